@@ -1,0 +1,30 @@
+#include "platform/registry.h"
+
+#include <QSettings>
+#include <memory>
+
+namespace platform {
+
+static std::unique_ptr<QSettings> OpenStore() {
+    const QString file = qEnvironmentVariable("SERVOSTAT_REGISTRY");
+    if (!file.isEmpty())
+        return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Halverston",
+                                       "DRAVENT4K");
+}
+
+bool RegReadValue(const QString& name, QString& value) {
+    auto s = OpenStore();
+    const QString key = QStringLiteral("CurrentVersion/") + name;
+    if (s->status() != QSettings::NoError || !s->contains(key))
+        return false;
+    value = s->value(key).toString();
+    return true;
+}
+
+QString RegSetting(const QString& key, const QString& def) {
+    auto s = OpenStore();
+    return s->value(key, def).toString();
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+// Read-only settings in place of the Windows registry: an INI file read
+// through QSettings (organisation "Halverston", application "DRAVENT4K"),
+// user scope falling back to system scope. The environment variable
+// SERVOSTAT_REGISTRY names another file (tests, demo).
+#include <QString>
+
+namespace platform {
+
+// A value of Software\Halverston\DRAVENT4K\CurrentVersion (group
+// "CurrentVersion"). False when the value is absent.
+bool RegReadValue(const QString& name, QString& value);
+
+// Any other setting by its key ("Ports/COM3", "Keys/Hidden"), or `def`.
+QString RegSetting(const QString& key, const QString& def = QString());
+
+} // namespace platform

@@ -1,0 +1,225 @@
+#include "platform/serialport.h"
+
+#include "platform/registry.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+struct ParsedSettings {
+    qint32 baud;
+    QSerialPort::Parity parity;
+    QSerialPort::DataBits data;
+    QSerialPort::StopBits stop;
+};
+
+bool ParseSettings(const QString& text, ParsedSettings& out) {
+    const QStringList f = text.split(',');
+    if (f.size() != 4)
+        return false;
+    bool ok = false;
+    const int baud = f[0].trimmed().toInt(&ok);
+    if (!ok || baud <= 0)
+        return false;
+    out.baud = baud;
+    const QString p = f[1].trimmed().toUpper();
+    if (p == "N")
+        out.parity = QSerialPort::NoParity;
+    else if (p == "E")
+        out.parity = QSerialPort::EvenParity;
+    else if (p == "O")
+        out.parity = QSerialPort::OddParity;
+    else
+        return false;
+    const int d = f[2].trimmed().toInt(&ok);
+    if (!ok || d < 5 || d > 8)
+        return false;
+    out.data = QSerialPort::DataBits(d);
+    const QString s = f[3].trimmed();
+    if (s == "1")
+        out.stop = QSerialPort::OneStop;
+    else if (s == "2")
+        out.stop = QSerialPort::TwoStop;
+    else
+        return false;
+    return true;
+}
+
+bool IsPseudoTerminal(const QString& device) {
+    return QFileInfo(device).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
+}
+
+bool Apply(QSerialPort& port, const ParsedSettings& s, bool pty) {
+    // A pseudo-terminal carries bytes without line framing: the kernel keeps
+    // no parity bit for it, so parity is not asked of one.
+    const bool parityOk = port.setParity(s.parity) || pty;
+    return port.setBaudRate(s.baud) && parityOk && port.setDataBits(s.data) &&
+           port.setStopBits(s.stop) && port.setFlowControl(QSerialPort::NoFlowControl);
+}
+} // namespace
+
+SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
+    connect(port_, &QSerialPort::readyRead, this, [this] { checkOverflow(); });
+}
+
+SerialPort::~SerialPort() { close(); }
+
+QString SerialPort::ComDevice(int n) {
+    const QString key = QStringLiteral("Ports/COM%1").arg(n);
+    return RegSetting(key, QStringLiteral("/dev/ttyS%1").arg(n - 1));
+}
+
+void SerialPort::setComPort(int n) {
+    comNo_ = n;
+    device_ = ComDevice(n);
+}
+
+void SerialPort::setDevice(const QString& path) {
+    comNo_ = 0;
+    device_ = path;
+}
+
+bool SerialPort::setSettings(const QString& text) {
+    ParsedSettings s{};
+    if (!ParseSettings(text, s))
+        return false;
+    if (port_->isOpen() && !Apply(*port_, s, IsPseudoTerminal(device_)))
+        return false;
+    settings_ = text;
+    return true;
+}
+
+PortStatus SerialPort::open() {
+    close();
+    error_.clear();
+    ParsedSettings s{};
+    if (!ParseSettings(settings_, s)) {
+        error_ = QStringLiteral("malformed port settings \"%1\"").arg(settings_);
+        return PortStatus::BadSettings;
+    }
+    port_->setPortName(device_);
+    if (!port_->open(QIODevice::ReadWrite)) {
+        error_ = port_->errorString();
+        switch (port_->error()) {
+        case QSerialPort::DeviceNotFoundError:
+            return PortStatus::NotFound;
+        case QSerialPort::PermissionError:
+            // Qt reports a held lock file or an exclusive open as a
+            // permission error; tell a busy port apart by the errno text.
+            if (error_.contains("busy", Qt::CaseInsensitive) ||
+                error_.contains("lock", Qt::CaseInsensitive))
+                return PortStatus::Busy;
+            return PortStatus::PermissionDenied;
+        case QSerialPort::OpenError:
+            return PortStatus::Busy;
+        default:
+            return PortStatus::OtherError;
+        }
+    }
+    if (!Apply(*port_, s, IsPseudoTerminal(device_))) {
+        error_ = port_->errorString();
+        port_->close();
+        return PortStatus::BadSettings;
+    }
+    overflowRaised_ = false;
+    port_->clear(QSerialPort::AllDirections);
+    return PortStatus::Ok;
+}
+
+void SerialPort::close() {
+    if (port_->isOpen())
+        port_->close();
+}
+
+bool SerialPort::isOpen() const { return port_->isOpen(); }
+
+void SerialPort::pullPending(int timeoutMs) {
+    // waitForReadyRead polls the descriptor and moves what arrived into the
+    // port's buffer without running the event loop.
+    if (!port_->waitForReadyRead(timeoutMs))
+        port_->clearError();
+}
+
+int SerialPort::inBufferCount() {
+    if (!port_->isOpen())
+        return 0;
+    pullPending(0);
+    return int(port_->bytesAvailable());
+}
+
+void SerialPort::clearInput() {
+    if (!port_->isOpen())
+        return;
+    pullPending(0);
+    port_->readAll();
+    port_->clear(QSerialPort::Input);
+    overflowRaised_ = false;
+}
+
+void SerialPort::clearOutput() {
+    if (port_->isOpen())
+        port_->clear(QSerialPort::Output);
+}
+
+int SerialPort::readChar() {
+    if (!port_->isOpen())
+        return -1;
+    if (port_->bytesAvailable() == 0)
+        pullPending(0);
+    char c = 0;
+    if (port_->read(&c, 1) != 1)
+        return -1;
+    return static_cast<unsigned char>(c);
+}
+
+QByteArray SerialPort::read(int n) {
+    if (!port_->isOpen() || n <= 0)
+        return {};
+    if (port_->bytesAvailable() < n)
+        pullPending(0);
+    return port_->read(n);
+}
+
+bool SerialPort::write(const QByteArray& bytes, int timeoutMs) {
+    if (!port_->isOpen())
+        return false;
+    if (port_->write(bytes) != bytes.size())
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    while (port_->bytesToWrite() > 0) {
+        if (!port_->waitForBytesWritten(int(deadline.remainingTime()))) {
+            port_->clearError();
+            return port_->bytesToWrite() == 0;
+        }
+    }
+    return true;
+}
+
+bool SerialPort::waitForInput(int timeoutMs, int count) {
+    if (!port_->isOpen())
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (port_->bytesAvailable() >= count)
+            return true;
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) {
+            pullPending(0);
+            return port_->bytesAvailable() >= count;
+        }
+        pullPending(int(left));
+    }
+}
+
+void SerialPort::checkOverflow() {
+    if (port_->bytesAvailable() > inBufferSize_ && !overflowRaised_) {
+        overflowRaised_ = true;
+        emit commEvent(OverflowEvent);
+    }
+}
+
+} // namespace platform
