@@ -11,6 +11,7 @@
 namespace filtcalc_test {
 
 inline constexpr double kGuard = -12345.678;
+inline constexpr double kUnwritten = 1e300;  // fill of elements not yet written
 
 // Channel slots in argument order 1, 2, 3, 5 .. 12.
 enum Ch { kD1 = 0, kD2, kD3, kRq, kW1, kWm, kW, kWL, kIref, kIm, kIpi };
@@ -34,9 +35,9 @@ struct SimRun {
     std::array<double, 2> info{-1, -1};
     std::array<std::vector<double>, 11> ch;
 
-    SimRun() {
+    explicit SimRun(double fill = kUnwritten) {
         for (auto& v : ch)
-            v.assign(filtcalc::kSimPoints + 2, 0.0), v.back() = kGuard;
+            v.assign(filtcalc::kSimPoints + 2, fill), v.back() = kGuard;
     }
     bool GuardsIntact() const {
         for (auto& v : ch)
@@ -44,8 +45,17 @@ struct SimRun {
                 return false;
         return true;
     }
-    // Index of the last point the run wrote (arrays start cleared).
-    double At(Ch c, int k) const { return ch[c][k]; }
+    // Number of points the run wrote into every array.
+    int Written() const {
+        int n = 0;
+        while (n < filtcalc::kSimPoints && ch[0][n] != kUnwritten)
+            ++n;
+        for (auto& v : ch)
+            for (int k = 0; k <= filtcalc::kSimPoints; ++k)
+                if ((v[k] != kUnwritten) != (k < n))
+                    return -1;  // arrays disagree
+        return n;
+    }
 };
 
 inline std::vector<double> Record(const std::vector<double>& coeffs) {
