@@ -150,7 +150,7 @@ int32_t Run(const SimArgs& a) {
             return kSimBadArgument;
     }
 
-    // 5 (model part). The model period in ticks; a period shorter than one
+    // The model period in ticks; a period shorter than one
     // tick would run the model once only, so it is refused.
     DiscreteModel model;
     int64_t Pm = 0;
