@@ -22,9 +22,14 @@ Usage: /usr/bin/python3 loop_reference.py [out.txt]     (writes the data file)
 import math
 import sys
 import time
+import warnings
 
 import numpy as np
 from scipy import integrate, signal
+
+# ss2tf leaves a leading numerator coefficient of rounding size for the
+# strictly proper machine; SciPy trims it and warns. The data is unaffected.
+warnings.filterwarnings("ignore", category=signal.BadCoefficients)
 
 H = 0.00011
 TICK = H / 10
