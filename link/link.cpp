@@ -1,0 +1,163 @@
+#include "link/link.h"
+
+#include "link/frame.h"
+#include "link/trace.h"
+#include "platform/clock.h"
+#include "platform/serialport.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+namespace sslink {
+
+LinkState& Link() {
+    static LinkState s;
+    return s;
+}
+
+commun_frm& commun_frm::Get() {
+    static commun_frm* f = new commun_frm; // lives for the whole run
+    return *f;
+}
+
+commun_frm::commun_frm() : comm1_(new platform::SerialPort(this)) {
+    // Queued: the handler runs where window events run, never inside a wait.
+    connect(comm1_, &platform::SerialPort::commEvent, this, &commun_frm::Comm1_OnComm,
+            Qt::QueuedConnection);
+}
+
+void commun_frm::Comm1_OnComm(int event) {
+    if (event != platform::SerialPort::OverflowEvent || Link().RxOverDone == 1)
+        return;
+    Link().RxOverDone = 1;
+    comm1_->clearInput();
+    comm1_->clearOutput();
+    comm1_->write(QByteArray(1, EOT));
+    LinkTrace::Get().add("TX", QByteArray(1, EOT));
+}
+
+namespace {
+
+platform::SerialPort& Port() { return commun_frm::Get().Comm1(); }
+
+// Time of the clock at which the seconds field has moved on by two from the
+// reading at `start` (a wait of one to two seconds).
+double TwoSecondMark(double start) { return std::floor(start) + 2.0; }
+
+// Waits until `count` characters wait or the seconds field has moved on by
+// two. The thread sleeps on the port meanwhile; no window events run.
+bool WaitCount(int count) {
+    platform::Clock& clk = platform::CurrentClock();
+    const double mark = TwoSecondMark(clk.Now());
+    platform::SerialPort& port = Port();
+    for (;;) {
+        if (port.inBufferCount() >= count)
+            return true;
+        const double left = mark - clk.Now();
+        if (left <= 0)
+            return false;
+        const int ms = std::max(1, clk.RealMs(left));
+        if (port.isOpen())
+            port.waitForInput(ms, count);
+        else
+            clk.Sleep(left);
+    }
+}
+
+void Send(const QByteArray& frame) {
+    platform::SerialPort& port = Port();
+    port.write(frame);
+    LinkTrace::Get().add("TX", frame);
+}
+
+void ClearAndResend() {
+    platform::SerialPort& port = Port();
+    port.clearInput();
+    port.clearOutput();
+    Send(Link().LastFrame);
+}
+
+void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArray& data) {
+    platform::SerialPort& port = Port();
+    if (!port.isOpen())
+        return;
+    Link().LastFrame = BuildRequest(Link().StaNoMode == 1 ? station : QByteArray(), cmd, data);
+    port.clearOutput();
+    port.clearInput();
+    Send(Link().LastFrame);
+}
+
+} // namespace
+
+void SendCmd(const QByteArray& cmd, const QByteArray& data) { SendFrame(Link().StaChar, cmd, data); }
+
+void SendCmdTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data) {
+    SendFrame(station, cmd, data);
+}
+
+void LineReset() {
+    platform::SerialPort& port = Port();
+    if (!port.isOpen())
+        return;
+    port.clearInput();
+    port.clearOutput();
+    Send(QByteArray(1, EOT));
+    platform::Clock& clk = platform::CurrentClock();
+    const double mark = TwoSecondMark(clk.Now());
+    clk.Sleep(mark - clk.Now());
+    ClearAndResend();
+}
+
+QByteArray RecvReply(int length) {
+    platform::SerialPort& port = Port();
+    QByteArray r;
+    int n = 0;
+    int k = 0;
+    int L = length;
+    int P = 2;
+    if (Link().StaNoMode == 1) {
+        L += 1;
+        P = 3;
+    }
+    while (n != L && k != 3) {
+        if (!WaitCount(1)) {
+            LineReset();
+            r.clear();
+            n = 0;
+            ++k;
+            if (k == 3)
+                break; // the third failure: the answer to the last resend is not read
+        }
+        if (port.inBufferCount() == 0)
+            continue;
+        const int c = port.readChar();
+        if (c < 0)
+            continue;
+        r.append(char(c));
+        ++n;
+        if (n == P && r[0] == STX && !StatusContinues(char(c))) {
+            // Error reply: let ETX and the sum arrive, then resend.
+            WaitCount(3);
+            ++k;
+            n = 0;
+            if (k != 3)
+                r.clear();
+            ClearAndResend();
+        } else if (n == L) {
+            if (ReplyFrameGood(r))
+                break;
+            ++k;
+            n = 0;
+            r = (k == 3) ? QByteArray("Err") : QByteArray();
+            ClearAndResend();
+        }
+    }
+    LinkTrace::Get().add("RX", r);
+    if (Link().StaNoMode == 1 && r.size() >= 2 && r != "Err")
+        r.remove(1, 1);
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    return r;
+}
+
+} // namespace sslink

@@ -1,0 +1,66 @@
+#include "link/messages.h"
+
+#include "link/link.h"
+#include "link/runerror.h"
+#include "platform/msgbox.h"
+
+#include <QFile>
+
+namespace sslink {
+
+namespace {
+
+// Next line of `f`; a line ends at CR LF or at a lone CR (or LF).
+bool ReadLine(QFile& f, QByteArray& line) {
+    line.clear();
+    char c;
+    bool any = false;
+    while (f.getChar(&c)) {
+        any = true;
+        if (c == '\r') {
+            char next;
+            if (f.peek(&next, 1) == 1 && next == '\n')
+                f.getChar(&next);
+            return true;
+        }
+        if (c == '\n')
+            return true;
+        line.append(c);
+    }
+    return any;
+}
+
+} // namespace
+
+int MsgShow(const QString& number, const QString& extra, int style) {
+    QFile f(Link().SysPath + QStringLiteral("message.dat"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw RunError(ErrFileNotFound, QStringLiteral("File not found: message.dat"));
+    const QByteArray key = number.toLatin1();
+    QByteArray line;
+    bool found = false;
+    while (ReadLine(f, line)) {
+        if (line.left(4) == key && key.size() == 4) {
+            found = true;
+            break;
+        }
+    }
+    f.close();
+    if (!found)
+        throw RunError(ErrPastEnd, QStringLiteral("Input past end of file: message %1").arg(number));
+    const qsizetype b1 = line.indexOf(' ');
+    const qsizetype b2 = b1 < 0 ? -1 : line.indexOf(' ', b1 + 1);
+    if (b2 < 5)
+        throw RunError(ErrInvalidCall, QStringLiteral("Invalid procedure call: message %1").arg(number));
+    platform::MessageRequest m;
+    m.number = number;
+    m.title = QString::fromLatin1(line.mid(5, b2 - 5));
+    m.text = QString::fromLatin1(line.mid(b2 + 1)) + extra;
+    m.style = style;
+    return platform::CurrentPresenter().Present(m);
+}
+
+int AskMsg64() { return MsgShow(QStringLiteral("0064"), QString(), 49); }
+int AskMsg86() { return MsgShow(QStringLiteral("0086"), QString(), 49); }
+
+} // namespace sslink

@@ -1,0 +1,21 @@
+#pragma once
+// Messages by number: titles and texts come from "message.dat" in the system
+// folder, read afresh on every call.
+#include <QString>
+
+namespace sslink {
+
+// Marks a message number that is passed on indirectly (a table, a variable),
+// so that the check of the system folder finds it in the code.
+constexpr const char* MsgNo(const char* number) { return number; }
+
+// Shows message `number` with `extra` appended directly to its text, in the
+// box style `style`, and returns the button pressed. A missing file, a number
+// no line carries or a line without its second blank raise RunError; no box
+// is shown then.
+int MsgShow(const QString& number, const QString& extra, int style);
+
+int AskMsg64(); // "0064", OK/Cancel with exclamation
+int AskMsg86(); // "0086", OK/Cancel with exclamation
+
+} // namespace sslink

@@ -1,0 +1,26 @@
+#pragma once
+// A run-time error passed to the caller, with the error number the callers
+// append to message "0039" (53 file not found, 62 input past end of file,
+// 5 invalid procedure call, ...).
+#include <QString>
+#include <stdexcept>
+
+namespace sslink {
+
+enum RunErrNo : int {
+    ErrInvalidCall = 5,
+    ErrFileNotFound = 53,
+    ErrPastEnd = 62,
+};
+
+class RunError : public std::runtime_error {
+public:
+    RunError(int number, const QString& text)
+        : std::runtime_error(text.toStdString()), number_(number) {}
+    int number() const { return number_; }
+
+private:
+    int number_;
+};
+
+} // namespace sslink

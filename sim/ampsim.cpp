@@ -1,0 +1,424 @@
+#include "sim/ampsim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace sim {
+
+namespace {
+
+constexpr char SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04;
+constexpr int MaxFrame = 512; // longer runs without ETX are line noise
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+QByteArray Sum(const QByteArray& body) {
+    unsigned s = 0;
+    for (char c : body)
+        s += static_cast<unsigned char>(c);
+    return QByteArray::number(s, 16).toUpper().right(2);
+}
+
+bool IsHex(const QByteArray& t) {
+    if (t.isEmpty())
+        return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+qint64 Signed24(quint32 raw) {
+    raw &= 0xFFFFFF;
+    return raw >= 0x800000 ? qint64(raw) - 0x1000000 : qint64(raw);
+}
+
+// Decimal places of a decimal item's F2 ("0": none, "3": two).
+int Decimals(char f2) { return (f2 >= '1' && f2 <= '9') ? f2 - '1' : 0; }
+
+} // namespace
+
+char StationChar(int n) {
+    if (n >= 0 && n <= 9)
+        return char('0' + n);
+    if (n >= 10 && n <= 31)
+        return char('A' + n - 10);
+    return '?';
+}
+
+int StationNumber(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'V')
+        return c - 'A' + 10;
+    return -1;
+}
+
+AmpSim::AmpSim(AmpOptions o) : opt_(std::move(o)) {
+    for (int s : opt_.stations)
+        stations_[s];
+}
+
+AmpSim::~AmpSim() { Stop(); }
+
+bool AmpSim::Start(QString* error) {
+    auto fail = [&](const char* what) {
+        if (error)
+            *error = QString::fromLatin1(what);
+        Stop();
+        return false;
+    };
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+        return fail("cannot open a pseudo-terminal");
+    slavePath_ = QString::fromLatin1(ptsname(master_));
+    // Keep one slave descriptor so the master never sees a hang-up between
+    // the client's opens, and make the line raw before the client comes.
+    slaveHold_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slaveHold_ < 0)
+        return fail("cannot open the pseudo-terminal's slave");
+    termios t{};
+    tcgetattr(slaveHold_, &t);
+    cfmakeraw(&t);
+    tcsetattr(slaveHold_, TCSANOW, &t);
+    if (pipe(wake_) != 0)
+        return fail("cannot make the wake-up pipe");
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+}
+
+void AmpSim::Stop() {
+    if (thread_.joinable()) {
+        const char c = 'q';
+        [[maybe_unused]] auto w = ::write(wake_[1], &c, 1);
+        thread_.join();
+    }
+    for (int* fd : {&master_, &slaveHold_, &wake_[0], &wake_[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void AmpSim::PushFault(Fault f, int times) {
+    std::lock_guard lk(mu_);
+    for (int i = 0; i < times; ++i)
+        faults_.push_back(f);
+}
+
+void AmpSim::ClearFaults() {
+    std::lock_guard lk(mu_);
+    faults_.clear();
+}
+
+void AmpSim::SetItem(int station, int dataNo, Item it) {
+    std::lock_guard lk(mu_);
+    it.raw &= 0xFFFFFF;
+    stations_[station].items[dataNo] = it;
+}
+
+bool AmpSim::GetItem(int station, int dataNo, Item& it) const {
+    std::lock_guard lk(mu_);
+    auto s = stations_.find(station);
+    if (s == stations_.end())
+        return false;
+    auto i = s->second.items.find(dataNo);
+    if (i == s->second.items.end())
+        return false;
+    it = i->second;
+    return true;
+}
+
+void AmpSim::SetAlarm(int station, int alarmNo) {
+    std::lock_guard lk(mu_);
+    stations_[station].alarm = alarmNo;
+}
+
+void AmpSim::SetJStatus(bool on) {
+    std::lock_guard lk(mu_);
+    jStatus_ = on;
+}
+
+void AmpSim::SendRaw(const QByteArray& bytes) { WritePaced(bytes, 0); }
+
+std::vector<LogEntry> AmpSim::Log() const {
+    std::lock_guard lk(mu_);
+    return log_;
+}
+
+void AmpSim::ClearLog() {
+    std::lock_guard lk(mu_);
+    log_.clear();
+}
+
+int AmpSim::FrameCount() const {
+    std::lock_guard lk(mu_);
+    int n = 0;
+    for (const auto& e : log_)
+        n += e.kind == LogEntry::Frame;
+    return n;
+}
+
+int AmpSim::EotCount() const {
+    std::lock_guard lk(mu_);
+    int n = 0;
+    for (const auto& e : log_)
+        n += e.kind == LogEntry::Eot;
+    return n;
+}
+
+bool AmpSim::WaitFrames(int frames, int timeoutMs) const {
+    std::unique_lock lk(mu_);
+    auto count = [&] {
+        int n = 0;
+        for (const auto& e : log_)
+            n += e.kind == LogEntry::Frame;
+        return n;
+    };
+    return cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return count() >= frames; });
+}
+
+void AmpSim::Serve() {
+    char buf[1024];
+    for (;;) {
+        pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (poll(p, 2, -1) < 0)
+            continue;
+        if (p[1].revents)
+            return;
+        if (p[0].revents & POLLIN) {
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0)
+                Feed(buf, int(n), Now());
+        } else if (p[0].revents & (POLLHUP | POLLERR)) {
+            // No client on the line: wait without spinning.
+            pollfd w{wake_[0], POLLIN, 0};
+            if (poll(&w, 1, 20) > 0)
+                return;
+        }
+    }
+}
+
+void AmpSim::Feed(const char* bytes, int n, double now) {
+    for (int i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == EOT) {
+            partial_.clear();
+            inFrame_ = false;
+            std::lock_guard lk(mu_);
+            LogEntry e;
+            e.kind = LogEntry::Eot;
+            e.bytes = QByteArray(1, EOT);
+            e.time = now;
+            log_.push_back(e);
+            cv_.notify_all();
+            continue;
+        }
+        if (c == SOH) { // a new frame; a partial one is dropped
+            partial_ = QByteArray(1, SOH);
+            inFrame_ = true;
+            afterEtx_ = -1;
+            frameStart_ = now;
+            continue;
+        }
+        if (!inFrame_)
+            continue; // noise between frames
+        partial_.append(c);
+        if (afterEtx_ >= 0) {
+            if (++afterEtx_ == 2) {
+                inFrame_ = false;
+                HandleFrame(partial_, frameStart_);
+                partial_.clear();
+            }
+        } else if (c == ETX) {
+            afterEtx_ = 0;
+        } else if (partial_.size() > MaxFrame) {
+            inFrame_ = false;
+            partial_.clear();
+        }
+    }
+}
+
+void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
+    LogEntry e;
+    e.bytes = frame;
+    e.time = Now();
+    const QByteArray body = frame.mid(1, frame.size() - 3);
+    e.sumOk = frame.right(2) == Sum(body);
+    int pos = 0;
+    if (opt_.stationMode && !body.isEmpty())
+        e.station = StationNumber(body[pos++]);
+    e.cmd = body.mid(pos, 2);
+    pos += 2;
+    const bool shaped = body.size() > pos && body[pos] == STX && body.endsWith(ETX);
+    if (shaped)
+        e.data = body.mid(pos + 1, body.size() - pos - 2);
+
+    Fault fault;
+    Reply reply;
+    bool answer = false;
+    {
+        std::lock_guard lk(mu_);
+        log_.push_back(e);
+        cv_.notify_all();
+        if (!faults_.empty()) {
+            fault = faults_.front();
+            faults_.pop_front();
+        }
+        const int stationNo = opt_.stationMode ? e.station : (opt_.stations.empty() ? 0 : opt_.stations[0]);
+        auto st = stations_.find(stationNo);
+        // A frame with a bad sum, a malformed frame or one to an absent
+        // station is not answered.
+        if (e.sumOk && shaped && st != stations_.end()) {
+            answer = true;
+            reply = Dispatch(st->second, e.cmd, e.data);
+            const bool alarm = st->second.alarm != 0;
+            if (reply.status == 'A' && jStatus_)
+                reply.status = 'J';
+            if (alarm)
+                reply.status = char(tolower(reply.status));
+        }
+    }
+    if (!answer || fault.kind == FaultKind::Silence)
+        return;
+
+    if (fault.kind == FaultKind::ErrorLetter) {
+        reply.status = fault.letter;
+        reply.data.clear();
+    }
+    QByteArray body2;
+    if (opt_.stationMode)
+        body2.append(StationChar(e.station));
+    body2.append(reply.status);
+    body2.append(reply.data);
+    body2.append(ETX);
+    QByteArray out = STX + body2 + Sum(body2);
+    switch (fault.kind) {
+    case FaultKind::BadSum: out[out.size() - 1] = out[out.size() - 1] == '0' ? '1' : '0'; break;
+    case FaultKind::LowerSum:
+        out[out.size() - 1] = char(tolower(out[out.size() - 1]));
+        out[out.size() - 2] = char(tolower(out[out.size() - 2]));
+        break;
+    case FaultKind::NoEtx: out[out.size() - 3] = 'X'; break;
+    case FaultKind::Cut: out.truncate(out.size() / 2); break;
+    case FaultKind::Garbage: out.append("\x7f?Z"); break;
+    default: break;
+    }
+    // The request itself took its wire time to arrive.
+    if (opt_.baud > 0)
+        WaitUntil(firstByteTime + frame.size() * double(opt_.bitsPerChar) / opt_.baud);
+    if (fault.kind == FaultKind::Late)
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+    WritePaced(out, fault.kind == FaultKind::Slow ? fault.delayMs : 0);
+}
+
+AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data) {
+    using Handler = Reply (AmpSim::*)(Station&, const QByteArray&);
+    static const std::map<QByteArray, Handler> table = {
+        {"05", &AmpSim::ReadItem},
+        {"84", &AmpSim::WriteItem},
+    };
+    auto h = table.find(cmd);
+    if (h == table.end())
+        return {'B', {}}; // unknown command
+    return (this->*h->second)(st, data);
+}
+
+// "05" + data number: F1 F2 and six hexadecimal digits.
+AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
+    if (!IsHex(data) || data.size() > 4)
+        return {'C', {}};
+    auto it = st.items.find(data.toInt(nullptr, 16));
+    if (it == st.items.end())
+        return {'C', {}};
+    const Item& i = it->second;
+    QByteArray r;
+    r.append(i.f1);
+    r.append(i.f2);
+    r.append(QByteArray::number(i.raw & 0xFFFFFF, 16).toUpper().rightJustified(6, '0'));
+    return {'A', r};
+}
+
+// "84" + data number + K + d + six digits. A decimal value is sent with d-1
+// decimal places and rescaled to the item's own; a hexadecimal item stores
+// the digits as sent.
+AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
+    if (data.size() < 10)
+        return {'D', {}};
+    const QByteArray dn = data.left(data.size() - 8);
+    const char d = data[data.size() - 7];
+    const QByteArray digits = data.right(6);
+    if (!IsHex(dn) || !IsHex(digits) || !IsHex(QByteArray(1, d)))
+        return {'D', {}};
+    auto it = st.items.find(dn.toInt(nullptr, 16));
+    if (it == st.items.end())
+        return {'C', {}};
+    Item& i = it->second;
+    if ((QByteArray(1, i.f1).toInt(nullptr, 16) & 8) != 0)
+        return {'E', {}}; // read-only
+    const quint32 raw = digits.toUInt(nullptr, 16);
+    if ((QByteArray(1, i.f1).toInt(nullptr, 16) & 1) == 0) {
+        i.raw = raw;
+        return {'A', {}};
+    }
+    const int sent = d == '0' ? 0 : QByteArray(1, d).toInt(nullptr, 16) - 1;
+    const double v = double(Signed24(raw)) * std::pow(10.0, Decimals(i.f2) - sent);
+    const qint64 stored = qint64(std::llround(v));
+    if (stored < -0x800000 || stored > 0x7FFFFF)
+        return {'D', {}};
+    i.raw = quint32(stored) & 0xFFFFFF;
+    return {'A', {}};
+}
+
+void AmpSim::WaitUntil(double t) const {
+    const double left = t - Now();
+    if (left <= 0)
+        return;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    double abs = ts.tv_sec + ts.tv_nsec * 1e-9 + left;
+    timespec until{time_t(abs), long((abs - std::floor(abs)) * 1e9)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+void AmpSim::WritePaced(const QByteArray& bytes, int gapMs) {
+    auto put = [&](const char* p, qsizetype n) {
+        while (n > 0) {
+            const ssize_t w = ::write(master_, p, size_t(n));
+            if (w > 0) {
+                p += w;
+                n -= w;
+            } else {
+                pollfd o{master_, POLLOUT, 0};
+                poll(&o, 1, 50);
+            }
+        }
+    };
+    if (opt_.baud <= 0 && gapMs <= 0) {
+        put(bytes.constData(), bytes.size());
+        return;
+    }
+    const double charTime = opt_.baud > 0 ? double(opt_.bitsPerChar) / opt_.baud : 0.0;
+    const double start = Now();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (gapMs > 0 && i > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        else if (charTime > 0)
+            WaitUntil(start + double(i + 1) * charTime);
+        put(bytes.constData() + i, 1);
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,135 @@
+#pragma once
+// The simulated amplifier: answers the link's frames on a pseudo-terminal
+// from its own model (stations, data items, alarms), with faults that tests
+// script per request and a log of everything it received.
+#include <QByteArray>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+enum class FaultKind {
+    None,
+    Silence,     // no answer at all
+    ErrorLetter, // short error reply with `letter`
+    BadSum,      // the sum's last digit altered
+    LowerSum,    // the sum written in lower case
+    NoEtx,       // ETX replaced
+    Cut,         // only the first half of the reply
+    Slow,        // `delayMs` between characters
+    Late,        // `delayMs` before the reply
+    Garbage,     // stray bytes after the reply
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::None;
+    char letter = 'B';
+    int delayMs = 0;
+};
+
+struct LogEntry {
+    enum Kind { Frame, Eot } kind = Frame;
+    QByteArray bytes; // whole frame as received (SOH to sum)
+    int station = -1; // -1 without station characters
+    QByteArray cmd;
+    QByteArray data;
+    bool sumOk = false;
+    double time = 0; // monotonic seconds
+};
+
+// One data item: two format characters and the 24-bit raw value.
+struct Item {
+    char f1 = '1';
+    char f2 = '0';
+    quint32 raw = 0; // 24 bits
+};
+
+struct AmpOptions {
+    int ampType = 1;
+    bool stationMode = false;
+    std::vector<int> stations{0}; // stations served (0..31); others stay silent
+    int baud = 0;                 // >0: characters take the wire time of this rate
+    int bitsPerChar = 11;         // start + 8 data + parity + stop
+};
+
+// Station character of station n (0-9, then A-V), and back (-1 when invalid).
+char StationChar(int n);
+int StationNumber(char c);
+
+class AmpSim {
+public:
+    explicit AmpSim(AmpOptions o = {});
+    ~AmpSim();
+    AmpSim(const AmpSim&) = delete;
+    AmpSim& operator=(const AmpSim&) = delete;
+
+    // Opens the pty and starts serving; the slave path is valid on return.
+    bool Start(QString* error = nullptr);
+    void Stop();
+    QString SlavePath() const { return slavePath_; }
+
+    // Faults for the next requests, in order (one per frame received).
+    void PushFault(Fault f, int times = 1);
+    void ClearFaults();
+
+    void SetItem(int station, int dataNo, Item it);
+    bool GetItem(int station, int dataNo, Item& it) const;
+    void SetAlarm(int station, int alarmNo); // 0 = none
+    void SetJStatus(bool on);                // answer "J"/"j" in place of "A"/"a"
+    // Bytes sent unasked (line noise, a flood).
+    void SendRaw(const QByteArray& bytes);
+
+    std::vector<LogEntry> Log() const;
+    void ClearLog();
+    int FrameCount() const;
+    int EotCount() const;
+    // Blocks until `frames` frames were logged or `timeoutMs` passed.
+    bool WaitFrames(int frames, int timeoutMs) const;
+
+private:
+    struct Station {
+        std::map<int, Item> items;
+        int alarm = 0;
+    };
+    struct Reply {
+        char status = 'A';
+        QByteArray data;
+    };
+
+    void Serve();
+    void Feed(const char* bytes, int n, double now);
+    void HandleFrame(const QByteArray& frame, double firstByteTime);
+    Reply Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data);
+    Reply ReadItem(Station& st, const QByteArray& data);
+    Reply WriteItem(Station& st, const QByteArray& data);
+    void WritePaced(const QByteArray& bytes, int gapMs);
+    void WaitUntil(double t) const;
+
+    AmpOptions opt_;
+    int master_ = -1;
+    int slaveHold_ = -1;
+    int wake_[2] = {-1, -1};
+    QString slavePath_;
+    std::thread thread_;
+
+    mutable std::mutex mu_;
+    mutable std::condition_variable cv_;
+    std::map<int, Station> stations_;
+    std::deque<Fault> faults_;
+    std::vector<LogEntry> log_;
+    bool jStatus_ = false;
+
+    // Receive state (server thread only).
+    QByteArray partial_;
+    bool inFrame_ = false;
+    int afterEtx_ = -1;
+    double frameStart_ = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,57 @@
+#pragma once
+// A link test bench: the simulated amplifier on a pty, the program's port
+// opened on it, the link state reset, and the frame trace printed when a
+// test fails.
+#include "link/link.h"
+#include "link/trace.h"
+#include "platform/clock.h"
+#include "platform/serialport.h"
+#include "sim/ampsim.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testsupport {
+
+class LinkFixture : public ::testing::Test {
+protected:
+    // Starts the simulator with `o` and opens the port on it. The clock runs
+    // `clockFactor` times faster than real time (1 = the real clock).
+    void StartLink(sim::AmpOptions o = {}, double clockFactor = 20.0, double clockStart = 1000.0) {
+        sslink::Link().Reset();
+        sslink::Link().StaNoMode = o.stationMode ? 1 : 0;
+        sslink::LinkTrace::Get().clear();
+        sslink::LinkTrace::Get().setEnabled(true);
+        if (clockFactor != 1.0) {
+            clock_ = std::make_unique<platform::ScaledClock>(clockFactor, clockStart);
+            platform::SetClock(clock_.get());
+        }
+        amp_ = std::make_unique<sim::AmpSim>(o);
+        QString err;
+        ASSERT_TRUE(amp_->Start(&err)) << err.toStdString();
+        auto& port = sslink::commun_frm::Get().Comm1();
+        port.setDevice(amp_->SlavePath());
+        ASSERT_TRUE(port.setSettings("9600,E,8,1"));
+        ASSERT_EQ(port.open(), platform::PortStatus::Ok) << port.errorString().toStdString();
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const QString& l : sslink::LinkTrace::Get().lines())
+                std::fprintf(stderr, "  %s\n", qPrintable(l));
+        }
+        sslink::commun_frm::Get().Comm1().close();
+        if (amp_)
+            amp_->Stop();
+        platform::SetClock(nullptr);
+        sslink::LinkTrace::Get().setEnabled(false);
+    }
+
+    sim::AmpSim& Amp() { return *amp_; }
+
+    std::unique_ptr<sim::AmpSim> amp_;
+    std::unique_ptr<platform::ScaledClock> clock_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,46 @@
+#pragma once
+// Message boxes answered by the test's script; every box is recorded.
+#include "platform/msgbox.h"
+
+#include <QList>
+#include <QString>
+#include <deque>
+
+namespace testsupport {
+
+class ScriptedPresenter : public platform::MessagePresenter {
+public:
+    ScriptedPresenter() { platform::SetPresenter(this); }
+    ~ScriptedPresenter() override { platform::SetPresenter(nullptr); }
+
+    // Answers for the next boxes, in order; a box without a scripted answer
+    // gets its first button (OK or Yes).
+    void Answer(int button) { answers_.push_back(button); }
+    // Closes the next box without a choice.
+    void AnswerClose() { answers_.push_back(Close); }
+
+    int Present(const platform::MessageRequest& m) override {
+        shown.append(m);
+        int a = (m.style & 7) == platform::MbYesNoCancel ? platform::IdYes : platform::IdOk;
+        if (!answers_.empty()) {
+            a = answers_.front();
+            answers_.pop_front();
+        }
+        return a == Close ? platform::CloseResult(m.style) : a;
+    }
+
+    QStringList Numbers() const {
+        QStringList n;
+        for (const auto& m : shown)
+            n << m.number;
+        return n;
+    }
+
+    QList<platform::MessageRequest> shown;
+
+private:
+    static constexpr int Close = -1;
+    std::deque<int> answers_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,31 @@
+#pragma once
+// A fresh copy of the system folder for one test, so that tests never touch
+// the committed files and may change their copy freely.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class TempSysFolder {
+public:
+    TempSysFolder() {
+        const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
+        for (const QString& f : src.entryList({"*.dat", "*.idx"}, QDir::Files))
+            QFile::copy(src.filePath(f), dir_.filePath(f));
+    }
+    // The folder with a trailing separator, as the program keeps it.
+    QString Path() const { return dir_.path() + '/'; }
+    QString File(const QString& name) const { return dir_.filePath(name); }
+    // Replaces a file of the copy.
+    void Write(const QString& name, const QByteArray& bytes) const {
+        QFile f(File(name));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace testsupport
