@@ -8,6 +8,8 @@ namespace platform {
 
 QString SharedLibFileName(const QString& dllName) {
     QString base = QFileInfo(dllName).fileName();
+    if (base.endsWith(".so"))
+        return base;
     if (base.endsWith(".dll", Qt::CaseInsensitive))
         base.chop(4);
     base = base.toLower();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -190,6 +191,9 @@ bool AmpSim::WaitFrames(int frames, int timeoutMs) const {
 }
 
 void AmpSim::Serve() {
+    // Wire-time pacing sleeps to the microsecond; the default timer slack
+    // (50 us) would add to every paced character.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     char buf[1024];
     for (;;) {
         pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};

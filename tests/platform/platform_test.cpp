@@ -1,0 +1,107 @@
+// The platform layer: settings file, port mapping and open errors, the
+// clock, library names.
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/serialport.h"
+#include "platform/sharedlib.h"
+#include "sim/ampsim.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString path = dir.filePath("registry.ini");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[CurrentVersion]\nSystemFilePath=/opt/servo/sys/\nUserName=Ann Example\n"
+                "[Ports]\nCOM3=/dev/ttyUSB0\n");
+        f.close();
+        qputenv("SERVOSTAT_REGISTRY", path.toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("SERVOSTAT_REGISTRY"); }
+    QTemporaryDir dir;
+};
+
+TEST_F(Registry, ValuesAndPortMapping) {
+    QString v;
+    EXPECT_TRUE(platform::RegReadValue("SystemFilePath", v));
+    EXPECT_EQ(v, "/opt/servo/sys/");
+    EXPECT_TRUE(platform::RegReadValue("UserName", v));
+    EXPECT_EQ(v, "Ann Example");
+    v = "kept";
+    EXPECT_FALSE(platform::RegReadValue("Language", v));
+    EXPECT_EQ(v, "kept");
+    EXPECT_EQ(platform::SerialPort::ComDevice(3), "/dev/ttyUSB0");
+    EXPECT_EQ(platform::SerialPort::ComDevice(1), "/dev/ttyS0");
+    EXPECT_EQ(platform::SerialPort::ComDevice(10), "/dev/ttyS9");
+    EXPECT_EQ(platform::RegSetting("Keys/Hidden", "Ctrl+Shift+F12"), "Ctrl+Shift+F12");
+}
+
+TEST(SerialPort, SettingsText) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"9600,E,8,1", true}, {"57600,N,8,1", true}, {"38400,O,7,2", true},
+        {"9600,X,8,1", false}, {"fast,E,8,1", false}, {"9600,E,8", false}, {"0,N,8,1", false},
+        {"9600,E,9,1", false},
+    };
+    for (const Case& c : cases) {
+        platform::SerialPort p;
+        EXPECT_EQ(p.setSettings(c.text), c.ok) << c.text;
+    }
+}
+
+TEST(SerialPort, OpenOutcomesAreToldApart) {
+    sim::AmpSim amp;
+    ASSERT_TRUE(amp.Start());
+    platform::SerialPort holder;
+    holder.setDevice(amp.SlavePath());
+    ASSERT_EQ(holder.open(), platform::PortStatus::Ok) << holder.errorString().toStdString();
+    struct Case {
+        QString device;
+        platform::PortStatus want;
+    } cases[] = {
+        {"/dev/no-such-port", platform::PortStatus::NotFound},
+        {amp.SlavePath(), platform::PortStatus::Busy},
+        // Refused even to root: a read-only kernel attribute.
+        {"/sys/kernel/notes", platform::PortStatus::PermissionDenied},
+    };
+    for (const Case& c : cases) {
+        platform::SerialPort p;
+        p.setDevice(c.device);
+        EXPECT_EQ(p.open(), c.want) << c.device.toStdString() << ": " << p.errorString().toStdString();
+        EXPECT_FALSE(p.isOpen());
+        EXPECT_EQ(p.inBufferCount(), 0) << "a closed port has nothing waiting";
+    }
+    holder.close();
+    platform::SerialPort again;
+    again.setDevice(amp.SlavePath());
+    EXPECT_EQ(again.open(), platform::PortStatus::Ok) << "free again after close";
+}
+
+TEST(Clock, SecondsFieldWrapsAndScaledTimeIsFast) {
+    platform::ScaledClock c(1000.0, 59.5);
+    EXPECT_EQ(c.Seconds(), 59);
+    EXPECT_EQ(c.RealMs(2.0), 2);
+    c.Sleep(1.0);
+    EXPECT_EQ(c.Seconds(), 0) << "59 -> 0 across the minute";
+    platform::ScaledClock late(1.0, 4294967.300); // 2^32 ms is 4294967.296 s
+    EXPECT_LT(late.TickMs(), 100u) << "tick wraps at 2^32 ms";
+}
+
+TEST(SharedLib, DllNamesMapToLinuxFiles) {
+    EXPECT_EQ(platform::SharedLibFileName("anacalc.dll"), "libanacalc.so");
+    EXPECT_EQ(platform::SharedLibFileName("FILTCALC.DLL"), "libfiltcalc.so");
+    EXPECT_EQ(platform::SharedLibFileName("libanacalc.so"), "libanacalc.so");
+    platform::SharedLib missing;
+    EXPECT_FALSE(missing.load("nosuchlibrary.dll"));
+    EXPECT_FALSE(missing.errorString().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The simulated amplifier seen from the wire (a raw descriptor on the pty,
+// not the program's link): framing, stations, the data-item store, noise.
+#include "sim/ampsim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Sum(const QByteArray& b) {
+    unsigned s = 0;
+    for (char c : b)
+        s += static_cast<unsigned char>(c);
+    return QByteArray::number(s, 16).toUpper().right(2);
+}
+
+QByteArray Request(const QByteArray& sta, const QByteArray& cmd, const QByteArray& data) {
+    const QByteArray body = sta + cmd + '\x02' + data + '\x03';
+    return '\x01' + body + Sum(body);
+}
+
+class Wire : public ::testing::Test {
+protected:
+    void Open(sim::AmpOptions o) {
+        amp = std::make_unique<sim::AmpSim>(o);
+        ASSERT_TRUE(amp->Start());
+        fd = ::open(amp->SlavePath().toLatin1().constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    void TearDown() override {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Sends `bytes` and collects what comes back within `ms` of quiet.
+    QByteArray Ask(const QByteArray& bytes, int ms = 100) {
+        EXPECT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+        QByteArray got;
+        char buf[256];
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, ms) > 0) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+        return got;
+    }
+    QByteArray Reply(const QByteArray& sta, char status, const QByteArray& data) {
+        const QByteArray body = sta + status + data + '\x03';
+        return '\x02' + body + Sum(body);
+    }
+    std::unique_ptr<sim::AmpSim> amp;
+    int fd = -1;
+};
+
+TEST(StationChars, BothWays) {
+    for (int n = 0; n < 32; ++n)
+        EXPECT_EQ(sim::StationNumber(sim::StationChar(n)), n);
+    EXPECT_EQ(sim::StationChar(10), 'A');
+    EXPECT_EQ(sim::StationChar(31), 'V');
+    EXPECT_EQ(sim::StationNumber('W'), -1);
+    EXPECT_EQ(sim::StationNumber('a'), -1);
+}
+
+TEST_F(Wire, ItemStoreReadWriteAndRefusals) {
+    Open({});
+    amp->SetItem(0, 0x10, {'1', '3', 0});            // two decimals
+    amp->SetItem(0, 0x11, {'0', '1', 0xFFFF12});     // hex with blank digits
+    amp->SetItem(0, 0x12, {'9', '0', 7});            // read-only decimal
+    amp->SetItem(0, 0x12C, {'1', '0', 5});           // three-digit data number
+    struct Case {
+        const char* name;
+        QByteArray cmd, data;
+        QByteArray reply; // status + data
+        int item;
+        quint32 raw; // stored afterwards (item < 0: not checked)
+    } cases[] = {
+        {"read", "05", "10", "A13000000", 0x10, 0},
+        {"-1.5 with one decimal into two decimals", "84", "1002FFFFF1", "A", 0x10, 0xFFFF6A},
+        {"read back", "05", "10", "A13FFFF6A", 0x10, 0xFFFF6A},
+        {"whole number into two decimals", "84", "10000000C8", "A", 0x10, 200 * 100},
+        {"hex digits stored as sent", "84", "1101FFFF34", "A", 0x11, 0xFFFF34},
+        {"read-only refused", "84", "1200000001", "E", 0x12, 7},
+        {"unknown item", "05", "77", "C", -1, 0},
+        {"three-digit data number", "05", "12C", "A10000005", -1, 0},
+        {"not hexadecimal", "84", "10001234G6", "D", 0x10, 200 * 100},
+        {"too short", "84", "10", "D", -1, 0},
+        {"beyond 24 bits after scaling", "84", "10007FFFFF", "D", 0x10, 200 * 100},
+        {"unknown command", "ZZ", "00", "B", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Ask(Request("", c.cmd, c.data)), Reply("", c.reply[0], c.reply.mid(1)));
+        if (c.item >= 0) {
+            sim::Item it;
+            ASSERT_TRUE(amp->GetItem(0, c.item, it));
+            EXPECT_EQ(it.raw, c.raw);
+        }
+    }
+}
+
+TEST_F(Wire, StationsAlarmAndSilence) {
+    sim::AmpOptions o;
+    o.stationMode = true;
+    o.stations = {0, 12};
+    Open(o);
+    amp->SetItem(12, 0x01, {'1', '0', 1});
+    amp->SetAlarm(12, 0x33);
+    EXPECT_EQ(Ask(Request("C", "05", "01")), Reply("C", 'a', "10000001"));
+    EXPECT_EQ(Ask(Request("C", "ZZ", "01")), Reply("C", 'b', ""));
+    EXPECT_EQ(Ask(Request("D", "05", "01")), "") << "absent station stays silent";
+    QByteArray bad = Request("C", "05", "01");
+    bad[bad.size() - 1] = 'x';
+    EXPECT_EQ(Ask(bad), "") << "a damaged sum is not answered";
+    const auto log = amp->Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].station, 12);
+    EXPECT_EQ(log[2].station, 13);
+    EXPECT_FALSE(log[3].sumOk);
+}
+
+TEST_F(Wire, EotAndNoiseDiscardPartialFrames) {
+    Open({});
+    amp->SetItem(0, 0x01, {'1', '0', 1});
+    const QByteArray req = Request("", "05", "01");
+    // Half a frame, EOT, noise, a frame without end that runs too long, then
+    // a good frame: only the good one is answered.
+    QByteArray noise = req.left(4) + '\x04' + QByteArray("\xff\x00zz", 4) + '\x01' + QByteArray(600, 'Q');
+    EXPECT_EQ(Ask(noise), "");
+    EXPECT_EQ(Ask(req), Reply("", 'A', "10000001"));
+    EXPECT_EQ(amp->EotCount(), 1);
+    EXPECT_EQ(amp->FrameCount(), 1);
+}
+
+} // namespace
