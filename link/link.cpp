@@ -51,16 +51,15 @@ bool WaitCount(int count) {
     const double mark = TwoSecondMark(clk.Now());
     platform::SerialPort& port = Port();
     for (;;) {
-        if (port.inBufferCount() >= count)
-            return true;
         const double left = mark - clk.Now();
         if (left <= 0)
-            return false;
-        const int ms = std::max(1, clk.RealMs(left));
-        if (port.isOpen())
-            port.waitForInput(ms, count);
-        else
+            return port.inBufferCount() >= count;
+        if (!port.isOpen()) {
             clk.Sleep(left);
+            continue;
+        }
+        if (port.waitForInput(std::max(1, clk.RealMs(left)), count))
+            return true;
     }
 }
 

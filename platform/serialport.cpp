@@ -147,7 +147,10 @@ void SerialPort::pullPending(int timeoutMs) {
 int SerialPort::inBufferCount() {
     if (!port_->isOpen())
         return 0;
-    pullPending(0);
+    // Look at the line only when nothing waits in our buffer: reading a
+    // reply that has arrived then costs no system call per character.
+    if (port_->bytesAvailable() == 0)
+        pullPending(0);
     return int(port_->bytesAvailable());
 }
 

@@ -386,14 +386,22 @@ AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
 }
 
 void AmpSim::WaitUntil(double t) const {
+    // Sleep to shortly before the moment, then watch the clock: a thread
+    // woken from sleep arrives tens of microseconds late, which at 57600
+    // bit/s is a good part of a character's wire time.
+    constexpr double Margin = 150e-6;
     const double left = t - Now();
     if (left <= 0)
         return;
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    double abs = ts.tv_sec + ts.tv_nsec * 1e-9 + left;
-    timespec until{time_t(abs), long((abs - std::floor(abs)) * 1e9)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    if (left > Margin) {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        const double abs = ts.tv_sec + ts.tv_nsec * 1e-9 + left - Margin;
+        timespec until{time_t(abs), long((abs - std::floor(abs)) * 1e9)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+    }
+    while (Now() < t) {
     }
 }
 
