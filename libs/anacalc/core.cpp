@@ -1,6 +1,7 @@
 // Array core: polynomial and rational evaluation, transpose, sums and
 // products of records.
 #include "internal.h"
+#include "polyeval.h"
 
 namespace anacalc {
 
@@ -135,6 +136,25 @@ int32_t transpose(double* out, double* a) {
     return kOk;
 }
 
+namespace {
+
+template <bool PC, bool XC>
+void evaluate(double* out, const double* p, int32_t n, const double* x, int32_t m) {
+    std::vector<double> pw(2 * static_cast<size_t>(n));
+    const double* xi = x + 2 + m;
+    double* oi = out + 2 + m;
+    for (int32_t i = 0; i < m; ++i) {
+        double vr, vi;
+        pointValue<PC, XC>(p + 2, p + 2 + n, n, x[2 + i], XC ? xi[i] : 0.0, pw.data(),
+                           pw.data() + n, vr, vi);
+        out[2 + i] = vr;
+        if (PC || XC)
+            oi[i] = vi;
+    }
+}
+
+} // namespace
+
 int32_t polyval(double* out, double* p, double* x) {
     Shape ps, xs;
     int32_t st = polycheck(p, ps);
@@ -151,59 +171,10 @@ int32_t polyval(double* out, double* p, double* x) {
         return st;
     if (recordSize(n, 1, xc ? -1 : 1) > kMaxRecord)
         return fail(out, kTooLarge);
-
-    // Power column: element k holds x^(n-1-k). Complex powers are formed as
-    // the product of two 1 x 1 records would form them (a power whose
-    // imaginary part is exactly 0 counts as a real record).
-    std::vector<double> pr(static_cast<size_t>(n)), pim(static_cast<size_t>(n));
-    const double* prr = p + 2;
-    const double* pii = p + 2 + n;
-    const double* xr = x + 2;
-    const double* xi = x + 2 + m;
-    double* orr = out + 2;
-    double* oi = out + 2 + m;
-    for (int32_t i = 0; i < m; ++i) {
-        pr[size_t(n - 1)] = 1.0;
-        pim[size_t(n - 1)] = 0.0;
-        if (!xc || xi[i] == 0.0) {
-            const double v = xr[i];
-            for (int32_t k = n - 2; k >= 0; --k) {
-                pr[size_t(k)] = v * pr[size_t(k + 1)];
-                pim[size_t(k)] = 0.0;
-            }
-        } else {
-            const double br = xr[i], bi = xi[i];
-            for (int32_t k = n - 2; k >= 0; --k) {
-                const double ar = pr[size_t(k + 1)], ai = pim[size_t(k + 1)];
-                double rr = 0.0, ri = 0.0;
-                if (ai == 0.0) {
-                    rr += ar * br;
-                    ri += ar * bi;
-                } else {
-                    rr += ar * br;
-                    ri += ai * br;
-                    ri += ar * bi;
-                    rr -= ai * bi;
-                }
-                pr[size_t(k)] = rr;
-                pim[size_t(k)] = ri;
-            }
-        }
-        // Row of coefficients times the power column, highest power first.
-        double vr = 0.0, vi = 0.0;
-        for (int32_t k = 0; k < n; ++k) {
-            vr += prr[k] * pr[size_t(k)];
-            if (pc)
-                vi += pii[k] * pr[size_t(k)];
-            if (xc)
-                vi += prr[k] * pim[size_t(k)];
-            if (pc && xc)
-                vr -= pii[k] * pim[size_t(k)];
-        }
-        orr[i] = vr;
-        if (kind < 0)
-            oi[i] = vi;
-    }
+    if (pc)
+        xc ? evaluate<true, true>(out, p, n, x, m) : evaluate<true, false>(out, p, n, x, m);
+    else
+        xc ? evaluate<false, true>(out, p, n, x, m) : evaluate<false, false>(out, p, n, x, m);
     return kOk;
 }
 

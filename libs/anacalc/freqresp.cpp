@@ -1,6 +1,14 @@
 // Frequency responses of continuous (s = jw) and discrete (z = e^jwT)
 // transfer functions as gain/phase/frequency records.
+//
+// The responses are evaluated point by point straight into the result: the
+// same arithmetic as the point record, rationalval, absarray and anglearray
+// chain (the frequency points are always complex, so every value goes
+// through the complex division), without a quarter megabyte of intermediate
+// records per call. The checks those steps make come first, in their order,
+// so the statuses are theirs.
 #include "internal.h"
+#include "polyeval.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,64 +19,101 @@ namespace {
 
 inline int32_t fail(double* out, int32_t code) { return errorarray(out, code); }
 
-// Rows of the result: gain in dB, unwrapped phase in degrees, frequency.
-int32_t bodeRows(double* out, const double* H, const double* w, int32_t n) {
-    Record mag = absarray(H);
-    if (mag.empty())
-        return fail(out, kMagnitude);
-    Record ang = anglearray(H);
-    if (ang.empty())
-        return fail(out, kNoMemory);
-    const int32_t st = zeros(out, 3, n);
+// What polyval would refuse in a polynomial evaluated at complex points.
+int32_t checkPoly(double* p, Shape& s) {
+    const int32_t st = polycheck(p, s);
     if (st != kOk)
         return st;
+    return recordSize(s.cols, 1, -1) > kMaxRecord ? kTooLarge : kOk;
+}
+
+// Works through the points in blocks, one step at a time over a block: the
+// steps of neighbouring points are independent, so the processor overlaps
+// them, and a block's values stay in the first-level cache.
+template <bool NC, bool DC, class Point>
+void stream(double* out, const double* num, int32_t nn, const double* den, int32_t nd,
+            int32_t n, Point point) {
+    constexpr int32_t kBlock = 256;
+    std::vector<double> pw(2 * static_cast<size_t>(nn + nd));
+    double* npr = pw.data();
+    double* npi = npr + nn;
+    double* dpr = npi + nn;
+    double* dpi = dpr + nd;
+    double xr[kBlock], xi[kBlock], hr[kBlock], hi[kBlock];
     double* g = out + 2;
     double* ph = g + n;
     double* f = ph + n;
-    for (int32_t i = 0; i < n; ++i) {
-        g[i] = 20.0 * std::log10(mag[size_t(2 + i)]);
-        ph[i] = ang[size_t(2 + i)] * kRadToDeg;
-        f[i] = w[i];
+    double prev = 0.0;
+    for (int32_t b = 0; b < n; b += kBlock) {
+        const int32_t e = std::min(n, b + kBlock);
+        for (int32_t i = b; i < e; ++i)
+            point(i, xr[i - b], xi[i - b], f[i]);
+        for (int32_t i = b; i < e; ++i) {
+            const int32_t k = i - b;
+            double nr, ni, dr, di;
+            pointValue<NC, true>(num + 2, num + 2 + nn, nn, xr[k], xi[k], npr, npi, nr, ni);
+            pointValue<DC, true>(den + 2, den + 2 + nd, nd, xr[k], xi[k], dpr, dpi, dr, di);
+            hr[k] = 0.0;
+            hi[k] = 0.0;
+            // chypot(dr, di) is 0 exactly when both parts are.
+            if (dr != 0.0 || di != 0.0)
+                cdivide(nr, ni, dr, di, hr[k], hi[k]);
+        }
+        for (int32_t i = b; i < e; ++i)
+            g[i] = 20.0 * std::log10(chypot(hr[i - b], hi[i - b]));
+        for (int32_t i = b; i < e; ++i)
+            ph[i] = cangle(hr[i - b], hi[i - b]);
+        for (int32_t i = b; i < e; ++i) {
+            double a = ph[i];
+            if (i > 0) {
+                // One adjustment per point against the adjusted previous point.
+                if (a - prev > kPi)
+                    a -= kTwoPi;
+                if (a - prev < -kPi)
+                    a += kTwoPi;
+            }
+            prev = a;
+            ph[i] = a * kRadToDeg;
+        }
     }
+}
+
+// Evaluates num/den at the n points that point(i, re, im, w) gives. `evalFail`
+// is the status for a polynomial the evaluation refuses (0: its own code).
+template <class Point>
+int32_t respond(double* out, double* num, double* den, int32_t n, int32_t evalFail, Point point) {
+    Shape ns, ds;
+    int32_t st = checkPoly(num, ns);
+    if (st == kOk)
+        st = checkPoly(den, ds);
+    if (st != kOk)
+        return fail(out, evalFail != 0 ? evalFail : st);
+    st = zeros(out, 3, n);
+    if (st != kOk)
+        return st;
+    const int32_t nn = ns.cols, nd = ds.cols;
+    if (ns.complex())
+        ds.complex() ? stream<true, true>(out, num, nn, den, nd, n, point)
+                     : stream<true, false>(out, num, nn, den, nd, n, point);
+    else
+        ds.complex() ? stream<false, true>(out, num, nn, den, nd, n, point)
+                     : stream<false, false>(out, num, nn, den, nd, n, point);
     return kOk;
 }
 
-// Continuous response at the n frequencies w[0..n-1]. s = j*w is formed as
-// the product of the 1 x 1 record 0 + 1j with the frequency row would form it.
-int32_t bodeAt(double* out, double* num, double* den, const double* w, int32_t n) {
-    if (int64_t(2) * n + 2 > kMaxRecord)
-        return fail(out, kBodeTooMany);
-    Record s = scratch(2 * int64_t(n) + 2);
-    if (zeros(s.data(), -1, -n) != kOk)
-        return fail(out, kNoMemory);
-    for (int32_t i = 0; i < n; ++i) {
-        s[size_t(2 + i)] = 0.0 + 0.0 * w[i];
-        s[size_t(2 + n + i)] = 0.0 + 1.0 * w[i];
-    }
-    Record H = scratch(2 * int64_t(n) + 2);
-    const int32_t st = rationalval(H.data(), num, den, s.data());
-    if (st != kOk)
-        return fail(out, st);
-    return bodeRows(out, H.data(), w, n);
+// s = j*w as the product of the 1 x 1 record 0 + 1j with a real frequency
+// row forms it.
+inline void jw(double w, double& re, double& im) {
+    re = 0.0 + 0.0 * w;
+    im = 0.0 + 1.0 * w;
 }
 
-// Discrete response at the n frequencies w[0..n-1] (plain values).
-int32_t dbodeAt(double* out, double* num, double* den, const double* w, int32_t n, double T) {
-    if (int64_t(2) * n + 2 > kMaxRecord)
-        return fail(out, kTooLarge);
-    Record z = scratch(2 * int64_t(n) + 2);
-    if (zeros(z.data(), -1, -n) == kOk) {
-        for (int32_t i = 0; i < n; ++i) {
-            z[size_t(2 + i)] = std::cos(w[i] * T);
-            z[size_t(2 + n + i)] = std::sin(w[i] * T);
-        }
-    }
-    Record H = scratch(2 * int64_t(n) + 2);
-    // A failed evaluation leaves an error record, which the magnitude step
-    // then refuses.
-    rationalval(H.data(), num, den, z.data());
-    return bodeRows(out, H.data(), w, n);
-}
+// The logspace grid, point by point.
+struct Grid {
+    double lo, step;
+    double ln10 = std::log(10.0);
+    double at(int32_t i) const { return std::exp(ln10 * (double(i) * step + lo)); }
+};
 
 } // namespace
 
@@ -76,10 +121,15 @@ int32_t bode(double* out, double* num, double* den, double lo, double hi, int32_
     clear_data(out);
     if (int64_t(n) + 2 > kMaxRecord)
         return fail(out, kBodeScratch);
-    Record w = scratch(int64_t(n) + 2);
-    if (logspace(w.data(), lo, hi, n) != kOk)
+    if (n < 2)
         return fail(out, kBodeGrid);
-    return bodeAt(out, num, den, w.data() + 2, n);
+    if (int64_t(2) * n + 2 > kMaxRecord)
+        return fail(out, kBodeTooMany);
+    const Grid grid{lo, (hi - lo) / double(n - 1)};
+    return respond(out, num, den, n, 0, [&](int32_t i, double& re, double& im, double& w) {
+        w = grid.at(i);
+        jw(w, re, im);
+    });
 }
 
 int32_t bode2(double* out, double* num, double* den, double* w, int32_t n) {
@@ -95,7 +145,11 @@ int32_t bode2(double* out, double* num, double* den, double* w, int32_t n) {
     if (validate(w, ws) != kOk || ws.complex() || (ws.rows != 1 && ws.cols != 1) ||
         ws.count() != n)
         return fail(out, kBadArgs);
-    return bodeAt(out, num, den, w + 2, n);
+    const double* wv = w + 2;
+    return respond(out, num, den, n, 0, [&](int32_t i, double& re, double& im, double& f) {
+        f = wv[i];
+        jw(f, re, im);
+    });
 }
 
 int32_t dbode(double* out, double* num, double* den, double lo, double hi, int32_t n, double T) {
@@ -110,16 +164,30 @@ int32_t dbode(double* out, double* num, double* den, double lo, double hi, int32
     }
     if (int64_t(n) + 2 > kMaxRecord)
         return fail(out, kTooLarge);
-    Record w = scratch(int64_t(n) + 2);
-    const int32_t st = logspace(w.data(), lo, hi, n);
-    if (st != kOk)
-        return fail(out, st);
-    return dbodeAt(out, num, den, w.data() + 2, n, T);
+    if (n < 2)
+        return fail(out, kFewPoints);
+    if (int64_t(2) * n + 2 > kMaxRecord)
+        return fail(out, kTooLarge);
+    const Grid grid{lo, (hi - lo) / double(n - 1)};
+    return respond(out, num, den, n, kMagnitude, [&](int32_t i, double& re, double& im, double& w) {
+        w = grid.at(i);
+        re = std::cos(w * T);
+        im = std::sin(w * T);
+    });
 }
 
 int32_t dbode2(double* out, double* num, double* den, double* w, int32_t n, double T) {
     clear_data(out);
-    return dbodeAt(out, num, den, w + 2, n, T);
+    if (int64_t(2) * n + 2 > kMaxRecord)
+        return fail(out, kTooLarge);
+    if (n < 1)
+        return fail(out, kMagnitude);  // no points: the evaluation fails
+    const double* wv = w + 2;
+    return respond(out, num, den, n, kMagnitude, [&](int32_t i, double& re, double& im, double& f) {
+        f = wv[i];
+        re = std::cos(f * T);
+        im = std::sin(f * T);
+    });
 }
 
 } // namespace anacalc

@@ -168,7 +168,7 @@ int32_t roots(double* out, double* p) {
     const int kind = s.complex() ? -1 : 1;
     if (recordSize(m, m, kind) > kMaxRecord)
         return fail(out, kTooLarge);
-    Record c = scratch(recordSize(m, m, kind));
+    Record c(size_t(recordSize(m, m, kind)), 0.0);
     c[0] = kind * m;
     c[1] = kind * m;
     const int64_t mm = int64_t(m) * m;

@@ -3,6 +3,9 @@
 // record operations the routines build on. Nothing here is exported.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace anacalc {
@@ -79,8 +82,25 @@ double cangle(double a, double b);
 // (a + jb) / (c + jd) by Smith's method; false when the divisor is 0.
 bool cdivide(double a, double b, double c, double d, double& re, double& im);
 
+// Allocator that leaves doubles uninitialised unless a value is given: the
+// routines fill their scratch records themselves, and clearing every scratch
+// first would double the memory traffic of the long frequency responses.
+template <class T> struct DefaultInitAlloc : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = DefaultInitAlloc<U>;
+    };
+    DefaultInitAlloc() = default;
+    template <class U> DefaultInitAlloc(const DefaultInitAlloc<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 // Heap records of the internal operations; an empty vector means "none".
-using Record = std::vector<double>;
+using Record = std::vector<double, DefaultInitAlloc<double>>;
 Record new_cscalar(double re, double im);
 Record absarray(const double* rec);
 Record anglearray(const double* rec);
@@ -89,8 +109,15 @@ Record colmajor_cplx(const double* rec, int32_t rows, int32_t cols);
 Record fillarray(int32_t rows, int32_t cols, double re, double im);
 Record eyearray(int32_t rows, int32_t cols, double re, double im);
 
-// Scratch record able to hold `size` doubles (header included), zeroed.
-inline Record scratch(int64_t size) { return Record(size_t(size < 2 ? 2 : size), 0.0); }
+// Scratch record able to hold `size` doubles (header included). Its header
+// reads [0, 0] (an empty record); the rest is not initialised: every user
+// writes a whole record into it before reading it.
+inline Record scratch(int64_t size) {
+    Record r(size_t(size < 2 ? 2 : size));
+    r[0] = 0.0;
+    r[1] = 0.0;
+    return r;
+}
 
 // Real/imaginary access to element i of a record's data (row-major index).
 inline double* re(double* rec) { return rec + 2; }

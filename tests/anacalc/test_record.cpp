@@ -12,6 +12,8 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+std::vector<double> vec(const anacalc::Record& r) { return {r.begin(), r.end()}; }
+
 struct StateCase {
     const char* name;
     double r, c;
@@ -172,13 +174,55 @@ TEST(RecordOps, VectorcheckAndPolycheckNormaliseInPlace) {
 
 TEST(RecordOps, FillAndEyeArraysRespectTheLimit) {
     anacalc::Record e = anacalc::eyearray(2, 3, 5, 0);
-    EXPECT_EQ(e, (std::vector<double>{2, 3, 5, 0, 0, 0, 5, 0}));
+    EXPECT_EQ(vec(e), (std::vector<double>{2, 3, 5, 0, 0, 0, 5, 0}));
     e = anacalc::eyearray(-2, 2, 1, 1);
-    EXPECT_EQ(e, (std::vector<double>{-2, -2, 1, 0, 0, 1, 1, 0, 0, 1}));
+    EXPECT_EQ(vec(e), (std::vector<double>{-2, -2, 1, 0, 0, 1, 1, 0, 0, 1}));
     EXPECT_TRUE(anacalc::eyearray(182, 182, 1, 0).empty());
     EXPECT_FALSE(anacalc::eyearray(181, 181, 1, 0).empty());
     EXPECT_TRUE(anacalc::fillarray(128, 128, 1, 1).empty());
-    EXPECT_EQ(anacalc::fillarray(1, 2, 4, 0), (std::vector<double>{1, 2, 4, 4}));
+    EXPECT_EQ(vec(anacalc::fillarray(1, 2, 4, 0)), (std::vector<double>{1, 2, 4, 4}));
+}
+
+} // namespace
+
+namespace {
+
+// The responses evaluate point by point; they must give bit for bit what the
+// record chain gives: s = j*w, rationalval, then absarray and anglearray.
+TEST(RecordOps, ResponsesEqualTheRecordChain) {
+    const int n = 700;
+    std::vector<double> num = {-1, -3, 0.5, 2, 7, 0.25, 0, -1};  // complex numerator
+    std::vector<double> den = {1, 5, 1, 3, 40, 300, 900};
+    const double lo = -1, hi = 3.2, T = 0.0005;
+    for (int discrete = 0; discrete < 2; ++discrete) {
+        std::vector<double> x(2 + 2 * n), w(n);
+        x[0] = -1;
+        x[1] = -n;
+        const double step = (hi - lo) / (n - 1);
+        for (int i = 0; i < n; ++i) {
+            w[size_t(i)] = std::exp(std::log(10.0) * (double(i) * step + lo));
+            if (discrete) {
+                x[size_t(2 + i)] = std::cos(w[size_t(i)] * T);
+                x[size_t(2 + n + i)] = std::sin(w[size_t(i)] * T);
+            } else {
+                x[size_t(2 + i)] = 0.0 + 0.0 * w[size_t(i)];
+                x[size_t(2 + n + i)] = 0.0 + 1.0 * w[size_t(i)];
+            }
+        }
+        std::vector<double> nb = num, db = den, H(2 + 2 * n);
+        ASSERT_EQ(rationalval(H.data(), nb.data(), db.data(), x.data()), 0);
+        anacalc::Record mag = anacalc::absarray(H.data()), ang = anacalc::anglearray(H.data());
+        std::vector<double> nb2 = num, db2 = den, out(2 + 3 * n);
+        if (discrete)
+            ASSERT_EQ(dbode(out.data(), nb2.data(), db2.data(), lo, hi, n, T), 0);
+        else
+            ASSERT_EQ(bode(out.data(), nb2.data(), db2.data(), lo, hi, n), 0);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(out[size_t(2 + i)], 20.0 * std::log10(mag[size_t(2 + i)])) << i;
+            ASSERT_EQ(out[size_t(2 + n + i)], ang[size_t(2 + i)] * anacalc::kRadToDeg) << i;
+            ASSERT_EQ(out[size_t(2 + 2 * n + i)], w[size_t(i)]) << i;
+        }
+    }
 }
 
 } // namespace
