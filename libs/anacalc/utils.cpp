@@ -36,7 +36,7 @@ int32_t apndRow(double* out, double* a, double* b, int32_t start, int32_t end) {
     if (cb != ca || cb <= 0 || ra < 0 || start < 1 || end < start || end > rb)
         return badArgs(out);
     const int64_t add = int64_t(end) - start + 1;
-    if (!fits(ra + add, cb))
+    if (!fits(ra + add, cb) || !fits(rb, cb))
         return badArgs(out);
     const int64_t na = int64_t(ra) * ca;
     out[0] = double(ra + add);
@@ -68,11 +68,9 @@ int32_t apndColumn(double* out, double* a, double* b, int32_t start, int32_t end
 
 int32_t getRow(double* out, double* a, int32_t start, int32_t end) {
     const int32_t r = hdr(a[0]), c = hdr(a[1]);
-    if (c <= 0 || start < 1 || end < start || end > r)
+    if (c <= 0 || start < 1 || end < start || end > r || !fits(r, c))
         return badArgs(out);
     const int64_t cnt = int64_t(end) - start + 1;
-    if (!fits(cnt, c))
-        return badArgs(out);
     out[0] = double(cnt);
     out[1] = double(c);
     std::memmove(out + 2, a + 2 + int64_t(start - 1) * c, sizeof(double) * size_t(cnt * c));
