@@ -91,6 +91,8 @@ int32_t arx(double* out, double* y, double* u, int32_t na, int32_t nb) {
         r[size_t(c)] = sign(c) * dot(col(c), yd + L, T);
     }
 
+    if (!allFinite(M.data(), p * p) || !allFinite(r.data(), p))
+        return fail(out, kSingular);
     std::vector<int> ipiv(static_cast<size_t>(p));
     const int n = int(p), one = 1;
     int info = 0;
@@ -135,6 +137,8 @@ int32_t eig(double* out, double* a) {
     if (s.complex())
         return fail(out, kComplex);
     const int n = s.rows;
+    if (!allFinite(a + 2, int64_t(n) * n))
+        return fail(out, kSingular);
     Record cm = colmajor(a, n, n);
     std::vector<double> wr(static_cast<size_t>(n)), wi(static_cast<size_t>(n)), work(static_cast<size_t>(3 * n));
     const int lwork = 3 * n;

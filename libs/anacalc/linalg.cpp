@@ -31,6 +31,8 @@ int32_t inv(double* out, double* a) {
         return fail(out, kNotSquare);
     const int n = s.rows;
     const int64_t nn = int64_t(n) * n;
+    if (!allFinite(a + 2, s.complex() ? 2 * nn : nn))
+        return fail(out, kSingular);
     std::vector<int> ipiv(static_cast<size_t>(n));
     int info = 0;
     if (!s.complex()) {

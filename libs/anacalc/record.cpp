@@ -112,6 +112,13 @@ int32_t polycheck(double* rec, Shape& s) {
     return kOk;
 }
 
+bool allFinite(const double* d, int64_t n) {
+    for (int64_t i = 0; i < n; ++i)
+        if (!std::isfinite(d[i]))
+            return false;
+    return true;
+}
+
 double chypot(double a, double b) {
     if (b == 0.0)
         return std::fabs(a);

@@ -119,6 +119,11 @@ inline Record scratch(int64_t size) {
     return r;
 }
 
+// True when none of the n doubles is NaN or infinite. The LAPACK routines are
+// only given finite matrices: with NaN they may report through their error
+// handler (which prints) or return NaN results as a success.
+bool allFinite(const double* d, int64_t n);
+
 // Real/imaginary access to element i of a record's data (row-major index).
 inline double* re(double* rec) { return rec + 2; }
 inline double* im(double* rec, const Shape& s) { return rec + 2 + s.count(); }

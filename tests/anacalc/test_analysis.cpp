@@ -34,6 +34,7 @@ TEST(Inv, RealComplexAndSingular) {
     } cases[] = {
         {"singular real: an error, never success", rec(2, 2, {1, 2, 2, 4}), 16},
         {"singular complex", crec(2, 2, {1, 1, 1, 1}, {1, 1, 1, 1}), 16},
+        {"NaN: no inverse to report", rec(2, 2, {NAN, 2, 2, 4}), 16},
         {"not square", rec(2, 3, {1, 2, 3, 4, 5, 6}), 2},
         {"error record", {0, 64}, 64},
         {"too large", {1, 40000}, 512},

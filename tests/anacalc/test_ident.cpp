@@ -5,6 +5,7 @@
 #include "testutil.h"
 
 #include <cmath>
+#include <string>
 
 using namespace actest;
 
@@ -59,6 +60,8 @@ TEST(Arx, StatusTable) {
         {"normal matrix beyond the limit", y256, u256, 91, 91, 512},
         {"constant data: singular", series(1, 64, 64, [](int) { return 1.0; }),
          series(1, 64, 64, [](int) { return 1.0; }), 2, 2, 16},
+        {"a NaN sample cannot be fitted", series(1, 64, 64, [](int i) { return i == 9 ? NAN : yOf(i); }),
+         series(1, 64, 64, uOf), 2, 2, 16},
     };
     for (auto& c : cases) {
         c.y.resize(std::max<size_t>(c.y.size(), 258));
@@ -227,15 +230,19 @@ TEST(Eig, ValuesOrderAndStatus) {
         {"complex", crec(1, 1, {1}, {1}), 256},
         {"error record", {0, 12}, 12},
         {"empty record", {0, 0}, 1},
-        {"non-finite matrix", rec(2, 2, {NAN, 1, 1, 1}), 16},
+        {"NaN in the matrix", rec(2, 2, {NAN, 1, 1, 1}), 16},
+        {"infinity in the matrix", rec(2, 2, {INFINITY, 1, 1, 1}), 16},
     };
     for (auto& c : cases) {
         Buf in = Buf::of(c.a), out(6);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const int32_t st = eig(out.p(), in.p());
-        if (c.status == 16 && st == 0)
-            continue;  // LAPACK may return NaNs instead of failing
+        const std::string printed = testing::internal::GetCapturedStdout() +
+                                    testing::internal::GetCapturedStderr();
         EXPECT_EQ(st, c.status) << c.name;
         EXPECT_EQ(out[1], c.status) << c.name;
+        EXPECT_EQ(printed, "") << c.name << ": the library prints nothing";
         EXPECT_INTACT(out);
     }
 }
