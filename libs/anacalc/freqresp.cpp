@@ -29,41 +29,54 @@ int32_t checkPoly(double* p, Shape& s) {
 
 // Works through the points in blocks, one step at a time over a block: the
 // steps of neighbouring points are independent, so the processor overlaps
-// them, and a block's values stay in the first-level cache.
+// them (and the polynomial steps run on several points per instruction), and
+// a block's values stay in the cache.
 template <bool NC, bool DC, class Point>
 void stream(double* out, const double* num, int32_t nn, const double* den, int32_t nd,
             int32_t n, Point point) {
-    constexpr int32_t kBlock = 256;
-    std::vector<double> pw(2 * static_cast<size_t>(nn + nd));
-    double* npr = pw.data();
-    double* npi = npr + nn;
-    double* dpr = npi + nn;
-    double* dpi = dpr + nd;
-    double xr[kBlock], xi[kBlock], hr[kBlock], hi[kBlock];
+    // Block length: the power tables of the longer polynomial stay within
+    // 2 x 32768 doubles.
+    const int32_t kBlock = 2 * std::max<int32_t>(1, std::min<int32_t>(128, 16384 / std::max(nn, nd)));
+    const size_t tbl = static_cast<size_t>(std::max(nn, nd)) * static_cast<size_t>(kBlock);
+    std::vector<double> work(2 * tbl + 8 * static_cast<size_t>(kBlock));
+    double* Pr = work.data();
+    double* Pi = Pr + tbl;
+    double* xr = Pi + tbl;
+    double* xi = xr + kBlock;
+    double* nr = xi + kBlock;
+    double* ni = nr + kBlock;
+    double* dr = ni + kBlock;
+    double* di = dr + kBlock;
+    double* hr = di + kBlock;
+    double* hi = hr + kBlock;
     double* g = out + 2;
     double* ph = g + n;
     double* f = ph + n;
     double prev = 0.0;
     for (int32_t b = 0; b < n; b += kBlock) {
-        const int32_t e = std::min(n, b + kBlock);
-        for (int32_t i = b; i < e; ++i)
-            point(i, xr[i - b], xi[i - b], f[i]);
-        for (int32_t i = b; i < e; ++i) {
-            const int32_t k = i - b;
-            double nr, ni, dr, di;
-            pointValue<NC, true>(num + 2, num + 2 + nn, nn, xr[k], xi[k], npr, npi, nr, ni);
-            pointValue<DC, true>(den + 2, den + 2 + nd, nd, xr[k], xi[k], dpr, dpi, dr, di);
-            hr[k] = 0.0;
-            hi[k] = 0.0;
-            // chypot(dr, di) is 0 exactly when both parts are.
-            if (dr != 0.0 || di != 0.0)
-                cdivide(nr, ni, dr, di, hr[k], hi[k]);
+        const int32_t m = std::min(n - b, kBlock);
+        for (int32_t j = 0; j < m; ++j)
+            point(b + j, xr[j], xi[j], f[b + j]);
+        // An odd block evaluates one more point, which is not used.
+        const int32_t even = m + (m & 1);
+        if (even != m) {
+            xr[m] = 1.0;
+            xi[m] = 0.0;
         }
-        for (int32_t i = b; i < e; ++i)
-            g[i] = 20.0 * std::log10(chypot(hr[i - b], hi[i - b]));
-        for (int32_t i = b; i < e; ++i)
-            ph[i] = cangle(hr[i - b], hi[i - b]);
-        for (int32_t i = b; i < e; ++i) {
+        blockValues<NC>(num + 2, num + 2 + nn, nn, xr, xi, even, Pr, Pi, nr, ni);
+        blockValues<DC>(den + 2, den + 2 + nd, nd, xr, xi, even, Pr, Pi, dr, di);
+        for (int32_t j = 0; j < m; ++j) {
+            hr[j] = 0.0;
+            hi[j] = 0.0;
+            // chypot(dr, di) is 0 exactly when both parts are.
+            if (dr[j] != 0.0 || di[j] != 0.0)
+                cdivide(nr[j], ni[j], dr[j], di[j], hr[j], hi[j]);
+        }
+        for (int32_t j = 0; j < m; ++j)
+            g[b + j] = 20.0 * std::log10(chypot(hr[j], hi[j]));
+        for (int32_t j = 0; j < m; ++j)
+            ph[b + j] = cangle(hr[j], hi[j]);
+        for (int32_t i = b; i < b + m; ++i) {
             double a = ph[i];
             if (i > 0) {
                 // One adjustment per point against the adjusted previous point.
