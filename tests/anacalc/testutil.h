@@ -20,8 +20,8 @@ constexpr size_t kGuard = 16;
 // data as `fill`.
 class Buf {
 public:
-    explicit Buf(size_t n, double fill = -99.0) : v_(n + kGuard, kCanary), n_(n) {
-        std::fill(v_.begin(), v_.begin() + long(n), fill);
+    explicit Buf(size_t n, double fill = -99.0) : v_(n, fill), n_(n) {
+        v_.resize(n + kGuard, kCanary);
         for (size_t i = 0; i < 2 && i < n; ++i)
             v_[i] = 0.0;
     }
