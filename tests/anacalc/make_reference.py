@@ -60,6 +60,21 @@ for i in range(6):
     put(f"polyval.{i}.wre", np.polyval(p, xc).real)
     put(f"polyval.{i}.wim", np.polyval(p, xc).imag)
 
+# Complex coefficients at complex points, and a ratio of two polynomials.
+for i in range(3):
+    p = rng.normal(size=i + 3) + 1j * rng.normal(size=i + 3)
+    q = rng.normal(size=i + 2)
+    x = rng.normal(size=6) + 1j * rng.normal(size=6)
+    put(f"cpolyval.{i}.pre", p.real)
+    put(f"cpolyval.{i}.pim", p.imag)
+    put(f"cpolyval.{i}.q", q)
+    put(f"cpolyval.{i}.xre", x.real)
+    put(f"cpolyval.{i}.xim", x.imag)
+    put(f"cpolyval.{i}.yre", np.polyval(p, x).real)
+    put(f"cpolyval.{i}.yim", np.polyval(p, x).imag)
+    put(f"cpolyval.{i}.rre", (np.polyval(p, x) / np.polyval(q, x)).real)
+    put(f"cpolyval.{i}.rim", (np.polyval(p, x) / np.polyval(q, x)).imag)
+
 # Polynomial roots (numpy: eigenvalues of the companion matrix).
 root_polys = [rng.normal(size=n) for n in (3, 4, 6, 9)]
 root_polys.append(np.poly(np.concatenate([rng.uniform(-3, -0.2, 6),

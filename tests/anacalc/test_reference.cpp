@@ -111,6 +111,33 @@ TEST_F(Reference, PolynomialValuesMatchNumpy) {
     }
 }
 
+TEST_F(Reference, ComplexPolynomialsAndRatiosMatchNumpy) {
+    for (int i = 0; has("cpolyval." + std::to_string(i) + ".pre"); ++i) {
+        const std::string k = "cpolyval." + std::to_string(i);
+        const V &pre = get(k + ".pre"), &pim = get(k + ".pim"), &xre = get(k + ".xre"), &xim = get(k + ".xim");
+        V p{-1, -double(pre.size())}, x{-1, -double(xre.size())};
+        p.insert(p.end(), pre.begin(), pre.end());
+        p.insert(p.end(), pim.begin(), pim.end());
+        x.insert(x.end(), xre.begin(), xre.end());
+        x.insert(x.end(), xim.begin(), xim.end());
+        const size_t m = xre.size();
+        Buf pb = Buf::of(p), xb = Buf::of(x), o(2 + 2 * m);
+        ASSERT_EQ(polyval(o.p(), pb.p(), xb.p()), 0) << k;
+        for (size_t j = 0; j < m; ++j) {
+            const C want(get(k + ".yre")[j], get(k + ".yim")[j]);
+            EXPECT_LE(std::abs(C(o[2 + j], o[2 + m + j]) - want), 1e-13 * std::max(1.0, std::abs(want))) << k;
+        }
+        EXPECT_INTACT(o);
+        Buf pb2 = Buf::of(p), q = Buf::of(row(get(k + ".q"))), r(2 + 2 * m);
+        ASSERT_EQ(rationalval(r.p(), pb2.p(), q.p(), xb.p()), 0) << k;
+        for (size_t j = 0; j < m; ++j) {
+            const C want(get(k + ".rre")[j], get(k + ".rim")[j]);
+            EXPECT_LE(std::abs(C(r[2 + j], r[2 + m + j]) - want), 1e-12 * std::max(1.0, std::abs(want))) << k;
+        }
+        EXPECT_INTACT(r);
+    }
+}
+
 TEST_F(Reference, RootsMatchNumpy) {
     int cases = 0;
     for (int i = 0; has("roots." + std::to_string(i) + ".p"); ++i, ++cases) {
