@@ -67,12 +67,14 @@ int32_t zeros(double* rec, int32_t rows, int32_t cols) {
 }
 
 void clear_data(double* rec) {
-    // The count comes from the caller's incoming header; it never reaches
-    // past a whole record.
+    // header and as many data elements as the incoming header counts (an
+    // error record: its header); never past a whole record.
     const double prod = rec[0] * rec[1];
-    if (std::isnan(prod) || prod < 1.0)
+    if (std::isnan(prod))
         return;
-    const int64_t n = prod >= double(kMaxRecord) ? kMaxRecord : int64_t(prod) + 2;
+    const int64_t n = prod >= double(kMaxRecord) ? kMaxRecord : int64_t(std::trunc(prod)) + 2;
+    if (n <= 0)
+        return;
     std::memset(rec, 0, sizeof(double) * size_t(n > kMaxRecord ? kMaxRecord : n));
 }
 

@@ -144,7 +144,10 @@ TEST(RecordOps, ClearDataClearsTheIncomingExtentOnly) {
     EXPECT_EQ(cplx[8], 7.0) << "only the real block's extent is cleared";
     Buf err(4, {0, 5, 1, 2});
     anacalc::clear_data(err.p());
-    EXPECT_EQ(err[1], 5.0);
+    EXPECT_EQ(err.data(0, 4), (std::vector<double>{0, 0, 1, 2})) << "an error record: its header";
+    Buf mixed(4, {-2, 3, 1, 2});
+    anacalc::clear_data(mixed.p());
+    EXPECT_EQ(mixed.data(0, 4), (std::vector<double>{-2, 3, 1, 2})) << "count -4: nothing";
     // A garbage header never clears past a whole record.
     Buf huge(32768, {1e9, 1e9});
     anacalc::clear_data(huge.p());
