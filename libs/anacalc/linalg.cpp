@@ -150,7 +150,7 @@ int32_t pzcl(double* zeros, double* poles, double* num, double* den, double T) {
     if (st != kOk)
         return st;
     if (zfz(poles, den, T, 0) != kOk)
-        return kArxBadU;
+        return kPzclPoles;
     const int32_t mz = hdr(zeros[1]), mp = hdr(poles[1]);
     std::vector<char> zGone, pGone;
     try {

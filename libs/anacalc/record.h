@@ -32,6 +32,7 @@ enum Status : int32_t {
     kArxBadY = 101,
     kTooManyPoints = 101,
     kArxBadU = 102,
+    kPzclPoles = 102,
     kNoMem103 = 103,
     kZfzArgs = 111,
     kArxLength = 128,
