@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""SciPy side of bench_anacalc: reads the inputs the benchmark wrote, times
+the SciPy/NumPy equivalents of the library's routines, writes the results
+for comparison and prints one "name seconds" line per workload.
+
+usage: bench_scipy.py INPUTS RESULTS
+"""
+import sys
+import timeit
+
+import numpy as np
+import scipy.linalg
+import scipy.signal
+
+
+def load(path):
+    d = {}
+    with open(path) as f:
+        for line in f:
+            key, *vals = line.split()
+            d[key] = np.array(vals, dtype=float)
+    return d
+
+
+def best(fn, min_time=0.3):
+    number = 1
+    while timeit.timeit(fn, number=number) < min_time / 10:
+        number *= 2
+    return min(timeit.repeat(fn, number=number, repeat=5)) / number
+
+
+def main():
+    d = load(sys.argv[1])
+    out = {}
+    lo, hi, n = d["bode.range"]
+    n = int(n)
+    w = np.logspace(lo, hi, n)
+    sysc = (d["bode.num"], d["bode.den"])
+
+    def cont():
+        return scipy.signal.bode(sysc, w=w)
+
+    _, mag, ph = cont()
+    out["bode.gain"], out["bode.phase"] = mag, ph
+    print("bode", best(cont))
+
+    T = float(d["dbode.T"][0])
+    wd = np.logspace(lo, min(hi, np.log10(np.pi / T)), n)
+    sysd = (d["dbode.num"], d["dbode.den"], T)
+
+    def disc():
+        # dbode takes its frequencies in radians per sample.
+        return scipy.signal.dbode(sysd, w=wd * T)
+
+    _, mag, ph = disc()
+    out["dbode.gain"], out["dbode.phase"] = mag, ph
+    print("dbode", best(disc))
+
+    y, u = d["arx.y"], d["arx.u"]
+    na, nb = (int(v) for v in d["arx.orders"])
+    L = max(na, nb - 1)
+    N = len(y)
+
+    def fit():
+        # Regressor rows (-y(t-1..t-na), u(t..t-nb+1)) for t = L .. N-1.
+        cols = [-y[L - 1 - k:N - 1 - k] for k in range(na)]
+        cols += [u[L - k:N - k] for k in range(nb)]
+        return scipy.linalg.lstsq(np.column_stack(cols), y[L:])[0]
+
+    theta = fit()
+    out["arx.theta"] = theta
+    print("arx", best(fit))
+
+    a = d["eig.a"].reshape(20, 20)
+
+    def ev():
+        return scipy.linalg.eigvals(a)
+
+    e = ev()
+    out["eig.re"], out["eig.im"] = e.real, e.imag
+    print("eig", best(ev))
+
+    p = d["roots.p"]
+
+    def rt():
+        return np.roots(p)
+
+    r = rt()
+    out["roots.re"], out["roots.im"] = r.real, r.imag
+    print("roots", best(rt))
+
+    with open(sys.argv[2], "w") as f:
+        for key, vals in out.items():
+            f.write(key + " " + " ".join(repr(float(v)) for v in np.ravel(vals)) + "\n")
+
+
+main()
