@@ -3,9 +3,11 @@
 // mode and the single instance. Boxes are answered by script; the settings
 // dialog is driven as a user would.
 #include "platform/clock.h"
+#include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
 #include "tests/romburn/support.h"
 #include "tools/romburn/common.h"
+#include "tools/romburn/dwnld.h"
 #include "tools/romburn/forms.h"
 #include "tools/romburn/frmsetting2.h"
 #include "tools/romburn/frmsvdwld.h"
@@ -158,7 +160,19 @@ TEST_F(RomburnWindow, WholeBootDownloadWithConfirmationsAndReport) {
     w.txtPath->setText(media + "app.mot");
     ASSERT_EQ(w.filePath->selectedItems().size(), 1);
     EXPECT_EQ(w.stsPanel[0]->text(), "app.mot");
+    // Window events run between exchanges: look at the window meanwhile.
+    bool sawDisabled = false, sawProgress = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        sawDisabled |= !w.isEnabled() && !w.cmdGoQ4T->isEnabled();
+        for (auto* p : w.findChildren<frmState*>())
+            sawProgress |= p->isVisible() && !p->isEnabled();
+    });
+    probe.start(1);
     w.cmdGoQ4T->click();
+    probe.stop();
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_TRUE(sawProgress);
     ASSERT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(boxes.shown[0].body,
               ResText(726) + CrLf + ResText(705) + CrLf + CrLf + "   " + ResText(727) + "APP.MOT");
@@ -201,6 +215,7 @@ TEST_F(RomburnWindow, RefusalsBeforeAnyByteIsSent) {
     PreStore();
     auto& t = Sim(flashsim::Mode::Boot);
     QFile::copy(media + "app.mot", media + "fw.mot");
+    QFile::copy(media + "app.mot", media + "nodot");
     rbtest::WriteFile(media + "notes.mot", "not S-records\r\n");
     frmSvDwLd w;
     ASSERT_TRUE(w.Form_Load());
@@ -213,6 +228,7 @@ TEST_F(RomburnWindow, RefusalsBeforeAnyByteIsSent) {
         {media + "gone.mot", ResText(715), {}},
         {media + "notes.mot", ResText(748) + CrLf + ResText(747), {}},
         {media + "fw.mot", ResText(724) + CrLf + ResText(725), {}},
+        {media + "nodot", "", {}},
         {media + "app.mot", ResText(728), {MsgResult::Ok, MsgResult::Cancel}},
         {media + "app.mot", QString(), {MsgResult::Cancel}},
     };
@@ -227,10 +243,110 @@ TEST_F(RomburnWindow, RefusalsBeforeAnyByteIsSent) {
         if (!c.body.isEmpty()) {
             EXPECT_EQ(boxes.shown.back().body, c.body);
         }
+        if (c.path.endsWith("nodot")) {
+            EXPECT_TRUE(boxes.shown.back().body.startsWith(ResText(703) + CrLf));
+            EXPECT_EQ(boxes.shown.back().title, ResText(602));
+        }
         EXPECT_EQ(int(boxes.shown.size()), std::max(1, int(c.answers.size())));
     }
     EXPECT_EQ(t.BytesReceived(), 0u);
     EXPECT_TRUE(MruList().isEmpty());
+}
+
+TEST_F(RomburnWindow, RefusedInformationFileAndDeadPortAtStart) {
+    PreStore();
+    Sim(flashsim::Mode::Boot);
+    auto fill = [&](frmSetting2* d) {
+        d->txtPath->setText(media + "fw.inf");
+        d->cboPortNo->setCurrentIndex(0);
+        d->cmdGo->click();
+    };
+    const QByteArray good = rbtest::ReadFile(ws.Path("fw.inf"));
+    rbtest::WriteFile(ws.Path("fw.inf"), "no keywords here\r\n");
+    {
+        WhenSettingsShown(fill);
+        frmSvDwLd w;
+        ASSERT_TRUE(w.Form_Load());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].body, ResText(711) + CrLf + ResText(712));
+        EXPECT_EQ(boxes.shown[0].title, ResText(605));
+        EXPECT_EQ(rbtest::ReadFile(ws.Path("fw.inf")), good);
+    }
+    // A stored port that cannot be opened: its own box, then 713 and the dialog.
+    boxes.shown.clear();
+    RomReset();
+    {
+        QSettings s(ws.Path("settings.ini"), QSettings::IniFormat);
+        s.setValue("Settings/RsCh", "2");
+    }
+    rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=") + sim->SlavePath().c_str() +
+                                                   "\nCOM2=/dev/romburn-no-such-port\n");
+    WhenSettingsShown(fill);
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].title, ResText(603));
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Error);
+    EXPECT_EQ(boxes.shown[1].body, ResText(713));
+    EXPECT_EQ(Rom().ComPortNo, 1);
+    EXPECT_TRUE(w.comSV.isOpen());
+}
+
+TEST_F(RomburnWindow, FailedPortTestKeepsPreviousPort) {
+    PreStore();
+    Sim(flashsim::Mode::Boot);
+    rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=") + sim->SlavePath().c_str() +
+                                                   "\nCOM2=/dev/romburn-no-such-port\n");
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    bool stayed = false;
+    WhenSettingsShown([&](frmSetting2* d) {
+        d->cboPortNo->setCurrentIndex(1);
+        d->txtPath->setText(media + "fw.inf");
+        d->cmdGo->click();
+        stayed = d->isVisible();
+        d->CmdCancel->click();  // complete settings: closes without asking
+    });
+    w.mnuFileSetCom->trigger();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, ResText(603));
+    EXPECT_EQ(Rom().ComPortNo, 1);
+    EXPECT_TRUE(w.comSV.isOpen());
+    EXPECT_EQ(w.comSV.device().toStdString(), sim->SlavePath());
+}
+
+TEST_F(RomburnWindow, PortHeldByAnotherProgram) {
+    PreStore();
+    Sim(flashsim::Mode::Boot);
+    platform::SerialPort other;
+    other.setComPort(1);
+    ASSERT_EQ(other.open(), platform::PortStatus::Ok);
+    frmSvDwLd w;
+    Rom().ComPortNo = 1;
+    platform::SerialPort mine;
+    EXPECT_FALSE(ComOpen(mine, 1));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].body, ResText(764) + CrLf + CrLf + ResText(765));
+    EXPECT_EQ(boxes.shown[0].title, ResText(602));
+}
+
+TEST_F(RomburnWindow, VersionWindowNamesInformationFile) {
+    PreStore();
+    Sim(flashsim::Mode::Boot);
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    QString inf, ver;
+    QTimer::singleShot(50, [&] {
+        if (auto* v = qobject_cast<frmVer*>(QApplication::activeModalWidget())) {
+            inf = v->lblInf->text();
+            ver = v->lblVer->text();
+            v->cmdOK->click();
+        }
+    });
+    w.mnuVerInfo->trigger();
+    EXPECT_EQ(inf, ResText(301) + "fw.inf");
+    EXPECT_TRUE(ver.startsWith("Ver ")) << ver.toStdString();
 }
 
 TEST_F(RomburnWindow, RecentFilesKeepFourNewestFirst) {

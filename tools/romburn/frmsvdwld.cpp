@@ -116,7 +116,7 @@ frmSvDwLd::frmSvDwLd() {
 }
 
 frmSvDwLd::~frmSvDwLd() {
-    if (Progress() == reinterpret_cast<ProgressSink*>(frmState_))
+    if (frmState_ && Progress() == static_cast<ProgressSink*>(frmState_))
         SetProgress(nullptr);
 }
 
