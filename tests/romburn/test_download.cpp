@@ -180,8 +180,14 @@ TEST_F(RomburnDownload, StrayByteAndEraseJunkAreIgnored) {
 }
 
 TEST_F(RomburnDownload, BitRateMatchOnLastTryKeepsNoOldEntries) {
+    // Slower than the other tests: the last try must not miss its answer.
+    platform::ScaledClock slow(8, 0);
+    platform::SetClock(&slow);
     Sim(0).SetBaudMatchFrom(16);
-    ASSERT_TRUE(Run(0).ok) << Why();
+    const bool ok = Run(0).ok;
+    platform::SetClock(&clock);
+    ASSERT_TRUE(ok) << Why();
+    EXPECT_EQ(sim->Count(Xchg::BaudMatch), 1);
     EXPECT_TRUE(Rom().ErrTrace.empty());
     EXPECT_EQ(Rom().RecvTimeout, DownloadRun::BootTimeout);
 }

@@ -4,6 +4,8 @@
 #include "tools/romburn/sfmt.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace romburn;
@@ -216,6 +218,41 @@ TEST(RomburnSrec, ImagesMatchSrecCat) {
     const QByteArray wr = rbtest::ReadFile(ws.Path("wrctl.dat"));
     EXPECT_EQ(wr.size(), 256);
     EXPECT_TRUE(wr == rbtest::SrecCatImage(ws.Path("wrctl.sub"), 0x20000));
+}
+
+// Records the progress the conversion reports.
+struct ProgressLog : ProgressSink {
+    bool setIni(double maxCnt, const QString& state, const QString&) override {
+        max = maxCnt;
+        this->state = state;
+        return true;
+    }
+    bool setCnt(double nowCnt, const QString&) override {
+        counts << nowCnt;
+        return true;
+    }
+    double max = 0;
+    QString state;
+    QList<double> counts;
+};
+
+TEST(RomburnSrec, ConversionReportsProgressIn128ByteSteps) {
+    rbtest::Workspace ws;
+    ProgressLog log;
+    SetProgress(&log);
+    const bool ok = makeMap(ws.Path("app.mot"), ws.Path("app.dat"), true);
+    SetProgress(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(log.max, double(QFileInfo(ws.Path("app.mot")).size()));
+    EXPECT_EQ(log.state, ResText(758));
+    ASSERT_FALSE(log.counts.isEmpty());
+    for (int i = 0; i < log.counts.size(); ++i) {
+        EXPECT_EQ(std::fmod(log.counts[i], 128.0), 0.0);
+        if (i) {
+            EXPECT_GE(log.counts[i], log.counts[i - 1]);
+        }
+    }
+    EXPECT_EQ(log.counts.back(), std::floor(log.max / 128) * 128);
 }
 
 TEST(RomburnSrec, WriteControlProgramBelowUserAreaAndMissingInfo) {
