@@ -90,7 +90,8 @@ QString WorkFolder() {
     QString w = g_workFolder;
     if (w.isEmpty()) {
         w = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-        if (w.endsWith("/src", Qt::CaseInsensitive))
+        // A program run from its source folder keeps its files one level up.
+        if (w.endsWith("/src"))
             w.chop(3);
         // An installed program's folder is not the user's to write in: the
         // temporary images and copies go to the per-user data folder then.

@@ -309,6 +309,7 @@ bool sendBlock(platform::SerialPort& port, uint32_t start, const QByteArray& dat
             const QByteArray chunk = data.mid(at, size);
             if (!SendB(port, Bytes({0x11})) || !chrEchoB(port, chunk, Bytes({0x11}))) {
                 Outer(755);
+                // The address of the chunk that failed.
                 ErrAdd("sendBlock", "ADDRESS:" + Hex(start + uint32_t(at)), "");
                 return false;
             }
