@@ -316,6 +316,37 @@ TEST_F(RomburnWindow, FailedPortTestKeepsPreviousPort) {
     EXPECT_EQ(w.comSV.device().toStdString(), sim->SlavePath());
 }
 
+TEST_F(RomburnWindow, PortLostBeforeDownloadAsksForSettingsAndGoesOn) {
+    PreStore();
+    Sim(flashsim::Mode::Boot);
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    // The port moved: COM1 is gone, the amplifier now hangs on COM2.
+    rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=/dev/romburn-no-such-port\nCOM2=") +
+                                                   sim->SlavePath().c_str() + "\n");
+    bool noPortChosen = false;
+    WhenSettingsShown([&](frmSetting2* d) {
+        noPortChosen = d->cboPortNo->currentIndex() < 0;
+        d->txtPath->setText(media + "fw.inf");
+        d->cmdGo->click();  // no port chosen yet: 721
+        d->cboPortNo->setCurrentIndex(1);
+        d->cmdGo->click();
+    });
+    w.txtPath->setText(media + "app.mot");
+    w.cmdGoQ4T->click();
+    EXPECT_TRUE(noPortChosen);
+    const QStringList titles = Titles();
+    ASSERT_EQ(boxes.shown.size(), 6u);
+    EXPECT_EQ(titles[0], ResText(603));  // the platform's text for a missing port
+    EXPECT_EQ(boxes.shown[1].body, ResText(716) + CrLf + ResText(717));
+    EXPECT_EQ(boxes.shown[2].body, ResText(721));
+    EXPECT_EQ(titles[3], ResText(610));
+    EXPECT_EQ(titles[4], ResText(610));
+    EXPECT_EQ(boxes.shown[5].body, ResText(729) + CrLf + ResText(730));
+    EXPECT_EQ(Rom().ComPortNo, 2);
+    EXPECT_TRUE(Flash().left(image.size()) == image);
+}
+
 TEST_F(RomburnWindow, PortHeldByAnotherProgram) {
     PreStore();
     Sim(flashsim::Mode::Boot);
