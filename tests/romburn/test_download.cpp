@@ -1,0 +1,267 @@
+// Whole downloads through a pseudo-terminal against the simulated flash
+// loader, in every mode, and the faults it can inject.
+#include "platform/clock.h"
+#include "platform/serialport.h"
+#include "sim/romburn/flashsim.h"
+#include "tests/romburn/support.h"
+#include "tools/romburn/common.h"
+#include "tools/romburn/download.h"
+#include "tools/romburn/dwnld.h"
+#include "tools/romburn/sfmt.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace romburn;
+using flashsim::FaultKind;
+using flashsim::Xchg;
+
+namespace {
+const QString CrLf = "\r\n";
+
+class RomburnDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(chkinfFile(ws.Path("fw.inf")));
+        ASSERT_TRUE(makeMap2(ws.Path("wrctl.sub"), ws.Path("wrctl.dat"), ws.Path("fw.inf")));
+        Rom().WrCtlPath = ws.Path("wrctl.dat");
+        ASSERT_TRUE(flashsim::ReadLayout(ws.Path("fw.inf").toStdString(), layout));
+        ASSERT_TRUE(makeMap(ws.Path("app.mot"), ws.Path("expect.dat"), false));
+        image = rbtest::ReadFile(ws.Path("expect.dat"));
+    }
+    void TearDown() override {
+        port.close();
+        if (sim)
+            sim->Stop();
+        qunsetenv("SERVOSTAT_REGISTRY");
+    }
+    flashsim::FlashTarget& Sim(int mode) {
+        sim = std::make_unique<flashsim::FlashTarget>(layout, mode == 0 ? flashsim::Mode::Boot
+                                                                        : flashsim::Mode::Program);
+        EXPECT_TRUE(sim->Start());
+        rbtest::WriteFile(ws.Path("registry.ini"),
+                          QByteArray("[Ports]\nCOM1=") + sim->SlavePath().c_str() + "\n");
+        qputenv("SERVOSTAT_REGISTRY", ws.Path("registry.ini").toLocal8Bit());
+        return *sim;
+    }
+    DownloadOutcome Run(int mode, const QString& source = QString()) {
+        Rom().DlMode = mode;
+        Rom().ErrText.clear();
+        Rom().ErrTrace = {};
+        EXPECT_TRUE(ComOpen(port, 1)) << rbtest::ReadFile(ws.Path("registry.ini")).toStdString();
+        return DownloadRun(port, source.isEmpty() ? ws.Path("app.mot") : source, ws.Path("app.dat")).Run();
+    }
+    QByteArray Flash() const {
+        const std::vector<uint8_t> f = sim->Flash();
+        return QByteArray(reinterpret_cast<const char*>(f.data()), qsizetype(f.size()));
+    }
+
+    rbtest::Workspace ws;
+    rbtest::ScriptedPresenter boxes;
+    platform::ScaledClock clock{20, 0};
+    platform::ClockGuard guard{&clock};
+    flashsim::Layout layout;
+    std::unique_ptr<flashsim::FlashTarget> sim;
+    platform::SerialPort port;
+    QByteArray image;
+};
+
+std::string Why() { return (Rom().ErrText + " | " + Rom().ErrTrace.Trace).toStdString(); }
+
+TEST_F(RomburnDownload, BootModeWritesWholeImage) {
+    auto& t = Sim(0);
+    const DownloadOutcome r = Run(0);
+    ASSERT_TRUE(r.ok) << Why();
+    EXPECT_TRUE(Rom().ErrTrace.empty());
+    const QByteArray flash = Flash();
+    EXPECT_TRUE(flash.left(image.size()) == image);
+    EXPECT_EQ(flash.mid(image.size()), QByteArray(0x10000 - image.size(), char(0xFF)));
+    EXPECT_EQ(t.ErasedBlocks(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(t.BytesWritten(), size_t(image.size()));
+    const QByteArray prog = rbtest::ReadFile(ws.Path("wrctl.dat"));
+    EXPECT_EQ(t.WriteControlProgram(), std::vector<uint8_t>(prog.begin(), prog.end()));
+    EXPECT_TRUE(t.Violations().empty());
+    // Every block in boot mode begins with the block start.
+    EXPECT_EQ(t.Count(Xchg::BlockStart), 3);
+    EXPECT_FALSE(QFile::exists(ws.Path("app.dat")));
+}
+
+TEST_F(RomburnDownload, ProgramModeOneLeavesBootAreaAlone) {
+    auto& t = Sim(1);
+    ASSERT_TRUE(Run(1).ok) << Why();
+    const QByteArray flash = Flash();
+    EXPECT_EQ(flash.left(0x2000), QByteArray(0x2000, char(flashsim::FlashTarget::OldByte)));
+    EXPECT_TRUE(flash.mid(0x2000, image.size() - 0x2000) == image.mid(0x2000));
+    EXPECT_EQ(flash.mid(image.size(), 0x8000 - image.size()), QByteArray(0x8000 - image.size(), char(0xFF)));
+    EXPECT_EQ(flash.mid(0x8000), QByteArray(0x8000, char(flashsim::FlashTarget::OldByte)));
+    EXPECT_EQ(t.ErasedBlocks(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Rom().EraseCount[0], 2);
+    EXPECT_EQ(Rom().EraseCount[1], 1);
+    // The first block goes without the block start, the second with it.
+    EXPECT_EQ(t.Count(Xchg::BlockStart), 1);
+    for (const auto& v : t.Violations())
+        ADD_FAILURE() << v;
+}
+
+TEST_F(RomburnDownload, ProgramModeTwoWritesBootAreaToo) {
+    auto& t = Sim(2);
+    ASSERT_TRUE(Run(2).ok) << Why();
+    const QByteArray flash = Flash();
+    EXPECT_TRUE(flash.left(image.size()) == image);
+    EXPECT_EQ(t.ErasedBlocks(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(t.Count(Xchg::BlockStart), 2);
+    for (const auto& v : t.Violations())
+        ADD_FAILURE() << v;
+}
+
+struct FaultCase {
+    const char* name;
+    int mode;
+    flashsim::Fault fault;
+    QString text;
+    QString trace;
+    QString detail;  // checked when not empty
+};
+
+TEST_F(RomburnDownload, InjectedFaultsEndWithTheirTextAndTrace) {
+    const QString echo = ResText(512), timeout = ResText(510);
+    const QString recv15 = ResText(752) + "15";
+    const uint8_t sum1 = BlockSum(image.left(0x2000));
+    const QByteArray prog = rbtest::ReadFile(ws.Path("wrctl.dat"));
+    const uint8_t wrong7 = uint8_t(~uchar(prog[6]));
+    const std::vector<FaultCase> cases = {
+        {"header answered with NAK", 0, {FaultKind::WrongEcho, Xchg::Header, 1, 0x15},
+         ResText(754) + CrLf + recv15, "/dwLdApp/sendBlock/chrEchoB/" + echo, ResText(514) + " : RECV:15"},
+        {"silence at the third chunk", 0, {FaultKind::Silence, Xchg::Chunk, 3},
+         ResText(755) + CrLf + ResText(751), "/dwLdApp/sendBlock/chrEchoB/RecvLB/" + timeout, "ADDRESS:100"},
+        {"block sum refused", 0, {FaultKind::Nak, Xchg::Checksum, 1},
+         ResText(756) + CrLf + recv15, "/dwLdApp/sendBlock/chrEchoB/" + echo,
+         ResText(515) + Hex(sum1) + " : RECV:15"},
+        {"second block start refused", 0, {FaultKind::WrongEcho, Xchg::BlockStart, 2, 0x15},
+         ResText(753) + CrLf + recv15, "/dwLdApp/sendBlock/chrEchoB/" + echo, "SEND:W00 : RECV:15"},
+        {"boot start answered 06", 0, {FaultKind::WrongEcho, Xchg::BootStart, 1, 0x06},
+         ResText(761) + CrLf + ResText(752) + "6", "/dwLdWrCtl/chrEchoB/" + echo, ""},
+        {"program byte not echoed", 0, {FaultKind::WrongEcho, Xchg::ProgByte, 7, wrong7},
+         ResText(761) + CrLf + ResText(752) + Hex(wrong7), "/dwLdWrCtl/" + echo, "RECV:" + Hex(wrong7)},
+        {"flash erase failed", 0, {FaultKind::EraseFail, Xchg::EraseResult, 1},
+         ResText(761) + CrLf + ResText(760), "/dwLdWrCtl/dwLdWrCtl/" + ResText(516), ""},
+        {"erase command refused", 1, {FaultKind::EraseFail, Xchg::EraseCmd, 1},
+         ResText(767) + CrLf + recv15, "/dwLdErase/chrEchoB/" + echo, ResText(520) + " : RECV:15"},
+        {"erase command unanswered", 1, {FaultKind::Silence, Xchg::EraseCmd, 1},
+         ResText(767) + CrLf + ResText(751), "/dwLdErase/chrEchoB/RecvLB/" + timeout, ""},
+        {"first chunk refused in program mode", 2, {FaultKind::Nak, Xchg::Chunk, 1},
+         ResText(755) + CrLf + recv15, "/dwLdApp/sendBlock/chrEchoB/" + echo, "ADDRESS:0 : RECV:15"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim(c.mode).AddFault(c.fault);
+        const DownloadOutcome r = Run(c.mode);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.eraseWarn);
+        EXPECT_EQ(Rom().ErrText, c.text);
+        EXPECT_EQ(Rom().ErrTrace.Trace, c.trace);
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(Rom().ErrTrace.Detail, c.detail);
+        }
+        EXPECT_FALSE(QFile::exists(ws.Path("app.dat")));
+        port.close();
+        sim->Stop();
+    }
+}
+
+TEST_F(RomburnDownload, StrayByteAndEraseJunkAreIgnored) {
+    auto& t = Sim(0);
+    t.AddFault({FaultKind::Stray, Xchg::Chunk, 2});
+    t.AddFault({FaultKind::Stray, Xchg::ProgByte, 3});
+    t.AddFault({FaultKind::Junk, Xchg::EraseResult, 1, 0x42, 5});
+    ASSERT_TRUE(Run(0).ok) << Why();
+    EXPECT_TRUE(Flash().left(image.size()) == image);
+}
+
+TEST_F(RomburnDownload, BitRateMatchOnLastTryKeepsNoOldEntries) {
+    // Slower than the other tests: the last try must not miss its answer.
+    platform::ScaledClock slow(8, 0);
+    platform::SetClock(&slow);
+    Sim(0).SetBaudMatchFrom(16);
+    const bool ok = Run(0).ok;
+    platform::SetClock(&clock);
+    ASSERT_TRUE(ok) << Why();
+    EXPECT_EQ(sim->Count(Xchg::BaudMatch), 1);
+    EXPECT_TRUE(Rom().ErrTrace.empty());
+    EXPECT_EQ(Rom().RecvTimeout, DownloadRun::BootTimeout);
+}
+
+TEST_F(RomburnDownload, NoBitRateMatchNeedsNoEraseWarning) {
+    Sim(0).SetBaudMatchFrom(0);
+    const DownloadOutcome r = Run(0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.eraseWarn);
+    EXPECT_EQ(Rom().ErrText, ResText(762) + "(9600 bps)" + CrLf + ResText(763));
+    EXPECT_EQ(Rom().ErrTrace.Trace, "/dwLdComInit/" + ResText(518) + "/chrEchoB/RecvLB/" + ResText(510));
+    EXPECT_EQ(sim->Count(Xchg::BaudMatch), 0);
+}
+
+TEST_F(RomburnDownload, SilentEraseResultTimesOutAfterAllWaits) {
+    platform::ScaledClock fast(50, 0);
+    platform::SetClock(&fast);
+    Sim(0).AddFault({FaultKind::Silence, Xchg::EraseResult, 1});
+    const DownloadOutcome r = Run(0);
+    platform::SetClock(&clock);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.eraseWarn);
+    EXPECT_EQ(Rom().ErrText, ResText(751));
+    EXPECT_EQ(Rom().ErrTrace.Trace, "/dwLdWrCtl/RecvLB/" + ResText(510));
+}
+
+TEST_F(RomburnDownload, DamagedImageNeverReachesThePort) {
+    QByteArray bad = rbtest::ReadFile(ws.Path("app.mot"));
+    bad[bad.indexOf("\r\nS2") + 10] = bad[bad.indexOf("\r\nS2") + 10] == '0' ? '1' : '0';
+    rbtest::WriteFile(ws.Path("bad.mot"), bad);
+    rbtest::WriteFile(ws.Path("big.mot"),
+                      rbtest::ReadFile(ws.Path("app.mot")) + rbtest::Rec('2', 0x10000, "\x01").toLatin1() + "\r\n");
+    struct Case {
+        const char* file;
+        int mode;
+        QString trace;
+    } cases[] = {
+        {"bad.mot", 0, "/readRecData/" + ResText(507)},
+        {"bad.mot", 1, "/readRecData/" + ResText(507)},
+        {"big.mot", 2, "/makeMap/ON ERROR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto& t = Sim(c.mode);
+        const DownloadOutcome r = Run(c.mode, ws.Path(c.file));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.eraseWarn);
+        EXPECT_EQ(Rom().ErrTrace.Trace, c.trace);
+        EXPECT_EQ(t.BytesReceived(), 0u);
+        port.close();
+        sim->Stop();
+    }
+    // A missing write-control image is found before the boot loader is woken.
+    auto& t = Sim(0);
+    Rom().WrCtlPath = ws.Path("gone.dat");
+    EXPECT_FALSE(Run(0).ok);
+    EXPECT_EQ(Rom().ErrTrace.Trace, "/dwLdWrCtl/NO FILE");
+    EXPECT_EQ(t.BytesReceived(), 0u);
+}
+
+TEST_F(RomburnDownload, PortThatDoesNotExistShowsPlatformText) {
+    rbtest::WriteFile(ws.Path("registry.ini"), "[Ports]\nCOM3=/dev/romburn-no-such-port\n");
+    qputenv("SERVOSTAT_REGISTRY", ws.Path("registry.ini").toLocal8Bit());
+    EXPECT_FALSE(ComOpen(port, 3));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, ResText(603));
+    EXPECT_EQ(boxes.shown[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(Rom().ErrTrace.empty());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

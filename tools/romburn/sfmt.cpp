@@ -1,0 +1,347 @@
+#include "tools/romburn/sfmt.h"
+
+#include "tools/romburn/common.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace romburn {
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.exists())
+        throw rt::FileNotFound("File not found: " + path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw rt::Denied("Permission denied: " + path);
+    return f.readAll();
+}
+
+int32_t DecimalValue(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw rt::TypeMismatch("Type mismatch: \"" + text.trimmed() + "\"");
+    return v;
+}
+
+uint32_t HexValue(const QString& text) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qulonglong v = t.toULongLong(&ok, 16);
+    if (!ok || t.startsWith('+') || t.startsWith('-') || v > 0xFFFFFFFFull)
+        throw rt::TypeMismatch("Type mismatch: \"" + t + "\"");
+    return uint32_t(v);
+}
+
+// Line of one phase: passes over comment lines (":" first), stops at the
+// first other line that holds `key`. -1 at the end of the file.
+int FindKey(const QStringList& lines, int from, const QString& key) {
+    for (int i = from; i < lines.size(); ++i) {
+        if (lines[i].trimmed().startsWith(':'))
+            continue;
+        if (lines[i].contains(key))
+            return i;
+    }
+    return -1;
+}
+
+const QString& LineAt(const QStringList& lines, int i) {
+    if (i >= lines.size())
+        throw rt::PastEnd();
+    return lines[i];
+}
+
+void InfRefused(const QString& detail) {
+    Rom().ErrText = ResText(711) + CrLf + ResText(747);
+    ErrAdd("chkinfFile/" + ResText(501), detail, ResText(503));
+}
+
+// The download takes the bytes of each block from the image in sequence and
+// sends chunks of the block size: blocks that do not adjoin from address 0,
+// or a block size below 1, would put bytes at the wrong place in the flash.
+QString LayoutFault() {
+    const RomState& s = Rom();
+    if (s.InfBlockSize < 1)
+        return "byte " + QString::number(s.InfBlockSize);
+    if (s.InfBaud < 1)
+        return "baud " + QString::number(s.InfBaud);
+    if (s.FlashStart.empty())
+        return "BLOCK: none";
+    uint32_t next = 0;
+    for (size_t i = 0; i < s.FlashStart.size(); ++i) {
+        if (s.FlashStart[i] != next || s.FlashEnd[i] < s.FlashStart[i])
+            return QStringLiteral("BLOCK %1: %2-%3").arg(i + 1).arg(Hex(s.FlashStart[i]), Hex(s.FlashEnd[i]));
+        next = s.FlashEnd[i] + 1;
+    }
+    if (s.UserAreaEnd < s.UserAreaStart)
+        return QStringLiteral("User Program Area: %1-%2").arg(Hex(s.UserAreaStart), Hex(s.UserAreaEnd));
+    return QString();
+}
+
+void WriteImage(const Image& image, const QString& path) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (f.error() == QFileDevice::OpenError || f.error() == QFileDevice::PermissionsError)
+            throw RunFail{"Permission denied", 70};
+        throw rt::PathAccess();
+    }
+    if (f.write(image.bytes) != image.bytes.size() || !f.commit())
+        throw rt::PathAccess("Path/File access error: " + f.errorString());
+}
+
+// Conversion failure text of makeMap and makeMap2.
+void ConvFailed(const QString& routine, const RunFail& e, const QString& imagePath) {
+    QString text = ResText(743) + CrLf + e.Text();
+    if (e.number == 70)
+        text += CrLf + "(" + imagePath + ")";
+    Rom().ErrText = text;
+    ErrAdd(routine + "/ON ERROR", "", text);
+}
+
+// Growth failures end the conversion with makeBuff's own entry only.
+struct GrowthFailed {};
+
+bool FeedLines(const QStringList& lines, Image& image, qint64& highest, const QList<qint64>* ends) {
+    for (int i = 0; i < lines.size(); ++i) {
+        qint64 last = -1;
+        if (!readRecData(lines[i], image, last, i + 1))
+            return false;
+        if (last > highest)
+            highest = last;
+        if (ends && Progress())
+            Progress()->setCnt(double((*ends)[i] / 128 * 128), QString());
+    }
+    return true;
+}
+} // namespace
+
+bool chkinfFile(const QString& path) {
+    RomState& s = Rom();
+    try {
+        const QStringList lines = SplitLines(ReadAll(path));
+        const int b = FindKey(lines, 0, "byte");
+        if (b < 0) {
+            InfRefused("byte");
+            return false;
+        }
+        s.InfBlockSize = DecimalValue(lines[b].mid(lines[b].indexOf("byte") + 4));
+        const int r = FindKey(lines, b + 1, "baud");
+        if (r < 0) {
+            InfRefused("baud");
+            return false;
+        }
+        s.InfBaud = DecimalValue(lines[r].mid(lines[r].indexOf("baud") + 4));
+        s.FlashStart.clear();
+        s.FlashEnd.clear();
+        for (int i = r + 1; i < lines.size(); ++i) {
+            if (lines[i].contains(": Flash Memory Range BLOCK")) {
+                s.FlashStart.push_back(HexValue(LineAt(lines, i + 1)));
+                s.FlashEnd.push_back(HexValue(LineAt(lines, i + 2)));
+                i += 2;
+            } else if (lines[i].contains(": User Program Area")) {
+                s.UserAreaStart = HexValue(LineAt(lines, i + 1));
+                s.UserAreaEnd = HexValue(LineAt(lines, i + 2));
+                const QString fault = LayoutFault();
+                if (!fault.isEmpty()) {
+                    InfRefused(fault);
+                    return false;
+                }
+                return true;
+            }
+        }
+        InfRefused(": User Program Area");
+        return false;
+    } catch (const RunFail& e) {
+        s.ErrText = e.Text();
+        ErrAdd("chkinfFile/ON ERROR", "", s.ErrText);
+        return false;
+    }
+}
+
+bool chkSfmtFile(const QString& path) {
+    try {
+        const QStringList lines = SplitLines(ReadAll(path));
+        for (const QString& l : lines) {
+            if (l.isEmpty())
+                continue;
+            if (l.startsWith("S0"))
+                return true;
+            break;
+        }
+        Rom().ErrText = ResText(748) + CrLf + ResText(747);
+        ErrAdd("chkSfmtFile/" + ResText(501), ResText(504), ResText(505));
+        return false;
+    } catch (const RunFail& e) {
+        Rom().ErrText = e.Text();
+        ErrAdd("chkSfmtFile/ON ERROR", "", Rom().ErrText);
+        return false;
+    }
+}
+
+bool makeBuff(Image& image, qint64 count) {
+    try {
+        if (image.base != 0)
+            throw rt::Subscript("Subscript out of range: image starts at " + Hex(image.base));
+        if (image.bytes.size() >= count && image.bytes.size() > 1)
+            return true;
+        const qint64 size = (count + 32767) / 32768 * 32768;
+        if (size > MaxImageBytes)
+            throw rt::OutOfMemory("Out of memory: address " + Hex(uint32_t(count - 1)));
+        image.bytes.fill(char(0xFF), size);
+        return true;
+    } catch (const RunFail& e) {
+        Rom().ErrText = e.Text();
+        ErrAdd("makeBuff/ON ERROR", "", Rom().ErrText);
+        return false;
+    }
+}
+
+bool readRecData(const QString& line, Image& image, qint64& last, int lineNo) {
+    last = -1;
+    const QChar s = line.isEmpty() ? QChar() : line[0];
+    if (s != 'S' && s != 's') {
+        Rom().ErrText = ResText(744);
+        ErrAdd("readRecData/" + ResText(506), lineNo ? "LINE:" + QString::number(lineNo) : "", ResText(508));
+        return false;
+    }
+    const QString type = line.mid(1, 1);
+    int addrDigits = 0;
+    if (type == "1" || type == "2" || type == "3")
+        addrDigits = 2 + 2 * type.toInt();
+    else if (s != 'S' || !(type == "0" || type == "7" || type == "8" || type == "9")) {
+        Rom().ErrText = ResText(745);
+        ErrAdd("readRecData/" + ResText(507), lineNo ? "LINE:" + QString::number(lineNo) : "", ResText(509));
+        return false;
+    }
+    try {
+        // Count, address, data and sum as bytes; the sum makes them all 0xFF.
+        const QString body = line.mid(2);
+        const int minDigits = 2 + (addrDigits ? addrDigits : 4) + 2;
+        if (body.size() < minDigits)
+            throw rt::Subscript("Subscript out of range: record too short");
+        QByteArray raw;
+        raw.reserve(body.size() / 2);
+        for (int i = 0; i + 1 < body.size(); i += 2) {
+            bool ok = false;
+            const uint v = body.mid(i, 2).toUInt(&ok, 16);
+            if (!ok || body[i] == '+' || body[i] == '-' || body[i + 1] == '+' || body[i + 1] == '-')
+                throw rt::TypeMismatch("Type mismatch: \"" + body.mid(i, 2) + "\"");
+            raw.append(char(v));
+        }
+        uint sum = 0;
+        for (char c : raw)
+            sum += uchar(c);
+        const bool countOk = body.size() % 2 == 0 && uchar(raw[0]) == raw.size() - 1;
+        if (!countOk || (sum & 0xFF) != 0xFF) {
+            // A damaged record is refused: its bytes would go into the flash.
+            Rom().ErrText = ResText(745);
+            const QString what = countOk ? "SUM:" + Hex(uchar(raw.back())) : "COUNT:" + Hex(uchar(raw[0]));
+            ErrAdd("readRecData/" + ResText(507),
+                   (lineNo ? "LINE:" + QString::number(lineNo) + " " : QString()) + what, ResText(509));
+            return false;
+        }
+        if (!addrDigits)
+            return true;
+        const int addrBytes = addrDigits / 2;
+        qint64 address = 0;
+        for (int i = 0; i < addrBytes; ++i)
+            address = address * 256 + uchar(raw[1 + i]);
+        const int n = raw.size() - 2 - addrBytes;
+        if (n <= 0)
+            return true;
+        const qint64 end = address + n;
+        if (address < image.base || end - image.base > image.bytes.size()) {
+            qint64 want = image.bytes.size();
+            if (address >= image.base)
+                want = std::max(want + 32768, end - image.base);
+            if (!makeBuff(image, want))
+                return false;
+        }
+        std::memcpy(image.bytes.data() + (address - image.base), raw.constData() + 1 + addrBytes, size_t(n));
+        last = end - 1;
+        return true;
+    } catch (const RunFail& e) {
+        Rom().ErrText = e.Text();
+        ErrAdd("readRecData/ON ERROR", "", Rom().ErrText);
+        return false;
+    }
+}
+
+bool makeMap(const QString& source, const QString& imagePath, bool progress) {
+    Image image;
+    image.bytes = QByteArray(1, char(0xFF));
+    if (!chkSfmtFile(source)) {
+        ErrAdd("makeMap", "", "");
+        return false;
+    }
+    bool shown = false;
+    try {
+        if (QFile::exists(imagePath) && !QFile::remove(imagePath))
+            throw RunFail{"Permission denied", 70};
+        if (!makeBuff(image, 131072))
+            return false;
+        const QByteArray data = ReadAll(source);
+        const QStringList lines = SplitLines(data);
+        QList<qint64> ends;
+        if (progress && Progress()) {
+            shown = Progress()->setIni(double(data.size()), ResText(758), QString());
+            // Byte position after each line, for the progress count.
+            qint64 pos = 0;
+            for (const QString& l : lines) {
+                pos = data.indexOf(l.toLatin1(), pos) + l.size();
+                while (pos < data.size() && (data[pos] == '\r' || data[pos] == '\n'))
+                    ++pos;
+                ends << pos;
+            }
+        }
+        DoEvents();
+        qint64 highest = 0;
+        if (!FeedLines(lines, image, highest, shown ? &ends : nullptr))
+            return false;
+        image.bytes.truncate(highest + 1);
+        WriteImage(image, imagePath);
+        return true;
+    } catch (const RunFail& e) {
+        ConvFailed("makeMap", e, imagePath);
+        return false;
+    }
+}
+
+bool makeMap2(const QString& source, const QString& imagePath, const QString& infPath) {
+    if (!QFileInfo::exists(infPath)) {
+        Rom().ErrText = ResText(742) + CrLf + "(" + infPath + ")";
+        ErrAdd("makeMap2/" + ResText(501), "", ResText(502));
+        return false;
+    }
+    if (!chkinfFile(infPath) || !chkSfmtFile(source)) {
+        ErrAdd("makeMap2", "", "");
+        return false;
+    }
+    try {
+        const RomState& s = Rom();
+        Image image;
+        image.base = s.UserAreaStart;
+        const qint64 span = qint64(s.UserAreaEnd) - s.UserAreaStart + 1;
+        if (span > MaxImageBytes)
+            throw rt::OutOfMemory();
+        image.bytes.fill(char(0xFF), span);
+        qint64 highest = s.UserAreaStart;
+        if (!FeedLines(SplitLines(ReadAll(source)), image, highest, nullptr))
+            return false;
+        image.bytes.truncate(highest - image.base + 1);
+        WriteImage(image, imagePath);
+        return true;
+    } catch (const RunFail& e) {
+        ConvFailed("makeMap2", e, imagePath);
+        return false;
+    }
+}
+
+} // namespace romburn
