@@ -36,7 +36,7 @@ T222, T177, T711 = PERIODS
 # name, anti-resonance Hz, resonance Hz, total inertia, shaft damping ratio,
 # friction pole rad/s
 MACHINES = [
-    ("stiff", 1500.0, 3000.0, 4e-4, 0.05, 6.0),
+    ("stiff", 5000.0, 10000.0, 4e-4, 0.05, 6.0),
     ("low", 4.0, 8.0, 4e-4, 0.03, 2.0),
     ("mid", 35.0, 70.0, 4e-4, 0.03, 6.0),
     ("high", 200.0, 400.0, 4e-4, 0.03, 6.0),
