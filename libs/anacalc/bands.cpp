@@ -10,34 +10,9 @@
 
 namespace anacalc {
 
+namespace model {
+
 namespace {
-
-using model::kHighEdge;
-using model::kLowEdge;
-
-// Roots of a model as one list: real parts, imaginary parts, natural
-// frequencies.
-struct RootList {
-    std::vector<double> re, im, w;
-    int32_t size() const { return int32_t(w.size()); }
-    // Roots from ascending position: from the first whose natural frequency
-    // is not below lo, up to before the first that is not below hi.
-    void select(double lo, double hi, std::vector<double>& sre, std::vector<double>& sim) const {
-        int32_t i = 0;
-        while (i < size() && w[size_t(i)] < lo)
-            ++i;
-        for (; i < size() && w[size_t(i)] < hi; ++i) {
-            sre.push_back(re[size_t(i)]);
-            sim.push_back(im[size_t(i)]);
-        }
-    }
-    int32_t below(double edge) const {
-        int32_t n = 0;
-        while (n < size() && w[size_t(n)] < edge)
-            ++n;
-        return n;
-    }
-};
 
 // The zeros and poles that cancellation leaves: frequency column [k, 1] and
 // root record [-k, -2] with k real parts and k imaginary parts; a cleared
@@ -63,6 +38,13 @@ void cancelled(double* num, double* den, double ztol, double wtol, RootList& zl,
     pl = remaining(wp, p);
 }
 
+} // namespace
+
+void cancelledRoots(double* num, double* den, double ztol, double wtol, RootList& zl,
+                    RootList& pl) {
+    cancelled(num, den, ztol, wtol, zl, pl);
+}
+
 void allRoots(double* num, double* den, RootList& zl, RootList& pl) {
     model::Elements e = model::continuousElements(num, den);
     for (int32_t i = 0; i < e.nz; ++i) {
@@ -76,6 +58,8 @@ void allRoots(double* num, double* den, RootList& zl, RootList& pl) {
         pl.w.push_back(e.wP(i));
     }
 }
+
+namespace {
 
 struct Corner {
     double w;
@@ -107,15 +91,45 @@ int32_t selectedCount(const RootList& l, double lo, double hi) {
 
 } // namespace
 
+void buildL(double* num, double* den, const RootList& zl, const RootList& pl, double L,
+            double* outNum, double* outDen) {
+    clear_data(outNum);
+    clear_data(outDen);
+    const double lo = -INFINITY, hi = kLowEdge;
+    const int32_t d = selectedCount(pl, lo, hi) - selectedCount(zl, lo, hi);
+    build(num, den, zl, pl, lo, hi, {{kTwoPi * L, d}}, 31.41592653589793, 2.0, outNum, outDen);
+}
+
+void buildM(double* num, double* den, const RootList& zl, const RootList& pl, double L,
+            double fH, double* outNum, double* outDen) {
+    clear_data(outNum);
+    clear_data(outDen);
+    const int32_t d1 = zl.below(kLowEdge) - pl.below(kLowEdge);
+    const int32_t d2 = pl.below(kHighEdge) - zl.below(kHighEdge);
+    build(num, den, zl, pl, kLowEdge, kHighEdge, {{kTwoPi * L, d1}, {kTwoPi * fH, d2}},
+          314.1592653589793, 3.0, outNum, outDen);
+}
+
+void buildH(double* num, double* den, const RootList& zl, const RootList& pl, double H,
+            double* outNum, double* outDen) {
+    clear_data(outNum);
+    clear_data(outDen);
+    const double lo = kHighEdge, hi = INFINITY;
+    const int32_t d = selectedCount(pl, lo, hi) - selectedCount(zl, lo, hi);
+    build(num, den, zl, pl, lo, hi, {{kTwoPi * H, d}}, 3141.592653589793, 4.0, outNum, outDen);
+}
+
+} // namespace model
+
+using model::RootList;
+
 int32_t make_L(double* num, double* den, double L, double ztol, double wtol, double* outNum,
                double* outDen) {
     clear_data(outNum);
     clear_data(outDen);
     RootList zl, pl;
-    cancelled(num, den, ztol, wtol, zl, pl);
-    const double lo = -INFINITY, hi = kLowEdge;
-    const int32_t d = selectedCount(pl, lo, hi) - selectedCount(zl, lo, hi);
-    build(num, den, zl, pl, lo, hi, {{kTwoPi * L, d}}, 31.41592653589793, 2.0, outNum, outDen);
+    model::cancelledRoots(num, den, ztol, wtol, zl, pl);
+    model::buildL(num, den, zl, pl, L, outNum, outDen);
     return kOk;
 }
 
@@ -124,11 +138,8 @@ int32_t make_M(double* num, double* den, double L, double fH, double ztol, doubl
     clear_data(outNum);
     clear_data(outDen);
     RootList zl, pl;
-    cancelled(num, den, ztol, wtol, zl, pl);
-    const int32_t d1 = zl.below(kLowEdge) - pl.below(kLowEdge);
-    const int32_t d2 = pl.below(kHighEdge) - zl.below(kHighEdge);
-    build(num, den, zl, pl, kLowEdge, kHighEdge, {{kTwoPi * L, d1}, {kTwoPi * fH, d2}},
-          314.1592653589793, 3.0, outNum, outDen);
+    model::cancelledRoots(num, den, ztol, wtol, zl, pl);
+    model::buildM(num, den, zl, pl, L, fH, outNum, outDen);
     return kOk;
 }
 
@@ -137,10 +148,8 @@ int32_t make_H(double* num, double* den, double H, double /*ztol*/, double /*wto
     clear_data(outNum);
     clear_data(outDen);
     RootList zl, pl;
-    allRoots(num, den, zl, pl);
-    const double lo = kHighEdge, hi = INFINITY;
-    const int32_t d = selectedCount(pl, lo, hi) - selectedCount(zl, lo, hi);
-    build(num, den, zl, pl, lo, hi, {{kTwoPi * H, d}}, 3141.592653589793, 4.0, outNum, outDen);
+    model::allRoots(num, den, zl, pl);
+    model::buildH(num, den, zl, pl, H, outNum, outDen);
     return kOk;
 }
 
@@ -152,13 +161,13 @@ double GetHz(double* numL, double* denL, double* numM, double* denM) {
     double* den = denM;
     double lo = std::log10(25.132741228718345);
     if (model::isZero(c)) {
-        c = kHighEdge;
+        c = model::kHighEdge;
     } else if (c < 94.24777960769379) {
         num = numL;
         den = denL;
         lo = std::log10(kTwoPi);
     } else {
-        c = std::min(c, kHighEdge);
+        c = std::min(c, model::kHighEdge);
     }
     std::vector<double> sweep(2 + 3 * 100);
     if (bode(sweep.data(), num, den, lo, std::log10(c), 100) != kOk)

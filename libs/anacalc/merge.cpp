@@ -47,9 +47,13 @@ int32_t adjust_LM(double* numL, double* denL, double* numM, double* denM, double
         clear_data(r);
     double ref[10] = {};
     model::gains10(numM, denM, k20Hz, k50Hz, ref);
+    // The band models' roots do not depend on the corner frequency.
+    model::RootList lz, lp, mz, mp;
+    model::cancelledRoots(numL, denL, zL, wL, lz, lp);
+    model::cancelledRoots(numM, denM, zM, wM, mz, mp);
     auto candidate = [&](double L) {
-        make_L(numL, denL, L, zL, wL, sL1, sL2);
-        make_M(numM, denM, L, 100.0, zM, wM, sM1, sM2);
+        model::buildL(numL, denL, lz, lp, L, sL1, sL2);
+        model::buildM(numM, denM, mz, mp, L, 100.0, sM1, sM2);
         conv(sL1, sM1, outNum);
         conv(sL2, sM2, outDen);
         model::gainMatch(outNum, outDen, hz, numL, denL, numM, denM);
@@ -165,10 +169,15 @@ int32_t adjust_LMH(double* numL, double* denL, double* numM, double* denM, doubl
         clear_data(r);
     double ref[10] = {};
     model::gains10(numH, denH, k200Hz, k1000Hz, ref);
+    // zH and wH go to the high band model, which does not use them.
+    (void)zH;
+    (void)wH;
+    model::RootList hzr, hpr;
+    model::allRoots(numH, denH, hzr, hpr);
     Best best;
     double bestH = 60.0;
     for (double H = 60.0; H <= 160.0; H += 5.0) {
-        make_H(numH, denH, H, zH, wH, s1, s2);
+        model::buildH(numH, denH, hzr, hpr, H, s1, s2);
         conv(numR, s1, outNum);
         conv(denR, s2, outDen);
         model::gainMatch(outNum, outDen, hz, numL, denL, numM, denM);
@@ -180,7 +189,7 @@ int32_t adjust_LMH(double* numL, double* denL, double* numM, double* denM, doubl
     // poles that a right-half-plane zero matches.
     const int32_t nH = std::max(model::coeffs(numH), model::coeffs(denH)) + 2;
     Record D = scratch(nH + 2), I = scratch(nH + 2);
-    make_H(numH, denH, bestH, zH, wH, D.data(), I.data());
+    model::buildH(numH, denH, hzr, hpr, bestH, D.data(), I.data());
     model::Elements e = model::continuousElements(D.data(), I.data());
     std::vector<char> pm(size_t(e.np), 0), zm(size_t(e.nz), 0);
     bool marked = false;

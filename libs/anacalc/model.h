@@ -5,6 +5,7 @@
 #include "internal.h"
 
 #include <cmath>
+#include <vector>
 
 namespace anacalc::model {
 
@@ -71,6 +72,44 @@ void scaleSigned(double* num, double* den, double k);
 // band model there.
 void gainMatch(double* num, double* den, double hz, double* numL, double* denL, double* numM,
                double* denM);
+
+// Band models built from root lists computed once per model: the band
+// searches try several corner frequencies on the same roots.
+// Roots of a model as one list: real parts, imaginary parts, natural
+// frequencies.
+struct RootList {
+    std::vector<double> re, im, w;
+    int32_t size() const { return int32_t(w.size()); }
+    // Roots from ascending position: from the first whose natural frequency
+    // is not below lo, up to before the first that is not below hi.
+    void select(double lo, double hi, std::vector<double>& sre, std::vector<double>& sim) const {
+        int32_t i = 0;
+        while (i < size() && w[size_t(i)] < lo)
+            ++i;
+        for (; i < size() && w[size_t(i)] < hi; ++i) {
+            sre.push_back(re[size_t(i)]);
+            sim.push_back(im[size_t(i)]);
+        }
+    }
+    int32_t below(double edge) const {
+        int32_t n = 0;
+        while (n < size() && w[size_t(n)] < edge)
+            ++n;
+        return n;
+    }
+};
+
+// Zeros and poles left by the cancellation of near pairs (low and mid band),
+// or all of them (high band).
+void cancelledRoots(double* num, double* den, double ztol, double wtol, RootList& zl,
+                    RootList& pl);
+void allRoots(double* num, double* den, RootList& zl, RootList& pl);
+void buildL(double* num, double* den, const RootList& zl, const RootList& pl, double L,
+            double* outNum, double* outDen);
+void buildM(double* num, double* den, const RootList& zl, const RootList& pl, double L,
+            double fH, double* outNum, double* outDen);
+void buildH(double* num, double* den, const RootList& zl, const RootList& pl, double H,
+            double* outNum, double* outDen);
 
 inline bool isZero(double v) { return v == 0.0 || std::isnan(v); }
 
