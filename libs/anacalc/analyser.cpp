@@ -150,13 +150,16 @@ int32_t mch_anlz3(double* numLMH, double* denLMH, double* zeta, double* wth, dou
     Orders o;
     if (!o.read(arx_n) || bodenum < 2 || bodenum > kMaxPoints)
         return 1;
-    // The final model must be one the earlier steps can have made, with
-    // numerator and denominator of equal length (the conversion reads the
-    // denominator at the numerator's positions).
+    // The final model must fit the arrays the orders size and be proper.
+    // The conversion reads the denominator at the numerator's positions, so
+    // a shorter numerator is given leading zeros.
     const int32_t nn = model::coeffs(numLMH), nd = model::coeffs(denLMH);
-    if (nn == 0 || nn != nd || nn + 2 > o.all())
+    if (nn == 0 || nd == 0 || nn > nd || nd + 2 > o.all())
         return 1;
-    Record fn = model::polyCopy(numLMH), fd = model::polyCopy(denLMH);
+    Record fn(size_t(nd) + 2, 0.0), fd = model::polyCopy(denLMH);
+    fn[0] = 1.0;
+    fn[1] = double(nd);
+    std::memcpy(fn.data() + 2 + (nd - nn), numLMH + 2, sizeof(double) * size_t(nn));
     Record zn = scratch(nn + 3), zd = scratch(nn + 3);
     c2d(fn.data(), fd.data(), kT222, zn.data(), zd.data());
 

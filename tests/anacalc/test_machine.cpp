@@ -283,10 +283,23 @@ TEST(Analyser, NoMatchingFrequencyFailsStepsOneAndTwo) {
     EXPECT_EQ(st.numLMH[2], -99.0);
 }
 
+TEST(Analyser, UnmatchedUnstablePoleFailsStepTwo) {
+    Samples s = measureMachine(machine("mid"), 0, 1);
+    Steps st;
+    ASSERT_EQ(st.step1(s), 0);
+    // A merged model with a pole at +3 and only a zero of positive damping.
+    st.numLM = Buf::of({1, 2, 1, 10}, 48);
+    st.denLM = Buf::of({1, 3, 1, 17, -60}, 48);
+    EXPECT_EQ(st.step2(), 2);
+    EXPECT_EQ(st.numLMH.data(0, 3), (V{0, 0, -99}));
+    EXPECT_INTACT(st.numLMH);
+}
+
 TEST(Analyser, StepThreeWithoutInertiaKeepsTheOldLimit) {
     Steps st;
-    // A lightly damped pair only: no well-damped pole, so no inertia.
-    st.numLMH = Buf::of({1, 3, 0, 0, 1}, 63);
+    // A lightly damped pair only: no well-damped pole, so no inertia. (The
+    // shorter numerator is read with leading zeros.)
+    st.numLMH = Buf::of({1, 1, 1}, 63);
     st.denLMH = Buf::of({1, 3, 1, 0.02, 10000}, 63);
     st.gpeak0 = 2;
     st.wmax = 123;
@@ -306,6 +319,22 @@ TEST(Analyser, StepThreeWithoutInertiaKeepsTheOldLimit) {
     run.gpeak0 = 1e9;
     ASSERT_EQ(run.step3(), 0);
     EXPECT_EQ(run.wmax, 10000.0 / 1e9 / run.je);
+}
+
+TEST(Analyser, StepThreeRefusesAModelThatDoesNotFitItsArrays) {
+    Steps st;
+    st.ts = -1;
+    const std::pair<V, V> models[] = {
+        {{1, 3, 1, 2, 3}, {1, 2, 1, 5}},  // improper: numerator longer
+        {{1, 0}, {1, 2, 1, 5}},           // no numerator
+        {{1, 1, 1}, {1, 70}},             // longer than the orders' arrays
+    };
+    for (const auto& [n, d] : models) {
+        st.numLMH = Buf::of(n, 63);
+        st.denLMH = Buf::of(d, 80);
+        EXPECT_EQ(st.step3(), 1);
+        EXPECT_EQ(st.ts, -1) << "nothing written";
+    }
 }
 
 TEST(Analyser, ResponseLengthOutsideTheRecordIsRefused) {
