@@ -230,8 +230,9 @@ int main(int argc, char** argv) {
         machinesim::Excitation x;
         x.speedNoise = 0.1;
         machinesim::AnalysisSet s[3];
+        const auto run = machinesim::measureRun(m, x);
         for (int ph = 0; ph < 3; ++ph)
-            s[ph] = machinesim::analysisSet(machinesim::measure(m, x, ph), x.torqueScale);
+            s[ph] = machinesim::analysisSet(run[size_t(ph)], x.torqueScale);
         double zeta[6] = {1, 4, 0.3, 0.045, 0.045, 0.045}, wth[6] = {1, 4, 0.05, 0.15, 0.15, 0.15};
         int32_t arxn[5] = {1, 3, 15, 20, 25};
         V numdA(138), dendA(138), magd(303), phad(303), wd(303);

@@ -71,10 +71,10 @@ inline Samples measureMachine(const machinesim::TwoInertia& m, double speedNoise
     x.speedNoise = speedNoise;
     x.seed = seed;
     Samples s;
+    const auto run = machinesim::measureRun(m, x);
     for (int p = 0; p < 3; ++p) {
-        const machinesim::RawSet raw = machinesim::measure(m, x, p);
-        s.overrange |= raw.overrange;
-        s.set[p] = machinesim::analysisSet(raw, x.torqueScale);
+        s.overrange |= run[size_t(p)].overrange;
+        s.set[p] = machinesim::analysisSet(run[size_t(p)], x.torqueScale);
     }
     return s;
 }

@@ -135,7 +135,7 @@ std::vector<double> simulate(const TwoInertia& m, double T, const std::vector<do
 
 RawSet measure(const TwoInertia& m, const Excitation& x, int phase) {
     const double T = kPeriods[size_t(phase)];
-    const double amp = x.amplitude * kPhaseAmplitude[size_t(phase)];
+    const double amp = x.amplitude;
     std::mt19937_64 rng(x.seed * 3 + uint64_t(phase));
     std::normal_distribution<double> g(0.0, 1.0);
     const std::vector<int> bits = prbs(kSamples);
@@ -163,6 +163,16 @@ RawSet measure(const TwoInertia& m, const Excitation& x, int phase) {
         raw.speed.push_back(int16_t(s));
     }
     return raw;
+}
+
+std::array<RawSet, 3> measureRun(const TwoInertia& m, const Excitation& x) {
+    std::array<RawSet, 3> run;
+    for (int p = 0; p < 3; ++p) {
+        Excitation px = x;
+        px.amplitude = x.amplitude * kPhaseAmplitude[size_t(p)];
+        run[size_t(p)] = measure(m, px, p);
+    }
+    return run;
 }
 
 AnalysisSet analysisSet(const RawSet& raw, double torqueScale) {

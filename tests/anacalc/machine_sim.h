@@ -41,7 +41,7 @@ Truth truth(const TwoInertia& m);
 void transferFunction(const TwoInertia& m, std::vector<double>& num, std::vector<double>& den);
 
 struct Excitation {
-    double amplitude = 1.0;     // torque of the first phase, N m (+/-)
+    double amplitude = 1.0;     // torque amplitude, N m (+/-)
     double torqueScale = 1.0;   // N m per 2000 torque counts
     double speedNoise = 0.0;    // white measurement noise on the speed, rad/s (sigma)
     double torqueNoise = 0.0;   // white disturbance torque per sample, N m (sigma)
@@ -55,11 +55,16 @@ struct RawSet {
     bool overrange = false;       // a speed beyond +/-3000 r/min was met (clipped)
 };
 
-// The measured set for a phase (0, 1, 2). The torque is held over each
-// period; speed sample k is the motor speed at the end of period k (the
-// amplifier records it with the torque it answers), so the analyser's
-// one-sample delay of the speed lines speed k up with the start of period k.
+// The measured set of a phase (0, 1, 2: its sample period) excited with
+// x.amplitude as it stands. The torque is held over each period; speed
+// sample k is the motor speed at the end of period k (the amplifier records
+// it with the torque it answers), so the analyser's one-sample delay of the
+// speed lines speed k up with the start of period k. The machine starts at
+// rest in every phase.
 RawSet measure(const TwoInertia& m, const Excitation& x, int phase);
+// The three phases of a run, x.amplitude being the amplitude setting: the
+// later phases get 3/5 and 2/5 of it (kPhaseAmplitude).
+std::array<RawSet, 3> measureRun(const TwoInertia& m, const Excitation& x);
 
 // The samples as the analyser hands them to the library: records
 // [1, 256, values] of torque (N m) and speed (rad/s), the speed delayed by

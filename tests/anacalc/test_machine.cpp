@@ -40,7 +40,7 @@ TEST(MachineGenerator, DeliversTheRecordsOfTheMeasurementRun) {
     const machinesim::TwoInertia m = machine("mid");
     machinesim::Excitation x;
     x.torqueScale = 2.5;
-    const machinesim::RawSet raw = machinesim::measure(m, x, 1);
+    const machinesim::RawSet raw = machinesim::measureRun(m, x)[1];
     ASSERT_EQ(raw.torque.size(), 256u);
     EXPECT_FALSE(raw.overrange);
     // 0.6 N m at 2.5 N m per 2000 counts.
