@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 using namespace actest;
 
@@ -93,6 +94,13 @@ TEST(Chara, ResonancePairs) {
         EXPECT_NEAR(c.wz1, r.wz1, 1e-9 * (r.wz1 + 1)) << r.what;
         EXPECT_NEAR(c.wp1, r.wp1, 1e-9 * (r.wp1 + 1)) << r.what;
     }
+    // The work area carries nothing from one call to the next.
+    const Chara first = chara(rows[1].num, rows[1].den);
+    chara(rows[2].num, rows[2].den);
+    chara({1.0}, mul(mul({1, 1}, quad(10, 0.01)), mul(quad(20, 0.01), quad(40, 0.01))));
+    const Chara again = chara(rows[1].num, rows[1].den);
+    EXPECT_EQ(std::memcmp(&first, &again, sizeof first), 0);
+
     // Cancelling pair: the model is 1/(s + 10), so J = 1.
     EXPECT_NEAR(chara(rows[0].num, rows[0].den).je, 10000, 1e-6);
 
