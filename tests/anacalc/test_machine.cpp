@@ -100,6 +100,9 @@ TEST_P(KnownMachine, StepsGiveItsCharacteristicValues) {
     if (seen[1] < kDisplayTop) {
         EXPECT_NEAR(st.wz1 / seen[0], 1.0, kFreqTol) << "wz1 " << st.wz1 << " exact " << truth[0];
         EXPECT_NEAR(st.wp1 / seen[1], 1.0, kFreqTol) << "wp1 " << st.wp1 << " exact " << truth[2];
+        // Against the exact values the bilinear shift adds at most 6 % here.
+        EXPECT_NEAR(st.wz1 / truth[0], 1.0, 0.10);
+        EXPECT_NEAR(st.wp1 / truth[2], 1.0, 0.10);
     } else {
         // Nothing to find in the analysed range.
         EXPECT_TRUE(st.wz1 == 0 || st.wz1 > kDisplayTop) << st.wz1;
