@@ -66,7 +66,9 @@ bool deliver(double* num, double* den, const Record& n, const Record& d, int64_t
 
 // Room of a scratch model that holds the product of models of the given
 // coefficient counts.
-Record modelScratch(int64_t n) { return scratch(std::min<int64_t>(n + 8, kMaxRecord)); }
+Record modelScratch(int64_t n) {
+    return scratch(std::min<int64_t>(n + 8, kMaxRecord));
+}
 
 } // namespace
 
@@ -78,15 +80,18 @@ void cmpWeights(double xL, double xM, double xH, double w[3]) {
     constexpr double s1 = 0.007545123141998663, s2 = 0.0018862807704683648;
     // x = 0 marks an entry outside the band's grid.
     w[0] = xL == 0.0 ? 0.0 : xL < a ? 1.0 : xL < b ? (b - xL) * s1 : 0.0;
-    w[1] = xM == 0.0 || xM < a ? 0.0 : xM < b ? (xM - a) * s1 : xM < c ? 1.0 : xM < d ? (d - xM) * s2 : 0.0;
+    w[1] = xM == 0.0 || xM < a ? 0.0
+           : xM < b            ? (xM - a) * s1
+           : xM < c            ? 1.0
+           : xM < d            ? (d - xM) * s2
+                               : 0.0;
     w[2] = xH == 0.0 ? 1.0 : xH < c ? 0.0 : xH < d ? (xH - c) * s2 : 1.0;
 }
 
 int32_t mch_anlz1(double* Tm222, double* Wr222, double* Tm177, double* Wr177, double* Tm711,
                   double* Wr711, double* zeta, double* wth, double phm, int32_t* arx_n,
-                  int32_t /*bodenum*/, double* gpeak0, double* numL, double* denL,
-                  double* numM, double* denM, double* numH, double* denH, double* numLM,
-                  double* denLM) {
+                  int32_t /*bodenum*/, double* gpeak0, double* numL, double* denL, double* numM,
+                  double* denM, double* numH, double* denH, double* numLM, double* denLM) {
     Orders o;
     if (!o.read(arx_n))
         return 1;
@@ -134,8 +139,7 @@ int32_t mch_anlz2(double* numL, double* denL, double* numM, double* denM, double
         return 1;
     const int64_t h = std::max(model::coeffs(numH), model::coeffs(denH)) + 2;
     const int64_t all = std::max(model::coeffs(numR.data()), model::coeffs(denR.data())) + h;
-    Record n = modelScratch(all), d = modelScratch(all), s1 = modelScratch(h),
-           s2 = modelScratch(h);
+    Record n = modelScratch(all), d = modelScratch(all), s1 = modelScratch(h), s2 = modelScratch(h);
     const int32_t st = adjust_LMH(numL, denL, numM, denM, numH, denH, numR.data(), denR.data(),
                                   zeta[3], wth[3], hz, n.data(), d.data(), s1.data(), s2.data());
     if (!deliver(numLMH, denLMH, n, d, o.all()))
@@ -204,9 +208,9 @@ int32_t mch_anlz(double* Tm222, double* Wr222, double* Tm177, double* Wr177, dou
     Record LM[2] = {scratch(o.n711 + o.n177 + 3), scratch(o.n711 + o.n177 + 3)};
     Record LMH[2] = {scratch(o.all()), scratch(o.all())};
     double gpeak0 = 0.0;
-    int32_t st = mch_anlz1(Tm222, Wr222, Tm177, Wr177, Tm711, Wr711, zeta, wth, phm, arx_n,
-                           bodenum, &gpeak0, L[0].data(), L[1].data(), M[0].data(), M[1].data(),
-                           H[0].data(), H[1].data(), LM[0].data(), LM[1].data());
+    int32_t st = mch_anlz1(Tm222, Wr222, Tm177, Wr177, Tm711, Wr711, zeta, wth, phm, arx_n, bodenum,
+                           &gpeak0, L[0].data(), L[1].data(), M[0].data(), M[1].data(), H[0].data(),
+                           H[1].data(), LM[0].data(), LM[1].data());
     if (st != 0)
         return st;
     st = mch_anlz2(L[0].data(), L[1].data(), M[0].data(), M[1].data(), H[0].data(), H[1].data(),

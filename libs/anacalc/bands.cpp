@@ -68,16 +68,17 @@ struct Corner {
 
 // Builds the band model from the selected roots and the corner factors and
 // gives it the input's gain at w0 (rad/s); the sweep's far end is 10^hi.
-void build(double* num, double* den, const RootList& zl, const RootList& pl, double lo,
-           double hi, std::initializer_list<Corner> corners, double w0, double sweepEnd,
-           double* outNum, double* outDen) {
+void build(double* num, double* den, const RootList& zl, const RootList& pl, double lo, double hi,
+           std::initializer_list<Corner> corners, double w0, double sweepEnd, double* outNum,
+           double* outDen) {
     std::vector<double> zr, zi, pr, pi;
     zl.select(lo, hi, zr, zi);
     pl.select(lo, hi, pr, pi);
     Record n = model::polyOfRoots(zr, zi), d = model::polyOfRoots(pr, pi);
     for (const Corner& c : corners)
         model::cornerFactor(n, d, c.w, c.d);
-    const double k = model::gainAt(num, den, w0, sweepEnd) / model::gainAt(n.data(), d.data(), w0, sweepEnd);
+    const double k =
+        model::gainAt(num, den, w0, sweepEnd) / model::gainAt(n.data(), d.data(), w0, sweepEnd);
     model::put(outNum, n);
     model::put(outDen, d);
     model::scaleSigned(outNum, outDen, k);
@@ -100,8 +101,8 @@ void buildL(double* num, double* den, const RootList& zl, const RootList& pl, do
     build(num, den, zl, pl, lo, hi, {{kTwoPi * L, d}}, 31.41592653589793, 2.0, outNum, outDen);
 }
 
-void buildM(double* num, double* den, const RootList& zl, const RootList& pl, double L,
-            double fH, double* outNum, double* outDen) {
+void buildM(double* num, double* den, const RootList& zl, const RootList& pl, double L, double fH,
+            double* outNum, double* outDen) {
     clear_data(outNum);
     clear_data(outDen);
     const int32_t d1 = zl.below(kLowEdge) - pl.below(kLowEdge);
@@ -143,8 +144,8 @@ int32_t make_M(double* num, double* den, double L, double fH, double ztol, doubl
     return kOk;
 }
 
-int32_t make_H(double* num, double* den, double H, double /*ztol*/, double /*wtol*/,
-               double* outNum, double* outDen) {
+int32_t make_H(double* num, double* den, double H, double /*ztol*/, double /*wtol*/, double* outNum,
+               double* outDen) {
     clear_data(outNum);
     clear_data(outDen);
     RootList zl, pl;

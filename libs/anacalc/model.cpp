@@ -53,8 +53,7 @@ void Elements::countRoots() {
 
 Elements continuousElements(double* num, double* den) {
     Elements e;
-    tfc_elem(num, den, e.Z.data(), e.P.data(), e.wz.data(), e.wp.data(), e.zz.data(),
-             e.zp.data());
+    tfc_elem(num, den, e.Z.data(), e.P.data(), e.wz.data(), e.wp.data(), e.zz.data(), e.zp.data());
     e.countRoots();
     return e;
 }

@@ -101,16 +101,17 @@ struct RootList {
 
 // Zeros and poles left by the cancellation of near pairs (low and mid band),
 // or all of them (high band).
-void cancelledRoots(double* num, double* den, double ztol, double wtol, RootList& zl,
-                    RootList& pl);
+void cancelledRoots(double* num, double* den, double ztol, double wtol, RootList& zl, RootList& pl);
 void allRoots(double* num, double* den, RootList& zl, RootList& pl);
 void buildL(double* num, double* den, const RootList& zl, const RootList& pl, double L,
             double* outNum, double* outDen);
-void buildM(double* num, double* den, const RootList& zl, const RootList& pl, double L,
-            double fH, double* outNum, double* outDen);
+void buildM(double* num, double* den, const RootList& zl, const RootList& pl, double L, double fH,
+            double* outNum, double* outDen);
 void buildH(double* num, double* den, const RootList& zl, const RootList& pl, double H,
             double* outNum, double* outDen);
 
-inline bool isZero(double v) { return v == 0.0 || std::isnan(v); }
+inline bool isZero(double v) {
+    return v == 0.0 || std::isnan(v);
+}
 
 } // namespace anacalc::model

@@ -98,19 +98,19 @@ struct Steps {
     int32_t st1 = -1, st2 = -1, st3 = -1;
 
     std::vector<Buf*> all() {
-        return {&numL, &denL, &numM, &denM, &numH, &denH, &numLM, &denLM, &numLMH, &denLMH,
-                &numd, &dend, &magd, &phad, &wd};
+        return {&numL,   &denL,   &numM, &denM, &numH, &denH, &numLM, &denLM,
+                &numLMH, &denLMH, &numd, &dend, &magd, &phad, &wd};
     }
     int32_t step1(Samples& s) {
-        return st1 = mch_anlz1(s.Tm(0), s.Wr(0), s.Tm(1), s.Wr(1), s.Tm(2), s.Wr(2), set.zeta,
-                               set.wth, set.phm, set.arx_n, set.bodenum, &gpeak0, numL.p(),
-                               denL.p(), numM.p(), denM.p(), numH.p(), denH.p(), numLM.p(),
-                               denLM.p());
+        return st1 =
+                   mch_anlz1(s.Tm(0), s.Wr(0), s.Tm(1), s.Wr(1), s.Tm(2), s.Wr(2), set.zeta,
+                             set.wth, set.phm, set.arx_n, set.bodenum, &gpeak0, numL.p(), denL.p(),
+                             numM.p(), denM.p(), numH.p(), denH.p(), numLM.p(), denLM.p());
     }
     int32_t step2() {
-        return st2 = mch_anlz2(numL.p(), denL.p(), numM.p(), denM.p(), numH.p(), denH.p(),
-                               numLM.p(), denLM.p(), set.zeta, set.wth, set.arx_n, numLMH.p(),
-                               denLMH.p());
+        return st2 =
+                   mch_anlz2(numL.p(), denL.p(), numM.p(), denM.p(), numH.p(), denH.p(), numLM.p(),
+                             denLM.p(), set.zeta, set.wth, set.arx_n, numLMH.p(), denLMH.p());
     }
     int32_t step3() {
         return st3 = mch_anlz3(numLMH.p(), denLMH.p(), set.zeta, set.wth, set.phm, set.arx_n,

@@ -101,7 +101,7 @@ Truth truth(const TwoInertia& m) {
         r -= f / g;
     }
     t.wlow = -r;
-    const double q1 = den[1] + den[0] * r, q2 = den[2] + q1 * r;  // den / (s - r)
+    const double q1 = den[1] + den[0] * r, q2 = den[2] + q1 * r; // den / (s - r)
     pair(den[0], q1, q2, t.wp, t.zetaP);
     t.J = m.Jm + m.JL;
     return t;

@@ -20,20 +20,20 @@ constexpr int kSamples = 256;
 constexpr std::array<double, 3> kPhaseAmplitude = {1.0, 0.6, 0.4};
 
 struct TwoInertia {
-    double Jm = 1e-4;  // motor inertia, kg m^2
-    double JL = 3e-4;  // load inertia, kg m^2
-    double K = 14.5;   // shaft stiffness, N m/rad
-    double C = 0.004;  // shaft damping, N m s/rad
+    double Jm = 1e-4;   // motor inertia, kg m^2
+    double JL = 3e-4;   // load inertia, kg m^2
+    double K = 14.5;    // shaft stiffness, N m/rad
+    double C = 0.004;   // shaft damping, N m s/rad
     double Dm = 0.0025; // motor-side viscous friction, N m s/rad
-    double DL = 0.0;   // load-side viscous friction, N m s/rad
+    double DL = 0.0;    // load-side viscous friction, N m s/rad
 };
 
 // The model's exact characteristic values.
 struct Truth {
-    double wz = 0, zetaZ = 0;  // anti-resonance: natural frequency (rad/s), damping
-    double wp = 0, zetaP = 0;  // resonance
-    double wlow = 0;           // real (friction) pole, rad/s
-    double J = 0;              // total inertia Jm + JL
+    double wz = 0, zetaZ = 0; // anti-resonance: natural frequency (rad/s), damping
+    double wp = 0, zetaP = 0; // resonance
+    double wlow = 0;          // real (friction) pole, rad/s
+    double J = 0;             // total inertia Jm + JL
 };
 Truth truth(const TwoInertia& m);
 
@@ -41,18 +41,18 @@ Truth truth(const TwoInertia& m);
 void transferFunction(const TwoInertia& m, std::vector<double>& num, std::vector<double>& den);
 
 struct Excitation {
-    double amplitude = 1.0;     // torque amplitude, N m (+/-)
-    double torqueScale = 1.0;   // N m per 2000 torque counts
-    double speedNoise = 0.0;    // white measurement noise on the speed, rad/s (sigma)
-    double torqueNoise = 0.0;   // white disturbance torque per sample, N m (sigma)
+    double amplitude = 1.0;   // torque amplitude, N m (+/-)
+    double torqueScale = 1.0; // N m per 2000 torque counts
+    double speedNoise = 0.0;  // white measurement noise on the speed, rad/s (sigma)
+    double torqueNoise = 0.0; // white disturbance torque per sample, N m (sigma)
     uint64_t seed = 1;
 };
 
 // One phase as the amplifier records it.
 struct RawSet {
-    std::vector<int16_t> torque;  // counts: torque = scale * counts / 2000
-    std::vector<int16_t> speed;   // 0.1 r/min
-    bool overrange = false;       // a speed beyond +/-3000 r/min was met (clipped)
+    std::vector<int16_t> torque; // counts: torque = scale * counts / 2000
+    std::vector<int16_t> speed;  // 0.1 r/min
+    bool overrange = false;      // a speed beyond +/-3000 r/min was met (clipped)
 };
 
 // The measured set of a phase (0, 1, 2: its sample period) excited with

@@ -36,8 +36,12 @@ Buf poly(const V& p, size_t room = 0) {
     r.insert(r.end(), p.begin(), p.end());
     return Buf::of(r, room);
 }
-V coeffs(const Buf& b) { return b.data(2, size_t(b[1])); }
-V quad(double w, double z) { return {1.0, 2 * z * w, w * w}; }
+V coeffs(const Buf& b) {
+    return b.data(2, size_t(b[1]));
+}
+V quad(double w, double z) {
+    return {1.0, 2 * z * w, w * w};
+}
 
 struct Chara {
     double wlow, je, wp1, wz1, gpeak, wlim;
@@ -112,7 +116,8 @@ TEST(Chara, ResonancePairs) {
     for (int i = 0; i < 500; ++i) {
         const double w = std::pow(10.0, a + (b - a) * i / 499.0);
         const Cx s(0, w);
-        const double r = std::abs(1.0 / (s + 5.0)) / std::abs(at(rows[2].num, s) / at(rows[2].den, s));
+        const double r =
+            std::abs(1.0 / (s + 5.0)) / std::abs(at(rows[2].num, s) / at(rows[2].den, s));
         s1 += r;
         s2 += r * r;
     }
@@ -133,7 +138,8 @@ TEST(Chara, PeakGainBeyondThePhaseLimit) {
     const Chara c = chara({1.0}, den);
     double peak = 0;
     for (int i = 0; i < 1000; ++i) {
-        const double w = std::pow(10.0, std::log10(3.141592653589793 / 0.00022222222222) * i / 999.0);
+        const double w =
+            std::pow(10.0, std::log10(3.141592653589793 / 0.00022222222222) * i / 999.0);
         if (w > 250)
             peak = std::max(peak, std::abs(1.0 / at(den, Cx(0, w))));
     }
@@ -202,7 +208,8 @@ TEST(BandModels, MidBandCornerFactors) {
 }
 
 TEST(BandModels, HighBandIgnoresTheCancellationTolerances) {
-    const V num = mul({1, 3000}, quad(1500, 0.02)), den = mul(mul({1, 5}, {1, 400}), quad(2000, 0.03));
+    const V num = mul({1, 3000}, quad(1500, 0.02)),
+            den = mul(mul({1, 5}, {1, 400}), quad(2000, 0.03));
     Buf n = poly(num), d = poly(den), a1 = Buf(10), a2 = Buf(10), b1 = Buf(10), b2 = Buf(10);
     ASSERT_EQ(make_H(n.p(), d.p(), 100, 0.045, 0.15, a1.p(), a2.p()), 0);
     ASSERT_EQ(make_H(n.p(), d.p(), 100, 0.9, 0.9, b1.p(), b2.p()), 0);
@@ -234,7 +241,8 @@ TEST(MatchingFrequency, Cases) {
         EXPECT_NEAR(GetHz(nL.p(), dL.p(), n.p(), d.p()), r.hz, 1e-9 * (r.hz + 1)) << r.what;
     }
     // An anti-resonance below 15 Hz sweeps the low model up to it.
-    Buf nM = poly(mul({1, 0.0}, quad(60, 0.05))), dM = poly(mul(mul({1, 3}, {1, 3}), quad(120, 0.05)));
+    Buf nM = poly(mul({1, 0.0}, quad(60, 0.05))),
+        dM = poly(mul(mul({1, 3}, {1, 3}), quad(120, 0.05)));
     Buf nL2 = poly({1.0}), dL2 = poly(mul({1, 2}, {1, 3}));
     const double hz = GetHz(nL2.p(), dL2.p(), nM.p(), dM.p());
     EXPECT_GT(hz, 1.0);
@@ -276,7 +284,8 @@ TEST(Merging, UnmatchedRightHalfPlanePoles) {
     Buf nL = poly({1.0}), dL = poly({1, 1}), nM = poly({1.0}), dM = poly(mul({1, 10}, {1, 20}));
     {
         // reduce_LM: pole +3, last zero -10 of the other sign.
-        Buf nLM = poly({1, 10}), dLM = poly(mul({1, -3}, {1, 20})), on = Buf(12, 7.0), od = Buf(12, 7.0);
+        Buf nLM = poly({1, 10}), dLM = poly(mul({1, -3}, {1, 20})), on = Buf(12, 7.0),
+            od = Buf(12, 7.0);
         EXPECT_EQ(reduce_LM(nLM.p(), dLM.p(), nL.p(), dL.p(), nM.p(), dM.p(), on.p(), od.p()), 2);
         EXPECT_EQ(on.data(0, 2), (V{0, 0}));
     }

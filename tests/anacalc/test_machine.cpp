@@ -14,7 +14,7 @@ using namespace actest;
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDisplayTop = kTwoPi * 1125.0;  // highest frequency the analyser shows
+constexpr double kDisplayTop = kTwoPi * 1125.0; // highest frequency the analyser shows
 
 // ---- The generator -------------------------------------------------------
 
@@ -62,7 +62,7 @@ TEST(MachineGenerator, DeliversTheRecordsOfTheMeasurementRun) {
     for (size_t k = 0; k < 256; ++k)
         ASSERT_NEAR(raw.speed[k], w[k] * 600 / kTwoPi, 0.5 + 1e-9);
 
-    x.amplitude = 1000.0;  // far beyond 3000 r/min
+    x.amplitude = 1000.0; // far beyond 3000 r/min
     EXPECT_TRUE(machinesim::measure(m, x, 2).overrange);
 }
 
@@ -70,7 +70,7 @@ TEST(MachineGenerator, DeliversTheRecordsOfTheMeasurementRun) {
 
 struct Case {
     const char* machine;
-    double noise;  // speed noise, rad/s (sigma)
+    double noise; // speed noise, rad/s (sigma)
     uint64_t seed;
 };
 
@@ -112,8 +112,8 @@ TEST_P(KnownMachine, StepsGiveItsCharacteristicValues) {
 
     // wmax from the larger peak gain: the first step's or the discrete final
     // model's.
-    Buf fn = Buf::of(st.numLMH.data(0, 63)), fd = Buf::of(st.denLMH.data(0, 63)), zn = Buf(64), zd = Buf(64),
-        R = Buf(8);
+    Buf fn = Buf::of(st.numLMH.data(0, 63)), fd = Buf::of(st.denLMH.data(0, 63)), zn = Buf(64),
+        zd = Buf(64), R = Buf(8);
     c2d(fn.p(), fd.p(), 0.00022222222222, zn.p(), zd.p());
     m_chara(zn.p(), zd.p(), 0.00022222222222, 0.3, 0.05, 10.0, 1, R.p());
     EXPECT_EQ(R[3], st.je);
@@ -146,16 +146,18 @@ TEST_P(KnownMachine, StepsGiveItsCharacteristicValues) {
     EXPECT_LT(worst, 3.0) << "dB at " << worstAt << " Hz";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Analyser, KnownMachine,
-    ::testing::Values(Case{"stiff", 0, 1}, Case{"low", 0, 1}, Case{"mid", 0, 1}, Case{"high", 0, 1},
-                      Case{"heavy", 0, 1}, Case{"stiff", 0.1, 1}, Case{"low", 0.1, 2},
-                      Case{"mid", 0.1, 3}, Case{"high", 0.1, 4}, Case{"heavy", 0.1, 5},
-                      Case{"mid", 0.1, 6}, Case{"high", 0.1, 7}),
-    [](const ::testing::TestParamInfo<Case>& i) {
-        return std::string(i.param.machine) + (i.param.noise > 0 ? "_noisy" : "_clean") +
-               std::to_string(i.param.seed);
-    });
+INSTANTIATE_TEST_SUITE_P(Analyser, KnownMachine,
+                         ::testing::Values(Case{"stiff", 0, 1}, Case{"low", 0, 1},
+                                           Case{"mid", 0, 1}, Case{"high", 0, 1},
+                                           Case{"heavy", 0, 1}, Case{"stiff", 0.1, 1},
+                                           Case{"low", 0.1, 2}, Case{"mid", 0.1, 3},
+                                           Case{"high", 0.1, 4}, Case{"heavy", 0.1, 5},
+                                           Case{"mid", 0.1, 6}, Case{"high", 0.1, 7}),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return std::string(i.param.machine) +
+                                    (i.param.noise > 0 ? "_noisy" : "_clean") +
+                                    std::to_string(i.param.seed);
+                         });
 
 } // namespace
 
@@ -169,14 +171,16 @@ TEST(Analyser, OneCallEqualsTheThreeSteps) {
         Steps st;
         ASSERT_EQ(st.run(s), 0) << name;
         Steps one;
-        const int32_t r = mch_anlz(s.Tm(0), s.Wr(0), s.Tm(1), s.Wr(1), s.Tm(2), s.Wr(2),
-                                   one.set.zeta, one.set.wth, one.set.phm, one.set.arx_n,
-                                   one.set.bodenum, one.numd.p(), one.dend.p(), &one.ts,
-                                   one.magd.p(), one.phad.p(), one.wd.p(), &one.wp1, &one.wz1,
-                                   &one.je, &one.wmax);
+        const int32_t r = mch_anlz(
+            s.Tm(0), s.Wr(0), s.Tm(1), s.Wr(1), s.Tm(2), s.Wr(2), one.set.zeta, one.set.wth,
+            one.set.phm, one.set.arx_n, one.set.bodenum, one.numd.p(), one.dend.p(), &one.ts,
+            one.magd.p(), one.phad.p(), one.wd.p(), &one.wp1, &one.wz1, &one.je, &one.wmax);
         EXPECT_EQ(r, 0);
-        for (auto [a, b] : {std::pair{&st.numd, &one.numd}, {&st.dend, &one.dend},
-                            {&st.magd, &one.magd}, {&st.phad, &one.phad}, {&st.wd, &one.wd}}) {
+        for (auto [a, b] : {std::pair{&st.numd, &one.numd},
+                            {&st.dend, &one.dend},
+                            {&st.magd, &one.magd},
+                            {&st.phad, &one.phad},
+                            {&st.wd, &one.wd}}) {
             EXPECT_EQ(a->data(0, a->size()), b->data(0, b->size())) << name;
             EXPECT_INTACT(*b);
         }
@@ -243,9 +247,9 @@ TEST(Analyser, ZeroDataFailsTheFirstStepAndWritesNothing) {
         }
         Steps one;
         EXPECT_EQ(mch_anlz(in->Tm(0), in->Wr(0), in->Tm(1), in->Wr(1), in->Tm(2), in->Wr(2),
-                           one.set.zeta, one.set.wth, one.set.phm, one.set.arx_n, 300,
-                           one.numd.p(), one.dend.p(), &one.ts, one.magd.p(), one.phad.p(),
-                           one.wd.p(), &one.wp1, &one.wz1, &one.je, &one.wmax),
+                           one.set.zeta, one.set.wth, one.set.phm, one.set.arx_n, 300, one.numd.p(),
+                           one.dend.p(), &one.ts, one.magd.p(), one.phad.p(), one.wd.p(), &one.wp1,
+                           &one.wz1, &one.je, &one.wmax),
                   1);
         EXPECT_EQ(one.ts, -1);
         EXPECT_EQ(one.magd[2], -99.0);
@@ -328,9 +332,9 @@ TEST(Analyser, StepThreeRefusesAModelThatDoesNotFitItsArrays) {
     Steps st;
     st.ts = -1;
     const std::pair<V, V> models[] = {
-        {{1, 3, 1, 2, 3}, {1, 2, 1, 5}},  // improper: numerator longer
-        {{1, 0}, {1, 2, 1, 5}},           // no numerator
-        {{1, 1, 1}, {1, 70}},             // longer than the orders' arrays
+        {{1, 3, 1, 2, 3}, {1, 2, 1, 5}}, // improper: numerator longer
+        {{1, 0}, {1, 2, 1, 5}},          // no numerator
+        {{1, 1, 1}, {1, 70}},            // longer than the orders' arrays
     };
     for (const auto& [n, d] : models) {
         st.numLMH = Buf::of(n, 63);
@@ -377,12 +381,12 @@ TEST(Composite, WeightsAddToOneAndFollowTheBandEdges) {
         double x, low, mid, high;
     } edges[] = {
         {100.0, 1, 0, 0},
-        {220.8932334900469, 1, 0, 0},           // 35.15625 Hz: the cross-fade starts
-        {287.16120428257562, 0.5, 0.5, 0},      // its middle
-        {353.42917507510435, 0, 1, 0},          // 56.25 Hz: mid alone
-        {883.5729376877608, 0, 1, 0},           // 140.625 Hz exactly: mid 1, high 0
+        {220.8932334900469, 1, 0, 0},      // 35.15625 Hz: the cross-fade starts
+        {287.16120428257562, 0.5, 0.5, 0}, // its middle
+        {353.42917507510435, 0, 1, 0},     // 56.25 Hz: mid alone
+        {883.5729376877608, 0, 1, 0},      // 140.625 Hz exactly: mid 1, high 0
         {1148.6448229816674, 0, 0.5, 0.5},
-        {1413.716708252574, 0, 0, 1},           // 225 Hz: high alone
+        {1413.716708252574, 0, 0, 1}, // 225 Hz: high alone
         {5000.0, 0, 0, 1},
     };
     for (const Edge& e : edges) {
@@ -448,7 +452,8 @@ TEST(Composite, BlendsTheThreeDiscreteModels) {
             continue;
         const double lag = x * 0.00022222222222 / 2 * 57.29577951308232;
         worstGain = std::max(worstGain, std::fabs(magd[2 + k] - gain[k]));
-        worstPhase = std::max(worstPhase, std::fabs(std::remainder(phad[2 + k] - phase[k] + lag, 360.0)));
+        worstPhase =
+            std::max(worstPhase, std::fabs(std::remainder(phad[2 + k] - phase[k] + lag, 360.0)));
     }
     EXPECT_LT(worstGain, 3.0);
     EXPECT_LT(worstPhase, 15.0);
