@@ -2,8 +2,10 @@
 // and discrete frequency responses over 10,000 points, an ARX fit over 8,192
 // samples, eigenvalues of a 20 x 20 companion matrix and the roots of its
 // polynomial. Prints each time and the ratio SciPy / library (above 1: the
-// library is faster), and how far the two results lie apart.
+// library is faster), and how far the two results lie apart. Last, the
+// machine analyser's whole computation (no SciPy counterpart: time per call).
 #include "anacalc.h"
+#include "machine_sim.h"
 
 #include <algorithm>
 #include <chrono>
@@ -214,5 +216,46 @@ int main(int argc, char** argv) {
     std::snprintf(diff, sizeof diff, "roots %.1e",
                   setDiff(orr.data() + 2, orr.data() + 22, ref["roots.re"], ref["roots.im"]));
     report("roots", tr, diff);
+
+    // The whole analyser computation on 3 x 256 samples of a two-inertia
+    // machine (anti-resonance 35 Hz, resonance 70 Hz, with speed noise).
+    // SciPy has nothing that does this work: the time per call only.
+    {
+        machinesim::TwoInertia m;
+        m.Jm = 1e-4;
+        m.JL = 3e-4;
+        m.K = m.JL * std::pow(2 * 3.141592653589793 * 35, 2);
+        m.C = 2 * 0.03 * std::sqrt(m.K * m.JL);
+        m.Dm = 6.0 * (m.Jm + m.JL);
+        machinesim::Excitation x;
+        x.speedNoise = 0.1;
+        machinesim::AnalysisSet s[3];
+        const auto run = machinesim::measureRun(m, x);
+        for (int ph = 0; ph < 3; ++ph)
+            s[ph] = machinesim::analysisSet(run[size_t(ph)], x.torqueScale);
+        double zeta[6] = {1, 4, 0.3, 0.045, 0.045, 0.045}, wth[6] = {1, 4, 0.05, 0.15, 0.15, 0.15};
+        int32_t arxn[5] = {1, 3, 15, 20, 25};
+        V numdA(138), dendA(138), magd(303), phad(303), wd(303);
+        double ts = 0, wp1 = 0, wz1 = 0, je = 0, wmax = 0;
+        int32_t st = -1;
+        const double tm = bestOf([&] {
+            st = mch_anlz(s[0].Tm.data(), s[0].Wr.data(), s[1].Tm.data(), s[1].Wr.data(),
+                          s[2].Tm.data(), s[2].Wr.data(), zeta, wth, 10.0, arxn, 300, numdA.data(),
+                          dendA.data(), &ts, magd.data(), phad.data(), wd.data(), &wp1, &wz1, &je,
+                          &wmax);
+        });
+        const double tc = bestOf([&] {
+            dbode_cmp(s[0].Tm.data(), s[0].Wr.data(), s[1].Tm.data(), s[1].Wr.data(),
+                      s[2].Tm.data(), s[2].Wr.data(), arxn, 300, magd.data(), phad.data(),
+                      wd.data());
+        });
+        const machinesim::Truth t = machinesim::truth(m);
+        std::printf("%-8s %14.3e %14s %10s  status %d: wz1 %.1f Hz (exact %.1f), wp1 %.1f Hz "
+                    "(exact %.1f), je %.3f (exact %.3f)\n",
+                    "mch_anlz", tm, "-", "-", st, wz1 / 6.283185307179586, t.wz / 6.283185307179586,
+                    wp1 / 6.283185307179586, t.wp / 6.283185307179586, je, 10000 * t.J);
+        std::printf("%-8s %14.3e %14s %10s  composite response, 300 points\n", "dbodecmp", tc, "-",
+                    "-");
+    }
     return 0;
 }

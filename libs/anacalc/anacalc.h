@@ -66,6 +66,53 @@ ANACALC_API int32_t eig_cancel(double* num, double* den, double tz, double tw, d
                                double* wp, double* z, double* p);
 ANACALC_API int32_t mfilter(double w, int32_t m, int32_t n, double* num, double* den);
 
+/* Machine characteristic models (m_chara and the routines that call it,
+   GetHz, reduce_LM and the mch_anlz steps, share one static work area: never
+   run two of them at once) */
+ANACALC_API int32_t m_chara(double* num, double* den, double T, double zthr, double wth,
+                            double phm, int32_t discrete, double* out);
+ANACALC_API int32_t make_L(double* num, double* den, double L, double ztol, double wtol,
+                           double* outNum, double* outDen);
+ANACALC_API int32_t make_M(double* num, double* den, double L, double fH, double ztol,
+                           double wtol, double* outNum, double* outDen);
+ANACALC_API int32_t make_H(double* num, double* den, double H, double ztol, double wtol,
+                           double* outNum, double* outDen);
+ANACALC_API double GetHz(double* numL, double* denL, double* numM, double* denM);
+ANACALC_API int32_t adjust_LM(double* numL, double* denL, double* numM, double* denM, double zL,
+                              double wL, double zM, double wM, double hz, double* outNum,
+                              double* outDen, double* sL1, double* sL2, double* sM1,
+                              double* sM2);
+ANACALC_API int32_t reduce_LM(double* numLM, double* denLM, double* numL, double* denL,
+                              double* numM, double* denM, double* outNum, double* outDen);
+ANACALC_API int32_t adjust_LMH(double* numL, double* denL, double* numM, double* denM,
+                               double* numH, double* denH, double* numR, double* denR,
+                               double zH, double wH, double hz, double* outNum, double* outDen,
+                               double* s1, double* s2);
+
+/* Machine-analyser computation */
+ANACALC_API int32_t mch_anlz1(double* Tm222, double* Wr222, double* Tm177, double* Wr177,
+                              double* Tm711, double* Wr711, double* zeta, double* wth,
+                              double phm, int32_t* arx_n, int32_t bodenum, double* gpeak0,
+                              double* numL, double* denL, double* numM, double* denM,
+                              double* numH, double* denH, double* numLM, double* denLM);
+ANACALC_API int32_t mch_anlz2(double* numL, double* denL, double* numM, double* denM,
+                              double* numH, double* denH, double* numLM, double* denLM,
+                              double* zeta, double* wth, int32_t* arx_n, double* numLMH,
+                              double* denLMH);
+ANACALC_API int32_t mch_anlz3(double* numLMH, double* denLMH, double* zeta, double* wth,
+                              double phm, int32_t* arx_n, int32_t bodenum, double gpeak0,
+                              double* numd, double* dend, double* ts, double* magd,
+                              double* phad, double* wd, double* wp1, double* wz1, double* je,
+                              double* wmax);
+ANACALC_API int32_t mch_anlz(double* Tm222, double* Wr222, double* Tm177, double* Wr177,
+                             double* Tm711, double* Wr711, double* zeta, double* wth,
+                             double phm, int32_t* arx_n, int32_t bodenum, double* numd,
+                             double* dend, double* ts, double* magd, double* phad, double* wd,
+                             double* wp1, double* wz1, double* je, double* wmax);
+ANACALC_API int32_t dbode_cmp(double* Tm222, double* Wr222, double* Tm177, double* Wr177,
+                              double* Tm711, double* Wr711, int32_t* arx_n, int32_t bodenum,
+                              double* magd, double* phad, double* wd);
+
 /* Further analysis routines */
 ANACALC_API int32_t inv(double* out, double* a);
 ANACALC_API int32_t jcff(double* out, double* a, double* b);

@@ -13,11 +13,12 @@ namespace {
 
 inline int32_t rootCount(const double* rec) { return std::abs(hdr(rec[0])); }
 
-// Scratch able to hold the root record of a polynomial whose header says it
-// has `cols` coefficients (the roots can never need more than a record).
+// Scratch able to hold the root record of a polynomial record. The root
+// search takes a column (n x 1) as well as a row and counts both dimensions,
+// so the room follows rows x columns (never more than a record).
 Record rootScratch(const double* poly) {
-    const int64_t cols = std::max<int32_t>(hdr(poly[1]), 0);
-    return scratch(std::min<int64_t>(2 * std::abs(cols) + 3, kMaxRecord));
+    const int64_t count = std::abs(int64_t(hdr(poly[0])) * hdr(poly[1]));
+    return scratch(std::min<int64_t>(2 * count + 3, kMaxRecord));
 }
 
 // Bilinear substitution shared by d2c and c2d: with the first-order factors

@@ -116,6 +116,88 @@ int32_t mfilter(double w, int32_t m, int32_t n, double* num, double* den) {
     AC_PLAIN(mfilter(w, m, n, num, den));
 }
 
+int32_t m_chara(double* num, double* den, double T, double zthr, double wth, double phm,
+                int32_t discrete, double* out) {
+    AC_PLAIN(m_chara(num, den, T, zthr, wth, phm, discrete, out));
+}
+int32_t make_L(double* num, double* den, double L, double ztol, double wtol, double* outNum,
+               double* outDen) {
+    AC_PLAIN(make_L(num, den, L, ztol, wtol, outNum, outDen));
+}
+int32_t make_M(double* num, double* den, double L, double fH, double ztol, double wtol,
+               double* outNum, double* outDen) {
+    AC_PLAIN(make_M(num, den, L, fH, ztol, wtol, outNum, outDen));
+}
+int32_t make_H(double* num, double* den, double H, double ztol, double wtol, double* outNum,
+               double* outDen) {
+    AC_PLAIN(make_H(num, den, H, ztol, wtol, outNum, outDen));
+}
+double GetHz(double* numL, double* denL, double* numM, double* denM) {
+    // No status: running out of memory finds no frequency (0).
+    try {
+        return anacalc::GetHz(numL, denL, numM, denM);
+    } catch (...) {
+        return 0.0;
+    }
+}
+int32_t adjust_LM(double* numL, double* denL, double* numM, double* denM, double zL, double wL,
+                  double zM, double wM, double hz, double* outNum, double* outDen, double* sL1,
+                  double* sL2, double* sM1, double* sM2) {
+    AC_PLAIN(adjust_LM(numL, denL, numM, denM, zL, wL, zM, wM, hz, outNum, outDen, sL1, sL2,
+                       sM1, sM2));
+}
+int32_t reduce_LM(double* numLM, double* denLM, double* numL, double* denL, double* numM,
+                  double* denM, double* outNum, double* outDen) {
+    AC_PLAIN(reduce_LM(numLM, denLM, numL, denL, numM, denM, outNum, outDen));
+}
+int32_t adjust_LMH(double* numL, double* denL, double* numM, double* denM, double* numH,
+                   double* denH, double* numR, double* denR, double zH, double wH, double hz,
+                   double* outNum, double* outDen, double* s1, double* s2) {
+    AC_PLAIN(adjust_LMH(numL, denL, numM, denM, numH, denH, numR, denR, zH, wH, hz, outNum,
+                        outDen, s1, s2));
+}
+
+// The analyser steps report 1 (no result) when memory runs out.
+#define AC_STEP(call)                                                                              \
+    try {                                                                                          \
+        return anacalc::call;                                                                      \
+    } catch (...) {                                                                                \
+        return 1;                                                                                  \
+    }
+
+int32_t mch_anlz1(double* Tm222, double* Wr222, double* Tm177, double* Wr177, double* Tm711,
+                  double* Wr711, double* zeta, double* wth, double phm, int32_t* arx_n,
+                  int32_t bodenum, double* gpeak0, double* numL, double* denL, double* numM,
+                  double* denM, double* numH, double* denH, double* numLM, double* denLM) {
+    AC_STEP(mch_anlz1(Tm222, Wr222, Tm177, Wr177, Tm711, Wr711, zeta, wth, phm, arx_n, bodenum,
+                      gpeak0, numL, denL, numM, denM, numH, denH, numLM, denLM));
+}
+int32_t mch_anlz2(double* numL, double* denL, double* numM, double* denM, double* numH,
+                  double* denH, double* numLM, double* denLM, double* zeta, double* wth,
+                  int32_t* arx_n, double* numLMH, double* denLMH) {
+    AC_STEP(mch_anlz2(numL, denL, numM, denM, numH, denH, numLM, denLM, zeta, wth, arx_n, numLMH,
+                      denLMH));
+}
+int32_t mch_anlz3(double* numLMH, double* denLMH, double* zeta, double* wth, double phm,
+                  int32_t* arx_n, int32_t bodenum, double gpeak0, double* numd, double* dend,
+                  double* ts, double* magd, double* phad, double* wd, double* wp1, double* wz1,
+                  double* je, double* wmax) {
+    AC_STEP(mch_anlz3(numLMH, denLMH, zeta, wth, phm, arx_n, bodenum, gpeak0, numd, dend, ts,
+                      magd, phad, wd, wp1, wz1, je, wmax));
+}
+int32_t mch_anlz(double* Tm222, double* Wr222, double* Tm177, double* Wr177, double* Tm711,
+                 double* Wr711, double* zeta, double* wth, double phm, int32_t* arx_n,
+                 int32_t bodenum, double* numd, double* dend, double* ts, double* magd,
+                 double* phad, double* wd, double* wp1, double* wz1, double* je, double* wmax) {
+    AC_STEP(mch_anlz(Tm222, Wr222, Tm177, Wr177, Tm711, Wr711, zeta, wth, phm, arx_n, bodenum,
+                     numd, dend, ts, magd, phad, wd, wp1, wz1, je, wmax));
+}
+int32_t dbode_cmp(double* Tm222, double* Wr222, double* Tm177, double* Wr177, double* Tm711,
+                  double* Wr711, int32_t* arx_n, int32_t bodenum, double* magd, double* phad,
+                  double* wd) {
+    AC_STEP(dbode_cmp(Tm222, Wr222, Tm177, Wr177, Tm711, Wr711, arx_n, bodenum, magd, phad, wd));
+}
+
 int32_t inv(double* out, double* a) { AC_WITH_RECORD(out, inv(out, a)); }
 int32_t jcff(double* out, double* a, double* b) { AC_PLAIN(jcff(out, a, b)); }
 int32_t ztos(double* out, double* z, double T) { AC_PLAIN(ztos(out, z, T)); }

@@ -70,6 +70,52 @@ int32_t step(double* out, double* iae, double* iae2, double* num, double* den, d
 int32_t impulse(double* out, double* iae, double* iae2, double* num, double* den, double T,
                 double Tend);
 
+// Machine characteristic values (static work area: not reentrant).
+int32_t m_chara(double* num, double* den, double T, double zthr, double wth, double phm,
+                int32_t discrete, double* out);
+
+// Band models and the matching frequency.
+int32_t make_L(double* num, double* den, double L, double ztol, double wtol, double* outNum,
+               double* outDen);
+int32_t make_M(double* num, double* den, double L, double fH, double ztol, double wtol,
+               double* outNum, double* outDen);
+int32_t make_H(double* num, double* den, double H, double ztol, double wtol, double* outNum,
+               double* outDen);
+double GetHz(double* numL, double* denL, double* numM, double* denM);
+
+// Band merging and model reduction.
+int32_t adjust_LM(double* numL, double* denL, double* numM, double* denM, double zL, double wL,
+                  double zM, double wM, double hz, double* outNum, double* outDen, double* sL1,
+                  double* sL2, double* sM1, double* sM2);
+int32_t reduce_LM(double* numLM, double* denLM, double* numL, double* denL, double* numM,
+                  double* denM, double* outNum, double* outDen);
+int32_t adjust_LMH(double* numL, double* denL, double* numM, double* denM, double* numH,
+                   double* denH, double* numR, double* denR, double zH, double wH, double hz,
+                   double* outNum, double* outDen, double* s1, double* s2);
+
+// Machine-analyser computation.
+int32_t mch_anlz1(double* Tm222, double* Wr222, double* Tm177, double* Wr177, double* Tm711,
+                  double* Wr711, double* zeta, double* wth, double phm, int32_t* arx_n,
+                  int32_t bodenum, double* gpeak0, double* numL, double* denL, double* numM,
+                  double* denM, double* numH, double* denH, double* numLM, double* denLM);
+int32_t mch_anlz2(double* numL, double* denL, double* numM, double* denM, double* numH,
+                  double* denH, double* numLM, double* denLM, double* zeta, double* wth,
+                  int32_t* arx_n, double* numLMH, double* denLMH);
+int32_t mch_anlz3(double* numLMH, double* denLMH, double* zeta, double* wth, double phm,
+                  int32_t* arx_n, int32_t bodenum, double gpeak0, double* numd, double* dend,
+                  double* ts, double* magd, double* phad, double* wd, double* wp1, double* wz1,
+                  double* je, double* wmax);
+int32_t mch_anlz(double* Tm222, double* Wr222, double* Tm177, double* Wr177, double* Tm711,
+                 double* Wr711, double* zeta, double* wth, double phm, int32_t* arx_n,
+                 int32_t bodenum, double* numd, double* dend, double* ts, double* magd,
+                 double* phad, double* wd, double* wp1, double* wz1, double* je, double* wmax);
+// Weights (low, mid, high) of the composite response at a point whose
+// frequencies in the three band grids are xL, xM, xH.
+void cmpWeights(double xL, double xM, double xH, double w[3]);
+int32_t dbode_cmp(double* Tm222, double* Wr222, double* Tm177, double* Wr177, double* Tm711,
+                  double* Wr711, int32_t* arx_n, int32_t bodenum, double* magd, double* phad,
+                  double* wd);
+
 constexpr double kVersion = 1.08;
 
 } // namespace anacalc

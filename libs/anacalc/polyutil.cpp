@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace anacalc {
@@ -114,14 +115,31 @@ int32_t conv(double* a, double* b, double* out) {
     std::memcpy(pa.data(), a + 2, sizeof(double) * size_t(na));
     std::memcpy(pb.data(), b + 2, sizeof(double) * size_t(nb));
     const bool aLonger = na > nb;
+    // Only the terms where both factors have coefficients are summed (in the
+    // same order, so with the same rounding): a term with a padding zero
+    // adds nothing, unless its partner is not finite, where 0 times infinity
+    // makes the whole sum not a number. That happens for out[k] when a
+    // non-finite a(m) has m <= k - nb, or a non-finite b(j) has j <= k - na.
+    auto firstBad = [](const std::vector<double>& v, int64_t n) {
+        for (int64_t i = 0; i < n; ++i)
+            if (!std::isfinite(v[size_t(i)]))
+                return i;
+        return std::numeric_limits<int64_t>::max() / 2;
+    };
+    const int64_t badA = firstBad(pa, na), badB = firstBad(pb, nb);
     for (int64_t k = 0; k + 2 <= N; ++k) {
         double s = 0.0;
-        if (aLonger)
-            for (int64_t m = 0; m <= k; ++m)
+        if (aLonger) {
+            const int64_t from = std::max<int64_t>(0, k - nb + 1), to = std::min<int64_t>(k, na - 1);
+            for (int64_t m = from; m <= to; ++m)
                 s += pa[size_t(m)] * pb[size_t(k - m)];
-        else
-            for (int64_t j = 0; j <= k; ++j)
+        } else {
+            const int64_t from = std::max<int64_t>(0, k - na + 1), to = std::min<int64_t>(k, nb - 1);
+            for (int64_t j = from; j <= to; ++j)
                 s += pa[size_t(k - j)] * pb[size_t(j)];
+        }
+        if (badA <= k - nb || badB <= k - na)
+            s = std::numeric_limits<double>::quiet_NaN();
         out[2 + k] = s;
     }
     out[0] = 1.0;

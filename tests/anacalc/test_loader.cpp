@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -14,7 +15,9 @@ const char* const kExports[] = {
     "mult", "arx", "logspace", "bode", "bode2", "dbode", "dbode2", "eig", "roots", "copy",
     "apndRow", "apndColumn", "getRow", "getColumn", "Mdiff", "Msign", "mulr", "divide_array",
     "divide_tf", "divide_freq", "cf_sort", "z2s", "poly", "conv", "polmult", "d2c", "c2d",
-    "tfc_elem", "tfd_elem", "eig_cancel", "mfilter", "inv", "jcff", "ztos", "zfz", "pzcl",
+    "tfc_elem", "tfd_elem", "eig_cancel", "mfilter", "m_chara", "make_L", "make_M", "make_H",
+    "GetHz", "adjust_LM", "reduce_LM", "adjust_LMH", "mch_anlz1", "mch_anlz2", "mch_anlz3",
+    "mch_anlz", "dbode_cmp", "inv", "jcff", "ztos", "zfz", "pzcl",
     "fft", "ifft", "correl", "margin", "step", "impulse", "versiondll1"};
 
 TEST(Loader, LoadsByDllNameAndCallsByPointer) {
@@ -50,6 +53,7 @@ TEST(Loader, LoadsByDllNameAndCallsByPointer) {
 }
 
 TEST(Loader, EveryExportResolvesByName) {
+    static_assert(std::size(kExports) == 64);
     platform::SharedLib lib;
     ASSERT_TRUE(lib.load("anacalc.dll"));
     for (const char* name : kExports)

@@ -89,6 +89,56 @@ TEST(Robustness, DamagedRecordsNeitherCrashNorOverrun) {
              eig_cancel(in.rec(), in.rec(), 0.05, 0.05, in.rec(), in.rec(), in.rec(), in.rec());
          }},
         {"mfilter", [](Inputs& in) { mfilter(in.d(), in.i() % 50, in.i() % 50, in.rec(), in.rec()); }},
+        {"m_chara", [](Inputs& in) {
+             m_chara(in.rec(), in.rec(), 0.001, 0.3, 0.05, 10, in.i() & 1, in.rec());
+         }},
+        {"make_L", [](Inputs& in) { make_L(in.rec(), in.rec(), 8, 0.045, 0.15, in.rec(), in.rec()); }},
+        {"make_M", [](Inputs& in) {
+             make_M(in.rec(), in.rec(), 8, 100, 0.045, 0.15, in.rec(), in.rec());
+         }},
+        {"make_H", [](Inputs& in) { make_H(in.rec(), in.rec(), 80, 0.045, 0.15, in.rec(), in.rec()); }},
+        {"GetHz", [](Inputs& in) { GetHz(in.rec(), in.rec(), in.rec(), in.rec()); }},
+        {"adjust_LM", [](Inputs& in) {
+             adjust_LM(in.rec(), in.rec(), in.rec(), in.rec(), 0.045, 0.15, 0.045, 0.15, in.d() + 3,
+                       in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec());
+         }},
+        {"reduce_LM", [](Inputs& in) {
+             reduce_LM(in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec());
+         }},
+        {"adjust_LMH", [](Inputs& in) {
+             adjust_LMH(in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(),
+                        0.045, 0.15, in.d() + 3, in.rec(), in.rec(), in.rec(), in.rec());
+         }},
+        {"mch_anlz1", [](Inputs& in) {
+             int32_t n[5] = {1, 3, in.i(), in.i(), in.i()};
+             double g;
+             mch_anlz1(in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(),
+                       10, n, 300, &g, in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(),
+                       in.rec(), in.rec());
+         }},
+        {"mch_anlz2", [](Inputs& in) {
+             int32_t n[5] = {1, 3, in.i(), in.i(), in.i()};
+             mch_anlz2(in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(),
+                       in.rec(), in.rec(), n, in.rec(), in.rec());
+         }},
+        {"mch_anlz3", [](Inputs& in) {
+             int32_t n[5] = {1, 3, in.i(), in.i(), in.i()};
+             double ts, wp, wz, je, wm;
+             mch_anlz3(in.rec(), in.rec(), in.rec(), in.rec(), 10, n, 300, in.d(), in.rec(), in.rec(),
+                       &ts, in.rec(), in.rec(), in.rec(), &wp, &wz, &je, &wm);
+         }},
+        {"mch_anlz", [](Inputs& in) {
+             int32_t n[5] = {1, 3, in.i(), in.i(), in.i()};
+             double ts, wp, wz, je, wm;
+             mch_anlz(in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(),
+                      10, n, 300, in.rec(), in.rec(), &ts, in.rec(), in.rec(), in.rec(), &wp, &wz,
+                      &je, &wm);
+         }},
+        {"dbode_cmp", [](Inputs& in) {
+             int32_t n[5] = {1, 3, in.i(), in.i(), in.i()};
+             dbode_cmp(in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), in.rec(), n, in.i(),
+                       in.rec(), in.rec(), in.rec());
+         }},
         {"inv", [](Inputs& in) { inv(in.rec(), in.rec()); }},
         {"jcff", [](Inputs& in) { jcff(in.rec(), in.rec(), in.rec()); }},
         {"ztos", [](Inputs& in) { ztos(in.rec(), in.rec(), 0.001); }},

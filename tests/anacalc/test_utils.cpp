@@ -197,6 +197,42 @@ TEST(Polynomials, ConvolutionAndFactor) {
     ASSERT_EQ(conv(e.p(), c1.p(), o3.p()), 0);
     EXPECT_EQ(o3.data(0, 3), (V{1, 0, 7}));
 
+    // Against the plain sum over zero-padded copies, bit for bit, also with
+    // infinite and undefined coefficients (0 times infinity counts).
+    const double inf = INFINITY;
+    const std::pair<V, V> cases[] = {
+        {{1.5, -2.25, 3e-3, 7, 0.5}, {2, -1, 0.125}},
+        {{1, 2}, {3, -4, 5, 6, -7}},
+        {{inf, 1, 2}, {1, 2, 3, 4, 5, 6}},
+        {{1, 2, 3, 4, 5}, {2, NAN, 1}},
+        {{1, -inf}, {2, 3, 4}},
+    };
+    for (const auto& [x, y] : cases) {
+        const size_t N = x.size() + y.size();
+        V px(N + 1, 0.0), py(N + 1, 0.0);
+        std::copy(x.begin(), x.end(), px.begin());
+        std::copy(y.begin(), y.end(), py.begin());
+        V expect;
+        for (size_t k = 0; k + 2 <= N; ++k) {
+            double sum = 0;
+            for (size_t m = 0; m <= k; ++m)
+                sum += x.size() > y.size() ? px[m] * py[k - m] : px[k - m] * py[m];
+            expect.push_back(sum);
+        }
+        V rx{1, double(x.size())}, ry{1, double(y.size())};
+        rx.insert(rx.end(), x.begin(), x.end());
+        ry.insert(ry.end(), y.begin(), y.end());
+        Buf bx = Buf::of(rx), by = Buf::of(ry), out(N + 1);
+        ASSERT_EQ(conv(bx.p(), by.p(), out.p()), 0);
+        for (size_t k = 0; k < expect.size(); ++k) {
+            if (std::isnan(expect[k]))
+                EXPECT_TRUE(std::isnan(out[2 + k])) << k;
+            else
+                EXPECT_EQ(out[2 + k], expect[k]) << k;
+        }
+        EXPECT_INTACT(out);
+    }
+
     Buf p = Buf::of(rec(1, 2, {2, 3}), 5), f = Buf::of(rec(1, 2, {1, 4}));
     ASSERT_EQ(polmult(p.p(), f.p(), 2), 0);
     EXPECT_EQ(p.data(0, 5), (V{1, 2, 2, 11, 12})) << "header k, k + 1 values";
