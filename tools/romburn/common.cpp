@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -115,5 +116,14 @@ std::unique_ptr<QSettings> OpenSettings() {
 }
 
 void SetSettingsFile(const QString& file) { g_settingsFile = file; }
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.exists())
+        throw rt::FileNotFound("File not found: " + path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw rt::Denied("Permission denied: " + path);
+    return f.readAll();
+}
 
 } // namespace romburn

@@ -3,6 +3,7 @@
 // trace, path splitting, the shared state of one run of the program, and the
 // two small interfaces through which non-window code reaches the screen (the
 // message-box presenter and the progress display).
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -98,6 +99,9 @@ inline RunFail PastEnd(const QString& what = "Input past end of file") { return 
 inline RunFail Denied(const QString& what = "Permission denied") { return {what, 70}; }
 inline RunFail PathAccess(const QString& what = "Path/File access error") { return {what, 75}; }
 } // namespace rt
+
+// Whole contents of a file; FileNotFound or Denied on failure.
+QByteArray ReadFileBytes(const QString& path);
 
 // Hooks the windows install: the presenter (null: boxes answer OK/Yes and are
 // only recorded by nobody), the progress sink (null: no display) and the

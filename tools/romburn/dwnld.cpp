@@ -27,15 +27,6 @@ void Be32(QByteArray& b, uint32_t v) {
 // Outer routines put their text in front of the inner one's.
 void Outer(int text) { Rom().ErrText = ResText(text) + CrLf + Rom().ErrText; }
 
-QByteArray ReadImage(const QString& path) {
-    QFile f(path);
-    if (!f.exists())
-        throw rt::FileNotFound("File not found: " + path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw rt::Denied("Permission denied: " + path);
-    return f.readAll();
-}
-
 void OnError(const char* routine, const RunFail& e) {
     Rom().ErrText = e.Text();
     ErrAdd(QString::fromLatin1(routine) + "/ON ERROR", "", Rom().ErrText);
@@ -160,7 +151,7 @@ bool LoadWrCtl(const QString& path, QByteArray& program) {
         return false;
     }
     try {
-        program = ReadImage(path);
+        program = ReadFileBytes(path);
         // The size goes as two bytes and the loader counts with a signed
         // 16-bit counter.
         if (program.isEmpty() || program.size() > 32768)
@@ -258,7 +249,7 @@ bool dwLdErase(platform::SerialPort& port, const QString& path) {
 bool dwLdApp(platform::SerialPort& port, const QString& path) {
     const RomState& s = Rom();
     try {
-        const QByteArray image = ReadImage(path);
+        const QByteArray image = ReadFileBytes(path);
         const qint64 T = image.size();
         if (Progress())
             Progress()->setIni(double(T), ResText(757), QString());

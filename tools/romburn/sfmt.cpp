@@ -14,15 +14,6 @@ namespace romburn {
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    if (!f.exists())
-        throw rt::FileNotFound("File not found: " + path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw rt::Denied("Permission denied: " + path);
-    return f.readAll();
-}
-
 int32_t DecimalValue(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok, 10);
@@ -125,7 +116,7 @@ bool FeedLines(const QStringList& lines, Image& image, qint64& highest, const QL
 bool chkinfFile(const QString& path) {
     RomState& s = Rom();
     try {
-        const QStringList lines = SplitLines(ReadAll(path));
+        const QStringList lines = SplitLines(ReadFileBytes(path));
         const int b = FindKey(lines, 0, "byte");
         if (b < 0) {
             InfRefused("byte");
@@ -167,7 +158,7 @@ bool chkinfFile(const QString& path) {
 
 bool chkSfmtFile(const QString& path) {
     try {
-        const QStringList lines = SplitLines(ReadAll(path));
+        const QStringList lines = SplitLines(ReadFileBytes(path));
         for (const QString& l : lines) {
             if (l.isEmpty())
                 continue;
@@ -287,7 +278,7 @@ bool makeMap(const QString& source, const QString& imagePath, bool progress) {
             throw RunFail{"Permission denied", 70};
         if (!makeBuff(image, 131072))
             return false;
-        const QByteArray data = ReadAll(source);
+        const QByteArray data = ReadFileBytes(source);
         const QStringList lines = SplitLines(data);
         QList<qint64> ends;
         if (progress && Progress()) {
@@ -333,7 +324,7 @@ bool makeMap2(const QString& source, const QString& imagePath, const QString& in
             throw rt::OutOfMemory();
         image.bytes.fill(char(0xFF), span);
         qint64 highest = s.UserAreaStart;
-        if (!FeedLines(SplitLines(ReadAll(source)), image, highest, nullptr))
+        if (!FeedLines(SplitLines(ReadFileBytes(source)), image, highest, nullptr))
             return false;
         image.bytes.truncate(highest - image.base + 1);
         WriteImage(image, imagePath);
