@@ -52,4 +52,9 @@ struct Workspace {
     QTemporaryDir dir;
 };
 
+// The simulated target's flash as bytes, for comparing with an image.
+inline QByteArray Bytes(const std::vector<uint8_t>& v) {
+    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+}
+
 } // namespace rbtest

@@ -52,10 +52,7 @@ protected:
         EXPECT_TRUE(ComOpen(port, 1)) << rbtest::ReadFile(ws.Path("registry.ini")).toStdString();
         return DownloadRun(port, source.isEmpty() ? ws.Path("app.mot") : source, ws.Path("app.dat")).Run();
     }
-    QByteArray Flash() const {
-        const std::vector<uint8_t> f = sim->Flash();
-        return QByteArray(reinterpret_cast<const char*>(f.data()), qsizetype(f.size()));
-    }
+    QByteArray Flash() const { return rbtest::Bytes(sim->Flash()); }
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;

@@ -89,10 +89,7 @@ protected:
             t << b.title;
         return t;
     }
-    QByteArray Flash() const {
-        const std::vector<uint8_t> f = sim->Flash();
-        return QByteArray(reinterpret_cast<const char*>(f.data()), qsizetype(f.size()));
-    }
+    QByteArray Flash() const { return rbtest::Bytes(sim->Flash()); }
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
