@@ -5,10 +5,6 @@
 
 namespace sslink {
 
-// Marks a message number that is passed on indirectly (a table, a variable),
-// so that the check of the system folder finds it in the code.
-constexpr const char* MsgNo(const char* number) { return number; }
-
 // Shows message `number` with `extra` appended directly to its text, in the
 // box style `style`, and returns the button pressed. A missing file, a number
 // no line carries or a line without its second blank raise RunError; no box

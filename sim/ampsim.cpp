@@ -163,31 +163,27 @@ void AmpSim::ClearLog() {
     log_.clear();
 }
 
-int AmpSim::FrameCount() const {
-    std::lock_guard lk(mu_);
+int AmpSim::CountLocked(LogEntry::Kind kind) const {
     int n = 0;
     for (const auto& e : log_)
-        n += e.kind == LogEntry::Frame;
+        n += e.kind == kind;
     return n;
+}
+
+int AmpSim::FrameCount() const {
+    std::lock_guard lk(mu_);
+    return CountLocked(LogEntry::Frame);
 }
 
 int AmpSim::EotCount() const {
     std::lock_guard lk(mu_);
-    int n = 0;
-    for (const auto& e : log_)
-        n += e.kind == LogEntry::Eot;
-    return n;
+    return CountLocked(LogEntry::Eot);
 }
 
 bool AmpSim::WaitFrames(int frames, int timeoutMs) const {
     std::unique_lock lk(mu_);
-    auto count = [&] {
-        int n = 0;
-        for (const auto& e : log_)
-            n += e.kind == LogEntry::Frame;
-        return n;
-    };
-    return cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return count() >= frames; });
+    return cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                        [&] { return CountLocked(LogEntry::Frame) >= frames; });
 }
 
 void AmpSim::Serve() {

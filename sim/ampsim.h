@@ -102,6 +102,7 @@ private:
         QByteArray data;
     };
 
+    int CountLocked(LogEntry::Kind kind) const; // mu_ held
     void Serve();
     void Feed(const char* bytes, int n, double now);
     void HandleFrame(const QByteArray& frame, double firstByteTime);

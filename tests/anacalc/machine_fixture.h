@@ -17,24 +17,7 @@ namespace actest {
 using V = std::vector<double>;
 
 inline const V& machineRef(const std::string& key) {
-    static std::map<std::string, V> data = [] {
-        std::map<std::string, V> d;
-        std::ifstream in(ANACALC_MACHINE_REFERENCE);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream ss(line);
-            std::string k, tok;
-            ss >> k;
-            V v;
-            while (ss >> tok) {
-                double x = 0;
-                std::from_chars(tok.data(), tok.data() + tok.size(), x);
-                v.push_back(x);
-            }
-            d[k] = v;
-        }
-        return d;
-    }();
+    static const std::map<std::string, V> data = LoadReference(ANACALC_MACHINE_REFERENCE);
     static const V none;
     auto it = data.find(key);
     if (it == data.end()) {

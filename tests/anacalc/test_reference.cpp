@@ -24,23 +24,8 @@ protected:
     static void SetUpTestSuite() {
         if (!data_.empty())
             return;
-        std::ifstream in(ANACALC_REFERENCE);
-        ASSERT_TRUE(in) << "missing " << ANACALC_REFERENCE;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::istringstream ss(line);
-            std::string key, tok;
-            ss >> key;
-            V values;
-            while (ss >> tok) {
-                double v = 0;
-                std::from_chars(tok.data(), tok.data() + tok.size(), v);
-                values.push_back(v);
-            }
-            data_[key] = values;
-        }
+        data_ = LoadReference(ANACALC_REFERENCE);
+        ASSERT_FALSE(data_.empty()) << "missing " << ANACALC_REFERENCE;
     }
     static const V& get(const std::string& key) {
         auto it = data_.find(key);

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +73,29 @@ inline std::vector<double> crec(int rows, int cols, std::initializer_list<double
     r.insert(r.end(), re);
     r.insert(r.end(), im);
     return r;
+}
+
+// Reference values written by the committed scripts: one "key v1 v2 ..." line
+// per entry; "#" lines are comments. Empty when the file cannot be read.
+inline std::map<std::string, std::vector<double>> LoadReference(const char* path) {
+    std::map<std::string, std::vector<double>> d;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream ss(line);
+        std::string key, tok;
+        ss >> key;
+        std::vector<double> v;
+        while (ss >> tok) {
+            double x = 0;
+            std::from_chars(tok.data(), tok.data() + tok.size(), x);
+            v.push_back(x);
+        }
+        d[key] = std::move(v);
+    }
+    return d;
 }
 
 } // namespace actest

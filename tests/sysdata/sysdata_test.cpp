@@ -31,9 +31,9 @@ TEST(SystemFolder, GeneratedFilesAreUpToDate) {
             << f.toStdString() << " differs from its table: run sysdata/gen.py";
 }
 
-// Numbers written as MsgShow("NNNN" or MsgNo("NNNN" anywhere in the program.
+// Numbers written as MsgShow("NNNN" anywhere in the program.
 QSet<QString> NumbersUsedByCode() {
-    static const QRegularExpression use(QStringLiteral(R"re(\b(?:MsgShow|MsgNo)\(\s*"(\d{4})")re"));
+    static const QRegularExpression use(QStringLiteral(R"re(\bMsgShow\(\s*"(\d{4})")re"));
     static const QRegularExpression ask(QStringLiteral(R"re(\bAskMsg(\d{2})\b)re"));
     QSet<QString> used;
     QDirIterator it(kSource, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
@@ -76,8 +76,9 @@ TEST(SystemFolder, FilesArePlainAsciiWithCrLf) {
         for (qsizetype i = 0; i < b.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(b[i]);
             ASSERT_LT(c, 0x80) << f.toStdString() << " byte " << i;
-            if (c == '\n')
+            if (c == '\n') {
                 ASSERT_TRUE(i > 0 && b[i - 1] == '\r') << f.toStdString() << " byte " << i;
+            }
         }
     }
 }
