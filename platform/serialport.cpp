@@ -101,6 +101,13 @@ PortStatus SerialPort::open() {
         error_ = QStringLiteral("malformed port settings \"%1\"").arg(settings_);
         return PortStatus::BadSettings;
     }
+    // Qt takes the port's lock file before it opens the device, so two
+    // programs asking for the same missing device would see "locked":
+    // a device that is not there is reported as such first.
+    if (!device_.isEmpty() && device_.startsWith('/') && !QFileInfo::exists(device_)) {
+        error_ = QStringLiteral("No such file or directory: %1").arg(device_);
+        return PortStatus::NotFound;
+    }
     port_->setPortName(device_);
     if (!port_->open(QIODevice::ReadWrite)) {
         error_ = port_->errorString();

@@ -7,8 +7,12 @@
 #include "sim/ampsim.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,18 @@ TEST(SerialPort, OpenOutcomesAreToldApart) {
         EXPECT_FALSE(p.isOpen());
         EXPECT_EQ(p.inBufferCount(), 0) << "a closed port has nothing waiting";
     }
+    // Another program asking for the same missing device holds its lock
+    // file for a moment: the device is still reported missing, not busy.
+    std::vector<std::unique_ptr<QLockFile>> locks;
+    for (const char* dir : {"/var/lock", "/run/lock", "/tmp", "/var/tmp"}) {
+        auto lock = std::make_unique<QLockFile>(QString(dir) + "/LCK..no-such-port-locked");
+        if (lock->tryLock(0))
+            locks.push_back(std::move(lock));
+    }
+    platform::SerialPort locked;
+    locked.setDevice("/dev/no-such-port-locked");
+    EXPECT_EQ(locked.open(), platform::PortStatus::NotFound) << locked.errorString().toStdString();
+    locks.clear();
     holder.close();
     platform::SerialPort again;
     again.setDevice(amp.SlavePath());
