@@ -4,6 +4,7 @@
 Standard library only. Usage: gen.py [OUTDIR] (default: this folder).
 Every generated file is single-byte ASCII with CR LF line ends.
 """
+import importlib
 import os
 import sys
 
@@ -48,12 +49,37 @@ GENERATED = {
 }
 
 
+def all_generators():
+    """This file's generators and those of every gen_*.py module beside it.
+
+    A module defines GENERATED = {file name: function returning the lines}
+    and may use rows() and write() of this module (import gen)."""
+    found = dict(GENERATED)
+    sys.path.insert(0, HERE)
+    for fn in sorted(os.listdir(HERE)):
+        if fn.startswith("gen_") and fn.endswith(".py"):
+            mod = importlib.import_module(fn[:-3])
+            for name, make in mod.GENERATED.items():
+                if name in found:
+                    sys.exit(f"{fn}: {name} is generated twice")
+                found[name] = make
+    return found
+
+
 def main():
     outdir = sys.argv[1] if len(sys.argv) > 1 else HERE
     os.makedirs(outdir, exist_ok=True)
-    for name, make in GENERATED.items():
-        write(outdir, name, make())
+    for name, make in all_generators().items():
+        out = make()
+        if isinstance(out, (bytes, bytearray)):
+            path = os.path.join(outdir, name)
+            with open(path + ".tmp", "wb") as f:
+                f.write(out)
+            os.replace(path + ".tmp", path)
+        else:
+            write(outdir, name, out)
 
 
 if __name__ == "__main__":
+    sys.modules.setdefault("gen", sys.modules[__name__])
     main()

@@ -1,0 +1,10 @@
+#include "link/globals.h"
+
+namespace sslink {
+
+SysState& Sys() {
+    static SysState s;
+    return s;
+}
+
+} // namespace sslink

@@ -1,0 +1,60 @@
+#pragma once
+// Shared state of the program: the settings the start-up reads, the station
+// state and the reply-check flags. One instance for the whole run (`Sys()`);
+// the link's own state (last frame, station mode and character, off-line
+// flag, system folder) stays in `Link()`.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+namespace sslink {
+
+struct SysState {
+    // Registry values.
+    QString SysFontName;
+    QString UserCorpStr;
+    QString UserNameStr;
+    QString LangName;
+
+    // "sysfix.dat" and "stafix.dat".
+    int AmpType = 0;
+    int BaudNo = 0;
+    int ComPortNo = 0;
+    int ParaFlag = 0;
+    int ParaClass = 0;
+    int ModelVariant = 0;
+    QByteArray StafixLine; // line 1 of "stafix.dat", 17 characters
+    int StaLineNo = 0;
+    QString UnitStaNo;     // line 2 of "stafix.dat"
+    bool ParityNone = false;
+    bool ReEntry = false;
+
+    // Per-type data-file names (from "dispchr.idx" and the index files).
+    QString DispTextFile;
+    QString ParaIdxFile, ParaDefFile, MoniIdxFile, MoniDefFile;
+    QString DipMapFile, DopMapFile, AlarmMsgFile, DifMapFile, DofMapFile;
+    QString FuncDevIFile, FuncDevOFile, HelpFile;
+    int HelpNo = 0;
+    int HelpNo2 = 0;
+
+    // Station state.
+    int StaNo = 0;
+    int StaIndex = 0;
+    bool CapHold = false;
+    bool StaChgDone = false;
+    QString ActStation = QStringLiteral("-1");
+    QByteArray ReplyStation; // station of the last station-addressed request, "" = current
+
+    // Reply check.
+    std::array<bool, 32> AlarmSeen{};
+    QString AlarmTime;
+    bool AlarmWinOpen = false;
+    QByteArray LastStatus;
+    int CommErrFlag = 0;
+
+    void Reset() { *this = SysState(); }
+};
+SysState& Sys();
+
+} // namespace sslink
