@@ -53,6 +53,9 @@ struct SysState {
     QByteArray LastStatus;
     int CommErrFlag = 0;
 
+    // User files.
+    QString UserFilePath; // the user file being opened, saved or printed
+
     void Reset() { *this = SysState(); }
 };
 SysState& Sys();

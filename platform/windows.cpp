@@ -1,0 +1,166 @@
+#include "platform/windows.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct Entry {
+    QPointer<QWidget> w;
+    const QWidget* key; // identity, still comparable after the widget is gone
+    QString name;
+};
+
+struct WindowsState {
+    std::vector<Entry> list;
+};
+
+WindowsState& St() {
+    static WindowsState s;
+    return s;
+}
+
+void Remove(const QWidget* key) {
+    auto& l = St().list;
+    l.erase(std::remove_if(l.begin(), l.end(), [key](const Entry& e) { return e.key == key; }),
+            l.end());
+}
+
+// Entries whose window went away without a close event (deleted by its owner).
+void Prune() {
+    auto& l = St().list;
+    l.erase(std::remove_if(l.begin(), l.end(), [](const Entry& e) { return e.w.isNull(); }),
+            l.end());
+}
+
+const Entry* Find(const QString& name) {
+    Prune();
+    for (const Entry& e : St().list)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+int WindowCount() {
+    Prune();
+    return static_cast<int>(St().list.size());
+}
+
+QWidget* WindowAt(int index) {
+    Prune();
+    const auto& l = St().list;
+    return index >= 0 && index < static_cast<int>(l.size()) ? l[index].w.data() : nullptr;
+}
+
+QString WindowNameAt(int index) {
+    Prune();
+    const auto& l = St().list;
+    return index >= 0 && index < static_cast<int>(l.size()) ? l[index].name : QString();
+}
+
+QString WindowName(const QWidget* w) {
+    Prune();
+    for (const Entry& e : St().list)
+        if (e.key == w)
+            return e.name;
+    return QString();
+}
+
+QWidget* WindowFind(const QString& name) {
+    const Entry* e = Find(name);
+    return e ? e->w.data() : nullptr;
+}
+
+bool WindowLoaded(const QString& name) { return Find(name) != nullptr; }
+
+bool WindowLoad(QWidget* w, const QString& name) {
+    if (!w || name.isEmpty())
+        return false;
+    if (const Entry* e = Find(name))
+        return e->key == w;
+    Remove(w); // one entry per window, even if it comes back under a new name
+    w->setObjectName(name);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    St().list.push_back(Entry{w, w, name});
+    QObject::connect(w, &QObject::destroyed, [w] { Remove(w); });
+    return true;
+}
+
+void WindowToFront(QWidget* w) {
+    if (!w)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        w->show();
+        if (sub->isMinimized())
+            sub->showNormal();
+        else
+            sub->show();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        return;
+    }
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+QWidget* WindowOpen(const QString& name, const std::function<QWidget*()>& make) {
+    if (QWidget* open = WindowFind(name)) {
+        WindowToFront(open);
+        return open;
+    }
+    QPointer<QWidget> w = make ? make() : nullptr;
+    if (!w)
+        return nullptr;
+    if (!WindowLoad(w, name)) {
+        // Its own load opened another window of this name: keep that one.
+        delete w.data();
+        QWidget* other = WindowFind(name);
+        WindowToFront(other);
+        return other;
+    }
+    WindowToFront(w);
+    return w.data();
+}
+
+bool WindowUnload(QWidget* w) {
+    if (!w)
+        return true;
+    QPointer<QWidget> guard(w);
+    const QWidget* key = w;
+    if (!w->close())
+        return false;
+    if (guard)
+        WindowClosed(guard);
+    else
+        Remove(key);
+    return true;
+}
+
+bool WindowUnload(const QString& name) { return WindowUnload(WindowFind(name)); }
+
+void WindowClosed(QWidget* w) {
+    Remove(w);
+    // The frame of a multiple-document area stays behind, empty, when its
+    // window closes; closing the frame would run the window's close handler a
+    // second time, so it is only hidden and deleted.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        sub->hide();
+        sub->deleteLater();
+    }
+}
+
+void WindowsReset() { St().list.clear(); }
+
+} // namespace platform

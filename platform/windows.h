@@ -1,0 +1,68 @@
+#pragma once
+// The program's loaded windows, in load order, each under its window name
+// (the class name the program gives it, such as "paramet_frm"). A name is
+// loaded at most once; opening a loaded window only brings it to the front;
+// closing by code runs the window's own close handler, which may refuse.
+#include <QEvent>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace platform {
+
+int WindowCount();
+QWidget* WindowAt(int index);         // nullptr outside 0 .. count - 1
+QString WindowNameAt(int index);      // "" outside
+QString WindowName(const QWidget* w); // "" when `w` is not loaded
+QWidget* WindowFind(const QString& name);
+bool WindowLoaded(const QString& name);
+
+// Enters `w` at the end of the load order under `name`, which also becomes its
+// object name, and makes a close that is accepted delete it (deferred). False,
+// and nothing changes, when another window of that name is loaded; loading a
+// loaded window again under its own name changes nothing and is true.
+bool WindowLoad(QWidget* w, const QString& name);
+
+// Opens window `name`. A loaded one is shown and brought to the front.
+// Otherwise `make` builds it (a null result means its load failed and it is
+// gone); it is loaded, shown and brought to the front. Returns the window, or
+// nullptr when it could not be loaded.
+QWidget* WindowOpen(const QString& name, const std::function<QWidget*()>& make);
+
+// Shows `w` (restoring it when minimised) and makes it the active window; a
+// window inside a multiple-document area activates its frame there.
+void WindowToFront(QWidget* w);
+
+// Closes `w` by code: its close handler runs and may refuse. True when it
+// closed (it has left the collection at once), false when it refused. A null
+// window is already closed.
+bool WindowUnload(QWidget* w);
+// The window of that name; true when it is not loaded.
+bool WindowUnload(const QString& name);
+
+// A window whose close was accepted leaves the collection. `Form` calls this;
+// other windows leave it when they are destroyed.
+void WindowClosed(QWidget* w);
+
+// Forgets every entry (tests); the windows themselves are left alone.
+void WindowsReset();
+
+// Base for the program's windows: whatever route closes the window (its close
+// box, code, the frame of a multiple-document area), the collection learns of
+// an accepted close at once, not only when the deferred delete runs.
+template <class Base>
+class Form : public Base {
+public:
+    using Base::Base;
+
+protected:
+    bool event(QEvent* e) override {
+        const bool r = Base::event(e);
+        if (e->type() == QEvent::Close && e->isAccepted())
+            WindowClosed(this);
+        return r;
+    }
+};
+
+} // namespace platform
