@@ -1,0 +1,190 @@
+#include "link/forms.h"
+
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "platform/controls.h"
+#include "platform/helpviewer.h"
+#include "platform/windows.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTableView>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace sslink {
+
+namespace {
+
+// Print sheets and the input/output and device windows: a white window whose
+// controls keep their own colours.
+constexpr const char* kWhiteForms[] = {
+    "msimGraphPrint_frm", "funcdevprint_FRM", "devchkprint_frm", "graph2Print_frm", "doout_frm",
+    "DEVCHK_FRM",         "funcdsp2_frm",     "funcdsp_frm",     "didodsp_frm",
+};
+// The two device-assignment windows: button face, but the controls keep their
+// colours (they mark functions by colour).
+constexpr const char* kOwnColourForms[] = {"FUNCDEV1_FRM", "FUNCDEV2_frm"};
+
+template <size_t N>
+bool Listed(const char* const (&list)[N], const QString& name) {
+    return std::any_of(std::begin(list), std::end(list),
+                       [&](const char* n) { return name == QLatin1String(n); });
+}
+
+void SetBackColor(QWidget* w, const QColor& c, bool listArea) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Button, c);
+    // A list's colour is that of its item area.
+    if (listArea)
+        p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void SetFontName(QWidget* w, const QString& family, bool size9) {
+    QFont f = w->font();
+    if (!family.isEmpty())
+        f.setFamily(family);
+    if (size9)
+        f.setPointSize(9);
+    w->setFont(f);
+}
+
+QMdiSubWindow* MdiFrame(QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); }
+
+} // namespace
+
+MainMenuHooks& MainMenus() {
+    static MainMenuHooks h;
+    return h;
+}
+
+QString FormName(const QWidget* form) {
+    if (!form)
+        return QString();
+    const QString n = form->objectName();
+    return n.isEmpty() ? QString::fromLatin1(form->metaObject()->className()) : n;
+}
+
+void SetFormFont(QWidget* form, int sizeFlag) {
+    if (!form)
+        return;
+    using platform::ControlKind;
+    const QString name = FormName(form);
+    const bool white = Listed(kWhiteForms, name);
+    const bool ownColours = white || Listed(kOwnColourForms, name);
+    const bool size9 = sizeFlag == -1;
+    const QString family = Sys().SysFontName;
+    const QColor face = platform::SystemColor(platform::SysColor::ButtonFace);
+
+    for (QWidget* c : platform::Controls(form)) {
+        const ControlKind kind = platform::KindOf(c);
+        if (kind == ControlKind::NoFont)
+            continue;
+        if (kind == ControlKind::Tab) {
+            SetFontName(c, family, false);
+            continue;
+        }
+        SetFontName(c, family, size9);
+        // Text boxes, drawing surfaces and the grid keep their own background.
+        if (kind == ControlKind::Other && !ownColours)
+            SetBackColor(c, face, qobject_cast<QAbstractItemView*>(c) != nullptr);
+    }
+
+    QPalette p = form->palette();
+    p.setColor(QPalette::Window, white ? QColor(Qt::white) : face);
+    form->setPalette(p);
+    form->setAutoFillBackground(true);
+
+    if (size9)
+        if (QMdiSubWindow* frame = MdiFrame(form); frame && !frame->isMaximized())
+            frame->move(0, 0);
+}
+
+QPoint FormCenterPos(QSize screen, QSize window) {
+    const double top = screen.height() * 0.85 / 2.0 - window.height() / 2.0;
+    const double left = screen.width() / 2.0 - window.width() / 2.0;
+    return QPoint(qRound(left), qRound(top));
+}
+
+void FormCenter(QWidget* form) {
+    if (!form)
+        return;
+    QScreen* screen = form->screen();
+    const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    if (QMdiSubWindow* frame = MdiFrame(form)) {
+        // Inside the main window the position counts from its client area.
+        frame->move(FormCenterPos(sg.size(), frame->size()));
+        return;
+    }
+    form->move(sg.topLeft() + FormCenterPos(sg.size(), form->frameGeometry().size()));
+}
+
+void FormHook(QWidget*) {}
+
+void FileMenuEnable(int flag) {
+    for (const QPointer<QAction>& a : MainMenus().FileItem)
+        if (a)
+            a->setEnabled(flag != 0);
+    if (flag == 0)
+        Sys().UserFilePath.clear();
+}
+
+void HelpMenuEnable(int flag) {
+    if (QAction* a = MainMenus().HelpEntry)
+        a->setEnabled(flag != 0);
+}
+
+void LabelClear(QLabel* label) {
+    Sys().UserFilePath.clear();
+    if (label)
+        label->clear();
+}
+
+void GridSelReset() {
+    // Only a loaded parameter list has a grid to reset; asking must not load it.
+    QWidget* form = platform::WindowFind(QStringLiteral("paramet_frm"));
+    auto* grid = form ? form->findChild<QTableView*>(QStringLiteral("Grid1")) : nullptr;
+    if (!grid || !grid->model() || !grid->selectionModel())
+        return;
+    const QAbstractItemModel* m = grid->model();
+    if (m->rowCount() == 0 || m->columnCount() == 0)
+        return;
+    const QModelIndex cur = grid->currentIndex();
+    const int row = cur.isValid() ? cur.row() : 0;
+    const int last = std::min(5, m->columnCount() - 1);
+    QItemSelectionModel* sel = grid->selectionModel();
+    sel->setCurrentIndex(m->index(row, 0), QItemSelectionModel::NoUpdate);
+    sel->select(QItemSelection(m->index(row, 0), m->index(row, last)),
+                QItemSelectionModel::ClearAndSelect);
+}
+
+int HelpShow(int context) {
+    if (QWidget* dlg = platform::WindowFind(QStringLiteral("cmddialo_frm")))
+        dlg->hide();
+    const int err = platform::ShowHelp(Link().SysPath + Sys().HelpFile, context,
+                                       platform::HelpCmdContext);
+    if (err == 0)
+        return -1;
+    try {
+        MsgShow("0039", QStringLiteral(" %1").arg(err), 48);
+    } catch (const RunError&) {
+        // No message file either: the caller still learns of the failure.
+    }
+    return 0;
+}
+
+void HelpQuit() {
+    platform::ShowHelp(Link().SysPath + Sys().HelpFile, 0, platform::HelpCmdQuit);
+}
+
+} // namespace sslink
