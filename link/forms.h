@@ -33,11 +33,14 @@ QString FormName(const QWidget* form);
 // Applies the system font (`SysFontName`) to the controls of `form` and the
 // button-face background to the form and its controls, by control kind and by
 // the two window lists. A size flag of -1 also sets 9 points and moves a child
-// window of the main window, unless maximised, to the top left corner.
+// window of the main window, unless maximised, to the top left corner; a
+// window's load handler therefore runs once the window sits in the main
+// window's area.
 void SetFormFont(QWidget* form, int sizeFlag);
 
 // Places `form` at top = screen height x 0.85 / 2 - height / 2, left = screen
-// width / 2 - width / 2.
+// width / 2 - width / 2; a child window of the main window counts from the
+// main window's client area, with its frame.
 void FormCenter(QWidget* form);
 QPoint FormCenterPos(QSize screen, QSize window);
 

@@ -125,7 +125,7 @@ QWidget* WindowOpen(const QString& name, const std::function<QWidget*()>& make) 
         return nullptr;
     if (!WindowLoad(w, name)) {
         // Its own load opened another window of this name: keep that one.
-        delete w.data();
+        w->deleteLater();
         QWidget* other = WindowFind(name);
         WindowToFront(other);
         return other;

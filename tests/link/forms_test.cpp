@@ -227,6 +227,19 @@ TEST_F(Forms, FormCenterPlacesByScreenAndWindowSize) {
     FormCenter(&w);
     const QRect sg = w.screen()->geometry();
     EXPECT_EQ(w.pos(), sg.topLeft() + FormCenterPos(sg.size(), w.frameGeometry().size()));
+
+    // Inside the main window's area the frame moves, not the window in it.
+    QMdiArea area;
+    area.resize(1000, 800);
+    area.show();
+    auto* form = new QWidget;
+    QMdiSubWindow* frame = area.addSubWindow(form);
+    frame->setGeometry(10, 10, 300, 200);
+    frame->show();
+    const QPoint inner = form->pos();
+    FormCenter(form);
+    EXPECT_EQ(frame->pos(), FormCenterPos(form->screen()->geometry().size(), QSize(300, 200)));
+    EXPECT_EQ(form->pos(), inner);
 }
 
 // A stand-in for the main window: File items open, save, print, exit and the
