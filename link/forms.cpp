@@ -33,8 +33,7 @@ constexpr const char* kWhiteForms[] = {
 // colours (they mark functions by colour).
 constexpr const char* kOwnColourForms[] = {"FUNCDEV1_FRM", "FUNCDEV2_frm"};
 
-template <size_t N>
-bool Listed(const char* const (&list)[N], const QString& name) {
+template <size_t N> bool Listed(const char* const (&list)[N], const QString& name) {
     return std::any_of(std::begin(list), std::end(list),
                        [&](const char* n) { return name == QLatin1String(n); });
 }
@@ -59,7 +58,9 @@ void SetFontName(QWidget* w, const QString& family, bool size9) {
     w->setFont(f);
 }
 
-QMdiSubWindow* MdiFrame(QWidget* form) { return qobject_cast<QMdiSubWindow*>(form->parentWidget()); }
+QMdiSubWindow* MdiFrame(QWidget* form) {
+    return qobject_cast<QMdiSubWindow*>(form->parentWidget());
+}
 
 } // namespace
 
@@ -171,8 +172,8 @@ void GridSelReset() {
 int HelpShow(int context) {
     if (QWidget* dlg = platform::WindowFind(QStringLiteral("cmddialo_frm")))
         dlg->hide();
-    const int err = platform::ShowHelp(Link().SysPath + Sys().HelpFile, context,
-                                       platform::HelpCmdContext);
+    const int err =
+        platform::ShowHelp(Link().SysPath + Sys().HelpFile, context, platform::HelpCmdContext);
     if (err == 0)
         return -1;
     try {

@@ -45,9 +45,10 @@ bool IsLineOrShape(const QWidget* w) {
 
 // Compound controls: their child widgets are their own parts.
 bool IsCompound(const QWidget* w) {
-    return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QComboBox*>(w) || qobject_cast<const QMenuBar*>(w) ||
-           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w);
+    return qobject_cast<const QAbstractScrollArea*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QMenuBar*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+           qobject_cast<const QProgressBar*>(w);
 }
 
 void Walk(QWidget* parent, QList<QWidget*>& out) {

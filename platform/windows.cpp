@@ -79,7 +79,9 @@ QWidget* WindowFind(const QString& name) {
     return e ? e->w.data() : nullptr;
 }
 
-bool WindowLoaded(const QString& name) { return Find(name) != nullptr; }
+bool WindowLoaded(const QString& name) {
+    return Find(name) != nullptr;
+}
 
 bool WindowLoad(QWidget* w, const QString& name) {
     if (!w || name.isEmpty())
@@ -148,7 +150,9 @@ bool WindowUnload(QWidget* w) {
     return true;
 }
 
-bool WindowUnload(const QString& name) { return WindowUnload(WindowFind(name)); }
+bool WindowUnload(const QString& name) {
+    return WindowUnload(WindowFind(name));
+}
 
 void WindowClosed(QWidget* w) {
     Remove(w);
@@ -161,6 +165,8 @@ void WindowClosed(QWidget* w) {
     }
 }
 
-void WindowsReset() { St().list.clear(); }
+void WindowsReset() {
+    St().list.clear();
+}
 
 } // namespace platform

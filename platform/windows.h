@@ -51,12 +51,11 @@ void WindowsReset();
 // Base for the program's windows: whatever route closes the window (its close
 // box, code, the frame of a multiple-document area), the collection learns of
 // an accepted close at once, not only when the deferred delete runs.
-template <class Base>
-class Form : public Base {
-public:
+template <class Base> class Form : public Base {
+  public:
     using Base::Base;
 
-protected:
+  protected:
     bool event(QEvent* e) override {
         const bool r = Base::event(e);
         if (e->type() == QEvent::Close && e->isAccepted())

@@ -44,7 +44,7 @@ using namespace sslink;
 // A control known only by its class name, as the arrows of an up-down control.
 class SpinUpDown : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
 };
 
@@ -66,8 +66,7 @@ struct SampleForm {
     QWidget* form = new QWidget;
     std::map<QString, std::pair<QWidget*, Expect>> controls;
 
-    template <class W>
-    W* Add(const char* name, Expect e, QWidget* parent = nullptr) {
+    template <class W> W* Add(const char* name, Expect e, QWidget* parent = nullptr) {
         auto* w = new W(parent ? parent : form);
         w->setObjectName(name);
         QFont f(kDesignFamily);
@@ -86,7 +85,8 @@ struct SampleForm {
         QPalette p = form->palette();
         p.setColor(QPalette::Window, kDesign);
         form->setPalette(p);
-        const Expect other{true, true, true}, keepsBack{true, true, false}, noFont{false, false, false};
+        const Expect other{true, true, true}, keepsBack{true, true, false},
+            noFont{false, false, false};
         Add<QLabel>("Label1", other)->setText("Speed");
         Add<QPushButton>("Command1", other)->setText("Read");
         Add<QCheckBox>("Check1", other);
@@ -99,7 +99,8 @@ struct SampleForm {
         Add<QTextEdit>("Text2", keepsBack);
         Add<QSpinBox>("Spin1", keepsBack);
         Add<QTableWidget>("Grid1", keepsBack);
-        platform::SetControlKind(Add<QWidget>("Picture1", keepsBack), platform::ControlKind::Picture);
+        platform::SetControlKind(Add<QWidget>("Picture1", keepsBack),
+                                 platform::ControlKind::Picture);
         auto* tab = Add<QTabWidget>("SSTab1", {true, false, false});
         auto* page = new QWidget;
         tab->addTab(page, "Page");
@@ -117,7 +118,7 @@ struct SampleForm {
 };
 
 class Forms : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Sys().Reset();
         Link().Reset();
@@ -141,14 +142,10 @@ TEST_F(Forms, SetFormFontByControlKindAndWindowList) {
         bool controlsKeepColours;
         QColor formBack;
     } cases[] = {
-        {"paramet_frm", -1, false, face},
-        {"paramet_frm", 0, false, face},
-        {"doout_frm", -1, true, Qt::white},
-        {"graph2Print_frm", 0, true, Qt::white},
-        {"didodsp_frm", -1, true, Qt::white},
-        {"FUNCDEV2_frm", -1, true, face},
-        {"FUNCDEV1_FRM", 0, true, face},
-        {"DEVCHK_FRM", 0, true, Qt::white},
+        {"paramet_frm", -1, false, face},     {"paramet_frm", 0, false, face},
+        {"doout_frm", -1, true, Qt::white},   {"graph2Print_frm", 0, true, Qt::white},
+        {"didodsp_frm", -1, true, Qt::white}, {"FUNCDEV2_frm", -1, true, face},
+        {"FUNCDEV1_FRM", 0, true, face},      {"DEVCHK_FRM", 0, true, Qt::white},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.window) + " size flag " + std::to_string(c.sizeFlag));
@@ -318,7 +315,7 @@ TEST_F(Forms, GridSelResetOnTheParameterList) {
 }
 
 class FormsHelp : public Forms {
-protected:
+  protected:
     void SetUp() override {
         Forms::SetUp();
         Link().SysPath = sys.Path();

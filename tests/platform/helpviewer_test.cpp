@@ -16,7 +16,8 @@ using namespace platform;
 // Enough topics that a late one cannot be at the top without scrolling.
 QByteArray HelpHtml() {
     QByteArray h = "<html><head><title>Servo help</title></head><body>";
-    for (int ctx : {10, 210, 211, 212, 214, 216, 217, 220, 240, 242, 244, 245, 246, 247, 249, 250}) {
+    for (int ctx :
+         {10, 210, 211, 212, 214, 216, 217, 220, 240, 242, 244, 245, 246, 247, 249, 250}) {
         const QByteArray n = QByteArray::number(ctx);
         h += "<h2><a name=\"" + n + "\"></a>Topic " + n + "</h2>";
         for (int i = 0; i < 6; ++i)
@@ -26,10 +27,12 @@ QByteArray HelpHtml() {
 }
 
 // The text of the line at the top of the visible page.
-QString TopLine(QTextBrowser* b) { return b->cursorForPosition(QPoint(4, 4)).block().text(); }
+QString TopLine(QTextBrowser* b) {
+    return b->cursorForPosition(QPoint(4, 4)).block().text();
+}
 
 class HelpViewer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platformtest::EnsureApp();
         file = dir.filePath("servo.html");

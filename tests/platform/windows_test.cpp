@@ -15,12 +15,12 @@ namespace {
 using namespace platform;
 
 class TestForm : public Form<QWidget> {
-public:
+  public:
     using Form<QWidget>::Form;
     bool refuse = false;
     int closeHandlerRuns = 0;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         ++closeHandlerRuns;
         if (refuse)
@@ -30,7 +30,9 @@ protected:
     }
 };
 
-void RunDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void RunDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 QStringList Names() {
     QStringList n;
@@ -40,7 +42,7 @@ QStringList Names() {
 }
 
 class Windows : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platformtest::EnsureApp();
         WindowsReset();
