@@ -21,7 +21,8 @@ bool WindowLoaded(const QString& name);
 // Enters `w` at the end of the load order under `name`, which also becomes its
 // object name, and makes a close that is accepted delete it (deferred). False,
 // and nothing changes, when another window of that name is loaded; loading a
-// loaded window again under its own name changes nothing and is true.
+// loaded window again under its own name changes nothing and is true. The
+// window must be made with new: closing it deletes it.
 bool WindowLoad(QWidget* w, const QString& name);
 
 // Opens window `name`. A loaded one is shown and brought to the front.
