@@ -17,8 +17,9 @@ constexpr int kErrSubscript = 9;
 // The text of a display-text line: everything from column 6 on.
 QString TextOf(const QByteArray& line, const QFile& f) {
     if (line.size() < 5)
-        throw RunError(ErrInvalidCall,
-                       QStringLiteral("Invalid procedure call: short line in %1").arg(f.fileName()));
+        throw RunError(
+            ErrInvalidCall,
+            QStringLiteral("Invalid procedure call: short line in %1").arg(f.fileName()));
     return QString::fromLatin1(line.mid(5));
 }
 
@@ -47,7 +48,7 @@ bool DispTextLoad(QStringList& texts, const QString& startKey, const QString& en
         return true;
     } catch (const RunError& e) {
         f.close();
-        MsgShow(QStringLiteral("0039"), QString::number(e.number()), 48);
+        MsgShow("0039", QString::number(e.number()), 48);
         return false;
     }
 }

@@ -20,7 +20,9 @@ constexpr int kErrOverflow = 6;
 constexpr int kErrBadRecordNo = 63;
 constexpr int kErrPathAccess = 75;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Record access creates a missing file, as the original open for random
 // access did; the start-up relies on finding an empty file afterwards.
@@ -160,12 +162,18 @@ SysfixValues ReadSysfix(const QString& sysPath) {
 
 int StafixColumn(int ampType) {
     switch (ampType) {
-    case 10: return 1;
-    case 12: return 7;
-    case 13: return 10;
-    case 14: return 13;
-    case 15: return 16;
-    default: return 4; // type 11 and every type outside 10 to 15
+    case 10:
+        return 1;
+    case 12:
+        return 7;
+    case 13:
+        return 10;
+    case 14:
+        return 13;
+    case 15:
+        return 16;
+    default:
+        return 4; // type 11 and every type outside 10 to 15
     }
 }
 
@@ -244,7 +252,9 @@ void SetSlot(QString* name, int* no, const QByteArray& rec) {
         *no = FieldNumber(rec, 30, 3);
 }
 
-char KindOf(const QByteArray& rec) { return rec.size() > 7 ? rec[7] : ' '; }
+char KindOf(const QByteArray& rec) {
+    return rec.size() > 7 ? rec[7] : ' ';
+}
 
 } // namespace
 

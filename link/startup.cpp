@@ -35,18 +35,19 @@ void Call(const std::function<void()>& hook) {
         hook();
 }
 
-// A message of the start-up. Without a readable "message.dat" (the system
-// folder itself may be what failed) the box still appears, with a fixed
-// text, so the program never ends without a word.
-void StartMsg(const QString& number, const QString& extra, const QString& fallback,
-              bool folderKnown = true) {
+// A message of the start-up, shown by `show` (its MsgShow call). Without a
+// readable "message.dat" (the system folder itself may be what failed) the
+// box still appears, with a fixed text, so the program never ends without a
+// word.
+void StartMsg(const std::function<void()>& show, const char* number, const QString& fallback,
+              const QString& extra = QString(), bool folderKnown = true) {
     try {
         if (!folderKnown)
             throw RunError(ErrFileNotFound, QStringLiteral("no system folder"));
-        MsgShow(number, extra, kMsgStyle);
+        show();
     } catch (const RunError&) {
         platform::MessageRequest m;
-        m.number = number;
+        m.number = QString::fromLatin1(number);
         m.title = QStringLiteral("Servostat");
         m.text = fallback + extra;
         m.style = kMsgStyle;
@@ -55,8 +56,14 @@ void StartMsg(const QString& number, const QString& extra, const QString& fallba
 }
 
 void ShowNoSettings(bool folderKnown) {
-    StartMsg(QStringLiteral("0005"), QString(),
-             QStringLiteral("The program settings could not be read. The program ends."), folderKnown);
+    StartMsg([] { MsgShow("0005", QString(), kMsgStyle); }, "0005",
+             QStringLiteral("The program settings could not be read. The program ends."), QString(),
+             folderKnown);
+}
+
+void ShowReadFailure(const QString& detail) {
+    StartMsg([&] { MsgShow("0039", detail, kMsgStyle); }, "0039",
+             QStringLiteral("An unexpected error occurred. Error:"), detail);
 }
 
 // A trailing separator, exactly one.
@@ -88,7 +95,8 @@ void SetPortSettings(const QString& sysPath) {
     const QString settings =
         baud + (Sys().ParityNone ? QStringLiteral(",N,8,1") : QStringLiteral(",E,8,1"));
     if (baud.isEmpty() || !commun_frm::Get().Comm1().setSettings(settings))
-        throw RunError(kErrInvalidProperty, QStringLiteral("Invalid property value: %1").arg(settings));
+        throw RunError(kErrInvalidProperty,
+                       QStringLiteral("Invalid property value: %1").arg(settings));
 }
 
 // Steps that read settings and data files; a failure raises RunError.
@@ -138,7 +146,7 @@ bool OpenPort(int comPort) {
         if (port.open() != platform::PortStatus::Ok) {
             Link().OfflineFlag = 1;
             port.close();
-            StartMsg(QStringLiteral("0059"), QString(),
+            StartMsg([] { MsgShow("0059", QString(), kMsgStyle); }, "0059",
                      QStringLiteral("The serial port is closed: the program works off-line."));
         }
         return true;
@@ -150,7 +158,7 @@ bool OpenPort(int comPort) {
         if (port.open() == platform::PortStatus::Ok)
             return true;
     }
-    StartMsg(QStringLiteral("0003"), QString(),
+    StartMsg([] { MsgShow("0003", QString(), kMsgStyle); }, "0003",
              QStringLiteral("No serial port could be opened (COM1 to COM10). The program ends."));
     return false;
 }
@@ -220,8 +228,8 @@ MainResult Main() {
         const char* name;
         QString* target;
     } registry[] = {
-        {"SystemFilePath", &l.SysPath},  {"SystemFontName", &s.SysFontName},
-        {"UserCorp", &s.UserCorpStr},    {"UserName", &s.UserNameStr},
+        {"SystemFilePath", &l.SysPath}, {"SystemFontName", &s.SysFontName},
+        {"UserCorp", &s.UserCorpStr},   {"UserName", &s.UserNameStr},
         {"Language", &s.LangName},
     };
     for (const auto& r : registry) {
@@ -242,18 +250,19 @@ MainResult Main() {
         comPort = ReadSettings(reEntry);
     } catch (const RunError& e) {
         s.ReEntry = false;
-        const QString detail = QStringLiteral("%1 %2").arg(e.number()).arg(QString::fromUtf8(e.what()));
+        const QString detail =
+            QStringLiteral("%1 %2").arg(e.number()).arg(QString::fromUtf8(e.what()));
         if (!reEntry) {
             // Nothing is shown yet: say why the program ends instead of
             // vanishing without a word.
-            StartMsg(QStringLiteral("0039"), detail, QStringLiteral("An unexpected error occurred. Error:"));
+            ShowReadFailure(detail);
             return MainResult::End;
         }
         // The save step closed the port: run off-line, and say so, rather
         // than half configured with every request timing out.
         commun_frm::Get().Comm1().close();
         l.OfflineFlag = 1;
-        StartMsg(QStringLiteral("0039"), detail, QStringLiteral("An unexpected error occurred. Error:"));
+        ShowReadFailure(detail);
         return MainResult::GoOn;
     }
 

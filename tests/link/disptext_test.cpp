@@ -15,7 +15,7 @@ using namespace sslink;
 namespace {
 
 class DispText : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Link().Reset();
         Sys().Reset();
@@ -39,7 +39,7 @@ const QByteArray kSections = "0001 OK\r\n"
                              "0003 Close\r\n"
                              "4501 Title\r\n"
                              "4502 Second\r\n"
-                             "4503 \r\n"      // exactly five characters: an empty text
+                             "4503 \r\n" // exactly five characters: an empty text
                              "4504 Fourth\r\n"
                              "4601 Next group\r\n"
                              "4701 Last group\r\n"
@@ -58,11 +58,15 @@ TEST_F(DispText, SectionCases) {
         {"4701", "48", {"old", "Last group", "Very last", "old", "old", "old", "old", "old"}},
         {"4702", "48", {"old", "Very last", "old", "old", "old", "old", "old", "old"}},
         // The end key is compared exactly: "45" never ends a section of 45.
-        {"4601", "45", {"old", "Next group", "Last group", "Very last", "old", "old", "old", "old"}},
+        {"4601",
+         "45",
+         {"old", "Next group", "Last group", "Very last", "old", "old", "old", "old"}},
         // A missing start key stores nothing and is no failure; so is a key
         // of another case.
         {"9901", "A0", Array(8)},
-        {"4501", "4", {"old", "Title", "Second", "", "Fourth", "Next group", "Last group", "Very last"}},
+        {"4501",
+         "4",
+         {"old", "Title", "Second", "", "Fourth", "Next group", "Last group", "Very last"}},
     };
     for (const auto& c : cases) {
         QStringList texts = Array(8);
@@ -85,8 +89,12 @@ TEST_F(DispText, FailuresShow0039AndKeepWhatWasStored) {
         const char* errNo;
     } cases[] = {
         {"array too small", kSections, true, 3, {"old", "Title", "Second"}, "9"},
-        {"short line in the section", "4501 One\r\n4502\r\n4601 x\r\n", true, 4,
-         {"old", "One", "old", "old"}, "5"},
+        {"short line in the section",
+         "4501 One\r\n4502\r\n4601 x\r\n",
+         true,
+         4,
+         {"old", "One", "old", "old"},
+         "5"},
         {"empty file", "", true, 4, Array(4), "62"},
         {"missing file", "", false, 4, Array(4), "53"},
     };

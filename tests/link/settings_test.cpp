@@ -8,10 +8,10 @@
 #include "sysfolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,9 +33,9 @@ TEST(Val, ReadsTheLeadingNumber) {
         const char* text;
         double value;
     } cases[] = {
-        {"03", 3},      {"  7", 7},    {"3 ", 3},       {"12\r", 12}, {"abc", 0},
-        {"", 0},        {"  ", 0},     {"-12", -12},    {"+4", 4},    {"2.5", 2.5},
-        {" 5x", 5},     {"x5", 0},     {"-", 0},        {".5", 0.5},  {"1.2.3", 1.2},
+        {"03", 3},  {"  7", 7}, {"3 ", 3},    {"12\r", 12}, {"abc", 0},
+        {"", 0},    {"  ", 0},  {"-12", -12}, {"+4", 4},    {"2.5", 2.5},
+        {" 5x", 5}, {"x5", 0},  {"-", 0},     {".5", 0.5},  {"1.2.3", 1.2},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(Val(c.text), c.value) << '"' << c.text << '"';
@@ -73,11 +73,16 @@ struct Expect {
 QString FieldOf(const std::string& name) {
     const SysState& s = Sys();
     const std::map<std::string, QString> f = {
-        {"ParaIdxFile", s.ParaIdxFile},   {"ParaDefFile", s.ParaDefFile},
-        {"MoniIdxFile", s.MoniIdxFile},   {"MoniDefFile", s.MoniDefFile},
-        {"DipMapFile", s.DipMapFile},     {"DopMapFile", s.DopMapFile},
-        {"AlarmMsgFile", s.AlarmMsgFile}, {"FuncDevIFile", s.FuncDevIFile},
-        {"HelpFile", s.HelpFile},         {"HelpNo", QString::number(s.HelpNo)},
+        {"ParaIdxFile", s.ParaIdxFile},
+        {"ParaDefFile", s.ParaDefFile},
+        {"MoniIdxFile", s.MoniIdxFile},
+        {"MoniDefFile", s.MoniDefFile},
+        {"DipMapFile", s.DipMapFile},
+        {"DopMapFile", s.DopMapFile},
+        {"AlarmMsgFile", s.AlarmMsgFile},
+        {"FuncDevIFile", s.FuncDevIFile},
+        {"HelpFile", s.HelpFile},
+        {"HelpNo", QString::number(s.HelpNo)},
         {"HelpNo2", QString::number(s.HelpNo2)},
     };
     return f.at(name);
@@ -94,73 +99,101 @@ TEST(IdxLookup, CaseTable) {
         {"type 12 I record last: no D",
          "paramet.idx",
          {Rec("11", '0', '0', 'D', "other.dat"), Rec("12", '0', '0', 'I', "pi12.dat")},
-         12, 0, 0,
+         12,
+         0,
+         0,
          {{"ParaIdxFile", "pi12.dat"}, {"ParaDefFile", ""}}},
         {"type 12 D record without I before it",
          "paramet.idx",
          {Rec("12", '0', '0', 'D', "pd12.dat"), Rec("12", '0', '0', 'I', "pi12.dat")},
-         12, 0, 0,
+         12,
+         0,
+         0,
          {{"ParaIdxFile", ""}, {"ParaDefFile", "pd12.dat"}}},
         {"type 13 I then the next record as D whatever its keys",
          "monitor.idx",
          {Rec("13", '0', '0', 'I', "mi13.dat"), Rec(" 4", '1', '1', 'D', "md04.dat")},
-         13, 0, 0,
+         13,
+         0,
+         0,
          {{"MoniIdxFile", "mi13.dat"}, {"MoniDefFile", "md04.dat"}}},
         {"type 12 I followed by another I: no D",
          "paramet.idx",
          {Rec("12", '0', '0', 'I', "a.dat"), Rec("12", '0', '0', 'I', "b.dat")},
-         12, 0, 0,
+         12,
+         0,
+         0,
          {{"ParaIdxFile", "a.dat"}, {"ParaDefFile", ""}}},
         {"type 5: first match in a pair file",
          "paramet.idx",
          {Rec(" 5", '0', '0', 'D', "first.dat"), Rec(" 5", '0', '0', 'D', "second.dat")},
-         5, 0, 0,
+         5,
+         0,
+         0,
          {{"ParaDefFile", "first.dat"}, {"ParaIdxFile", ""}}},
         {"type 5: an I kind counts as the only record",
          "paramet.idx",
          {Rec(" 5", '0', '0', 'I', "only.dat")},
-         5, 0, 0,
+         5,
+         0,
+         0,
          {{"ParaDefFile", "only.dat"}, {"ParaIdxFile", ""}}},
         {"type 5: last match in a map file",
          "dipmap.idx",
          {Rec(" 5", '0', '0', 'D', "first.dat"), Rec(" 6", '0', '0', 'D', "x.dat"),
           Rec(" 5", '0', '0', 'D', "second.dat")},
-         5, 0, 0,
+         5,
+         0,
+         0,
          {{"DipMapFile", "second.dat"}}},
         {"blank variant column counts as 0",
          "alarmmsg.idx",
          {Rec(" 5", ' ', '0', 'D', "alm5.dat")},
-         5, 0, 0,
+         5,
+         0,
+         0,
          {{"AlarmMsgFile", "alm5.dat"}}},
         {"flag and variant must both match",
          "dopmap.idx",
          {Rec("10", '1', '0', 'D', "v1.dat"), Rec("10", '0', '1', 'D', "f1.dat")},
-         10, 0, 0,
+         10,
+         0,
+         0,
          {{"DopMapFile", ""}}},
         {"leading blanks of a name are kept, trailing ones dropped",
          "funcdevi.idx",
          {Rec("12", '0', '0', 'D', " lead.dat")},
-         12, 0, 0,
+         12,
+         0,
+         0,
          {{"FuncDevIFile", " lead.dat"}}},
         {"help record of type 11",
          "syshelp.idx",
          {Rec("11", '0', '0', 'D', "helpfile10", "012")},
-         11, 0, 0,
+         11,
+         0,
+         0,
          {{"HelpFile", "helpfile10"}, {"HelpNo", "12"}, {"HelpNo2", "0"}}},
         {"help pair of type 12",
          "syshelp.idx",
          {Rec("12", '0', '0', 'I', "h12.htm", "005"), Rec("12", '0', '0', 'D', "unused", "127")},
-         12, 0, 0,
+         12,
+         0,
+         0,
          {{"HelpFile", "h12.htm"}, {"HelpNo", "5"}, {"HelpNo2", "127"}}},
         {"help D record alone on type 13 sets only the second number",
          "syshelp.idx",
          {Rec("13", '0', '0', 'D', "h13.htm", "099")},
-         13, 0, 0,
+         13,
+         0,
+         0,
          {{"HelpFile", ""}, {"HelpNo", "0"}, {"HelpNo2", "99"}}},
         {"a partial last record is past the end",
          "dipmap.idx",
          {Rec(" 5", '0', '0', 'D', "whole.dat"), Rec(" 5", '0', '0', 'D', "cut.dat").left(20)},
-         5, 0, 0,
+         5,
+         0,
+         0,
          {{"DipMapFile", "whole.dat"}}},
     };
     for (const Case& c : cases) {
@@ -208,7 +241,7 @@ TEST(IdxLookup, WithoutClearingAFileWithoutMatchKeepsItsNames) {
 // ---- registry values ----------------------------------------------------
 
 class Registry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         file_ = dir_.path() + "/registry.ini";
         qputenv("SERVOSTAT_REGISTRY", file_.toLocal8Bit());
@@ -236,8 +269,7 @@ TEST_F(Registry, ValuesAndTheirFailures) {
     } cases[] = {
         {"UserCorp", 0, "Acme Drives Ltd"}, // blanks kept: the buffer's NUL comes first
         {"UserName", 0, "Smith, J."},       // INI text with a comma
-        {"SystemFilePath", 0, "/opt/sys/"},
-        {"Language", 13, "unchanged"},      // not a plain string
+        {"SystemFilePath", 0, "/opt/sys/"},   {"Language", 13, "unchanged"}, // not a plain string
         {"SystemFontName", 234, "unchanged"}, // longer than the buffer
         {"Missing", 2, "unchanged"},
     };
@@ -251,7 +283,7 @@ TEST_F(Registry, ValuesAndTheirFailures) {
 // ---- the shipped settings files ------------------------------------------
 
 class ShippedFiles : public ::testing::Test {
-protected:
+  protected:
     testsupport::TempSysFolder folder;
     QString P() const { return folder.Path(); }
 };
@@ -271,14 +303,14 @@ TEST_F(ShippedFiles, ByteWidths) {
         int len;
         int count; // 0 = any number
     } files[] = {
-        {"sysfix.dat", SysfixRecLen, 6},   {"bolatdsp.dat", BaudRecLen, 0},
-        {"kindsdsp.dat", KindsRecLen, 0},  {"clsdisp.dat", ClsRecLen, 0},
-        {"stadisp.dat", StaRecLen, 32},    {"portdsp.dat", 6, 11},
-        {"paramet.idx", IdxRecLen, 0},     {"monitor.idx", IdxRecLen, 0},
-        {"dipmap.idx", IdxRecLen, 0},      {"dopmap.idx", IdxRecLen, 0},
-        {"alarmmsg.idx", IdxRecLen, 0},    {"difmap.idx", IdxRecLen, 0},
-        {"dofmap.idx", IdxRecLen, 0},      {"funcdevi.idx", IdxRecLen, 0},
-        {"funcdevo.idx", IdxRecLen, 0},    {"syshelp.idx", HelpIdxRecLen, 0},
+        {"sysfix.dat", SysfixRecLen, 6},  {"bolatdsp.dat", BaudRecLen, 0},
+        {"kindsdsp.dat", KindsRecLen, 0}, {"clsdisp.dat", ClsRecLen, 0},
+        {"stadisp.dat", StaRecLen, 32},   {"portdsp.dat", 6, 11},
+        {"paramet.idx", IdxRecLen, 0},    {"monitor.idx", IdxRecLen, 0},
+        {"dipmap.idx", IdxRecLen, 0},     {"dopmap.idx", IdxRecLen, 0},
+        {"alarmmsg.idx", IdxRecLen, 0},   {"difmap.idx", IdxRecLen, 0},
+        {"dofmap.idx", IdxRecLen, 0},     {"funcdevi.idx", IdxRecLen, 0},
+        {"funcdevo.idx", IdxRecLen, 0},   {"syshelp.idx", HelpIdxRecLen, 0},
     };
     for (const auto& f : files) {
         ExpectRecords(folder.File(f.file), f.len, f.file);

@@ -23,7 +23,7 @@ using namespace sslink;
 namespace {
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Link().Reset();
         Sys().Reset();
@@ -283,7 +283,11 @@ TEST_F(Startup, ReEntryRebuildsTheMainWindowBeforeReadingTheRest) {
     MainHooks().MainFormLoad = [&] {
         calls << "MainFormLoad";
         const SysState& s = Sys();
-        seen = QStringLiteral("%1 %2 %3 %4").arg(s.AmpType).arg(s.DispTextFile).arg(s.StaLineNo).arg(s.ParaDefFile);
+        seen = QStringLiteral("%1 %2 %3 %4")
+                   .arg(s.AmpType)
+                   .arg(s.DispTextFile)
+                   .arg(s.StaLineNo)
+                   .arg(s.ParaDefFile);
     };
     calls.clear();
     Sys().ReEntry = true;
