@@ -195,6 +195,23 @@ TEST_F(Startup, StationFieldOfEachType) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+TEST_F(Startup, SettingsLinesWithoutANumberReadAsZero) {
+    StartAmp(1);
+    folder.Write("sysfix.dat", "10\r\n01\r\n01\r\nxx\r\n\r\n 1\r\n");
+    folder.Write("stafix.dat", "");
+    Sys().ParaFlag = 5;
+    Sys().StafixLine = "kept";
+    Sys().StaLineNo = 7;
+    ASSERT_EQ(Main(), MainResult::GoOn);
+    EXPECT_EQ(Sys().ParaFlag, 0);
+    EXPECT_EQ(Sys().ParaClass, "N");
+    EXPECT_EQ(Link().StaNoMode, 0);
+    EXPECT_EQ(Sys().ModelVariant, 1);
+    // An empty "stafix.dat" leaves the station as it was.
+    EXPECT_EQ(Sys().StafixLine, "kept");
+    EXPECT_EQ(Sys().StaLineNo, 7);
+}
+
 TEST_F(Startup, FolderGetsExactlyOneTrailingSeparator) {
     StartAmp(1);
     Sysfix(10, 1, 1);
