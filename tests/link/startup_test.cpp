@@ -4,6 +4,7 @@
 // first window, the re-entry's order and the splash wait.
 #include "link/globals.h"
 #include "link/link.h"
+#include "link/settings.h"
 #include "link/startup.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
@@ -176,6 +177,26 @@ TEST_F(Startup, FirstRunOnTheSimulatorOfAMultiAxisUnit) {
     EXPECT_EQ(Port().settings(), "9600,E,8,1");
     SendCmd("05", "1A");
     EXPECT_TRUE(amp_->WaitFrames(1, 2000));
+}
+
+TEST_F(Startup, EveryShippedKindStartsCleanly) {
+    StartAmp(1);
+    const QList<KindRec> kinds = ReadKinds(folder.Path());
+    ASSERT_FALSE(kinds.isEmpty());
+    for (const KindRec& k : kinds) {
+        SCOPED_TRACE(k.name.toStdString());
+        const bool multi = k.type == 12 || k.type == 13;
+        Sysfix(k.type, 1, 1, 0, multi ? 1 : 0, k.variant);
+        Sys().Reset();
+        calls.clear();
+        ASSERT_EQ(Main(), MainResult::GoOn);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        EXPECT_EQ(calls.last(), "ShowMain");
+        EXPECT_EQ(Sys().DispTextFile, QStringLiteral("disp%1.dat").arg(k.type, 2, 10, QChar('0')));
+        EXPECT_FALSE(Sys().ParaDefFile.isEmpty());
+        EXPECT_FALSE(Sys().GroupTitle[1].isEmpty());
+        EXPECT_EQ(Sys().AxisCapText.isEmpty(), !multi);
+    }
 }
 
 TEST_F(Startup, StationFieldOfEachType) {
