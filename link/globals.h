@@ -22,7 +22,7 @@ struct SysState {
     int BaudNo = 0;
     int ComPortNo = 0;
     int ParaFlag = 0;
-    int ParaClass = 0;
+    QString ParaClass = QStringLiteral("N"); // "N" when ParaFlag is 0, else "S"
     int ModelVariant = 0;
     QByteArray StafixLine; // line 1 of "stafix.dat", 17 characters
     int StaLineNo = 0;
@@ -37,6 +37,24 @@ struct SysState {
     QString FuncDevIFile, FuncDevOFile, HelpFile;
     int HelpNo = 0;
     int HelpNo2 = 0;
+
+    // Shared texts of the display-text file, read by the start-up, and the
+    // fixed unit texts.
+    std::array<QString, 50> GroupTitle; // entry n: caption of group n's window; 0: main caption
+    std::array<QString, 4> BtnText;     // entries 1 to 3
+    QString StaCapText, StaCapText2, AxisCapText;
+    std::array<QString, 3> SpeedUnit;
+    std::array<QString, 2> LenUnit;
+    std::array<QString, 2> FeedUnit;
+
+    // Values of other subsystems that the start-up sets at the end of a run.
+    QString UserFilePath;
+    QString PicPath;
+    int AnaMeasFlag = 0;
+    int SimFromAna = 0;
+    std::array<int, 2> TunMode{};
+    std::array<int, 8> RegOptState{};
+    std::array<int, 4> ParaBusy{};
 
     // Station state.
     int StaNo = 0;

@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
 #include <QSettings>
+#include <QStringList>
+#include <QVariant>
 #include <memory>
 
 namespace platform {
@@ -20,6 +22,24 @@ bool RegReadValue(const QString& name, QString& value) {
         return false;
     value = s->value(key).toString();
     return true;
+}
+
+RegKind RegReadString(const QString& name, QString& value) {
+    auto s = OpenStore();
+    const QString key = QStringLiteral("CurrentVersion/") + name;
+    if (s->status() != QSettings::NoError || !s->contains(key))
+        return RegKind::Missing;
+    const QVariant v = s->value(key);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        value = v.toString();
+        return RegKind::String;
+    case QMetaType::QStringList:
+        value = v.toStringList().join(QStringLiteral(", "));
+        return RegKind::String;
+    default:
+        return RegKind::Other;
+    }
 }
 
 QString RegSetting(const QString& key, const QString& def) {

@@ -11,6 +11,14 @@ namespace platform {
 // "CurrentVersion"). False when the value is absent.
 bool RegReadValue(const QString& name, QString& value);
 
+// A value of that group read as the registry's plain string type would be:
+// Missing when absent or the store cannot be read, Other when the stored
+// value is of another kind (a byte array or typed variant of the INI
+// syntax). A text that holds commas comes back from the INI syntax as a
+// list; it is joined again with ", ".
+enum class RegKind { Missing, String, Other };
+RegKind RegReadString(const QString& name, QString& value);
+
 // Any other setting by its key ("Ports/COM3", "Keys/Hidden"), or `def`.
 QString RegSetting(const QString& key, const QString& def = QString());
 

@@ -1,0 +1,278 @@
+#include "link/startup.h"
+
+#include "link/disptext.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "link/settings.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/serialport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+
+namespace sslink {
+
+namespace {
+
+constexpr int kErrInvalidProperty = 380;
+constexpr int kMsgStyle = 48;
+constexpr double kSplashLookSeconds = 0.02; // how often the wait lets events run
+
+void RunEvents() {
+    if (MainHooks().ProcessEvents)
+        MainHooks().ProcessEvents();
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void Call(const std::function<void()>& hook) {
+    if (hook)
+        hook();
+}
+
+// A message of the start-up, shown by `show` (its MsgShow call). Without a
+// readable "message.dat" (the system folder itself may be what failed) the
+// box still appears, with a fixed text, so the program never ends without a
+// word.
+void StartMsg(const std::function<void()>& show, const char* number, const QString& fallback,
+              const QString& extra = QString(), bool folderKnown = true) {
+    try {
+        if (!folderKnown)
+            throw RunError(ErrFileNotFound, QStringLiteral("no system folder"));
+        show();
+    } catch (const RunError&) {
+        platform::MessageRequest m;
+        m.number = QString::fromLatin1(number);
+        m.title = QStringLiteral("Servostat");
+        m.text = fallback + extra;
+        m.style = kMsgStyle;
+        platform::CurrentPresenter().Present(m);
+    }
+}
+
+void ShowNoSettings(bool folderKnown) {
+    StartMsg([] { MsgShow("0005", QString(), kMsgStyle); }, "0005",
+             QStringLiteral("The program settings could not be read. The program ends."), QString(),
+             folderKnown);
+}
+
+void ShowReadFailure(const QString& detail) {
+    StartMsg([&] { MsgShow("0039", detail, kMsgStyle); }, "0039",
+             QStringLiteral("An unexpected error occurred. Error:"), detail);
+}
+
+// A trailing separator, exactly one.
+QString WithOneSeparator(QString path) {
+    if (path.endsWith(QStringLiteral("//")))
+        path.chop(1);
+    else if (!path.endsWith('/'))
+        path.append('/');
+    return path;
+}
+
+void ReadStafix(const QString& sysPath, int ampType) {
+    SysState& s = Sys();
+    QFile f(sysPath + QStringLiteral("stafix.dat"));
+    OpenForRead(f);
+    QByteArray line;
+    for (int n = 1; ReadTextLine(f, line); ++n) {
+        if (n == 1) {
+            s.StafixLine = line;
+            s.StaLineNo = RoundInt(Val(line.mid(StafixColumn(ampType) - 1, 2)));
+        } else if (n == 2) {
+            s.UnitStaNo = QString::fromLatin1(line);
+        }
+    }
+}
+
+void SetPortSettings(const QString& sysPath) {
+    const QString baud = ReadBaudText(sysPath, Sys().BaudNo);
+    const QString settings =
+        baud + (Sys().ParityNone ? QStringLiteral(",N,8,1") : QStringLiteral(",E,8,1"));
+    if (baud.isEmpty() || !commun_frm::Get().Comm1().setSettings(settings))
+        throw RunError(kErrInvalidProperty,
+                       QStringLiteral("Invalid property value: %1").arg(settings));
+}
+
+// Steps that read settings and data files; a failure raises RunError.
+// Returns the configured port number, which is not kept.
+int ReadSettings(bool reEntry) {
+    SysState& s = Sys();
+    LinkState& l = Link();
+    const QString& sysPath = l.SysPath;
+
+    const SysfixValues v = ReadSysfix(sysPath);
+    s.AmpType = v.AmpType;
+    s.BaudNo = v.BaudNo;
+    s.ParaFlag = v.ParaFlag;
+    s.ParaClass = v.ParaFlag == 0 ? QStringLiteral("N") : QStringLiteral("S");
+    l.StaNoMode = v.StaNoMode;
+    s.ModelVariant = v.ModelVariant;
+
+    s.DispTextFile = QString::fromLatin1(ReadDispChr(sysPath, s.AmpType));
+
+    if (!reEntry) {
+        Call(MainHooks().ShowSplash);
+        SplashWait(SplashSeconds);
+        Call(MainHooks().UnloadSplash);
+        Call(MainHooks().ResetTables);
+    } else {
+        // The main window rebuilds its menus for the new settings before the
+        // station, texts and file names are read again.
+        Call(MainHooks().MainFormLoad);
+    }
+    s.ReEntry = false;
+
+    ReadStafix(sysPath, s.AmpType);
+    ReadSharedTexts(sysPath + s.DispTextFile, s.AmpType);
+    SetPortSettings(sysPath);
+    IdxLookupAll(sysPath, s.AmpType, s.ParaFlag, s.ModelVariant, true);
+    return v.ComPort;
+}
+
+// Opens the configured port, or searches COM1 to COM10 for port 0. False
+// when the search found no port (the program must end).
+bool OpenPort(int comPort) {
+    platform::SerialPort& port = commun_frm::Get().Comm1();
+    Link().OfflineFlag = 0;
+    port.close();
+    if (comPort != 0) {
+        port.setComPort(comPort);
+        if (port.open() != platform::PortStatus::Ok) {
+            Link().OfflineFlag = 1;
+            port.close();
+            StartMsg([] { MsgShow("0059", QString(), kMsgStyle); }, "0059",
+                     QStringLiteral("The serial port is closed: the program works off-line."));
+        }
+        return true;
+    }
+    for (int n = 1; n <= 10; ++n) {
+        port.setComPort(n);
+        port.clearInput();
+        port.clearOutput();
+        if (port.open() == platform::PortStatus::Ok)
+            return true;
+    }
+    StartMsg([] { MsgShow("0003", QString(), kMsgStyle); }, "0003",
+             QStringLiteral("No serial port could be opened (COM1 to COM10). The program ends."));
+    return false;
+}
+
+void SetUnitTexts() {
+    SysState& s = Sys();
+    s.AlarmWinOpen = false;
+    if (s.StaIndex >= 0 && s.StaIndex < int(s.AlarmSeen.size()))
+        s.AlarmSeen[s.StaIndex] = false;
+    s.SpeedUnit = {QStringLiteral("m/min"), QStringLiteral("m/sec"), QStringLiteral("deg/min")};
+    s.LenUnit = {QStringLiteral("mm"), QStringLiteral("inch")};
+    s.FeedUnit = {QStringLiteral("mm/min"), QStringLiteral("inch/min")};
+}
+
+void ShowFirstWindow() {
+    if (AutoStartWanted(Link().SysPath)) {
+        Call(MainHooks().ShowPrgOpe);
+    } else {
+        Sys().UserFilePath.clear();
+        Call(MainHooks().ShowMain);
+    }
+}
+
+void ResetRunFlags() {
+    SysState& s = Sys();
+    s.PicPath = Link().SysPath;
+    s.AnaMeasFlag = 0;
+    s.SimFromAna = 0;
+    s.TunMode[1] = 0;
+    s.ActStation = QStringLiteral("-1");
+    s.CapHold = false;
+    if (s.AmpType == 14 && s.ModelVariant == 1) {
+        for (int i = 0; i < int(s.RegOptState.size()); ++i)
+            s.RegOptState[i] = (i % 2 == 0) ? -1 : 0;
+    }
+    s.ParaBusy.fill(0);
+}
+
+} // namespace
+
+StartupHooks& MainHooks() {
+    static StartupHooks h;
+    return h;
+}
+
+void SplashWait(double seconds) {
+    // A monotonic clock: the wait ends after its time whatever the time of
+    // day does meanwhile (midnight included).
+    const platform::Clock& clk = platform::CurrentClock();
+    const double until = clk.Now() + seconds;
+    for (;;) {
+        RunEvents();
+        const double left = until - clk.Now();
+        if (left <= 0)
+            break;
+        clk.Sleep(std::min(left, kSplashLookSeconds));
+    }
+}
+
+MainResult Main() {
+    SysState& s = Sys();
+    LinkState& l = Link();
+    const bool reEntry = s.ReEntry;
+    s.AlarmTime.clear();
+
+    const struct {
+        const char* name;
+        QString* target;
+    } registry[] = {
+        {"SystemFilePath", &l.SysPath}, {"SystemFontName", &s.SysFontName},
+        {"UserCorp", &s.UserCorpStr},   {"UserName", &s.UserNameStr},
+        {"Language", &s.LangName},
+    };
+    for (const auto& r : registry) {
+        QString value;
+        if (RegGetStr(QString::fromLatin1(r.name), value) != 0) {
+            s.ReEntry = false;
+            // Without "SystemFilePath" there is no "message.dat" to look in.
+            ShowNoSettings(r.target != &l.SysPath);
+            return MainResult::End;
+        }
+        *r.target = value;
+        if (r.target == &l.SysPath)
+            l.SysPath = WithOneSeparator(l.SysPath);
+    }
+
+    int comPort = 0;
+    try {
+        comPort = ReadSettings(reEntry);
+    } catch (const RunError& e) {
+        s.ReEntry = false;
+        const QString detail =
+            QStringLiteral("%1 %2").arg(e.number()).arg(QString::fromUtf8(e.what()));
+        if (!reEntry) {
+            // Nothing is shown yet: say why the program ends instead of
+            // vanishing without a word.
+            ShowReadFailure(detail);
+            return MainResult::End;
+        }
+        // The save step closed the port: run off-line, and say so, rather
+        // than half configured with every request timing out.
+        commun_frm::Get().Comm1().close();
+        l.OfflineFlag = 1;
+        ShowReadFailure(detail);
+        return MainResult::GoOn;
+    }
+
+    // From here on a failing step is passed over and the next one runs.
+    if (!OpenPort(comPort))
+        return MainResult::End;
+    SetUnitTexts();
+    ShowFirstWindow();
+    ResetRunFlags();
+    return MainResult::GoOn;
+}
+
+} // namespace sslink
