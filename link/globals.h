@@ -48,7 +48,7 @@ struct SysState {
     std::array<QString, 2> FeedUnit;
 
     // Values of other subsystems that the start-up sets at the end of a run.
-    QString UserFilePath;
+    QString UserFilePath; // the user file being opened, saved or printed
     QString PicPath;
     int AnaMeasFlag = 0;
     int SimFromAna = 0;
@@ -70,9 +70,6 @@ struct SysState {
     bool AlarmWinOpen = false;
     QByteArray LastStatus;
     int CommErrFlag = 0;
-
-    // User files.
-    QString UserFilePath; // the user file being opened, saved or printed
 
     void Reset() { *this = SysState(); }
 };
