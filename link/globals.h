@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 namespace sslink {
 
@@ -45,6 +46,9 @@ struct SysState {
     bool StaChgDone = false;
     QString ActStation = QStringLiteral("-1");
     QByteArray ReplyStation; // station of the last station-addressed request, "" = current
+    std::array<QString, 9> UnitStaList{}; // type 12: station numbers of the axes, from the unit
+    std::array<bool, 17> AxisPresent{};   // axis k present in the unit's axis bit map
+    std::array<QString, 16> AxisStaNo{};  // station number of axis k, "" when absent or not read
 
     // Reply check.
     std::array<bool, 32> AlarmSeen{};
@@ -52,6 +56,14 @@ struct SysState {
     bool AlarmWinOpen = false;
     QByteArray LastStatus;
     int CommErrFlag = 0;
+
+    // Parameter group tables: row k (1-based, row 0 unused) holds the
+    // parameter number, minimum and maximum as texts; limits carry the
+    // locale's decimal separator.
+    struct GroupRow {
+        QString No, Min, Max;
+    };
+    std::vector<GroupRow> TunTbl;
 
     void Reset() { *this = SysState(); }
 };
