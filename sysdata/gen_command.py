@@ -11,12 +11,12 @@ TYPES = [1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15]
 IDX_RECORDS = 15
 
 
-def _types(spec, n):
-    if spec == "all":
+def _types(sel, n):
+    if sel == "all":
         return set(TYPES)
     out = set()
-    for part in spec.split(","):
-        lo, _, hi = part.partition("-")
+    for item in sel.split(","):
+        lo, _, hi = item.partition("-")
         out.update(range(int(lo), int(hi or lo) + 1))
     bad = out - set(TYPES)
     if bad:
