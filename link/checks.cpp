@@ -10,13 +10,16 @@ namespace sslink {
 
 namespace {
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool IsUpperHex(QChar c) { return IsDigit(c) || (c >= u'A' && c <= u'F'); }
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+bool IsUpperHex(QChar c) {
+    return IsDigit(c) || (c >= u'A' && c <= u'F');
+}
 
 // Scans the first n characters; a count beyond the text refuses, since the
 // missing characters cannot pass.
-template <class Pred>
-int ScanFirst(const QString& text, int n, Pred ok) {
+template <class Pred> int ScanFirst(const QString& text, int n, Pred ok) {
     if (n < 0 || n > text.size())
         return 1;
     for (int i = 0; i < n; ++i)
@@ -27,7 +30,9 @@ int ScanFirst(const QString& text, int n, Pred ok) {
 
 } // namespace
 
-QString LocaleSep() { return QLocale().decimalPoint(); }
+QString LocaleSep() {
+    return QLocale().decimalPoint();
+}
 
 int ChkDigits(const QString& text, int n) {
     return ScanFirst(text, n, [](int, QChar c) { return IsDigit(c); });
@@ -40,7 +45,8 @@ int ChkAlnum(const QString& text, int n) {
 }
 
 int ChkSignedDigits(const QString& text, int n) {
-    return ScanFirst(text, n, [n](int i, QChar c) { return IsDigit(c) || (i == 0 && n > 1 && c == u'-'); });
+    return ScanFirst(text, n,
+                     [n](int i, QChar c) { return IsDigit(c) || (i == 0 && n > 1 && c == u'-'); });
 }
 
 int ChkHexText(const QString& text, int n) {
@@ -71,7 +77,8 @@ int ChkNumRange(const QString& text, qint32 min, qint32 max) {
 bool ChkTunRange(int i, const QString& text) {
     const auto& tbl = Sys().TunTbl;
     if (i < 1 || i >= int(tbl.size()))
-        throw RunError(ErrSubscript, QStringLiteral("Subscript out of range: tuning entry %1").arg(i));
+        throw RunError(ErrSubscript,
+                       QStringLiteral("Subscript out of range: tuning entry %1").arg(i));
     const auto& row = tbl[size_t(i)];
     // Numeric as the locale reads it: signs, its separator and exponents;
     // no thousands separators; blanks around it are allowed, nothing else.
@@ -110,23 +117,31 @@ QString CommaToDot(QString& text) {
     return text;
 }
 
-void DotToLocal(QString& text) { ReplaceSkipping(text, u'.', LocaleSep()); }
+void DotToLocal(QString& text) {
+    ReplaceSkipping(text, u'.', LocaleSep());
+}
 
 int JInStr(int start, const QString& text, const QString& sought) {
     if (start < 1)
-        throw RunError(ErrInvalidCall, QStringLiteral("Invalid procedure call: start %1").arg(start));
+        throw RunError(ErrInvalidCall,
+                       QStringLiteral("Invalid procedure call: start %1").arg(start));
     if (start > text.size())
         return 0;
     return int(text.indexOf(sought, start - 1)) + 1;
 }
 
-QString JLeft(const QString& text, int n) { return text.left(std::max(0, n)); }
+QString JLeft(const QString& text, int n) {
+    return text.left(std::max(0, n));
+}
 
-int JLen(const QString& text) { return int(text.size()); }
+int JLen(const QString& text) {
+    return int(text.size());
+}
 
 QString JMid(const QString& text, int start, int n) {
     if (start < 1)
-        throw RunError(ErrInvalidCall, QStringLiteral("Invalid procedure call: start %1").arg(start));
+        throw RunError(ErrInvalidCall,
+                       QStringLiteral("Invalid procedure call: start %1").arg(start));
     return n == 0 ? text.mid(start - 1) : text.mid(start - 1, std::max(0, n));
 }
 

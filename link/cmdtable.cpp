@@ -22,7 +22,8 @@ int FieldValue(const QByteArray& field, const char* what) {
     for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
         v = v * 10 + (t[i] - '0');
         if (v > MaxRecord)
-            throw RunError(ErrOverflow, QStringLiteral("Overflow: %1 of command.idx").arg(QLatin1String(what)));
+            throw RunError(ErrOverflow,
+                           QStringLiteral("Overflow: %1 of command.idx").arg(QLatin1String(what)));
     }
     return (!t.isEmpty() && t[0] == '-') ? -v : v;
 }
@@ -65,7 +66,9 @@ void Report(const QString& detail) {
 
 void Store(std::vector<QByteArray>& rows, int capacity, const QByteArray& rec, int width) {
     if (int(rows.size()) >= capacity)
-        throw RunError(ErrSubscript, QStringLiteral("Subscript out of range: more than %1 command rows").arg(capacity));
+        throw RunError(
+            ErrSubscript,
+            QStringLiteral("Subscript out of range: more than %1 command rows").arg(capacity));
     rows.push_back(rec.mid(5, width));
 }
 
@@ -80,12 +83,14 @@ void CmdBlockGet(int& first, int& last) {
     if (type >= 1 && f.seek(qint64(type - 1) * CmdIdxRecLen))
         rec = f.read(CmdIdxRecLen);
     if (rec.size() < 11)
-        throw RunError(ErrBadFileFormat, QStringLiteral("command.idx: no record for type %1").arg(type));
+        throw RunError(ErrBadFileFormat,
+                       QStringLiteral("command.idx: no record for type %1").arg(type));
     first = FieldValue(rec.mid(0, 5), "first record");
     last = FieldValue(rec.mid(6, 5), "last record");
 }
 
-int CmdGroupRead(const QByteArray& group, int capacity, const CmdGroupReq& how, std::vector<QByteArray>& rows) {
+int CmdGroupRead(const QByteArray& group, int capacity, const CmdGroupReq& how,
+                 std::vector<QByteArray>& rows) {
     rows.clear();
     int first = 0, last = 0;
     CmdBlockGet(first, last);
@@ -97,7 +102,8 @@ int CmdGroupRead(const QByteArray& group, int capacity, const CmdGroupReq& how, 
 
     if (how.variant == CmdGroupReq::ByKeys) {
         if (how.keys.size() > capacity)
-            throw RunError(ErrSubscript, QStringLiteral("Subscript out of range: %1 keys").arg(how.keys.size()));
+            throw RunError(ErrSubscript,
+                           QStringLiteral("Subscript out of range: %1 keys").arg(how.keys.size()));
         rows.assign(size_t(how.keys.size()), QByteArray());
         for (int n = std::max(first, 1); n <= end; ++n) {
             const QByteArray rec = file.Read(n);
@@ -113,7 +119,9 @@ int CmdGroupRead(const QByteArray& group, int capacity, const CmdGroupReq& how, 
                 missing << how.keys[j];
         if (missing.isEmpty())
             return 0;
-        Report(QStringLiteral("command.dat: type %1 has no row %2").arg(type).arg(QString::fromLatin1(missing.join(' '))));
+        Report(QStringLiteral("command.dat: type %1 has no row %2")
+                   .arg(type)
+                   .arg(QString::fromLatin1(missing.join(' '))));
         return 1;
     }
 
@@ -126,7 +134,9 @@ int CmdGroupRead(const QByteArray& group, int capacity, const CmdGroupReq& how, 
         }
     }
     if (k == 0) {
-        Report(QStringLiteral("command.dat: type %1 has no group %2").arg(type).arg(QLatin1String(group)));
+        Report(QStringLiteral("command.dat: type %1 has no group %2")
+                   .arg(type)
+                   .arg(QLatin1String(group)));
         return 1;
     }
     const QByteArray head = file.Read(k);
@@ -172,7 +182,9 @@ int CmdGroupRead(const QByteArray& group, int capacity, const CmdGroupReq& how, 
     }
     if (!overrun)
         return 0;
-    Report(QStringLiteral("command.dat: group %1 of type %2 runs past the block").arg(QLatin1String(group)).arg(type));
+    Report(QStringLiteral("command.dat: group %1 of type %2 runs past the block")
+               .arg(QLatin1String(group))
+               .arg(type));
     return 1;
 }
 
@@ -191,7 +203,9 @@ int CmdItemGet(const QByteArray& key, QByteArray& cmd, QByteArray& dataNo) {
             return 0;
         }
     }
-    Report(QStringLiteral("command.dat: type %1 has no row %2").arg(Sys().AmpType).arg(QLatin1String(key)));
+    Report(QStringLiteral("command.dat: type %1 has no row %2")
+               .arg(Sys().AmpType)
+               .arg(QLatin1String(key)));
     return 1;
 }
 

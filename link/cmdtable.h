@@ -60,7 +60,8 @@ void CmdBlockGet(int& first, int& last);
 // block, gives the rows found inside it and message "0039"; the result is
 // then 1, else 0. A group with more rows than `capacity` and file errors
 // raise RunError for the caller's trap.
-int CmdGroupRead(const QByteArray& group, int capacity, const CmdGroupReq& how, std::vector<QByteArray>& rows);
+int CmdGroupRead(const QByteArray& group, int capacity, const CmdGroupReq& how,
+                 std::vector<QByteArray>& rows);
 
 // Command code and data number of the first record of the block with item
 // key `key`: 0, or 1 after message "0039" when the block has no such key

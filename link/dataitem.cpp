@@ -32,7 +32,9 @@ int HexDigitValue(char c) {
 }
 
 // F1 read as a decimal digit: odd digits show a signed decimal value.
-bool DecimalDisplay(char f1) { return f1 == '1' || f1 == '3' || f1 == '5' || f1 == '7' || f1 == '9'; }
+bool DecimalDisplay(char f1) {
+    return f1 == '1' || f1 == '3' || f1 == '5' || f1 == '7' || f1 == '9';
+}
 
 // Leading whole number of a text ("-12abc" is -12, "x" is 0).
 qint64 LeadingNumber(const QString& t) {
@@ -83,7 +85,8 @@ QString DataDecode(const QByteArray& v) {
     return QString::fromLatin1(h.right(Sys().AmpType == 4 ? 3 : 4));
 }
 
-QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format, QByteArray& digits) {
+QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
+                 QByteArray& digits) {
     SendCmd(cmd, dataNo);
     const QByteArray r = RecvReply(13);
     if (ChkReply(QString(), r) != 0 || r.size() < 11)
@@ -93,7 +96,8 @@ QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& fo
     return Decode(r);
 }
 
-QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format, QByteArray& digits) {
+QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
+                     QByteArray& digits) {
     const int kept = Sys().StaNo;
     struct Restore {
         int no;
@@ -194,13 +198,16 @@ QString DecPointIns(const QString& digits, int n) {
 
 int ParaToHex(const QByteArray& value, const QString& range) {
     if (value.size() < 8)
-        throw RunError(ErrInvalidCall, QStringLiteral("Invalid procedure call: value %1").arg(QLatin1String(value)));
+        throw RunError(
+            ErrInvalidCall,
+            QStringLiteral("Invalid procedure call: value %1").arg(QLatin1String(value)));
     QString g = range;
     if (g.endsWith(u'h'))
         g.chop(1);
     const qsizetype dash = g.indexOf(u'-', 1);
     if (dash < 0)
-        throw RunError(ErrInvalidCall, QStringLiteral("Invalid procedure call: range %1").arg(range));
+        throw RunError(ErrInvalidCall,
+                       QStringLiteral("Invalid procedure call: range %1").arg(range));
     QString min = g.left(dash);
     QString max = g.mid(dash + 1);
     const qsizetype dot = max.lastIndexOf(u'.');
@@ -219,7 +226,8 @@ int ParaToHex(const QByteArray& value, const QString& range) {
     }
     if (value[1] != '0')
         return 0;
-    return ChkCharRange(min.rightJustified(6, u'0'), max.rightJustified(6, u'0'), QString::fromLatin1(value.mid(2, 6)));
+    return ChkCharRange(min.rightJustified(6, u'0'), max.rightJustified(6, u'0'),
+                        QString::fromLatin1(value.mid(2, 6)));
 }
 
 QString HexToVal(const QString& hex) {
@@ -240,6 +248,8 @@ QString Hex2(qint64 v) {
     return QString::number(u, 16).toUpper().rightJustified(2, u'0');
 }
 
-QString Hex2(const QString& number) { return Hex2(LeadingNumber(number)); }
+QString Hex2(const QString& number) {
+    return Hex2(LeadingNumber(number));
+}
 
 } // namespace sslink

@@ -11,9 +11,11 @@ namespace sslink {
 // Reads item `dataNo` with command `cmd` and returns its display text, or ""
 // when the exchange failed (the reply check has shown why). On success
 // `format` gets F1 F2 and `digits` the six value digits.
-QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format, QByteArray& digits);
+QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
+                 QByteArray& digits);
 // The same read, addressed to the unit station on type 12.
-QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format, QByteArray& digits);
+QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
+                     QByteArray& digits);
 
 // Writes the typed `value` to item `dataNo` after reading its format: 0 when
 // written or read-only (nothing sent then), 1 when the read or the write

@@ -98,7 +98,8 @@ int ChkReply(const QString& station, const QByteArray& reply) {
         else if (type == 12 || type == 13)
             index = s.StaNo;
         if (index < 0 || index > 31)
-            throw RunError(ErrSubscript, QStringLiteral("Subscript out of range: station %1").arg(index));
+            throw RunError(ErrSubscript,
+                           QStringLiteral("Subscript out of range: station %1").arg(index));
         s.StaIndex = index;
         if (l >= 'a' && l <= 'f') {
             if (!s.AlarmSeen[size_t(index)]) {
@@ -120,7 +121,9 @@ int ChkReply(const QString& station, const QByteArray& reply) {
     }
 }
 
-int AlarmChk(const QByteArray& reply) { return reply.size() >= 2 && reply[1] == 'a' ? 1 : 0; }
+int AlarmChk(const QByteArray& reply) {
+    return reply.size() >= 2 && reply[1] == 'a' ? 1 : 0;
+}
 
 int AlarmRiseChk(const QByteArray& reply) {
     const QByteArray l = reply.mid(1, 1);

@@ -42,7 +42,8 @@ QString StaCaptionRewrite(const QString& caption, int staNo, int n, const QStrin
         return caption;
     const QString suffix = caption.mid(p + 3, q - p - 2); // after the two digits, "]" included
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return caption.left(p + 1) + two(staNo) + suffix + QStringLiteral("    ") + axisCapText + u'[' + two(n) + suffix;
+    return caption.left(p + 1) + two(staNo) + suffix + QStringLiteral("    ") + axisCapText + u'[' +
+           two(n) + suffix;
 }
 
 void StaSelect(QString& station, int number, int mode) {
@@ -50,7 +51,8 @@ void StaSelect(QString& station, int number, int mode) {
     int n = number;
     if (mode == 1) {
         if (type == 12) {
-            if (number < 0 || number > 8 || UnitStaListRead() != 0 || Sys().UnitStaList[size_t(number)].isEmpty())
+            if (number < 0 || number > 8 || UnitStaListRead() != 0 ||
+                Sys().UnitStaList[size_t(number)].isEmpty())
                 return;
             n = Sys().UnitStaList[size_t(number)].toInt();
         } else {
@@ -80,12 +82,18 @@ namespace {
 // Column (1-based) of the type's two-digit station in "stafix.dat" line 1.
 int StafixColumn(int type) {
     switch (type) {
-    case 10: return 1;
-    case 12: return 7;
-    case 13: return 10;
-    case 14: return 13;
-    case 15: return 16;
-    default: return 4;
+    case 10:
+        return 1;
+    case 12:
+        return 7;
+    case 13:
+        return 10;
+    case 14:
+        return 13;
+    case 15:
+        return 16;
+    default:
+        return 4;
     }
 }
 
@@ -104,7 +112,8 @@ void StaFixSelect() {
         bool ok = false;
         const int n = field.trimmed().toInt(&ok);
         if (field.size() != 2 || !ok)
-            throw RunError(ErrBadFileFormat, QStringLiteral("stafix.dat: no station for type %1").arg(Sys().AmpType));
+            throw RunError(ErrBadFileFormat,
+                           QStringLiteral("stafix.dat: no station for type %1").arg(Sys().AmpType));
         QString none;
         StaSelect(none, n, 0);
     } catch (const RunError& e) {

@@ -26,14 +26,24 @@ qint64 Signed24(quint32 raw) {
 }
 
 // Decimal places of a decimal item's F2 ("0": none, "3": two).
-int Decimals(char f2) { return (f2 >= '1' && f2 <= '9') ? f2 - '1' : 0; }
+int Decimals(char f2) {
+    return (f2 >= '1' && f2 <= '9') ? f2 - '1' : 0;
+}
 
-int HexVal(char c) { return QByteArray(1, c).toInt(nullptr, 16); }
+int HexVal(char c) {
+    return QByteArray(1, c).toInt(nullptr, 16);
+}
 
-QByteArray Hex(quint32 v, int digits) { return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits); }
+QByteArray Hex(quint32 v, int digits) {
+    return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits);
+}
 
-bool OldType(int type) { return type >= 1 && type <= 8; }
-bool UnitType(int type) { return type == 12 || type == 13; }
+bool OldType(int type) {
+    return type >= 1 && type <= 8;
+}
+bool UnitType(int type) {
+    return type == 12 || type == 13;
+}
 
 // Value reply of an item store: F1 F2 and six digits.
 bool ReadStore(const std::map<int, Item>& store, const QByteArray& data, QByteArray& out) {
@@ -127,7 +137,9 @@ AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
 }
 
 // "84": 5 characters.
-AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) { return {WriteStore(st.items, data), {}}; }
+AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
+    return {WriteStore(st.items, data), {}};
+}
 
 // "15" + parameter number: 13 characters.
 AmpSim::Reply AmpSim::ReadParam(Station& st, const QByteArray& data) {
@@ -138,7 +150,9 @@ AmpSim::Reply AmpSim::ReadParam(Station& st, const QByteArray& data) {
 }
 
 // "94" + parameter write field: 5 characters.
-AmpSim::Reply AmpSim::WriteParam(Station& st, const QByteArray& data) { return {WriteStore(st.params, data), {}}; }
+AmpSim::Reply AmpSim::WriteParam(Station& st, const QByteArray& data) {
+    return {WriteStore(st.params, data), {}};
+}
 
 // "16"/"00": number of parameters, 9 characters.
 AmpSim::Reply AmpSim::ParamCount(Station& st, const QByteArray& data) {
@@ -162,7 +176,9 @@ AmpSim::Reply AmpSim::OpStatus(Station& st, const QByteArray& data) {
 // read the unit's alarm (the first station with one) at "10".
 AmpSim::Reply AmpSim::AlarmRead(Station& st, const QByteArray& data) {
     const int type = opt_.ampType;
-    auto number = [](int a) { return QByteArray("00") + (a ? Hex(quint32(a), 2) : QByteArray("FF")); };
+    auto number = [](int a) {
+        return QByteArray("00") + (a ? Hex(quint32(a), 2) : QByteArray("FF"));
+    };
     if (data == (OldType(type) ? "00" : "02"))
         return {'A', number(st.alarm)};
     if (data == "10" && UnitType(type)) {
@@ -261,7 +277,8 @@ AmpSim::Reply AmpSim::Identify(Station&, const QByteArray& data) {
     const bool literal = data == "70" && !OldType(type);
     if (data != "00" && data != "01" && !literal)
         return {'C', {}};
-    const QByteArray text = QByteArray("SIMAMP T") + Hex(quint32(type), 2) + (data == "01" ? " OPT" : " V10");
+    const QByteArray text =
+        QByteArray("SIMAMP T") + Hex(quint32(type), 2) + (data == "01" ? " OPT" : " V10");
     return {'A', "0" + text.leftJustified(15, ' ').left(15)};
 }
 

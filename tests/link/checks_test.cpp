@@ -50,7 +50,8 @@ TEST(Checks, CharacterClassTable) {
         {"hex control character", ChkHexText, QByteArray("1\x03").constData(), 2, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.fn(QString::fromLatin1(c.text), c.n), c.refused) << c.name << " '" << c.text << "'";
+        EXPECT_EQ(c.fn(QString::fromLatin1(c.text), c.n), c.refused)
+            << c.name << " '" << c.text << "'";
 }
 
 TEST(Checks, NumberAndCharacterRanges) {
@@ -59,13 +60,13 @@ TEST(Checks, NumberAndCharacterRanges) {
         qint32 min, max;
         int refused;
     } nums[] = {
-        {"", 0, 10, 0},    // the empty text is 0
+        {"", 0, 10, 0}, // the empty text is 0
         {"", 1, 10, 1},
         {"12a", 0, 100, 1},
         {"0012", 1, 20, 0},
         {"21", 1, 20, 1},
         {"99999999999999999999", 0, 2147483647, 1}, // no overflow into range
-        {"-1", -5, 5, 1},                          // plain digits only
+        {"-1", -5, 5, 1},                           // plain digits only
     };
     for (const auto& c : nums)
         EXPECT_EQ(ChkNumRange(c.text, c.min, c.max), c.refused) << c.text;
@@ -96,9 +97,11 @@ TEST_F(TunRange, AcceptsOrShowsTheRange) {
         const char* text;
         bool ok;
     } cases[] = {
-        {5, "250", true},   {5, "500", true}, {5, "501", false}, {5, "12,5", false}, // not plain digits
-        {5, "", false},     {5, "abc", false}, {8, "12,5", true}, {8, "0,05", false},
-        {8, "1e1", true},   {12, "-5", true},  {12, "-6", false}, {12, "1.000", false}, // no thousands
+        {5, "250", true},   {5, "500", true},     {5, "501", false},
+        {5, "12,5", false}, // not plain digits
+        {5, "", false},     {5, "abc", false},    {8, "12,5", true},
+        {8, "0,05", false}, {8, "1e1", true},     {12, "-5", true},
+        {12, "-6", false},  {12, "1.000", false}, // no thousands
     };
     for (const Case& c : cases) {
         boxes.shown.clear();
@@ -108,7 +111,8 @@ TEST_F(TunRange, AcceptsOrShowsTheRange) {
     boxes.shown.clear();
     ChkTunRange(8, "99");
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_TRUE(boxes.shown[0].text.endsWith("108 : ( 0,1 - 20,0 )")) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.endsWith("108 : ( 0,1 - 20,0 )"))
+        << boxes.shown[0].text.toStdString();
     EXPECT_EQ(boxes.shown[0].style, 0);
 }
 

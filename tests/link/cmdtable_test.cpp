@@ -27,12 +27,14 @@ protected:
         // Type 1: records 1-8; type 2: 9-14 (the file's end); type 3 empty;
         // no record for type 4.
         folder.Write("command.idx", "00001 00008\r\n    9    14\r\n    9     8\r\n");
-        folder.Write("command.dat", Rec("2101", "15", "00") + Rec("2102", "94", "00") + Rec("3701", "06", "00") +
-                                        Rec("6301", "A1", "01") + Rec("1005", "C1", "05") + Rec("6302", "A1", "02") +
+        folder.Write("command.dat", Rec("2101", "15", "00") + Rec("2102", "94", "00") +
+                                        Rec("3701", "06", "00") + Rec("6301", "A1", "01") +
+                                        Rec("1005", "C1", "05") + Rec("6302", "A1", "02") +
                                         Rec("6401", "B1", "01") + Rec("6402", "B1", "02") +
                                         // type 2
-                                        Rec("6403", "B1", "03") + Rec("1001", "03", "02") + Rec("A901", "D1", "01") +
-                                        Rec("a902", "D1", "02") + Rec("AC01", "E1", "01") + Rec("AC02", "E1", "02"));
+                                        Rec("6403", "B1", "03") + Rec("1001", "03", "02") +
+                                        Rec("A901", "D1", "01") + Rec("a902", "D1", "02") +
+                                        Rec("AC01", "E1", "01") + Rec("AC02", "E1", "02"));
     }
     // Command codes of the rows ("--" for an empty slot).
     static QList<QByteArray> Codes(const std::vector<QByteArray>& rows) {
@@ -70,14 +72,24 @@ TEST_F(CmdTable, VariantsTable) {
         {"copy stops at another group", 1, "21", R::Rows(), {"15 00", "94 00"}, 0},
         {"fixed count ignores groups", 1, "21", R::Fixed(3), {"15 00", "94 00", "06 00"}, 0},
         {"single row", 1, "63", R::Single(), {"A1 01"}, 0},
-        {"up to the next group keeps foreign rows", 1, "63", R::ToNext(), {"A1 01", "C1 05", "A1 02"}, 0},
+        {"up to the next group keeps foreign rows",
+         1,
+         "63",
+         R::ToNext(),
+         {"A1 01", "C1 05", "A1 02"},
+         0},
         {"copy to the end of the file", 2, "AC", R::ToEof(), {"E1 01", "E1 02"}, 0},
         {"copy at the end of the file", 2, "AC", R::Rows(), {"E1 01", "E1 02"}, 0},
         {"by keys", 2, "A9", R::Keys({"A901"}), {"D1 01"}, 0},
         // The next type's block starts with the same group: it is not taken.
         {"copy bounded by the block", 1, "64", R::Rows(), {"B1 01", "B1 02"}, 1},
         {"next group beyond the block", 1, "64", R::ToNext(), {"B1 01", "B1 02"}, 1},
-        {"fixed count beyond the block", 1, "63", R::Fixed(9), {"A1 01", "C1 05", "A1 02", "B1 01", "B1 02"}, 1},
+        {"fixed count beyond the block",
+         1,
+         "63",
+         R::Fixed(9),
+         {"A1 01", "C1 05", "A1 02", "B1 01", "B1 02"},
+         1},
         {"group of another type", 1, "AC", R::Rows(), {}, 1},
         {"missing group", 1, "22", R::Rows(), {}, 1},
         {"empty block", 3, "21", R::Rows(), {}, 1},

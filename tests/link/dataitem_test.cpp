@@ -19,11 +19,14 @@ namespace {
 // "." in the C locale, "," in German; "P" in a table stands for it.
 const QLocale::Language kLocales[] = {QLocale::C, QLocale::German};
 
-QString Sep(QString t) { return t.replace('P', QLocale().decimalPoint()); }
+QString Sep(QString t) {
+    return t.replace('P', QLocale().decimalPoint());
+}
 
 class DataItem : public testsupport::LinkFixture {
 protected:
-    void Start(int type = 1, bool stationMode = false, std::vector<int> stations = {0}, int unit = 0) {
+    void Start(int type = 1, bool stationMode = false, std::vector<int> stations = {0},
+               int unit = 0) {
         sim::AmpOptions o;
         o.ampType = type;
         o.stationMode = stationMode;
@@ -57,11 +60,21 @@ TEST_F(DataItem, ReadTable) {
         int type;
         const char* text; // P = the locale's separator
     } cases[] = {
-        {"10", 0x0004D2, 1, "1234"},   {"13", 0x0004D2, 1, "12P34"}, {"13", 0xFFFB2E, 1, "-12P34"},
-        {"12", 0x000005, 1, "0P5"},    {"12", 0xFFFFFB, 1, "-0P5"},  {"13", 0x000000, 1, "0P00"},
-        {"11", 0x000005, 1, "5P"},     {"00", 0x00ABCD, 1, "ABCD"},  {"00", 0x00ABCD, 4, "BCD"},
-        {"01", 0xFFF1A2, 1, "1A2"},    {"B0", 0x0004D2, 1, "04D2"},  {"01", 0xFF1F2F, 1, "1 2 "}, // blanks inside and at the end stay
-        {"01", 0xFFFFFF, 1, ""},       {"90", 0x000007, 1, "7"},     {"14", 0xFFFFFB, 1, "-0P005"},
+        {"10", 0x0004D2, 1, "1234"},
+        {"13", 0x0004D2, 1, "12P34"},
+        {"13", 0xFFFB2E, 1, "-12P34"},
+        {"12", 0x000005, 1, "0P5"},
+        {"12", 0xFFFFFB, 1, "-0P5"},
+        {"13", 0x000000, 1, "0P00"},
+        {"11", 0x000005, 1, "5P"},
+        {"00", 0x00ABCD, 1, "ABCD"},
+        {"00", 0x00ABCD, 4, "BCD"},
+        {"01", 0xFFF1A2, 1, "1A2"},
+        {"B0", 0x0004D2, 1, "04D2"},
+        {"01", 0xFF1F2F, 1, "1 2 "}, // blanks inside and at the end stay
+        {"01", 0xFFFFFF, 1, ""},
+        {"90", 0x000007, 1, "7"},
+        {"14", 0xFFFFFB, 1, "-0P005"},
     };
     Start();
     for (auto lang : kLocales) {
@@ -70,7 +83,8 @@ TEST_F(DataItem, ReadTable) {
             Amp().SetItem(0, 0x1A, {c.fmt[0], c.fmt[1], c.raw});
             Sys().AmpType = c.type;
             QByteArray fmt, digits;
-            EXPECT_EQ(DataRead("05", "1A", fmt, digits), Sep(c.text)) << c.fmt << " " << c.raw << " " << lang;
+            EXPECT_EQ(DataRead("05", "1A", fmt, digits), Sep(c.text))
+                << c.fmt << " " << c.raw << " " << lang;
             EXPECT_EQ(fmt, c.fmt);
             EXPECT_EQ(digits, QByteArray::number(c.raw, 16).toUpper().rightJustified(6, '0'));
         }
@@ -103,7 +117,7 @@ TEST_F(DataItem, WriteTable) {
         {"01", "1A2", "1A01FFF1A2", 0, false},
         {"00", "ABCD", "1A0000ABCD", 0, false},
         {"00", "abcd", "1A0000ABCD", 0, false}, // upper-cased
-        {"90", "5", "", 0, false},             // read-only
+        {"90", "5", "", 0, false},              // read-only
         {"F0", "5", "", 0, false},
         // Text that does not fit the item never reaches the amplifier.
         {"10", "abc", "", 1, true},
@@ -148,7 +162,10 @@ TEST_F(DataItem, WriteThenReadRescalesDecimals) {
         const char* typed;
         qint32 stored;
         const char* reads;
-    } cases[] = {{"12P3", 1230, "12P30"}, {"7", 700, "7P00"}, {"-1P5", -150, "-1P50"}, {"0P125", 13, "0P13"}};
+    } cases[] = {{"12P3", 1230, "12P30"},
+                 {"7", 700, "7P00"},
+                 {"-1P5", -150, "-1P50"},
+                 {"0P125", 13, "0P13"}};
     Start();
     for (auto lang : kLocales) {
         QLocale::setDefault(QLocale(lang));
@@ -202,8 +219,9 @@ TEST(DataText, DecimalPointAndRanges) {
             const char* in;
             int n;
             const char* out;
-        } ins[] = {{"-5", 3, "-0P05"}, {"123", 3, "1P23"}, {"0", 2, "0P0"}, {"0", 1, "0P"}, {"5", 1, "5P"},
-                   {"-123", 3, "-1P23"}, {"-12", 3, "-0P12"}, {"7", 4, "0P007"}};
+        } ins[] = {{"-5", 3, "-0P05"},  {"123", 3, "1P23"}, {"0", 2, "0P0"},
+                   {"0", 1, "0P"},      {"5", 1, "5P"},     {"-123", 3, "-1P23"},
+                   {"-12", 3, "-0P12"}, {"7", 4, "0P007"}};
         for (const Ins& c : ins)
             EXPECT_EQ(DecPointIns(c.in, c.n), Sep(c.out)) << c.in << " " << c.n;
     }
@@ -216,11 +234,9 @@ TEST(DataText, DecimalPointAndRanges) {
         {"10FFFF9B", "-100-100", 1},   // -101
         {"10FFFF9C", "-100-100", 0},   // -100
         {"13000064", "-1.00-1.00", 0}, // 1.00
-        {"13000065", "-1.00-1.00", 1},
-        {"13FFFF9C", "-1.00-1.00", 0},
-        {"B0000200", "0-100", 1},      // odd hexadecimal F1 is decimal here
-        {"0000ABCD", "0000-FFFFh", 0},
-        {"0001ABCD", "0000-FFFFh", 1},
+        {"13000065", "-1.00-1.00", 1}, {"13FFFF9C", "-1.00-1.00", 0},
+        {"B0000200", "0-100", 1}, // odd hexadecimal F1 is decimal here
+        {"0000ABCD", "0000-FFFFh", 0}, {"0001ABCD", "0000-FFFFh", 1},
         {"0000AB0D", "0010-FFFFh", 1}, // position by position
         {"0100ABCD", "0000-0000h", 0}, // blanking items are not checked
     };
@@ -234,8 +250,8 @@ TEST(DataText, HexConversions) {
     struct Case {
         const char* hex;
         const char* val;
-    } cases[] = {{"FFFF", "65535"}, {"1A", "26"}, {"1a", "26"}, {"80000000", "2147483648"},
-                 {"FFFFFFFF", "4294967295"}, {"", "0"}, {"1G", ""}, {"123456789", ""}};
+    } cases[] = {{"FFFF", "65535"},          {"1A", "26"}, {"1a", "26"}, {"80000000", "2147483648"},
+                 {"FFFFFFFF", "4294967295"}, {"", "0"},    {"1G", ""},   {"123456789", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(HexToVal(c.hex), c.val) << c.hex;
     EXPECT_EQ(Hex2(0), "00");

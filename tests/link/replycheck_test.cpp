@@ -50,7 +50,8 @@ protected:
         QList<QByteArray> r;
         for (const auto& e : amp_->Log())
             if (e.kind == sim::LogEntry::Frame)
-                r << (e.station >= 0 ? QByteArray::number(e.station) + ":" : QByteArray()) + e.cmd + "/" + e.data;
+                r << (e.station >= 0 ? QByteArray::number(e.station) + ":" : QByteArray()) + e.cmd +
+                         "/" + e.data;
         return r;
     }
     // Lets a reply that nobody reads arrive before the next case starts.
@@ -65,11 +66,11 @@ protected:
 
 struct Row {
     const char* name;
-    int alarm;                // alarm number in the amplifier, 0 = none
-    bool jStatus;             // "J"/"j" in place of "A"/"a"
-    bool seenBefore;          // the alarm was noticed already
+    int alarm;                 // alarm number in the amplifier, 0 = none
+    bool jStatus;              // "J"/"j" in place of "A"/"a"
+    bool seenBefore;           // the alarm was noticed already
     std::vector<Fault> faults; // per frame, from the first request on
-    QStringList messages;     // number, or number=appended text
+    QStringList messages;      // number, or number=appended text
     int result;
     bool seenAfter;
     bool readsAlarm; // the alarm number was asked for
@@ -97,16 +98,60 @@ TEST_F(ReplyCheck, DecisionTable) {
         {"alarm, first reply", 0x16, false, false, {}, {"0004=16"}, 0, true, true},
         {"alarm without number", 0xFF, false, false, {}, {}, 0, true, true},
         {"alarm noticed before", 0x16, false, true, {}, {}, 0, true, false},
-        {"error with alarm", 0x16, false, false, thrice(Letter('d')), {"0002=003", "0004=16"}, 1, true, true},
-        {"error with alarm noticed", 0x16, false, true, thrice(Letter('c')), {"0002=002"}, 1, true, false},
-        {"alarm read unanswered", 0x16, false, false, plus({Kind(FaultKind::None)}, thrice(silence)), {"0001"}, 1,
-         false, true},
-        {"error, alarm read unanswered", 0x16, false, false, plus(thrice(Letter('b')), thrice(silence)),
-         {"0002=001", "0001"}, 1, false, true},
+        {"error with alarm",
+         0x16,
+         false,
+         false,
+         thrice(Letter('d')),
+         {"0002=003", "0004=16"},
+         1,
+         true,
+         true},
+        {"error with alarm noticed",
+         0x16,
+         false,
+         true,
+         thrice(Letter('c')),
+         {"0002=002"},
+         1,
+         true,
+         false},
+        {"alarm read unanswered",
+         0x16,
+         false,
+         false,
+         plus({Kind(FaultKind::None)}, thrice(silence)),
+         {"0001"},
+         1,
+         false,
+         true},
+        {"error, alarm read unanswered",
+         0x16,
+         false,
+         false,
+         plus(thrice(Letter('b')), thrice(silence)),
+         {"0002=001", "0001"},
+         1,
+         false,
+         true},
         // The alarm-number reply is judged before its number is shown.
-        {"alarm read refused", 0x16, false, false, plus({Kind(FaultKind::None)}, thrice(Letter('e'))), {"0002=004"}, 1,
-         false, true},
-        {"alarm read damaged", 0x16, false, false, plus({Kind(FaultKind::None)}, thrice(badSum)), {"0002="}, 1, false,
+        {"alarm read refused",
+         0x16,
+         false,
+         false,
+         plus({Kind(FaultKind::None)}, thrice(Letter('e'))),
+         {"0002=004"},
+         1,
+         false,
+         true},
+        {"alarm read damaged",
+         0x16,
+         false,
+         false,
+         plus({Kind(FaultKind::None)}, thrice(badSum)),
+         {"0002="},
+         1,
+         false,
          true},
     };
     Start(1);
@@ -142,7 +187,11 @@ TEST_F(ReplyCheck, NoAnswerNamesThePortState) {
         const char* macsts;
         int offline;
         const char* msg;
-    } cases[] = {{"1\r\n", 0, "0062"}, {"1\r\n", 1, "0062"}, {"0\r\n", 1, "0059"}, {nullptr, 1, "0059"}, {"x\r\n", 0, "0001"}};
+    } cases[] = {{"1\r\n", 0, "0062"},
+                 {"1\r\n", 1, "0062"},
+                 {"0\r\n", 1, "0059"},
+                 {nullptr, 1, "0059"},
+                 {"x\r\n", 0, "0001"}};
     for (const Case& c : cases) {
         boxes.shown.clear();
         if (c.macsts)
@@ -251,7 +300,10 @@ TEST_F(ReplyCheck, AlarmPreCheckOfTheUnit) {
 
 TEST(SmallChecks, AlarmRise) {
     Sys().Reset();
-    const QByteArray A = "\x02" "A", a = "\x02" "a";
+    const QByteArray A = "\x02"
+                         "A",
+                     a = "\x02"
+                         "a";
     EXPECT_EQ(AlarmRiseChk(A), 0);
     EXPECT_EQ(AlarmRiseChk(a), 1);
     EXPECT_EQ(AlarmRiseChk(a), 0);
@@ -274,8 +326,30 @@ TEST_F(Notices, StatusDigitAndStopCause) {
         int type;
         const char* reply;
         bool ok;
-    } digits[] = {{2, "\x02" "A0000", true}, {2, "\x02" "A1000", false}, {13, "\x02" "A3000", false},
-                  {6, "\x02" "A", false},    {1, "\x02" "A1000", true},  {10, "\x02" "A9000", true}};
+    } digits[] = {{2,
+                   "\x02"
+                   "A0000",
+                   true},
+                  {2,
+                   "\x02"
+                   "A1000",
+                   false},
+                  {13,
+                   "\x02"
+                   "A3000",
+                   false},
+                  {6,
+                   "\x02"
+                   "A",
+                   false},
+                  {1,
+                   "\x02"
+                   "A1000",
+                   true},
+                  {10,
+                   "\x02"
+                   "A9000",
+                   true}};
     for (const Digit& d : digits) {
         boxes.shown.clear();
         Sys().AmpType = d.type;
@@ -286,8 +360,9 @@ TEST_F(Notices, StatusDigitAndStopCause) {
         int type, variant;
         const char* code;
         const char* msg;
-    } causes[] = {{1, 0, "1", "0043"},  {1, 0, "4", "0046"}, {14, 1, "5", "9438"}, {14, 0, "5", "0047"},
-                  {10, 1, "5", "0047"}, {1, 0, "6", "0069"}, {1, 0, "0", nullptr}, {1, 0, "7", nullptr}};
+    } causes[] = {{1, 0, "1", "0043"},  {1, 0, "4", "0046"},  {14, 1, "5", "9438"},
+                  {14, 0, "5", "0047"}, {10, 1, "5", "0047"}, {1, 0, "6", "0069"},
+                  {1, 0, "0", nullptr}, {1, 0, "7", nullptr}};
     for (const Cause& c : causes) {
         boxes.shown.clear();
         Sys().AmpType = c.type;

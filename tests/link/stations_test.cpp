@@ -26,10 +26,12 @@ protected:
 };
 
 TEST_F(Stations, CharactersAndNumbers) {
-    const std::pair<int, const char*> chars[] = {{0, "0"}, {9, "9"}, {10, "A"}, {31, "V"}, {32, ""}, {-1, ""}};
+    const std::pair<int, const char*> chars[] = {{0, "0"},  {9, "9"}, {10, "A"},
+                                                 {31, "V"}, {32, ""}, {-1, ""}};
     for (const auto& [n, c] : chars)
         EXPECT_EQ(StaCharOf(n), c) << n;
-    const std::pair<const char*, const char*> nums[] = {{"", "-1"}, {"7", "7"}, {"C", "12"}, {"-1", "-1"}, {"V", "31"}};
+    const std::pair<const char*, const char*> nums[] = {
+        {"", "-1"}, {"7", "7"}, {"C", "12"}, {"-1", "-1"}, {"V", "31"}};
     for (const auto& [t, n] : nums)
         EXPECT_EQ(StaToNum(t), n) << t;
 }
@@ -41,7 +43,10 @@ TEST_F(Stations, SelectOnlyAsksOrMakesCurrent) {
         int n;
         const char* chr;
         int index;
-    } cases[] = {{13, true, 12, "C", 12}, {12, false, 12, "C", 12}, {10, false, 31, "V", 0}, {14, true, 5, "5", 0}};
+    } cases[] = {{13, true, 12, "C", 12},
+                 {12, false, 12, "C", 12},
+                 {10, false, 31, "V", 0},
+                 {14, true, 5, "5", 0}};
     for (const Case& c : cases) {
         Sys().AmpType = c.type;
         Link().StaChar = "2";
@@ -85,7 +90,8 @@ TEST_F(Stations, CaptionRewrite) {
 }
 
 TEST_F(Stations, ConfiguredStationByType) {
-    const std::pair<int, int> cases[] = {{13, 4}, {11, 2}, {10, 1}, {12, 3}, {14, 5}, {15, 6}, {1, 2}};
+    const std::pair<int, int> cases[] = {{13, 4}, {11, 2}, {10, 1}, {12, 3},
+                                         {14, 5}, {15, 6}, {1, 2}};
     for (const auto& [type, n] : cases) {
         Sys().AmpType = type;
         StaFixSelect();
