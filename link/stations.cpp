@@ -5,6 +5,7 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
+#include "link/replycheck.h"
 #include "link/runerror.h"
 
 #include <QFile>
@@ -121,6 +122,50 @@ void StaFixSelect() {
             MsgShow("0039", QString::number(e.number()), 48);
         } catch (const RunError&) {
         }
+    }
+}
+
+bool AxisListRead(const QByteArray& mapRow, const QByteArray& staRow) {
+    SysState& sys = Sys();
+    try {
+        const int kept = sys.StaNo;
+        const int unit = sys.AmpType == 12 ? sys.UnitStaNo.trimmed().toInt() : 0;
+        QString s = QStringLiteral("-1");
+        StaSelect(s, unit, 0);
+        const QByteArray sta = s.toLatin1();
+        SendCmdTo(sta, mapRow.left(2), mapRow.mid(3, 2));
+        QByteArray r = RecvReply(13);
+        if (ChkReply(s, r) != 0)
+            return false;
+        bool ok = false;
+        const quint32 map = r.mid(2, 8).toUInt(&ok, 16);
+        if (!ok)
+            throw RunError(ErrBadFileFormat, QStringLiteral("axis bit map %1").arg(QLatin1String(r.mid(2, 8))));
+        for (int k = 0; k <= 16; ++k)
+            sys.AxisPresent[size_t(k)] = (map >> k) & 1u;
+        bool baseOk = false;
+        const int base = staRow.mid(3, 2).toInt(&baseOk, 16);
+        for (int k = 0; k <= 15; ++k) {
+            sys.AxisStaNo[size_t(k)].clear();
+            if (!sys.AxisPresent[size_t(k)])
+                continue;
+            if (!baseOk)
+                throw RunError(ErrInvalidCall, QStringLiteral("station row %1").arg(QLatin1String(staRow)));
+            SendCmdTo(sta, staRow.left(2), QByteArray::number(base + k, 16).toUpper());
+            r = RecvReply(9);
+            if (ChkReply(s, r) != 0)
+                return false;
+            // A station number from the amplifier must name a station.
+            const int n = r.mid(2, 4).toInt(&ok);
+            if (!ok || n < 0 || n > 31)
+                throw RunError(ErrSubscript, QStringLiteral("axis station %1").arg(QLatin1String(r.mid(2, 4))));
+            sys.AxisStaNo[size_t(k)] = QString::number(n);
+        }
+        QString none;
+        StaSelect(none, kept, 0);
+        return true;
+    } catch (const RunError&) {
+        return false;
     }
 }
 

@@ -23,6 +23,13 @@ void StaSelect(QString& station, int number, int mode);
 // type; errors give "0039" and leave the current station as it was.
 void StaFixSelect();
 
+// Reads which axes the unit has (`mapRow`: the bit map, 13 characters) and
+// their station numbers (`staRow`: command code and base data number, axis
+// k at base + k, 9 characters) into AxisPresent and AxisStaNo. Rows carry
+// the command code at 1-2 and the data number at 4-5. True when every read
+// succeeded.
+bool AxisListRead(const QByteArray& mapRow, const QByteArray& staRow);
+
 // Type 12: reads the axes' station numbers from the unit station into
 // UnitStaList; 0 on success, -1 when a read failed.
 int UnitStaListRead();

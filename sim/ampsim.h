@@ -57,6 +57,9 @@ struct AmpOptions {
     int baud = 0;                 // >0: characters take the wire time of this rate
     int bitsPerChar = 11;         // start + 8 data + parity + stop
     int unitStation = 0;          // types 12 and 13: the station that answers for the unit
+    // Station of each axis of the unit (index = axis, -1 = no axis there);
+    // empty: the served stations other than the unit, in order.
+    std::vector<int> axes;
 };
 
 // The guard value that reset, start/stop and block-write commands carry.
@@ -134,6 +137,8 @@ private:
     Reply MemRead(Station& st, const QByteArray& data);
     Reply MemWrite(Station& st, const QByteArray& data);
     Reply Identify(Station& st, const QByteArray& data);
+    Reply UnitInfo(Station& st, const QByteArray& data);
+    std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t) const;

@@ -104,10 +104,7 @@ void AmpSim::Seed(int stationNo, Station& st) {
     st.params[0x1F] = {'0', '0', 0x000100};
     if (type == 12 && stationNo == opt_.unitStation) {
         // The unit lists its axes' station numbers at parameters 0A to 12.
-        std::vector<int> axes;
-        for (int s : opt_.stations)
-            if (s != opt_.unitStation)
-                axes.push_back(s);
+        const std::vector<int> axes = Axes();
         for (int k = 0; k < 9; ++k)
             st.params[0x0A + k] = {'1', '0', quint32(k < int(axes.size()) ? axes[size_t(k)] : 0)};
     }
@@ -120,7 +117,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"94", &AmpSim::WriteParam}, {"16", &AmpSim::ParamCount}, {"01", &AmpSim::OpStatus},
         {"03", &AmpSim::AlarmRead},  {"83", &AmpSim::AlarmReset}, {"93", &AmpSim::BlockWrite},
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
-        {"07", &AmpSim::Identify},   {"02", &AmpSim::Identify},
+        {"07", &AmpSim::Identify},   {"00", &AmpSim::UnitInfo},
+        {"02", &AmpSim::Identify},
     };
     auto h = table.find(cmd);
     if (h == table.end())
@@ -280,6 +278,37 @@ AmpSim::Reply AmpSim::Identify(Station&, const QByteArray& data) {
     const QByteArray text =
         QByteArray("SIMAMP T") + Hex(quint32(type), 2) + (data == "01" ? " OPT" : " V10");
     return {'A', "0" + text.leftJustified(15, ' ').left(15)};
+}
+
+std::vector<int> AmpSim::Axes() const {
+    if (!opt_.axes.empty())
+        return opt_.axes;
+    std::vector<int> axes;
+    for (int s : opt_.stations)
+        if (s != opt_.unitStation)
+            axes.push_back(s);
+    return axes;
+}
+
+// "00"/"80": the unit's axis bit map (bit k: axis k present), 13
+// characters; "00"/"90"+k: the station number of axis k as four decimal
+// digits, 9 characters. Only the unit types know them.
+AmpSim::Reply AmpSim::UnitInfo(Station&, const QByteArray& data) {
+    if (!UnitType(opt_.ampType) || data.size() != 2 || !IsHex(data))
+        return {'C', {}};
+    const std::vector<int> axes = Axes();
+    const int dn = data.toInt(nullptr, 16);
+    if (dn == 0x80) {
+        quint32 map = 0;
+        for (size_t k = 0; k < axes.size() && k < 17; ++k)
+            if (axes[k] >= 0)
+                map |= 1u << k;
+        return {'A', Hex(map, 8)};
+    }
+    const size_t k = size_t(dn - 0x90);
+    if (dn >= 0x90 && k < axes.size() && axes[k] >= 0)
+        return {'A', QByteArray::number(axes[k]).rightJustified(4, '0')};
+    return {'C', {}};
 }
 
 } // namespace sim

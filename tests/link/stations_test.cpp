@@ -152,4 +152,48 @@ TEST_F(UnitAxes, Type12AxisIndexAsksTheUnit) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+TEST_F(UnitAxes, AxisListFromTheBitMap) {
+    struct Case {
+        const char* name;
+        std::vector<int> axes;
+        bool ok;
+        QList<QByteArray> data; // data fields sent, all to station 0
+        QStringList staNo;      // AxisStaNo 0 to 3 afterwards
+    } cases[] = {
+        {"axes 0 and 2", {4, -1, 6}, true, {"80", "90", "92"}, {"4", "", "6", ""}},
+        {"no axis", {-1}, true, {"80"}, {"", "", "", ""}},
+        {"station beyond 31", {40}, false, {"80", "90"}, {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        sim::AmpOptions o;
+        o.ampType = 13;
+        o.stationMode = true;
+        o.stations = {0, 4, 6};
+        o.axes = c.axes;
+        StartLink(o);
+        Link().SysPath = folder.Path();
+        Sys().Reset();
+        StaTexts().Reset();
+        Sys().AmpType = 13;
+        Sys().StaNo = 6;
+        Link().StaChar = "6";
+        EXPECT_EQ(AxisListRead("00 80", "00 90"), c.ok);
+        QList<QByteArray> data;
+        for (const auto& e : Amp().Log()) {
+            EXPECT_EQ(e.station, 0);
+            data << e.data;
+        }
+        EXPECT_EQ(data, c.data);
+        QStringList staNo;
+        for (int k = 0; k < 4; ++k)
+            staNo << Sys().AxisStaNo[size_t(k)];
+        EXPECT_EQ(staNo, c.staNo);
+        EXPECT_EQ(Sys().AxisPresent[0], c.axes[0] >= 0);
+        EXPECT_FALSE(Sys().AxisPresent[1]);
+        EXPECT_EQ(Link().StaChar, "6");
+    }
+}
+
 } // namespace
