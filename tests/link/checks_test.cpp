@@ -47,7 +47,7 @@ TEST(Checks, CharacterClassTable) {
         // Characters below "F" that are no digits would go into the frame.
         {"hex point", ChkHexText, "1.2", 3, 1},
         {"hex colon", ChkHexText, "12:3", 4, 1},
-        {"hex control character", ChkHexText, QByteArray("1\x03").constData(), 2, 1},
+        {"hex control character", ChkHexText, "1\x03", 2, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fn(QString::fromLatin1(c.text), c.n), c.refused)
