@@ -49,6 +49,8 @@ struct SysState {
     std::array<QString, 9> UnitStaList{}; // type 12: station numbers of the axes, from the unit
     std::array<bool, 17> AxisPresent{};   // axis k present in the unit's axis bit map
     std::array<QString, 16> AxisStaNo{};  // station number of axis k, "" when absent or not read
+    std::array<QString, 8> StaFilePath{}; // multi-station window: file of station column 4 + k
+    std::array<int, 16> StaParaCount{};   // multi-station window: parameters held in column 4 + k
 
     // Reply check.
     std::array<bool, 32> AlarmSeen{};

@@ -9,6 +9,8 @@
 #include "link/runerror.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QTableWidget>
 
 namespace sslink {
 
@@ -167,6 +169,39 @@ bool AxisListRead(const QByteArray& mapRow, const QByteArray& staRow) {
     } catch (const RunError&) {
         return false;
     }
+}
+
+namespace {
+
+void SetCell(QTableWidget& grid, int row, int col, const QString& text) {
+    if (QTableWidgetItem* it = grid.item(row, col))
+        it->setText(text);
+    else if (!text.isEmpty())
+        grid.setItem(row, col, new QTableWidgetItem(text));
+}
+
+QString Cell(const QTableWidget& grid, int row, int col) {
+    const QTableWidgetItem* it = grid.item(row, col);
+    return it ? it->text() : QString();
+}
+
+} // namespace
+
+void StaGridClear(QTableWidget& grid, const QString& text) {
+    for (int c = 0; c < grid.columnCount(); ++c)
+        for (int r = 2; r < grid.rowCount(); ++r)
+            SetCell(grid, r, c, QString());
+    for (int c = 4; c < grid.columnCount(); ++c)
+        SetCell(grid, 1, c, text);
+    Sys().StaParaCount.fill(0);
+}
+
+void StaGridLabel(const QTableWidget& grid, QLabel& label) {
+    const int c = grid.currentColumn();
+    // Only the eight station columns have a file; the first four never do.
+    const bool station = c >= 4 && c - 4 < int(Sys().StaFilePath.size());
+    const QString path = station ? Sys().StaFilePath[size_t(c - 4)] : QString();
+    label.setText(station && !Cell(grid, 2, c).isEmpty() && !path.isEmpty() ? path : QString());
 }
 
 int UnitStaListRead() {

@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QString>
 
+class QLabel;
+class QTableWidget;
+
 namespace sslink {
 
 // Station character of station n (0..31); empty for any other number.
@@ -29,6 +32,14 @@ void StaFixSelect();
 // the command code at 1-2 and the data number at 4-5. True when every read
 // succeeded.
 bool AxisListRead(const QByteArray& mapRow, const QByteArray& staRow);
+
+// The multi-station parameter grid (four fixed columns, then one column per
+// station): clears rows 2 on, puts `text` in row 1 of every station column
+// and forgets the parameter counts.
+void StaGridClear(QTableWidget& grid, const QString& text);
+// Shows in `label` the file of the grid's current station column, when that
+// column holds parameters and a file; else nothing.
+void StaGridLabel(const QTableWidget& grid, QLabel& label);
 
 // Type 12: reads the axes' station numbers from the unit station into
 // UnitStaList; 0 on success, -1 when a read failed.

@@ -8,6 +8,9 @@
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
+#include <QLabel>
+#include <QTableWidget>
+
 using namespace sslink;
 
 namespace {
@@ -121,6 +124,37 @@ TEST_F(Stations, AxisIndexSelection) {
     StaSelect(none, 3, 1); // absent axis: nothing changes
     EXPECT_EQ(Sys().StaNo, 7);
     EXPECT_EQ(Link().StaChar, "7");
+}
+
+TEST_F(Stations, MultiStationGrid) {
+    QTableWidget grid(5, 7);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 7; ++c)
+            grid.setItem(r, c, new QTableWidgetItem(QStringLiteral("%1.%2").arg(r).arg(c)));
+    Sys().StaParaCount.fill(3);
+    StaGridClear(grid, "--");
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 7; ++c) {
+            const QString want = r >= 2              ? QString()
+                                 : r == 1 && c >= 4 ? QStringLiteral("--")
+                                                    : QStringLiteral("%1.%2").arg(r).arg(c);
+            EXPECT_EQ(grid.item(r, c)->text(), want) << r << "," << c;
+        }
+    EXPECT_EQ(Sys().StaParaCount[15], 0);
+
+    QLabel label("old");
+    Sys().StaFilePath[1] = "/data/unit5.prm";
+    struct Case {
+        int col;
+        const char* row2;
+        const char* shown;
+    } cases[] = {{5, "100", "/data/unit5.prm"}, {5, "", ""}, {4, "100", ""}, {2, "100", ""}};
+    for (const Case& c : cases) {
+        grid.item(2, c.col)->setText(c.row2);
+        grid.setCurrentCell(0, c.col);
+        StaGridLabel(grid, label);
+        EXPECT_EQ(label.text(), c.shown) << c.col;
+    }
 }
 
 class UnitAxes : public testsupport::LinkFixture {
