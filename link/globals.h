@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 namespace sslink {
 
@@ -63,6 +64,11 @@ struct SysState {
     bool StaChgDone = false;
     QString ActStation = QStringLiteral("-1");
     QByteArray ReplyStation; // station of the last station-addressed request, "" = current
+    std::array<QString, 9> UnitStaList{}; // type 12: station numbers of the axes, from the unit
+    std::array<bool, 17> AxisPresent{};   // axis k present in the unit's axis bit map
+    std::array<QString, 16> AxisStaNo{};  // station number of axis k, "" when absent or not read
+    std::array<QString, 8> StaFilePath{}; // multi-station window: file of station column 4 + k
+    std::array<int, 16> StaParaCount{};   // multi-station window: parameters held in column 4 + k
 
     // Reply check.
     std::array<bool, 32> AlarmSeen{};
@@ -70,6 +76,14 @@ struct SysState {
     bool AlarmWinOpen = false;
     QByteArray LastStatus;
     int CommErrFlag = 0;
+
+    // Parameter group tables: row k (1-based, row 0 unused) holds the
+    // parameter number, minimum and maximum as texts; limits carry the
+    // locale's decimal separator.
+    struct GroupRow {
+        QString No, Min, Max;
+    };
+    std::vector<GroupRow> TunTbl;
 
     void Reset() { *this = SysState(); }
 };

@@ -11,6 +11,9 @@ enum RunErrNo : int {
     ErrInvalidCall = 5,
     ErrFileNotFound = 53,
     ErrPastEnd = 62,
+    ErrOverflow = 6,
+    ErrSubscript = 9,       // index out of range (a table row, a station index)
+    ErrBadFileFormat = 321, // a data file's record does not hold what it must
 };
 
 class RunError : public std::runtime_error {

@@ -30,23 +30,6 @@ QByteArray Sum(const QByteArray& body) {
     return QByteArray::number(s, 16).toUpper().right(2);
 }
 
-bool IsHex(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
-qint64 Signed24(quint32 raw) {
-    raw &= 0xFFFFFF;
-    return raw >= 0x800000 ? qint64(raw) - 0x1000000 : qint64(raw);
-}
-
-// Decimal places of a decimal item's F2 ("0": none, "3": two).
-int Decimals(char f2) { return (f2 >= '1' && f2 <= '9') ? f2 - '1' : 0; }
-
 } // namespace
 
 char StationChar(int n) {
@@ -67,7 +50,7 @@ int StationNumber(char c) {
 
 AmpSim::AmpSim(AmpOptions o) : opt_(std::move(o)) {
     for (int s : opt_.stations)
-        stations_[s];
+        Seed(s, stations_[s]);
 }
 
 AmpSim::~AmpSim() { Stop(); }
@@ -139,6 +122,30 @@ bool AmpSim::GetItem(int station, int dataNo, Item& it) const {
         return false;
     it = i->second;
     return true;
+}
+
+void AmpSim::SetParam(int station, int paraNo, Item it) {
+    std::lock_guard lk(mu_);
+    it.raw &= 0xFFFFFF;
+    stations_[station].params[paraNo] = it;
+}
+
+bool AmpSim::GetParam(int station, int paraNo, Item& it) const {
+    std::lock_guard lk(mu_);
+    auto s = stations_.find(station);
+    if (s == stations_.end())
+        return false;
+    auto i = s->second.params.find(paraNo);
+    if (i == s->second.params.end())
+        return false;
+    it = i->second;
+    return true;
+}
+
+void AmpSim::SetOpStatus(int station, char statusDigit, char stopCause) {
+    std::lock_guard lk(mu_);
+    stations_[station].statusDigit = statusDigit;
+    stations_[station].stopCause = stopCause;
 }
 
 void AmpSim::SetAlarm(int station, int alarmNo) {
@@ -321,64 +328,6 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
     if (fault.kind == FaultKind::Late)
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
     WritePaced(out, fault.kind == FaultKind::Slow ? fault.delayMs : 0);
-}
-
-AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data) {
-    using Handler = Reply (AmpSim::*)(Station&, const QByteArray&);
-    static const std::map<QByteArray, Handler> table = {
-        {"05", &AmpSim::ReadItem},
-        {"84", &AmpSim::WriteItem},
-    };
-    auto h = table.find(cmd);
-    if (h == table.end())
-        return {'B', {}}; // unknown command
-    return (this->*h->second)(st, data);
-}
-
-// "05" + data number: F1 F2 and six hexadecimal digits.
-AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
-    if (!IsHex(data) || data.size() > 4)
-        return {'C', {}};
-    auto it = st.items.find(data.toInt(nullptr, 16));
-    if (it == st.items.end())
-        return {'C', {}};
-    const Item& i = it->second;
-    QByteArray r;
-    r.append(i.f1);
-    r.append(i.f2);
-    r.append(QByteArray::number(i.raw & 0xFFFFFF, 16).toUpper().rightJustified(6, '0'));
-    return {'A', r};
-}
-
-// "84" + data number + K + d + six digits. A decimal value is sent with d-1
-// decimal places and rescaled to the item's own; a hexadecimal item stores
-// the digits as sent.
-AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
-    if (data.size() < 10)
-        return {'D', {}};
-    const QByteArray dn = data.left(data.size() - 8);
-    const char d = data[data.size() - 7];
-    const QByteArray digits = data.right(6);
-    if (!IsHex(dn) || !IsHex(digits) || !IsHex(QByteArray(1, d)))
-        return {'D', {}};
-    auto it = st.items.find(dn.toInt(nullptr, 16));
-    if (it == st.items.end())
-        return {'C', {}};
-    Item& i = it->second;
-    if ((QByteArray(1, i.f1).toInt(nullptr, 16) & 8) != 0)
-        return {'E', {}}; // read-only
-    const quint32 raw = digits.toUInt(nullptr, 16);
-    if ((QByteArray(1, i.f1).toInt(nullptr, 16) & 1) == 0) {
-        i.raw = raw;
-        return {'A', {}};
-    }
-    const int sent = d == '0' ? 0 : QByteArray(1, d).toInt(nullptr, 16) - 1;
-    const double v = double(Signed24(raw)) * std::pow(10.0, Decimals(i.f2) - sent);
-    const qint64 stored = qint64(std::llround(v));
-    if (stored < -0x800000 || stored > 0x7FFFFF)
-        return {'D', {}};
-    i.raw = quint32(stored) & 0xFFFFFF;
-    return {'A', {}};
 }
 
 void AmpSim::WaitUntil(double t) const {

@@ -56,7 +56,14 @@ struct AmpOptions {
     std::vector<int> stations{0}; // stations served (0..31); others stay silent
     int baud = 0;                 // >0: characters take the wire time of this rate
     int bitsPerChar = 11;         // start + 8 data + parity + stop
+    int unitStation = 0;          // types 12 and 13: the station that answers for the unit
+    // Station of each axis of the unit (index = axis, -1 = no axis there);
+    // empty: the served stations other than the unit, in order.
+    std::vector<int> axes;
 };
+
+// The guard value that reset, start/stop and block-write commands carry.
+inline constexpr char GuardValue[] = "1EA5";
 
 // Station character of station n (0-9, then A-V), and back (-1 when invalid).
 char StationChar(int n);
@@ -80,7 +87,12 @@ public:
 
     void SetItem(int station, int dataNo, Item it);
     bool GetItem(int station, int dataNo, Item& it) const;
+    void SetParam(int station, int paraNo, Item it);
+    bool GetParam(int station, int paraNo, Item& it) const;
     void SetAlarm(int station, int alarmNo); // 0 = none
+    // Operation status: the status digit ('0' = ready) and the stop cause
+    // ('0' = none, '1'..'6').
+    void SetOpStatus(int station, char statusDigit, char stopCause);
     void SetJStatus(bool on);                // answer "J"/"j" in place of "A"/"a"
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
@@ -95,7 +107,12 @@ public:
 private:
     struct Station {
         std::map<int, Item> items;
+        std::map<int, Item> params;
         int alarm = 0;
+        char statusDigit = '0';
+        char stopCause = '0';
+        bool blockWrite = false;
+        std::map<quint32, quint8> memory;
     };
     struct Reply {
         char status = 'A';
@@ -109,6 +126,20 @@ private:
     Reply Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data);
     Reply ReadItem(Station& st, const QByteArray& data);
     Reply WriteItem(Station& st, const QByteArray& data);
+    Reply ReadParam(Station& st, const QByteArray& data);
+    Reply WriteParam(Station& st, const QByteArray& data);
+    Reply ParamCount(Station& st, const QByteArray& data);
+    Reply OpStatus(Station& st, const QByteArray& data);
+    Reply AlarmRead(Station& st, const QByteArray& data);
+    Reply AlarmReset(Station& st, const QByteArray& data);
+    Reply BlockWrite(Station& st, const QByteArray& data);
+    Reply Reported(Station& st, const QByteArray& data);
+    Reply MemRead(Station& st, const QByteArray& data);
+    Reply MemWrite(Station& st, const QByteArray& data);
+    Reply Identify(Station& st, const QByteArray& data);
+    Reply UnitInfo(Station& st, const QByteArray& data);
+    std::vector<int> Axes() const;
+    void Seed(int stationNo, Station& st);
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t) const;
 

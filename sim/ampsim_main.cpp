@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     p.addHelpOption();
     p.addOption({"type", "Amplifier type code.", "n", "1"});
     p.addOption({"stations", "Comma-separated stations served; turns station characters on.", "list"});
+    p.addOption({"unit", "Types 12 and 13: the station that answers for the unit.", "n", "0"});
     p.addOption({"baud", "Emulate the wire time of this bit rate (0 = none).", "rate", "0"});
     p.addOption({"link", "Also make a symbolic link to the slave at this path.", "path"});
     p.process(app);
@@ -48,14 +49,13 @@ int main(int argc, char** argv) {
             o.stations.push_back(n);
         }
     }
-    sim::AmpSim amp(o);
-    // A few items so that a read shows something.
-    for (int s : o.stations) {
-        amp.SetItem(s, 0x00, {'1', '0', 1500});
-        amp.SetItem(s, 0x01, {'1', '3', quint32(-1234) & 0xFFFFFF});
-        amp.SetItem(s, 0x02, {'0', '0', 0x00001A});
-        amp.SetItem(s, 0x03, {'9', '0', 42});
+    o.unitStation = p.value("unit").toInt(&ok);
+    if (!ok || o.unitStation < 0 || o.unitStation > 31) {
+        std::fprintf(stderr, "ampsim: --unit takes a station 0 to 31\n");
+        return 2;
     }
+    // Each station starts with the items and parameters of its type.
+    sim::AmpSim amp(o);
     QString err;
     if (!amp.Start(&err)) {
         std::fprintf(stderr, "ampsim: %s\n", qPrintable(err));

@@ -1,0 +1,37 @@
+#pragma once
+// Checks of typed text and small text conversions shared by all windows.
+// Character tests compare character codes, never locale rules. Checks return
+// 1 when the text is refused and 0 when it is accepted.
+#include <QString>
+
+namespace sslink {
+
+// The locale's decimal separator (what formatting 0 with "." gives).
+QString LocaleSep();
+
+int ChkDigits(const QString& text, int n);       // "0"-"9"
+int ChkAlnum(const QString& text, int n);        // "0"-"9", "A"-"Z", "a"-"z"
+int ChkSignedDigits(const QString& text, int n); // digits, "-" first when n > 1
+// Upper-case hexadecimal digits only: the text goes into a frame as typed.
+int ChkHexText(const QString& text, int n);
+// Each character between the characters at the same position of the limits.
+int ChkCharRange(const QString& lower, const QString& upper, const QString& text);
+// Plain digits with a value from min to max (the empty text is 0).
+int ChkNumRange(const QString& text, qint32 min, qint32 max);
+
+// A value typed for entry i of the tuning table: true when accepted, else
+// message "9300" with the parameter number and the allowed range.
+bool ChkTunRange(int i, const QString& text);
+
+// Comma to dot, and dot to the locale's separator: each hit skips the
+// character after it (so a text of one character never changes).
+QString CommaToDot(QString& text);
+void DotToLocal(QString& text);
+
+// Text functions that count characters, 1-based as the callers count.
+int JInStr(int start, const QString& text, const QString& sought);
+QString JLeft(const QString& text, int n);
+int JLen(const QString& text);
+QString JMid(const QString& text, int start, int n); // n = 0: to the end
+
+} // namespace sslink

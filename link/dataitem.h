@@ -1,0 +1,43 @@
+#pragma once
+// One data item of the amplifier, read with "05" and written with "84": two
+// format characters (F1: bit 0 decimal, bit 3 read-only; F2: decimals plus
+// one, or on hexadecimal items "F" digits shown as nothing) and six
+// hexadecimal digits, a 24-bit two's-complement number when decimal.
+#include <QByteArray>
+#include <QString>
+
+namespace sslink {
+
+// Reads item `dataNo` with command `cmd` and returns its display text, or ""
+// when the exchange failed (the reply check has shown why). On success
+// `format` gets F1 F2 and `digits` the six value digits.
+QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
+                 QByteArray& digits);
+// The same read, addressed to the unit station on type 12.
+QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
+                     QByteArray& digits);
+
+// Writes the typed `value` to item `dataNo` after reading its format: 0 when
+// written or read-only (nothing sent then), 1 when the read or the write
+// failed or the text does not fit the item ("0014", nothing sent).
+int DataWrite(const QByteArray& fmtChar, const QByteArray& dataNo, const QString& value);
+
+// Display text of a value reply's eight data characters (F1 F2 H1..H6).
+QString DataDecode(const QByteArray& fmtAndDigits);
+
+// `digits` (optional leading "-") with the locale's separator placed so
+// that n - 1 digits follow it.
+QString DecPointIns(const QString& digits, int n);
+
+// 1 when the value (F1 F2 H1..H6) lies outside the range text "min-max"
+// (optionally ending in "h"), else 0.
+int ParaToHex(const QByteArray& value, const QString& range);
+
+// Unsigned value of up to eight hexadecimal digits, as decimal text; "" for
+// other text.
+QString HexToVal(const QString& hex);
+// Upper-case hexadecimal with at least two digits (300 gives 12C).
+QString Hex2(qint64 v);
+QString Hex2(const QString& number);
+
+} // namespace sslink
