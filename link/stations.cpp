@@ -14,11 +14,6 @@
 
 namespace sslink {
 
-StationTexts& StaTexts() {
-    static StationTexts s;
-    return s;
-}
-
 QByteArray StaCharOf(int n) {
     if (n >= 0 && n <= 9)
         return QByteArray(1, char('0' + n));
@@ -75,8 +70,8 @@ void StaSelect(QString& station, int number, int mode) {
     }
     Sys().StaIndex = (type == 12 || type == 13) ? n : 0;
     if (!Sys().CapHold) {
-        QString& cap = StaTexts().caption();
-        cap = StaCaptionRewrite(cap, Sys().StaNo, n, StaTexts().axisCapText());
+        QString& cap = Sys().GroupTitle[0]; // the main caption
+        cap = StaCaptionRewrite(cap, Sys().StaNo, n, Sys().AxisCapText);
     }
 }
 

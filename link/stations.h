@@ -45,22 +45,6 @@ void StaGridLabel(const QTableWidget& grid, QLabel& label);
 // UnitStaList; 0 on success, -1 when a read failed.
 int UnitStaListRead();
 
-} // namespace sslink
-
-namespace sslink {
-
-// The main caption and the axis label that StaSelect rewrites and uses; the
-// main window and the start-up own them and point these at them.
-struct StationTexts {
-    QString ownCaption, ownAxisCapText;
-    QString* captionRef = nullptr;
-    const QString* axisCapTextRef = nullptr;
-    QString& caption() { return captionRef ? *captionRef : ownCaption; }
-    const QString& axisCapText() const { return axisCapTextRef ? *axisCapTextRef : ownAxisCapText; }
-    void Reset() { *this = StationTexts(); }
-};
-StationTexts& StaTexts();
-
 // The caption with its station field set to `staNo`, followed by four
 // blanks, the axis label and station `n` in brackets; a caption without a
 // station field comes back unchanged.

@@ -20,7 +20,6 @@ protected:
     void SetUp() override {
         Sys().Reset();
         Link().Reset();
-        StaTexts().Reset();
         Link().SysPath = folder.Path();
         folder.Write("stafix.dat", "01 02 03 04 05 06\r\n03\r\n");
     }
@@ -82,14 +81,14 @@ TEST_F(Stations, CaptionRewrite) {
         EXPECT_EQ(StaCaptionRewrite(c.before, c.staNo, c.n, c.axis), c.after) << c.before;
 
     Sys().AmpType = 13;
-    StaTexts().ownAxisCapText = "Axis";
-    StaTexts().caption() = "Unit  [03]";
+    Sys().AxisCapText = "Axis";
+    Sys().GroupTitle[0] = "Unit  [03]";
     QString none;
     StaSelect(none, 5, 0);
-    EXPECT_EQ(StaTexts().caption(), "Unit  [05]    Axis[05]");
+    EXPECT_EQ(Sys().GroupTitle[0], "Unit  [05]    Axis[05]");
     Sys().CapHold = true;
     StaSelect(none, 6, 0);
-    EXPECT_EQ(StaTexts().caption(), "Unit  [05]    Axis[05]");
+    EXPECT_EQ(Sys().GroupTitle[0], "Unit  [05]    Axis[05]");
 }
 
 TEST_F(Stations, ConfiguredStationByType) {
@@ -172,7 +171,6 @@ TEST_F(UnitAxes, Type12AxisIndexAsksTheUnit) {
     StartLink(o);
     Link().SysPath = folder.Path();
     Sys().Reset();
-    StaTexts().Reset();
     Sys().AmpType = 12;
     Sys().UnitStaNo = "03";
     QString none;
@@ -209,7 +207,6 @@ TEST_F(UnitAxes, AxisListFromTheBitMap) {
         StartLink(o);
         Link().SysPath = folder.Path();
         Sys().Reset();
-        StaTexts().Reset();
         Sys().AmpType = 13;
         Sys().StaNo = 6;
         Link().StaChar = "6";
