@@ -71,6 +71,10 @@ struct SysState {
     QByteArray LastStatus;
     int CommErrFlag = 0;
 
+    // Main window.
+    QString MainTitle;   // line 1 of "menuinf.dat", the base of the main caption
+    int TunDigitPos = 0; // position of the tuning-mode digit in tuning entry 2's text
+
     void Reset() { *this = SysState(); }
 };
 SysState& Sys();
