@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -158,8 +159,18 @@ void OpenVersion() {
     QWidget* w = OpenChild(
         kName, [] { return new version_frm; },
         [](QWidget* form) { return static_cast<version_frm*>(form)->Form_Load(); });
-    if (w)
-        w->setFocus();
+    if (!w)
+        return;
+    // A single fixed border: no maximise button, no sizing.
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (sub && !sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint);
+        sub->setWindowIcon(w->windowIcon());
+        sub->show();
+    }
+    w->setFocus();
 }
 
 } // namespace mainwin
