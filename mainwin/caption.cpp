@@ -73,8 +73,9 @@ void MainCaptionSet(mdimain_frm& form) {
                 break;
             }
 
-    const QString baud =
-        s.BaudNo <= 0 ? QString() : RightTrimmed(FileLine(QStringLiteral("bolatdsp.dat"), s.BaudNo));
+    const QString baud = s.BaudNo <= 0
+                             ? QString()
+                             : RightTrimmed(FileLine(QStringLiteral("bolatdsp.dat"), s.BaudNo));
 
     QString base = kind;
     if (hasClass)
@@ -87,16 +88,17 @@ void MainCaptionSet(mdimain_frm& form) {
     if (l.StaNoMode < 1) {
         l.StaChar = "0";
     } else {
-        const QString sta = s.StaLineNo < 0
-                                ? QString()
-                                : RightTrimmed(FileLine(QStringLiteral("stadisp.dat"), s.StaLineNo + 1));
+        const QString sta =
+            s.StaLineNo < 0
+                ? QString()
+                : RightTrimmed(FileLine(QStringLiteral("stadisp.dat"), s.StaLineNo + 1));
         const QString four(4, QLatin1Char(' '));
         caption = RightTrimmed(base);
         if (t == 11)
             caption += four;
         else if (t == 12 || t == 13)
-            caption += four + s.StaCapText2 + '[' + sta + s.StaCapText + ']' + four + s.AxisCapText +
-                       '[' + sta + s.StaCapText + ']';
+            caption += four + s.StaCapText2 + '[' + sta + s.StaCapText + ']' + four +
+                       s.AxisCapText + '[' + sta + s.StaCapText + ']';
         else
             caption += four + '[' + sta + s.StaCapText + ']';
         s.GroupTitle[0] = caption;

@@ -1,6 +1,6 @@
 #pragma once
-// What the main window calls in other parts of the program that are not
-// built into this library. Each hook is set by the part that owns the work;
+// What the main window calls elsewhere in the program, in windows and tables
+// not built into this library. Each hook is set by the code that owns the work;
 // an unset hook is skipped (EndProgram: the application's exit).
 #include <QString>
 

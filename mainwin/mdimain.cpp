@@ -31,6 +31,7 @@ namespace {
 const QString kName = QStringLiteral("mdimain_frm");
 
 constexpr int kStyleExclamation = 48;
+constexpr int kErrInternal = 51;
 constexpr int kStyleOkCancelQuestion = 33;
 
 // The window handler `slot` of a feature window, when it has one.
@@ -50,6 +51,22 @@ void ReportLoadError(int number) {
         sslink::MsgShow("0039", QStringLiteral(" %1").arg(number), kStyleExclamation);
     } catch (const sslink::RunError&) {
         // No message file to say it with; the failed load still counts.
+    }
+}
+
+// The closing questions are asked even when the message file cannot give
+// their texts: the program can always be ended, never ends unasked.
+int CloseQuestion(const std::function<int()>& ask, const char* number, const QString& fallback,
+                  int style) {
+    try {
+        return ask();
+    } catch (const sslink::RunError&) {
+        platform::MessageRequest m;
+        m.number = QString::fromLatin1(number);
+        m.title = QStringLiteral("Servostat");
+        m.text = fallback;
+        m.style = style;
+        return platform::CurrentPresenter().Present(m);
     }
 }
 
@@ -143,12 +160,24 @@ void mdimain_frm::MDIForm_Load() {
             hooks.ParaTblLoad(GroupTable::SimTbl, QStringLiteral("paramsim.dat"));
         }
         switch (s.AmpType) {
-        case 10: case 12: case 14: case 15: s.TunDigitPos = 2; break;
-        case 11: case 13: s.TunDigitPos = 4; break;
-        default: break;
+        case 10:
+        case 12:
+        case 14:
+        case 15:
+            s.TunDigitPos = 2;
+            break;
+        case 11:
+        case 13:
+            s.TunDigitPos = 4;
+            break;
+        default:
+            break;
         }
     } catch (const sslink::RunError& e) {
         ReportLoadError(e.number());
+        LoadFailed = 1;
+    } catch (const std::exception&) {
+        ReportLoadError(kErrInternal);
         LoadFailed = 1;
     }
 }
@@ -162,11 +191,16 @@ void mdimain_frm::MDIForm_Activate() {
 void mdimain_frm::MDIForm_QueryUnload(int& cancel, int) {
     const auto& busy = sslink::Sys().ParaBusy;
     if (std::any_of(busy.begin(), busy.end(), [](int b) { return b == 1; })) {
-        sslink::MsgShow("9602", QString(), kStyleExclamation);
+        CloseQuestion([] { return sslink::MsgShow("9602", QString(), kStyleExclamation); }, "9602",
+                      QStringLiteral("A write to the amplifier is in progress."),
+                      kStyleExclamation);
         cancel = -1;
         return;
     }
-    if (sslink::MsgShow("9600", QString(), kStyleOkCancelQuestion) == platform::IdCancel)
+    const int answer =
+        CloseQuestion([] { return sslink::MsgShow("9600", QString(), kStyleOkCancelQuestion); },
+                      "9600", QStringLiteral("End Servostat?"), kStyleOkCancelQuestion);
+    if (answer == platform::IdCancel)
         cancel = -1;
 }
 
@@ -203,13 +237,7 @@ bool mdimain_frm::event(QEvent* e) {
 
 void mdimain_frm::closeEvent(QCloseEvent* e) {
     int cancel = 0;
-    try {
-        MDIForm_QueryUnload(cancel, 0);
-    } catch (const sslink::RunError& err) {
-        // Without its question the program is not ended.
-        ReportLoadError(err.number());
-        cancel = -1;
-    }
+    MDIForm_QueryUnload(cancel, 0);
     if (cancel != 0) {
         e->ignore();
         return;

@@ -18,7 +18,7 @@ using MenuSetter = std::function<void(int array, int index, bool on)>;
 // What decides the states besides the amplifier type.
 struct MenuSelect {
     int ModelVariant = 0;
-    int StaNoMode = 0;       // after the caption step fixed it for the type
+    int StaNoMode = 0;        // after the caption step fixed it for the type
     bool UnitStation = false; // types 12 and 13: the current station is the unit
 };
 

@@ -35,6 +35,8 @@ void ShowSplash();
 void UnloadSplash();
 
 // Twips of the window layouts in pixels at 96 dots per inch.
-constexpr int Twips(int t) { return (t + 7) / 15; }
+constexpr int Twips(int t) {
+    return (t + 7) / 15;
+}
 
 } // namespace mainwin

@@ -37,9 +37,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int w
 } // namespace
 
 QKeyCombination HiddenKey() {
-    const QKeySequence seq(platform::RegSetting(QStringLiteral("Keys/Hidden"),
-                                                QStringLiteral("Ctrl+Shift+F12")),
-                           QKeySequence::PortableText);
+    const QKeySequence seq(
+        platform::RegSetting(QStringLiteral("Keys/Hidden"), QStringLiteral("Ctrl+Shift+F12")),
+        QKeySequence::PortableText);
     return seq.isEmpty() ? QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12)
                          : seq[0];
 }

@@ -24,9 +24,14 @@ TEST_F(MainWinTest, OpensWithCaptionsOfTheCaptionFile) {
         int array, index;
         const char* caption;
     } cases[] = {
-        {0, 0, "File"},       {0, 9, "Programs"},          {0, 10, "Help"},
-        {1, 3, "Exit"},       {2, 4, "Version..."},        {3, 2, "Multi-Axis Monitor"},
-        {5, 12, "Full-Closed Loop Settings 2"},            {6, 6, "Device Assignment"},
+        {0, 0, "File"},
+        {0, 9, "Programs"},
+        {0, 10, "Help"},
+        {1, 3, "Exit"},
+        {2, 4, "Version..."},
+        {3, 2, "Multi-Axis Monitor"},
+        {5, 12, "Full-Closed Loop Settings 2"},
+        {6, 6, "Device Assignment"},
         {10, 1, "Indirect Registers"},
     };
     for (const auto& c : cases)
@@ -52,36 +57,70 @@ struct CaptionCase {
     int type;
     QByteArray file;
     bool fails;
-    QString errorNo;             // appended to "0039"
+    QString errorNo;                                               // appended to "0039"
     std::vector<std::pair<std::pair<int, int>, QString>> captions; // (array, index) -> caption
 };
 
 std::vector<CaptionCase> CaptionCases() {
     return {
         {"title only", 1, "Only a title\r\n", false, {}, {{{-1, 0}, "Only a title"}, {{0, 0}, ""}}},
-        {"count 0 sets only the entry", 1, "T\r\nFile 1,0\r\nSetup 2,1\r\nSys\r\n", false, {},
+        {"count 0 sets only the entry",
+         1,
+         "T\r\nFile 1,0\r\nSetup 2,1\r\nSys\r\n",
+         false,
+         {},
          {{{0, 0}, "File"}, {{1, 0}, ""}, {{0, 1}, "Setup"}, {{2, 0}, "Sys"}}},
-        {"group 0 with items: items read as head lines", 1,
-         "T\r\nOdd 0,2\r\nNext 1,1\r\nOpen\r\n", false, {},
+        {"group 0 with items: items read as head lines",
+         1,
+         "T\r\nOdd 0,2\r\nNext 1,1\r\nOpen\r\n",
+         false,
+         {},
          {{{0, 0}, "Odd"}, {{0, 1}, "Next"}, {{1, 0}, "Open"}}},
-        {"group above 10", 1, "T\r\nOdd 11,1\r\nNext 4,1\r\nCur\r\n", false, {},
+        {"group above 10",
+         1,
+         "T\r\nOdd 11,1\r\nNext 4,1\r\nCur\r\n",
+         false,
+         {},
          {{{0, 1}, "Next"}, {{4, 0}, "Cur"}}},
-        {"two captions, type 1", 1, "T\r\nMon 3,3\r\na\r\nb\r\nAaa*xBbb\r\n", false, {},
+        {"two captions, type 1",
+         1,
+         "T\r\nMon 3,3\r\na\r\nb\r\nAaa*xBbb\r\n",
+         false,
+         {},
          {{{3, 2}, "Aaa"}}},
-        {"two captions, type 12", 12, "T\r\nMon 3,3\r\na\r\nb\r\nAaa*xBbb\r\n", false, {},
+        {"two captions, type 12",
+         12,
+         "T\r\nMon 3,3\r\na\r\nb\r\nAaa*xBbb\r\n",
+         false,
+         {},
          {{{3, 2}, "Bbb"}}},
         {"two-digit group", 1, "T\r\nProg 10,2\r\nP1\r\nP2\r\n", false, {}, {{{10, 1}, "P2"}}},
         {"missing file", 1, QByteArray(), true, " 53", {}},
-        {"line missing in a group", 1, "T\r\nFile 1,3\r\nOpen\r\n", true, " 62",
+        {"line missing in a group",
+         1,
+         "T\r\nFile 1,3\r\nOpen\r\n",
+         true,
+         " 62",
          {{{0, 0}, "File"}, {{1, 0}, "Open"}}},
-        {"five items for the four-item File menu", 1,
-         "T\r\nFile 1,5\r\na\r\nb\r\nc\r\nd\r\ne\r\n", true, " 9", {{{1, 3}, "d"}}},
-        {"twelve head lines", 1,
+        {"five items for the four-item File menu",
+         1,
+         "T\r\nFile 1,5\r\na\r\nb\r\nc\r\nd\r\ne\r\n",
+         true,
+         " 9",
+         {{{1, 3}, "d"}}},
+        {"twelve head lines",
+         1,
          "T\r\nA 0,0\r\nB 0,0\r\nC 0,0\r\nD 0,0\r\nE 0,0\r\nF 0,0\r\nG 0,0\r\nH 0,0\r\nI 0,0\r\n"
          "J 0,0\r\nK 0,0\r\nL 0,0\r\n",
-         true, " 9", {{{0, 10}, "K"}}},
+         true,
+         " 9",
+         {{{0, 10}, "K"}}},
         {"head line without a blank", 1, "T\r\nFile\r\n", true, " 5", {}},
-        {"two-caption line without star, type 1", 1, "T\r\nMon 3,3\r\na\r\nb\r\nAB\r\n", true, " 5",
+        {"two-caption line without star, type 1",
+         1,
+         "T\r\nMon 3,3\r\na\r\nb\r\nAB\r\n",
+         true,
+         " 5",
          {{{3, 1}, "b"}}},
     };
 }
@@ -150,8 +189,8 @@ TEST_F(MainWinTest, GroupTablesLoadInOrderAndTuningDigitByType) {
         return false; // a failed table does not stop the load
     };
     ASSERT_TRUE(OpenMain());
-    EXPECT_EQ(calls, (QStringList{"0:paragain.dat", "1:paratun.dat", "2:paramana.dat",
-                                  "3:paramsim.dat"}));
+    EXPECT_EQ(calls,
+              (QStringList{"0:paragain.dat", "1:paratun.dat", "2:paramana.dat", "3:paramsim.dat"}));
     EXPECT_EQ(main->LoadFailed, 0);
 
     const struct {
@@ -196,6 +235,19 @@ TEST_F(MainWinTest, ClosingRule) {
     msgs.Answer(platform::IdOk);
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(platform::WindowLoaded("paramet_frm"));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(MainWinTest, ClosingAsksEvenWithoutTheMessageFile) {
+    ASSERT_TRUE(OpenMain());
+    QFile::remove(folder.File("message.dat"));
+    sslink::Sys().ParaBusy[2] = 1;
+    EXPECT_FALSE(main->close());
+    sslink::Sys().ParaBusy[2] = 0;
+    msgs.Answer(platform::IdCancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"9602", "9600", "9600"}));
     EXPECT_EQ(ended, 1);
 }
 

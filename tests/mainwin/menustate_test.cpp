@@ -126,7 +126,8 @@ TEST_F(MenuStates, EveryColumnMatchesTheTable) {
             QSet<QString> listed;
             for (const TableRow& r : table) {
                 listed.insert(QStringLiteral("%1.%2").arg(r.array).arg(r.index));
-                EXPECT_EQ(form.Item(r.array, r.index)->isEnabled(), CellOn(r.cells[s.column], s, device))
+                EXPECT_EQ(form.Item(r.array, r.index)->isEnabled(),
+                          CellOn(r.cells[s.column], s, device))
                     << r.item.toStdString() << " cell " << r.cells[s.column].toStdString();
             }
             for (int a = 0; a < mainwin::MainEntryCount; ++a)
@@ -152,10 +153,12 @@ TEST_F(MenuStates, PerTypeListsOfItemsSwitchedOff) {
         {8, "2.2 3.2 5.1 5.10 6.4 6.5 6.6 7.5 7.6 0.8 0.9 5.11 5.12"},
         {11, "2.2 3.2 5.1 5.10 6.4 6.5 6.6 7.5 7.6 0.8 0.9 5.11 5.5 7.0 7.2"},
         {13, "2.2 3.2 5.1 5.10 6.4 6.5 6.6 7.5 7.6 0.8 0.9 2.1 5.8 7.2 5.12"},
-        {15, "2.2 6.0 5.8 5.11 5.12 7.5 7.6 0.8 0.9 2.3 3.3 5.2 5.5 5.6 5.7 5.9 6.1 7.0 7.1 7.2 7.4 0.7"},
+        {15, "2.2 6.0 5.8 5.11 5.12 7.5 7.6 0.8 0.9 2.3 3.3 5.2 5.5 5.6 5.7 5.9 6.1 7.0 7.1 7.2 "
+             "7.4 0.7"},
         {16, "2.2 6.0 5.8 5.11 5.12 7.5 7.6 0.8 0.9 5.0 7.3"},
-        {17, "2.1 6.0 6.6 5.1 5.8 5.11 5.12 7.5 7.6 0.8 0.9 2.3 3.3 5.2 5.5 5.6 5.7 5.9 6.1 7.0 7.1 "
-             "7.2 7.4 0.7"},
+        {17,
+         "2.1 6.0 6.6 5.1 5.8 5.11 5.12 7.5 7.6 0.8 0.9 2.3 3.3 5.2 5.5 5.6 5.7 5.9 6.1 7.0 7.1 "
+         "7.2 7.4 0.7"},
         {18, "2.1 6.0 6.6 5.1 5.8 5.11 5.12 7.5 7.6 0.8 0.9 5.0 7.3"},
         {19, "2.2 2.3 3.2 5.8 5.10 5.11 5.12 6.4 6.5 7.4 7.6 0.9"},
         {21, "2.2 2.3 3.2 5.8 5.10 5.11 5.12 6.4 6.5 7.4 0.8 7.5"},

@@ -77,9 +77,9 @@ TEST_F(ProgramStart, SplashThenMainWindowThenReEntry) {
     EXPECT_FALSE(platform::WindowLoaded("setup_frm"));
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->LoadFailed, 0);
-    EXPECT_EQ(main->windowTitle(),
-              "DV1 Basic(Standard),9600bps" + QString(10, ' ') +
-                  "Servostat - Servo Amplifier Set-up and Tuning" + QString(20, ' '));
+    EXPECT_EQ(main->windowTitle(), "DV1 Basic(Standard),9600bps" + QString(10, ' ') +
+                                       "Servostat - Servo Amplifier Set-up and Tuning" +
+                                       QString(20, ' '));
     EXPECT_EQ(sslink::Link().OfflineFlag, 0);
     EXPECT_TRUE(sslink::commun_frm::Get().Comm1().isOpen());
     EXPECT_FALSE(main->Item(0, 7)->isEnabled()); // no analysis on type 1
