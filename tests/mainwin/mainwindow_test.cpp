@@ -160,13 +160,15 @@ TEST_F(MainWinTest, FailedLoadClosesAtNextActivationAfterTheQuestion) {
     msgs.Answer(platform::IdCancel);
     ASSERT_TRUE(OpenMain());
     ASSERT_EQ(main->LoadFailed, 1);
-    QTest::qWait(20);
+    // Shown, it is activated; the question comes once the activation is over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return msgs.shown.size() >= 2; }, 5000));
+    QTest::qWait(10);
     ASSERT_TRUE(main) << msgs.Numbers().join(' ').toStdString();
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0039", "9600"}));
     EXPECT_EQ(ended, 0);
     // The next activation asks again; OK ends the program.
     main->MDIForm_Activate();
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 5000));
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0039", "9600", "9600"}));
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(platform::WindowLoaded("mdimain_frm"));

@@ -112,8 +112,7 @@ TEST_F(MainWinTest, VersionWindowWithoutItsLibraryClosesAfterTheMessage) {
     mainwin::SetAnacalcName(QStringLiteral("anacalc-missing.dll"));
     Item(2, 4)->trigger();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
-    QTest::qWait(20);
-    EXPECT_FALSE(platform::WindowLoaded("version_frm"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !platform::WindowLoaded("version_frm"); }, 5000));
 }
 
 TEST_F(MainWinTest, VersionWindowWithoutItsTextsIsNotOpened) {
