@@ -69,6 +69,11 @@ MainMenuHooks& MainMenus() {
     return h;
 }
 
+void MainCaptionShow() {
+    if (MainMenus().MainForm)
+        MainMenus().MainForm->setWindowTitle(Sys().GroupTitle[0]);
+}
+
 QString FormName(const QWidget* form) {
     if (!form)
         return QString();

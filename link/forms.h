@@ -21,10 +21,14 @@ namespace sslink {
 struct MainMenuHooks {
     std::array<QPointer<QAction>, 3> FileItem; // File items 0 open, 1 save, 2 print
     QPointer<QAction> HelpEntry;               // main entry 10, the help command
+    QPointer<QWidget> MainForm;                // shows the main caption
 
     void Reset() { *this = MainMenuHooks(); }
 };
 MainMenuHooks& MainMenus();
+
+// Shows the main caption (`GroupTitle(0)`) on the main window, if there is one.
+void MainCaptionShow();
 
 // The window's name as the program knows it: its name in the window
 // collection (its object name), else its class name.

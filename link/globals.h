@@ -85,6 +85,10 @@ struct SysState {
     };
     std::vector<GroupRow> TunTbl;
 
+    // Main window.
+    QString MainTitle;   // line 1 of "menuinf.dat", the base of the main caption
+    int TunDigitPos = 0; // position of the tuning-mode digit in tuning entry 2's text
+
     void Reset() { *this = SysState(); }
 };
 SysState& Sys();

@@ -2,11 +2,13 @@
 
 #include "link/cmdtable.h"
 #include "link/dataitem.h"
+#include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+
 
 #include <QFile>
 #include <QLabel>
@@ -72,6 +74,7 @@ void StaSelect(QString& station, int number, int mode) {
     if (!Sys().CapHold) {
         QString& cap = Sys().GroupTitle[0]; // the main caption
         cap = StaCaptionRewrite(cap, Sys().StaNo, n, Sys().AxisCapText);
+        MainCaptionShow();
     }
 }
 

@@ -1,0 +1,21 @@
+// Servostat: set-up, diagnosis and tuning of servo amplifiers.
+#include "link/startup.h"
+#include "mainwin/program.h"
+#include "platform/windows.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Servostat"));
+    // Closing the main window ends the program, not the last window closed
+    // (the splash goes before the main window opens).
+    app.setQuitOnLastWindowClosed(false);
+
+    mainwin::InstallProgramHooks();
+    if (sslink::Main() == sslink::MainResult::End)
+        return 1;
+    if (platform::WindowCount() == 0)
+        return 1; // nothing to show: the start-up could not open a window
+    return app.exec();
+}

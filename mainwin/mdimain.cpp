@@ -1,0 +1,289 @@
+#include "mainwin/mdimain.h"
+
+#include "link/forms.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "mainwin/caption.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/menuinf.h"
+#include "mainwin/numlibs.h"
+#include "mainwin/version.h"
+#include "platform/controls.h"
+#include "platform/msgbox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QStyle>
+#include <QTimer>
+
+namespace mainwin {
+
+namespace {
+
+const QString kName = QStringLiteral("mdimain_frm");
+
+constexpr int kStyleExclamation = 48;
+constexpr int kErrInternal = 51;
+constexpr int kStyleOkCancelQuestion = 33;
+
+// The window handler `slot` of a feature window, when it has one.
+void CallHandler(QWidget* form, const char* slot) {
+    if (!form)
+        return;
+    const QMetaObject* mo = form->metaObject();
+    if (mo->indexOfMethod(QMetaObject::normalizedSignature(slot)) >= 0) {
+        QByteArray name(slot);
+        name.truncate(name.indexOf('('));
+        QMetaObject::invokeMethod(form, name.constData(), Qt::DirectConnection);
+    }
+}
+
+void ReportLoadError(int number) {
+    try {
+        sslink::MsgShow("0039", QStringLiteral(" %1").arg(number), kStyleExclamation);
+    } catch (const sslink::RunError&) {
+        // No message file to say it with; the failed load still counts.
+    }
+}
+
+// The closing questions are asked even when the message file cannot give
+// their texts: the program can always be ended, never ends unasked.
+int CloseQuestion(const std::function<int()>& ask, const char* number, const QString& fallback,
+                  int style) {
+    try {
+        return ask();
+    } catch (const sslink::RunError&) {
+        platform::MessageRequest m;
+        m.number = QString::fromLatin1(number);
+        m.title = QStringLiteral("Servostat");
+        m.text = fallback;
+        m.style = style;
+        return platform::CurrentPresenter().Present(m);
+    }
+}
+
+} // namespace
+
+MainWinHooks& MainWinHooksGet() {
+    static MainWinHooks h;
+    return h;
+}
+
+mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) {
+    area_ = new QMdiArea(this);
+    area_->setObjectName(QStringLiteral("MDIArea"));
+    area_->setBackground(platform::SystemColor(platform::SysColor::AppWorkspace));
+    setCentralWidget(area_);
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    resize(1024, 720);
+
+    // Ten drop-down entries, then the help command; captions come from the
+    // caption file.
+    for (int m = 0; m < MainEntryCount - 1; ++m) {
+        QMenu* menu = menuBar()->addMenu(QString());
+        menu->setObjectName(QStringLiteral("mainmenu(%1)").arg(m));
+        menus_[m] = menu;
+        main_[m] = menu->menuAction();
+        const int array = m + 1;
+        for (int i = 0; i < GroupSize[array]; ++i) {
+            QAction* a = menu->addAction(QString());
+            a->setObjectName(QStringLiteral("submenu%1(%2)").arg(array).arg(i));
+            connect(a, &QAction::triggered, this, [this, array, i] { submenu_Click(array, i); });
+            items_[array].push_back(a);
+        }
+    }
+    QAction* help = menuBar()->addAction(QString());
+    help->setObjectName(QStringLiteral("mainmenu(10)"));
+    connect(help, &QAction::triggered, this, [this] { mainmenu_Click(10); });
+    main_[MainEntryCount - 1] = help;
+    for (QAction* a : main_)
+        items_[0].push_back(a);
+
+    sslink::MainMenus().FileItem = {items_[1][0], items_[1][1], items_[1][2]};
+    sslink::MainMenus().HelpEntry = help;
+    sslink::MainMenus().MainForm = this;
+
+    connect(area_, &QMdiArea::subWindowActivated, this, &mdimain_frm::ChildActivated);
+}
+
+mdimain_frm::~mdimain_frm() {
+    // The child frames go first, while the area is whole: taken down with the
+    // area's own children they are used after they were freed.
+    disconnect(area_, nullptr, this, nullptr);
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        delete sub;
+}
+
+QMdiSubWindow* mdimain_frm::AddChild(QWidget* form) {
+    QMdiSubWindow* sub = area_->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    return sub;
+}
+
+QAction* mdimain_frm::Item(int array, int index) const {
+    if (array < 0 || array >= MainEntryCount || index < 0 || index >= int(items_[array].size()))
+        return nullptr;
+    return items_[array][index];
+}
+
+void mdimain_frm::MDIForm_Load() {
+    sslink::SysState& s = sslink::Sys();
+    MainWinHooks& hooks = MainWinHooksGet();
+    try {
+        AnacalcLoadTest();
+        LoadFailed = 0;
+        MenuInfLoad(sslink::Link().SysPath + QStringLiteral("menuinf.dat"), s.AmpType,
+                    [this, &s](int array, int index, const QString& caption) {
+                        if (array == CaptionTitle) {
+                            setWindowTitle(caption);
+                            s.MainTitle = caption;
+                        } else if (QAction* a = Item(array, index)) {
+                            a->setText(caption);
+                        }
+                    });
+        MainCaptionSet(*this);
+        for (int i = 0; i < 3; ++i)
+            items_[1][i]->setEnabled(false);
+        if (hooks.LoadCmdDialog)
+            hooks.LoadCmdDialog();
+        if (hooks.ParaTblLoad) {
+            hooks.ParaTblLoad(GroupTable::GainTbl, QStringLiteral("paragain.dat"));
+            hooks.ParaTblLoad(GroupTable::TunTbl, QStringLiteral("paratun.dat"));
+            hooks.ParaTblLoad(GroupTable::AnaTbl, QStringLiteral("paramana.dat"));
+            hooks.ParaTblLoad(GroupTable::SimTbl, QStringLiteral("paramsim.dat"));
+        }
+        switch (s.AmpType) {
+        case 10:
+        case 12:
+        case 14:
+        case 15:
+            s.TunDigitPos = 2;
+            break;
+        case 11:
+        case 13:
+            s.TunDigitPos = 4;
+            break;
+        default:
+            break;
+        }
+    } catch (const sslink::RunError& e) {
+        ReportLoadError(e.number());
+        LoadFailed = 1;
+    } catch (const std::exception&) {
+        ReportLoadError(kErrInternal);
+        LoadFailed = 1;
+    }
+}
+
+void mdimain_frm::MDIForm_Activate() {
+    if (LoadFailed == 1)
+        // Not from inside the activation itself: the closing asks first.
+        QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void mdimain_frm::MDIForm_QueryUnload(int& cancel, int) {
+    const auto& busy = sslink::Sys().ParaBusy;
+    if (std::any_of(busy.begin(), busy.end(), [](int b) { return b == 1; })) {
+        CloseQuestion([] { return sslink::MsgShow("9602", QString(), kStyleExclamation); }, "9602",
+                      QStringLiteral("A write to the amplifier is in progress."),
+                      kStyleExclamation);
+        cancel = -1;
+        return;
+    }
+    const int answer =
+        CloseQuestion([] { return sslink::MsgShow("9600", QString(), kStyleOkCancelQuestion); },
+                      "9600", QStringLiteral("End Servostat?"), kStyleOkCancelQuestion);
+    if (answer == platform::IdCancel)
+        cancel = -1;
+}
+
+void mdimain_frm::MDIForm_Unload(int&) {
+    sslink::HelpQuit();
+    sslink::FormHook(this);
+    if (MainWinHooksGet().EndProgram)
+        MainWinHooksGet().EndProgram();
+    else
+        QCoreApplication::exit(0);
+}
+
+void mdimain_frm::mainmenu_Click(int index) {
+    if (index == MainEntryCount - 1 && MainWinHooksGet().MenuClick)
+        MainWinHooksGet().MenuClick(0, index);
+}
+
+void mdimain_frm::submenu_Click(int array, int index) {
+    if (array == 2 && index == 4) {
+        OpenVersion();
+        return;
+    }
+    if (MainWinHooksGet().MenuClick)
+        MainWinHooksGet().MenuClick(array, index);
+}
+
+bool mdimain_frm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        MDIForm_Activate();
+    else if (e->type() == QEvent::WindowDeactivate)
+        MDIForm_Deactivate();
+    return platform::Form<QMainWindow>::event(e);
+}
+
+void mdimain_frm::closeEvent(QCloseEvent* e) {
+    int cancel = 0;
+    MDIForm_QueryUnload(cancel, 0);
+    if (cancel != 0) {
+        e->ignore();
+        return;
+    }
+    // The child windows' own closing rules may still refuse.
+    for (QMdiSubWindow* sub : area_->subWindowList()) {
+        QWidget* form = sub->widget();
+        if (form && !platform::WindowUnload(form)) {
+            e->ignore();
+            return;
+        }
+    }
+    e->accept();
+    MDIForm_Unload(cancel);
+}
+
+void mdimain_frm::ChildActivated(QMdiSubWindow* sub) {
+    if (sub == activeChild_)
+        return;
+    if (activeChild_)
+        CallHandler(activeChild_->widget(), "Form_Deactivate()");
+    activeChild_ = sub;
+    if (sub)
+        CallHandler(sub->widget(), "Form_Activate()");
+}
+
+mdimain_frm* MainForm() {
+    return qobject_cast<mdimain_frm*>(platform::WindowFind(kName));
+}
+
+QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
+                   const std::function<bool(QWidget*)>& load) {
+    mdimain_frm* main = MainForm();
+    if (!main)
+        return nullptr;
+    return platform::WindowOpen(name, [&]() -> QWidget* {
+        QWidget* form = make();
+        main->AddChild(form);
+        platform::WindowLoad(form, name);
+        if (!load(form)) {
+            platform::WindowClosed(form); // its frame goes, and the window with it
+            return nullptr;
+        }
+        return form;
+    });
+}
+
+} // namespace mainwin

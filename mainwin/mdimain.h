@@ -1,0 +1,74 @@
+#pragma once
+// The main window: the multiple-document parent of every feature window and
+// the menu bar whose captions come from "menuinf.dat" and whose item states
+// follow the amplifier type.
+#include "mainwin/menustate.h"
+#include "platform/windows.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace mainwin {
+
+class mdimain_frm : public platform::Form<QMainWindow> {
+    Q_OBJECT
+  public:
+    explicit mdimain_frm(QWidget* parent = nullptr);
+    ~mdimain_frm() override;
+
+    QMdiArea* Area() const { return area_; }
+    // Places a feature window in the multiple-document area (before its
+    // load handler runs, so that it is placed from the area).
+    QMdiSubWindow* AddChild(QWidget* form);
+
+    // Menu item: array 0 = main entries 0..10, 1..10 = `submenu1`..`submenu10`.
+    QAction* Item(int array, int index) const;
+    QAction* mainmenu(int index) const { return Item(0, index); }
+
+    int LoadFailed = 0;
+
+    void MDIForm_Load();
+    void MDIForm_Activate();
+    void MDIForm_Deactivate() {}
+    // Sets `cancel` to -1 to keep the window open.
+    void MDIForm_QueryUnload(int& cancel, int unloadMode);
+    void MDIForm_Unload(int& cancel);
+
+    void mainmenu_Click(int index);
+    void submenu_Click(int array, int index);
+    void submenu1_Click(int index) { submenu_Click(1, index); }
+    void submenu6_Click(int index) { submenu_Click(6, index); }
+    void submenu8_Click(int index) { submenu_Click(8, index); }
+
+  protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void ChildActivated(QMdiSubWindow* sub);
+
+    QMdiArea* area_;
+    std::array<QMenu*, MainEntryCount - 1> menus_{};
+    std::array<QAction*, MainEntryCount> main_{};
+    std::array<std::vector<QAction*>, MainEntryCount> items_{};
+    QPointer<QMdiSubWindow> activeChild_;
+};
+
+// The loaded main window, or nullptr.
+mdimain_frm* MainForm();
+
+// Opens feature window `name` as a child of the main window: an open one is
+// brought to the front; otherwise `make` builds it, it is placed in the
+// area and `load` runs (false: its load failed and it is gone).
+QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
+                   const std::function<bool(QWidget*)>& load);
+
+} // namespace mainwin
