@@ -16,6 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace prgtest {
 
 using namespace ssprog;
