@@ -304,10 +304,11 @@ void PgfFileSave() {
     Prg().PrgDirty = 0;
     for (int p = 0; p < PrgCount; ++p) {
         PrgRec& r = Prg().PrgStore[size_t(p)];
-        // The committed words follow the committed text: what reading the
-        // file back gives, not the words of an older compile.
-        if (unchecked[size_t(p)])
-            r.WorkWord = WordsAsRead(p, r.WorkText);
+        // The committed words follow the committed text: an unchecked text
+        // gets what reading the file back gives, any other program keeps
+        // its committed words (the working ones may be of an older compile,
+        // or empty).
+        r.WorkWord = unchecked[size_t(p)] ? WordsAsRead(p, r.WorkText) : r.CommWord;
         PrgCommit(p);
         if (PrgWin().IsOpen(p))
             PrgWin().SetCheckEnabled(p, false);

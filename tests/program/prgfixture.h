@@ -39,6 +39,10 @@ protected:
         sslink::Sys().Reset();
         sslink::Link().SysPath = sys.Path();
         Prg().Reset();
+        win.ed = {};
+        win.stepShows = 0;
+        win.fileLabel.clear();
+        boxes.shown.clear();
         SetPrgWin(&win);
         CmdTblInit();
         PrgClear();
