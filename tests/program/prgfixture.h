@@ -10,6 +10,7 @@
 #include "sysfolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
