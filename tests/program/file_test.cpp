@@ -133,6 +133,7 @@ TEST_F(PgfFile, AFailedReadChangesNothing) {
         int errNo;
     } cases[] = {
         {"no file", {}, 53},
+        {"a folder", "<folder>", 75},
         {"a number beyond 32 bits", "TIM(1)\r\nSTOP\r\nXYZ\r\nMOV(4294967296)\r\nSTOP\r\n", 6},
         {"more than 120 steps in one program", "STOP\r\n" + tooMany + "STOP\r\n", 9},
         {"far too large for a program file", QByteArray(2 << 20, 'A'), 7},
@@ -145,7 +146,9 @@ TEST_F(PgfFile, AFailedReadChangesNothing) {
         Prg().PrgStore[3].WorkText = "working";
         Prg().PrgDirty = -1;
         Prg().PgfPath = "old.pgf";
-        if (!c.file.isEmpty())
+        if (c.file == "<folder>")
+            sslink::Sys().UserFilePath = path = dir.path();
+        else if (!c.file.isEmpty())
             WriteFile(c.file);
         const auto before = Prg().PrgStore;
         PgfFileOpen();
