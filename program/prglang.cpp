@@ -232,8 +232,8 @@ quint32 PrgLineChk(int p, const QString& line) {
 
     if (!cmd.HasArg) {
         if (openAfter) {
-            const QString n = Is(kw, "STOP")  ? PrgErr::StopArg
-                              : Is(kw, "ZRT") ? PrgErr::ZrtArg
+            const QString n = Is(kw, "STOP")   ? PrgErr::StopArg
+                              : Is(kw, "ZRT")  ? PrgErr::ZrtArg
                               : Is(kw, "NEXT") ? PrgErr::NextArg
                                                : PrgErr::LposArg;
             PrgErrAdd(p, n);

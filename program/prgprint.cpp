@@ -23,7 +23,7 @@ constexpr int RowsPerPage = 60;
 PrgPrinterFactory g_factory;
 
 class BusyCursor {
-public:
+  public:
     BusyCursor() : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
         if (on_)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -33,7 +33,7 @@ public:
             QGuiApplication::restoreOverrideCursor();
     }
 
-private:
+  private:
     bool on_;
 };
 
@@ -58,7 +58,7 @@ QString NextLine(Column& c) {
 }
 
 class Printout {
-public:
+  public:
     explicit Printout(PrgPrinter& prn) : prn_(prn) {}
 
     void Run() {
@@ -74,7 +74,7 @@ public:
         }
     }
 
-private:
+  private:
     void NewPage() {
         prn_.NewPage();
         ++page_;
@@ -88,7 +88,8 @@ private:
         y_ += prn_.LineHeight();
         const QString label = PrgWin().FileLabel();
         prn_.Text(TableLeft, y_,
-                  QStringLiteral("File Name: ") + (label.isEmpty() ? QStringLiteral("<Untitled>") : label));
+                  QStringLiteral("File Name: ") +
+                      (label.isEmpty() ? QStringLiteral("<Untitled>") : label));
         y_ += prn_.LineHeight();
         prn_.LineWidth(5);
         prn_.Line(TableLeft, y_, prn_.PageWidth(), y_);

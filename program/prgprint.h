@@ -13,24 +13,24 @@ class QPainter;
 namespace ssprog {
 
 class PrgPrinter {
-public:
+  public:
     virtual ~PrgPrinter() = default;
-    virtual bool Begin() = 0;           // false: no document could be started
-    virtual int PageWidth() const = 0;  // printable width in twips
+    virtual bool Begin() = 0;          // false: no document could be started
+    virtual int PageWidth() const = 0; // printable width in twips
     virtual void FontSize(int pt) = 0;
-    virtual int LineHeight() const = 0; // height of one text line, twips
-    virtual void LineWidth(int w) = 0;  // pen width in pixels of 1/96 inch
+    virtual int LineHeight() const = 0;                    // height of one text line, twips
+    virtual void LineWidth(int w) = 0;                     // pen width in pixels of 1/96 inch
     virtual void Text(int x, int y, const QString& s) = 0; // y: top of the text
     virtual void Line(int x1, int y1, int x2, int y2) = 0;
     virtual void Box(int x1, int y1, int x2, int y2) = 0;
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
-    virtual bool Failed() const = 0;    // a printer fault so far
+    virtual bool Failed() const = 0; // a printer fault so far
 };
 
 // Prints on a QPrinter the caller has set up (printer or PDF file).
 class QtPrgPrinter : public PrgPrinter {
-public:
+  public:
     explicit QtPrgPrinter(QPrinter& printer);
     ~QtPrgPrinter() override;
     bool Begin() override;
@@ -45,7 +45,7 @@ public:
     void EndDoc() override;
     bool Failed() const override { return failed_; }
 
-private:
+  private:
     QPrinter& printer_;
     std::unique_ptr<QPainter> painter_;
     bool failed_ = false;

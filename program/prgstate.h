@@ -19,10 +19,10 @@ extern const QString CrLf;
 struct PrgCmdRec {
     quint32 Code = 0; // opcode in bits 31..24
     QString Keyword;
-    int HasArg = 0;   // -1: one argument in parentheses
+    int HasArg = 0; // -1: one argument in parentheses
     qint32 ArgMin = 0;
     qint32 ArgMax = 0;
-    int RegOk = 0;    // -1: the argument may be Rn or Dn
+    int RegOk = 0; // -1: the argument may be Rn or Dn
 };
 
 // State of the line checker, shared by the lines of one program.

@@ -64,7 +64,8 @@ bool StopAddWords(StepWords& w) {
 
 QString Keyword(const QString& line) {
     qsizetype k = 0;
-    while (k < line.size() && ((line[k] >= u'A' && line[k] <= u'Z') || (line[k] >= u'a' && line[k] <= u'z')))
+    while (k < line.size() &&
+           ((line[k] >= u'A' && line[k] <= u'Z') || (line[k] >= u'a' && line[k] <= u'z')))
         ++k;
     return line.left(k).toUpper();
 }
@@ -91,14 +92,14 @@ QStringList FileLines(const QByteArray& bytes) {
 }
 
 void FileError(int style, int errNo) {
-    sslink::MsgShow("0012",
-                    QStringLiteral("'%1' (%2)").arg(sslink::Sys().UserFilePath).arg(errNo), style);
+    sslink::MsgShow("0012", QStringLiteral("'%1' (%2)").arg(sslink::Sys().UserFilePath).arg(errNo),
+                    style);
 }
 
 // Window changes made while a file is read, kept back until the read has
 // succeeded: a failed read leaves the editors as they were.
 class Deferred : public PrgWinHost {
-public:
+  public:
     explicit Deferred(PrgWinHost& real) : real_(real) {}
     void Replay() {
         for (auto& op : ops_)
@@ -137,7 +138,7 @@ public:
     }
     QString FileLabel() const override { return real_.FileLabel(); }
 
-private:
+  private:
     void Add(std::function<void(PrgWinHost&)> op) { ops_.push_back(std::move(op)); }
     PrgWinHost& real_;
     std::vector<std::function<void(PrgWinHost&)>> ops_;
@@ -146,11 +147,11 @@ private:
 
 // Installs a host for the lifetime of the guard.
 class HostSwap {
-public:
+  public:
     HostSwap(PrgWinHost& now, PrgWinHost* before) : before_(before) { SetPrgWin(&now); }
     ~HostSwap() { SetPrgWin(before_); }
 
-private:
+  private:
     PrgWinHost* before_;
 };
 

@@ -14,7 +14,7 @@ namespace ssprog {
 constexpr int PrgEditCount = 17;
 
 class PrgWinHost {
-public:
+  public:
     virtual ~PrgWinHost() = default;
     virtual bool IsOpen(int p) const = 0;
     // Opens editor p; it shows the committed text of its program.
@@ -37,7 +37,7 @@ public:
 
 // Editors and labels kept in memory.
 class PrgWinMemory : public PrgWinHost {
-public:
+  public:
     struct Editor {
         bool open = false;
         QString text;
@@ -62,7 +62,7 @@ public:
     void StepCountsShow() override { ++stepShows; }
     QString FileLabel() const override { return fileLabel; }
 
-private:
+  private:
     bool Valid(int p) const { return p >= 0 && p < PrgEditCount; }
 };
 

@@ -6,7 +6,7 @@ namespace prgtest {
 namespace {
 
 class Compile : public PrgFixture {
-protected:
+  protected:
     int Run(int p, const QString& text, int range = -1) {
         Prg().PrgStore[size_t(p)].WorkText = text;
         Prg().PrgRangeChk = range;
@@ -19,8 +19,8 @@ protected:
 struct ProgCase {
     const char* name;
     const char* text;
-    std::vector<Err> errs;         // empty: the program compiles
-    std::vector<quint32> work;     // working words after the compile
+    std::vector<Err> errs;     // empty: the program compiles
+    std::vector<quint32> work; // working words after the compile
 };
 
 TEST_F(Compile, ProgramsGiveTheirErrorListsInOrder) {
@@ -30,24 +30,48 @@ TEST_F(Compile, ProgramsGiveTheirErrorListsInOrder) {
          "MOV(100)\r\nSPN(1)\r\nMOV(5)",
          {{1, "9431"}, {1, "9432"}},
          {0x24000064, 0x20000001, 0x24000005}},
-        {"STC stands for STA and STB", "STC(10)\r\nSPN(10)\r\nMOV(1)", {}, {0x2100000A, 0x2000000A, 0x24000001, STOPW}},
-        {"STA alone is not enough", "SPN(1)\r\nSTA(1)\r\nMOV(1)", {{3, "9432"}}, {0x20000001, 0x22000001, 0x24000001}},
-        {"unclosed FOR on its own line", "SPN(1)\r\nFOR(3)\r\nTIM(5)", {{2, "9437"}}, {0x20000001, 0x07000003, 0x02000005}},
-        {"nested FOR stops the program", "FOR(3)\r\nFOR(2)\r\nXYZ\r\nNEXT(1)", {{2, "9435"}}, {0x07000003}},
+        {"STC stands for STA and STB",
+         "STC(10)\r\nSPN(10)\r\nMOV(1)",
+         {},
+         {0x2100000A, 0x2000000A, 0x24000001, STOPW}},
+        {"STA alone is not enough",
+         "SPN(1)\r\nSTA(1)\r\nMOV(1)",
+         {{3, "9432"}},
+         {0x20000001, 0x22000001, 0x24000001}},
+        {"unclosed FOR on its own line",
+         "SPN(1)\r\nFOR(3)\r\nTIM(5)",
+         {{2, "9437"}},
+         {0x20000001, 0x07000003, 0x02000005}},
+        {"nested FOR stops the program",
+         "FOR(3)\r\nFOR(2)\r\nXYZ\r\nNEXT(1)",
+         {{2, "9435"}},
+         {0x07000003}},
         {"NEXT without FOR", "TIM(1)\r\nNEXT", {{2, "9436"}}, {0x02000001, 0x08000000}},
-        {"FOR loop closed", "FOR(3)\r\nTIM(1)\r\nNEXT\r\nFOR(2)\r\nNEXT", {}, {0x07000003, 0x02000001, 0x08000000, 0x07000002, 0x08000000, STOPW}},
+        {"FOR loop closed",
+         "FOR(3)\r\nTIM(1)\r\nNEXT\r\nFOR(2)\r\nNEXT",
+         {},
+         {0x07000003, 0x02000001, 0x08000000, 0x07000002, 0x08000000, STOPW}},
         {"second TIMES", "TIMES(2)\r\nTIMES(3)", {{2, "9433"}}, {0x03000002, 0x03000003}},
         {"TIMES after a command", "SPN(1)\r\nTIMES(3)", {{2, "9433"}}, {0x20000001, 0x03000003}},
         {"TIMES after an unknown line is first", "XYZ\r\nTIMES(3)", {{1, "9421"}}, {0x03000003}},
-        {"command after STOP stops the program", "SPN(1)\r\nSTOP\r\nSYNC(2)\r\nXYZ", {{3, "9429"}}, {0x20000001, STOPW}},
-        {"no keyword after STOP goes on", "STOP\r\n(5)\r\nXYZ", {{2, "9421"}, {3, "9429"}}, {STOPW}},
+        {"command after STOP stops the program",
+         "SPN(1)\r\nSTOP\r\nSYNC(2)\r\nXYZ",
+         {{3, "9429"}},
+         {0x20000001, STOPW}},
+        {"no keyword after STOP goes on",
+         "STOP\r\n(5)\r\nXYZ",
+         {{2, "9421"}, {3, "9429"}},
+         {STOPW}},
         {"ITP needs SYNC and a move", "ITP(5)", {{1, "9440"}}, {0x2A000005}},
         {"ITP needs a move", "SYNC(1)\r\nITP(5)", {{2, "9440"}}, {0x10000001, 0x2A000005}},
         {"ITP after SYNC and MOVI",
          "SPN(1)\r\nSTC(1)\r\nSYNC(1)\r\nMOVI(1)\r\nITP(5)",
          {},
          {0x20000001, 0x21000001, 0x10000001, 0x28000001, 0x2A000005, STOPW}},
-        {"TRIPI needs MOVI", "SPN(1)\r\nSTC(1)\r\nMOV(1)\r\nTRIPI(5)", {{4, "9441"}}, {0x20000001, 0x21000001, 0x24000001, 0x06000005}},
+        {"TRIPI needs MOVI",
+         "SPN(1)\r\nSTC(1)\r\nMOV(1)\r\nTRIPI(5)",
+         {{4, "9441"}},
+         {0x20000001, 0x21000001, 0x24000001, 0x06000005}},
         {"several faults in line order",
          "XYZ\r\nTIM()\r\nMOV(1)\r\nTIM(0)",
          {{1, "9421"}, {2, "9422"}, {3, "9431"}, {3, "9432"}, {4, "9442"}},
@@ -69,7 +93,8 @@ TEST_F(Compile, ProgramsGiveTheirErrorListsInOrder) {
         if (c.errs.empty()) {
             EXPECT_EQ(Words(Prg().PrgStore[2].CommWord), c.work) << c.name;
         } else {
-            EXPECT_EQ(Prg().PrgStore[2].CommText, before) << c.name << ": a failed compile commits nothing";
+            EXPECT_EQ(Prg().PrgStore[2].CommText, before)
+                << c.name << ": a failed compile commits nothing";
         }
     }
 }
@@ -118,10 +143,12 @@ TEST_F(Compile, NumbersBeyond32BitsFailEvenWithoutRangeCheck) {
 }
 
 TEST_F(Compile, OverLongAndNonAsciiLinesAreRefusedByNumber) {
-    EXPECT_EQ(Run(0, "TIM(5)\r\n" + QString(200000, u'X') + "\r\nTIM(" + QString(300, u'9') + ")"), 0);
+    EXPECT_EQ(Run(0, "TIM(5)\r\n" + QString(200000, u'X') + "\r\nTIM(" + QString(300, u'9') + ")"),
+              0);
     EXPECT_EQ(ErrList(0), Entries({{2, "9421"}, {3, "9442"}}));
     EXPECT_EQ(Run(1, QString::fromUtf8("TIM(5)\r\nZEIT(5)\r\nMOV(\u00b5)\r\n\u4e2d")), 0);
-    EXPECT_EQ(ErrList(1), Entries({{2, "9421"}, {3, "9431"}, {3, "9432"}, {3, "9428"}, {4, "9421"}}));
+    EXPECT_EQ(ErrList(1),
+              Entries({{2, "9421"}, {3, "9431"}, {3, "9432"}, {3, "9428"}, {4, "9421"}}));
 }
 
 // Other programs hold `others` steps (as committed words).

@@ -9,7 +9,7 @@ namespace prgtest {
 namespace {
 
 class PgfFile : public PrgFixture {
-protected:
+  protected:
     void SetUp() override {
         PrgFixture::SetUp();
         path = dir.filePath("prog.pgf");
@@ -43,45 +43,72 @@ TEST_F(PgfFile, ClearedProgramsSaveAsSixteenStopLines) {
 struct ReadCase {
     const char* name;
     QByteArray file;
-    std::vector<std::pair<int, const char*>> texts;            // program index, committed text
-    std::vector<std::pair<int, std::vector<quint32>>> words;   // program index, committed words
-    std::vector<std::pair<int, std::vector<Err>>> errs;        // program index, entries
+    std::vector<std::pair<int, const char*>> texts;          // program index, committed text
+    std::vector<std::pair<int, std::vector<quint32>>> words; // program index, committed words
+    std::vector<std::pair<int, std::vector<Err>>> errs;      // program index, entries
 };
 
 TEST_F(PgfFile, ReadingSplitsProgramsAtTheirStopLines) {
     const ReadCase cases[] = {
         {"three programs, the rest empty",
          "SPN(1)\r\nSTOP\r\nTIM(2)\r\nSTOP\r\nSTOP\r\n",
-         {{0, "SPN(1)\r\nSTOP\r\n"}, {1, "TIM(2)\r\nSTOP\r\n"}, {2, "STOP\r\n"}, {3, "STOP\r\n"}, {15, "STOP\r\n"}},
+         {{0, "SPN(1)\r\nSTOP\r\n"},
+          {1, "TIM(2)\r\nSTOP\r\n"},
+          {2, "STOP\r\n"},
+          {3, "STOP\r\n"},
+          {15, "STOP\r\n"}},
          {{0, {0x20000001, STOPW}}, {1, {0x02000002, STOPW}}, {15, {STOPW}}},
          {}},
-        {"the last program gets its STOP", "SPN(1)\r\nSTOP\r\nTIM(2)",
-         {{1, "TIM(2)\r\nSTOP\r\n"}}, {{1, {0x02000002, STOPW}}}, {}},
+        {"the last program gets its STOP",
+         "SPN(1)\r\nSTOP\r\nTIM(2)",
+         {{1, "TIM(2)\r\nSTOP\r\n"}},
+         {{1, {0x02000002, STOPW}}},
+         {}},
         {"seventeen programs: the last is ignored",
          QByteArray("TIM(1)\r\nSTOP\r\n").repeated(16) + "TIM(9)\r\nSTOP\r\nXYZ\r\n",
-         {{15, "TIM(1)\r\nSTOP\r\n"}}, {{15, {0x02000001, STOPW}}}, {}},
+         {{15, "TIM(1)\r\nSTOP\r\n"}},
+         {{15, {0x02000001, STOPW}}},
+         {}},
         {"blank lines belong to the next program and count",
          "SPN(1)\r\nSTOP\r\n\r\n  \r\nXYZ\r\nSTOP\r\n",
-         {{1, "\r\n  \r\nXYZ\r\nSTOP\r\n"}}, {{1, {STOPW}}}, {{1, {{3, "9421"}}}}},
+         {{1, "\r\n  \r\nXYZ\r\nSTOP\r\n"}},
+         {{1, {STOPW}}},
+         {{1, {{3, "9421"}}}}},
         {"text kept as typed; a blank before the parenthesis is a fault",
          "tim(1)\r\nTIM (5)\r\nStop\r\n",
-         {{0, "tim(1)\r\nTIM (5)\r\nStop\r\n"}}, {{0, {0x02000001, STOPW}}}, {{0, {{2, "9424"}}}}},
-        {"lower-case register", "SPN(1)\r\nSTC(1)\r\nMOV(r1)\r\nSTOP\r\n", {},
-         {{0, {0x20000001, 0x21000001, STOPW}}}, {{0, {{3, "9428"}}}}},
+         {{0, "tim(1)\r\nTIM (5)\r\nStop\r\n"}},
+         {{0, {0x02000001, STOPW}}},
+         {{0, {{2, "9424"}}}}},
+        {"lower-case register",
+         "SPN(1)\r\nSTC(1)\r\nMOV(r1)\r\nSTOP\r\n",
+         {},
+         {{0, {0x20000001, 0x21000001, STOPW}}},
+         {{0, {{3, "9428"}}}}},
         {"STOP with an argument still ends the program",
          "SPN(10)\r\nSTOP(1)\r\nTIM(1)\r\nSTOP\r\n",
          {{0, "SPN(10)\r\nSTOP(1)\r\nSTOP\r\n"}, {1, "TIM(1)\r\nSTOP\r\n"}},
-         {{0, {0x2000000A, STOPW}}}, {{0, {{2, "9423"}}}}},
-        {"a program whose lines all fail becomes STOP", "XYZ\r\nABC\r\nSTOP(2)\r\n",
-         {{0, "STOP\r\n"}}, {{0, {STOPW}}}, {{0, {{1, "9421"}, {2, "9421"}, {3, "9423"}}}}},
+         {{0, {0x2000000A, STOPW}}},
+         {{0, {{2, "9423"}}}}},
+        {"a program whose lines all fail becomes STOP",
+         "XYZ\r\nABC\r\nSTOP(2)\r\n",
+         {{0, "STOP\r\n"}},
+         {{0, {STOPW}}},
+         {{0, {{1, "9421"}, {2, "9421"}, {3, "9423"}}}}},
         {"a nested FOR ends the reading",
          "FOR(1)\r\nFOR(2)\r\nSTOP\r\nTIM(1)\r\nSTOP\r\n",
          {{0, "FOR(1)\r\nFOR(2)\r\nSTOP\r\n"}, {1, "STOP\r\n"}},
-         {{0, {0x07000001, STOPW}}, {1, {STOPW}}}, {{0, {{2, "9435"}}}}},
+         {{0, {0x07000001, STOPW}}, {1, {STOPW}}},
+         {{0, {{2, "9435"}}}}},
         {"no range, no FOR-NEXT and no memory test while reading",
-         "TIM(0)\r\nFOR(1)\r\nSTOP\r\n", {}, {{0, {0x02000000, 0x07000001, STOPW}}}, {}},
-        {"line ends CR alone or LF alone", "SPN(1)\rSTOP\nTIM(2)\r\n\rSTOP",
-         {{0, "SPN(1)\r\nSTOP\r\n"}, {1, "TIM(2)\r\n\r\nSTOP\r\n"}}, {}, {}},
+         "TIM(0)\r\nFOR(1)\r\nSTOP\r\n",
+         {},
+         {{0, {0x02000000, 0x07000001, STOPW}}},
+         {}},
+        {"line ends CR alone or LF alone",
+         "SPN(1)\rSTOP\nTIM(2)\r\n\rSTOP",
+         {{0, "SPN(1)\r\nSTOP\r\n"}, {1, "TIM(2)\r\n\r\nSTOP\r\n"}},
+         {},
+         {}},
         {"an empty file", "", {{0, "STOP\r\n"}, {15, "STOP\r\n"}}, {{0, {STOPW}}}, {}},
     };
     for (const ReadCase& c : cases) {
@@ -154,7 +181,8 @@ TEST_F(PgfFile, AFailedReadChangesNothing) {
         PgfFileOpen();
         ASSERT_EQ(boxes.Numbers(), QStringList{"0012"}) << c.name;
         EXPECT_EQ(boxes.shown[0].style, 0) << c.name;
-        EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("'%1' (%2)").arg(path).arg(c.errNo)))
+        EXPECT_TRUE(
+            boxes.shown[0].text.endsWith(QStringLiteral("'%1' (%2)").arg(path).arg(c.errNo)))
             << c.name << ": " << boxes.shown[0].text.toStdString();
         for (int p = 0; p < PrgCount; ++p) {
             EXPECT_EQ(Prg().PrgStore[size_t(p)].CommText, before[size_t(p)].CommText) << c.name;
@@ -206,7 +234,8 @@ TEST_F(PgfFile, SavingWritesUncheckedEditorTextsAndCommitsThem) {
                               QByteArray("STOP\r\n").repeated(14));
     EXPECT_EQ(Comm(0), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nSTOP\r\n");
     // The committed words are those of the committed text, not of an older compile.
-    EXPECT_EQ(CommWords(0), (std::vector<quint32>{0x20000002, 0x21000005, 0xA4000003 & 0x24FFFFFF, STOPW}));
+    EXPECT_EQ(CommWords(0),
+              (std::vector<quint32>{0x20000002, 0x21000005, 0xA4000003 & 0x24FFFFFF, STOPW}));
     EXPECT_EQ(CommWords(1), (std::vector<quint32>{0x02000004, STOPW}));
     EXPECT_FALSE(win.ed[0].checkOn);
     EXPECT_FALSE(win.ed[1].checkOn);

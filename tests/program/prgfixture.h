@@ -11,8 +11,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -34,7 +34,7 @@ constexpr quint32 STOPW = 0x01000000;
 using Err = std::pair<int, QString>;
 
 class PrgFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sslink::Link().Reset();
         sslink::Sys().Reset();

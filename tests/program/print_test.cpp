@@ -14,7 +14,7 @@ struct Drawn {
 };
 
 class RecordingPrinter : public PrgPrinter {
-public:
+  public:
     bool Begin() override { return !failBegin; }
     int PageWidth() const override { return width; }
     void FontSize(int pt) override { font = pt; }
@@ -60,7 +60,7 @@ public:
 };
 
 class Print : public PrgFixture {
-protected:
+  protected:
     // Program p committed with n lines TIM(1) and a STOP line.
     static void Lines(int p, int n) {
         QString t;
@@ -95,7 +95,8 @@ TEST_F(Print, ColumnsPagesAndHeads) {
     ASSERT_EQ(rows1.size(), 60);
     EXPECT_EQ(rows1.first(), "  1");
     EXPECT_EQ(prn.At(2, 490).first(), " 61");
-    EXPECT_EQ(prn.At(3, 490), (QStringList{"121", "122", "123", "124", "125", "126", "127", "128", "129", "130"}));
+    EXPECT_EQ(prn.At(3, 490),
+              (QStringList{"121", "122", "123", "124", "125", "126", "127", "128", "129", "130"}));
     EXPECT_EQ(prn.At(3, x[0] + 40).first(), "Program No.1");
     EXPECT_EQ(prn.At(3, x[0] + 40).last(), "STOP");
     // An empty program prints "(None)" once, in the first row of its block.

@@ -43,8 +43,8 @@ TEST_F(Samples, EachTypeWithProgramsCompilesSavesAndReadsBack) {
         Prg().PrgRangeChk = -1;
         for (int i = 0; i < 3; ++i) {
             Prg().PrgStore[size_t(2 * i)].WorkText = QString::fromLatin1(kSamples[i].text);
-            EXPECT_EQ(PrgCompile(2 * i), -1) << t.type << " sample " << i << ": "
-                                             << ErrList(2 * i).join('|').toStdString();
+            EXPECT_EQ(PrgCompile(2 * i), -1)
+                << t.type << " sample " << i << ": " << ErrList(2 * i).join('|').toStdString();
             EXPECT_EQ(Words(Prg().PrgStore[size_t(2 * i)].CommWord), kSamples[i].words) << t.type;
         }
         Prg().PrgRangeChk = 0;
@@ -56,7 +56,8 @@ TEST_F(Samples, EachTypeWithProgramsCompilesSavesAndReadsBack) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray expect;
         for (int p = 0; p < PrgCount; ++p)
-            expect += p % 2 == 0 && p < 6 ? QByteArray(kSamples[p / 2].text) : QByteArray("STOP\r\n");
+            expect +=
+                p % 2 == 0 && p < 6 ? QByteArray(kSamples[p / 2].text) : QByteArray("STOP\r\n");
         EXPECT_EQ(f.readAll(), expect);
 
         PrgClear();

@@ -35,10 +35,20 @@ TEST_F(Store, StopAddEndsTheWorkingCopy) {
         const char* textAfter;
     } cases[] = {
         {"nothing compiled", {}, "XYZ\r\n", {STOPW}, "STOP\r\n"},
-        {"steps without STOP", {0x20000001, 0x24000001}, "SPN(1)\r\nMOV(1)", {0x20000001, 0x24000001, STOPW},
+        {"steps without STOP",
+         {0x20000001, 0x24000001},
+         "SPN(1)\r\nMOV(1)",
+         {0x20000001, 0x24000001, STOPW},
          "SPN(1)\r\nMOV(1)\r\nSTOP\r\n"},
-        {"text ending CR LF", {0x20000001}, "SPN(1)\r\n", {0x20000001, STOPW}, "SPN(1)\r\nSTOP\r\n"},
-        {"already ends with STOP", {0x20000001, STOPW}, "SPN(1)\r\nSTOP\r\n", {0x20000001, STOPW},
+        {"text ending CR LF",
+         {0x20000001},
+         "SPN(1)\r\n",
+         {0x20000001, STOPW},
+         "SPN(1)\r\nSTOP\r\n"},
+        {"already ends with STOP",
+         {0x20000001, STOPW},
+         "SPN(1)\r\nSTOP\r\n",
+         {0x20000001, STOPW},
          "SPN(1)\r\nSTOP\r\n"},
     };
     for (const auto& c : cases) {
@@ -95,9 +105,9 @@ TEST_F(Store, SaveAskAnswers) {
     const struct {
         const char* name;
         bool dirty;
-        int button;                     // answer to "9400"
-        QString path;                   // UserFilePath before
-        std::optional<QString> dialog;  // what the Save As dialog gives
+        int button;                    // answer to "9400"
+        QString path;                  // UserFilePath before
+        std::optional<QString> dialog; // what the Save As dialog gives
         int answer;
         bool saved;
     } cases[] = {
