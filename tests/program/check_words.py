@@ -45,7 +45,7 @@ def main(paths):
             if encode(line) != int(word, 16):
                 bad += 1
                 print(f"{path}: {line} -> {encode(line):#010x}, table says {word}")
-        # Sample programs: the text (string pieces) and then its word list.
+        # Sample programs: the text (string fragments) and then its word list.
         for text, words in re.findall(r'\{\s*//[^\n]*\n\s*((?:"[^"]*"\s*)+),\s*\{([^}]*)\}\}', src):
             body = "".join(re.findall(r'"([^"]*)"', text)).replace("\\r\\n", "\n")
             expect = [encode(l) for l in body.split("\n") if l]
