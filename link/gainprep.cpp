@@ -39,7 +39,9 @@ QByteArray Ask(const QByteArray& cmd, const QByteArray& data, int length) {
 }
 
 // Reply character n (1-based).
-char At(const QByteArray& r, int n) { return r.at(n - 1); }
+char At(const QByteArray& r, int n) {
+    return r.at(n - 1);
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -157,8 +159,9 @@ void Prep() {
     bool ok = false;
     const quint32 v = r.mid(2, 8).toUInt(&ok, 16);
     if (!ok)
-        throw RunError(ErrInvalidCall, QStringLiteral("Invalid value of gain entry 2: %1")
-                                           .arg(QLatin1String(r.mid(2, 8))));
+        throw RunError(
+            ErrInvalidCall,
+            QStringLiteral("Invalid value of gain entry 2: %1").arg(QLatin1String(r.mid(2, 8))));
     const int pos = unitLike ? 10 : 8;
     const char want = unitLike ? '2' : '4';
     if (At(r, pos) != want && MsgShow("0078", QString(), 49) == IdCancel)

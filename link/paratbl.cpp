@@ -53,8 +53,9 @@ QByteArray EntryNo(const GroupTable& tbl, int i, const char* name) {
     for (QChar c : no)
         ok = ok && c >= u'0' && c <= u'9';
     if (!ok)
-        throw RunError(ErrInvalidCall,
-                       QStringLiteral("Type mismatch: %1 entry %2 holds '%3'").arg(name).arg(i).arg(no));
+        throw RunError(
+            ErrInvalidCall,
+            QStringLiteral("Type mismatch: %1 entry %2 holds '%3'").arg(name).arg(i).arg(no));
     return Hex2(no).toLatin1();
 }
 
@@ -126,7 +127,8 @@ int ParaDefGet(const QString& number, QString& min, QString& max) {
             rec = f.read(DefRecLen);
         f.close();
         if (rec.size() < DefRangeAt + DefRangeLen)
-            throw RunError(ErrPastEnd, QStringLiteral("Input past end of file: parameter %1").arg(t));
+            throw RunError(ErrPastEnd,
+                           QStringLiteral("Input past end of file: parameter %1").arg(t));
         QString range = QString::fromLatin1(rec.mid(DefRangeAt, DefRangeLen));
         range.replace(u'.', LocaleSep());
         const qsizetype dash = range.indexOf(u'-', 1);
@@ -146,10 +148,18 @@ int ParaDefGet(const QString& number, QString& min, QString& max) {
     }
 }
 
-QByteArray GainNo(int i) { return EntryNo(Sys().GainTbl, i, "gain table"); }
-QByteArray TunNo(int i) { return EntryNo(Sys().TunTbl, i, "tuning table"); }
-QByteArray SimNo(int i) { return EntryNo(Sys().SimTbl, i, "simulation table"); }
-QByteArray AnaNo(int i) { return EntryNo(Sys().AnaTbl, i, "analyser table"); }
+QByteArray GainNo(int i) {
+    return EntryNo(Sys().GainTbl, i, "gain table");
+}
+QByteArray TunNo(int i) {
+    return EntryNo(Sys().TunTbl, i, "tuning table");
+}
+QByteArray SimNo(int i) {
+    return EntryNo(Sys().SimTbl, i, "simulation table");
+}
+QByteArray AnaNo(int i) {
+    return EntryNo(Sys().AnaTbl, i, "analyser table");
+}
 
 namespace {
 
@@ -167,8 +177,9 @@ QByteArray BitPosRecord() {
 
 int FieldOf(const QByteArray& rec, int field) {
     if (field < 1 || field > 7 || rec.size() < 3 * field)
-        throw RunError(ErrPastEnd,
-                       QStringLiteral("Input past end of file: bitpos.dat type %1").arg(Sys().AmpType));
+        throw RunError(
+            ErrPastEnd,
+            QStringLiteral("Input past end of file: bitpos.dat type %1").arg(Sys().AmpType));
     const QByteArray text = rec.mid(3 * (field - 1), 3).trimmed();
     int bit = 0;
     for (char c : text) {
@@ -177,9 +188,9 @@ int FieldOf(const QByteArray& rec, int field) {
         bit = bit * 10 + (c - '0');
     }
     if (bit > 30) // 2^31 does not fit the signed 32-bit word
-        throw RunError(ErrOverflow, QStringLiteral("Overflow: bit %1 of bitpos.dat type %2")
-                                        .arg(bit)
-                                        .arg(Sys().AmpType));
+        throw RunError(
+            ErrOverflow,
+            QStringLiteral("Overflow: bit %1 of bitpos.dat type %2").arg(bit).arg(Sys().AmpType));
     return bit;
 }
 
@@ -193,10 +204,16 @@ QString Mask(std::initializer_list<int> fields) {
 
 } // namespace
 
-int BitPosField(int field) { return FieldOf(BitPosRecord(), field); }
+int BitPosField(int field) {
+    return FieldOf(BitPosRecord(), field);
+}
 
-QString BitPosRead(int flag) { return flag == 0 ? Mask({1, 2, 3, 4}) : Mask({1, 2, 3, 5}); }
-QString BitPosGet() { return Mask({1, 2, 3}); }
+QString BitPosRead(int flag) {
+    return flag == 0 ? Mask({1, 2, 3, 4}) : Mask({1, 2, 3, 5});
+}
+QString BitPosGet() {
+    return Mask({1, 2, 3});
+}
 
 void AlarmRecClear(AlarmMsgRec& rec) {
     rec.Code = QByteArray(3, ' ');

@@ -133,7 +133,8 @@ AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
     // The newer types also reach every parameter as the data item of its
     // number.
     QByteArray out;
-    if (!ReadStore(st.items, data, out) && (OldType(opt_.ampType) || !ReadStore(st.params, data, out)))
+    const bool asParam = !OldType(opt_.ampType);
+    if (!ReadStore(st.items, data, out) && !(asParam && ReadStore(st.params, data, out)))
         return {'C', {}};
     return {'A', out};
 }

@@ -51,7 +51,8 @@ bool AmpSim::SeedFromDefinitions(int stationNo, Station& st) {
     if (type < 1 || type > 15)
         return false;
     // The unit station of a multi-axis unit keeps its own parameters.
-    const bool unit = (type == 12 && stationNo == opt_.unitStation) || (type == 13 && stationNo == 0);
+    const bool unit =
+        (type == 12 && stationNo == opt_.unitStation) || (type == 13 && stationNo == 0);
     const QString name = QStringLiteral("prm%1%2%3%4.dat")
                              .arg(unit ? "i" : "d")
                              .arg(type, 2, 10, QChar('0'))

@@ -18,7 +18,7 @@ using namespace sslink;
 namespace {
 
 class GainPrep : public testsupport::LinkFixture {
-public: // the scenario table's set-ups reach the fixture
+  public: // the scenario table's set-ups reach the fixture
     using testsupport::LinkFixture::Amp;
     // Types 12 and 13 run with station characters at station 1 (not the
     // unit station); the others without.
@@ -47,7 +47,9 @@ public: // the scenario table's set-ups reach the fixture
     }
     // Parameter number of gain-table entry i, as the table holds it.
     int Gain(int i) const { return Sys().GainTbl[size_t(i)].No.toInt(); }
-    void SetGain(int i, char f1, char f2, quint32 raw) { Amp().SetParam(station, Gain(i), {f1, f2, raw}); }
+    void SetGain(int i, char f1, char f2, quint32 raw) {
+        Amp().SetParam(station, Gain(i), {f1, f2, raw});
+    }
     QList<QByteArray> Requests() const {
         QList<QByteArray> r;
         for (const auto& e : amp_->Log())
@@ -79,50 +81,149 @@ TEST_F(GainPrep, ScenariosPerType) {
         const char* write; // data field of the "84" write, "" = none
     } cases[] = {
         {"10 passes, mode digit changed", 10, 0, {}, {}, {"0078"}, "020000040C"},
-        {"10 mode digit already 4", 10, 0, [](GainPrep& t) { t.SetGain(2, '0', '0', 0x00040C); }, {},
-         {}, "020000040C"},
-        {"10 digits 001234 become 001434", 10, 0, [](GainPrep& t) { t.SetGain(2, '0', '0', 0x001234); },
-         {}, {"0078"}, "0200001434"},
-        {"10 format characters written back", 10, 0,
-         [](GainPrep& t) { t.SetGain(2, '2', '0', 0x00210C); }, {}, {"0078"}, "022000240C"},
+        {"10 mode digit already 4",
+         10,
+         0,
+         [](GainPrep& t) { t.SetGain(2, '0', '0', 0x00040C); },
+         {},
+         {},
+         "020000040C"},
+        {"10 digits 001234 become 001434",
+         10,
+         0,
+         [](GainPrep& t) { t.SetGain(2, '0', '0', 0x001234); },
+         {},
+         {"0078"},
+         "0200001434"},
+        {"10 format characters written back",
+         10,
+         0,
+         [](GainPrep& t) { t.SetGain(2, '2', '0', 0x00210C); },
+         {},
+         {"0078"},
+         "022000240C"},
         {"10 cancel leaves the amplifier", 10, 0, {}, {platform::IdCancel}, {"0078"}, ""},
-        {"10 alarm", 10, 0, [](GainPrep& t) { t.Amp().SetAlarm(t.station, 0x21); }, {},
-         {"0004", "0148"}, ""},
-        {"10 speed control", 10, 0, [](GainPrep& t) { t.SetGain(12, '0', '0', 0x0002); }, {}, {"0073"}, ""},
+        {"10 alarm",
+         10,
+         0,
+         [](GainPrep& t) { t.Amp().SetAlarm(t.station, 0x21); },
+         {},
+         {"0004", "0148"},
+         ""},
+        {"10 speed control",
+         10,
+         0,
+         [](GainPrep& t) { t.SetGain(12, '0', '0', 0x0002); },
+         {},
+         {"0073"},
+         ""},
         {"15 variant 1 always ends", 15, 1, {}, {}, {"0073"}, ""},
         {"15 variant 0 passes", 15, 0, {}, {}, {"0078"}, "020000040C"},
-        {"10 block B3 refused", 10, 0, [](GainPrep& t) { t.SetGain(1, '0', '0', 0x000B); }, {}, {"0074"}, ""},
-        {"10 block B7 accepted", 10, 0, [](GainPrep& t) { t.SetGain(1, '0', '0', 0x110E); }, {},
-         {"0078"}, "020000040C"},
-        {"12 block B7 accepted", 12, 0, [](GainPrep& t) { t.SetGain(1, '0', '0', 0x110E); }, {},
-         {"0078"}, "020000040C"},
-        {"10 gain switching on", 10, 0, [](GainPrep& t) { t.SetGain(10, '0', '0', 0x0100); }, {}, {"0075"}, ""},
-        {"10 suppression on", 10, 0, [](GainPrep& t) { t.SetGain(11, '0', '0', 0x0002); }, {}, {"0075"}, ""},
-        {"14 gain switching on", 14, 0, [](GainPrep& t) { t.SetGain(10, '0', '0', 0x0100); }, {}, {"0194"}, ""},
+        {"10 block B3 refused",
+         10,
+         0,
+         [](GainPrep& t) { t.SetGain(1, '0', '0', 0x000B); },
+         {},
+         {"0074"},
+         ""},
+        {"10 block B7 accepted",
+         10,
+         0,
+         [](GainPrep& t) { t.SetGain(1, '0', '0', 0x110E); },
+         {},
+         {"0078"},
+         "020000040C"},
+        {"12 block B7 accepted",
+         12,
+         0,
+         [](GainPrep& t) { t.SetGain(1, '0', '0', 0x110E); },
+         {},
+         {"0078"},
+         "020000040C"},
+        {"10 gain switching on",
+         10,
+         0,
+         [](GainPrep& t) { t.SetGain(10, '0', '0', 0x0100); },
+         {},
+         {"0075"},
+         ""},
+        {"10 suppression on",
+         10,
+         0,
+         [](GainPrep& t) { t.SetGain(11, '0', '0', 0x0002); },
+         {},
+         {"0075"},
+         ""},
+        {"14 gain switching on",
+         14,
+         0,
+         [](GainPrep& t) { t.SetGain(10, '0', '0', 0x0100); },
+         {},
+         {"0194"},
+         ""},
         {"14 passes", 14, 0, {}, {}, {"0078"}, "020000040C"},
         {"11 passes", 11, 0, {}, {}, {"0115", "0078"}, "0800000102"},
-        {"11 mode digit already 2", 11, 0, [](GainPrep& t) { t.SetGain(2, '0', '0', 0x000102); }, {},
-         {"0115"}, "0800000102"},
-        {"11 not ready", 11, 0, [](GainPrep& t) { t.Amp().SetSearchReady(t.station, false); }, {},
-         {"0162"}, ""},
-        {"11 block B3 accepted", 11, 0, [](GainPrep& t) { t.SetGain(1, '0', '0', 0x000B); }, {},
-         {"0115", "0078"}, "0800000102"},
-        {"11 block B7 refused", 11, 0, [](GainPrep& t) { t.SetGain(1, '0', '0', 0x110E); }, {},
-         {"0115", "0116"}, ""},
-        {"11 gain switching on", 11, 0, [](GainPrep& t) { t.SetGain(10, '0', '0', 0x0010); }, {},
-         {"0115", "0147"}, ""},
-        {"13 speed control", 13, 0, [](GainPrep& t) { t.SetGain(12, '0', '0', 0x0001); }, {},
-         {"0115", "0073"}, ""},
+        {"11 mode digit already 2",
+         11,
+         0,
+         [](GainPrep& t) { t.SetGain(2, '0', '0', 0x000102); },
+         {},
+         {"0115"},
+         "0800000102"},
+        {"11 not ready",
+         11,
+         0,
+         [](GainPrep& t) { t.Amp().SetSearchReady(t.station, false); },
+         {},
+         {"0162"},
+         ""},
+        {"11 block B3 accepted",
+         11,
+         0,
+         [](GainPrep& t) { t.SetGain(1, '0', '0', 0x000B); },
+         {},
+         {"0115", "0078"},
+         "0800000102"},
+        {"11 block B7 refused",
+         11,
+         0,
+         [](GainPrep& t) { t.SetGain(1, '0', '0', 0x110E); },
+         {},
+         {"0115", "0116"},
+         ""},
+        {"11 gain switching on",
+         11,
+         0,
+         [](GainPrep& t) { t.SetGain(10, '0', '0', 0x0010); },
+         {},
+         {"0115", "0147"},
+         ""},
+        {"13 speed control",
+         13,
+         0,
+         [](GainPrep& t) { t.SetGain(12, '0', '0', 0x0001); },
+         {},
+         {"0115", "0073"},
+         ""},
         {"13 passes", 13, 0, {}, {}, {"0115", "0078"}, "0800000102"},
         {"2 ends silently", 2, 0, {}, {}, {}, ""},
-        {"2 not ready", 2, 0, [](GainPrep& t) { t.Amp().SetSearchReady(t.station, false); }, {},
-         {"0162"}, ""},
-        {"10 write refused", 10, 0,
+        {"2 not ready",
+         2,
+         0,
+         [](GainPrep& t) { t.Amp().SetSearchReady(t.station, false); },
+         {},
+         {"0162"},
+         ""},
+        {"10 write refused",
+         10,
+         0,
          [](GainPrep& t) {
              t.Amp().PushFault({}, 6);
              t.Amp().PushFault({sim::FaultKind::ErrorLetter, 'D'}, 4);
          },
-         {}, {"0078", "0002"}, "020000040C"},
+         {},
+         {"0078", "0002"},
+         "020000040C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,9 +281,9 @@ TEST_F(GainPrep, BlockReadPerControlMode) {
         int type, mode;
         std::vector<int> entries;
     } cases[] = {
-        {10, 0, {19, 20}},         {10, 5, {19, 20}}, {12, 1, {19, 20, 21, 22, 23}},
-        {15, 2, {21, 22, 23}},     {14, 3, {21, 22, 23}}, {10, 4, {}}, {10, -1, {}},
-        {11, 1, {}},               {13, 0, {}},
+        {10, 0, {19, 20}},     {10, 5, {19, 20}},     {12, 1, {19, 20, 21, 22, 23}},
+        {15, 2, {21, 22, 23}}, {14, 3, {21, 22, 23}}, {10, 4, {}},
+        {10, -1, {}},          {11, 1, {}},           {13, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " mode " + std::to_string(c.mode));
@@ -198,7 +299,8 @@ TEST_F(GainPrep, BlockReadPerControlMode) {
         GainBlockRead(c.mode);
         EXPECT_EQ(Requests(), want);
         for (int n : entries)
-            EXPECT_FALSE(Sys().TunVal[size_t(n)].isEmpty() || Sys().TunVal[size_t(n)] == "old") << n;
+            EXPECT_FALSE(Sys().TunVal[size_t(n)].isEmpty() || Sys().TunVal[size_t(n)] == "old")
+                << n;
         EXPECT_TRUE(boxes.shown.isEmpty());
     }
     // Shipped values as the tuning pages show them: filter 1 4500 Hz.

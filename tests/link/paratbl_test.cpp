@@ -32,7 +32,7 @@ QByteArray BitRec(std::initializer_list<const char*> fields) {
 }
 
 class ParaTbl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Link().Reset();
         Sys().Reset();
@@ -91,7 +91,8 @@ TEST_F(ParaTbl, DataNumbersOfEntries) {
     struct Case {
         const char* no;
         const char* dataNo;
-    } cases[] = {{"7", "07"}, {"12", "0C"}, {"255", "FF"}, {"256", "100"}, {"300", "12C"}, {"0", "00"}};
+    } cases[] = {{"7", "07"},    {"12", "0C"},   {"255", "FF"},
+                 {"256", "100"}, {"300", "12C"}, {"0", "00"}};
     for (const Case& c : cases) {
         Sys().GainTbl = {{}, {c.no, "", ""}, {}};
         Sys().TunTbl = Sys().SimTbl = Sys().AnaTbl = Sys().GainTbl;
@@ -117,8 +118,8 @@ TEST_F(ParaTbl, RangesOfDefinitionRecords) {
         const char* no;
         const char* min; // P = the locale's separator
         const char* max;
-    } cases[] = {{"0", "0", "50000"},   {"1", "0000", "FFFF"}, {"2", "-100", "100"},
-                 {"3", "0P0", "10P0"},  {"4", "-1P50", "2P00"}, {" 2 ", "-100", "100"}};
+    } cases[] = {{"0", "0", "50000"},  {"1", "0000", "FFFF"},  {"2", "-100", "100"},
+                 {"3", "0P0", "10P0"}, {"4", "-1P50", "2P00"}, {" 2 ", "-100", "100"}};
     for (auto lang : {QLocale::C, QLocale::German}) {
         QLocale::setDefault(QLocale(lang));
         const QString sep = QLocale().decimalPoint();
@@ -155,9 +156,9 @@ TEST_F(ParaTbl, ShippedTablesPerTypeColumn) {
         const char* ctl;
         const char* inertia;
     } cases[] = {
-        {10, 0, "0", "3", "1", "8"},  {10, 1, "0", "3", "1", "8"}, {12, 0, "0", "3", "1", "8"},
-        {15, 1, "0", "3", "1", "8"},  {11, 0, "19", "9", "0", "14"}, {13, 0, "19", "9", "0", "14"},
-        {14, 0, "0", "4", "1", "9"},  {14, 1, "0", "4", "1", "9"},
+        {10, 0, "0", "3", "1", "8"}, {10, 1, "0", "3", "1", "8"},   {12, 0, "0", "3", "1", "8"},
+        {15, 1, "0", "3", "1", "8"}, {11, 0, "19", "9", "0", "14"}, {13, 0, "19", "9", "0", "14"},
+        {14, 0, "0", "4", "1", "9"}, {14, 1, "0", "4", "1", "9"},
     };
     QLocale::setDefault(QLocale(QLocale::German));
     for (const Case& c : cases) {
@@ -190,8 +191,8 @@ TEST_F(ParaTbl, DamagedGroupFiles) {
     const QByteArray pad(14, '.');
     // A short line, a number beyond the definition file, one that is none,
     // and a line end without CR.
-    folder.Write("g.dat", pad + "  2\r\n" + pad + " 1\r\n" + pad + "  9\r\n" + pad + " x1\n" +
-                              pad + "  0");
+    folder.Write("g.dat",
+                 pad + "  2\r\n" + pad + " 1\r\n" + pad + "  9\r\n" + pad + " x1\n" + pad + "  0");
     GroupTable t;
     EXPECT_EQ(ParaTblLoad(t, "g.dat"), -1);
     ASSERT_EQ(t.size(), 7u);

@@ -23,7 +23,7 @@ QByteArray BitRec(std::initializer_list<int> fields) {
 }
 
 class SigBits : public testsupport::LinkFixture {
-protected:
+  protected:
     void Start(int type = 10, std::vector<int> stations = {0}, bool stationMode = false,
                double clockStart = 1000.0) {
         sim::AmpOptions o;
@@ -110,11 +110,10 @@ TEST_F(SigBits, SigReadAddressesTheActiveStationOfAUnit) {
     struct Case {
         int type;
         const char* act;
-        int station;           // where the request went
-        const char* replySta;  // ReplyStation afterwards
+        int station;          // where the request went
+        const char* replySta; // ReplyStation afterwards
     } cases[] = {
-        {12, "3", 3, "3"}, {13, "3", 3, "3"}, {12, "-1", 1, ""},
-        {12, "", 1, ""},   {10, "3", 1, ""},
+        {12, "3", 3, "3"}, {13, "3", 3, "3"}, {12, "-1", 1, ""}, {12, "", 1, ""}, {10, "3", 1, ""},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -165,8 +164,7 @@ TEST_F(SigBits, WaitEndsOnTheBitOnAFailureOrAfterTheLimit) {
         if (c.frames > 0) {
             Amp().WaitFrames(c.frames, 2000); // the last resend is not waited for
             EXPECT_EQ(Amp().FrameCount(), c.frames);
-        }
-        else
+        } else
             EXPECT_GT(Amp().FrameCount(), 1);
         if (c.frames < 0) {
             // Limit plus one second, on the clock the wait is measured by.
