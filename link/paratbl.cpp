@@ -5,6 +5,7 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "link/settings.h"
 
 #include <QFile>
 
@@ -17,38 +18,11 @@ constexpr int DefRangeAt = 50; // 0-based start of the 13-byte range field
 constexpr int DefRangeLen = 13;
 constexpr int BitPosRecLen = 23;
 
-// Lines of a text file; a line ends at CR LF, CR or LF.
-QList<QByteArray> Lines(const QByteArray& all) {
-    QList<QByteArray> out;
-    QByteArray line;
-    bool open = false;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const char c = all[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n')
-                ++i;
-            out << line;
-            line.clear();
-            open = false;
-        } else {
-            line.append(c);
-            open = true;
-        }
-    }
-    if (open)
-        out << line;
-    return out;
-}
-
-const GroupTable& TableRow(const GroupTable& tbl, int i, const char* name) {
+QByteArray EntryNo(const GroupTable& tbl, int i, const char* name) {
     if (i < 1 || i >= int(tbl.size()))
         throw RunError(ErrSubscript,
                        QStringLiteral("Subscript out of range: %1 entry %2").arg(name).arg(i));
-    return tbl;
-}
-
-QByteArray EntryNo(const GroupTable& tbl, int i, const char* name) {
-    const QString no = TableRow(tbl, i, name)[size_t(i)].No;
+    const QString no = tbl[size_t(i)].No;
     bool ok = !no.isEmpty();
     for (QChar c : no)
         ok = ok && c >= u'0' && c <= u'9';
@@ -85,13 +59,17 @@ int ParaTblLoad(GroupTable& tbl, const QString& file) {
         tbl.assign(1, {});
         return -1;
     }
-    QFile f(Link().SysPath + file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MsgShow("0039", QString::number(int(ErrFileNotFound)), 48);
+    QList<QByteArray> lines;
+    try {
+        QFile f(Link().SysPath + file);
+        OpenForRead(f);
+        QByteArray line;
+        while (ReadTextLine(f, line))
+            lines << line;
+    } catch (const RunError& e) {
+        MsgShow("0039", QString::number(e.number()), 48);
         return 0;
     }
-    const QList<QByteArray> lines = Lines(f.readAll());
-    f.close();
     tbl.assign(size_t(lines.size()) + 2, {}); // rows 1..n+1; row 0 unused
     for (qsizetype k = 0; k < lines.size(); ++k) {
         auto& row = tbl[size_t(k) + 1];
@@ -118,9 +96,7 @@ int ParaDefGet(const QString& number, QString& min, QString& max) {
             throw RunError(ErrInvalidCall,
                            QStringLiteral("Type mismatch: parameter number '%1'").arg(number));
         QFile f(Link().SysPath + Sys().ParaDefFile);
-        if (Sys().ParaDefFile.isEmpty() || !f.open(QIODevice::ReadOnly))
-            throw RunError(ErrFileNotFound,
-                           QStringLiteral("File not found: %1").arg(Sys().ParaDefFile));
+        OpenForRead(f);
         const qint64 at = t.toLongLong() * DefRecLen;
         QByteArray rec;
         if (at < f.size() && f.seek(at))
@@ -165,8 +141,7 @@ namespace {
 
 QByteArray BitPosRecord() {
     QFile f(Link().SysPath + QStringLiteral("bitpos.dat"));
-    if (!f.open(QIODevice::ReadOnly))
-        throw RunError(ErrFileNotFound, QStringLiteral("File not found: bitpos.dat"));
+    OpenForRead(f);
     const qint64 at = qint64(Sys().AmpType - 1) * BitPosRecLen;
     QByteArray rec;
     if (Sys().AmpType >= 1 && at < f.size() && f.seek(at))

@@ -184,6 +184,27 @@ TEST_F(ParaTbl, ShippedTablesPerTypeColumn) {
     }
 }
 
+TEST_F(ParaTbl, ColumnPerType) {
+    folder.Write("def.dat", DefRec("0-9") + DefRec("0-19") + DefRec("0-29") + DefRec("0-39"));
+    Sys().ParaDefFile = "def.dat";
+    // Columns 8, 15 and 22 (1-based), blanks around the numbers.
+    folder.Write("g.dat", "ENTRY1  1      2     3 \r\n");
+    struct Case {
+        int type;
+        const char *no, *max;
+    } cases[] = {{10, "1", "19"}, {12, "1", "19"}, {15, "1", "19"},
+                 {11, "2", "29"}, {13, "2", "29"}, {14, "3", "39"}};
+    for (const Case& c : cases) {
+        Sys().AmpType = c.type;
+        GroupTable t;
+        EXPECT_EQ(ParaTblLoad(t, "g.dat"), -1);
+        ASSERT_EQ(t.size(), 3u);
+        EXPECT_EQ(t[1].No, c.no) << c.type;
+        EXPECT_EQ(t[1].Max, c.max) << c.type;
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 TEST_F(ParaTbl, DamagedGroupFiles) {
     Sys().AmpType = 11; // column 15
     folder.Write("def.dat", DefRec("0-10") + DefRec("1-20") + DefRec("2-30"));
