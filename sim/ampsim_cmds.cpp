@@ -91,14 +91,18 @@ char WriteStore(std::map<int, Item>& store, const QByteArray& data) {
 
 void AmpSim::Seed(int stationNo, Station& st) {
     const int type = opt_.ampType;
-    if (!SeedFromDefinitions(stationNo, st)) {
-        // Data items of every type: one of each display kind.
+    const bool defined = SeedFromDefinitions(stationNo, st);
+    if (!defined || OldType(type)) {
+        // Data items of every type: one of each display kind (on the newer
+        // types only without definitions, where "05" reaches parameters).
         st.items[0x01] = {'1', '0', 1234};
         st.items[0x02] = {'1', '3', 1234};
         st.items[0x03] = {'1', '2', quint32(-5) & 0xFFFFFF};
         st.items[0x04] = {'0', '0', 0x00ABCD};
         st.items[0x05] = {'0', '1', 0xFFF1A2};
         st.items[0x06] = {'9', '0', 42};
+    }
+    if (!defined) {
         // Parameters 0 to 31: decimal, some with decimals, one hexadecimal.
         for (int p = 0; p < 32; ++p)
             st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};

@@ -48,7 +48,11 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
     sim::AmpSim unit(Shipped(12));
     sim::Item it;
     EXPECT_FALSE(unit.GetParam(0, 40, it)) << "the unit file is shorter than an axis file";
-    EXPECT_FALSE(unit.GetItem(0, 1, it)) << "no generic items beside the definitions";
+    EXPECT_FALSE(unit.GetItem(0, 1, it)) << "no generic item hides parameter 1";
+    sim::AmpSim old(Shipped(1));
+    EXPECT_TRUE(old.GetItem(0, 1, it)) << "the older types keep their items";
+    EXPECT_TRUE(old.GetParam(0, 47, it));
+    EXPECT_FALSE(old.GetParam(0, 48, it));
 }
 
 TEST(AmpSimParams, OperationEndBitFromBitPositions) {
