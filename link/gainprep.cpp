@@ -124,7 +124,10 @@ void Prep() {
     if (block.isEmpty())
         return;
     if (!BlockAccepted(type, block)) {
-        MsgShow(unitLike ? "0116" : "0074", QString(), 0);
+        if (unitLike)
+            MsgShow("0116", QString(), 0);
+        else
+            MsgShow("0074", QString(), 0);
         return;
     }
 
@@ -145,7 +148,10 @@ void Prep() {
         if (r2.isEmpty())
             return;
         if (At(r1, 8) != '0' || At(r2, 10) != '0') {
-            MsgShow(type == 14 ? "0194" : "0075", QString(), 0);
+            if (type == 14)
+                MsgShow("0194", QString(), 0);
+            else
+                MsgShow("0075", QString(), 0);
             return;
         }
     }
