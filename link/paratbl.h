@@ -13,8 +13,8 @@ namespace sslink {
 
 using GroupTable = std::vector<SysState::GroupRow>;
 
-// Byte offsets of the parameter number column of the group files per type
-// (1-based columns 8, 15 and 22); 0 for types without one.
+// Column (1-based) of the parameter number in the group files: 8, 15 or
+// 22 by amplifier type; 0 for types without one.
 int ParaTblColumn(int ampType);
 
 // Loads group file `file` of the system folder into `tbl`: row k (from 1)
