@@ -165,8 +165,8 @@ void staset_frm::Confirm() {
         sslink::MsgShow("9617", QString(), 48);
         return;
     }
-    const QByteArray line = StafixLineWith(
-        s.StafixLine, s.AmpType, QByteArray::number(p).rightJustified(2, '0'));
+    const QByteArray line =
+        StafixLineWith(s.StafixLine, s.AmpType, QByteArray::number(p).rightJustified(2, '0'));
     WriteInPlace(QStringLiteral("stafix.dat"), 0, line, sslink::StafixLine1Len);
     s.StaLineNo = p;
     s.StafixLine = line;

@@ -48,7 +48,7 @@ struct SavePlan {
     int baudRec = 0;
     int port = 0;
     int classVal = 0;
-    int staMode = 0;        // record 5 as it will stand
+    int staMode = 0; // record 5 as it will stand
     bool writeStaMode = false;
     bool writeStafix = false;
     QByteArray unitStation; // two digits when line 2 is written

@@ -200,8 +200,8 @@ bool sysset_frm::Form_Load() {
         for (const QString& t : sslink::ReadStationTexts(sysPath))
             Combo1[3]->addItem(t);
         s.UnitStaNo = QString::number(sslink::RoundInt(sslink::Val(StafixLastLine())));
-        Combo1[3]->setCurrentIndex(
-            FirstEqual(Combo1[3], QStringLiteral("%1").arg(s.UnitStaNo.toInt(), 2, 10, QChar('0'))));
+        Combo1[3]->setCurrentIndex(FirstEqual(
+            Combo1[3], QStringLiteral("%1").arg(s.UnitStaNo.toInt(), 2, 10, QChar('0'))));
         ShowUnitStation(loadedType == 12);
 
         ClassListFill(loadedType, ChosenVariant);

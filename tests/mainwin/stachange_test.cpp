@@ -59,8 +59,8 @@ class StaChange : public MainWinTest {
 };
 
 TEST_F(StaChange, ClosesTheCaseListPerType) {
-    const QStringList open = {"didodsp_frm", "graph2_frm", "jogope_frm", "tunman1_frm",
-                              "monidsp_frm", "paramet_frm"};
+    const QStringList open = {"didodsp_frm", "graph2_frm",  "jogope_frm",
+                              "tunman1_frm", "monidsp_frm", "paramet_frm"};
     const struct {
         int type;
         const char *o, *n, *u;
@@ -68,13 +68,16 @@ TEST_F(StaChange, ClosesTheCaseListPerType) {
         QStringList stay;
     } cases[] = {
         // Unit to axis: only the input/output display goes.
-        {12, "5", "03", "5", "0185",
+        {12,
+         "5",
+         "03",
+         "5",
+         "0185",
          {"graph2_frm", "jogope_frm", "tunman1_frm", "monidsp_frm", "paramet_frm"}},
         // Axis to unit: every axis-bound window goes.
         {13, "3", "00", "", "0155", {"didodsp_frm", "monidsp_frm", "paramet_frm"}},
         // Axis to axis: the gain page and the jog window, not the graph.
-        {13, "2", "05", "", "0155",
-         {"didodsp_frm", "graph2_frm", "monidsp_frm", "paramet_frm"}},
+        {13, "2", "05", "", "0155", {"didodsp_frm", "graph2_frm", "monidsp_frm", "paramet_frm"}},
         {10, "3", "05", "", "0185", {"paramet_frm"}},
         {15, "3", "03", "", "", open},
         {11, "3", "05", "", "", open},

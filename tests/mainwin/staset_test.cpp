@@ -29,8 +29,7 @@ class StaSet : public MainWinTest {
         sslink::Sys().UnitStaNo = QStringLiteral("05");
         const QByteArray line = stafix.left(17);
         sslink::Sys().StafixLine = line;
-        sslink::Sys().StaLineNo =
-            line.mid(sslink::StafixColumn(type) - 1, 2).toInt();
+        sslink::Sys().StaLineNo = line.mid(sslink::StafixColumn(type) - 1, 2).toInt();
         ASSERT_TRUE(OpenMain());
         mainwin::MainCaptionSet();
     }

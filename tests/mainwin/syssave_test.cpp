@@ -1,8 +1,8 @@
 // Saving the system settings: only the value bytes of "sysfix.dat" and
 // "stafix.dat" change, the start-up runs again for the new type, and every
 // refusal leaves the files as they were.
-#include "syssetfixture.h"
 #include "standin.h"
+#include "syssetfixture.h"
 
 #include "mainwin/syssave.h"
 #include "platform/serialport.h"
@@ -61,30 +61,29 @@ TEST(StafixLine, SlotOfEachType) {
 TEST_F(SyssetTest, SaveWritesOnlyTheValueBytes) {
     const struct {
         const char* what;
-        QByteArray sysfix;  // before: the running settings
-        const char* kind;   // chosen kind
-        int option;         // -1: as the window set it
-        int cls;            // class entry, -1: as the window set it
-        int unit;           // unit station entry, -1: as loaded
-        int port;           // port entry
+        QByteArray sysfix; // before: the running settings
+        const char* kind;  // chosen kind
+        int option;        // -1: as the window set it
+        int cls;           // class entry, -1: as the window set it
+        int unit;          // unit station entry, -1: as loaded
+        int port;          // port entry
         QByteArray sysfixAfter;
         QByteArray stafixAfter;
     } cases[] = {
         {"10 to 11, station 1 kept in slot 1-2", Sysfix({10, 1, 1, 0, 0, 0}), "DV4-B Compact", -1,
          -1, -1, 0, Sysfix({11, 1, 0, 0, 1, 0}), kStafix},
-        {"12 to 12, unit station 05", Sysfix({12, 1, 1, 0, 1, 0}), "DV4-M Multi-Axis Unit", -1,
-         -1, 5, 1, Sysfix({12, 1, 1, 0, 1, 0}), "01 02 03 04 05 06\r\n05\r\n"},
+        {"12 to 12, unit station 05", Sysfix({12, 1, 1, 0, 1, 0}), "DV4-M Multi-Axis Unit", -1, -1,
+         5, 1, Sysfix({12, 1, 1, 0, 1, 0}), "01 02 03 04 05 06\r\n05\r\n"},
         {"10 to 12, line 2 not written", Sysfix({10, 1, 1, 0, 0, 0}), "DV4-M Multi-Axis Unit", -1,
          -1, 5, 1, Sysfix({12, 1, 1, 0, 1, 0}), kStafix},
         {"3 to 11, record 5 kept", Sysfix({3, 1, 1, 0, 5, 0}), "DV4-B Compact", -1, -1, -1, 1,
          Sysfix({11, 1, 1, 0, 5, 0}), kStafix},
-        {"1 to 2, settings of stations untouched", Sysfix({1, 1, 1, 1, 0, 0}), "DV1 Basic Plus",
-         -1, 1, -1, 10, Sysfix({2, 1, 10, 0, 0, 0}), kStafix},
+        {"1 to 2, settings of stations untouched", Sysfix({1, 1, 1, 1, 0, 0}), "DV1 Basic Plus", -1,
+         1, -1, 10, Sysfix({2, 1, 10, 0, 0, 0}), kStafix},
         {"1 to 11 with class 1", Sysfix({1, 1, 1, 0, 0, 0}), "DV4-B Compact", -1, 1, -1, 1,
          Sysfix({11, 1, 1, 1, 0, 0}), kStafix},
-        {"10 without station characters: station 00", Sysfix({10, 1, 1, 0, 1, 0}),
-         "DV4-A Standard", 0, -1, -1, 1, Sysfix({10, 1, 1, 0, 0, 0}),
-         "00 02 03 04 05 06\r\n07\r\n"},
+        {"10 without station characters: station 00", Sysfix({10, 1, 1, 0, 1, 0}), "DV4-A Standard",
+         0, -1, -1, 1, Sysfix({10, 1, 1, 0, 0, 0}), "00 02 03 04 05 06\r\n07\r\n"},
         {"14 variant 1 to 15 variant 1", Sysfix({14, 2, 1, 0, 1, 1}), "DV4-F Full-Closed Linear",
          -1, -1, -1, 1, Sysfix({15, 2, 1, 0, 1, 1}), kStafix},
     };
