@@ -124,6 +124,10 @@ TEST_F(SyssetTest, SaveOntoAnotherTypeRunsTheStartUpAgain) {
     Start(Sysfix({1, 1, 1, 0, 0, 0}), kStafix);
     folder.Write("autoope.dat", "1\r\nprog.pgf\r\n");
     ASSERT_TRUE(main->Item(4, 2)->isEnabled());
+    // The hidden common-dialog window stays; a hidden window of another
+    // subsystem goes like any other.
+    OpenStandIn("cmddialo_frm");
+    OpenStandIn("graph2Trigger_frm");
     auto* w = Open();
     ASSERT_TRUE(w);
     w->Choose(0, w->Combo1[0]->findText("DV2 Compact"));
@@ -144,6 +148,20 @@ TEST_F(SyssetTest, SaveOntoAnotherTypeRunsTheStartUpAgain) {
     EXPECT_EQ(sslink::commun_frm::Get().Comm1().settings(), "19200,N,8,1");
     EXPECT_EQ(sslink::Link().OfflineFlag, 0);
     EXPECT_FALSE(platform::WindowLoaded("sysset_frm"));
+    EXPECT_TRUE(platform::WindowLoaded("cmddialo_frm"));
+    EXPECT_FALSE(platform::WindowLoaded("graph2Trigger_frm"));
+}
+
+TEST_F(SyssetTest, CloseButtonSavesNothing) {
+    Start(Sysfix({1, 1, 1, 0, 0, 0}), kStafix);
+    auto* w = Open();
+    ASSERT_TRUE(w);
+    w->Choose(0, w->Combo1[0]->findText("DV2 Compact"));
+    QTest::mouseClick(w->Command1[1], Qt::LeftButton);
+    EXPECT_FALSE(platform::WindowLoaded("sysset_frm"));
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(Read("sysfix.dat"), Sysfix({1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(sslink::Sys().AmpType, 1);
 }
 
 TEST_F(SyssetTest, RefusedSaveWritesNothing) {
