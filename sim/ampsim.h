@@ -119,6 +119,9 @@ public:
     int EotCount() const;
     // Blocks until `frames` frames were logged or `timeoutMs` passed.
     bool WaitFrames(int frames, int timeoutMs) const;
+    // Blocks until every frame logged so far has been answered (or left
+    // unanswered) in full, or `timeoutMs` passed.
+    bool WaitIdle(int timeoutMs) const;
 
 private:
     struct Station {
@@ -180,6 +183,7 @@ private:
     std::map<int, Station> stations_;
     std::deque<Fault> faults_;
     std::vector<LogEntry> log_;
+    int handled_ = 0; // frames whose answer is complete
     bool jStatus_ = false;
     int opEndBit_ = 10;
 
