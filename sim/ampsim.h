@@ -94,6 +94,10 @@ public:
     // ('0' = none, '1'..'6').
     void SetOpStatus(int station, char statusDigit, char stopCause);
     void SetJStatus(bool on);                // answer "J"/"j" in place of "A"/"a"
+    // Memory of a served station, byte by byte from `address` (unwritten
+    // bytes read 0). False, and nothing changes, for a station not served.
+    bool SetMemory(int station, quint32 address, const QByteArray& bytes);
+    QByteArray GetMemory(int station, quint32 address, int count) const;
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
