@@ -114,7 +114,7 @@ const QString kNoRoom = QStringLiteral("0372");
 
 enum : int { ExOk, ExFailed, ExGone };
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int width = 1455,
+QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int width = 1200,
                   int height = 285) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
@@ -125,7 +125,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int w
 QLineEdit* MakeText(QWidget* parent, const QString& name, int left, int top) {
     auto* t = new QLineEdit(parent);
     t->setObjectName(name);
-    t->setGeometry(Twips(left), Twips(top), Twips(1455), Twips(375));
+    t->setGeometry(Twips(left), Twips(top), Twips(1335), Twips(375));
     return t;
 }
 
@@ -153,11 +153,11 @@ template <class F> void Trap(F&& f) {
 debugmod_frm::debugmod_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setFixedSize(Twips(6870), Twips(5280));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    const auto l1 = [this](int k, int left, int top, int width = 1455) {
+    const auto l1 = [this](int k, int left, int top, int width = 1400) {
         Label1[k] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(k), left, top, width);
     };
     l1(0, 75, 180, 3200);
-    l1(1, 315, 810, 3000);
+    l1(1, 315, 810, 3050);
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(Twips(3390), Twips(30), Twips(1800), Twips(1200));
