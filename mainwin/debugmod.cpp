@@ -138,14 +138,17 @@ void ReportTrapped(int number) {
     }
 }
 
-template <class F> void Trap(F&& f) {
+// Runs a handler's work; false when an error escaped it (it has been shown).
+template <class F> bool Trap(F&& f) {
     try {
         f();
+        return true;
     } catch (const sslink::RunError& e) {
         ReportTrapped(e.number());
     } catch (const std::exception&) {
         ReportTrapped(sslink::ErrInvalidCall);
     }
+    return false;
 }
 
 } // namespace
@@ -298,7 +301,7 @@ void debugmod_frm::Timer1_Timer() {
     QPointer<debugmod_frm> self(this);
     busy_ = true;
     bool ok = true;
-    Trap([&] {
+    const bool trapped = !Trap([&] {
         if (!Text11->text().isEmpty())
             ok = !Dataread(1).isEmpty();
         if (ok && self && !closing_ && !Text22->text().isEmpty())
@@ -307,7 +310,7 @@ void debugmod_frm::Timer1_Timer() {
     if (!self)
         return;
     busy_ = false;
-    if (!ok)
+    if (!ok || trapped)
         Timer1->stop();
 }
 

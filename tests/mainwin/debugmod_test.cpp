@@ -11,6 +11,7 @@
 #include "platform/serialport.h"
 #include "sim/ampsim.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -482,6 +483,25 @@ TEST_F(MemMon, CommandTableWithoutTheRowsItNeeds) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_EQ(amp->FrameCount(), 0);
     EXPECT_TRUE(QTest::qWaitFor([] { return !platform::WindowLoaded("debugmod_frm"); }, 5000));
+}
+
+TEST_F(MemMon, ErrorEscapingATickStopsTheTimer) {
+    debugmod_frm* d = OpenOn(12);
+    ASSERT_TRUE(d);
+    // A message the file lacks cannot be shown: the handler's trap reports it.
+    QFile f(folder.File("message.dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    text.replace("0372 ", "0999 ");
+    folder.Write("message.dat", text);
+    Enter(d->Text22, "00000000");
+    d->Text11->setText("FFFFFFF8");
+    msgs.shown.clear();
+    d->Timer1_Timer();
+    EXPECT_EQ(J(msgs.Numbers()), J(QStringList{"0039"}));
+    EXPECT_FALSE(d->TimerRunning());
+    EXPECT_EQ(amp->FrameCount(), 0);
 }
 
 TEST(MemAddr, DatamodByTypeAndWidth) {
