@@ -107,10 +107,6 @@ const QString kName = QStringLiteral("debugmod_frm");
 constexpr int kTextCount = 100;
 constexpr int kRowCount = 7;
 constexpr int kInterval = 100;
-// Our own messages: the command table has no row for the access, and a
-// start address whose last unit would pass the top of the address range.
-const QString kNoRow = QStringLiteral("0371");
-const QString kNoRoom = QStringLiteral("0372");
 
 enum : int { ExOk, ExFailed, ExGone };
 
@@ -326,21 +322,24 @@ QString debugmod_frm::Datamod(const QString& text) const {
     return memaddr::Datamod(text, width_, sslink::Sys().AmpType);
 }
 
-// "" when the start address of field n can be read, else the message that
-// refuses it.
-QString debugmod_frm::StartFieldError(int n) const {
+// Whether the start address of field n can be read: 8 hexadecimal digits
+// whose last unit stays below the top of the address range.
+debugmod_frm::FieldFault debugmod_frm::StartFieldError(int n) const {
     if (InputChk(n) == 0)
-        return QStringLiteral("0014");
+        return FieldBad;
     const uint32_t u = Datamod(Box(n)->text().toUpper()).toUInt(nullptr, 16);
     uint32_t last = 0;
     if (!memaddr::UnitAddress(u, 3, width_, sslink::Sys().AmpType, last))
-        return kNoRoom;
-    return {};
+        return FieldNoRoom;
+    return FieldOk;
 }
 
-void debugmod_frm::Refuse(QLineEdit* box, const QString& number) {
+void debugmod_frm::Refuse(QLineEdit* box, FieldFault fault) {
     QPointer<debugmod_frm> self(this);
-    sslink::MsgShow(number, QString(), 48);
+    if (fault == FieldNoRoom)
+        sslink::MsgShow("0372", QString(), 48); // the last unit would pass the top
+    else
+        sslink::MsgShow("0014", QString(), 48);
     if (!self || closing_)
         return;
     box->selectAll();
@@ -353,7 +352,7 @@ bool debugmod_frm::Row(int i, QByteArray& cmd, QByteArray& dn) {
     dn = row.mid(3, 2).trimmed();
     if (cmd.size() == 2 && dn.size() == 2)
         return true;
-    sslink::MsgShow(kNoRow, QString(), 48);
+    sslink::MsgShow("0371", QString(), 48); // our own: no row for this access
     return false;
 }
 
@@ -397,9 +396,9 @@ bool debugmod_frm::Identify() {
 
 QString debugmod_frm::Dataread(int m) {
     for (int n = 1; n <= 2; ++n) {
-        const QString err = StartFieldError(n);
-        if (!err.isEmpty()) {
-            Refuse(Box(n), err);
+        const FieldFault fault = StartFieldError(n);
+        if (fault != FieldOk) {
+            Refuse(Box(n), fault);
             return {};
         }
     }
@@ -442,13 +441,13 @@ QString debugmod_frm::Dataread(int m) {
 
 QString debugmod_frm::Datawrite() {
     if (InputChk(3) == 0) {
-        Refuse(Text33, QStringLiteral("0014"));
+        Refuse(Text33, FieldBad);
         return {};
     }
     Text33->setText(Datamod(Text33->text().toUpper()));
     const int width = width_;
     if (!memaddr::HexField(Text44->text(), 2 * width)) {
-        Refuse(Text44, QStringLiteral("0014"));
+        Refuse(Text44, FieldBad);
         return {};
     }
     Text44->setText(Text44->text().toUpper());
@@ -479,9 +478,9 @@ void debugmod_frm::Text_KeyPress(QLineEdit* box, int key) {
         if (key != 13)
             return;
         box->setText(box->text().toUpper());
-        const QString err = StartFieldError(box == Text11 ? 1 : 2);
-        if (!err.isEmpty()) {
-            Refuse(box, err);
+        const FieldFault fault = StartFieldError(box == Text11 ? 1 : 2);
+        if (fault != FieldOk) {
+            Refuse(box, fault);
             return;
         }
         box->setText(Datamod(box->text()));
@@ -494,14 +493,14 @@ void debugmod_frm::Text_KeyPress(QLineEdit* box, int key) {
         if (InputChk(3) == 1)
             box->setText(Datamod(box->text().toUpper()));
         else
-            Refuse(box, QStringLiteral("0014"));
+            Refuse(box, FieldBad);
         return;
     }
     if (memaddr::HexField(box->text(), 2 * width_)) {
         box->setText(box->text().toUpper());
         Command1[0]->setFocus();
     } else {
-        Refuse(box, QStringLiteral("0014"));
+        Refuse(box, FieldBad);
     }
 }
 

@@ -97,13 +97,16 @@ class debugmod_frm : public platform::Form<QWidget> {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    enum FieldFault { FieldOk, FieldBad, FieldNoRoom };
     QLineEdit* Box(int n) const;
-    void Refuse(QLineEdit* box, const QString& number);
+    // Message for the fault ("0014", or "0372" when the units would pass
+    // the top), then the field selected and focused.
+    void Refuse(QLineEdit* box, FieldFault fault);
     // Command code and data number of row `i`; false (with a message) when
     // the command table gave no such row.
     bool Row(int i, QByteArray& cmd, QByteArray& dn);
     bool Identify();
-    QString StartFieldError(int n) const;
+    FieldFault StartFieldError(int n) const;
 
     int width_ = 4;
     bool busy_ = false;    // an exchange of a read is under way
