@@ -174,8 +174,10 @@ debugmod_frm::debugmod_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Text22 = MakeText(this, QStringLiteral("Text22"), 3480, 1740);
     const int unitTops[4] = {1755, 2220, 2685, 3105};
     for (int k = 0; k < 3; ++k) {
-        Label2[size_t(k)] = MakeLabel(this, QStringLiteral("Label2(%1)").arg(k), 345, unitTops[k + 1]);
-        Label4[size_t(k)] = MakeLabel(this, QStringLiteral("Label4(%1)").arg(k), 3450, unitTops[k + 1]);
+        Label2[size_t(k)] =
+            MakeLabel(this, QStringLiteral("Label2(%1)").arg(k), 345, unitTops[k + 1]);
+        Label4[size_t(k)] =
+            MakeLabel(this, QStringLiteral("Label4(%1)").arg(k), 3450, unitTops[k + 1]);
     }
     for (int k = 0; k < 4; ++k) {
         Label3[size_t(k)] = MakeLabel(this, QStringLiteral("Label3(%1)").arg(k), 2100, unitTops[k]);
@@ -421,7 +423,8 @@ QString debugmod_frm::Dataread(int m) {
     addr[0] = addrText[0].toUInt(nullptr, 16);
     for (int k = 1; k <= 3; ++k) {
         memaddr::UnitAddress(addr[0], k, width, type, addr[size_t(k)]); // room checked above
-        addrText[size_t(k)] = QByteArray::number(addr[size_t(k)], 16).toUpper().rightJustified(8, '0');
+        addrText[size_t(k)] =
+            QByteArray::number(addr[size_t(k)], 16).toUpper().rightJustified(8, '0');
         addrLabels[size_t(k - 1)]->setText(QString::fromLatin1(addrText[size_t(k)]));
     }
 
@@ -429,8 +432,7 @@ QString debugmod_frm::Dataread(int m) {
     std::array<QByteArray, 4> values;
     for (int k = 0; k < 4; ++k) {
         QByteArray reply;
-        if (ExchangeOn(self, cmd, dn + addrText[size_t(k)], digits + 5, reply) != ExOk ||
-            closing_)
+        if (ExchangeOn(self, cmd, dn + addrText[size_t(k)], digits + 5, reply) != ExOk || closing_)
             return {};
         values[size_t(k)] = memaddr::UnitValue(reply, width, type, addr[size_t(k)]);
     }
