@@ -10,6 +10,7 @@
 #include "link/runerror.h"
 
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
@@ -200,6 +201,14 @@ void StaGridLabel(const QTableWidget& grid, QLabel& label) {
     const bool station = c >= 4 && c - 4 < int(Sys().StaFilePath.size());
     const QString path = station ? Sys().StaFilePath[size_t(c - 4)] : QString();
     label.setText(station && !Cell(grid, 2, c).isEmpty() && !path.isEmpty() ? path : QString());
+}
+
+void FileMenuByGrid(QWidget* /*form*/, const QTableWidget& grid) {
+    if (!Cell(grid, 2, 1).isEmpty())
+        return;
+    for (int i : {1, 2})
+        if (QAction* a = MainMenus().FileItem[size_t(i)])
+            a->setEnabled(false);
 }
 
 int UnitStaListRead() {

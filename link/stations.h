@@ -6,6 +6,7 @@
 
 class QLabel;
 class QTableWidget;
+class QWidget;
 
 namespace sslink {
 
@@ -40,6 +41,11 @@ void StaGridClear(QTableWidget& grid, const QString& text);
 // Shows in `label` the file of the grid's current station column, when that
 // column holds parameters and a file; else nothing.
 void StaGridLabel(const QTableWidget& grid, QLabel& label);
+
+// Disables the main window's File items save and print when the grid's
+// cell at row 2, column 1 is empty or absent (nothing to save or print);
+// never enables them. `form` is the window that holds the grid.
+void FileMenuByGrid(QWidget* form, const QTableWidget& grid);
 
 // Type 12: reads the axes' station numbers from the unit station into
 // UnitStaList; 0 on success, -1 when a read failed.

@@ -110,6 +110,10 @@ public:
     int OpEndBit() const { return opEndBit_; }
     // "00"/"12": whether the amplifier is ready for a gain search.
     void SetSearchReady(int station, bool ready);
+    // Memory of a served station, byte by byte from `address` (unwritten
+    // bytes read 0). False, and nothing changes, for a station not served.
+    bool SetMemory(int station, quint32 address, const QByteArray& bytes);
+    QByteArray GetMemory(int station, quint32 address, int count) const;
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 

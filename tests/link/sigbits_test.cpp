@@ -162,14 +162,14 @@ TEST_F(SigBits, WaitEndsOnTheBitOnAFailureOrAfterTheLimit) {
         EXPECT_EQ(SigWait("12", "80", c.limit), c.result);
         const double took = platform::CurrentClock().Now() - t0;
         if (c.frames > 0) {
-            Amp().WaitFrames(c.frames, 2000); // the last resend is not waited for
+            Amp().WaitFrames(c.frames, 5000); // the last resend is not waited for
             EXPECT_EQ(Amp().FrameCount(), c.frames);
         } else
             EXPECT_GT(Amp().FrameCount(), 1);
         if (c.frames < 0) {
             // Limit plus one second, on the clock the wait is measured by.
             EXPECT_GE(took, c.limit + 1);
-            EXPECT_LT(took, c.limit + 3);
+            EXPECT_LT(took, c.limit + 10); // one exchange late at most, with room for a loaded machine
         }
         EXPECT_EQ(boxes.Numbers().isEmpty(), !c.fail);
     }

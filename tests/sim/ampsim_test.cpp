@@ -140,4 +140,45 @@ TEST_F(Wire, EotAndNoiseDiscardPartialFrames) {
     EXPECT_EQ(amp->FrameCount(), 1);
 }
 
+TEST_F(Wire, MemoryReadsAndWritesByWidth) {
+    struct Case {
+        const char* name;
+        int type;
+        QByteArray cmd, data;
+        QByteArray reply; // status + data
+    };
+    const Case cases[] = {
+        {"older type: the byte in the low half", 2, "06", "00FFFF8000", "A00A1"},
+        {"older type, odd address", 2, "06", "00FFFF8001", "A00B2"},
+        {"word: the aligned word holding the address", 5, "06", "00FFFF8001", "AA1B2"},
+        {"long", 5, "06", "01FFFF8000", "AA1B2C3D4"},
+        {"word below the on-chip area is unwritten", 5, "06", "0000007FFE", "A0000"},
+        {"byte write", 5, "86", "0000001001005A", "A"},
+        {"read back, odd byte in the low half", 5, "06", "0000001001", "A005A"},
+        {"word write", 5, "86", "0100002000BEEF", "A"},
+        {"long write", 5, "86", "0200002004DEADBEEF", "A"},
+        {"read back a long", 5, "06", "0100002004", "ADEADBEEF"},
+        {"byte write without its 00", 5, "86", "00000010015A5A", "D"},
+        {"value of the wrong length", 5, "86", "0100002000BEE", "D"},
+        {"address not hexadecimal", 5, "06", "000000G000", "D"},
+        {"short address", 5, "06", "000000100", "D"},
+        {"unknown data number", 5, "86", "0300002000BEEF", "C"},
+    };
+    int type = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.type != type) {
+            ::close(fd);
+            sim::AmpOptions o;
+            o.ampType = c.type;
+            Open(o);
+            type = c.type;
+            ASSERT_TRUE(amp->SetMemory(0, 0xFFFF8000, QByteArray::fromHex("A1B2C3D4")));
+        }
+        EXPECT_EQ(Ask(Request("", c.cmd, c.data)), Reply("", c.reply[0], c.reply.mid(1)));
+    }
+    EXPECT_EQ(amp->GetMemory(0, 0x2000, 8), QByteArray::fromHex("BEEF0000DEADBEEF"));
+    EXPECT_FALSE(amp->SetMemory(7, 0, "x")) << "a station not served has no memory";
+}
+
 } // namespace
