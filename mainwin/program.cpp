@@ -1,6 +1,7 @@
 #include "mainwin/program.h"
 
 #include "link/startup.h"
+#include "mainwin/dispatch.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/splash.h"
 
@@ -31,6 +32,7 @@ void InstallProgramHooks() {
     h.ShowPrgOpe = nullptr;
     h.ShowMain = ShowMain;
     h.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    InstallDispatch();
 }
 
 } // namespace mainwin
