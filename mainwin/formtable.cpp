@@ -154,8 +154,18 @@ void FormShowModal(const QString& name) {
 }
 
 QWidget* FormShow(const QString& name) {
-    if (const FormEntry* e = FormTableFind(name))
-        return OpenChild(name, e->Make, e->Load);
+    if (const FormEntry* e = FormTableFind(name)) {
+        // A load that raises an error takes its window with it, so that a
+        // later attempt loads afresh.
+        return OpenChild(name, e->Make, [load = e->Load](QWidget* w) {
+            try {
+                return load(w);
+            } catch (...) {
+                platform::WindowClosed(w);
+                throw;
+            }
+        });
+    }
     return OpenChild(
         name, [name] { return static_cast<QWidget*>(new StandInForm(name)); },
         [](QWidget*) { return true; });
