@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -238,11 +239,11 @@ void AnalyserPrint() {
     QPainter painter;
     if (!painter.begin(&printer))
         throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+    // The window's image, as it shows on screen, scaled to the page.
+    const QImage image = layout->grab().toImage();
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double scale = std::min(double(page.width()) / std::max(1, layout->width()),
-                                  double(page.height()) / std::max(1, layout->height()));
-    painter.scale(scale, scale);
-    layout->render(&painter);
+    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
     painter.end();
 }
 
