@@ -35,27 +35,20 @@ struct OpenRow {
     const char* form;
 };
 constexpr OpenRow kOpenRows[] = {
-    {2, 0, "sysset_frm"},    {2, 1, "staset_frm"},        {2, 2, "staset_frm"},
-    {2, 3, "autoope_frm"},
-    {3, 0, "monidsp_frm"},   {3, 1, "highmoni_frm"},      {3, 2, "TjkMoni_frm"},
-    {3, 3, "graph2_frm"},
-    {4, 0, "alarm_frm"},     {4, 1, "alarmhis_frm"},      {4, 2, "alarmdsp_frm"},
-    {5, 0, "didodsp_frm"},   {5, 2, "rotrea_frm"},        {5, 3, "poweron_frm"},
-    {5, 4, "swnum_frm"},     {5, 5, "motinf_frm"},        {5, 6, "inertia_frm"},
-    {5, 7, "absdata_frm"},   {5, 8, "vcauto_frm"},        {5, 9, "name_frm"},
-    {5, 10, "unitlst_frm"},
-    {6, 0, "paramet_frm"},   {6, 4, "paramet_frm"},       {6, 5, "parasta_frm"},
-    {7, 0, "jogope_frm"},    {7, 1, "posope_frm"},        {7, 2, "motor_frm"},
-    {7, 3, "doout_frm"},     {7, 4, "prgope_frm"},        {7, 5, "stepsend_frm"},
-    {7, 6, "prgtest_frm"},
-    {8, 0, "macana_frm"},    {8, 2, "msimu_frm"},
-    {9, 0, "poszq5k_frm"},
-    {10, 0, "prgope2_frm"},  {10, 1, "indadr_frm"},
+    {2, 0, "sysset_frm"},   {2, 1, "staset_frm"},   {2, 2, "staset_frm"},   {2, 3, "autoope_frm"},
+    {3, 0, "monidsp_frm"},  {3, 1, "highmoni_frm"}, {3, 2, "TjkMoni_frm"},  {3, 3, "graph2_frm"},
+    {4, 0, "alarm_frm"},    {4, 1, "alarmhis_frm"}, {4, 2, "alarmdsp_frm"}, {5, 0, "didodsp_frm"},
+    {5, 2, "rotrea_frm"},   {5, 3, "poweron_frm"},  {5, 4, "swnum_frm"},    {5, 5, "motinf_frm"},
+    {5, 6, "inertia_frm"},  {5, 7, "absdata_frm"},  {5, 8, "vcauto_frm"},   {5, 9, "name_frm"},
+    {5, 10, "unitlst_frm"}, {6, 0, "paramet_frm"},  {6, 4, "paramet_frm"},  {6, 5, "parasta_frm"},
+    {7, 0, "jogope_frm"},   {7, 1, "posope_frm"},   {7, 2, "motor_frm"},    {7, 3, "doout_frm"},
+    {7, 4, "prgope_frm"},   {7, 5, "stepsend_frm"}, {7, 6, "prgtest_frm"},  {8, 0, "macana_frm"},
+    {8, 2, "msimu_frm"},    {9, 0, "poszq5k_frm"},  {10, 0, "prgope2_frm"}, {10, 1, "indadr_frm"},
 };
 
-const char* const kGainSearchForms[] = {"bfgainsearch1_frm", "bfgainsearch2_frm", "gainsearch_frm",
-                                        "gainsearchmsg_frm", "gainsearchwiz1_frm",
-                                        "gainsearchwiz2_frm"};
+const char* const kGainSearchForms[] = {"bfgainsearch1_frm",  "bfgainsearch2_frm",
+                                        "gainsearch_frm",     "gainsearchmsg_frm",
+                                        "gainsearchwiz1_frm", "gainsearchwiz2_frm"};
 
 void Show(const char* form) {
     FormShow(QString::fromLatin1(form));
@@ -234,13 +227,26 @@ void SubmenuClick(int group, int index) {
             Show("funcdsp_frm");
         break;
     case 511:
-    case 512: FullyClosed(index); break;
-    case 601: Tuning(); break;
-    case 602: ReadOnlyList(); break;
-    case 603: ParamHelp(); break;
-    case 606: DeviceAssign(); break;
-    case 801: GainSearch(); break;
-    default: break;
+    case 512:
+        FullyClosed(index);
+        break;
+    case 601:
+        Tuning();
+        break;
+    case 602:
+        ReadOnlyList();
+        break;
+    case 603:
+        ParamHelp();
+        break;
+    case 606:
+        DeviceAssign();
+        break;
+    case 801:
+        GainSearch();
+        break;
+    default:
+        break;
     }
 }
 

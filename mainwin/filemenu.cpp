@@ -38,11 +38,11 @@ constexpr int kErrInternal = 51;
 // File type and actions by window.
 struct FileRow {
     const char* form;
-    const char* ext;       // "" = no filter and no default extension
-    const char* label;     // control that shows the path ("" = none)
-    bool labelOnSave;      // the save shows the path there as well
-    const char* owner;     // window that holds the label and the routines ("" = the active one)
-    bool lockCombo;        // the page's selector is off while its routine runs
+    const char* ext;   // "" = no filter and no default extension
+    const char* label; // control that shows the path ("" = none)
+    bool labelOnSave;  // the save shows the path there as well
+    const char* owner; // window that holds the label and the routines ("" = the active one)
+    bool lockCombo;    // the page's selector is off while its routine runs
 };
 constexpr FileRow kRows[] = {
     {"paramet_frm", "prm", "Label7", true, "", false},
@@ -103,13 +103,13 @@ void EnableControl(QWidget* form, const char* name, bool on) {
 // Keeps the point table's selector off while its routine runs, whatever
 // way the routine ends.
 class ComboLock {
-public:
+  public:
     ComboLock(QWidget* form, bool on) : form_(on ? form : nullptr) {
         EnableControl(form_, "Combo1", false);
     }
     ~ComboLock() { EnableControl(form_, "Combo1", true); }
 
-private:
+  private:
     QPointer<QWidget> form_;
 };
 
@@ -183,8 +183,8 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
 }
 
 bool HasWriter(const QString& name) {
-    static const QStringList writers = {"paramet_frm", "prgope_frm", "alarmdsp_frm",
-                                        "macana_frm",  "graph2_frm", "FUNCDEV1_FRM",
+    static const QStringList writers = {"paramet_frm",  "prgope_frm",  "alarmdsp_frm",
+                                        "macana_frm",   "graph2_frm",  "FUNCDEV1_FRM",
                                         "FUNCDEV2_frm", "poszq5k_frm", "prgope2_frm"};
     return writers.contains(name);
 }
@@ -256,9 +256,9 @@ void Print(QWidget* active, const QString& name, const FileRow& row) {
         AnalyserPrint();
         return;
     }
-    static const QStringList printers = {"paramet_frm",  "prgope_frm",   "alarmdsp_frm",
+    static const QStringList printers = {"paramet_frm",  "prgope_frm",    "alarmdsp_frm",
                                          "graph2_frm",   "msimGraph_frm", "FUNCDEV1_FRM",
-                                         "FUNCDEV2_frm", "poszq5k_frm",  "prgope2_frm"};
+                                         "FUNCDEV2_frm", "poszq5k_frm",   "prgope2_frm"};
     if (!printers.contains(name))
         return;
     QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
@@ -285,21 +285,6 @@ void Report(int number, const QString& text) {
 FileMenuHooks& FileMenuHooksGet() {
     static FileMenuHooks h;
     return h;
-}
-
-bool FileTypeOf(const QString& form, int type, QString* filter, QString* ext) {
-    const FileRow* row = RowOf(form);
-    if (!row)
-        return false;
-    const int saved = sslink::Sys().AmpType;
-    sslink::Sys().AmpType = type;
-    const platform::FileDialogRequest r = DialogFor(*row, false);
-    sslink::Sys().AmpType = saved;
-    if (filter)
-        *filter = r.filter;
-    if (ext)
-        *ext = r.defaultExt;
-    return true;
 }
 
 bool SaveReplacing(const QString& target, const std::function<bool(const QString& tmp)>& write,
@@ -355,10 +340,17 @@ void FileMenuClick(int index) {
         return;
     try {
         switch (index) {
-        case 0: Open(active, name, *row); break;
-        case 1: Save(active, name, *row); break;
-        case 2: Print(active, name, *row); break;
-        default: break;
+        case 0:
+            Open(active, name, *row);
+            break;
+        case 1:
+            Save(active, name, *row);
+            break;
+        case 2:
+            Print(active, name, *row);
+            break;
+        default:
+            break;
         }
     } catch (const sslink::RunError& e) {
         Report(e.number(), QString::fromStdString(e.what()));

@@ -19,10 +19,6 @@ struct FileMenuHooks {
 };
 FileMenuHooks& FileMenuHooksGet();
 
-// File type of the window named `form` on amplifier type `type`: its dialog
-// filter and default extension. False when the window has no file type.
-bool FileTypeOf(const QString& form, int type, QString* filter, QString* ext);
-
 // `submenu1_Click`: 0 open, 1 save, 2 print, 3 exit.
 void FileMenuClick(int index);
 

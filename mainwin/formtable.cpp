@@ -10,10 +10,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
-#include <QPointer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -25,30 +25,30 @@ namespace {
 // Every window of the other subsystems the menus, the File menu, help and
 // the station change address by name.
 constexpr const char* kNames[] = {
-    "sysset_frm", "staset_frm",
-    "paramet_frm", "paralist2_frm", "parasta_frm", "parasv_frm", "prdrumes_frm",
-    "monidsp_frm", "highmoni_frm", "highsel_frm", "TjkMoni_frm", "alarm_frm", "alarmhis_frm",
-    "alarmdsp_frm", "didodsp_frm", "funcdsp2_frm", "funcdsp_frm", "rotrea_frm", "poweron_frm",
-    "swnum_frm", "motinf_frm", "inertia_frm", "absdata_frm", "vcauto_frm", "name_frm",
-    "unitlst_frm",
-    "autoope_frm", "jogope_frm", "posope_frm", "motor_frm", "doout_frm", "prgope_frm",
-    "stepsend_frm",
-    "graph2_frm", "graph2Cursor_frm", "graph2Sel_frm", "graph2Trigger_frm", "graph2Print_frm",
-    "macana_frm", "manadat_frm", "manaope_frm", "prtmacana_frm",
-    "tunreal_frm", "tunman1_frm", "tunman2_frm", "ampprmoni1_frm", "ampprmoni2_frm",
-    "ampprmonitrq_frm", "ampprwrtflt_frm", "ampprwrtmn11_frm", "ampprwrtmn12_frm",
-    "ampprwrtmn21_frm", "ampprwrtmn22_frm", "ampprwrtrl2_frm", "fltset_frm", "chggainset_frm",
-    "nfset_frm",
-    "gainsearchwiz1_frm", "gainsearchwiz2_frm", "bfgainsearch1_frm", "bfgainsearch2_frm",
-    "gainsearch_frm", "gainsearchmsg_frm",
-    "msimu_frm", "msimumot_frm", "msimusp_frm", "msimGraph_frm", "msimGraphPrint_frm",
-    "FUNCDEV1_FRM", "FUNCDEV2_frm", "DEVCHK_FRM", "funcdevprint_FRM", "devchkprint_frm",
-    "poszq5k_frm", "prgope2_frm", "indadr_frm", "prgtest_frm", "prgope3_frm",
-    "closedfc_frm", "closedre_frm",
+    "sysset_frm",        "staset_frm",         "paramet_frm",        "paralist2_frm",
+    "parasta_frm",       "parasv_frm",         "prdrumes_frm",       "monidsp_frm",
+    "highmoni_frm",      "highsel_frm",        "TjkMoni_frm",        "alarm_frm",
+    "alarmhis_frm",      "alarmdsp_frm",       "didodsp_frm",        "funcdsp2_frm",
+    "funcdsp_frm",       "rotrea_frm",         "poweron_frm",        "swnum_frm",
+    "motinf_frm",        "inertia_frm",        "absdata_frm",        "vcauto_frm",
+    "name_frm",          "unitlst_frm",        "autoope_frm",        "jogope_frm",
+    "posope_frm",        "motor_frm",          "doout_frm",          "prgope_frm",
+    "stepsend_frm",      "graph2_frm",         "graph2Cursor_frm",   "graph2Sel_frm",
+    "graph2Trigger_frm", "graph2Print_frm",    "macana_frm",         "manadat_frm",
+    "manaope_frm",       "prtmacana_frm",      "tunreal_frm",        "tunman1_frm",
+    "tunman2_frm",       "ampprmoni1_frm",     "ampprmoni2_frm",     "ampprmonitrq_frm",
+    "ampprwrtflt_frm",   "ampprwrtmn11_frm",   "ampprwrtmn12_frm",   "ampprwrtmn21_frm",
+    "ampprwrtmn22_frm",  "ampprwrtrl2_frm",    "fltset_frm",         "chggainset_frm",
+    "nfset_frm",         "gainsearchwiz1_frm", "gainsearchwiz2_frm", "bfgainsearch1_frm",
+    "bfgainsearch2_frm", "gainsearch_frm",     "gainsearchmsg_frm",  "msimu_frm",
+    "msimumot_frm",      "msimusp_frm",        "msimGraph_frm",      "msimGraphPrint_frm",
+    "FUNCDEV1_FRM",      "FUNCDEV2_frm",       "DEVCHK_FRM",         "funcdevprint_FRM",
+    "devchkprint_frm",   "poszq5k_frm",        "prgope2_frm",        "indadr_frm",
+    "prgtest_frm",       "prgope3_frm",        "closedfc_frm",       "closedre_frm",
 };
 
 // Controls in which the File menu shows a path, or which it switches.
-constexpr const char* kPathLabels[] = {"Label7", "Label4", "Label5(1)", "Label2(0)",
+constexpr const char* kPathLabels[] = {"Label7",      "Label4",  "Label5(1)", "Label2(0)",
                                        "lblFileName", "Label17", "Label2"};
 constexpr const char* kPathBoxes[] = {"Text1", "Text2", "Text3", "Text4"};
 
@@ -78,17 +78,45 @@ void CloseEffects(const QString& name) {
         {"motinf_frm", [] { sslink::HelpMenuEnable(1); }},
         {"inertia_frm", [] { sslink::HelpMenuEnable(1); }},
         {"absdata_frm", [] { sslink::HelpMenuEnable(1); }},
-        {"jogope_frm", [&s] { if (s.AmpType == 12 || s.AmpType == 13) sslink::StaFixSelect(); }},
-        {"posope_frm", [&s] { if (s.AmpType == 12 || s.AmpType == 13) sslink::StaFixSelect(); }},
-        {"doout_frm", [&s] { if (s.AmpType == 12 || s.AmpType == 14) EnableItem(5, 1); }},
+        {"jogope_frm",
+         [&s] {
+             if (s.AmpType == 12 || s.AmpType == 13)
+                 sslink::StaFixSelect();
+         }},
+        {"posope_frm",
+         [&s] {
+             if (s.AmpType == 12 || s.AmpType == 13)
+                 sslink::StaFixSelect();
+         }},
+        {"doout_frm",
+         [&s] {
+             if (s.AmpType == 12 || s.AmpType == 14)
+                 EnableItem(5, 1);
+         }},
         {"prgope_frm", [] { EnableItem(8, 1); }},
         {"graph2_frm", [] { EnableItem(8, 0); }},
         {"macana_frm", [] { EnableItem(3, 3); }},
         {"gainsearch_frm", [&s] { s.GsClosed = 1; }},
-        {"gainsearchwiz1_frm", [&s] { if (s.AmpType != 14) EnableItem(7, 4); }},
-        {"bfgainsearch1_frm", [&s] { if (s.AmpType != 14) EnableItem(7, 4); }},
-        {"bfgainsearch2_frm", [&s] { if (s.AmpType != 14) EnableItem(7, 4); }},
-        {"gainsearchmsg_frm", [&s] { if (s.AmpType != 14) EnableItem(7, 4); }},
+        {"gainsearchwiz1_frm",
+         [&s] {
+             if (s.AmpType != 14)
+                 EnableItem(7, 4);
+         }},
+        {"bfgainsearch1_frm",
+         [&s] {
+             if (s.AmpType != 14)
+                 EnableItem(7, 4);
+         }},
+        {"bfgainsearch2_frm",
+         [&s] {
+             if (s.AmpType != 14)
+                 EnableItem(7, 4);
+         }},
+        {"gainsearchmsg_frm",
+         [&s] {
+             if (s.AmpType != 14)
+                 EnableItem(7, 4);
+         }},
     };
     if (auto it = effects.find(name); it != effects.end())
         it->second();

@@ -33,8 +33,8 @@ struct FormFileOps {
 };
 
 struct FormEntry {
-    std::function<QWidget*()> Make;         // builds the window, not yet loaded
-    std::function<bool(QWidget*)> Load;     // its load handler; false: it failed and goes
+    std::function<QWidget*()> Make;     // builds the window, not yet loaded
+    std::function<bool(QWidget*)> Load; // its load handler; false: it failed and goes
     FormFileOps File;
 };
 
@@ -74,20 +74,20 @@ QStringList& StandInLog();
 // that window's effects on the shared state and the menus.
 class StandInForm : public platform::Form<QWidget> {
     Q_OBJECT
-public:
+  public:
     explicit StandInForm(const QString& name, QWidget* parent = nullptr);
 
-    QStringList Calls;         // "Open <path>", "Save <path>", "Print"
-    bool RefuseClose = false;  // a close is refused (a run in progress)
-    bool FailFile = false;     // the next file routine fails (save: after half a file)
-    QString PrintError;        // not empty: the next print raises a printer error with it
+    QStringList Calls;        // "Open <path>", "Save <path>", "Print"
+    bool RefuseClose = false; // a close is refused (a run in progress)
+    bool FailFile = false;    // the next file routine fails (save: after half a file)
+    QString PrintError;       // not empty: the next print raises a printer error with it
 
     FormFileOps FileOps();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     QString name_;
 };
 

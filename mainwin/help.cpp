@@ -33,20 +33,20 @@ struct ContextRow {
     int type13Context; // 0: the same on type 13
 };
 constexpr ContextRow kContexts[] = {
-    {"sysset_frm", 210, 0},        {"staset_frm", 211, 212},      {"autoope_frm", 212, 213},
-    {"monidsp_frm", 214, 0},       {"highmoni_frm", 216, 0},      {"TjkMoni_frm", 217, 0},
-    {"graph2_frm", 220, 0},        {"alarm_frm", 240, 0},         {"alarmhis_frm", 242, 0},
-    {"alarmdsp_frm", 244, 0},      {"didodsp_frm", 245, 0},       {"funcdsp2_frm", 246, 0},
-    {"funcdsp_frm", 246, 0},       {"absdata_frm", 247, 0},       {"vcauto_frm", 249, 0},
-    {"name_frm", 252, 0},          {"paramet_frm", 254, 255},     {"tunreal_frm", 702, 0},
-    {"tunman1_frm", 706, 0},       {"tunman2_frm", 708, 0},       {"parasta_frm", 256, 0},
-    {"FUNCDEV1_FRM", 257, 0},      {"FUNCDEV2_frm", 257, 0},      {"DEVCHK_FRM", 257, 0},
-    {"jogope_frm", 260, 0},        {"posope_frm", 262, 0},        {"motor_frm", 264, 0},
-    {"doout_frm", 266, 0},         {"prgope_frm", 267, 0},        {"stepsend_frm", 269, 0},
-    {"macana_frm", 270, 0},        {"gainsearch_frm", 300, 0},    {"gainsearchwiz1_frm", 300, 0},
+    {"sysset_frm", 210, 0},         {"staset_frm", 211, 212},      {"autoope_frm", 212, 213},
+    {"monidsp_frm", 214, 0},        {"highmoni_frm", 216, 0},      {"TjkMoni_frm", 217, 0},
+    {"graph2_frm", 220, 0},         {"alarm_frm", 240, 0},         {"alarmhis_frm", 242, 0},
+    {"alarmdsp_frm", 244, 0},       {"didodsp_frm", 245, 0},       {"funcdsp2_frm", 246, 0},
+    {"funcdsp_frm", 246, 0},        {"absdata_frm", 247, 0},       {"vcauto_frm", 249, 0},
+    {"name_frm", 252, 0},           {"paramet_frm", 254, 255},     {"tunreal_frm", 702, 0},
+    {"tunman1_frm", 706, 0},        {"tunman2_frm", 708, 0},       {"parasta_frm", 256, 0},
+    {"FUNCDEV1_FRM", 257, 0},       {"FUNCDEV2_frm", 257, 0},      {"DEVCHK_FRM", 257, 0},
+    {"jogope_frm", 260, 0},         {"posope_frm", 262, 0},        {"motor_frm", 264, 0},
+    {"doout_frm", 266, 0},          {"prgope_frm", 267, 0},        {"stepsend_frm", 269, 0},
+    {"macana_frm", 270, 0},         {"gainsearch_frm", 300, 0},    {"gainsearchwiz1_frm", 300, 0},
     {"gainsearchwiz2_frm", 300, 0}, {"bfgainsearch1_frm", 300, 0}, {"bfgainsearch2_frm", 300, 0},
-    {"msimu_frm", 310, 0},         {"poszq5k_frm", 330, 0},       {"closedfc_frm", 250, 0},
-    {"prgtest_frm", 268, 0},       {"prgope2_frm", 340, 0},       {"indadr_frm", 342, 0},
+    {"msimu_frm", 310, 0},          {"poszq5k_frm", 330, 0},       {"closedfc_frm", 250, 0},
+    {"prgtest_frm", 268, 0},        {"prgope2_frm", 340, 0},       {"indadr_frm", 342, 0},
     {"closedre_frm", 251, 0},
 };
 
@@ -106,8 +106,10 @@ int ParamHelpContext() {
         const int unit = s.UnitStaNo.trimmed().toInt(&ok);
         return ok && unit == staNo ? 402 : 401;
     }
-    case 13: return staNo == 0 ? 402 : 401;
-    default: return 400;
+    case 13:
+        return staNo == 0 ? 402 : 401;
+    default:
+        return 400;
     }
 }
 
@@ -149,7 +151,8 @@ QString SysHelpText(const QString& sysPath, const QString& section) {
     const QByteArray key = section.toLatin1();
     for (;;) {
         if (!sslink::ReadTextLine(f, line))
-            throw sslink::RunError(sslink::ErrPastEnd, QStringLiteral("no help section ") + section);
+            throw sslink::RunError(sslink::ErrPastEnd,
+                                   QStringLiteral("no help section ") + section);
         if (line.left(2) == key && key.size() == 2)
             break;
     }

@@ -34,7 +34,7 @@ void ParamHelp();
 // The help-text window of the older types.
 class syshelp_frm : public platform::Form<QWidget> {
     Q_OBJECT
-public:
+  public:
     explicit syshelp_frm(QWidget* parent = nullptr);
     // False when its texts could not be loaded (it goes at once).
     bool Form_Load();
@@ -44,14 +44,14 @@ public:
     QPlainTextEdit* Text1;
     QPushButton* Command1;
 
-public slots:
+  public slots:
     void Form_Activate();
     void Command1_Click();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     QStringList texts_;
     bool unloadPending_ = false;
 };

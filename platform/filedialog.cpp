@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 class ScreenFileDialog : public FileDialogPresenter {
-public:
+  public:
     QString Choose(const FileDialogRequest& r) override {
         QFileDialog d(QApplication::activeWindow());
         d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -33,8 +33,12 @@ FileDialogPresenter* g_dialog = &g_screen;
 
 } // namespace
 
-FileDialogPresenter& CurrentFileDialog() { return *g_dialog; }
-void SetFileDialog(FileDialogPresenter* p) { g_dialog = p ? p : &g_screen; }
+FileDialogPresenter& CurrentFileDialog() {
+    return *g_dialog;
+}
+void SetFileDialog(FileDialogPresenter* p) {
+    g_dialog = p ? p : &g_screen;
+}
 
 QString FileDialogFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));

@@ -15,7 +15,7 @@ struct FileDialogRequest {
 };
 
 class FileDialogPresenter {
-public:
+  public:
     virtual ~FileDialogPresenter() = default;
     // Shows the dialog modally and returns the name chosen or typed, or the
     // empty text when it was cancelled.

@@ -9,7 +9,9 @@ namespace {
 QString g_pdf;
 }
 
-void SetPrintToFile(const QString& path) { g_pdf = path; }
+void SetPrintToFile(const QString& path) {
+    g_pdf = path;
+}
 
 bool PrinterSetup(QPrinter& p, QWidget* parent) {
     if (!g_pdf.isEmpty()) {

@@ -5,7 +5,10 @@
 
 #include "link/runerror.h"
 
+#include <QAction>
 #include <QPointer>
+
+#include <functional>
 
 namespace mwtest {
 namespace {
@@ -20,15 +23,15 @@ struct ItemRow {
     const char* form;
 };
 const ItemRow kItems[] = {
-    {2, 0, "sysset_frm"},   {2, 1, "staset_frm"},   {2, 2, "staset_frm"},   {2, 3, "autoope_frm"},
-    {3, 0, "monidsp_frm"},  {3, 1, "highmoni_frm"}, {3, 2, "TjkMoni_frm"},  {3, 3, "graph2_frm"},
-    {4, 0, "alarm_frm"},    {4, 1, "alarmhis_frm"}, {4, 2, "alarmdsp_frm"}, {5, 0, "didodsp_frm"},
-    {5, 2, "rotrea_frm"},   {5, 3, "poweron_frm"},  {5, 4, "swnum_frm"},    {5, 5, "motinf_frm"},
-    {5, 6, "inertia_frm"},  {5, 7, "absdata_frm"},  {5, 8, "vcauto_frm"},   {5, 9, "name_frm"},
-    {5, 10, "unitlst_frm"}, {6, 0, "paramet_frm"},  {6, 4, "paramet_frm"},  {6, 5, "parasta_frm"},
-    {6, 2, "paralist2_frm"}, {7, 0, "jogope_frm"},  {7, 1, "posope_frm"},   {7, 2, "motor_frm"},
-    {7, 3, "doout_frm"},    {7, 4, "prgope_frm"},   {7, 5, "stepsend_frm"}, {7, 6, "prgtest_frm"},
-    {8, 0, "macana_frm"},   {8, 2, "msimu_frm"},    {9, 0, "poszq5k_frm"},  {10, 0, "prgope2_frm"},
+    {2, 0, "sysset_frm"},    {2, 1, "staset_frm"},   {2, 2, "staset_frm"},   {2, 3, "autoope_frm"},
+    {3, 0, "monidsp_frm"},   {3, 1, "highmoni_frm"}, {3, 2, "TjkMoni_frm"},  {3, 3, "graph2_frm"},
+    {4, 0, "alarm_frm"},     {4, 1, "alarmhis_frm"}, {4, 2, "alarmdsp_frm"}, {5, 0, "didodsp_frm"},
+    {5, 2, "rotrea_frm"},    {5, 3, "poweron_frm"},  {5, 4, "swnum_frm"},    {5, 5, "motinf_frm"},
+    {5, 6, "inertia_frm"},   {5, 7, "absdata_frm"},  {5, 8, "vcauto_frm"},   {5, 9, "name_frm"},
+    {5, 10, "unitlst_frm"},  {6, 0, "paramet_frm"},  {6, 4, "paramet_frm"},  {6, 5, "parasta_frm"},
+    {6, 2, "paralist2_frm"}, {7, 0, "jogope_frm"},   {7, 1, "posope_frm"},   {7, 2, "motor_frm"},
+    {7, 3, "doout_frm"},     {7, 4, "prgope_frm"},   {7, 5, "stepsend_frm"}, {7, 6, "prgtest_frm"},
+    {8, 0, "macana_frm"},    {8, 2, "msimu_frm"},    {9, 0, "poszq5k_frm"},  {10, 0, "prgope2_frm"},
     {10, 1, "indadr_frm"},
 };
 
@@ -74,8 +77,16 @@ TEST_F(DispatchTest, FunctionDisplayDependsOnType) {
 TEST_F(DispatchTest, ItemsWithoutAWindowDoNothing) {
     OpenFor(10);
     const int before = platform::WindowCount();
-    for (auto [a, i] : {std::pair{2, 9}, {3, 4}, {4, 3}, {5, 13}, {6, 7}, {7, 7}, {8, 3}, {9, 1},
-                        {10, 2}, {0, 4}})
+    for (auto [a, i] : {std::pair{2, 9},
+                        {3, 4},
+                        {4, 3},
+                        {5, 13},
+                        {6, 7},
+                        {7, 7},
+                        {8, 3},
+                        {9, 1},
+                        {10, 2},
+                        {0, 4}})
         MenuDispatch(a, i);
     EXPECT_EQ(platform::WindowCount(), before);
     EXPECT_TRUE(msgs.shown.isEmpty());
@@ -99,10 +110,10 @@ struct GateCase {
     int type;
     int variant;
     int group, item;
-    const char* block;  // entry 1, the parameter-block setting ("" = the read fails)
-    const char* mode;   // entry 2
-    const char* ctl;    // entry 24
-    const char* opens;  // "" = no window
+    const char* block; // entry 1, the parameter-block setting ("" = the read fails)
+    const char* mode;  // entry 2
+    const char* ctl;   // entry 24
+    const char* opens; // "" = no window
     QStringList msgs;
     int tunMode0; // -1: not looked at
     int tunMode1;
@@ -150,8 +161,8 @@ TEST_P(Gate, DecidesOnTheAmplifierSettings) {
     MenuDispatch(c.group, c.item);
 
     EXPECT_EQ(msgs.Numbers(), c.msgs);
-    for (const char* form : {"tunreal_frm", "tunman1_frm", "tunman2_frm", "closedfc_frm",
-                             "closedre_frm"})
+    for (const char* form :
+         {"tunreal_frm", "tunman1_frm", "tunman2_frm", "closedfc_frm", "closedre_frm"})
         EXPECT_EQ(Loaded(form), QLatin1String(form) == QLatin1String(c.opens) ? 1 : 0) << form;
     EXPECT_EQ(sslink::Sys().TunMode[1], c.tunMode1);
     if (c.tunMode0 >= 0) {
@@ -218,10 +229,8 @@ TEST_F(DispatchTest, DeviceAssignmentAsksFirst) {
         bool opens;
         int readAtOpen; // 99: unchanged
     } cases[] = {
-        {12, platform::IdYes, {"0166"}, true, -1},
-        {14, platform::IdNo, {"0193"}, true, 0},
-        {12, platform::IdCancel, {"0166"}, false, 99},
-        {13, platform::IdYes, {}, false, 99},
+        {12, platform::IdYes, {"0166"}, true, -1},     {14, platform::IdNo, {"0193"}, true, 0},
+        {12, platform::IdCancel, {"0166"}, false, 99}, {13, platform::IdYes, {}, false, 99},
         {10, platform::IdYes, {}, false, 99},
     };
     for (const auto& c : cases) {
@@ -296,6 +305,49 @@ TEST_F(DispatchTest, TestWindowLoadErrorsBecomeMessages) {
         EXPECT_EQ(msgs.shown[0].style, 48);
         EXPECT_EQ(Loaded("jogope_frm"), 0); // no half-loaded window stays behind
     }
+}
+
+} // namespace
+} // namespace mwtest
+
+namespace mwtest {
+namespace {
+
+// What the stand-ins do when they close, as the rest of the program relies on.
+TEST_F(DispatchTest, StandInsCloseWithTheirWindowsEffects) {
+    OpenFor(10);
+    sslink::SysState& s = sslink::Sys();
+    const struct {
+        const char* form;
+        std::function<void()> before;
+        std::function<bool()> after;
+    } cases[] = {
+        {"tunman2_frm", [&] { s.TunMode[1] = 4; }, [&] { return s.TunMode[1] == 0; }},
+        {"alarmhis_frm", [&] { s.AlarmWinOpen = true; }, [&] { return !s.AlarmWinOpen; }},
+        {"gainsearch_frm", [&] { s.GsClosed = 0; }, [&] { return s.GsClosed == 1; }},
+        {"graph2_frm", [&] { Item(8, 0)->setEnabled(false); },
+         [&] { return Item(8, 0)->isEnabled(); }},
+        {"macana_frm", [&] { Item(3, 3)->setEnabled(false); },
+         [&] { return Item(3, 3)->isEnabled(); }},
+        {"prgope_frm", [&] { Item(8, 1)->setEnabled(false); },
+         [&] { return Item(8, 1)->isEnabled(); }},
+        {"motinf_frm", [&] { main->mainmenu(10)->setEnabled(false); },
+         [&] { return main->mainmenu(10)->isEnabled(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        Open(c.form);
+        c.before();
+        EXPECT_TRUE(platform::WindowUnload(QString::fromLatin1(c.form)));
+        EXPECT_TRUE(c.after());
+        EXPECT_EQ(Loaded(c.form), 0);
+    }
+    // A window busy with a run refuses to close.
+    auto* search = qobject_cast<mainwin::StandInForm*>(Open("prgope3_frm"));
+    search->RefuseClose = true;
+    EXPECT_FALSE(platform::WindowUnload("prgope3_frm"));
+    EXPECT_EQ(Loaded("prgope3_frm"), 1);
+    search->RefuseClose = false;
 }
 
 } // namespace

@@ -24,7 +24,7 @@ namespace mwtest {
 // File dialogs answered by the test: each answer is the name typed ("" =
 // Cancel); every request is recorded.
 class ScriptedFileDialog : public platform::FileDialogPresenter {
-public:
+  public:
     ScriptedFileDialog() { platform::SetFileDialog(this); }
     ~ScriptedFileDialog() override { platform::SetFileDialog(nullptr); }
     void Answer(const QString& name) { answers_.push_back(name); }
@@ -38,12 +38,12 @@ public:
     }
     QList<platform::FileDialogRequest> asked;
 
-private:
+  private:
     std::deque<QString> answers_;
 };
 
 class DispatchTest : public MainWinTest {
-protected:
+  protected:
     void SetUp() override {
         MainWinTest::SetUp();
         mainwin::FormTableReset();
@@ -89,16 +89,21 @@ protected:
         ASSERT_EQ(port.open(), platform::PortStatus::Ok);
         mainwin::DispatchHooksGet().TunNo = [](int entry) -> QByteArray {
             switch (entry) {
-            case 1: return "40";
-            case 2: return "41";
-            case 24: return "42";
-            default: throw sslink::RunError(sslink::ErrSubscript, "no such entry");
+            case 1:
+                return "40";
+            case 2:
+                return "41";
+            case 24:
+                return "42";
+            default:
+                throw sslink::RunError(sslink::ErrSubscript, "no such entry");
             }
         };
     }
     // A four-digit hexadecimal item as the amplifier shows it.
     void SetHexItem(int dataNo, const char* shown) {
-        amp_->SetItem(AmpStation(), dataNo, sim::Item{'0', '0', QByteArray(shown).toUInt(nullptr, 16)});
+        amp_->SetItem(AmpStation(), dataNo,
+                      sim::Item{'0', '0', QByteArray(shown).toUInt(nullptr, 16)});
     }
 
     int AmpStation() const { return sim::StationNumber(sslink::Link().StaChar.at(0)); }

@@ -21,7 +21,7 @@ using mainwin::FileMenuClick;
 using mainwin::StandInForm;
 
 class FileMenuTest : public DispatchTest {
-protected:
+  protected:
     void SetUp() override {
         DispatchTest::SetUp();
         OpenFor(10);
@@ -94,7 +94,8 @@ TEST_F(FileMenuTest, OpenFollowsTheActiveWindow) {
         EXPECT_EQ(dialog.asked[0].filter, r.filter);
         EXPECT_EQ(dialog.asked[0].defaultExt, r.ext);
         EXPECT_EQ(sslink::Sys().UserFilePath, path);
-        EXPECT_EQ(mainwin::StandInLog(), QStringList{QStringLiteral("%1 Open %2").arg(r.routineOf, path)});
+        EXPECT_EQ(mainwin::StandInLog(),
+                  QStringList{QStringLiteral("%1 Open %2").arg(r.routineOf, path)});
         if (*r.label) {
             EXPECT_EQ(Text(r.routineOf, r.label), path);
         }
@@ -139,9 +140,9 @@ TEST_F(FileMenuTest, FlagsFollowOnlyAReadThatSucceeded) {
         int anaFile, anaShown;
         bool refresh;
     } cases[] = {
-        {"macana_frm", false, 1, 1, false}, {"macana_frm", true, 0, 0, false},
+        {"macana_frm", false, 1, 1, false},   {"macana_frm", true, 0, 0, false},
         {"msimumot_frm", false, 1, 0, false}, {"msimumot_frm", true, 0, 0, false},
-        {"prgope2_frm", false, 0, 0, true}, {"prgope2_frm", true, 0, 0, false},
+        {"prgope2_frm", false, 0, 0, true},   {"prgope2_frm", true, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.form) + (c.fail ? " failing" : ""));
@@ -181,19 +182,19 @@ TEST_F(FileMenuTest, GridPagesSwitchTheFileItemsAfterAReadOnly) {
     };
     // A point table whose reader looks at the page's selector.
     bool comboDuringRead = true;
-    mainwin::FormTableSet(
-        "poszq5k_frm",
-        {[] {
-             auto* w = new platform::Form<QWidget>;
-             (new QComboBox(w))->setObjectName("Combo1");
-             return static_cast<QWidget*>(w);
-         },
-         [](QWidget*) { return true; },
-         {[&](QWidget* w, const QString&) {
-              comboDuringRead = w->findChild<QComboBox*>("Combo1")->isEnabled();
-              return true;
-          },
-          {}, {}}});
+    mainwin::FormTableSet("poszq5k_frm", {[] {
+                                              auto* w = new platform::Form<QWidget>;
+                                              (new QComboBox(w))->setObjectName("Combo1");
+                                              return static_cast<QWidget*>(w);
+                                          },
+                                          [](QWidget*) { return true; },
+                                          {[&](QWidget* w, const QString&) {
+                                               comboDuringRead =
+                                                   w->findChild<QComboBox*>("Combo1")->isEnabled();
+                                               return true;
+                                           },
+                                           {},
+                                           {}}});
     QWidget* page = Open("poszq5k_frm");
     dialog.Answer(Make("p.ptb"));
     FileMenuClick(0);
@@ -282,7 +283,7 @@ TEST_F(FileMenuTest, PrinterErrorIsReportedWithItsText) {
 
 // A print layout of the analyser result.
 class PrintLayout : public platform::Form<QWidget> {
-public:
+  public:
     PrintLayout() {
         auto* l = new QVBoxLayout(this);
         auto* label = new QLabel("Frequency response 1234 Hz", this);
@@ -315,7 +316,7 @@ TEST_F(FileMenuTest, AnalyserPrintsItsLayoutOnlyWithAResult) {
     ASSERT_GE(lines.size(), 3);
     const QList<QByteArray> f = lines[2].simplified().split(' ');
     ASSERT_GE(f.size(), 5);
-    EXPECT_EQ(f[0], "1");      // page
+    EXPECT_EQ(f[0], "1"); // page
     EXPECT_EQ(f[2], "image");
     QWidget probe;
     EXPECT_EQ(f[3].toInt(), 400 * probe.devicePixelRatio());

@@ -23,25 +23,59 @@ TEST(HelpContext, ByActiveWindowAndType) {
         int type;
         int context;
     } cases[] = {
-        {"sysset_frm", 11, 210},     {"staset_frm", 10, 211},      {"staset_frm", 13, 212},
-        {"autoope_frm", 12, 212},    {"autoope_frm", 13, 213},     {"monidsp_frm", 10, 214},
-        {"highmoni_frm", 10, 216},   {"TjkMoni_frm", 12, 217},     {"graph2_frm", 10, 220},
-        {"alarm_frm", 10, 240},      {"alarmhis_frm", 10, 242},    {"alarmdsp_frm", 10, 244},
-        {"didodsp_frm", 10, 245},    {"funcdsp2_frm", 12, 246},    {"funcdsp_frm", 14, 246},
-        {"absdata_frm", 10, 247},    {"vcauto_frm", 10, 249},      {"name_frm", 10, 252},
-        {"paramet_frm", 12, 255},    {"paramet_frm", 13, 255},     {"paramet_frm", 14, 254},
-        {"paramet_frm", 10, 254},    {"tunreal_frm", 10, 702},     {"tunman1_frm", 10, 706},
-        {"tunman2_frm", 11, 708},    {"parasta_frm", 10, 256},     {"FUNCDEV1_FRM", 12, 257},
-        {"FUNCDEV2_frm", 14, 257},   {"DEVCHK_FRM", 14, 257},      {"jogope_frm", 10, 260},
-        {"posope_frm", 10, 262},     {"motor_frm", 10, 264},       {"doout_frm", 10, 266},
-        {"prgope_frm", 10, 267},     {"stepsend_frm", 10, 269},    {"macana_frm", 10, 270},
-        {"gainsearch_frm", 10, 300}, {"gainsearchwiz2_frm", 10, 300},
-        {"bfgainsearch2_frm", 10, 300}, {"msimu_frm", 10, 310},    {"poszq5k_frm", 14, 330},
-        {"closedfc_frm", 10, 250},   {"prgtest_frm", 14, 268},     {"prgope2_frm", 14, 340},
-        {"indadr_frm", 14, 342},     {"closedre_frm", 11, 251},
+        {"sysset_frm", 11, 210},
+        {"staset_frm", 10, 211},
+        {"staset_frm", 13, 212},
+        {"autoope_frm", 12, 212},
+        {"autoope_frm", 13, 213},
+        {"monidsp_frm", 10, 214},
+        {"highmoni_frm", 10, 216},
+        {"TjkMoni_frm", 12, 217},
+        {"graph2_frm", 10, 220},
+        {"alarm_frm", 10, 240},
+        {"alarmhis_frm", 10, 242},
+        {"alarmdsp_frm", 10, 244},
+        {"didodsp_frm", 10, 245},
+        {"funcdsp2_frm", 12, 246},
+        {"funcdsp_frm", 14, 246},
+        {"absdata_frm", 10, 247},
+        {"vcauto_frm", 10, 249},
+        {"name_frm", 10, 252},
+        {"paramet_frm", 12, 255},
+        {"paramet_frm", 13, 255},
+        {"paramet_frm", 14, 254},
+        {"paramet_frm", 10, 254},
+        {"tunreal_frm", 10, 702},
+        {"tunman1_frm", 10, 706},
+        {"tunman2_frm", 11, 708},
+        {"parasta_frm", 10, 256},
+        {"FUNCDEV1_FRM", 12, 257},
+        {"FUNCDEV2_frm", 14, 257},
+        {"DEVCHK_FRM", 14, 257},
+        {"jogope_frm", 10, 260},
+        {"posope_frm", 10, 262},
+        {"motor_frm", 10, 264},
+        {"doout_frm", 10, 266},
+        {"prgope_frm", 10, 267},
+        {"stepsend_frm", 10, 269},
+        {"macana_frm", 10, 270},
+        {"gainsearch_frm", 10, 300},
+        {"gainsearchwiz2_frm", 10, 300},
+        {"bfgainsearch2_frm", 10, 300},
+        {"msimu_frm", 10, 310},
+        {"poszq5k_frm", 14, 330},
+        {"closedfc_frm", 10, 250},
+        {"prgtest_frm", 14, 268},
+        {"prgope2_frm", 14, 340},
+        {"indadr_frm", 14, 342},
+        {"closedre_frm", 11, 251},
         // The rest, the main window among them, have the general context.
-        {"", 11, 10},                {"rotrea_frm", 10, 10},       {"unitlst_frm", 12, 10},
-        {"gainsearchmsg_frm", 10, 10}, {"version_frm", 10, 10},    {"syshelp_frm", 10, 10},
+        {"", 11, 10},
+        {"rotrea_frm", 10, 10},
+        {"unitlst_frm", 12, 10},
+        {"gainsearchmsg_frm", 10, 10},
+        {"version_frm", 10, 10},
+        {"syshelp_frm", 10, 10},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HelpContextOf(c.form, c.type), c.context) << c.form << " type " << c.type;
@@ -54,22 +88,23 @@ TEST(HelpContext, ParameterHelpByStation) {
         int staNo;
         int context;
     } cases[] = {
-        {10, "00", 0, 400}, {11, "00", 3, 400}, {14, "00", 0, 400}, {15, "00", 5, 400},
-        {12, "03", 3, 402}, {12, "03", 4, 401},
-        {12, "12", 12, 402}, // a unit station with a letter for its character
+        {10, "00", 0, 400}, {11, "00", 3, 400}, {14, "00", 0, 400},  {15, "00", 5, 400},
+        {12, "03", 3, 402}, {12, "03", 4, 401}, {12, "12", 12, 402}, // a unit station with a letter
+                                                                     // for its character
         {13, "05", 0, 402}, {13, "05", 5, 401},
     };
     for (const auto& c : cases) {
         sslink::Sys().AmpType = c.type;
         sslink::Sys().UnitStaNo = c.unit;
         sslink::Sys().StaNo = c.staNo;
-        EXPECT_EQ(mainwin::ParamHelpContext(), c.context) << c.type << " " << c.unit << " " << c.staNo;
+        EXPECT_EQ(mainwin::ParamHelpContext(), c.context)
+            << c.type << " " << c.unit << " " << c.staNo;
     }
     sslink::Sys().Reset();
 }
 
 class HelpTest : public DispatchTest {
-protected:
+  protected:
     void TearDown() override {
         platform::HelpViewerReset();
         DispatchTest::TearDown();
