@@ -84,6 +84,15 @@ struct SysState {
         QString No, Min, Max;
     };
     std::vector<GroupRow> TunTbl;
+    std::vector<GroupRow> GainTbl; // "paragain.dat", the gain search
+    std::vector<GroupRow> AnaTbl;  // "paramana.dat", the machine analyser
+    std::vector<GroupRow> SimTbl;  // "paramsim.dat", the machine simulation
+
+    // Tuning pages' cache of display texts by tuning-table entry (1..25;
+    // "" = unknown), and the six texts of the last gain-search result
+    // (inertia ratio, then gain-table entries 3 to 7).
+    std::array<QString, 26> TunVal{};
+    std::array<QString, 6> GsResult{};
 
     // Main window.
     QString MainTitle;   // line 1 of "menuinf.dat", the base of the main caption

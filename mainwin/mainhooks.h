@@ -8,16 +8,7 @@
 
 namespace mainwin {
 
-// The four parameter group tables the main window loads, in its order.
-enum class GroupTable { GainTbl, TunTbl, AnaTbl, SimTbl };
-
 struct MainWinHooks {
-    // Loads one parameter group table from a file of the system folder
-    // ("paragain.dat" into GainTbl, "paratun.dat" into TunTbl,
-    // "paramana.dat" into AnaTbl, "paramsim.dat" into SimTbl). Reports its
-    // own errors; the main window goes on with the next table whatever it
-    // returns.
-    std::function<bool(GroupTable table, const QString& file)> ParaTblLoad;
     // Loads the hidden common-dialog window (`cmddialo_frm`) without showing it.
     std::function<void()> LoadCmdDialog;
     // Shows the memory monitor (`debugmod_frm`) without waiting for it, or

@@ -4,6 +4,7 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
+#include "link/paratbl.h"
 #include "link/runerror.h"
 #include "mainwin/caption.h"
 #include "mainwin/mainhooks.h"
@@ -154,12 +155,7 @@ void mdimain_frm::MDIForm_Load() {
             items_[1][i]->setEnabled(false);
         if (hooks.LoadCmdDialog)
             hooks.LoadCmdDialog();
-        if (hooks.ParaTblLoad) {
-            hooks.ParaTblLoad(GroupTable::GainTbl, QStringLiteral("paragain.dat"));
-            hooks.ParaTblLoad(GroupTable::TunTbl, QStringLiteral("paratun.dat"));
-            hooks.ParaTblLoad(GroupTable::AnaTbl, QStringLiteral("paramana.dat"));
-            hooks.ParaTblLoad(GroupTable::SimTbl, QStringLiteral("paramsim.dat"));
-        }
+        sslink::ParaTblLoadAll(); // each table reports its own errors; the load goes on
         switch (s.AmpType) {
         case 10:
         case 12:

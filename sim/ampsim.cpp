@@ -167,6 +167,7 @@ std::vector<LogEntry> AmpSim::Log() const {
 
 void AmpSim::ClearLog() {
     std::lock_guard lk(mu_);
+    handled_ -= CountLocked(LogEntry::Frame); // a frame in hand still counts when done
     log_.clear();
 }
 
@@ -191,6 +192,12 @@ bool AmpSim::WaitFrames(int frames, int timeoutMs) const {
     std::unique_lock lk(mu_);
     return cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
                         [&] { return CountLocked(LogEntry::Frame) >= frames; });
+}
+
+bool AmpSim::WaitIdle(int timeoutMs) const {
+    std::unique_lock lk(mu_);
+    return cv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                        [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
 void AmpSim::Serve() {
@@ -258,6 +265,15 @@ void AmpSim::Feed(const char* bytes, int n, double now) {
 }
 
 void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
+    // Counted as handled once the whole answer (or the silence) is done.
+    struct Done {
+        AmpSim* sim;
+        ~Done() {
+            std::lock_guard lk(sim->mu_);
+            ++sim->handled_;
+            sim->cv_.notify_all();
+        }
+    } done{this};
     LogEntry e;
     e.bytes = frame;
     e.time = Now();

@@ -60,6 +60,12 @@ struct AmpOptions {
     // Station of each axis of the unit (index = axis, -1 = no axis there);
     // empty: the served stations other than the unit, in order.
     std::vector<int> axes;
+    // A system folder: parameters start from its definition files (type,
+    // variant and parameter flag select them) and the operation-end bit
+    // comes from its "bitpos.dat"; empty: the generic seeds.
+    QString sysFolder;
+    int modelVariant = 0;
+    int paraFlag = 0;
 };
 
 // The guard value that reset, start/stop and block-write commands carry.
@@ -94,6 +100,16 @@ public:
     // ('0' = none, '1'..'6').
     void SetOpStatus(int station, char statusDigit, char stopCause);
     void SetJStatus(bool on);                // answer "J"/"j" in place of "A"/"a"
+    // Signal words: "12"/"80" answers the status word, whose operation-end
+    // bit clears when an operation starts and sets after `reads` reads of it
+    // (-1: never); "92"/"00" writes and "12"/"00" reads the input word.
+    void SetSignalWord(int station, quint32 word);
+    quint32 SignalWord(int station) const;
+    quint32 InputWord(int station) const;
+    void StartOperation(int station, int reads);
+    int OpEndBit() const { return opEndBit_; }
+    // "00"/"12": whether the amplifier is ready for a gain search.
+    void SetSearchReady(int station, bool ready);
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -103,6 +119,9 @@ public:
     int EotCount() const;
     // Blocks until `frames` frames were logged or `timeoutMs` passed.
     bool WaitFrames(int frames, int timeoutMs) const;
+    // Blocks until every frame logged so far has been answered (or left
+    // unanswered) in full, or `timeoutMs` passed.
+    bool WaitIdle(int timeoutMs) const;
 
 private:
     struct Station {
@@ -113,6 +132,10 @@ private:
         char stopCause = '0';
         bool blockWrite = false;
         std::map<quint32, quint8> memory;
+        quint32 signalWord = 0;
+        quint32 inputWord = 0;
+        int opEndAfter = -1; // reads of the status word left until the operation ends
+        bool searchReady = true;
     };
     struct Reply {
         char status = 'A';
@@ -138,8 +161,13 @@ private:
     Reply MemWrite(Station& st, const QByteArray& data);
     Reply Identify(Station& st, const QByteArray& data);
     Reply UnitInfo(Station& st, const QByteArray& data);
+    Reply Status00(Station& st, const QByteArray& data);
+    Reply SignalRead(Station& st, const QByteArray& data);
+    Reply SignalWrite(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
+    bool SeedFromDefinitions(int stationNo, Station& st);
+    void LoadBitPositions();
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t) const;
 
@@ -155,7 +183,9 @@ private:
     std::map<int, Station> stations_;
     std::deque<Fault> faults_;
     std::vector<LogEntry> log_;
+    int handled_ = 0; // frames whose answer is complete
     bool jStatus_ = false;
+    int opEndBit_ = 10;
 
     // Receive state (server thread only).
     QByteArray partial_;

@@ -91,17 +91,23 @@ char WriteStore(std::map<int, Item>& store, const QByteArray& data) {
 
 void AmpSim::Seed(int stationNo, Station& st) {
     const int type = opt_.ampType;
-    // Data items of every type: one of each display kind.
-    st.items[0x01] = {'1', '0', 1234};
-    st.items[0x02] = {'1', '3', 1234};
-    st.items[0x03] = {'1', '2', quint32(-5) & 0xFFFFFF};
-    st.items[0x04] = {'0', '0', 0x00ABCD};
-    st.items[0x05] = {'0', '1', 0xFFF1A2};
-    st.items[0x06] = {'9', '0', 42};
-    // Parameters 0 to 31: decimal, some with decimals, one hexadecimal.
-    for (int p = 0; p < 32; ++p)
-        st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};
-    st.params[0x1F] = {'0', '0', 0x000100};
+    const bool defined = SeedFromDefinitions(stationNo, st);
+    if (!defined || OldType(type)) {
+        // Data items of every type: one of each display kind (on the newer
+        // types only without definitions, where "05" reaches parameters).
+        st.items[0x01] = {'1', '0', 1234};
+        st.items[0x02] = {'1', '3', 1234};
+        st.items[0x03] = {'1', '2', quint32(-5) & 0xFFFFFF};
+        st.items[0x04] = {'0', '0', 0x00ABCD};
+        st.items[0x05] = {'0', '1', 0xFFF1A2};
+        st.items[0x06] = {'9', '0', 42};
+    }
+    if (!defined) {
+        // Parameters 0 to 31: decimal, some with decimals, one hexadecimal.
+        for (int p = 0; p < 32; ++p)
+            st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};
+        st.params[0x1F] = {'0', '0', 0x000100};
+    }
     if (type == 12 && stationNo == opt_.unitStation) {
         // The unit lists its axes' station numbers at parameters 0A to 12.
         const std::vector<int> axes = Axes();
@@ -117,8 +123,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"94", &AmpSim::WriteParam}, {"16", &AmpSim::ParamCount}, {"01", &AmpSim::OpStatus},
         {"03", &AmpSim::AlarmRead},  {"83", &AmpSim::AlarmReset}, {"93", &AmpSim::BlockWrite},
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
-        {"07", &AmpSim::Identify},   {"00", &AmpSim::UnitInfo},
-        {"02", &AmpSim::Identify},
+        {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
+        {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
     };
     auto h = table.find(cmd);
     if (h == table.end())
@@ -128,15 +134,21 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
 
 // "05" + data number: 13 characters.
 AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
+    // The newer types also reach every parameter as the data item of its
+    // number.
     QByteArray out;
-    if (!ReadStore(st.items, data, out))
+    const bool asParam = !OldType(opt_.ampType);
+    if (!ReadStore(st.items, data, out) && !(asParam && ReadStore(st.params, data, out)))
         return {'C', {}};
     return {'A', out};
 }
 
 // "84": 5 characters.
 AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
-    return {WriteStore(st.items, data), {}};
+    const char r = WriteStore(st.items, data);
+    if (r == 'C' && !OldType(opt_.ampType))
+        return {WriteStore(st.params, data), {}};
+    return {r, {}};
 }
 
 // "15" + parameter number: 13 characters.

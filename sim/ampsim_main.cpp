@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     p.addOption({"unit", "Types 12 and 13: the station that answers for the unit.", "n", "0"});
     p.addOption({"baud", "Emulate the wire time of this bit rate (0 = none).", "rate", "0"});
     p.addOption({"link", "Also make a symbolic link to the slave at this path.", "path"});
+    p.addOption({"sysfolder", "System folder whose parameter definitions and signal bits to use.", "dir"});
+    p.addOption({"variant", "Model variant (selects the definition file).", "n", "0"});
+    p.addOption({"flag", "Parameter flag (selects the definition file).", "n", "0"});
     p.process(app);
 
     sim::AmpOptions o;
@@ -54,6 +57,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ampsim: --unit takes a station 0 to 31\n");
         return 2;
     }
+    o.sysFolder = p.value("sysfolder");
+    o.modelVariant = p.value("variant").toInt();
+    o.paraFlag = p.value("flag").toInt();
     // Each station starts with the items and parameters of its type.
     sim::AmpSim amp(o);
     QString err;

@@ -47,8 +47,9 @@ protected:
     // is not read: let it arrive before the next request, which would
     // otherwise take it for its own.
     void Settle(int frames) {
-        Amp().WaitFrames(frames, 500);
-        QThread::msleep(20);
+        Amp().WaitFrames(frames, 5000);
+        Amp().WaitIdle(5000);
+        QThread::msleep(20); // and through the pty
     }
 };
 

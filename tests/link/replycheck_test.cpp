@@ -56,7 +56,8 @@ protected:
     }
     // Lets a reply that nobody reads arrive before the next case starts.
     void Settle() {
-        QThread::msleep(30);
+        EXPECT_TRUE(Amp().WaitIdle(5000));
+        QThread::msleep(30); // and through the pty
         Amp().ClearLog();
         Amp().ClearFaults();
     }
@@ -294,7 +295,7 @@ TEST_F(ReplyCheck, AlarmPreCheckOfTheUnit) {
         for (bool seen : Sys().AlarmSeen)
             EXPECT_FALSE(seen);
         EXPECT_EQ(Link().StaChar, "0");
-        QThread::msleep(30);
+        Settle();
     }
 }
 

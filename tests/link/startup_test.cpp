@@ -425,7 +425,7 @@ TEST(SplashWait, EndsOnTheMonotonicClockAndSleepsBetweenLooks) {
     // Started just before midnight: the wait still ends after its three
     // seconds, and lets events run a bounded number of times (no spinning).
     for (double start : {1000.0, 86398.5}) {
-        platform::ScaledClock clk(100.0, start);
+        platform::ScaledClock clk(10.0, start);
         platform::ClockGuard guard(&clk);
         int looks = 0;
         MainHooks().Reset();

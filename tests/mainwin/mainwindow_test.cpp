@@ -9,7 +9,6 @@
 #include <QTest>
 
 using namespace mwtest;
-using mainwin::GroupTable;
 
 namespace {
 
@@ -184,16 +183,14 @@ TEST_F(MainWinTest, MissingNumericLibraryFailsTheLoad) {
     EXPECT_EQ(Item(0, 0)->text(), QString());
 }
 
-TEST_F(MainWinTest, GroupTablesLoadInOrderAndTuningDigitByType) {
-    QStringList calls;
-    mainwin::MainWinHooksGet().ParaTblLoad = [&](GroupTable t, const QString& file) {
-        calls << QStringLiteral("%1:%2").arg(int(t)).arg(file);
-        return false; // a failed table does not stop the load
-    };
+TEST_F(MainWinTest, GroupTablesLoadAndTuningDigitByType) {
+    SetType(10, 0, 0);
+    sslink::Sys().UnitStaNo = QStringLiteral("00");
     ASSERT_TRUE(OpenMain());
-    EXPECT_EQ(calls,
-              (QStringList{"0:paragain.dat", "1:paratun.dat", "2:paramana.dat", "3:paramsim.dat"}));
     EXPECT_EQ(main->LoadFailed, 0);
+    for (const auto* t : {&sslink::Sys().GainTbl, &sslink::Sys().TunTbl, &sslink::Sys().AnaTbl,
+                          &sslink::Sys().SimTbl})
+        EXPECT_GT(t->size(), 2u) << "every group table of the type is loaded";
 
     const struct {
         int type, expect;

@@ -5,6 +5,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
+#include "link/settings.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
@@ -56,6 +57,7 @@ class MainWinTest : public ::testing::Test {
         s.ParaFlag = paraFlag;
         s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
         sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
+        sslink::IdxLookupAll(folder.Path(), type, paraFlag, variant, true);
     }
 
     mainwin::mdimain_frm* OpenMain() {

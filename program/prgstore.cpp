@@ -1,0 +1,419 @@
+#include "program/prgstore.h"
+
+#include "link/globals.h"
+#include "link/messages.h"
+#include "program/prglang.h"
+#include "program/prgwindows.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <functional>
+#include <vector>
+
+namespace ssprog {
+
+namespace {
+
+// Error numbers appended to "0012".
+enum FileErrNo : int {
+    FeInvalidCall = 5, // text that the file's character set cannot hold
+    FeOverflow = 6,    // a number beyond 32 bits
+    FeOutOfMemory = 7, // a file far larger than any program file
+    FeSubscript = 9,   // more steps in one program than it has slots
+    FeNotFound = 53,
+    FeAccess = 75,
+};
+
+// A program file holds at most 16 x 120 short lines; anything far beyond
+// that is not one, and is refused before it is read into memory.
+constexpr qint64 PgfMaxBytes = 1 << 20;
+
+PgfSaveDialogFn g_saveDialog;
+
+std::optional<QString> StandardSaveDialog() {
+    QFileDialog d(nullptr);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setNameFilters({QStringLiteral("*.pgf"), QStringLiteral("All File (*.*)")});
+    d.setDefaultSuffix(QStringLiteral("pgf"));
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList f = d.selectedFiles();
+    return f.isEmpty() ? QString() : f.first();
+}
+
+// Ends the words with STOP the way PrgStopAdd does; true when a STOP was
+// added after other steps.
+bool StopAddWords(StepWords& w) {
+    if (w[0] == 0) {
+        w[0] = StopWord;
+        return false;
+    }
+    for (int k = 1; k < PrgSlots; ++k) {
+        if (w[size_t(k - 1)] == StopWord)
+            return false;
+        if (w[size_t(k)] == 0) {
+            w[size_t(k)] = StopWord;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString Keyword(const QString& line) {
+    qsizetype k = 0;
+    while (k < line.size() &&
+           ((line[k] >= u'A' && line[k] <= u'Z') || (line[k] >= u'a' && line[k] <= u'z')))
+        ++k;
+    return line.left(k).toUpper();
+}
+
+// Lines of a file: a line ends at CR, CR LF or LF (files edited on this
+// system end their lines with LF alone); a last line without end counts.
+QStringList FileLines(const QByteArray& bytes) {
+    QStringList lines;
+    QByteArray cur;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.append(QString::fromLatin1(cur));
+            cur.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            cur.append(c);
+        }
+    }
+    if (!cur.isEmpty())
+        lines.append(QString::fromLatin1(cur));
+    return lines;
+}
+
+void FileError(int style, int errNo) {
+    sslink::MsgShow("0012", QStringLiteral("'%1' (%2)").arg(sslink::Sys().UserFilePath).arg(errNo),
+                    style);
+}
+
+// Window changes made while a file is read, kept back until the read has
+// succeeded: a failed read leaves the editors as they were.
+class Deferred : public PrgWinHost {
+  public:
+    explicit Deferred(PrgWinHost& real) : real_(real) {}
+    void Replay() {
+        for (auto& op : ops_)
+            op(real_);
+    }
+    bool IsOpen(int p) const override {
+        return real_.IsOpen(p) || (p >= 0 && p < PrgEditCount && opened_[size_t(p)]);
+    }
+    void Open(int p) override {
+        if (p >= 0 && p < PrgEditCount)
+            opened_[size_t(p)] = true;
+        Add([p](PrgWinHost& h) { h.Open(p); });
+    }
+    void ErrListClear(int p) override {
+        Add([p](PrgWinHost& h) { h.ErrListClear(p); });
+    }
+    void ErrListAdd(int p, const QString& e) override {
+        Add([p, e](PrgWinHost& h) { h.ErrListAdd(p, e); });
+    }
+    bool CheckEnabled(int p) const override { return real_.CheckEnabled(p); }
+    void SetCheckEnabled(int p, bool on) override {
+        Add([p, on](PrgWinHost& h) { h.SetCheckEnabled(p, on); });
+    }
+    QString Text(int p) const override { return real_.Text(p); }
+    void SetText(int p, const QString& t) override {
+        Add([p, t](PrgWinHost& h) { h.SetText(p, t); });
+    }
+    void ErrListShow(int p) override {
+        Add([p](PrgWinHost& h) { h.ErrListShow(p); });
+    }
+    void LineNoShow(int p) override {
+        Add([p](PrgWinHost& h) { h.LineNoShow(p); });
+    }
+    void StepCountsShow() override {
+        Add([](PrgWinHost& h) { h.StepCountsShow(); });
+    }
+    QString FileLabel() const override { return real_.FileLabel(); }
+
+  private:
+    void Add(std::function<void(PrgWinHost&)> op) { ops_.push_back(std::move(op)); }
+    PrgWinHost& real_;
+    std::vector<std::function<void(PrgWinHost&)>> ops_;
+    std::array<bool, PrgEditCount> opened_{};
+};
+
+// Installs a host for the lifetime of the guard.
+class HostSwap {
+  public:
+    HostSwap(PrgWinHost& now, PrgWinHost* before) : before_(before) { SetPrgWin(&now); }
+    ~HostSwap() { SetPrgWin(before_); }
+
+  private:
+    PrgWinHost* before_;
+};
+
+void ShowErrors(int p, PrgWinHost& w) {
+    w.SetText(p, Prg().PrgStore[size_t(p)].WorkText);
+    w.SetCheckEnabled(p, false);
+    w.ErrListShow(p);
+}
+
+// The words a text gives when its file is read back, worked out without
+// touching any error list.
+StepWords WordsAsRead(int p, const QString& text) {
+    PrgWinMemory quiet;
+    HostSwap swap(quiet, PrgWinInstalled());
+    const ChkStateRec saved = Prg().ChkState;
+    const int savedRange = Prg().PrgRangeChk;
+    Prg().PrgRangeChk = 0;
+    ChkStateInit(p);
+    StepWords w{};
+    int j = 0;
+    for (const QString& line : FileLines(text.toLatin1())) {
+        ChkStateRec& s = Prg().ChkState;
+        if (s.ChkAbort || s.StopSeen || j >= PrgSlots)
+            break;
+        ++s.ChkLineNo;
+        if (IsBlank(line))
+            continue;
+        const quint32 word = PrgLineChk(p, line);
+        if (word != 0)
+            w[size_t(j++)] = word;
+    }
+    StopAddWords(w);
+    Prg().ChkState = saved;
+    Prg().PrgRangeChk = savedRange;
+    return w;
+}
+
+bool HasStopLine(const QString& text) {
+    for (const QString& line : FileLines(text.toLatin1()))
+        if (Keyword(line) == QLatin1String("STOP"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SetPgfSaveDialog(PgfSaveDialogFn fn) {
+    g_saveDialog = std::move(fn);
+}
+
+void PrgStopAdd(int p) {
+    if (p < 0 || p >= PrgCount)
+        return;
+    PrgRec& r = Prg().PrgStore[size_t(p)];
+    if (r.WorkWord[0] == 0) {
+        r.WorkWord[0] = StopWord;
+        r.WorkText = QStringLiteral("STOP") + CrLf;
+        return;
+    }
+    if (StopAddWords(r.WorkWord)) {
+        if (!r.WorkText.endsWith(CrLf))
+            r.WorkText += CrLf;
+        r.WorkText += QStringLiteral("STOP") + CrLf;
+    }
+}
+
+void PrgCommit(int p) {
+    if (p < 0 || p >= PrgCount)
+        return;
+    PrgRec& r = Prg().PrgStore[size_t(p)];
+    r.CommText = r.WorkText;
+    r.CommWord = r.WorkWord;
+}
+
+void PrgClear() {
+    for (PrgRec& r : Prg().PrgStore) {
+        r.CommText = QStringLiteral("STOP") + CrLf;
+        r.CommWord.fill(0);
+        r.CommWord[0] = StopWord;
+    }
+}
+
+void PrgTextCollect() {
+    for (int p = 0; p < PrgCount; ++p) {
+        PrgRec& r = Prg().PrgStore[size_t(p)];
+        r.WorkText = r.CommText;
+        if (PrgWin().IsOpen(p) && PrgWin().CheckEnabled(p))
+            r.WorkText = PrgWin().Text(p);
+        if (!r.WorkText.endsWith(CrLf))
+            r.WorkText += CrLf;
+    }
+}
+
+int PrgDirtyChk() {
+    if (Prg().PrgDirty)
+        return -1;
+    for (int p = 0; p < PrgCount; ++p)
+        if (PrgWin().IsOpen(p) && PrgWin().CheckEnabled(p))
+            return -1;
+    return 0;
+}
+
+int PrgSaveAsk() {
+    if (!PrgDirtyChk())
+        return 7;
+    const int a = sslink::MsgShow("9400", QString(), 35);
+    if (a != 6)
+        return a;
+    QString& path = sslink::Sys().UserFilePath;
+    if (path.isEmpty()) {
+        const std::optional<QString> chosen = g_saveDialog ? g_saveDialog() : StandardSaveDialog();
+        if (!chosen)
+            return 2;
+        if (chosen->isEmpty())
+            return 0;
+        path = *chosen;
+    }
+    PgfFileSave();
+    return PrgDirtyChk() ? 2 : 6;
+}
+
+int PrgWriteAsk() {
+    return sslink::MsgShow("9409", QString(), 49);
+}
+
+void PgfFileSave() {
+    PrgTextCollect();
+    std::array<bool, PrgCount> unchecked{};
+    for (int p = 0; p < PrgCount; ++p) {
+        PrgRec& r = Prg().PrgStore[size_t(p)];
+        unchecked[size_t(p)] = PrgWin().IsOpen(p) && PrgWin().CheckEnabled(p);
+        // Programs are told apart by their STOP lines alone: an unchecked
+        // text without one would merge with the next program when read.
+        if (unchecked[size_t(p)] && !HasStopLine(r.WorkText))
+            r.WorkText += QStringLiteral("STOP") + CrLf;
+    }
+    QByteArray bytes;
+    for (const PrgRec& r : Prg().PrgStore) {
+        for (QChar c : r.WorkText)
+            if (c.unicode() > 0xFF) {
+                FileError(16, FeInvalidCall);
+                return;
+            }
+        bytes += r.WorkText.toLatin1();
+    }
+    QSaveFile f(sslink::Sys().UserFilePath);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        FileError(16, FeAccess);
+        return;
+    }
+    Prg().PrgDirty = 0;
+    for (int p = 0; p < PrgCount; ++p) {
+        PrgRec& r = Prg().PrgStore[size_t(p)];
+        // The committed words follow the committed text: an unchecked text
+        // gets what reading the file back gives, any other program keeps
+        // its committed words (the working ones may be of an older compile,
+        // or empty).
+        r.WorkWord = unchecked[size_t(p)] ? WordsAsRead(p, r.WorkText) : r.CommWord;
+        PrgCommit(p);
+        if (PrgWin().IsOpen(p))
+            PrgWin().SetCheckEnabled(p, false);
+    }
+}
+
+void PgfFileOpen() {
+    PrgModState& m = Prg();
+    const QString path = sslink::Sys().UserFilePath;
+    QFile f(path);
+    if (!f.exists()) {
+        FileError(0, FeNotFound);
+        return;
+    }
+    if (f.size() > PgfMaxBytes) {
+        FileError(0, FeOutOfMemory);
+        return;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        FileError(0, FeAccess);
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    const bool readOk = f.error() == QFileDevice::NoError;
+    f.close();
+    if (!readOk) {
+        FileError(0, FeAccess);
+        return;
+    }
+
+    PrgWinHost& real = PrgWin();
+    Deferred win(real);
+    const auto before = m.PrgStore;
+    const int savedRange = m.PrgRangeChk;
+    int failNo = 0;
+    {
+        HostSwap swap(win, PrgWinInstalled());
+        m.PrgRangeChk = 0;
+        int p = 0, j = 0;
+        bool shown = false;
+        ChkStateInit(0);
+        for (PrgRec& r : m.PrgStore) {
+            r.WorkText.clear();
+            r.WorkWord.fill(0);
+        }
+        for (const QString& line : FileLines(bytes)) {
+            ChkStateRec& s = m.ChkState;
+            if (s.ChkAbort) {
+                s.ChkOk = 0;
+                break;
+            }
+            if (s.StopSeen) {
+                if (s.ChkOk == 0)
+                    ShowErrors(p, win);
+                if (p + 1 == PrgCount) {
+                    shown = true;
+                    break;
+                }
+                ++p;
+                j = 0;
+                ChkStateInit(p);
+            }
+            ++m.ChkState.ChkLineNo;
+            PrgRec& r = m.PrgStore[size_t(p)];
+            r.WorkText += line + CrLf;
+            if (IsBlank(line))
+                continue;
+            const quint32 w = PrgLineChk(p, line);
+            if (m.ChkState.NumTooBig) {
+                failNo = FeOverflow;
+                break;
+            }
+            if (w == 0) {
+                m.ChkState.ChkOk = 0;
+                continue;
+            }
+            if (j >= PrgSlots) {
+                failNo = FeSubscript;
+                break;
+            }
+            r.WorkWord[size_t(j++)] = w;
+        }
+        if (!failNo && !shown && m.ChkState.ChkOk == 0)
+            ShowErrors(p, win);
+        m.PrgRangeChk = savedRange;
+    }
+    if (failNo) {
+        // Nothing of a failed read reaches the store or the windows.
+        m.PrgStore = before;
+        FileError(0, failNo);
+        return;
+    }
+    win.Replay();
+    m.PgfPath = path;
+    for (int p = 0; p < PrgCount; ++p) {
+        PrgStopAdd(p);
+        PrgCommit(p);
+        if (real.IsOpen(p)) {
+            real.SetText(p, m.PrgStore[size_t(p)].WorkText);
+            real.SetCheckEnabled(p, false);
+        }
+    }
+    m.PrgDirty = 0;
+    real.StepCountsShow();
+}
+
+} // namespace ssprog

@@ -1,0 +1,144 @@
+// The simulated amplifier's parameters from the system folder's definition
+// files, its status reads before a gain search, and its signal words.
+#include "sim/ampsim.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+constexpr int DefRecLen = 71;
+
+bool IsHexText(const QByteArray& t) {
+    if (t.isEmpty())
+        return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+QByteArray Hex8(quint32 v) {
+    return QByteArray::number(v, 16).toUpper().rightJustified(8, '0');
+}
+
+// A parameter as its definition record describes it: hexadecimal when the
+// range ends in "h", else decimal with the maximum's decimal places.
+Item ItemOf(const QByteArray& rec) {
+    const QByteArray range = rec.mid(50, 13).trimmed();
+    const QByteArray init = rec.mid(63, 6).trimmed();
+    if (range.endsWith('h'))
+        return {'0', '0', init.toUInt(nullptr, 16) & 0xFFFFFF};
+    const qsizetype dash = range.indexOf('-', 1);
+    const QByteArray max = dash < 0 ? QByteArray() : range.mid(dash + 1);
+    const qsizetype dot = max.indexOf('.');
+    const int places = dot < 0 ? 0 : int(max.size() - dot - 1);
+    const qint64 v = std::llround(init.toDouble() * std::pow(10.0, places));
+    return {'1', char(places ? '1' + places : '0'), quint32(v) & 0xFFFFFF};
+}
+
+} // namespace
+
+bool AmpSim::SeedFromDefinitions(int stationNo, Station& st) {
+    const int type = opt_.ampType;
+    if (opt_.sysFolder.isEmpty())
+        return false;
+    LoadBitPositions();
+    if (type < 1 || type > 15)
+        return false;
+    // The unit station of a multi-axis unit keeps its own parameters.
+    const bool unit =
+        (type == 12 && stationNo == opt_.unitStation) || (type == 13 && stationNo == 0);
+    const QString name = QStringLiteral("prm%1%2%3%4.dat")
+                             .arg(unit ? "i" : "d")
+                             .arg(type, 2, 10, QChar('0'))
+                             .arg(opt_.modelVariant)
+                             .arg(opt_.paraFlag);
+    QFile f(QDir(opt_.sysFolder).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = f.readAll();
+    for (int p = 0; (p + 1) * DefRecLen <= all.size() + 2; ++p)
+        st.params[p] = ItemOf(all.mid(p * DefRecLen, DefRecLen));
+    return !st.params.empty();
+}
+
+void AmpSim::LoadBitPositions() {
+    QFile f(QDir(opt_.sysFolder).filePath(QStringLiteral("bitpos.dat")));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(qint64(opt_.ampType - 1) * 23))
+        return;
+    bool ok = false;
+    const int bit = f.read(21).mid(18, 3).trimmed().toInt(&ok);
+    if (ok && bit >= 0 && bit <= 30)
+        opEndBit_ = bit;
+}
+
+// "00"/"05": the amplifier's state before a gain search (the status letter
+// tells of an alarm); "00"/"12": data character 1 "0" when the amplifier
+// cannot run one. 9 characters. Other data numbers: the unit's axis list.
+AmpSim::Reply AmpSim::Status00(Station& st, const QByteArray& data) {
+    if (data == "05")
+        return {'A', "0000"};
+    if (data == "12")
+        return {'A', st.searchReady ? "1000" : "0000"};
+    return UnitInfo(st, data);
+}
+
+// "12"/"80": the status signal word, "12"/"00": the input signal word, as
+// eight hexadecimal digits; 13 characters.
+AmpSim::Reply AmpSim::SignalRead(Station& st, const QByteArray& data) {
+    if (data == "00")
+        return {'A', Hex8(st.inputWord)};
+    if (data != "80")
+        return {'C', {}};
+    if (st.opEndAfter == 0)
+        st.signalWord |= 1u << opEndBit_;
+    else if (st.opEndAfter > 0)
+        --st.opEndAfter;
+    return {'A', Hex8(st.signalWord)};
+}
+
+// "92"/"00" + eight digits: the input signal word; 5 characters.
+AmpSim::Reply AmpSim::SignalWrite(Station& st, const QByteArray& data) {
+    if (data.left(2) != "00")
+        return {'C', {}};
+    if (data.size() != 10 || !IsHexText(data.mid(2)))
+        return {'D', {}};
+    st.inputWord = data.mid(2).toUInt(nullptr, 16);
+    return {'A', {}};
+}
+
+void AmpSim::SetSignalWord(int station, quint32 word) {
+    std::lock_guard lk(mu_);
+    stations_[station].signalWord = word;
+}
+
+quint32 AmpSim::SignalWord(int station) const {
+    std::lock_guard lk(mu_);
+    auto s = stations_.find(station);
+    return s == stations_.end() ? 0 : s->second.signalWord;
+}
+
+quint32 AmpSim::InputWord(int station) const {
+    std::lock_guard lk(mu_);
+    auto s = stations_.find(station);
+    return s == stations_.end() ? 0 : s->second.inputWord;
+}
+
+void AmpSim::StartOperation(int station, int reads) {
+    std::lock_guard lk(mu_);
+    Station& st = stations_[station];
+    st.signalWord &= ~(1u << opEndBit_);
+    st.opEndAfter = reads;
+}
+
+void AmpSim::SetSearchReady(int station, bool ready) {
+    std::lock_guard lk(mu_);
+    stations_[station].searchReady = ready;
+}
+
+} // namespace sim

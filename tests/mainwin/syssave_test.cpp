@@ -1,0 +1,221 @@
+// Saving the system settings: only the value bytes of "sysfix.dat" and
+// "stafix.dat" change, the start-up runs again for the new type, and every
+// refusal leaves the files as they were.
+#include "standin.h"
+#include "syssetfixture.h"
+
+#include "mainwin/syssave.h"
+#include "platform/serialport.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace mwtest;
+
+namespace {
+
+const QByteArray kStafix = "01 02 03 04 05 06\r\n07\r\n";
+
+QByteArray Sysfix(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out += QByteArray::number(v).rightJustified(2, '0') + "\r\n";
+    return out;
+}
+
+// Byte offsets where two files differ (sizes must match).
+QList<int> Diff(const QByteArray& a, const QByteArray& b) {
+    QList<int> d;
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            d << i;
+    return d;
+}
+
+// Value bytes: the two digits of each "sysfix.dat" record, line 1 and the
+// first two characters of line 2 of "stafix.dat".
+bool SysfixValueByte(int i) {
+    return i % 4 < 2;
+}
+bool StafixValueByte(int i) {
+    return i < 17 || i == 19 || i == 20;
+}
+
+TEST(StafixLine, SlotOfEachType) {
+    const QByteArray line = "01 02 03 04 05 06";
+    const struct {
+        int type;
+        const char* out;
+    } cases[] = {{10, "09 02 03 04 05 06"}, {11, "01 09 03 04 05 06"}, {12, "01 02 09 04 05 06"},
+                 {13, "01 02 03 09 05 06"}, {14, "01 02 03 04 09 06"}, {15, "01 02 03 04 05 09"},
+                 {1, "01 09 03 04 05 06"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(mainwin::StafixLineWith(line, c.type, "09"), c.out) << c.type;
+    // A short line is padded, a long one cut, to 17 characters.
+    EXPECT_EQ(mainwin::StafixLineWith("01", 15, "09"), "01             09");
+    EXPECT_EQ(mainwin::StafixLineWith("01 02 03 04 05 06 07", 10, "09"), "09 02 03 04 05 06");
+}
+
+TEST_F(SyssetTest, SaveWritesOnlyTheValueBytes) {
+    const struct {
+        const char* what;
+        QByteArray sysfix; // before: the running settings
+        const char* kind;  // chosen kind
+        int option;        // -1: as the window set it
+        int cls;           // class entry, -1: as the window set it
+        int unit;          // unit station entry, -1: as loaded
+        int port;          // port entry
+        QByteArray sysfixAfter;
+        QByteArray stafixAfter;
+    } cases[] = {
+        {"10 to 11, station 1 kept in slot 1-2", Sysfix({10, 1, 1, 0, 0, 0}), "DV4-B Compact", -1,
+         -1, -1, 0, Sysfix({11, 1, 0, 0, 1, 0}), kStafix},
+        {"12 to 12, unit station 05", Sysfix({12, 1, 1, 0, 1, 0}), "DV4-M Multi-Axis Unit", -1, -1,
+         5, 1, Sysfix({12, 1, 1, 0, 1, 0}), "01 02 03 04 05 06\r\n05\r\n"},
+        {"10 to 12, line 2 not written", Sysfix({10, 1, 1, 0, 0, 0}), "DV4-M Multi-Axis Unit", -1,
+         -1, 5, 1, Sysfix({12, 1, 1, 0, 1, 0}), kStafix},
+        {"3 to 11, record 5 kept", Sysfix({3, 1, 1, 0, 5, 0}), "DV4-B Compact", -1, -1, -1, 1,
+         Sysfix({11, 1, 1, 0, 5, 0}), kStafix},
+        {"1 to 2, settings of stations untouched", Sysfix({1, 1, 1, 1, 0, 0}), "DV1 Basic Plus", -1,
+         1, -1, 10, Sysfix({2, 1, 10, 0, 0, 0}), kStafix},
+        {"1 to 11 with class 1", Sysfix({1, 1, 1, 0, 0, 0}), "DV4-B Compact", -1, 1, -1, 1,
+         Sysfix({11, 1, 1, 1, 0, 0}), kStafix},
+        {"10 without station characters: station 00", Sysfix({10, 1, 1, 0, 1, 0}), "DV4-A Standard",
+         0, -1, -1, 1, Sysfix({10, 1, 1, 0, 0, 0}), "00 02 03 04 05 06\r\n07\r\n"},
+        {"14 variant 1 to 15 variant 1", Sysfix({14, 2, 1, 0, 1, 1}), "DV4-F Full-Closed Linear",
+         -1, -1, -1, 1, Sysfix({15, 2, 1, 0, 1, 1}), kStafix},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.sysfix, kStafix);
+        OpenStandIn("paramet_frm");
+        auto* w = Open();
+        ASSERT_TRUE(w);
+        w->Choose(0, w->Combo1[0]->findText(c.kind));
+        if (c.option >= 0)
+            w->Option2[c.option]->setChecked(true);
+        if (c.cls >= 0)
+            w->Choose(4, c.cls);
+        if (c.unit >= 0)
+            w->Choose(3, c.unit);
+        w->Choose(2, c.port);
+        const QByteArray sysBefore = Read("sysfix.dat");
+        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0165"});
+        const QByteArray sysAfter = Read("sysfix.dat");
+        const QByteArray staAfter = Read("stafix.dat");
+        EXPECT_EQ(sysAfter, c.sysfixAfter);
+        EXPECT_EQ(staAfter, c.stafixAfter);
+        ASSERT_EQ(sysAfter.size(), sysBefore.size());
+        for (int i : Diff(sysBefore, sysAfter))
+            EXPECT_TRUE(SysfixValueByte(i)) << "sysfix.dat byte " << i;
+        for (int i : Diff(kStafix, staAfter))
+            EXPECT_TRUE(StafixValueByte(i)) << "stafix.dat byte " << i;
+        EXPECT_FALSE(platform::WindowLoaded("paramet_frm"));
+        EXPECT_FALSE(platform::WindowLoaded("sysset_frm"));
+        EXPECT_EQ(sslink::Sys().AmpType, c.sysfixAfter.left(2).toInt());
+    }
+}
+
+TEST_F(SyssetTest, SaveOntoAnotherTypeRunsTheStartUpAgain) {
+    Start(Sysfix({1, 1, 1, 0, 0, 0}), kStafix);
+    folder.Write("autoope.dat", "1\r\nprog.pgf\r\n");
+    ASSERT_TRUE(main->Item(4, 2)->isEnabled());
+    // The hidden common-dialog window stays; a hidden window of another
+    // subsystem goes like any other.
+    OpenStandIn("cmddialo_frm");
+    OpenStandIn("graph2Trigger_frm");
+    auto* w = Open();
+    ASSERT_TRUE(w);
+    w->Choose(0, w->Combo1[0]->findText("DV2 Compact"));
+    w->Choose(1, 1);
+    QTest::keyClick(w->Combo1[0], Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(w->NoParity, 1);
+    QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0165"});
+    EXPECT_EQ(mainwin::MainForm(), main.data());
+    EXPECT_EQ(sslink::Sys().AmpType, 4);
+    EXPECT_EQ(sslink::Sys().BaudNo, 2);
+    EXPECT_TRUE(main->windowTitle().startsWith("DV2 Compact,19200bps"))
+        << main->windowTitle().toStdString();
+    EXPECT_FALSE(main->Item(4, 2)->isEnabled()); // values at alarm: off on type 4
+    EXPECT_EQ(Read("autoope.dat"), "0\r\n");
+    EXPECT_TRUE(sslink::commun_frm::Get().Comm1().isOpen());
+    EXPECT_EQ(sslink::commun_frm::Get().Comm1().settings(), "19200,N,8,1");
+    EXPECT_EQ(sslink::Link().OfflineFlag, 0);
+    EXPECT_FALSE(platform::WindowLoaded("sysset_frm"));
+    EXPECT_TRUE(platform::WindowLoaded("cmddialo_frm"));
+    EXPECT_FALSE(platform::WindowLoaded("graph2Trigger_frm"));
+}
+
+TEST_F(SyssetTest, CloseButtonSavesNothing) {
+    Start(Sysfix({1, 1, 1, 0, 0, 0}), kStafix);
+    auto* w = Open();
+    ASSERT_TRUE(w);
+    w->Choose(0, w->Combo1[0]->findText("DV2 Compact"));
+    QTest::mouseClick(w->Command1[1], Qt::LeftButton);
+    EXPECT_FALSE(platform::WindowLoaded("sysset_frm"));
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(Read("sysfix.dat"), Sysfix({1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(sslink::Sys().AmpType, 1);
+}
+
+TEST_F(SyssetTest, RefusedSaveWritesNothing) {
+    enum What { Busy, Cancel, Refusing, NoPortChosen, ShortStafix };
+    const struct {
+        What what;
+        QStringList msgs;
+        bool standInOpen;
+        bool windowOpen;
+    } cases[] = {
+        {Busy, {"9603"}, true, true},
+        {Cancel, {"0165"}, true, true},
+        {Refusing, {"0165", "9615"}, true, true},
+        {NoPortChosen, {"0165", "0039"}, true, false},
+        {ShortStafix, {"0165", "0039"}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(Sysfix({10, 1, 1, 0, 1, 0}), kStafix);
+        folder.Write("autoope.dat", "1\r\nprog.pgf\r\n");
+        StandIn* prg = OpenStandIn("prgope_frm", [&c] { return c.what != Refusing; });
+        auto* w = Open();
+        ASSERT_TRUE(w);
+        w->Choose(0, w->Combo1[0]->findText("DV4-P Positioning"));
+        w->Choose(2, 3);
+        if (c.what == Busy)
+            sslink::Sys().ParaBusy[2] = 1;
+        if (c.what == Cancel)
+            msgs.Answer(platform::IdCancel);
+        if (c.what == NoPortChosen)
+            w->Combo1[2]->setCurrentIndex(-1);
+        if (c.what == ShortStafix)
+            folder.Write("stafix.dat", "01 02 03 04");
+        const QByteArray stafixBefore = Read("stafix.dat");
+        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+
+        EXPECT_EQ(msgs.Numbers(), c.msgs);
+        EXPECT_EQ(Read("sysfix.dat"), Sysfix({10, 1, 1, 0, 1, 0}));
+        EXPECT_EQ(Read("stafix.dat"), stafixBefore);
+        EXPECT_EQ(Read("autoope.dat"), "1\r\nprog.pgf\r\n");
+        EXPECT_EQ(platform::WindowLoaded("prgope_frm"), c.standInOpen);
+        EXPECT_EQ(platform::WindowLoaded("sysset_frm"), c.windowOpen);
+        EXPECT_EQ(sslink::Sys().AmpType, 10);
+        EXPECT_FALSE(sslink::Sys().ReEntry);
+        if (c.what == Refusing) {
+            EXPECT_TRUE(msgs.shown.last().text.endsWith("prgope_frm"));
+        }
+        sslink::Sys().ParaBusy[2] = 0;
+        if (platform::WindowLoaded("prgope_frm"))
+            prg->onClose = {};
+        platform::WindowUnload("prgope_frm");
+        platform::WindowUnload("sysset_frm");
+        folder.Write("stafix.dat", kStafix);
+    }
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// The program file: 16 texts back to back, told apart by their STOP lines;
+// read with syntax but no range checks; a failed read or write changes
+// nothing.
+#include "prgfixture.h"
+
+#include <QRandomGenerator>
+
+namespace prgtest {
+namespace {
+
+class PgfFile : public PrgFixture {
+  protected:
+    void SetUp() override {
+        PrgFixture::SetUp();
+        path = dir.filePath("prog.pgf");
+        QFile::remove(path);
+        sslink::Sys().UserFilePath = path;
+    }
+    void WriteFile(const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray ReadFile() {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    QString Comm(int p) { return Prg().PrgStore[size_t(p)].CommText; }
+    std::vector<quint32> CommWords(int p) { return Words(Prg().PrgStore[size_t(p)].CommWord); }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(PgfFile, ClearedProgramsSaveAsSixteenStopLines) {
+    Prg().PrgDirty = -1;
+    PgfFileSave();
+    EXPECT_EQ(ReadFile(), QByteArray("STOP\r\n").repeated(16));
+    EXPECT_EQ(Prg().PrgDirty, 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+struct ReadCase {
+    const char* name;
+    QByteArray file;
+    std::vector<std::pair<int, const char*>> texts;          // program index, committed text
+    std::vector<std::pair<int, std::vector<quint32>>> words; // program index, committed words
+    std::vector<std::pair<int, std::vector<Err>>> errs;      // program index, entries
+};
+
+TEST_F(PgfFile, ReadingSplitsProgramsAtTheirStopLines) {
+    const ReadCase cases[] = {
+        {"three programs, the rest empty",
+         "SPN(1)\r\nSTOP\r\nTIM(2)\r\nSTOP\r\nSTOP\r\n",
+         {{0, "SPN(1)\r\nSTOP\r\n"},
+          {1, "TIM(2)\r\nSTOP\r\n"},
+          {2, "STOP\r\n"},
+          {3, "STOP\r\n"},
+          {15, "STOP\r\n"}},
+         {{0, {0x20000001, STOPW}}, {1, {0x02000002, STOPW}}, {15, {STOPW}}},
+         {}},
+        {"the last program gets its STOP",
+         "SPN(1)\r\nSTOP\r\nTIM(2)",
+         {{1, "TIM(2)\r\nSTOP\r\n"}},
+         {{1, {0x02000002, STOPW}}},
+         {}},
+        {"seventeen programs: the last is ignored",
+         QByteArray("TIM(1)\r\nSTOP\r\n").repeated(16) + "TIM(9)\r\nSTOP\r\nXYZ\r\n",
+         {{15, "TIM(1)\r\nSTOP\r\n"}},
+         {{15, {0x02000001, STOPW}}},
+         {}},
+        {"blank lines belong to the next program and count",
+         "SPN(1)\r\nSTOP\r\n\r\n  \r\nXYZ\r\nSTOP\r\n",
+         {{1, "\r\n  \r\nXYZ\r\nSTOP\r\n"}},
+         {{1, {STOPW}}},
+         {{1, {{3, "9421"}}}}},
+        {"text kept as typed; a blank before the parenthesis is a fault",
+         "tim(1)\r\nTIM (5)\r\nStop\r\n",
+         {{0, "tim(1)\r\nTIM (5)\r\nStop\r\n"}},
+         {{0, {0x02000001, STOPW}}},
+         {{0, {{2, "9424"}}}}},
+        {"lower-case register",
+         "SPN(1)\r\nSTC(1)\r\nMOV(r1)\r\nSTOP\r\n",
+         {},
+         {{0, {0x20000001, 0x21000001, STOPW}}},
+         {{0, {{3, "9428"}}}}},
+        {"STOP with an argument still ends the program",
+         "SPN(10)\r\nSTOP(1)\r\nTIM(1)\r\nSTOP\r\n",
+         {{0, "SPN(10)\r\nSTOP(1)\r\nSTOP\r\n"}, {1, "TIM(1)\r\nSTOP\r\n"}},
+         {{0, {0x2000000A, STOPW}}},
+         {{0, {{2, "9423"}}}}},
+        {"a program whose lines all fail becomes STOP",
+         "XYZ\r\nABC\r\nSTOP(2)\r\n",
+         {{0, "STOP\r\n"}},
+         {{0, {STOPW}}},
+         {{0, {{1, "9421"}, {2, "9421"}, {3, "9423"}}}}},
+        {"a nested FOR ends the reading",
+         "FOR(1)\r\nFOR(2)\r\nSTOP\r\nTIM(1)\r\nSTOP\r\n",
+         {{0, "FOR(1)\r\nFOR(2)\r\nSTOP\r\n"}, {1, "STOP\r\n"}},
+         {{0, {0x07000001, STOPW}}, {1, {STOPW}}},
+         {{0, {{2, "9435"}}}}},
+        {"no range, no FOR-NEXT and no memory test while reading",
+         "TIM(0)\r\nFOR(1)\r\nSTOP\r\n",
+         {},
+         {{0, {0x02000000, 0x07000001, STOPW}}},
+         {}},
+        {"line ends CR alone or LF alone",
+         "SPN(1)\rSTOP\nTIM(2)\r\n\rSTOP",
+         {{0, "SPN(1)\r\nSTOP\r\n"}, {1, "TIM(2)\r\n\r\nSTOP\r\n"}},
+         {},
+         {}},
+        {"an empty file", "", {{0, "STOP\r\n"}, {15, "STOP\r\n"}}, {{0, {STOPW}}}, {}},
+    };
+    for (const ReadCase& c : cases) {
+        SetUp();
+        WriteFile(c.file);
+        Prg().PrgDirty = -1;
+        PgfFileOpen();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << c.name;
+        for (const auto& [p, text] : c.texts)
+            EXPECT_EQ(Comm(p), QString::fromLatin1(text)) << c.name << " program " << p + 1;
+        for (const auto& [p, w] : c.words)
+            EXPECT_EQ(CommWords(p), w) << c.name << " program " << p + 1;
+        for (int p = 0; p < PrgCount; ++p) {
+            std::vector<Err> expect;
+            for (const auto& [q, e] : c.errs)
+                if (q == p)
+                    expect = e;
+            EXPECT_EQ(ErrList(p), Entries(expect)) << c.name << " program " << p + 1;
+            // A program with errors shows them in its editor, with the text as read.
+            EXPECT_EQ(win.ed[size_t(p)].errShown, expect.empty() ? 0 : 1) << c.name;
+            if (!expect.empty()) {
+                EXPECT_EQ(win.ed[size_t(p)].text, Comm(p)) << c.name;
+                EXPECT_FALSE(win.ed[size_t(p)].checkOn) << c.name;
+            }
+        }
+        EXPECT_EQ(Prg().PrgDirty, 0) << c.name;
+        EXPECT_EQ(Prg().PgfPath, path) << c.name;
+        EXPECT_EQ(win.stepShows, 1) << c.name;
+    }
+}
+
+TEST_F(PgfFile, OpenEditorsShowWhatWasRead) {
+    win.Open(1);
+    win.ed[1].text = "unchecked";
+    win.ed[1].checkOn = true;
+    WriteFile("STOP\r\nTIM(3)\r\nSTOP\r\n");
+    PgfFileOpen();
+    EXPECT_EQ(win.ed[1].text, "TIM(3)\r\nSTOP\r\n");
+    EXPECT_FALSE(win.ed[1].checkOn);
+}
+
+TEST_F(PgfFile, AFailedReadChangesNothing) {
+    QByteArray tooMany;
+    for (int i = 0; i < 121; ++i)
+        tooMany += "TIM(1)\r\n";
+    const struct {
+        const char* name;
+        QByteArray file; // empty: no file at all
+        int errNo;
+    } cases[] = {
+        {"no file", {}, 53},
+        {"a folder", "<folder>", 75},
+        {"a number beyond 32 bits", "TIM(1)\r\nSTOP\r\nXYZ\r\nMOV(4294967296)\r\nSTOP\r\n", 6},
+        {"more than 120 steps in one program", "STOP\r\n" + tooMany + "STOP\r\n", 9},
+        {"far too large for a program file", QByteArray(2 << 20, 'A'), 7},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Prg().PrgStore[0].CommText = "SPN(1)\r\nSTOP\r\n";
+        Prg().PrgStore[0].CommWord[0] = 0x20000001;
+        Prg().PrgStore[0].CommWord[1] = STOPW;
+        Prg().PrgStore[3].WorkText = "working";
+        Prg().PrgDirty = -1;
+        Prg().PgfPath = "old.pgf";
+        if (c.file == "<folder>")
+            sslink::Sys().UserFilePath = path = dir.path();
+        else if (!c.file.isEmpty())
+            WriteFile(c.file);
+        const auto before = Prg().PrgStore;
+        PgfFileOpen();
+        ASSERT_EQ(boxes.Numbers(), QStringList{"0012"}) << c.name;
+        EXPECT_EQ(boxes.shown[0].style, 0) << c.name;
+        EXPECT_TRUE(
+            boxes.shown[0].text.endsWith(QStringLiteral("'%1' (%2)").arg(path).arg(c.errNo)))
+            << c.name << ": " << boxes.shown[0].text.toStdString();
+        for (int p = 0; p < PrgCount; ++p) {
+            EXPECT_EQ(Prg().PrgStore[size_t(p)].CommText, before[size_t(p)].CommText) << c.name;
+            EXPECT_EQ(Prg().PrgStore[size_t(p)].CommWord, before[size_t(p)].CommWord) << c.name;
+            EXPECT_EQ(Prg().PrgStore[size_t(p)].WorkText, before[size_t(p)].WorkText) << c.name;
+            EXPECT_FALSE(win.ed[size_t(p)].open) << c.name << ": no editor opened";
+        }
+        EXPECT_EQ(Prg().PrgDirty, -1) << c.name;
+        EXPECT_EQ(Prg().PgfPath, "old.pgf") << c.name;
+        EXPECT_EQ(win.stepShows, 0) << c.name;
+        boxes.shown.clear();
+    }
+}
+
+TEST_F(PgfFile, DamagedFilesAreReadWithoutHarm) {
+    QRandomGenerator rng(1234);
+    for (int round = 0; round < 20; ++round) {
+        SetUp();
+        QByteArray junk(4000, '\0');
+        for (char& b : junk)
+            b = char(rng.bounded(256));
+        if (round % 2)
+            junk.replace("S", "STOP\r\n"); // more program boundaries
+        WriteFile(junk);
+        PgfFileOpen();
+        for (const QString& n : boxes.Numbers())
+            EXPECT_EQ(n, "0012") << round;
+        if (boxes.shown.isEmpty()) {
+            for (int p = 0; p < PrgCount; ++p)
+                EXPECT_GE(CommWords(p).size(), 1u) << round;
+        }
+        boxes.shown.clear();
+    }
+}
+
+TEST_F(PgfFile, SavingWritesUncheckedEditorTextsAndCommitsThem) {
+    Prg().PrgStore[0].CommText = "SPN(1)\r\nSTOP\r\n";
+    Prg().PrgStore[0].CommWord[0] = 0x20000001;
+    Prg().PrgStore[0].CommWord[1] = STOPW;
+    win.Open(0);
+    win.ed[0].text = "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)"; // unchecked, no STOP line
+    win.ed[0].checkOn = true;
+    win.Open(1);
+    win.ed[1].text = "TIM(4)\r\nSTOP";
+    win.ed[1].checkOn = true;
+    Prg().PrgDirty = -1;
+    PgfFileSave();
+    EXPECT_EQ(ReadFile(), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nSTOP\r\nTIM(4)\r\nSTOP\r\n" +
+                              QByteArray("STOP\r\n").repeated(14));
+    EXPECT_EQ(Comm(0), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nSTOP\r\n");
+    // The committed words are those of the committed text, not of an older compile.
+    EXPECT_EQ(CommWords(0),
+              (std::vector<quint32>{0x20000002, 0x21000005, 0xA4000003 & 0x24FFFFFF, STOPW}));
+    EXPECT_EQ(CommWords(1), (std::vector<quint32>{0x02000004, STOPW}));
+    EXPECT_FALSE(win.ed[0].checkOn);
+    EXPECT_FALSE(win.ed[1].checkOn);
+    EXPECT_TRUE(ErrList(0).isEmpty()) << "saving lists no errors";
+    EXPECT_EQ(Prg().PrgDirty, 0);
+    // Reading the file back gives the same programs.
+    const auto saved = Prg().PrgStore;
+    PrgClear();
+    PgfFileOpen();
+    for (int p = 0; p < PrgCount; ++p) {
+        EXPECT_EQ(Comm(p), saved[size_t(p)].CommText) << p;
+        EXPECT_EQ(Prg().PrgStore[size_t(p)].CommWord, saved[size_t(p)].CommWord) << p;
+    }
+}
+
+TEST_F(PgfFile, AFailedSaveKeepsTheOldFileAndTheState) {
+    WriteFile("TIM(1)\r\nSTOP\r\n");
+    const QString oldComm = Comm(0);
+    win.Open(0);
+    win.ed[0].text = QString::fromUtf8("TIM(1) \u20ac\r\nSTOP"); // beyond the file's character set
+    win.ed[0].checkOn = true;
+    Prg().PrgDirty = -1;
+    PgfFileSave();
+    ASSERT_EQ(boxes.Numbers(), QStringList{"0012"});
+    EXPECT_EQ(boxes.shown[0].style, 16);
+    EXPECT_EQ(ReadFile(), "TIM(1)\r\nSTOP\r\n");
+    EXPECT_EQ(Comm(0), oldComm);
+    EXPECT_EQ(Prg().PrgDirty, -1);
+    EXPECT_TRUE(win.ed[0].checkOn);
+
+    boxes.shown.clear();
+    sslink::Sys().UserFilePath = dir.filePath("no/such/folder/x.pgf");
+    win.ed[0].text = "TIM(2)";
+    PgfFileSave();
+    ASSERT_EQ(boxes.Numbers(), QStringList{"0012"});
+    EXPECT_TRUE(boxes.shown[0].text.endsWith("(75)"));
+    EXPECT_EQ(Comm(0), oldComm);
+    EXPECT_EQ(PrgDirtyChk(), -1);
+}
+
+} // namespace
+} // namespace prgtest
