@@ -3,6 +3,7 @@
 #include "link/dataitem.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "link/paratbl.h"
 #include "link/runerror.h"
 #include "link/settings.h"
 #include "link/stations.h"
@@ -10,6 +11,8 @@
 #include "mainwin/formtable.h"
 #include "mainwin/help.h"
 #include "mainwin/mainhooks.h"
+#include "mainwin/staset.h"
+#include "mainwin/sysset.h"
 #include "platform/msgbox.h"
 #include "platform/windows.h"
 
@@ -57,11 +60,8 @@ void Show(const char* form) {
 // The display text of tuning-table entry `entry`, read with "05"; "" after a
 // failed exchange (the reply check has said why).
 QString TunRead(int entry) {
-    const auto& tunNo = DispatchHooksGet().TunNo;
-    if (!tunNo)
-        throw sslink::RunError(sslink::ErrInvalidCall, QStringLiteral("no tuning table"));
     QByteArray format, digits;
-    return sslink::DataRead("05", tunNo(entry), format, digits);
+    return sslink::DataRead("05", sslink::TunNo(entry), format, digits);
 }
 
 // True when `setting` is one of the parameter-block settings B<n> listed.
@@ -206,11 +206,6 @@ void ReportRunError(int number) {
 
 } // namespace
 
-DispatchHooks& DispatchHooksGet() {
-    static DispatchHooks h;
-    return h;
-}
-
 void SubmenuClick(int group, int index) {
     const int type = sslink::Sys().AmpType;
     for (const OpenRow& r : kOpenRows) {
@@ -280,6 +275,9 @@ void MenuDispatch(int array, int index) {
 
 void InstallDispatch() {
     MainWinHooksGet().MenuClick = MenuDispatch;
+    // The setting windows of the main window open their own way.
+    FormTableSet(QStringLiteral("sysset_frm"), FormEntry{{}, {}, {}, [] { OpenSysset(); }});
+    FormTableSet(QStringLiteral("staset_frm"), FormEntry{{}, {}, {}, [] { OpenStaset(); }});
 }
 
 } // namespace mainwin

@@ -182,6 +182,10 @@ void FormShowModal(const QString& name) {
 }
 
 QWidget* FormShow(const QString& name) {
+    if (const FormEntry* e = FormTableFind(name); e && e->Open) {
+        e->Open();
+        return platform::WindowFind(name);
+    }
     if (const FormEntry* e = FormTableFind(name)) {
         // A load that raises an error takes its window with it, so that a
         // later attempt loads afresh.

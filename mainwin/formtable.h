@@ -36,6 +36,9 @@ struct FormEntry {
     std::function<QWidget*()> Make;     // builds the window, not yet loaded
     std::function<bool(QWidget*)> Load; // its load handler; false: it failed and goes
     FormFileOps File;
+    // Set for a window that opens its own way (its frame, its focus): called
+    // in place of Make and Load.
+    std::function<void()> Open;
 };
 
 // Registers (or replaces) the window of `name`.
@@ -45,7 +48,8 @@ void FormTableSet(const QString& name, FormEntry entry);
 template <class F> void FormTableRegister(const QString& name, FormFileOps file = {}) {
     FormTableSet(name, FormEntry{[] { return static_cast<QWidget*>(new F); },
                                  [](QWidget* w) { return static_cast<F*>(w)->Form_Load(); },
-                                 std::move(file)});
+                                 std::move(file),
+                                 {}});
 }
 // The registered entry of `name`, or nullptr (a stand-in serves then).
 const FormEntry* FormTableFind(const QString& name);

@@ -214,6 +214,7 @@ TEST_F(DispatchTest, TuningReopensTheAutoPageFresh) {
 
 TEST_F(DispatchTest, TuningWithoutTablesReportsAnError) {
     OpenFor(10);
+    sslink::Sys().TunTbl.clear();
     MenuDispatch(6, 1);
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_EQ(Loaded("tunreal_frm"), 0);
@@ -297,6 +298,7 @@ TEST_F(DispatchTest, TestWindowLoadErrorsBecomeMessages) {
         mainwin::FormTableSet("jogope_frm",
                               {[] { return new platform::Form<QWidget>; },
                                [err](QWidget*) -> bool { throw sslink::RunError(err, "load"); },
+                               {},
                                {}});
         MenuDispatch(7, 0);
         ASSERT_EQ(msgs.shown.size(), 1);

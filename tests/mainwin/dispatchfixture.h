@@ -47,7 +47,6 @@ class DispatchTest : public MainWinTest {
     void SetUp() override {
         MainWinTest::SetUp();
         mainwin::FormTableReset();
-        mainwin::DispatchHooksGet().Reset();
         mainwin::FileMenuHooksGet().Reset();
         mainwin::InstallDispatch();
     }
@@ -66,9 +65,8 @@ class DispatchTest : public MainWinTest {
         mainwin::FormTableReset();
     }
 
-    // The simulated amplifier of `type` on the program's port, its items
-    // `dataNo` -> hexadecimal display value, and the tuning table entries 1,
-    // 2 and 24 at data numbers 40, 41 and 42.
+    // The simulated amplifier of `type` on the program's port, and the
+    // tuning table entries 1, 2 and 24 at data numbers 40, 41 and 42.
     void StartAmp(int type) {
         sim::AmpOptions o;
         o.ampType = type;
@@ -87,18 +85,12 @@ class DispatchTest : public MainWinTest {
         port.setDevice(amp_->SlavePath());
         ASSERT_TRUE(port.setSettings("9600,E,8,1"));
         ASSERT_EQ(port.open(), platform::PortStatus::Ok);
-        mainwin::DispatchHooksGet().TunNo = [](int entry) -> QByteArray {
-            switch (entry) {
-            case 1:
-                return "40";
-            case 2:
-                return "41";
-            case 24:
-                return "42";
-            default:
-                throw sslink::RunError(sslink::ErrSubscript, "no such entry");
-            }
-        };
+        // Tuning-table entries 1, 2 and 24 at data numbers 40, 41 and 42.
+        auto& tbl = sslink::Sys().TunTbl;
+        tbl.resize(26);
+        tbl[1].No = "64";
+        tbl[2].No = "65";
+        tbl[24].No = "66";
     }
     // A four-digit hexadecimal item as the amplifier shows it.
     void SetHexItem(int dataNo, const char* shown) {

@@ -194,7 +194,8 @@ TEST_F(FileMenuTest, GridPagesSwitchTheFileItemsAfterAReadOnly) {
                                                return true;
                                            },
                                            {},
-                                           {}}});
+                                           {}},
+                                          {}});
     QWidget* page = Open("poszq5k_frm");
     dialog.Answer(Make("p.ptb"));
     FileMenuClick(0);
