@@ -59,9 +59,16 @@ void ShowSection(const QString& caption) {
     s.HelpSection.clear();
     s.HelpSection = HelpSectionOf(caption);
     // An open help-text window keeps its section: it reads it only at load.
-    OpenChild(
+    QWidget* w = OpenChild(
         QStringLiteral("syshelp_frm"), [] { return static_cast<QWidget*>(new syshelp_frm); },
         [](QWidget* w) { return static_cast<syshelp_frm*>(w)->Form_Load(); });
+    // A fixed frame without minimise and maximise buttons.
+    auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+    if (sub && !sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        sub->show();
+    }
 }
 
 QString ActiveCaption() {
@@ -165,8 +172,6 @@ QString SysHelpText(const QString& sysPath, const QString& section) {
 }
 
 syshelp_frm::syshelp_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
     auto* lay = new QVBoxLayout(this);
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

@@ -6,12 +6,14 @@
 #include "platform/printer.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mwtest {
@@ -336,6 +338,39 @@ TEST_F(FileMenuTest, ExitAsksTheMainWindowsClosingRule) {
     msgs.Answer(platform::IdOk);
     FileMenuClick(3);
     EXPECT_EQ(ended, 1);
+}
+
+} // namespace
+} // namespace mwtest
+
+namespace mwtest {
+namespace {
+
+// The multi-station window's own file dialog: shown modally, owned by the
+// main window, with the mode set before it loads.
+class SaveReadDialog : public QDialog {
+  public:
+    static inline int seenMode = -1;
+    static inline QWidget* seenOwner = nullptr;
+    bool Form_Load() {
+        seenMode = sslink::Sys().ParaSvMode;
+        seenOwner = parentWidget();
+        QTimer::singleShot(0, this, &QDialog::accept);
+        return true;
+    }
+};
+
+TEST_F(FileMenuTest, MultiStationFilesGoThroughTheirOwnModalDialog) {
+    mainwin::FormTableRegister<SaveReadDialog>("parasv_frm");
+    Open("parasta_frm");
+    for (int item : {1, 0}) {
+        SaveReadDialog::seenMode = -1;
+        FileMenuClick(item);
+        EXPECT_EQ(SaveReadDialog::seenMode, item == 0 ? 0 : 1);
+        EXPECT_EQ(SaveReadDialog::seenOwner, main.data());
+        EXPECT_EQ(Loaded("parasv_frm"), 0); // gone once it has closed
+    }
+    EXPECT_TRUE(dialog.asked.isEmpty());
 }
 
 } // namespace
