@@ -316,7 +316,7 @@ bool SaveReplacing(const QString& target, const std::function<bool(const QString
                                                : QFile::ReadOwner | QFile::WriteOwner |
                                                      QFile::ReadGroup | QFile::ReadOther);
     // rename() replaces the old file in one step: a reader sees the old file
-    // or the new one, never a part.
+    // or the new one, never half of it.
     if (std::rename(QFile::encodeName(tmpPath).constData(),
                     QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
         if (error)
