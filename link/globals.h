@@ -98,6 +98,18 @@ struct SysState {
     QString MainTitle;   // line 1 of "menuinf.dat", the base of the main caption
     int TunDigitPos = 0; // position of the tuning-mode digit in tuning entry 2's text
 
+    // Values the menus, the File menu and help share with the windows they open.
+    int DevReadAtOpen = 0;       // -1: the device windows read the assignment from the amplifier
+    int DevOpenAbort = 0;        // 1: the device windows abort their own opening
+    int GsClosed = 0;            // 1 after the gain-search window unloaded
+    QString HelpSection;         // "00".."49": section of "syshelp.dat" the help-text window shows
+    int ParaSvMode = 0;          // parameter save/read dialog: 0 reads files, 1 saves
+    QString GraphPrevFile;       // graph file label before a load, put back when refused
+    int AnaFileFlag = 0;         // 1: the analyser result came from a file
+    int AnaShownFlag = 0;        // 1: the analyser window shows a result
+    std::array<double, 303> AnaMagd{}, AnaPhad{}, AnaWd{}; // analyser gain, phase, frequency
+    std::array<bool, 2> PrgRefreshReq{}; // program-data window: (1) reload after a file open
+
     void Reset() { *this = SysState(); }
 };
 SysState& Sys();

@@ -2,6 +2,7 @@
 
 #include "link/startup.h"
 #include "mainwin/debugmod.h"
+#include "mainwin/dispatch.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/splash.h"
 
@@ -33,6 +34,7 @@ void InstallProgramHooks() {
     h.ShowMain = ShowMain;
     h.ProcessEvents = [] { QCoreApplication::processEvents(); };
     RegisterMemoryMonitor();
+    InstallDispatch();
 }
 
 } // namespace mainwin

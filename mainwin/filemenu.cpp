@@ -1,0 +1,362 @@
+#include "mainwin/filemenu.h"
+
+#include "link/forms.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "mainwin/formtable.h"
+#include "mainwin/help.h"
+#include "mainwin/mdimain.h"
+#include "platform/filedialog.h"
+#include "platform/printer.h"
+#include "platform/windows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace mainwin {
+
+namespace {
+
+constexpr int kStyleExclamation = 48;
+constexpr int kErrPrinter = 482;
+constexpr int kErrInternal = 51;
+
+// File type and actions by window.
+struct FileRow {
+    const char* form;
+    const char* ext;   // "" = no filter and no default extension
+    const char* label; // control that shows the path ("" = none)
+    bool labelOnSave;  // the save shows the path there as well
+    const char* owner; // window that holds the label and the routines ("" = the active one)
+    bool lockCombo;    // the page's selector is off while its routine runs
+};
+constexpr FileRow kRows[] = {
+    {"paramet_frm", "prm", "Label7", true, "", false},
+    {"prgope_frm", "prg", "Label4", true, "", false},
+    {"alarmdsp_frm", "amo", "Label5(1)", true, "", false},
+    {"macana_frm", "hgf", "Label2(0)", false, "", false},
+    {"bfgainsearch1_frm", "hgf", "Text1", false, "", false},
+    {"graph2_frm", "gpf", "lblFileName", false, "", false},
+    {"msimu_frm", "prm", "", false, "", false},
+    {"msimumot_frm", "hgf", "Text2", false, "", false},
+    {"msimGraph_frm", "", "", false, "", false},
+    {"parasta_frm", "", "", false, "", false},
+    {"FUNCDEV1_FRM", "prd", "Label17", true, "FUNCDEV2_frm", false},
+    {"FUNCDEV2_frm", "prd", "Label17", true, "FUNCDEV2_frm", false},
+    {"poszq5k_frm", "ptb", "Label2", true, "", true},
+    {"prgope2_frm", "pgf", "Label2", true, "", false},
+};
+
+const FileRow* RowOf(const QString& form) {
+    for (const FileRow& r : kRows)
+        if (form == QLatin1String(r.form))
+            return &r;
+    return nullptr;
+}
+
+QString FilterOf(const QString& ext) {
+    if (ext.isEmpty())
+        return QString();
+    return QStringLiteral("*.%1|*.%1|All File|*.*").arg(ext);
+}
+
+QString ControlText(QWidget* form, const char* name) {
+    QWidget* c = form ? form->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr;
+    if (auto* l = qobject_cast<QLabel*>(c))
+        return l->text();
+    if (auto* t = qobject_cast<QLineEdit*>(c))
+        return t->text();
+    return QString();
+}
+
+void SetControlText(QWidget* form, const char* name, const QString& text) {
+    if (!form || !*name)
+        return;
+    QWidget* c = form->findChild<QWidget*>(QString::fromLatin1(name));
+    if (auto* l = qobject_cast<QLabel*>(c))
+        l->setText(text);
+    else if (auto* t = qobject_cast<QLineEdit*>(c))
+        t->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(c))
+        b->setText(text);
+}
+
+void EnableControl(QWidget* form, const char* name, bool on) {
+    if (QWidget* c = form ? form->findChild<QWidget*>(QString::fromLatin1(name)) : nullptr)
+        c->setEnabled(on);
+}
+
+// Keeps the point table's selector off while its routine runs, whatever
+// way the routine ends.
+class ComboLock {
+  public:
+    ComboLock(QWidget* form, bool on) : form_(on ? form : nullptr) {
+        EnableControl(form_, "Combo1", false);
+    }
+    ~ComboLock() { EnableControl(form_, "Combo1", true); }
+
+  private:
+    QPointer<QWidget> form_;
+};
+
+void GridSwitch(QWidget* form, const QString& grid) {
+    sslink::FileMenuEnable(1);
+    if (FileMenuHooksGet().FileMenuByGrid)
+        FileMenuHooksGet().FileMenuByGrid(form, grid);
+}
+
+platform::FileDialogRequest DialogFor(const FileRow& row, bool save) {
+    platform::FileDialogRequest r;
+    r.save = save;
+    QString ext = QString::fromLatin1(row.ext);
+    if (ext == QLatin1String("prm") && row.form == QLatin1String("paramet_frm")) {
+        const int type = sslink::Sys().AmpType;
+        if (type == 12 || type == 13)
+            ext = QStringLiteral("pri");
+    }
+    r.filter = FilterOf(ext);
+    r.defaultExt = ext;
+    r.confirmOverwrite = save;
+    r.hideReadOnly = !save;
+    return r;
+}
+
+void Open(QWidget* active, const QString& name, const FileRow& row) {
+    sslink::SysState& s = sslink::Sys();
+    if (name == QLatin1String("parasta_frm")) {
+        s.ParaSvMode = 0;
+        FormShowModal(QStringLiteral("parasv_frm"));
+        GridSwitch(active, QStringLiteral("MSFlexGrid1"));
+        return;
+    }
+    if (name == QLatin1String("msimGraph_frm"))
+        return; // a result graph is not read from a file
+    const QString path = platform::FileDialogShow(DialogFor(row, false));
+    if (path.isEmpty())
+        return;
+    s.UserFilePath = path;
+    if (!QFileInfo(path).isFile()) {
+        sslink::MsgShow("0131", QString(), kStyleExclamation);
+        return;
+    }
+    QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
+    if (name == QLatin1String("graph2_frm"))
+        s.GraphPrevFile = ControlText(owner, "lblFileName");
+    SetControlText(owner, row.label, path);
+    const FormFileOps ops = FormFileOpsOf(owner);
+    bool ok = false;
+    {
+        ComboLock lock(owner, row.lockCombo);
+        if (ops.Open)
+            ok = ops.Open(owner, path);
+    }
+    // Flags and switches follow only a read that succeeded: a failed one
+    // leaves the window and the shared state as they were.
+    if (!ok)
+        return;
+    if (name == QLatin1String("paramet_frm") || name == QLatin1String("poszq5k_frm")) {
+        GridSwitch(owner, QStringLiteral("Grid1"));
+    } else if (name == QLatin1String("macana_frm")) {
+        s.AnaFileFlag = 1;
+        s.AnaShownFlag = 1;
+        EnableControl(owner, "Text3", true);
+        EnableControl(owner, "Text4", true);
+    } else if (name == QLatin1String("msimumot_frm")) {
+        s.AnaFileFlag = 1;
+    } else if (name == QLatin1String("prgope2_frm")) {
+        s.PrgRefreshReq[1] = true;
+    }
+}
+
+bool HasWriter(const QString& name) {
+    static const QStringList writers = {"paramet_frm",  "prgope_frm",  "alarmdsp_frm",
+                                        "macana_frm",   "graph2_frm",  "FUNCDEV1_FRM",
+                                        "FUNCDEV2_frm", "poszq5k_frm", "prgope2_frm"};
+    return writers.contains(name);
+}
+
+void Save(QWidget* active, const QString& name, const FileRow& row) {
+    sslink::SysState& s = sslink::Sys();
+    if (name == QLatin1String("parasta_frm")) {
+        s.ParaSvMode = 1;
+        FormShowModal(QStringLiteral("parasv_frm"));
+        return;
+    }
+    // Without a writer there is nothing to save and no file to put at risk.
+    if (!HasWriter(name))
+        return;
+    const QString path = platform::FileDialogShow(DialogFor(row, true));
+    if (path.isEmpty())
+        return;
+    s.UserFilePath = path;
+    QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
+    if (row.labelOnSave)
+        SetControlText(owner, row.label, path);
+    const FormFileOps ops = FormFileOpsOf(owner);
+    if (!ops.Save)
+        return;
+    ComboLock lock(owner, row.lockCombo);
+    QString error;
+    QPointer<QWidget> guard(owner);
+    const bool ok = SaveReplacing(
+        path, [&](const QString& tmp) { return guard && ops.Save(guard, tmp); }, &error);
+    if (!ok && !error.isEmpty())
+        sslink::MsgShow("0039", QStringLiteral(" %1").arg(error), kStyleExclamation);
+}
+
+// The analyser result on its print layout: drawn, printed, unloaded.
+void AnalyserPrint() {
+    const sslink::SysState& s = sslink::Sys();
+    if (s.AnaMagd[0] == 0 && s.AnaPhad[0] == 0 && s.AnaWd[0] == 0) {
+        QApplication::beep(); // no result to print
+        return;
+    }
+    QPointer<QWidget> layout = FormShow(QStringLiteral("prtmacana_frm"));
+    if (!layout)
+        return;
+    struct Unload {
+        QPointer<QWidget>& w;
+        ~Unload() { platform::WindowUnload(w); }
+    } unload{layout};
+    layout->repaint();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!platform::PrinterSetup(printer, MainForm()))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+    // The window's image, as it shows on screen, scaled to the page.
+    const QImage image = layout->grab().toImage();
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
+    painter.end();
+}
+
+void Print(QWidget* active, const QString& name, const FileRow& row) {
+    if (name == QLatin1String("parasta_frm")) {
+        FormShowModal(QStringLiteral("prdrumes_frm"));
+        return;
+    }
+    if (name == QLatin1String("macana_frm")) {
+        AnalyserPrint();
+        return;
+    }
+    static const QStringList printers = {"paramet_frm",  "prgope_frm",    "alarmdsp_frm",
+                                         "graph2_frm",   "msimGraph_frm", "FUNCDEV1_FRM",
+                                         "FUNCDEV2_frm", "poszq5k_frm",   "prgope2_frm"};
+    if (!printers.contains(name))
+        return;
+    QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
+    const FormFileOps ops = FormFileOpsOf(owner);
+    ComboLock lock(owner, row.lockCombo);
+    if (ops.Print)
+        ops.Print(owner);
+}
+
+void Report(int number, const QString& text) {
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    QString extra = QStringLiteral(" %1").arg(number);
+    if (number == kErrPrinter)
+        extra += QStringLiteral("\r\n") + text;
+    try {
+        sslink::MsgShow("0039", extra, kStyleExclamation);
+    } catch (const sslink::RunError&) {
+    }
+}
+
+} // namespace
+
+FileMenuHooks& FileMenuHooksGet() {
+    static FileMenuHooks h;
+    return h;
+}
+
+bool SaveReplacing(const QString& target, const std::function<bool(const QString& tmp)>& write,
+                   QString* error) {
+    const QFileInfo fi(target);
+    QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
+                       QStringLiteral(".XXXXXX"));
+    if (!tmp.open()) {
+        if (error)
+            *error = tmp.errorString();
+        return false;
+    }
+    const QString tmpPath = tmp.fileName();
+    tmp.close();
+    bool ok = false;
+    try {
+        ok = write(tmpPath);
+    } catch (...) {
+        QFile::remove(tmpPath);
+        throw;
+    }
+    if (!ok) {
+        QFile::remove(tmpPath);
+        return false;
+    }
+    // The new file keeps the old one's permissions (a temporary file is
+    // private to its owner).
+    QFile::setPermissions(tmpPath, fi.exists() ? fi.permissions()
+                                               : QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ReadGroup | QFile::ReadOther);
+    // rename() replaces the old file in one step: a reader sees the old file
+    // or the new one, never half of it.
+    if (std::rename(QFile::encodeName(tmpPath).constData(),
+                    QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tmpPath);
+        return false;
+    }
+    tmp.setAutoRemove(false);
+    return true;
+}
+
+void FileMenuClick(int index) {
+    if (index == 3) {
+        platform::WindowUnload(MainForm());
+        return;
+    }
+    QWidget* active = ActiveForm();
+    const QString name = platform::WindowName(active);
+    const FileRow* row = RowOf(name);
+    if (!row)
+        return;
+    try {
+        switch (index) {
+        case 0:
+            Open(active, name, *row);
+            break;
+        case 1:
+            Save(active, name, *row);
+            break;
+        case 2:
+            Print(active, name, *row);
+            break;
+        default:
+            break;
+        }
+    } catch (const sslink::RunError& e) {
+        Report(e.number(), QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        Report(kErrInternal, QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace mainwin

@@ -1,0 +1,61 @@
+#include "platform/filedialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+
+class ScreenFileDialog : public FileDialogPresenter {
+  public:
+    QString Choose(const FileDialogRequest& r) override {
+        QFileDialog d(QApplication::activeWindow());
+        d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // Also on open any name may be typed: a name that does not exist is
+        // the caller's to report.
+        d.setFileMode(QFileDialog::AnyFile);
+        d.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        d.setOption(QFileDialog::ReadOnly, false);
+        d.setNameFilter(FileDialogFilter(r.filter));
+        if (!r.defaultExt.isEmpty())
+            d.setDefaultSuffix(r.defaultExt);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return QString();
+        return d.selectedFiles().first();
+    }
+};
+
+ScreenFileDialog g_screen;
+FileDialogPresenter* g_dialog = &g_screen;
+
+} // namespace
+
+FileDialogPresenter& CurrentFileDialog() {
+    return *g_dialog;
+}
+void SetFileDialog(FileDialogPresenter* p) {
+    g_dialog = p ? p : &g_screen;
+}
+
+QString FileDialogFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    return out.join(QStringLiteral(";;"));
+}
+
+QString WithDefaultExt(const QString& name, const QString& ext) {
+    if (name.isEmpty() || ext.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + ext;
+}
+
+QString FileDialogShow(const FileDialogRequest& r) {
+    return WithDefaultExt(CurrentFileDialog().Choose(r), r.defaultExt);
+}
+
+} // namespace platform

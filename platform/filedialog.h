@@ -1,0 +1,39 @@
+#pragma once
+// The common open and save dialogs go through one presenter: on screen a
+// QFileDialog, in tests a scripted presenter that records what was asked and
+// answers with a typed name or a cancel.
+#include <QString>
+
+namespace platform {
+
+struct FileDialogRequest {
+    bool save = false;             // save dialog (else open)
+    QString filter;                // "description|pattern|description|pattern..."
+    QString defaultExt;            // without the dot; "" = none
+    bool confirmOverwrite = false; // save: ask before an existing file is replaced
+    bool hideReadOnly = false;     // open: no read-only check box
+};
+
+class FileDialogPresenter {
+  public:
+    virtual ~FileDialogPresenter() = default;
+    // Shows the dialog modally and returns the name chosen or typed, or the
+    // empty text when it was cancelled.
+    virtual QString Choose(const FileDialogRequest& r) = 0;
+};
+
+// The presenter in use (the on-screen one unless a test installed another).
+FileDialogPresenter& CurrentFileDialog();
+// Installs `p` (nullptr restores the on-screen presenter). Not owned.
+void SetFileDialog(FileDialogPresenter* p);
+
+// Shows the dialog through the current presenter. A name without an
+// extension gets the default one. The empty text means cancelled.
+QString FileDialogShow(const FileDialogRequest& r);
+
+// The filter in the dialog's own form: "desc (pattern);;desc (pattern)".
+QString FileDialogFilter(const QString& filter);
+// `name` with ".ext" appended when its file name has no extension.
+QString WithDefaultExt(const QString& name, const QString& ext);
+
+} // namespace platform

@@ -1,0 +1,128 @@
+#pragma once
+// The main window with the menu dispatch installed, stand-in windows, a
+// scripted file dialog, and on request the simulated amplifier on a pty.
+#include "link/dataitem.h"
+#include "link/link.h"
+#include "link/runerror.h"
+#include "link/trace.h"
+#include "mainwin/dispatch.h"
+#include "mainwin/filemenu.h"
+#include "mainwin/formtable.h"
+#include "mainwinfixture.h"
+#include "platform/clock.h"
+#include "platform/filedialog.h"
+#include "platform/serialport.h"
+#include "sim/ampsim.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <deque>
+#include <memory>
+
+namespace mwtest {
+
+// File dialogs answered by the test: each answer is the name typed ("" =
+// Cancel); every request is recorded.
+class ScriptedFileDialog : public platform::FileDialogPresenter {
+  public:
+    ScriptedFileDialog() { platform::SetFileDialog(this); }
+    ~ScriptedFileDialog() override { platform::SetFileDialog(nullptr); }
+    void Answer(const QString& name) { answers_.push_back(name); }
+    QString Choose(const platform::FileDialogRequest& r) override {
+        asked.append(r);
+        if (answers_.empty())
+            return QString();
+        const QString a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+    QList<platform::FileDialogRequest> asked;
+
+  private:
+    std::deque<QString> answers_;
+};
+
+class DispatchTest : public MainWinTest {
+  protected:
+    void SetUp() override {
+        MainWinTest::SetUp();
+        mainwin::FormTableReset();
+        mainwin::FileMenuHooksGet().Reset();
+        mainwin::InstallDispatch();
+    }
+
+    void TearDown() override {
+        if (HasFailure())
+            for (const QString& l : sslink::LinkTrace::Get().lines())
+                std::fprintf(stderr, "  %s\n", qPrintable(l));
+        if (amp_) {
+            sslink::commun_frm::Get().Comm1().close();
+            amp_->Stop();
+            platform::SetClock(nullptr);
+            sslink::LinkTrace::Get().setEnabled(false);
+        }
+        MainWinTest::TearDown();
+        mainwin::FormTableReset();
+    }
+
+    // The simulated amplifier of `type` on the program's port, and the
+    // tuning table entries 1, 2 and 24 at data numbers 40, 41 and 42.
+    void StartAmp(int type) {
+        sim::AmpOptions o;
+        o.ampType = type;
+        // The main window has set the station mode of the type.
+        o.stationMode = sslink::Link().StaNoMode == 1;
+        o.stations = {sim::StationNumber(sslink::Link().StaChar.at(0))};
+        o.unitStation = o.stations.front();
+        sslink::LinkTrace::Get().clear();
+        sslink::LinkTrace::Get().setEnabled(true);
+        clock_ = std::make_unique<platform::ScaledClock>(20.0, 1000.0);
+        platform::SetClock(clock_.get());
+        amp_ = std::make_unique<sim::AmpSim>(o);
+        QString err;
+        ASSERT_TRUE(amp_->Start(&err)) << err.toStdString();
+        auto& port = sslink::commun_frm::Get().Comm1();
+        port.setDevice(amp_->SlavePath());
+        ASSERT_TRUE(port.setSettings("9600,E,8,1"));
+        ASSERT_EQ(port.open(), platform::PortStatus::Ok);
+        // Tuning-table entries 1, 2 and 24 at data numbers 40, 41 and 42.
+        auto& tbl = sslink::Sys().TunTbl;
+        tbl.resize(26);
+        tbl[1].No = "64";
+        tbl[2].No = "65";
+        tbl[24].No = "66";
+    }
+    // A four-digit hexadecimal item as the amplifier shows it.
+    void SetHexItem(int dataNo, const char* shown) {
+        amp_->SetItem(AmpStation(), dataNo,
+                      sim::Item{'0', '0', QByteArray(shown).toUInt(nullptr, 16)});
+    }
+
+    int AmpStation() const { return sim::StationNumber(sslink::Link().StaChar.at(0)); }
+
+    // Type, variant and the main window opened for them.
+    void OpenFor(int type, int variant = 0) {
+        SetType(type, variant, 0);
+        ASSERT_TRUE(OpenMain());
+    }
+
+    QWidget* Active() const {
+        QMdiSubWindow* sub = main ? main->Area()->currentSubWindow() : nullptr;
+        return sub ? sub->widget() : nullptr;
+    }
+    QString ActiveName() const { return platform::WindowName(Active()); }
+
+    int Loaded(const QString& name) const {
+        int n = 0;
+        for (int i = 0; i < platform::WindowCount(); ++i)
+            n += platform::WindowNameAt(i) == name;
+        return n;
+    }
+
+    QWidget* Open(const QString& name) { return mainwin::FormShow(name); }
+
+    std::unique_ptr<sim::AmpSim> amp_;
+    std::unique_ptr<platform::ScaledClock> clock_;
+};
+
+} // namespace mwtest

@@ -1,0 +1,377 @@
+// File menu: the active window chooses the file type, label and routine;
+// saves replace the old file only when the new one is whole; cancel is
+// silent; printer errors are reported.
+#include "dispatchfixture.h"
+
+#include "platform/printer.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace mwtest {
+namespace {
+
+using mainwin::FileMenuClick;
+using mainwin::StandInForm;
+
+class FileMenuTest : public DispatchTest {
+  protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        OpenFor(10);
+    }
+    QString Make(const QString& name, const QByteArray& bytes = "OLD\r\n") {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    QByteArray Read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    StandInForm* Stand(const QString& name) { return qobject_cast<StandInForm*>(Open(name)); }
+    QString Text(const QString& form, const QString& control) {
+        QWidget* w = platform::WindowFind(form);
+        QWidget* c = w ? w->findChild<QWidget*>(control) : nullptr;
+        if (auto* l = qobject_cast<QLabel*>(c))
+            return l->text();
+        if (auto* t = qobject_cast<QLineEdit*>(c))
+            return t->text();
+        return "<none>";
+    }
+
+    QTemporaryDir dir;
+    ScriptedFileDialog dialog;
+};
+
+struct OpenRow {
+    const char* active;
+    int type;
+    const char* filter;
+    const char* ext;
+    const char* routineOf; // window whose routine reads the file
+    const char* label;     // control that shows the path ("" = none)
+};
+const OpenRow kOpen[] = {
+    {"paramet_frm", 10, "*.prm|*.prm|All File|*.*", "prm", "paramet_frm", "Label7"},
+    {"paramet_frm", 12, "*.pri|*.pri|All File|*.*", "pri", "paramet_frm", "Label7"},
+    {"paramet_frm", 13, "*.pri|*.pri|All File|*.*", "pri", "paramet_frm", "Label7"},
+    {"prgope_frm", 10, "*.prg|*.prg|All File|*.*", "prg", "prgope_frm", "Label4"},
+    {"alarmdsp_frm", 10, "*.amo|*.amo|All File|*.*", "amo", "alarmdsp_frm", "Label5(1)"},
+    {"macana_frm", 10, "*.hgf|*.hgf|All File|*.*", "hgf", "macana_frm", "Label2(0)"},
+    {"bfgainsearch1_frm", 10, "*.hgf|*.hgf|All File|*.*", "hgf", "bfgainsearch1_frm", "Text1"},
+    {"graph2_frm", 10, "*.gpf|*.gpf|All File|*.*", "gpf", "graph2_frm", "lblFileName"},
+    {"msimu_frm", 10, "*.prm|*.prm|All File|*.*", "prm", "msimu_frm", ""},
+    {"msimumot_frm", 10, "*.hgf|*.hgf|All File|*.*", "hgf", "msimumot_frm", "Text2"},
+    {"FUNCDEV1_FRM", 12, "*.prd|*.prd|All File|*.*", "prd", "FUNCDEV2_frm", "Label17"},
+    {"FUNCDEV2_frm", 14, "*.prd|*.prd|All File|*.*", "prd", "FUNCDEV2_frm", "Label17"},
+    {"poszq5k_frm", 10, "*.ptb|*.ptb|All File|*.*", "ptb", "poszq5k_frm", "Label2"},
+    {"prgope2_frm", 10, "*.pgf|*.pgf|All File|*.*", "pgf", "prgope2_frm", "Label2"},
+};
+
+TEST_F(FileMenuTest, OpenFollowsTheActiveWindow) {
+    for (const OpenRow& r : kOpen) {
+        SCOPED_TRACE(std::string(r.active) + " type " + std::to_string(r.type));
+        sslink::Sys().AmpType = r.type;
+        mainwin::StandInLog().clear();
+        dialog.asked.clear();
+        Open("FUNCDEV2_frm"); // the device file routines live on the pin window
+        Open(r.active);
+        const QString path = Make(QStringLiteral("file.") + r.ext);
+        dialog.Answer(path);
+        FileMenuClick(0);
+
+        ASSERT_EQ(dialog.asked.size(), 1);
+        EXPECT_FALSE(dialog.asked[0].save);
+        EXPECT_TRUE(dialog.asked[0].hideReadOnly);
+        EXPECT_EQ(dialog.asked[0].filter, r.filter);
+        EXPECT_EQ(dialog.asked[0].defaultExt, r.ext);
+        EXPECT_EQ(sslink::Sys().UserFilePath, path);
+        EXPECT_EQ(mainwin::StandInLog(),
+                  QStringList{QStringLiteral("%1 Open %2").arg(r.routineOf, path)});
+        if (*r.label) {
+            EXPECT_EQ(Text(r.routineOf, r.label), path);
+        }
+        EXPECT_TRUE(msgs.shown.isEmpty());
+        platform::WindowUnload(QString::fromLatin1(r.active));
+    }
+}
+
+TEST_F(FileMenuTest, OpenOfParametersOnUnitTypeAddsPri) {
+    sslink::Sys().AmpType = 12;
+    Open("paramet_frm");
+    Make("set.pri");
+    dialog.Answer(dir.filePath("set")); // typed without an extension
+    FileMenuClick(0);
+    EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("set.pri"));
+    EXPECT_EQ(mainwin::StandInLog(), QStringList{"paramet_frm Open " + dir.filePath("set.pri")});
+}
+
+TEST_F(FileMenuTest, OpenOfMissingFileSaysSoAndReadsNothing) {
+    auto* page = Stand("paramet_frm");
+    dialog.Answer(dir.filePath("nothing.prm"));
+    FileMenuClick(0);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0131"});
+    EXPECT_EQ(msgs.shown[0].style, 48);
+    EXPECT_TRUE(page->Calls.isEmpty());
+    EXPECT_EQ(Text("paramet_frm", "Label7"), "");
+    EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("nothing.prm"));
+
+    // A cancel right after it is silent.
+    msgs.shown.clear();
+    FileMenuClick(0);
+    FileMenuClick(1);
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_TRUE(page->Calls.isEmpty());
+    EXPECT_EQ(dialog.asked.size(), 3);
+}
+
+TEST_F(FileMenuTest, FlagsFollowOnlyAReadThatSucceeded) {
+    const struct {
+        const char* form;
+        bool fail;
+        int anaFile, anaShown;
+        bool refresh;
+    } cases[] = {
+        {"macana_frm", false, 1, 1, false},   {"macana_frm", true, 0, 0, false},
+        {"msimumot_frm", false, 1, 0, false}, {"msimumot_frm", true, 0, 0, false},
+        {"prgope2_frm", false, 0, 0, true},   {"prgope2_frm", true, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + (c.fail ? " failing" : ""));
+        sslink::SysState& s = sslink::Sys();
+        s.AnaFileFlag = s.AnaShownFlag = 0;
+        s.PrgRefreshReq = {};
+        auto* page = Stand(c.form);
+        page->FailFile = c.fail;
+        if (QWidget* t3 = page->findChild<QWidget*>("Text3"))
+            t3->setEnabled(false);
+        dialog.Answer(Make("r.hgf"));
+        FileMenuClick(0);
+        EXPECT_EQ(s.AnaFileFlag, c.anaFile);
+        EXPECT_EQ(s.AnaShownFlag, c.anaShown);
+        EXPECT_EQ(s.PrgRefreshReq[1], c.refresh);
+        if (QLatin1String(c.form) == QLatin1String("macana_frm")) {
+            EXPECT_EQ(page->findChild<QWidget*>("Text3")->isEnabled(), !c.fail);
+        }
+        platform::WindowUnload(page);
+    }
+}
+
+TEST_F(FileMenuTest, GraphKeepsItsPreviousFileName) {
+    Open("graph2_frm");
+    platform::WindowFind("graph2_frm")->findChild<QLabel*>("lblFileName")->setText("old.gpf");
+    const QString path = Make("new.gpf");
+    dialog.Answer(path);
+    FileMenuClick(0);
+    EXPECT_EQ(sslink::Sys().GraphPrevFile, "old.gpf");
+    EXPECT_EQ(Text("graph2_frm", "lblFileName"), path);
+}
+
+TEST_F(FileMenuTest, GridPagesSwitchTheFileItemsAfterAReadOnly) {
+    QStringList grids;
+    mainwin::FileMenuHooksGet().FileMenuByGrid = [&](QWidget* form, const QString& grid) {
+        grids << platform::WindowName(form) + "." + grid;
+    };
+    // A point table whose reader looks at the page's selector.
+    bool comboDuringRead = true;
+    mainwin::FormTableSet("poszq5k_frm", {[] {
+                                              auto* w = new platform::Form<QWidget>;
+                                              (new QComboBox(w))->setObjectName("Combo1");
+                                              return static_cast<QWidget*>(w);
+                                          },
+                                          [](QWidget*) { return true; },
+                                          {[&](QWidget* w, const QString&) {
+                                               comboDuringRead =
+                                                   w->findChild<QComboBox*>("Combo1")->isEnabled();
+                                               return true;
+                                           },
+                                           {},
+                                           {}},
+                                          {}});
+    QWidget* page = Open("poszq5k_frm");
+    dialog.Answer(Make("p.ptb"));
+    FileMenuClick(0);
+    EXPECT_FALSE(comboDuringRead);
+    EXPECT_TRUE(page->findChild<QComboBox*>("Combo1")->isEnabled());
+    EXPECT_EQ(grids, QStringList{"poszq5k_frm.Grid1"});
+
+    // The multi-station window reads through its own dialog, in read mode.
+    Open("parasta_frm");
+    sslink::Sys().ParaSvMode = 5;
+    mainwin::StandInLog().clear();
+    FileMenuClick(0);
+    EXPECT_EQ(sslink::Sys().ParaSvMode, 0);
+    EXPECT_EQ(mainwin::StandInLog(), QStringList{"parasv_frm Modal"});
+    EXPECT_EQ(grids.last(), "parasta_frm.MSFlexGrid1");
+    FileMenuClick(1);
+    EXPECT_EQ(sslink::Sys().ParaSvMode, 1);
+    FileMenuClick(2);
+    EXPECT_EQ(mainwin::StandInLog().last(), "prdrumes_frm Modal");
+    EXPECT_EQ(dialog.asked.size(), 1); // no common dialog for the multi-station window
+}
+
+TEST_F(FileMenuTest, SaveReplacesTheOldFileOnlyWhenTheNewOneIsWhole) {
+    auto* page = Stand("paramet_frm");
+    const QString path = Make("set.prm", "OLD CONTENTS\r\n");
+
+    page->FailFile = true; // the writer stops halfway
+    dialog.Answer(path);
+    FileMenuClick(1);
+    EXPECT_EQ(Read(path), "OLD CONTENTS\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.prm"});
+    ASSERT_EQ(dialog.asked.size(), 1);
+    EXPECT_TRUE(dialog.asked[0].save);
+    EXPECT_TRUE(dialog.asked[0].confirmOverwrite);
+    EXPECT_EQ(Text("paramet_frm", "Label7"), path);
+
+    dialog.Answer(path);
+    FileMenuClick(1);
+    EXPECT_EQ(Read(path), "paramet_frm\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.prm"});
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(sslink::Sys().UserFilePath, path);
+}
+
+TEST_F(FileMenuTest, SaveIntoAMissingFolderIsReported) {
+    Open("prgope_frm");
+    dialog.Answer(dir.filePath("no/such/folder/p.prg"));
+    FileMenuClick(1);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+}
+
+TEST_F(FileMenuTest, SaveWithoutAWriterTouchesNothing) {
+    for (const char* form : {"bfgainsearch1_frm", "msimu_frm", "msimumot_frm", "msimGraph_frm"}) {
+        SCOPED_TRACE(form);
+        Open(form);
+        const QString path = Make("keep.prm");
+        dialog.Answer(path);
+        FileMenuClick(1);
+        EXPECT_EQ(Read(path), "OLD\r\n");
+        EXPECT_TRUE(dialog.asked.isEmpty());
+        dialog.asked.clear();
+        platform::WindowUnload(QString::fromLatin1(form));
+    }
+}
+
+TEST_F(FileMenuTest, NoFileActionWithoutAFileWindow) {
+    FileMenuClick(0); // no child window
+    Open("monidsp_frm");
+    FileMenuClick(0);
+    FileMenuClick(1);
+    FileMenuClick(2);
+    EXPECT_TRUE(dialog.asked.isEmpty());
+    EXPECT_TRUE(msgs.shown.isEmpty());
+}
+
+TEST_F(FileMenuTest, PrinterErrorIsReportedWithItsText) {
+    auto* page = Stand("alarmdsp_frm");
+    page->PrintError = "Out of paper";
+    FileMenuClick(2);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(" 482\r\nOut of paper"));
+    EXPECT_EQ(msgs.shown[0].style, 48);
+    EXPECT_EQ(page->Calls, QStringList{"Print"});
+    EXPECT_TRUE(dialog.asked.isEmpty());
+}
+
+// A print layout of the analyser result.
+class PrintLayout : public platform::Form<QWidget> {
+  public:
+    PrintLayout() {
+        auto* l = new QVBoxLayout(this);
+        auto* label = new QLabel("Frequency response 1234 Hz", this);
+        l->addWidget(label);
+        setFixedSize(400, 300);
+    }
+    bool Form_Load() { return true; }
+};
+
+TEST_F(FileMenuTest, AnalyserPrintsItsLayoutOnlyWithAResult) {
+    mainwin::FormTableRegister<PrintLayout>("prtmacana_frm");
+    const QString pdf = dir.filePath("out.pdf");
+    platform::SetPrintToFile(pdf);
+    Open("macana_frm");
+
+    FileMenuClick(2); // no result: a beep
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(Loaded("prtmacana_frm"), 0);
+
+    sslink::Sys().AnaWd[0] = 0.5;
+    FileMenuClick(2);
+    platform::SetPrintToFile(QString());
+    EXPECT_EQ(Loaded("prtmacana_frm"), 0); // unloaded after printing
+    ASSERT_TRUE(QFile::exists(pdf));
+    // One page holding the window's image at its size on screen.
+    QProcess p;
+    p.start("pdfimages", {"-list", pdf});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    const QList<QByteArray> f = lines[2].simplified().split(' ');
+    ASSERT_GE(f.size(), 5);
+    EXPECT_EQ(f[0], "1"); // page
+    EXPECT_EQ(f[2], "image");
+    QWidget probe;
+    EXPECT_EQ(f[3].toInt(), 400 * probe.devicePixelRatio());
+    EXPECT_EQ(f[4].toInt(), 300 * probe.devicePixelRatio());
+    EXPECT_TRUE(msgs.shown.isEmpty());
+}
+
+TEST_F(FileMenuTest, ExitAsksTheMainWindowsClosingRule) {
+    msgs.Answer(platform::IdCancel);
+    FileMenuClick(3);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"9600"});
+    EXPECT_TRUE(main);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(dialog.asked.isEmpty());
+
+    msgs.Answer(platform::IdOk);
+    FileMenuClick(3);
+    EXPECT_EQ(ended, 1);
+}
+
+} // namespace
+} // namespace mwtest
+
+namespace mwtest {
+namespace {
+
+// The multi-station window's own file dialog: shown modally, owned by the
+// main window, with the mode set before it loads.
+class SaveReadDialog : public QDialog {
+  public:
+    static inline int seenMode = -1;
+    static inline QWidget* seenOwner = nullptr;
+    bool Form_Load() {
+        seenMode = sslink::Sys().ParaSvMode;
+        seenOwner = parentWidget();
+        QTimer::singleShot(0, this, &QDialog::accept);
+        return true;
+    }
+};
+
+TEST_F(FileMenuTest, MultiStationFilesGoThroughTheirOwnModalDialog) {
+    mainwin::FormTableRegister<SaveReadDialog>("parasv_frm");
+    Open("parasta_frm");
+    for (int item : {1, 0}) {
+        SaveReadDialog::seenMode = -1;
+        FileMenuClick(item);
+        EXPECT_EQ(SaveReadDialog::seenMode, item == 0 ? 0 : 1);
+        EXPECT_EQ(SaveReadDialog::seenOwner, main.data());
+        EXPECT_EQ(Loaded("parasv_frm"), 0); // gone once it has closed
+    }
+    EXPECT_TRUE(dialog.asked.isEmpty());
+}
+
+} // namespace
+} // namespace mwtest
