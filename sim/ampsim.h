@@ -114,6 +114,12 @@ public:
     // bytes read 0). False, and nothing changes, for a station not served.
     bool SetMemory(int station, quint32 address, const QByteArray& bytes);
     QByteArray GetMemory(int station, quint32 address, int count) const;
+    // Machine analyser: the test mode in force ("00"/"12" d4), whether a
+    // start is allowed ("00"/"40"), bits or'ed into the input word, and
+    // the analyser settings written with "AD" (-1 when never written).
+    void SetAnaSide(int station, char testMode, bool startAllowed, quint32 readyBits);
+    bool TestModeOn(int station) const;
+    qint64 AnaSetting(int station, int dataNo) const;
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -140,6 +146,14 @@ private:
         quint32 inputWord = 0;
         int opEndAfter = -1; // reads of the status word left until the operation ends
         bool searchReady = true;
+        // Machine analyser (ampsim_analyser.cpp).
+        bool testOn = false;       // "90": test mode entered
+        char testMode = '0';       // "00"/"12" d4: test mode in force, '6' analyser
+        bool startAllowed = true;  // "00"/"40" d4
+        quint32 readyBits = 0;     // or'ed into the input word "12"/"00" answers
+        std::map<int, quint32> anaSettings; // "AD" values by data number
+        int excBusy = 0;           // "2D"/"00" polls left that answer busy
+        std::vector<qint16> anaTorque, anaSpeed; // the last excitation's samples
     };
     struct Reply {
         char status = 'A';
@@ -168,6 +182,12 @@ private:
     Reply Status00(Station& st, const QByteArray& data);
     Reply SignalRead(Station& st, const QByteArray& data);
     Reply SignalWrite(Station& st, const QByteArray& data);
+    Reply AnaIdentify(Station& st, const QByteArray& data);
+    Reply TestModeCmd(Station& st, const QByteArray& data);
+    Reply AnaModeCmd(Station& st, const QByteArray& data);
+    Reply AnaSettingCmd(Station& st, const QByteArray& data);
+    Reply AnaStatusCmd(Station& st, const QByteArray& data);
+    Reply AnaSampleCmd(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);

@@ -84,7 +84,9 @@ AmpSim::Reply AmpSim::Status00(Station& st, const QByteArray& data) {
     if (data == "05")
         return {'A', "0000"};
     if (data == "12")
-        return {'A', st.searchReady ? "1000" : "0000"};
+        return {'A', QByteArray(st.searchReady ? "100" : "000") + st.testMode};
+    if (data == "40")
+        return {'A', st.startAllowed ? "0001" : "0000"};
     return UnitInfo(st, data);
 }
 
@@ -92,7 +94,7 @@ AmpSim::Reply AmpSim::Status00(Station& st, const QByteArray& data) {
 // eight hexadecimal digits; 13 characters.
 AmpSim::Reply AmpSim::SignalRead(Station& st, const QByteArray& data) {
     if (data == "00")
-        return {'A', Hex8(st.inputWord)};
+        return {'A', Hex8(st.inputWord | st.readyBits)};
     if (data != "80")
         return {'C', {}};
     if (st.opEndAfter == 0)

@@ -1,0 +1,160 @@
+// The simulated amplifier's machine analyser: identification, test mode and
+// analyser mode, the excitation settings, and excitation runs whose samples
+// come from a two-inertia machine (machine_sim.h) at the sample period set.
+#include "sim/ampsim.h"
+
+#include "machine_sim.h"
+
+namespace sim {
+
+namespace {
+
+bool HexText(const QByteArray& t) {
+    if (t.isEmpty())
+        return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+QByteArray Hex(quint32 v, int digits) {
+    return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits);
+}
+
+// Rated torque of the simulated motor (N m) at amplitude setting 100, and
+// the torque scale it reports (N m per 2000 counts, times 10000).
+constexpr double kRatedTorque = 1.0;
+constexpr quint32 kTorqueScale = 10000;
+// Polls of "2D"/"00" that an excitation stays busy.
+constexpr int kBusyPolls = 2;
+
+const machinesim::TwoInertia& Machine() {
+    static const machinesim::TwoInertia m;
+    return m;
+}
+
+} // namespace
+
+// "1F"/"80": four characters of the amplifier's name as eight hex digits.
+AmpSim::Reply AmpSim::AnaIdentify(Station&, const QByteArray& data) {
+    if (data != "80")
+        return {'C', {}};
+    return {'A', QByteArray("SIM1").toHex().toUpper()};
+}
+
+// "90"/"00" + guard enters test mode, "90"/"10" + guard leaves it.
+AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
+    const QByteArray dn = data.left(2);
+    if (dn != "00" && dn != "10")
+        return {'C', {}};
+    if (data.mid(2) != GuardValue)
+        return {'D', {}};
+    st.testOn = dn == "00";
+    if (!st.testOn)
+        st.testMode = '0';
+    return {'A', {}};
+}
+
+// "8B"/"00" + "0006" switches analyser mode on (test mode only), "0000" off.
+AmpSim::Reply AmpSim::AnaModeCmd(Station& st, const QByteArray& data) {
+    if (data.left(2) != "00")
+        return {'C', {}};
+    const QByteArray v = data.mid(2);
+    if (v == "0006" && st.testOn) {
+        st.testMode = '6';
+        return {'A', {}};
+    }
+    if (v == "0000") {
+        if (st.testMode == '6')
+            st.testMode = '0';
+        return {'A', {}};
+    }
+    return {'D', {}};
+}
+
+// "AD" + data number + four hex digits; "AD"/"00" + guard starts an
+// excitation at the period of "AD"/"03" with the amplitude of "AD"/"01".
+AmpSim::Reply AmpSim::AnaSettingCmd(Station& st, const QByteArray& data) {
+    const QByteArray dn = data.left(2), v = data.mid(2);
+    if (dn == "00") {
+        if (v != GuardValue)
+            return {'D', {}};
+        if (st.testMode != '6')
+            return {'D', {}};
+        const int phase = int(st.anaSettings.count(3) ? st.anaSettings[3] : 0);
+        machinesim::Excitation x;
+        x.amplitude = kRatedTorque * double(st.anaSettings.count(1) ? st.anaSettings[1] : 50) / 100.0;
+        x.torqueScale = kTorqueScale / 10000.0;
+        const machinesim::RawSet raw = machinesim::measure(Machine(), x, phase > 2 ? 2 : phase);
+        st.anaTorque.assign(raw.torque.begin(), raw.torque.end());
+        st.anaSpeed.assign(raw.speed.begin(), raw.speed.end());
+        st.excBusy = kBusyPolls;
+        return {'A', {}};
+    }
+    static const std::map<QByteArray, std::pair<int, int>> ranges = {
+        {"01", {1, 100}}, {"02", {1, 1000}}, {"03", {0, 2}}, {"04", {0, 1}}, {"05", {0, 0xFFFF}}};
+    auto r = ranges.find(dn);
+    if (r == ranges.end())
+        return {'C', {}};
+    if (v.size() != 4 || !HexText(v))
+        return {'D', {}};
+    const int val = v.toInt(nullptr, 16);
+    if (val < r->second.first || val > r->second.second)
+        return {'D', {}};
+    st.anaSettings[dn.toInt(nullptr, 16)] = quint32(val);
+    return {'A', {}};
+}
+
+// "2D"/"00": excitation status (9 characters: 1 busy, 0 done); "2D"/"10":
+// torque scale, "2D"/"11": motor inertia times 10^8 (13 characters).
+AmpSim::Reply AmpSim::AnaStatusCmd(Station& st, const QByteArray& data) {
+    if (data == "00") {
+        if (st.excBusy > 0) {
+            --st.excBusy;
+            return {'A', "0001"};
+        }
+        return {'A', "0000"};
+    }
+    if (data == "10")
+        return {'A', Hex(kTorqueScale, 8)};
+    if (data == "11")
+        return {'A', Hex(quint32(Machine().Jm * 1e8 + 0.5), 8)};
+    return {'C', {}};
+}
+
+// "2E" + sample number 00..FF: torque and speed of that sample, four hex
+// digits each (13 characters).
+AmpSim::Reply AmpSim::AnaSampleCmd(Station& st, const QByteArray& data) {
+    if (data.size() != 2 || !HexText(data))
+        return {'C', {}};
+    const int k = data.toInt(nullptr, 16);
+    const qint16 tq = k < int(st.anaTorque.size()) ? st.anaTorque[size_t(k)] : 0;
+    const qint16 sp = k < int(st.anaSpeed.size()) ? st.anaSpeed[size_t(k)] : 0;
+    return {'A', Hex(quint16(tq), 4) + Hex(quint16(sp), 4)};
+}
+
+void AmpSim::SetAnaSide(int station, char testMode, bool startAllowed, quint32 readyBits) {
+    std::lock_guard lk(mu_);
+    Station& st = stations_[station];
+    st.testMode = testMode;
+    st.startAllowed = startAllowed;
+    st.readyBits = readyBits;
+}
+
+bool AmpSim::TestModeOn(int station) const {
+    std::lock_guard lk(mu_);
+    auto it = stations_.find(station);
+    return it != stations_.end() && it->second.testOn;
+}
+
+qint64 AmpSim::AnaSetting(int station, int dataNo) const {
+    std::lock_guard lk(mu_);
+    auto it = stations_.find(station);
+    if (it == stations_.end())
+        return -1;
+    auto s = it->second.anaSettings.find(dataNo);
+    return s == it->second.anaSettings.end() ? -1 : qint64(s->second);
+}
+
+} // namespace sim

@@ -1,0 +1,251 @@
+// The analyser start sequence against the simulated amplifier: the exact
+// requests per amplifier type, the refusals with their messages, and the
+// restore of the amplifier after an abort.
+#include "analyser/anastate.h"
+#include "analyser/startseq.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/paratbl.h"
+#include "linkfixture.h"
+#include "scriptedpresenter.h"
+#include "sysfolder.h"
+
+using namespace analyser;
+using Result = AnaStartSeq::Result;
+
+namespace {
+
+class StartSeq : public testsupport::LinkFixture {
+protected:
+    void Open(int type, int variant = 0) {
+        AnaStateReset();
+        sslink::Sys().Reset();
+        sslink::Link().SysPath = folder.Path();
+        sslink::Sys().AmpType = type;
+        sslink::Sys().ModelVariant = variant;
+        sim::AmpOptions o;
+        o.ampType = type;
+        o.sysFolder = folder.Path();
+        o.modelVariant = variant;
+        StartLink(o);
+        sslink::Link().SysPath = folder.Path(); // the link's reset cleared it
+        sslink::Sys().ParaDefFile =
+            QStringLiteral("prmd%1%2%3.dat").arg(type, 2, 10, QChar('0')).arg(variant).arg(0);
+        sslink::ParaTblLoad(sslink::Sys().AnaTbl, "paramana.dat");
+        boxes.shown.clear(); // only the ranges need the definition file
+        if (type >= 10) {
+            no1 = QString::fromLatin1(sslink::AnaNo(1));
+            no2 = QString::fromLatin1(sslink::AnaNo(2));
+            no3 = QString::fromLatin1(sslink::AnaNo(3));
+        }
+    }
+    Result Start() { return seq.Run(ui, "03 02"); }
+    QStringList Frames() {
+        QStringList out;
+        for (const sim::LogEntry& e : Amp().Log())
+            if (e.kind == sim::LogEntry::Frame)
+                out << QString::fromLatin1(e.cmd + " " + e.data);
+        return out;
+    }
+    int Param(int no) {
+        sim::Item it;
+        EXPECT_TRUE(Amp().GetParam(0, no, it));
+        return int(it.raw);
+    }
+
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter boxes;
+    AnaStartSeq seq;
+    StartSeqUi ui;
+    QString no1, no2, no3;
+};
+
+TEST(StartSeqRules, ParameterMarkAndBlockLists) {
+    const struct {
+        const char* in;
+        const char* out;
+    } marks[] = {{"00000000", "00000010"}, {"000000F0", "00000010"}, {"1234561A", "1234561A"},
+                 {"abcdef0a", "ABCDEF1A"}, {"Err", ""},           {"0000000G", ""},
+                 {"", ""}};
+    for (const auto& m : marks)
+        EXPECT_EQ(AnaParaMark(m.in), QString::fromLatin1(m.out)) << m.in;
+    EXPECT_TRUE(AnaBlockOpen(10, "000E"));
+    EXPECT_FALSE(AnaBlockOpen(10, "100E"));
+    EXPECT_TRUE(AnaBlockOpen(13, "100E"));
+    EXPECT_FALSE(AnaBlockOpen(13, "110E"));
+    EXPECT_FALSE(AnaBlockOpen(7, "0000"));
+}
+
+TEST_F(StartSeq, FullSequenceOnType10) {
+    Open(10);
+    Amp().SetParam(0, no3.toInt(nullptr, 16), {'0', '0', 0x0000F0});
+    ASSERT_EQ(Start(), Result::Confirm) << boxes.Numbers().join(",").toStdString();
+    EXPECT_EQ(Frames(), (QStringList{"1F 80", "05 " + no1, "00 12", "05 " + no2, "12 00",
+                                     "90 001EA5", "05 " + no3, "84 " + no3 + "00000010",
+                                     "AD 010032", "AD 02000A", "AD 040000", "8B 000006"}));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(ui.Label2_1, "SIM1");
+    EXPECT_TRUE(ui.Label1_1Visible);
+    EXPECT_EQ(Ana().AnaAmpId, "53494D31");
+    EXPECT_EQ(Ana().AnaParaSave, "000000F0");
+    EXPECT_EQ(Ana().AnaExcAmp, 50);
+    EXPECT_EQ(Ana().AnaExcMode, 0);
+    EXPECT_EQ(Param(no3.toInt(nullptr, 16)), 0x10);
+    EXPECT_TRUE(Amp().TestModeOn(0));
+
+    // A second start: no identification, and the analyser mode still in
+    // force is accepted.
+    Amp().ClearLog();
+    ui.Text1 = {"100", "1000"};
+    ui.Option1 = 1;
+    ASSERT_EQ(Start(), Result::Confirm);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0068"});
+    const QStringList f = Frames();
+    EXPECT_EQ(f.first(), "05 " + no1);
+    EXPECT_TRUE(f.contains("AD 010064"));
+    EXPECT_TRUE(f.contains("AD 0203E8"));
+    EXPECT_TRUE(f.contains("AD 040001"));
+    EXPECT_EQ(Ana().AnaExcMode, 1);
+    EXPECT_EQ(Amp().AnaSetting(0, 2), 1000);
+}
+
+TEST_F(StartSeq, RefusedEntriesSendNothing) {
+    Open(10);
+    const struct {
+        const char* a;
+        const char* b;
+        int field;
+    } cases[] = {{"0", "10", 0}, {"101", "10", 0}, {"5a", "10", 0}, {"", "10", 0},
+                 {"50", "1001", 1}, {"50", "0", 1}, {"50", "-1", 1}};
+    for (const auto& c : cases) {
+        boxes.shown.clear();
+        ui.Text1 = {c.a, c.b};
+        ui.SelectedField = -1;
+        EXPECT_EQ(Start(), Result::Stop);
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0014"}) << c.a << " " << c.b;
+        EXPECT_EQ(ui.SelectedField, c.field);
+    }
+    ui.Text1 = {"50", "10"};
+    ui.Option1 = 1;
+    boxes.shown.clear();
+    boxes.Answer(2); // Cancel at the second mode's question
+    EXPECT_EQ(Start(), Result::Stop);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0068"});
+    EXPECT_TRUE(Frames().isEmpty());
+}
+
+TEST_F(StartSeq, AmplifierRefusals) {
+    struct Case {
+        const char* name;
+        int type;
+        std::function<void(sim::AmpSim&, int no1, int no2)> arm;
+        Result want;
+        QStringList msgs;
+        const char* lastFrame;
+    };
+    const Case cases[] = {
+        {"block setting not open", 10,
+         [](sim::AmpSim& a, int n1, int) { a.SetParam(0, n1, {'0', '0', 0x00000F}); },
+         Result::CloseScreen, {"0070"}, "05 00"},
+        {"old type", 7, [](sim::AmpSim&, int, int) {}, Result::CloseScreen, {"0070"}, "1F 80"},
+        {"other test mode", 10, [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '3', true, 0); },
+         Result::CloseScreen, {"0045"}, "00 12"},
+        {"test function selected", 10,
+         [](sim::AmpSim& a, int, int n2) { a.SetParam(0, n2, {'0', '0', 0x001000}); },
+         Result::Stop, {"0077"}, nullptr},
+        {"start not allowed", 10, [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '0', false, 1); },
+         Result::CloseScreen, {"0071"}, "00 40"},
+        {"ready bits missing", 14, [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '0', true, 2); },
+         Result::Stop, {"0195"}, "90 101EA5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.type);
+        c.arm(Amp(), no1.toInt(nullptr, 16), no2.toInt(nullptr, 16));
+        EXPECT_EQ(Start(), c.want);
+        EXPECT_EQ(boxes.Numbers(), c.msgs);
+        if (c.lastFrame)
+            EXPECT_EQ(Frames().last(), QString::fromLatin1(c.lastFrame));
+        else
+            EXPECT_EQ(Frames().last(), "05 " + no2);
+        EXPECT_FALSE(Amp().TestModeOn(0));
+        TearDown();
+        boxes.shown.clear();
+        ui = StartSeqUi();
+        seq = AnaStartSeq();
+    }
+}
+
+TEST_F(StartSeq, SignalAsksForTheTestOperationSelect) {
+    Open(10);
+    Amp().SetAnaSide(0, '0', true, 1); // bit 0: the type's signal of field 1
+    ASSERT_EQ(Start(), Result::Confirm);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0091"});
+    const QStringList f = Frames();
+    const int at = int(f.indexOf("00 40"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(f[at + 1], "92 0000000001");
+    EXPECT_EQ(f[at + 2], "90 001EA5");
+}
+
+TEST_F(StartSeq, Type14ReadsItsReadyBitsAndVariant2Warns) {
+    Open(14, 2);
+    Amp().SetAnaSide(0, '0', true, 6);
+    for (const QString& no : {no1, no2, no3}) // variant 2 has no definition file of its own
+        Amp().SetParam(0, no.toInt(nullptr, 16), {'0', '0', 0});
+    ASSERT_EQ(Start(), Result::Confirm);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"9606"});
+    const QStringList f = Frames();
+    EXPECT_EQ(f.count("12 00"), 2); // the signal, then the ready bits
+    EXPECT_EQ(f.last(), "8B 000006");
+}
+
+TEST_F(StartSeq, Type11HasNoAnalyserParameters) {
+    Open(11);
+    ASSERT_EQ(Start(), Result::Confirm);
+    EXPECT_EQ(Frames(), (QStringList{"1F 80", "05 " + no1, "00 12", "12 00", "90 001EA5",
+                                     "AD 010032", "AD 02000A", "AD 040000", "8B 000006"}));
+}
+
+TEST_F(StartSeq, NoValueToMarkSendsNoWriteAndRestores) {
+    Open(10);
+    // The first six requests answer; the read of entry 3 gets error letters.
+    Amp().PushFault({}, 6);
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'C', 0}, 4);
+    EXPECT_EQ(Start(), Result::Stop);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
+    const QStringList f = Frames();
+    for (const QString& fr : f)
+        EXPECT_FALSE(fr.startsWith("84")) << fr.toStdString();
+    EXPECT_EQ(f.last(), "90 101EA5"); // test mode left again
+    EXPECT_FALSE(Amp().TestModeOn(0));
+}
+
+TEST_F(StartSeq, AbortAfterTheParameterChangeWritesItBack) {
+    Open(10);
+    Amp().SetParam(0, no3.toInt(nullptr, 16), {'0', '0', 0x000203});
+    Amp().PushFault({}, 8);
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4); // the amplitude write
+    // The write is refused, the mode write refused too: the sequence stops
+    // there and undoes its changes.
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4);
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4);
+    EXPECT_EQ(Start(), Result::Stop);
+    const QStringList f = Frames();
+    EXPECT_TRUE(f.contains("90 101EA5"));
+    EXPECT_EQ(f.last(), "84 " + no3 + "00000203");
+    EXPECT_EQ(Param(no3.toInt(nullptr, 16)), 0x203);
+    EXPECT_FALSE(Amp().TestModeOn(0));
+}
+
+TEST_F(StartSeq, SilentAmplifierStopsAtTheIdentification) {
+    Open(10);
+    Amp().PushFault({sim::FaultKind::Silence, 'B', 0}, 8);
+    EXPECT_EQ(Start(), Result::Stop);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0001"});
+    EXPECT_EQ(ui.IdRead, 0);
+    for (const QString& fr : Frames())
+        EXPECT_EQ(fr, "1F 80");
+}
+
+} // namespace
