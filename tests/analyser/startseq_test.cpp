@@ -9,6 +9,9 @@
 #include "linkfixture.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
+#include "machine_sim.h"
+
+#include <QTimer>
 
 using namespace analyser;
 using Result = AnaStartSeq::Result;
@@ -246,6 +249,63 @@ TEST_F(StartSeq, SilentAmplifierStopsAtTheIdentification) {
     EXPECT_EQ(ui.IdRead, 0);
     for (const QString& fr : Frames())
         EXPECT_EQ(fr, "1F 80");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartSeq, ClickDuringTheSequenceIsIgnored) {
+    Open(10);
+    Result second = Result::Confirm;
+    StartSeqUi ui2;
+    // Window events run inside the link's waits: a second click lands there.
+    QTimer::singleShot(0, [&] { second = seq.Run(ui2, "03 02"); });
+    ASSERT_EQ(Start(), Result::Confirm);
+    EXPECT_EQ(second, Result::Busy);
+    EXPECT_EQ(Frames().count("1F 80"), 1);
+    EXPECT_EQ(Frames().size(), 12);
+    EXPECT_FALSE(seq.Running());
+}
+
+TEST_F(StartSeq, AlarmAtTheIdentificationStopsAfterReadingIt) {
+    Open(10);
+    Amp().SetAlarm(0, 0x21);
+    EXPECT_EQ(Start(), Result::Stop);
+    EXPECT_EQ(ui.IdRead, 1);
+    EXPECT_EQ(ui.Label2_1, "SIM1");
+    EXPECT_EQ(boxes.shown.size(), 1); // the alarm notice, once
+    EXPECT_FALSE(sslink::Sys().AlarmSeen[0]); // so the next start reports it again
+    for (const QString& f : Frames())
+        EXPECT_TRUE(f == "1F 80" || f.startsWith("03")) << f.toStdString();
+}
+
+// The simulator's analyser mode: an excitation records the two-inertia
+// machine at the period set, exactly as the generator measures it.
+TEST_F(StartSeq, ExcitationRecordsTheMachine) {
+    Open(10);
+    auto ask = [](const QByteArray& cmd, const QByteArray& data, int len) {
+        sslink::SendCmd(cmd, data);
+        return sslink::RecvReply(len);
+    };
+    ASSERT_EQ(Start(), Result::Confirm);
+    EXPECT_EQ(ask("AD", "030001", 5).mid(1, 1), "A");
+    EXPECT_EQ(ask("AD", "00" + QByteArray(sslink::GuardValue), 5).mid(1, 1), "A");
+    int polls = 0;
+    while (ask("2D", "00", 9).mid(2, 4) == "0001")
+        ASSERT_LT(++polls, 10);
+    EXPECT_EQ(ask("2D", "10", 13).mid(2, 8), "00002710");
+    machinesim::Excitation x;
+    x.amplitude = 0.5; // setting 50 of the rated 1 N m
+    const machinesim::RawSet raw = machinesim::measure(machinesim::TwoInertia(), x, 1);
+    for (int k : {0, 1, 77, 255}) {
+        const QByteArray r = ask("2E", QByteArray::number(k, 16).toUpper().rightJustified(2, '0'), 13);
+        EXPECT_EQ(qint16(r.mid(2, 4).toUShort(nullptr, 16)), raw.torque[size_t(k)]) << k;
+        EXPECT_EQ(qint16(r.mid(6, 4).toUShort(nullptr, 16)), raw.speed[size_t(k)]) << k;
+    }
+    // Leaving test mode ends the analyser mode.
+    EXPECT_EQ(ask("90", "10" + QByteArray(sslink::GuardValue), 5).mid(1, 1), "A");
+    EXPECT_EQ(ask("00", "12", 9).mid(5, 1), "0");
 }
 
 } // namespace
