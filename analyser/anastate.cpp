@@ -126,6 +126,26 @@ void AnaDataSet(const AnaSet& t) {
     a.AnaWmax = t.wmax;
 }
 
+bool AnaComposite(bool on) {
+    AnaState& a = Ana();
+    try {
+        if (!on) {
+            AnaDataSet(AnaMainSet());
+            return true;
+        }
+        if (a.AnaAltFlag != 1) {
+            if (!AnaRecalc(AnaAltSet()))
+                return false;
+            a.AnaAltFlag = 1;
+        }
+        AnaDataSet(AnaAltSet());
+        return true;
+    } catch (const sslink::RunError& e) {
+        sslink::MsgShow(QStringLiteral("0039"), QString::number(e.number()), kWarn);
+        return false;
+    }
+}
+
 WorkSizes AnaWorkSizes(const std::array<int, 6>& n, int bodenum) {
     const int h = n[2], m = n[3], l = n[4];
     return {l + 3, m + 3, h + 3, m + l + 3, h + m + l + 3, 3 * bodenum + 3};

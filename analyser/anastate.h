@@ -85,6 +85,11 @@ void AnaDataSet(const AnaSet& set);
 // "0039" (the library could not be called, or the set was never taken).
 bool AnaRecalc(AnaSet& set);
 
+// The composite display switch: on recomputes the alternate set once per
+// measurement (guarded by AnaAltFlag) and shows it; off shows the main set.
+// False when the recomputation failed: the display stays as it was.
+bool AnaComposite(bool on);
+
 // Sizes of the analysis work arrays from the ARX orders (elements 2, 3, 4 of
 // arx_n: 0.222, 1.777 and 7.111 ms sets).
 struct WorkSizes {

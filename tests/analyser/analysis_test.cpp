@@ -219,6 +219,32 @@ TEST_F(Analysis, RecalcFailureLeavesTheDisplay) {
     EXPECT_EQ(boxes.Numbers(), (QStringList{"0114", "0039"}));
 }
 
+TEST_F(Analysis, CompositeSwitchRecomputesOncePerMeasurement) {
+    AltSetSave();
+    Ana().AnaAltFlag = 0;
+    ASSERT_EQ(Manalysis(), 0);
+    MainSetSave();
+    const auto normal = sslink::Sys().AnaMagd;
+    ASSERT_TRUE(AnaComposite(true));
+    const auto composite = sslink::Sys().AnaMagd;
+    EXPECT_EQ(Ana().AnaAltFlag, 1);
+    ASSERT_TRUE(AnaComposite(false));
+    EXPECT_EQ(sslink::Sys().AnaMagd, normal);
+    // Were it recomputed, these samples would fail with "0114".
+    AnaAltSet().Tm222.fill(0);
+    ASSERT_TRUE(AnaComposite(true));
+    EXPECT_EQ(sslink::Sys().AnaMagd, composite);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // A failed recomputation leaves the display and the flag.
+    Ana().AnaAltFlag = 0;
+    AnaComposite(false);
+    EXPECT_FALSE(AnaComposite(true));
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0114"});
+    EXPECT_EQ(sslink::Sys().AnaMagd, normal);
+    EXPECT_EQ(Ana().AnaAltFlag, 0);
+}
+
 TEST(AnalysisSizes, WorkArraysFollowTheOrders) {
     const WorkSizes z = AnaWorkSizes({1, 3, 15, 20, 25, 0}, 300);
     EXPECT_EQ(z.L, 28);
