@@ -10,7 +10,6 @@
 #include <QFile>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace analyser {
@@ -54,9 +53,8 @@ QString GenNum(double v, int digits) {
         return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     if (v == 0)
         return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-    const QString e = QString::fromLatin1(buf);
+    // Qt's conversions ignore the C locale: "." whatever the user's setting.
+    const QString e = QString::number(v, 'e', digits - 1);
     const int epos = int(e.indexOf('e'));
     const int exp = e.mid(epos + 1).toInt();
     if (exp < -4 || exp >= digits) {
@@ -64,8 +62,7 @@ QString GenNum(double v, int digits) {
         const QString ex = QString::number(std::abs(exp)).rightJustified(2, '0');
         return mant + (exp < 0 ? "E-" : "E+") + ex;
     }
-    std::snprintf(buf, sizeof buf, "%.*f", std::max(0, digits - 1 - exp), v);
-    return StripZeros(QString::fromLatin1(buf));
+    return StripZeros(QString::number(v, 'f', std::max(0, digits - 1 - exp)));
 }
 
 QString FitNum(double v, int digits, int width) {

@@ -1,6 +1,7 @@
 // The analysis of a simulated measurement through the real anacalc: logs,
 // result state, the response of the model, the composite sets, failures.
 #include "analyser/analib.h"
+#include "analyser/anaplot.h"
 #include "analyser/anastate.h"
 #include "analyser/manalysis.h"
 #include "link/globals.h"
@@ -11,10 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 #include <complex>
 
 using namespace analyser;
@@ -96,6 +100,17 @@ TEST(AnalysisText, GeneralNumbersFitTheirField) {
         EXPECT_EQ(FitNum(v, c.digits, 18), QString::fromLatin1(c.want)) << c.v;
     }
     EXPECT_EQ(LogRecord("1", "256", "7FFF").size(), 58);
+    // A decimal comma of the user's locale never reaches the logs.
+    const QLocale keep;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string oldName = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(FitNum(-1.25, 15, 18), "-1.25");
+    EXPECT_EQ(FitNum(1.5e-5, 15, 18), "1.5E-05");
+    EXPECT_EQ(MarkerFreqText(0.5), "0,5"); // the screen shows the locale's separator
+    std::setlocale(LC_NUMERIC, oldName.c_str());
+    QLocale::setDefault(keep);
     EXPECT_EQ(LogRecord(QString(30, 'x'), "", ""), QByteArray(18, 'x') + QByteArray(38, ' ') + "\r\n");
 }
 
