@@ -309,3 +309,21 @@ TEST_F(StartSeq, ExcitationRecordsTheMachine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartSeq, BadReplyToTheTestModeEntryIsReportedAndTheSequenceGoesOn) {
+    Open(14);
+    Amp().SetAnaSide(0, '0', true, 6);
+    Amp().PushFault({}, 5);
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4);
+    ASSERT_EQ(Start(), Result::Confirm);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
+    const QStringList f = Frames();
+    const int at = int(f.lastIndexOf("90 001EA5"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(f[at + 1], "12 00"); // the ready bits of type 14 come next
+    EXPECT_EQ(f.last(), "8B 000006");
+}
+
+} // namespace
