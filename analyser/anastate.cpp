@@ -141,7 +141,7 @@ bool AnaComposite(bool on) {
         AnaDataSet(AnaAltSet());
         return true;
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow(QStringLiteral("0039"), QString::number(e.number()), kWarn);
+        sslink::MsgShow("0039", QString::number(e.number()), kWarn);
         return false;
     }
 }
@@ -168,7 +168,7 @@ bool AnaRecalc(AnaSet& t) {
         double gpeak0 = 0;
         auto failed = [](int32_t st) {
             if (st == 1 || st == 2) {
-                sslink::MsgShow(QStringLiteral("0114"), QString(), kWarn);
+                sslink::MsgShow("0114", QString(), kWarn);
                 return true;
             }
             return false;
@@ -193,7 +193,7 @@ bool AnaRecalc(AnaSet& t) {
                       t.phad.data(), t.wd.data());
         return true;
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow(QStringLiteral("0039"), QString::number(e.number()), kWarn);
+        sslink::MsgShow("0039", QString::number(e.number()), kWarn);
         return false;
     }
 }

@@ -121,7 +121,7 @@ int Manalysis(const std::function<void(int)>& progress) {
         double gpeak0 = 0;
         auto failed = [&](int32_t st) {
             if (st == 1 || st == 2) {
-                sslink::MsgShow(QStringLiteral("0114"), QString(), kWarn);
+                sslink::MsgShow("0114", QString(), kWarn);
                 return true;
             }
             return false;
@@ -154,7 +154,7 @@ int Manalysis(const std::function<void(int)>& progress) {
     } catch (const sslink::RunError& e) {
         // Nothing usable came of this measurement: the caller must not mark
         // a stale or empty result as measured.
-        sslink::MsgShow(QStringLiteral("0039"), QString::fromStdString(e.what()), kWarn);
+        sslink::MsgShow("0039", QString::fromStdString(e.what()), kWarn);
         return 1;
     }
 }

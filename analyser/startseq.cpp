@@ -87,7 +87,7 @@ int AnaStartSeq::InputChk(StartSeqUi& ui) {
     static const int kMax[2] = {100, 1000};
     for (int i = 0; i < 2; ++i) {
         if (sslink::ChkNumRange(ui.Text1[size_t(i)], 1, kMax[i]) != 0) {
-            sslink::MsgShow(QStringLiteral("0014"), QString(), kExcl);
+            sslink::MsgShow("0014", QString(), kExcl);
             ui.SelectedField = i;
             return 1;
         }
@@ -129,7 +129,7 @@ AnaStartSeq::Result AnaStartSeq::Run(StartSeqUi& ui, const QByteArray& row6) {
     try {
         res = Sequence(ui, row6);
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow(QStringLiteral("0039"), QString::number(e.number()), kExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kExcl);
         res = Result::Stop;
     }
     if (res != Result::Confirm && (testEntered_ || paraChanged_))
@@ -169,7 +169,7 @@ AnaStartSeq::Result AnaStartSeq::Sequence(StartSeqUi& ui, const QByteArray& row6
         return Result::Stop;
     if (ui.Option1 == 1) {
         QApplication::beep();
-        if (sslink::MsgShow(QStringLiteral("0068"), QString(), 49) != kOk)
+        if (sslink::MsgShow("0068", QString(), 49) != kOk)
             return Result::Stop;
     }
     s.AlarmSeen[size_t(s.StaIndex & 31)] = false;
@@ -193,7 +193,7 @@ AnaStartSeq::Result AnaStartSeq::Sequence(StartSeqUi& ui, const QByteArray& row6
     // 5: parameter block.
     switch (AnaBlockChk()) {
     case 0:
-        sslink::MsgShow(QStringLiteral("0070"), QString(), 1);
+        sslink::MsgShow("0070", QString(), 1);
         return Result::CloseScreen;
     case 2:
         s.AlarmSeen[size_t(s.StaIndex & 31)] = false;
@@ -230,7 +230,7 @@ AnaStartSeq::Result AnaStartSeq::Sequence(StartSeqUi& ui, const QByteArray& row6
         if (Alarm(r))
             return Result::Stop;
         if (D(r, 5) != '0') {
-            sslink::MsgShow(QStringLiteral("0077"), QString(), 0);
+            sslink::MsgShow("0077", QString(), 0);
             return Result::Stop;
         }
     }
@@ -247,10 +247,10 @@ AnaStartSeq::Result AnaStartSeq::Sequence(StartSeqUi& ui, const QByteArray& row6
         if (Alarm(r))
             return Result::Stop;
         if (D(r, 4) != '1') {
-            sslink::MsgShow(QStringLiteral("0071"), QString(), kExcl);
+            sslink::MsgShow("0071", QString(), kExcl);
             return Result::CloseScreen;
         }
-        sslink::MsgShow(QStringLiteral("0091"), QString(), kExcl);
+        sslink::MsgShow("0091", QString(), kExcl);
         const QByteArray r2 = Exchange("92", "0000000001", 5);
         selectSent_ = true;
         if (Failed(r2) || Alarm(r2))
@@ -275,7 +275,7 @@ AnaStartSeq::Result AnaStartSeq::Sequence(StartSeqUi& ui, const QByteArray& row6
             return Result::Stop;
         const quint32 word = Dn(r, 1, 8).toUInt(nullptr, 16);
         if ((word & 6u) != 6u) {
-            sslink::MsgShow(QStringLiteral("0195"), QString(), kExcl);
+            sslink::MsgShow("0195", QString(), kExcl);
             return Result::Stop;
         }
     }
@@ -325,7 +325,7 @@ AnaStartSeq::Result AnaStartSeq::Sequence(StartSeqUi& ui, const QByteArray& row6
 
     // 15.
     if (type == 14 && s.ModelVariant == 2)
-        sslink::MsgShow(QStringLiteral("9606"), QString(), kExcl);
+        sslink::MsgShow("9606", QString(), kExcl);
     return Result::Confirm;
 }
 
