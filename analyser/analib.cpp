@@ -34,9 +34,9 @@ const AnaLib& AnaLibGet() {
     if (!s.lib || !s.lib->isLoaded()) {
         auto lib = std::make_unique<platform::SharedLib>();
         if (!lib->load(s.name))
-            throw sslink::RunError(sslink::ErrFileNotFound,
-                                   QStringLiteral("File not found: %1 (%2)")
-                                       .arg(s.name, lib->errorString()));
+            throw sslink::RunError(
+                sslink::ErrFileNotFound,
+                QStringLiteral("File not found: %1 (%2)").arg(s.name, lib->errorString()));
         AnaLib f{};
         f.mch_anlz1 = Bind<Anlz1Fn>(*lib, "mch_anlz1");
         f.mch_anlz2 = Bind<Anlz2Fn>(*lib, "mch_anlz2");

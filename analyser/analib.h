@@ -8,14 +8,14 @@
 
 namespace analyser {
 
-using Anlz1Fn = int32_t (*)(double*, double*, double*, double*, double*, double*, double*,
-                            double*, double, int32_t*, int32_t, double*, double*, double*,
-                            double*, double*, double*, double*, double*, double*);
-using Anlz2Fn = int32_t (*)(double*, double*, double*, double*, double*, double*, double*,
-                            double*, double*, double*, int32_t*, double*, double*);
-using Anlz3Fn = int32_t (*)(double*, double*, double*, double*, double, int32_t*, int32_t,
-                            double, double*, double*, double*, double*, double*, double*,
+using Anlz1Fn = int32_t (*)(double*, double*, double*, double*, double*, double*, double*, double*,
+                            double, int32_t*, int32_t, double*, double*, double*, double*, double*,
                             double*, double*, double*, double*);
+using Anlz2Fn = int32_t (*)(double*, double*, double*, double*, double*, double*, double*, double*,
+                            double*, double*, int32_t*, double*, double*);
+using Anlz3Fn = int32_t (*)(double*, double*, double*, double*, double, int32_t*, int32_t, double,
+                            double*, double*, double*, double*, double*, double*, double*, double*,
+                            double*, double*);
 using DbodeFn = int32_t (*)(double*, double*, double*, double, double, int32_t, double);
 using DivideFreqFn = int32_t (*)(double*, double*, double*, double*);
 using DbodeCmpFn = int32_t (*)(double*, double*, double*, double*, double*, double*, int32_t*,

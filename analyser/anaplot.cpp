@@ -53,8 +53,7 @@ struct CurveStyle {
     bool freqTexts;
 };
 
-int Curve(AnaPicture& p, int width, double zero, int perDiv, const CurveStyle& cs,
-          MarkerTexts& t) {
+int Curve(AnaPicture& p, int width, double zero, int perDiv, const CurveStyle& cs, MarkerTexts& t) {
     const sslink::SysState& s = sslink::Sys();
     const AnaState& a = Ana();
     AnaScaleState& sc = AnaScale();
@@ -174,10 +173,18 @@ QString MarkerValueText(double v, const QString& unit) {
     return QString::number(r, 'f', 0) + unit;
 }
 
-void GainGridDraw(AnaPicture& p) { Grid(p); }
-void PhaseGridDraw(AnaPicture& p) { Grid(p); }
-void GainGridPrint(AnaPicture& p) { Grid(p); }
-void PhaseGridPrint(AnaPicture& p) { Grid(p); }
+void GainGridDraw(AnaPicture& p) {
+    Grid(p);
+}
+void PhaseGridDraw(AnaPicture& p) {
+    Grid(p);
+}
+void GainGridPrint(AnaPicture& p) {
+    Grid(p);
+}
+void PhaseGridPrint(AnaPicture& p) {
+    Grid(p);
+}
 
 int GainPlot(AnaPicture& gain, double zero, int& perDiv, MarkerTexts& t) {
     AnaScale().AnaGainDiv = perDiv;
@@ -185,8 +192,7 @@ int GainPlot(AnaPicture& gain, double zero, int& perDiv, MarkerTexts& t) {
                  {true, kWhite, kRed, kYellow, Qt::SolidLine, Qt::SolidLine, 2, 2, true}, t);
 }
 
-int PhasePlot(AnaPicture& phase, const AnaPicture& gain, double zero, int perDiv,
-              MarkerTexts& t) {
+int PhasePlot(AnaPicture& phase, const AnaPicture& gain, double zero, int perDiv, MarkerTexts& t) {
     return Curve(phase, gain.W(), zero, perDiv,
                  {false, kWhite, kRed, kYellow, Qt::SolidLine, Qt::SolidLine, 2, 2, false}, t);
 }

@@ -31,7 +31,7 @@ struct PlotLine {
     int width;
 };
 class AnaPicture {
-public:
+  public:
     AnaPicture(int w, int h, QColor background);
     int W() const { return image_.width(); }
     int H() const { return image_.height(); }
@@ -43,7 +43,7 @@ public:
     void Line(double x1, double y1, double x2, double y2, QColor c, Qt::PenStyle s, int width);
     QColor DrawColor() const { return draw_; }
 
-private:
+  private:
     QImage image_;
     QColor back_, draw_;
     std::vector<PlotLine> lines_;

@@ -52,8 +52,8 @@ void AnaSettingsReset() {
     a.AnaPhm = 10;
     a.AnaArxN = {1, 3, 15, 20, 25, 0};
     a.AnaBodeNum = 300;
-    for (Samples* p : {&a.AnaTm222, &a.AnaTm177, &a.AnaTm711, &a.AnaWr222, &a.AnaWr177,
-                       &a.AnaWr711}) {
+    for (Samples* p :
+         {&a.AnaTm222, &a.AnaTm177, &a.AnaTm711, &a.AnaWr222, &a.AnaWr177, &a.AnaWr711}) {
         p->fill(0);
         SetHeader(*p, 1, 256);
     }
@@ -95,8 +95,12 @@ static void SaveInto(AnaSet& t) {
     t.wmax = a.AnaWmax;
 }
 
-void AltSetSave() { SaveInto(AnaAltSet()); }
-void MainSetSave() { SaveInto(AnaMainSet()); }
+void AltSetSave() {
+    SaveInto(AnaAltSet());
+}
+void MainSetSave() {
+    SaveInto(AnaMainSet());
+}
 
 void AnaDataSet(const AnaSet& t) {
     if (!t.taken)
@@ -157,7 +161,8 @@ bool AnaRecalc(AnaSet& t) {
             throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("Subscript out of range"));
         for (int k = 2; k <= 4; ++k)
             if (t.arx_n[size_t(k)] < 1 || t.arx_n[size_t(k)] > 40)
-                throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("Subscript out of range"));
+                throw sslink::RunError(sslink::ErrSubscript,
+                                       QStringLiteral("Subscript out of range"));
         if (t.bodenum < 1 || t.bodenum > 300)
             throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("Subscript out of range"));
         const AnaLib& lib = AnaLibGet();

@@ -87,13 +87,11 @@ int Manalysis(const std::function<void(int)>& progress) {
     const QString dir = sslink::Link().SysPath;
     try {
         const WorkSizes z = AnaWorkSizes(a.AnaArxN, a.AnaBodeNum);
-        if (a.AnaBodeNum < 1 || a.AnaBodeNum > 300 || z.H < 4 || z.M < 4 || z.L < 4 ||
-            z.LMH > 139)
+        if (a.AnaBodeNum < 1 || a.AnaBodeNum > 300 || z.H < 4 || z.M < 4 || z.L < 4 || z.LMH > 139)
             throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("Subscript out of range"));
         std::vector<double> numL(size_t(z.L)), denL(size_t(z.L)), numM(size_t(z.M)),
             denM(size_t(z.M)), numH(size_t(z.H)), denH(size_t(z.H)), numLM(size_t(z.LM)),
-            denLM(size_t(z.LM)), numLMH(size_t(z.LMH)), denLMH(size_t(z.LMH)),
-            bode(size_t(z.Bode));
+            denLM(size_t(z.LM)), numLMH(size_t(z.LMH)), denLMH(size_t(z.LMH)), bode(size_t(z.Bode));
         Progress(progress, 0);
 
         WriteWhole(dir + "manatd.log", a.AnaRawScale.toLatin1() + "\r\n", true);
@@ -126,18 +124,16 @@ int Manalysis(const std::function<void(int)>& progress) {
             }
             return false;
         };
-        if (failed(lib.mch_anlz1(a.AnaTm222.data(), a.AnaWr222.data(), a.AnaTm177.data(),
-                                 a.AnaWr177.data(), a.AnaTm711.data(), a.AnaWr711.data(),
-                                 a.AnaZeta.data(), a.AnaWth.data(), double(a.AnaPhm),
-                                 a.AnaArxN.data(), a.AnaBodeNum, &gpeak0, numL.data(),
-                                 denL.data(), numM.data(), denM.data(), numH.data(), denH.data(),
-                                 numLM.data(), denLM.data())))
+        if (failed(lib.mch_anlz1(
+                a.AnaTm222.data(), a.AnaWr222.data(), a.AnaTm177.data(), a.AnaWr177.data(),
+                a.AnaTm711.data(), a.AnaWr711.data(), a.AnaZeta.data(), a.AnaWth.data(),
+                double(a.AnaPhm), a.AnaArxN.data(), a.AnaBodeNum, &gpeak0, numL.data(), denL.data(),
+                numM.data(), denM.data(), numH.data(), denH.data(), numLM.data(), denLM.data())))
             return 1;
         Progress(progress, 33);
         if (failed(lib.mch_anlz2(numL.data(), denL.data(), numM.data(), denM.data(), numH.data(),
                                  denH.data(), numLM.data(), denLM.data(), a.AnaZeta.data(),
-                                 a.AnaWth.data(), a.AnaArxN.data(), numLMH.data(),
-                                 denLMH.data())))
+                                 a.AnaWth.data(), a.AnaArxN.data(), numLMH.data(), denLMH.data())))
             return 1;
         Progress(progress, 66);
         if (failed(lib.mch_anlz3(numLMH.data(), denLMH.data(), a.AnaZeta.data(), a.AnaWth.data(),

@@ -13,15 +13,15 @@ namespace analyser {
 // What the sequence reads from and writes to the screen.
 struct StartSeqUi {
     std::array<QString, 2> Text1{QStringLiteral("50"), QStringLiteral("10")};
-    int Option1 = 0;        // selected excitation mode option
-    int IdRead = 0;         // 1 once the identification was read
-    QString Label2_1;       // amplifier name from the identification
+    int Option1 = 0;  // selected excitation mode option
+    int IdRead = 0;   // 1 once the identification was read
+    QString Label2_1; // amplifier name from the identification
     bool Label1_1Visible = false;
     int SelectedField = -1; // the entry refused by the input check
 };
 
 class AnaStartSeq {
-public:
+  public:
     enum class Result {
         Stop,        // the click ends; the screen stays
         CloseScreen, // the screen is to be unloaded
@@ -43,7 +43,7 @@ public:
 
     bool Running() const { return busy_; }
 
-private:
+  private:
     Result Sequence(StartSeqUi& ui, const QByteArray& row6);
     // Undoes what an aborted sequence changed in the amplifier.
     void Restore();

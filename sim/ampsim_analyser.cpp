@@ -84,7 +84,8 @@ AmpSim::Reply AmpSim::AnaSettingCmd(Station& st, const QByteArray& data) {
             return {'D', {}};
         const int phase = int(st.anaSettings.count(3) ? st.anaSettings[3] : 0);
         machinesim::Excitation x;
-        x.amplitude = kRatedTorque * double(st.anaSettings.count(1) ? st.anaSettings[1] : 50) / 100.0;
+        x.amplitude =
+            kRatedTorque * double(st.anaSettings.count(1) ? st.anaSettings[1] : 50) / 100.0;
         x.torqueScale = kTorqueScale / 10000.0;
         const machinesim::RawSet raw = machinesim::measure(Machine(), x, phase > 2 ? 2 : phase);
         st.anaTorque.assign(raw.torque.begin(), raw.torque.end());

@@ -18,8 +18,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <string>
 #include <complex>
+#include <string>
 
 using namespace analyser;
 
@@ -54,7 +54,7 @@ void LoadMeasurement(const machinesim::TwoInertia& m) {
 }
 
 class Analysis : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AnaStateReset();
         AnaLibReset();
@@ -89,7 +89,7 @@ TEST(AnalysisText, GeneralNumbersFitTheirField) {
         {0.0001, 15, "0.0001"},
         {1e15, 15, "1E+15"},
         {123456789012345.0, 15, "123456789012345"},
-        {6.17000000000001e-05, 15, "6.17E-05"},        // 20 characters cut to fit 18
+        {6.17000000000001e-05, 15, "6.17E-05"},             // 20 characters cut to fit 18
         {-1.23456789012345e-100, 15, "-1.2345678901E-100"}, // the exponent is kept whole
         {0.1f, 7, "0.1"},
         {1.0 / 3, 15, "0.333333333333333"},
@@ -111,7 +111,8 @@ TEST(AnalysisText, GeneralNumbersFitTheirField) {
     EXPECT_EQ(MarkerFreqText(0.5), "0,5"); // the screen shows the locale's separator
     std::setlocale(LC_NUMERIC, oldName.c_str());
     QLocale::setDefault(keep);
-    EXPECT_EQ(LogRecord(QString(30, 'x'), "", ""), QByteArray(18, 'x') + QByteArray(38, ' ') + "\r\n");
+    EXPECT_EQ(LogRecord(QString(30, 'x'), "", ""),
+              QByteArray(18, 'x') + QByteArray(38, ' ') + "\r\n");
 }
 
 TEST_F(Analysis, MeasurementGivesTheMachineAndItsResponse) {
@@ -177,7 +178,7 @@ TEST_F(Analysis, FailedFirstStepStopsWithItsMessage) {
     EXPECT_EQ(Manalysis(Track()), 1);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0114"});
     EXPECT_EQ(progress, std::vector<int>{0});
-    EXPECT_EQ(sslink::Sys().AnaMagd[0], 0); // no response computed
+    EXPECT_EQ(sslink::Sys().AnaMagd[0], 0);          // no response computed
     EXPECT_EQ(Read("managet.log").size(), 516 * 58); // the logs stay
 }
 

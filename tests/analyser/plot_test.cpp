@@ -32,7 +32,7 @@ void MakeResult(double (*gain)(int), double (*phase)(int)) {
 }
 
 class Plot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AnaStateReset();
         AnaScale().Reset();
@@ -48,8 +48,8 @@ TEST(PlotGeometry, ClipTable) {
         double v;
         int extent;
         double want;
-    } cases[] = {{50, 155, 50},     {255, 155, 255},   {255.01, 155, 255}, {1e9, 155, 255},
-                 {-100, 155, -100}, {-100.5, 155, -100}, {NAN, 155, -100},  {-INFINITY, 10, -100}};
+    } cases[] = {{50, 155, 50},     {255, 155, 255},     {255.01, 155, 255}, {1e9, 155, 255},
+                 {-100, 155, -100}, {-100.5, 155, -100}, {NAN, 155, -100},   {-INFINITY, 10, -100}};
     for (const auto& c : cases)
         EXPECT_EQ(PlotClip(c.v, c.extent), c.want) << c.v;
 }
@@ -71,7 +71,8 @@ TEST(PlotGeometry, MarkerTexts) {
     const struct {
         double hz;
         const char* want;
-    } freq[] = {{0.5, "0.5"}, {12.4, "12"}, {12.5, "13"}, {0.123, "0.12"}, {1, "1"}, {1125, "1125"}};
+    } freq[] = {{0.5, "0.5"},    {12.4, "12"}, {12.5, "13"},
+                {0.123, "0.12"}, {1, "1"},     {1125, "1125"}};
     for (const auto& c : freq)
         EXPECT_EQ(MarkerFreqText(c.hz).replace(',', '.'), QString::fromLatin1(c.want)) << c.hz;
     EXPECT_EQ(MarkerValueText(-12.3, "dB"), "-12dB");

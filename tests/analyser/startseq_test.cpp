@@ -7,9 +7,9 @@
 #include "link/link.h"
 #include "link/paratbl.h"
 #include "linkfixture.h"
+#include "machine_sim.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
-#include "machine_sim.h"
 
 #include <QTimer>
 
@@ -19,7 +19,7 @@ using Result = AnaStartSeq::Result;
 namespace {
 
 class StartSeq : public testsupport::LinkFixture {
-protected:
+  protected:
     void Open(int type, int variant = 0) {
         AnaStateReset();
         sslink::Sys().Reset();
@@ -67,8 +67,12 @@ TEST(StartSeqRules, ParameterMarkAndBlockLists) {
     const struct {
         const char* in;
         const char* out;
-    } marks[] = {{"00000000", "00000010"}, {"000000F0", "00000010"}, {"1234561A", "1234561A"},
-                 {"abcdef0a", "ABCDEF1A"}, {"Err", ""},           {"0000000G", ""},
+    } marks[] = {{"00000000", "00000010"},
+                 {"000000F0", "00000010"},
+                 {"1234561A", "1234561A"},
+                 {"abcdef0a", "ABCDEF1A"},
+                 {"Err", ""},
+                 {"0000000G", ""},
                  {"", ""}};
     for (const auto& m : marks)
         EXPECT_EQ(AnaParaMark(m.in), QString::fromLatin1(m.out)) << m.in;
@@ -118,8 +122,8 @@ TEST_F(StartSeq, RefusedEntriesSendNothing) {
         const char* a;
         const char* b;
         int field;
-    } cases[] = {{"0", "10", 0}, {"101", "10", 0}, {"5a", "10", 0}, {"", "10", 0},
-                 {"50", "1001", 1}, {"50", "0", 1}, {"50", "-1", 1}};
+    } cases[] = {{"0", "10", 0},    {"101", "10", 0}, {"5a", "10", 0}, {"", "10", 0},
+                 {"50", "1001", 1}, {"50", "0", 1},   {"50", "-1", 1}};
     for (const auto& c : cases) {
         boxes.shown.clear();
         ui.Text1 = {c.a, c.b};
@@ -147,19 +151,41 @@ TEST_F(StartSeq, AmplifierRefusals) {
         const char* lastFrame;
     };
     const Case cases[] = {
-        {"block setting not open", 10,
-         [](sim::AmpSim& a, int n1, int) { a.SetParam(0, n1, {'0', '0', 0x00000F}); },
-         Result::CloseScreen, {"0070"}, "05 00"},
+        {"block setting not open",
+         10,
+         [](sim::AmpSim& a, int n1, int) {
+             a.SetParam(0, n1, {'0', '0', 0x00000F});
+         },
+         Result::CloseScreen,
+         {"0070"},
+         "05 00"},
         {"old type", 7, [](sim::AmpSim&, int, int) {}, Result::CloseScreen, {"0070"}, "1F 80"},
-        {"other test mode", 10, [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '3', true, 0); },
-         Result::CloseScreen, {"0045"}, "00 12"},
-        {"test function selected", 10,
-         [](sim::AmpSim& a, int, int n2) { a.SetParam(0, n2, {'0', '0', 0x001000}); },
-         Result::Stop, {"0077"}, nullptr},
-        {"start not allowed", 10, [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '0', false, 1); },
-         Result::CloseScreen, {"0071"}, "00 40"},
-        {"ready bits missing", 14, [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '0', true, 2); },
-         Result::Stop, {"0195"}, "90 101EA5"},
+        {"other test mode",
+         10,
+         [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '3', true, 0); },
+         Result::CloseScreen,
+         {"0045"},
+         "00 12"},
+        {"test function selected",
+         10,
+         [](sim::AmpSim& a, int, int n2) {
+             a.SetParam(0, n2, {'0', '0', 0x001000});
+         },
+         Result::Stop,
+         {"0077"},
+         nullptr},
+        {"start not allowed",
+         10,
+         [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '0', false, 1); },
+         Result::CloseScreen,
+         {"0071"},
+         "00 40"},
+        {"ready bits missing",
+         14,
+         [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '0', true, 2); },
+         Result::Stop,
+         {"0195"},
+         "90 101EA5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +300,7 @@ TEST_F(StartSeq, AlarmAtTheIdentificationStopsAfterReadingIt) {
     EXPECT_EQ(Start(), Result::Stop);
     EXPECT_EQ(ui.IdRead, 1);
     EXPECT_EQ(ui.Label2_1, "SIM1");
-    EXPECT_EQ(boxes.shown.size(), 1); // the alarm notice, once
+    EXPECT_EQ(boxes.shown.size(), 1);         // the alarm notice, once
     EXPECT_FALSE(sslink::Sys().AlarmSeen[0]); // so the next start reports it again
     for (const QString& f : Frames())
         EXPECT_TRUE(f == "1F 80" || f.startsWith("03")) << f.toStdString();
@@ -299,7 +325,8 @@ TEST_F(StartSeq, ExcitationRecordsTheMachine) {
     x.amplitude = 0.5; // setting 50 of the rated 1 N m
     const machinesim::RawSet raw = machinesim::measure(machinesim::TwoInertia(), x, 1);
     for (int k : {0, 1, 77, 255}) {
-        const QByteArray r = ask("2E", QByteArray::number(k, 16).toUpper().rightJustified(2, '0'), 13);
+        const QByteArray r =
+            ask("2E", QByteArray::number(k, 16).toUpper().rightJustified(2, '0'), 13);
         EXPECT_EQ(qint16(r.mid(2, 4).toUShort(nullptr, 16)), raw.torque[size_t(k)]) << k;
         EXPECT_EQ(qint16(r.mid(6, 4).toUShort(nullptr, 16)), raw.speed[size_t(k)]) << k;
     }
