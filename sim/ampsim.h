@@ -2,6 +2,8 @@
 // The simulated amplifier: answers the link's frames on a pseudo-terminal
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
+#include "sim/ampsim_monitor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -94,6 +96,15 @@ public:
     // ('0' = none, '1'..'6').
     void SetOpStatus(int station, char statusDigit, char stopCause);
     void SetJStatus(bool on);                // answer "J"/"j" in place of "A"/"a"
+    // Monitor and alarm details (ampsim_monitor.cpp).
+    void SetAlarm2(int station, int alarmNo); // second alarm of the older types
+    void SetAlarmDetail(int station, AlarmDetail d);
+    void SetMotorSpeed(int station, double rpm);
+    void SetMoniRipple(int station, bool on);
+    // Fixes item `index` at `raw` (a cumulative item: sets its count).
+    void SetMoniValue(int station, int index, quint32 raw);
+    void SetMoniExtra(int station, quint32 value);
+    int MoniClears(int station) const;
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -113,6 +124,10 @@ private:
         char stopCause = '0';
         bool blockWrite = false;
         std::map<quint32, quint8> memory;
+        int alarm2 = 0;
+        AlarmDetail detail;
+        size_t cursor1 = 0, cursor2 = 0;
+        MoniState moni;
     };
     struct Reply {
         char status = 'A';
@@ -138,6 +153,12 @@ private:
     Reply MemWrite(Station& st, const QByteArray& data);
     Reply Identify(Station& st, const QByteArray& data);
     Reply UnitInfo(Station& st, const QByteArray& data);
+    Reply AlarmMore(Station& st, const QByteArray& data);
+    Reply ParamErrItem(Station& st, const QByteArray& data);
+    Reply ParamErrItem2(Station& st, const QByteArray& data);
+    Reply MoniRead(Station& st, const QByteArray& data);
+    Reply MoniClear(Station& st, const QByteArray& data);
+    bool UnitStation(const Station& st) const;
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     void WritePaced(const QByteArray& bytes, int gapMs);
