@@ -80,6 +80,7 @@ struct SysState {
     bool AlarmWinOpen = false;
     QByteArray LastStatus;
     int CommErrFlag = 0;
+    QString CtrlModeLetter; // parameter pages, types 3 and 8: "P", "R" or empty
     int MoniHold = 0; // 1 while a window does its own traffic: the monitors skip their polls
 
     // Parameter group tables: row k (1-based, row 0 unused) holds the

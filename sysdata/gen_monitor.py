@@ -5,7 +5,8 @@
   almTTV.dat     alarm message files named by "alarmmsg.idx": 129-byte
                  records: code(3) line count(2) display number(9) name(23)
                  text line(90) CR LF; text lines 2.. in records that follow
-  monihelp.idx   14-byte records, record n = type n: monitor help file name
+  monihelp.idx   14-byte records, record n = type n: monitor help file name,
+                 blank-padded, no line end (the name is read up to its blanks)
   parahelp.idx   14-byte records: parameter help file name
   didohelp.idx   15-byte records: signal help file name
   mhlpTT.dat     monitor help text of type TT
@@ -141,7 +142,8 @@ def build():
         g[f"mhlp{t:02d}.dat"] = (lambda t=t: moni_help(t))
         g[f"phlp{t:02d}.dat"] = (lambda t=t: para_help(t))
     g["sighelp.dat"] = sig_help
-    g["monihelp.idx"] = lambda: help_idx(14, lambda t: f"mhlp{t:02d}.dat")
+    g["monihelp.idx"] = lambda: "".join(
+        f"{r:<14}" for r in help_idx(14, lambda t: f"mhlp{t:02d}.dat")).encode("ascii")
     g["parahelp.idx"] = lambda: help_idx(14, lambda t: f"phlp{t:02d}.dat")
     g["didohelp.idx"] = lambda: help_idx(15, lambda t: "sighelp.dat")
     return g
