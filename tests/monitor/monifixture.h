@@ -46,9 +46,9 @@ protected:
         const QString tt = QStringLiteral("%1").arg(type, 2, 10, QLatin1Char('0'));
         s.DispTextFile = QStringLiteral("disp%1.dat").arg(tt);
         s.AlarmMsgFile = QStringLiteral("alm%1%2.dat").arg(tt).arg(variant);
-        s.MoniDefFile = QStringLiteral("mond%1%20.dat").arg(tt).arg(variant);
-        s.MoniIdxFile = (type == 12 || type == 13) ? QStringLiteral("moni%1%20.dat").arg(tt).arg(variant)
-                                                   : QString();
+        const QString tail = tt + QString::number(variant) + QStringLiteral("0.dat");
+        s.MoniDefFile = QStringLiteral("mond") + tail;
+        s.MoniIdxFile = (type == 12 || type == 13) ? QStringLiteral("moni") + tail : QString();
         s.SpeedUnit = {"m/min", "m/sec", "deg/min"};
         s.LenUnit = {"mm", "inch"};
         s.FeedUnit = {"mm/min", "inch/min"};
