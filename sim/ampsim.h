@@ -104,6 +104,7 @@ public:
     // Fixes item `index` at `raw` (a cumulative item: sets its count).
     void SetMoniValue(int station, int index, quint32 raw);
     void SetMoniExtra(int station, quint32 value);
+    void SetMoniCount(int station, int count); // the item count answered; -1: the real one
     int MoniClears(int station) const;
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);

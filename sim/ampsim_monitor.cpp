@@ -136,7 +136,7 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
     Advance(m, now);
     const std::vector<MoniDef>& items = MoniItems(opt_.ampType, UnitStation(st));
     if (dn == 0x00)
-        return {'A', Hex(quint32(items.size()), 4)};
+        return {'A', Hex(quint32(m.count >= 0 ? m.count : int(items.size())), 4)};
     if (dn == 0xF0)
         return {'A', Hex(m.extra, 4)};
     const int k = dn - 0x80;
@@ -288,6 +288,11 @@ void AmpSim::SetMoniValue(int station, int index, quint32 raw) {
 void AmpSim::SetMoniExtra(int station, quint32 value) {
     std::lock_guard lk(mu_);
     stations_[station].moni.extra = value & 0xFFFF;
+}
+
+void AmpSim::SetMoniCount(int station, int count) {
+    std::lock_guard lk(mu_);
+    stations_[station].moni.count = count;
 }
 
 int AmpSim::MoniClears(int station) const {

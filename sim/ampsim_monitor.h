@@ -55,6 +55,7 @@ struct MoniState {
     double fb = 0, cmd = 0, pos = 0, peak = 0;
     std::map<int, quint32> pinned; // item index -> raw value fixed by a test
     quint32 extra = 0;             // extra value of the linear types
+    int count = -1;                // item count answered, -1: the number of items
     int clears = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "monitor/monidsp_frm.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +47,14 @@ TEST(MoniValueDecode, RepliesToDisplayText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(monitor::MoniValueDecode(c.reply), Loc(c.text)) << c.reply;
+}
+
+TEST(MoniValueDecode, CommaLocale) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(monitor::MoniValueDecode(".A  30FFFFFFFB.00"), "-0,05");
+    EXPECT_EQ(monitor::ExtraValueText(9, 123), "12,3");
+    QLocale::setDefault(saved);
 }
 
 TEST(MoniValueDecode, ExtraValue) {
@@ -141,18 +150,88 @@ TEST_F(StatusMonitor, ItemsAndValuesPerType) {
     }
 }
 
+TEST_F(StatusMonitor, ItemCountEdges) {
+    struct Case {
+        int type, count;
+        int rows; // -1: the page closes
+        QStringList requests;
+    } cases[] = {
+        {2, 0, 0, {}},
+        {5, 0, 1, {"09/F0"}},
+        {2, 19, -1, {}},
+        {5, 18, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 100 + c.count);
+        TearDown();
+        StartType(c.type);
+        boxes.shown.clear();
+        Amp().SetMoniCount(0, c.count);
+        Amp().SetMoniExtra(0, 42);
+        QPointer<monidsp_frm> w = testsupport::OpenForm<monidsp_frm>("monidsp_frm");
+        Settle();
+        if (c.rows < 0) {
+            EXPECT_FALSE(w);
+            EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+            continue;
+        }
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->Timer1->isActive());
+        w->Timer1->stop();
+        EXPECT_EQ(Shown(*w), c.rows);
+        Amp().ClearLog();
+        w->Timer1_Timer();
+        EXPECT_EQ(Requests(), c.requests);
+        if (c.rows == 1) {
+            EXPECT_EQ(w->Label2[0]->text(), "42");
+        }
+    }
+}
+
 TEST_F(StatusMonitor, UnitCellReadOncePerListedRow) {
-    StartType(8);
-    auto w = Open();
-    ASSERT_TRUE(w);
-    int reads = 0;
-    for (const sim::LogEntry& e : Amp().Log())
-        reads += e.cmd == "06" ? 1 : 0;
-    EXPECT_EQ(reads, 0) << "the log was cleared after the activation";
-    // The activation read the cell for rows 0, 1, 2 and 6.
-    EXPECT_EQ(w->Label3[0]->text(), "mm");
-    EXPECT_EQ(w->Label3[6]->text(), "mm/min");
-    EXPECT_EQ(w->Label3[3]->text(), "r/min");
+    struct Case {
+        int type;
+        QStringList cells; // memory reads of the activation, in order
+    } cases[] = {
+        {8, QStringList(4, "06/0020001E08")},
+        {3, QStringList(8, "06/0020001E08")},
+        {1, {"06/0020001E56"}},
+        {2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TearDown();
+        StartType(c.type);
+        QPointer<monidsp_frm> w = testsupport::OpenForm<monidsp_frm>("monidsp_frm");
+        Settle();
+        ASSERT_TRUE(w);
+        QStringList cells;
+        for (const QString& r : Requests())
+            if (r.startsWith("06/"))
+                cells << r;
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
+TEST_F(StatusMonitor, FailedUnitReadClosesWithoutTheSharedFlag) {
+    StartType(3);
+    // The count read passes; the first memory read meets silence.
+    Amp().PushFault({sim::FaultKind::None}, 1);
+    Amp().PushFault({sim::FaultKind::Silence}, 4);
+    QPointer<monidsp_frm> w = testsupport::OpenForm<monidsp_frm>("monidsp_frm");
+    Settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0001"});
+    EXPECT_EQ(Sys().CommErrFlag, 0);
+}
+
+TEST_F(StatusMonitor, UnitIndexOutsideItsTable) {
+    StartType(1);
+    PokeByte("20001E56", 0x07); // speed unit 7: the table has three
+    QPointer<monidsp_frm> w = testsupport::OpenForm<monidsp_frm>("monidsp_frm");
+    Settle();
+    EXPECT_FALSE(w);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
 }
 
 TEST_F(StatusMonitor, ValuesFollowTheMotor) {
