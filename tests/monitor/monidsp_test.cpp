@@ -9,7 +9,11 @@
 #include "monitor/monicommon.h"
 #include "monitor/monidsp_frm.h"
 
+#include "platform/helpviewer.h"
+
 #include <QLabel>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
@@ -375,6 +379,34 @@ TEST_F(StatusMonitor, HelpOpensTheMonitorHelp) {
     Settle();
     EXPECT_EQ(title, "Monitor Help");
     EXPECT_TRUE(w->Timer1->isActive()) << "the poll goes on after the help";
+}
+
+TEST_F(StatusMonitor, HelpContextOfTheNewerTypes) {
+    StartType(12); // servo station 1; the unit is station 3
+    QByteArray page = "<html><body>";
+    for (int context : {600, 602}) {
+        page += "<p><a name=\"" + QByteArray::number(context) + "\">Topic</a></p>";
+        for (int i = 0; i < 300; ++i)
+            page += "<p>line</p>";
+    }
+    folder.Write("help12.htm", page + "</body></html>");
+    Sys().HelpFile = "help12.htm";
+    auto w = Open();
+    w->Command1[0]->click();
+    ASSERT_TRUE(platform::HelpBrowser());
+    const int servo = platform::HelpBrowser()->verticalScrollBar()->value();
+    // The unit station's page shows the unit's topic.
+    w->close();
+    Settle();
+    Link().StaChar = "3";
+    Sys().StaNo = 3;
+    w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Label1[0]->text(), "Main circuit voltage");
+    w->Command1[0]->click();
+    EXPECT_GT(platform::HelpBrowser()->verticalScrollBar()->value(), servo);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    platform::HelpViewerReset();
 }
 
 } // namespace
