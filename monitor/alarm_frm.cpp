@@ -232,7 +232,8 @@ void alarm_frm::ShowOne(QFile& f, int which, const QString& code) {
                                            .arg(a.Lines.size()));
             prefix_ = a.Lines;
             QPointer<alarm_frm> self(this);
-            const bool ok = OldType() ? PrnoGet(which, text) : PrnoGet2(int(a.Lines.size()) - 1, text);
+            const bool ok =
+                OldType() ? PrnoGet(which, text) : PrnoGet2(int(a.Lines.size()) - 1, text);
             if (!self || !ok)
                 throw std::logic_error("stop"); // caught by AlarmShow as a failed read
         }
@@ -319,7 +320,8 @@ bool alarm_frm::PrnoGet2(int L, QString& text) {
             return false;
         for (int i = 0; i < m; ++i)
             text += prefix(i) + QStringLiteral("\r\n");
-        text += prefix(m) + QString::number(r.mid(2, 4).toUInt(nullptr, 16)) + QStringLiteral("\r\n");
+        text +=
+            prefix(m) + QString::number(r.mid(2, 4).toUInt(nullptr, 16)) + QStringLiteral("\r\n");
     }
     if (!second)
         return true;

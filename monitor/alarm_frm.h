@@ -25,7 +25,7 @@ namespace monitor {
 
 class alarm_frm : public platform::Form<QWidget> {
     Q_OBJECT
-public:
+  public:
     explicit alarm_frm(QWidget* parent = nullptr);
 
     // False when the display texts could not be loaded: the window is to go.
@@ -55,17 +55,17 @@ public:
     // The text last put into each text box, line ends as built (CR LF).
     QString Text11Value, Text22Value;
 
-public slots:
+  public slots:
     void Form_Activate();
     void Form_Deactivate();
     void Timer1_Timer();
     void Command1_Click(int index);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
 
-private:
+  private:
     void Form_Unload();
     void ShowOne(QFile& f, int which, const QString& code);
     bool Item(int row, const QByteArray& data, int length, QByteArray& reply);

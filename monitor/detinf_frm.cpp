@@ -131,7 +131,8 @@ QString detinf_frm::Parahelp() {
         QString name = TrimRight(IndexRecord(QStringLiteral("parahelp.idx"), 14));
         sslink::CutAtBlank(name);
         // The current row of the parameter list's grid: row r shows parameter r - 1.
-        auto* grid = opener_ ? opener_->findChild<QAbstractItemView*>(QStringLiteral("Grid1")) : nullptr;
+        auto* grid =
+            opener_ ? opener_->findChild<QAbstractItemView*>(QStringLiteral("Grid1")) : nullptr;
         if (!grid || !grid->currentIndex().isValid())
             throw RunError(sslink::ErrInvalidCall,
                            QStringLiteral("Invalid procedure call: no parameter row chosen"));

@@ -17,7 +17,7 @@ namespace monitor {
 
 class detinf_frm : public platform::Form<QDialog> {
     Q_OBJECT
-public:
+  public:
     // `opener`: the active window when the help was asked for.
     explicit detinf_frm(QWidget* opener, QWidget* parent = nullptr);
 
@@ -38,15 +38,15 @@ public:
     QPushButton* Command1;
     QString Text1Value; // the text as read, CR LF after every line
 
-public slots:
+  public slots:
     void Form_Activate();
     void Command1_Click();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     void SetText(const QString& text);
 
     QPointer<QWidget> opener_;

@@ -179,8 +179,9 @@ void monidsp_frm::Activate() {
         bool ok = false;
         const int n = r.mid(2, 4).toInt(&ok, 16);
         if (!ok)
-            throw RunError(sslink::ErrBadFileFormat,
-                           QStringLiteral("Item count %1 is no number").arg(QLatin1String(r.mid(2, 4))));
+            throw RunError(
+                sslink::ErrBadFileFormat,
+                QStringLiteral("Item count %1 is no number").arg(QLatin1String(r.mid(2, 4))));
         LastRow = ExtraType() ? n : n - 1;
         if (LastRow >= MoniRows)
             throw RunError(sslink::ErrSubscript,
@@ -341,7 +342,8 @@ void monidsp_frm::Command1_Click(int index) {
         else
             close();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

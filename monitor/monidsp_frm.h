@@ -19,7 +19,7 @@ namespace monitor {
 
 class monidsp_frm : public platform::Form<QWidget> {
     Q_OBJECT
-public:
+  public:
     explicit monidsp_frm(QWidget* parent = nullptr);
 
     // False when the display texts could not be loaded: the window is to go.
@@ -43,16 +43,16 @@ public:
     QByteArray PageSta;
     int LastRow = -1;
 
-public slots:
+  public slots:
     void Form_Activate();
     void Timer1_Timer();
     void Command1_Click(int index);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
 
-private:
+  private:
     void Activate();
     bool MoniUnitText(int row, const QString& recUnit, QString& text);
     int ItemDn() const;

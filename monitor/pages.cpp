@@ -18,7 +18,7 @@ template <class T> bool Load(QWidget* w) {
 }
 
 const PageEntry kPages[] = {
-    {"alarm_frm", &Make<alarm_frm>, &Load<alarm_frm>},      // Alarm menu, item 0
+    {"alarm_frm", &Make<alarm_frm>, &Load<alarm_frm>},       // Alarm menu, item 0
     {"monidsp_frm", &Make<monidsp_frm>, &Load<monidsp_frm>}, // Monitor menu, item 0
 };
 

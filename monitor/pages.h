@@ -11,9 +11,9 @@ class QWidget;
 namespace monitor {
 
 struct PageEntry {
-    const char* name;        // window name, such as "alarm_frm"
-    QWidget* (*make)();      // a new window, not yet loaded
-    bool (*load)(QWidget*);  // its load handler
+    const char* name;       // window name, such as "alarm_frm"
+    QWidget* (*make)();     // a new window, not yet loaded
+    bool (*load)(QWidget*); // its load handler
 };
 
 // The entry of window `name`, or nullptr.

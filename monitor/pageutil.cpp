@@ -19,7 +19,8 @@ bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteAr
 
 void ReportRunError(int number, const QString& text) {
     try {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1: %2").arg(number).arg(text), 48);
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1: %2").arg(number).arg(text),
+                        48);
     } catch (const sslink::RunError&) {
         // Without a message file there is nothing more to say it with.
     }
@@ -35,7 +36,8 @@ void ReportException(const std::exception& e) {
 void CloseLater(QWidget* form) {
     QPointer<QWidget> w(form);
     QMetaObject::invokeMethod(
-        form, [w] {
+        form,
+        [w] {
             if (w)
                 w->close();
         },

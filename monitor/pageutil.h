@@ -17,8 +17,12 @@ namespace monitor {
 bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteArray& reply);
 
 // Command code and data number of a command row ("CC DD").
-inline QByteArray RowCmd(const QByteArray& row) { return row.left(2); }
-inline QByteArray RowDn(const QByteArray& row) { return row.mid(3, 2); }
+inline QByteArray RowCmd(const QByteArray& row) {
+    return row.left(2);
+}
+inline QByteArray RowDn(const QByteArray& row) {
+    return row.mid(3, 2);
+}
 
 // Message "0039" with the error's number and text; never throws.
 void ReportRunError(int number, const QString& text);

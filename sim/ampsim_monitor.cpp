@@ -46,20 +46,20 @@ using K = MoniKind;
 
 // Rotary servo items (most types; the servo stations of the multi-axis types).
 const std::vector<MoniDef> kRotary = {
-    {K::FbPulses, '0', '0'}, {K::CmdPulses, '0', '0'}, {K::Droop, '0', '0'},
-    {K::CmdFreq, '3', '0'},  {K::Speed, '0', '0'},     {K::SpeedCmd, '0', '0'},
-    {K::Torque, '2', '0'},   {K::PeakLoad, '2', '0'},  {K::EffLoad, '2', '0'},
-    {K::RegenLoad, '0', '0'}, {K::BusVolt, '0', '0'},  {K::AnaSpeed, '3', '0'},
-    {K::AnaTorque, '3', '0'}, {K::InRevPos, '0', '0'}, {K::Inertia, '2', '0'},
+    {K::FbPulses, '0', '0'},  {K::CmdPulses, '0', '0'}, {K::Droop, '0', '0'},
+    {K::CmdFreq, '3', '0'},   {K::Speed, '0', '0'},     {K::SpeedCmd, '0', '0'},
+    {K::Torque, '2', '0'},    {K::PeakLoad, '2', '0'},  {K::EffLoad, '2', '0'},
+    {K::RegenLoad, '0', '0'}, {K::BusVolt, '0', '0'},   {K::AnaSpeed, '3', '0'},
+    {K::AnaTorque, '3', '0'}, {K::InRevPos, '0', '0'},  {K::Inertia, '2', '0'},
     {K::Inputs, '0', '1'},
 };
 // Type 1: as the rotary set up to the inputs, then the line speed.
 const std::vector<MoniDef> kType1 = {
-    {K::FbPulses, '0', '0'}, {K::CmdPulses, '0', '0'}, {K::Droop, '0', '0'},
-    {K::CmdFreq, '3', '0'},  {K::Speed, '0', '0'},     {K::SpeedCmd, '0', '0'},
-    {K::Torque, '2', '0'},   {K::PeakLoad, '2', '0'},  {K::EffLoad, '2', '0'},
-    {K::RegenLoad, '0', '0'}, {K::BusVolt, '0', '0'},  {K::AnaSpeed, '3', '0'},
-    {K::InRevPos, '0', '0'}, {K::Inputs, '0', '1'},    {K::LineSpeed, '2', '0'},
+    {K::FbPulses, '0', '0'},  {K::CmdPulses, '0', '0'}, {K::Droop, '0', '0'},
+    {K::CmdFreq, '3', '0'},   {K::Speed, '0', '0'},     {K::SpeedCmd, '0', '0'},
+    {K::Torque, '2', '0'},    {K::PeakLoad, '2', '0'},  {K::EffLoad, '2', '0'},
+    {K::RegenLoad, '0', '0'}, {K::BusVolt, '0', '0'},   {K::AnaSpeed, '3', '0'},
+    {K::InRevPos, '0', '0'},  {K::Inputs, '0', '1'},    {K::LineSpeed, '2', '0'},
 };
 // Type 3: positioning amplifier, every item a length.
 const std::vector<MoniDef> kType3 = {
@@ -82,7 +82,7 @@ const std::vector<MoniDef> kLinear = {
 };
 // The unit of the multi-axis types.
 const std::vector<MoniDef> kUnit = {
-    {K::BusVolt, '0', '0'},   {K::RegenLoad, '0', '0'}, {K::UnitTemp, '2', '0'},
+    {K::BusVolt, '0', '0'},    {K::RegenLoad, '0', '0'}, {K::UnitTemp, '2', '0'},
     {K::InputPower, '3', '0'}, {K::AxisCount, '0', '0'}, {K::Inputs, '0', '1'},
 };
 
@@ -92,11 +92,18 @@ const std::vector<MoniDef>& MoniItems(int ampType, bool unit) {
     if (unit && (ampType == 12 || ampType == 13))
         return kUnit;
     switch (ampType) {
-    case 1: return kType1;
-    case 3: return kType3;
-    case 8: return kType8;
-    case 5: case 6: case 7: return kLinear;
-    default: return kRotary;
+    case 1:
+        return kType1;
+    case 3:
+        return kType3;
+    case 8:
+        return kType8;
+    case 5:
+    case 6:
+    case 7:
+        return kLinear;
+    default:
+        return kRotary;
     }
 }
 
@@ -149,30 +156,78 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
     const double droop = m.speed / 60.0 * PulsesPerRev / 40.0;
     double v = 0;
     switch (d.kind) {
-    case K::FbPulses: v = m.fb; break;
-    case K::CmdPulses: v = m.cmd + droop; break;
-    case K::Droop: v = droop; break;
-    case K::CmdFreq: v = m.speed / 60.0 * PulsesPerRev / 1000.0 * 100.0; break;
-    case K::Speed: v = m.speed + 2.0 * wob; break;
-    case K::SpeedCmd: v = m.speed; break;
-    case K::Torque: v = torque * 10.0; break;
-    case K::PeakLoad: v = m.peak * 10.0; break;
-    case K::EffLoad: v = torque * 7.0; break;
-    case K::RegenLoad: v = 2; break;
-    case K::BusVolt: v = 283 + 1.0 * wob; break;
-    case K::AnaSpeed: v = m.speed / 3000.0 * 1000.0; break;
-    case K::AnaTorque: v = torque / 100.0 * 1000.0; break;
-    case K::InRevPos: v = std::fmod(std::abs(m.fb), PulsesPerRev); break;
-    case K::Inertia: v = 35; break;
-    case K::LineSpeed: v = m.speed * 0.05 * 10.0; break;
-    case K::Position: v = m.pos * 1000.0; break;
-    case K::CmdPosition: v = (m.pos + droop / PulsesPerRev * LeadMm) * 1000.0; break;
-    case K::Remaining: v = 0; break;
-    case K::FeedRate: v = m.speed * LeadMm / 1.0; break;
-    case K::UnitTemp: v = 412 + 3.0 * wob; break;
-    case K::InputPower: v = 12 + std::abs(m.speed) / 30.0; break;
-    case K::AxisCount: v = double(Axes().size()); break;
-    case K::Inputs: v = 0x00000C81; break;
+    case K::FbPulses:
+        v = m.fb;
+        break;
+    case K::CmdPulses:
+        v = m.cmd + droop;
+        break;
+    case K::Droop:
+        v = droop;
+        break;
+    case K::CmdFreq:
+        v = m.speed / 60.0 * PulsesPerRev / 1000.0 * 100.0;
+        break;
+    case K::Speed:
+        v = m.speed + 2.0 * wob;
+        break;
+    case K::SpeedCmd:
+        v = m.speed;
+        break;
+    case K::Torque:
+        v = torque * 10.0;
+        break;
+    case K::PeakLoad:
+        v = m.peak * 10.0;
+        break;
+    case K::EffLoad:
+        v = torque * 7.0;
+        break;
+    case K::RegenLoad:
+        v = 2;
+        break;
+    case K::BusVolt:
+        v = 283 + 1.0 * wob;
+        break;
+    case K::AnaSpeed:
+        v = m.speed / 3000.0 * 1000.0;
+        break;
+    case K::AnaTorque:
+        v = torque / 100.0 * 1000.0;
+        break;
+    case K::InRevPos:
+        v = std::fmod(std::abs(m.fb), PulsesPerRev);
+        break;
+    case K::Inertia:
+        v = 35;
+        break;
+    case K::LineSpeed:
+        v = m.speed * 0.05 * 10.0;
+        break;
+    case K::Position:
+        v = m.pos * 1000.0;
+        break;
+    case K::CmdPosition:
+        v = (m.pos + droop / PulsesPerRev * LeadMm) * 1000.0;
+        break;
+    case K::Remaining:
+        v = 0;
+        break;
+    case K::FeedRate:
+        v = m.speed * LeadMm / 1.0;
+        break;
+    case K::UnitTemp:
+        v = 412 + 3.0 * wob;
+        break;
+    case K::InputPower:
+        v = 12 + std::abs(m.speed) / 30.0;
+        break;
+    case K::AxisCount:
+        v = double(Axes().size());
+        break;
+    case K::Inputs:
+        v = 0x00000C81;
+        break;
     }
     quint32 raw = Wrap(std::round(v));
     if (auto p = m.pinned.find(k); p != m.pinned.end())
@@ -274,8 +329,8 @@ void AmpSim::SetMoniValue(int station, int index, quint32 raw) {
     MoniState& m = st.moni;
     Advance(m, Now());
     const std::vector<MoniDef>& items = MoniItems(opt_.ampType, UnitStation(st));
-    const MoniKind k = index >= 0 && index < int(items.size()) ? items[size_t(index)].kind
-                                                                : MoniKind::Inputs;
+    const MoniKind k =
+        index >= 0 && index < int(items.size()) ? items[size_t(index)].kind : MoniKind::Inputs;
     const double s = double(qint32(raw));
     if (k == MoniKind::FbPulses)
         m.fb = s;

@@ -12,30 +12,30 @@ namespace sim {
 
 // How one monitor item gets its value.
 enum class MoniKind {
-    FbPulses,     // feedback pulses since the last clear
-    CmdPulses,    // command pulses since the last clear
-    Droop,        // position deviation, pulses
-    CmdFreq,      // command pulse frequency, kpps with two decimals
-    Speed,        // motor speed, r/min, with ripple
-    SpeedCmd,     // speed command, r/min
-    Torque,       // torque, percent with one decimal, with ripple
-    PeakLoad,     // highest torque since the last clear
-    EffLoad,      // effective load ratio, percent with one decimal
-    RegenLoad,    // regenerative load ratio, percent
-    BusVolt,      // main circuit voltage, V, with ripple
-    AnaSpeed,     // analog speed input, V with two decimals
-    AnaTorque,    // analog torque input, V with two decimals
-    InRevPos,     // position within one revolution, pulses
-    Inertia,      // load inertia ratio, with one decimal
-    Inputs,       // input signal word, shown as eight hexadecimal characters
-    LineSpeed,    // line speed, with one decimal
-    Position,     // current position, length with three decimals (cumulative)
-    CmdPosition,  // command position, length with three decimals
-    Remaining,    // remaining distance, length with three decimals
-    FeedRate,     // feed rate, length per minute
-    UnitTemp,     // unit temperature, degrees with one decimal
-    InputPower,   // input power, kW with two decimals
-    AxisCount,    // number of axes of the unit
+    FbPulses,    // feedback pulses since the last clear
+    CmdPulses,   // command pulses since the last clear
+    Droop,       // position deviation, pulses
+    CmdFreq,     // command pulse frequency, kpps with two decimals
+    Speed,       // motor speed, r/min, with ripple
+    SpeedCmd,    // speed command, r/min
+    Torque,      // torque, percent with one decimal, with ripple
+    PeakLoad,    // highest torque since the last clear
+    EffLoad,     // effective load ratio, percent with one decimal
+    RegenLoad,   // regenerative load ratio, percent
+    BusVolt,     // main circuit voltage, V, with ripple
+    AnaSpeed,    // analog speed input, V with two decimals
+    AnaTorque,   // analog torque input, V with two decimals
+    InRevPos,    // position within one revolution, pulses
+    Inertia,     // load inertia ratio, with one decimal
+    Inputs,      // input signal word, shown as eight hexadecimal characters
+    LineSpeed,   // line speed, with one decimal
+    Position,    // current position, length with three decimals (cumulative)
+    CmdPosition, // command position, length with three decimals
+    Remaining,   // remaining distance, length with three decimals
+    FeedRate,    // feed rate, length per minute
+    UnitTemp,    // unit temperature, degrees with one decimal
+    InputPower,  // input power, kW with two decimals
+    AxisCount,   // number of axes of the unit
 };
 
 struct MoniDef {
@@ -49,9 +49,9 @@ struct MoniDef {
 const std::vector<MoniDef>& MoniItems(int ampType, bool unit);
 
 struct MoniState {
-    double speed = 0;      // r/min
-    bool ripple = true;    // values wobble as on a real machine
-    double last = -1;      // time of the last update, seconds
+    double speed = 0;   // r/min
+    bool ripple = true; // values wobble as on a real machine
+    double last = -1;   // time of the last update, seconds
     double fb = 0, cmd = 0, pos = 0, peak = 0;
     std::map<int, quint32> pinned; // item index -> raw value fixed by a test
     quint32 extra = 0;             // extra value of the linear types

@@ -14,7 +14,7 @@ using monitor::alarm_frm;
 namespace {
 
 class AlarmWin : public testsupport::MoniFixture {
-protected:
+  protected:
     QPointer<alarm_frm> Open() {
         QPointer<alarm_frm> w = testsupport::OpenForm<alarm_frm>("alarm_frm");
         EXPECT_TRUE(w);
@@ -36,8 +36,9 @@ TEST_F(AlarmWin, NoAlarmOnEveryKindOfType) {
         int type;
         bool second;
         const char* alarmRead;
-    } cases[] = {{1, true, "03/00"}, {2, true, "03/00"}, {8, true, "03/00"}, {5, false, "03/00"},
-                 {7, false, "03/00"}, {10, false, "03/02"}, {12, false, "03/02"}, {14, false, "03/02"}};
+    } cases[] = {{1, true, "03/00"},   {2, true, "03/00"},  {8, true, "03/00"},
+                 {5, false, "03/00"},  {7, false, "03/00"}, {10, false, "03/02"},
+                 {12, false, "03/02"}, {14, false, "03/02"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         TearDown();
@@ -89,10 +90,11 @@ TEST_F(AlarmWin, LookupCases) {
         const char* number;
         const char* text;
     } cases[] = {
-        {0x8E, "AL8E", "\r\n"},                                           // not in the file
+        {0x8E, "AL8E", "\r\n"}, // not in the file
         {0x12, "AL.12", "The amplifier's memory failed its check. Replace the amplifier.\r\n"},
-        {0x10, "AL.10", "The main circuit voltage fell below its limit.\r\n"
-                        "Check the supply voltage and the power cable.\r\n"},
+        {0x10, "AL.10",
+         "The main circuit voltage fell below its limit.\r\n"
+         "Check the supply voltage and the power cable.\r\n"},
     };
     StartType(2);
     auto w = Open();
@@ -121,7 +123,8 @@ TEST_F(AlarmWin, SecondAlarmOfTheOlderTypes) {
 TEST_F(AlarmWin, ParameterErrorListOfTheOlderTypes) {
     StartType(2);
     sim::AlarmDetail d;
-    d.items[0] = {{" Pr.12", " Pr.d", " Ps012", " Sp.3"}, {" Pr.05", "", "", QByteArray(" Pr.\xC3")}};
+    d.items[0] = {{" Pr.12", " Pr.d", " Ps012", " Sp.3"},
+                  {" Pr.05", "", "", QByteArray(" Pr.\xC3")}};
     Amp().SetAlarmDetail(0, d);
     Amp().SetAlarm(0, 0x37);
     auto w = Open();

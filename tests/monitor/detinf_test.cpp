@@ -16,7 +16,7 @@ using monitor::detinf_frm;
 namespace {
 
 class DetailHelp : public testsupport::MoniFixture {
-protected:
+  protected:
     void SetUp() override {
         // No link traffic here; the bench only sets the shared state.
         StartType(2);
@@ -45,8 +45,8 @@ protected:
 TEST_F(DetailHelp, ParameterEntryByKey) {
     // Key (3), mode (3), line count (3), text.
     auto line = [](const char* key, const char* count, const char* text) {
-        return QByteArray(key).leftJustified(3, ' ') + "   " + QByteArray(count).rightJustified(3, ' ') +
-               text + "\r\n";
+        return QByteArray(key).leftJustified(3, ' ') + "   " +
+               QByteArray(count).rightJustified(3, ' ') + text + "\r\n";
     };
     folder.Write("phlp02.dat", line("12", "1", "twelve") + line("123", "2", "one-two-three") +
                                    line("123", "", "second line") + line("5", "1", "five"));
@@ -82,11 +82,13 @@ TEST_F(DetailHelp, ShippedParameterHelpByControlMode) {
         SCOPED_TRACE(std::string(c.letter) + std::to_string(c.type));
         Sys().AmpType = c.type;
         Sys().CtrlModeLetter = c.letter;
-        QWidget* list = ParamList(6); // parameter 5
+        QWidget* list = ParamList(6);    // parameter 5
         auto& w = *new detinf_frm(list); // a child of its opener
         ASSERT_TRUE(w.Form_Load());
-        EXPECT_EQ(w.Text1Value, QString(c.first) +
-                                    "\r\nCommand pulses are multiplied by the numerator over the denominator.\r\n");
+        EXPECT_EQ(
+            w.Text1Value,
+            QString(c.first) +
+                "\r\nCommand pulses are multiplied by the numerator over the denominator.\r\n");
         delete list;
     }
 }
@@ -124,8 +126,8 @@ TEST_F(DetailHelp, DamagedHelpFilesGiveMessageAndClose) {
         const char* file;
         QByteArray bytes;
     } cases[] = {
-        {"monidsp_frm", "monihelp.idx", "mhlp01.dat  \r\n"},     // no record for type 2
-        {"monidsp_frm", "mhlp02.dat", QByteArray()},             // removed below
+        {"monidsp_frm", "monihelp.idx", "mhlp01.dat  \r\n"}, // no record for type 2
+        {"monidsp_frm", "mhlp02.dat", QByteArray()},         // removed below
         {"paramet_frm", "phlp02.dat", "0       3entry cut short\r\n5       9five\r\n"},
         {"paramet_frm", "parahelp.idx", "nofile.dat  \r\nnofile.dat  \r\n"},
     };

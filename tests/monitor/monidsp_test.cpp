@@ -12,11 +12,11 @@
 #include "platform/helpviewer.h"
 
 #include <QLabel>
-#include <QScrollBar>
-#include <QTextBrowser>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 using namespace sslink;
@@ -34,20 +34,14 @@ TEST(MoniValueDecode, RepliesToDisplayText) {
         const char* reply; // positions 1-17 with "." for STX/ETX and sum
         const char* text;
     } cases[] = {
-        {".A  00FFFFFFFF.00", "-1"},
-        {".A  000000FFFF.00", "65535"},
-        {".A  0000008000.00", "32768"},
-        {".A  0080000000.00", "-2147483648"},
-        {".A  007FFFFFFF.00", "2147483647"},
-        {".A  300000000A.00", "0.10"},
-        {".A  30FFFFFFFB.00", "-0.05"},
-        {".A  3000000000.00", "0.00"},
-        {".A  300000007B.00", "1.23"},
-        {".A  100000000C.00", "12."},
-        {".A  010000ABCD.00", "0000ABCD"},
-        {".A  310000ABCD.00", "0000AB.CD"},
-        {".AXY0000000010.00", "16"},          // positions 3 and 4 are not read
-        {".A  000000XYZW.00", "0000XYZW"},    // no number: shown as it came
+        {".A  00FFFFFFFF.00", "-1"},         {".A  000000FFFF.00", "65535"},
+        {".A  0000008000.00", "32768"},      {".A  0080000000.00", "-2147483648"},
+        {".A  007FFFFFFF.00", "2147483647"}, {".A  300000000A.00", "0.10"},
+        {".A  30FFFFFFFB.00", "-0.05"},      {".A  3000000000.00", "0.00"},
+        {".A  300000007B.00", "1.23"},       {".A  100000000C.00", "12."},
+        {".A  010000ABCD.00", "0000ABCD"},   {".A  310000ABCD.00", "0000AB.CD"},
+        {".AXY0000000010.00", "16"},       // positions 3 and 4 are not read
+        {".A  000000XYZW.00", "0000XYZW"}, // no number: shown as it came
     };
     for (const Case& c : cases)
         EXPECT_EQ(monitor::MoniValueDecode(c.reply), Loc(c.text)) << c.reply;
@@ -66,14 +60,14 @@ TEST(MoniValueDecode, ExtraValue) {
         int type;
         quint32 v;
         const char* text;
-    } cases[] = {{9, 0, "."}, {9, 5, ".5"}, {9, 120, "12."}, {9, 123, "12.3"},
+    } cases[] = {{9, 0, "."}, {9, 5, ".5"},        {9, 120, "12."}, {9, 123, "12.3"},
                  {5, 0, "0"}, {6, 65535, "65535"}, {7, 12, "12"}};
     for (const Case& c : cases)
         EXPECT_EQ(monitor::ExtraValueText(c.type, c.v), Loc(c.text)) << c.type << " " << c.v;
 }
 
 class StatusMonitor : public testsupport::MoniFixture {
-protected:
+  protected:
     QPointer<monidsp_frm> Open() {
         QPointer<monidsp_frm> w = testsupport::OpenForm<monidsp_frm>("monidsp_frm");
         EXPECT_TRUE(w);

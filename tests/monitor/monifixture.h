@@ -23,7 +23,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace testsupport {
 
 class MoniFixture : public LinkFixture {
-protected:
+  protected:
     TempSysFolder folder;
     ScriptedPresenter boxes;
 
