@@ -4,6 +4,7 @@
 #include "monifixture.h"
 #include "monitor/alarm_frm.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
@@ -248,17 +249,41 @@ TEST_F(AlarmWin, CloseDuringATickStopsAfterThatReply) {
 }
 
 TEST_F(AlarmWin, DamagedAlarmFileGivesMessageAndNoCrash) {
-    StartType(10);
-    // A record that claims more lines than the file holds.
-    folder.Write("alm100.dat", QByteArray("30 05AL.30    Regenerative overload  First line") +
-                                   QByteArray(44, ' ') + "\r\n");
-    Amp().SetAlarm(0, 0x30);
-    auto w = Open();
-    w->Timer1_Timer();
-    Settle();
-    EXPECT_FALSE(w);
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
-    EXPECT_EQ(Sys().CommErrFlag, -1);
+    // Records of the alarm message file: code, line count, number, name, text.
+    auto rec = [](const char* code, const char* count, const char* text) {
+        return (QByteArray(code).leftJustified(3, ' ') + QByteArray(count).leftJustified(2, ' ') +
+                QByteArray("AL.x").leftJustified(9, ' ') +
+                QByteArray("Name").leftJustified(23, ' ') +
+                QByteArray(text).leftJustified(90, ' ') + "\r\n");
+    };
+    struct Case {
+        const char* name;
+        int code;
+        QByteArray file;
+    } cases[] = {
+        {"lines past the end", 0x30, rec("30", "05", "first line")},
+        {"parameter error of five lines", 0x37,
+         rec("37", "05", "a") + rec("", "", "b") + rec("", "", "c") + rec("", "", "d") +
+             rec("", "", "e")},
+        {"no file", 0x30, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        StartType(10);
+        boxes.shown.clear();
+        if (c.file.isEmpty())
+            QFile::remove(folder.File("alm100.dat"));
+        else
+            folder.Write("alm100.dat", c.file);
+        Amp().SetAlarm(0, c.code);
+        auto w = Open();
+        w->Timer1_Timer();
+        Settle();
+        EXPECT_FALSE(w);
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_EQ(Sys().CommErrFlag, -1);
+    }
 }
 
 TEST_F(AlarmWin, ActivationMarksTheAlarmWindow) {
