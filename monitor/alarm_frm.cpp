@@ -28,6 +28,10 @@ constexpr int GroupRows = 13; // most rows group 10 may hold
 constexpr int RowsUsed = 11;  // rows 0 to 10
 constexpr int MaxPrefix = 4;  // prefix texts of a parameter-error record
 
+// A read that stopped after a failed request (already reported) or because
+// the window is closing.
+struct ReadStopped {};
+
 QString Hex(int v) {
     return QString::number(v, 16).toUpper();
 }
@@ -235,7 +239,7 @@ void alarm_frm::ShowOne(QFile& f, int which, const QString& code) {
             const bool ok =
                 OldType() ? PrnoGet(which, text) : PrnoGet2(int(a.Lines.size()) - 1, text);
             if (!self || !ok)
-                throw std::logic_error("stop"); // caught by AlarmShow as a failed read
+                throw ReadStopped{};
         }
     }
     value = text;
@@ -258,7 +262,7 @@ QString alarm_frm::AlarmShow() {
                 return {};
         }
         return QStringLiteral("0");
-    } catch (const std::logic_error&) {
+    } catch (const ReadStopped&) {
         return {};
     } catch (const std::exception& e) {
         ReportException(e);
