@@ -11,6 +11,10 @@
 
 namespace sslink {
 
+// The guard value that clear, reset, start/stop, mode-entry and block-write
+// requests carry in their data field.
+inline constexpr char GuardValue[] = "1EA5";
+
 struct SysState {
     // Registry values.
     QString SysFontName;
@@ -76,6 +80,8 @@ struct SysState {
     bool AlarmWinOpen = false;
     QByteArray LastStatus;
     int CommErrFlag = 0;
+    QString CtrlModeLetter; // parameter pages, types 3 and 8: "P", "R" or empty
+    int MoniHold = 0; // 1 while a window does its own traffic: the monitors skip their polls
 
     // Parameter group tables: row k (1-based, row 0 unused) holds the
     // parameter number, minimum and maximum as texts; limits carry the

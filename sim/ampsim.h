@@ -2,6 +2,8 @@
 // The simulated amplifier: answers the link's frames on a pseudo-terminal
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
+#include "sim/ampsim_monitor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -114,6 +116,16 @@ public:
     // bytes read 0). False, and nothing changes, for a station not served.
     bool SetMemory(int station, quint32 address, const QByteArray& bytes);
     QByteArray GetMemory(int station, quint32 address, int count) const;
+    // Monitor and alarm details (ampsim_monitor.cpp).
+    void SetAlarm2(int station, int alarmNo); // second alarm of the older types
+    void SetAlarmDetail(int station, AlarmDetail d);
+    void SetMotorSpeed(int station, double rpm);
+    void SetMoniRipple(int station, bool on);
+    // Fixes item `index` at `raw` (a cumulative item: sets its count).
+    void SetMoniValue(int station, int index, quint32 raw);
+    void SetMoniExtra(int station, quint32 value);
+    void SetMoniCount(int station, int count); // the item count answered; -1: the real one
+    int MoniClears(int station) const;
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -140,6 +152,10 @@ private:
         quint32 inputWord = 0;
         int opEndAfter = -1; // reads of the status word left until the operation ends
         bool searchReady = true;
+        int alarm2 = 0;
+        AlarmDetail detail;
+        size_t cursor1 = 0, cursor2 = 0;
+        MoniState moni;
     };
     struct Reply {
         char status = 'A';
@@ -168,6 +184,12 @@ private:
     Reply Status00(Station& st, const QByteArray& data);
     Reply SignalRead(Station& st, const QByteArray& data);
     Reply SignalWrite(Station& st, const QByteArray& data);
+    Reply AlarmMore(Station& st, const QByteArray& data);
+    Reply ParamErrItem(Station& st, const QByteArray& data);
+    Reply ParamErrItem2(Station& st, const QByteArray& data);
+    Reply MoniRead(Station& st, const QByteArray& data);
+    Reply MoniClear(Station& st, const QByteArray& data);
+    bool UnitStation(const Station& st) const;
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);

@@ -125,6 +125,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
         {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
         {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
+        {"09", &AmpSim::MoniRead},   {"89", &AmpSim::MoniClear},  {"0D", &AmpSim::ParamErrItem},
+        {"0E", &AmpSim::ParamErrItem2},
     };
     auto h = table.find(cmd);
     if (h == table.end())
@@ -197,7 +199,7 @@ AmpSim::Reply AmpSim::AlarmRead(Station& st, const QByteArray& data) {
                 return {'A', number(s.alarm)};
         return {'A', number(0)};
     }
-    return {'C', {}};
+    return AlarmMore(st, data);
 }
 
 // "83"/"00" + guard: alarm reset, 5 characters.
@@ -207,6 +209,7 @@ AmpSim::Reply AmpSim::AlarmReset(Station& st, const QByteArray& data) {
     if (data.mid(2) != GuardValue)
         return {'D', {}};
     st.alarm = 0;
+    st.alarm2 = 0;
     return {'A', {}};
 }
 

@@ -95,7 +95,7 @@ TEST_F(SimRows, OperationStatusFeedsTheStatusChecks) {
     Sys().Reset();
     Sys().AmpType = 2;
     QByteArray cmd, dn;
-    ASSERT_EQ(CmdItemGet("1003", cmd, dn), 0);
+    ASSERT_EQ(CmdItemGet("1012", cmd, dn), 0);
     struct Case {
         char digit, cause;
         bool ready;
