@@ -56,6 +56,9 @@ struct SysState {
     std::array<int, 2> TunMode{};
     std::array<int, 8> RegOptState{};
     std::array<int, 4> ParaBusy{};
+    int MoniHold = 0;       // 1 while a window does its own traffic: the monitors skip their polls
+    QString CtrlModeLetter; // control mode of the older types' last parameter read, "P" or "R"
+    int ParaRowHeight = 0;  // row height of the parameter list's grid, in twips
 
     // Station state.
     int StaNo = 0;
@@ -101,6 +104,10 @@ struct SysState {
     void Reset() { *this = SysState(); }
 };
 SysState& Sys();
+
+// The guard value that clear, reset, start/stop, mode-entry and
+// block-write commands carry in their data field.
+inline constexpr char GuardValue[] = "1EA5";
 
 // Settings B1..B7 of the parameter-block parameter that open the extended
 // parameter blocks; menu gates and the gain-search preparation accept

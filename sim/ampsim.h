@@ -110,6 +110,10 @@ public:
     int OpEndBit() const { return opEndBit_; }
     // "00"/"12": whether the amplifier is ready for a gain search.
     void SetSearchReady(int station, bool ready);
+    // Parameters the amplifier reports after a block write ("13"), and
+    // whether a block write is open.
+    void SetReported(int station, std::vector<int> paraNos);
+    bool InBlockWrite(int station) const;
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -133,6 +137,7 @@ private:
         quint32 inputWord = 0;
         int opEndAfter = -1; // reads of the status word left until the operation ends
         bool searchReady = true;
+        std::vector<int> reported;
     };
     struct Reply {
         char status = 'A';

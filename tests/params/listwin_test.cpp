@@ -1,0 +1,5 @@
+// The parameter list window against the simulated amplifier.
+#include "parafixture.h"
+
+namespace paratest {
+} // namespace paratest
