@@ -352,17 +352,7 @@ void paramet_frm::Grid1_DblClick() {
     const int t = Sys().AmpType;
     const QString name = Cell(Row(), 1).trimmed();
     if (t >= 10 && t <= 15) {
-        int n = Row() - 1;
-        if (name == Text(18).trimmed() || name == Text(19).trimmed())
-            n = -1;
-        const bool unit = t == 12 || t == 13;
-        int context = unit ? 402 : 400;
-        if (!name.isEmpty() && n <= Sys().HelpNo && n != -1) {
-            if (t == 14 && (n == 47 || n == 49 || n == 51 || n == 53))
-                --n;
-            context = n + (unit ? 1100 : 1000);
-        }
-        sslink::HelpShow(context);
+        sslink::HelpShow(HelpContext(t, Row() - 1, name, Text(18), Text(19), Sys().HelpNo));
         return;
     }
     if (!name.isEmpty()) {

@@ -248,6 +248,19 @@ QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString
     return e;
 }
 
+int HelpContext(int t, int n, const QString& name, const QString& noHelp1,
+                const QString& noHelp2, int helpNo) {
+    const QString trimmed = name.trimmed();
+    if (trimmed == noHelp1.trimmed() || trimmed == noHelp2.trimmed())
+        n = -1;
+    const bool unit = t == 12 || t == 13;
+    if (trimmed.isEmpty() || n > helpNo || n == -1)
+        return unit ? 402 : 400;
+    if (t == 14 && (n == 47 || n == 49 || n == 51 || n == 53))
+        --n;
+    return n + (unit ? 1100 : 1000);
+}
+
 int TypeBits(char f1) {
     if (f1 >= '0' && f1 <= '9')
         return f1 - '0';

@@ -89,6 +89,11 @@ QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString
 // does not fit the parameter (not a number, beyond 24 bits, not hexadecimal).
 QByteArray ParaWriteField(int paraNo, char mode, const QString& value, const QByteArray& format);
 
+// Help context of the row of parameter `n` named `name` on types 10 to 15;
+// `noHelp` holds the two names that have no page of their own.
+int HelpContext(int ampType, int n, const QString& name, const QString& noHelp1,
+                const QString& noHelp2, int helpNo);
+
 // Bits of a display type digit (a hexadecimal character); -1 when it is none.
 int TypeBits(char f1);
 
