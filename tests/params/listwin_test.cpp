@@ -196,6 +196,8 @@ TEST_F(ParaWin, LinkFailureLeavesTheGridAsItWas) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
     EXPECT_EQ(win->Cell(8, 2), before);
     EXPECT_EQ(win->Reading, 0);
+    // Count, four reads, and the fifth sent four times; nothing after it.
+    Amp().WaitFrames(9, 300);
     EXPECT_EQ(Frames().size(), 8);
 }
 
