@@ -144,7 +144,13 @@ bool paramet_frm::Form_Load() {
     Sys().ParaBusy[0] = 0;
     try {
         CmdRow.clear();
-        sslink::CmdGroupRead("21", 10, sslink::CmdGroupReq::Rows(8), CmdRow);
+        // Without its nine rows the window has no requests to make; the
+        // command table has said why.
+        if (sslink::CmdGroupRead("21", 10, sslink::CmdGroupReq::Rows(8), CmdRow) != 0)
+            LoadFailed = 1;
+        else if (CmdRow.size() < 9)
+            throw sslink::RunError(sslink::ErrBadFileFormat,
+                                   QStringLiteral("Command group 21 has %1 rows").arg(CmdRow.size()));
         const int widths[6] = {600, 2800, 1000, 1500, 1950, 1};
         for (int c = 0; c < 6; ++c)
             Grid1->setColumnWidth(c, Px(widths[c]));

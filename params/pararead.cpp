@@ -14,6 +14,9 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <array>
+#include <vector>
+
 namespace ssparams {
 
 using sslink::Sys;
@@ -147,7 +150,6 @@ void paramet_frm::Allpararead() {
             v.format += digits;
             values.push_back(v);
         }
-        SetRowCount(count + 1);
         if (t == 1 || t == 2 || t == 3)
             Sys().ParaClass = Sys().ParaFlag == 0 ? QStringLiteral("N") : QStringLiteral("S");
         if (t == 3 || t == 8) {
@@ -157,46 +159,47 @@ void paramet_frm::Allpararead() {
                 return;
             Sys().CtrlModeLetter = mode.endsWith(u'0') ? QStringLiteral("R") : QStringLiteral("P");
         }
-        for (int r = 1; r < Rows(); ++r)
-            for (int c = 0; c < 6; ++c)
-                SetCell(r, c, QString());
+        // The rows are made in full before the grid changes, so that a
+        // damaged definition record leaves the list as it was.
+        auto trimRight = [](QString s) {
+            while (s.endsWith(u' '))
+                s.chop(1);
+            return s;
+        };
+        std::vector<std::array<QString, 5>> rows(size_t(count) + 1);
         size_t rec = 0;
         for (int n = first; n < count; ++n) {
-            if (rec >= defs.size())
+            const size_t vi = size_t(n - first);
+            if (rec >= defs.size() || vi >= values.size())
                 break;
-            const int row = n + 1;
             for (int passes = 0; passes < AltLimit(t) && rec + 1 < defs.size() &&
                                  !DefQualifies(t, defs[rec].DefNo, Sys().ParaClass,
                                                Sys().CtrlModeLetter);
                  ++passes)
                 ++rec;
             const ParaDefRec& d = defs[rec++];
-            const size_t vi = size_t(n - first);
-            if (vi >= values.size())
-                break;
-            auto trimRight = [](QString s) {
-                while (s.endsWith(u' '))
-                    s.chop(1);
-                return s;
-            };
             QString shown = values[vi].text;
             const QString range = trimRight(d.DefRange);
             if (!RangeOff && sslink::ParaToHex(values[vi].format, range) == 1)
                 shown = t == 4 ? QStringLiteral("---") : QStringLiteral("----");
-            SetCell(row, 0, ShownNo(t, d.DefNo));
+            std::array<QString, 5>& row = rows[size_t(n) + 1];
+            row[0] = ShownNo(t, d.DefNo);
             const bool blank = OldListType(t) ? Skip.Skips(n)
                                               : (TypeBits(values[vi].format[0]) & 8) != 0;
-            if (blank) {
-                for (int c = 1; c <= 4; ++c)
-                    SetCell(row, c, QString());
+            if (blank)
                 continue;
-            }
             QString localRange = range;
             sslink::DotToLocal(localRange);
-            SetCell(row, 1, trimRight(d.DefName));
-            SetCell(row, 2, shown);
-            SetCell(row, 3, trimRight(d.DefUnit));
-            SetCell(row, 4, localRange);
+            row[1] = trimRight(d.DefName);
+            row[2] = shown;
+            row[3] = trimRight(d.DefUnit);
+            row[4] = localRange;
+        }
+        SetRowCount(count + 1);
+        for (int r = 1; r <= count; ++r) {
+            for (int c = 0; c < 5; ++c)
+                SetCell(r, c, rows[size_t(r)][size_t(c)]);
+            SetCell(r, 5, QString());
         }
         hg.Done();
         ParaGridTop();
