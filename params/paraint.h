@@ -7,7 +7,7 @@ namespace ssparams {
 
 // The hourglass for the span of an operation; Done() ends it early.
 class Hourglass {
-public:
+  public:
     Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Hourglass() { Done(); }
     Hourglass(const Hourglass&) = delete;
@@ -18,7 +18,7 @@ public:
         on_ = false;
     }
 
-private:
+  private:
     bool on_ = true;
 };
 

@@ -149,8 +149,9 @@ bool paramet_frm::Form_Load() {
         if (sslink::CmdGroupRead("21", 10, sslink::CmdGroupReq::Rows(8), CmdRow) != 0)
             LoadFailed = 1;
         else if (CmdRow.size() < 9)
-            throw sslink::RunError(sslink::ErrBadFileFormat,
-                                   QStringLiteral("Command group 21 has %1 rows").arg(CmdRow.size()));
+            throw sslink::RunError(
+                sslink::ErrBadFileFormat,
+                QStringLiteral("Command group 21 has %1 rows").arg(CmdRow.size()));
         const int widths[6] = {600, 2800, 1000, 1500, 1950, 1};
         for (int c = 0; c < 6; ++c)
             Grid1->setColumnWidth(c, Px(widths[c]));
@@ -278,7 +279,12 @@ void paramet_frm::Form_Deactivate() {
         sslink::MsgShow("0137", QString::fromLatin1(Station) + Text(21), StyleOk);
         QPointer<paramet_frm> self(this);
         QMetaObject::invokeMethod(
-            this, [self] { if (self) platform::WindowToFront(self); }, Qt::QueuedConnection);
+            this,
+            [self] {
+                if (self)
+                    platform::WindowToFront(self);
+            },
+            Qt::QueuedConnection);
         return;
     }
     const bool toList = toParaList_;

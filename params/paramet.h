@@ -34,7 +34,7 @@ ParamHooks& ParamHooksGet();
 
 class paramet_frm : public platform::Form<QWidget> {
     Q_OBJECT
-public:
+  public:
     explicit paramet_frm(QWidget* parent = nullptr);
     ~paramet_frm() override;
 
@@ -99,11 +99,11 @@ public:
     int InitCount = 0;
     std::array<QString, 2> Special;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     void Send(const QByteArray& cmd, const QByteArray& data);
     bool Recv(int length, QByteArray& reply);
     QByteArray Cmd(int entry) const;

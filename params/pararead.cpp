@@ -172,9 +172,9 @@ void paramet_frm::Allpararead() {
             const size_t vi = size_t(n - first);
             if (rec >= defs.size() || vi >= values.size())
                 break;
-            for (int passes = 0; passes < AltLimit(t) && rec + 1 < defs.size() &&
-                                 !DefQualifies(t, defs[rec].DefNo, Sys().ParaClass,
-                                               Sys().CtrlModeLetter);
+            for (int passes = 0;
+                 passes < AltLimit(t) && rec + 1 < defs.size() &&
+                 !DefQualifies(t, defs[rec].DefNo, Sys().ParaClass, Sys().CtrlModeLetter);
                  ++passes)
                 ++rec;
             const ParaDefRec& d = defs[rec++];
@@ -184,8 +184,8 @@ void paramet_frm::Allpararead() {
                 shown = t == 4 ? QStringLiteral("---") : QStringLiteral("----");
             std::array<QString, 5>& row = rows[size_t(n) + 1];
             row[0] = ShownNo(t, d.DefNo);
-            const bool blank = OldListType(t) ? Skip.Skips(n)
-                                              : (TypeBits(values[vi].format[0]) & 8) != 0;
+            const bool blank =
+                OldListType(t) ? Skip.Skips(n) : (TypeBits(values[vi].format[0]) & 8) != 0;
             if (blank)
                 continue;
             QString localRange = range;

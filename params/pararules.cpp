@@ -248,8 +248,8 @@ QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString
     return e;
 }
 
-int HelpContext(int t, int n, const QString& name, const QString& noHelp1,
-                const QString& noHelp2, int helpNo) {
+int HelpContext(int t, int n, const QString& name, const QString& noHelp1, const QString& noHelp2,
+                int helpNo) {
     const QString trimmed = name.trimmed();
     if (trimmed == noHelp1.trimmed() || trimmed == noHelp2.trimmed())
         n = -1;

@@ -59,8 +59,8 @@ void paramet_frm::Text11_Enter() {
     const bool special = (!Special[0].isEmpty() && Special[0] == number) ||
                          (!Special[1].isEmpty() && Special[1] == number);
     bool refused = false;
-    const QString entry = ParaEntryAdjust(Text11->text(), Cell(row, 2), Cell(row, 4), special,
-                                          refused);
+    const QString entry =
+        ParaEntryAdjust(Text11->text(), Cell(row, 2), Cell(row, 4), special, refused);
     Text11->setText(entry);
     if (!refused && InputChk(entry) == 1) {
         PrevValue = Cell(row, 2);

@@ -65,11 +65,14 @@ TEST_F(ParaWin, ValuesAreShownInTheirDisplayFormat) {
         quint32 raw;
         const char* shown;
     } cases[] = {
-        {3, '1', '3', 0xFFFFFE, "-0.02"}, {4, '1', '0', 0x00C350, "50000"},
-        {5, '1', '0', 0x800000, "-8388608"}, {6, '1', '3', 5, "0.05"},
-        {9, '0', '0', 0x000012, "0012"},  {10, '0', '2', 0xFFF1A0, "1A0"},
+        {3, '1', '3', 0xFFFFFE, "-0.02"},
+        {4, '1', '0', 0x00C350, "50000"},
+        {5, '1', '0', 0x800000, "-8388608"},
+        {6, '1', '3', 5, "0.05"},
+        {9, '0', '0', 0x000012, "0012"},
+        {10, '0', '2', 0xFFF1A0, "1A0"},
         {11, '0', '1', 0xFFFFFF, ""}, // every digit blanked: a value, not a failure
-        {12, '9', '0', 7, ""},          // read-only: only its number
+        {12, '9', '0', 7, ""},        // read-only: only its number
     };
     for (const Case& c : cases)
         Param(c.no, c.f1, c.f2, c.raw);
@@ -146,8 +149,10 @@ TEST_F(ParaWin, OlderTypesShowTheRecordOfTheirClassAndMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.flag));
-        const QString file = QStringLiteral("prmd%1%2%3.dat").arg(c.type, 2, 10, QLatin1Char('0'))
-                                 .arg(0).arg(c.flag);
+        const QString file = QStringLiteral("prmd%1%2%3.dat")
+                                 .arg(c.type, 2, 10, QLatin1Char('0'))
+                                 .arg(0)
+                                 .arg(c.flag);
         folder.Write(file, AltDefs(c.alts));
         ASSERT_TRUE(Open(c.type, 0, c.flag));
         // Parameters 0 to 2 and the block parameter; the definition file
@@ -239,8 +244,8 @@ TEST_F(ParaWin, ArrowKeysWrapAndScroll) {
     struct Case {
         int fromRow, fromTop, key, row, top;
     } cases[] = {
-        {1, 1, Qt::Key_Up, 64, 55},   {64, 55, Qt::Key_Down, 1, 1}, {10, 1, Qt::Key_Down, 11, 2},
-        {5, 1, Qt::Key_Down, 6, 1},   {5, 5, Qt::Key_Up, 4, 4},     {6, 5, Qt::Key_Up, 5, 5},
+        {1, 1, Qt::Key_Up, 64, 55}, {64, 55, Qt::Key_Down, 1, 1}, {10, 1, Qt::Key_Down, 11, 2},
+        {5, 1, Qt::Key_Down, 6, 1}, {5, 5, Qt::Key_Up, 4, 4},     {6, 5, Qt::Key_Up, 5, 5},
     };
     for (const Case& c : cases) {
         win->Grid1->setCurrentCell(c.fromRow, 2);
@@ -272,10 +277,14 @@ TEST(ParaHelp, ContextOfARow) {
         const char* name;
         int helpNo, context;
     } cases[] = {
-        {10, 5, "Speed loop gain", 63, 1005}, {10, 5, "Reserved", 63, 400},
-        {10, 5, "", 63, 400},                 {10, 64, "Something", 63, 400},
-        {12, 5, "Unit", 63, 1105},            {13, 5, "Not used", 63, 402},
-        {14, 49, "Name", 63, 1048},           {14, 50, "Name", 63, 1050},
+        {10, 5, "Speed loop gain", 63, 1005},
+        {10, 5, "Reserved", 63, 400},
+        {10, 5, "", 63, 400},
+        {10, 64, "Something", 63, 400},
+        {12, 5, "Unit", 63, 1105},
+        {13, 5, "Not used", 63, 402},
+        {14, 49, "Name", 63, 1048},
+        {14, 50, "Name", 63, 1050},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HelpContext(c.type, c.n, c.name, "Reserved", "Not used", c.helpNo), c.context)

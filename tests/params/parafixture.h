@@ -28,7 +28,7 @@ namespace paratest {
 using namespace ssparams;
 
 class ParaWin : public testsupport::LinkFixture {
-protected:
+  protected:
     void SetUp() override {
         sslink::Sys().Reset();
         platform::WindowsReset();

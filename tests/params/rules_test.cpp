@@ -188,8 +188,7 @@ TEST(ParaRules, WriteDataField) {
         {256, '0', "1", "10", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParaWriteField(c.no, c.mode, c.value, c.format), QByteArray(c.field))
-            << c.value;
+        EXPECT_EQ(ParaWriteField(c.no, c.mode, c.value, c.format), QByteArray(c.field)) << c.value;
     }
 }
 

@@ -20,14 +20,14 @@ TEST_F(ParaWin, EnterStoresAValidValueAndRefusesOthers) {
         const char* box;  // the edit box afterwards
         QStringList msgs;
     } cases[] = {
-        {8, "40.55", "40.5", "", {}},             // cut, not rounded
-        {8, "2000", "40.5", "2000.0", {"0014"}},  // above 1000.0
+        {8, "40.55", "40.5", "", {}},            // cut, not rounded
+        {8, "2000", "40.5", "2000.0", {"0014"}}, // above 1000.0
         {8, "4x", "40.5", "4X", {"0014"}},
-        {10, "1.5", "4500", "1.5", {"0014"}},     // no decimals on this row
+        {10, "1.5", "4500", "1.5", {"0014"}}, // no decimals on this row
         {10, "450", "450", "", {}},
-        {12, "213", "0213", "", {}},              // padded to the cell's digits
-        {12, "ab", "0213", "00AB", {"0014"}},     // beyond the per-digit bounds
-        {17, "04", "04", "", {}},                 // a special row keeps the digits typed
+        {12, "213", "0213", "", {}},          // padded to the cell's digits
+        {12, "ab", "0213", "00AB", {"0014"}}, // beyond the per-digit bounds
+        {17, "04", "04", "", {}},             // a special row keeps the digits typed
     };
     for (const Case& c : cases) {
         msgs.shown.clear();
@@ -93,7 +93,7 @@ TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
         char f1;
     } cases[] = {
         {10, "0100", '1'}, // stored as typed, read back as 100
-        {10, "100", '9'}, // read-only: nothing is written
+        {10, "100", '9'},  // read-only: nothing is written
     };
     for (const Case& c : cases) {
         msgs.shown.clear();
@@ -165,8 +165,8 @@ TEST_F(ParaWin, WriteAllAsksWhenTheServoIsOnOrTheBlockDiffers) {
         quint32 block;
         QStringList msgs;
     } cases[] = {
-        {'1', 0, {"0064", "0199"}},         // servo on, Cancel
-        {'0', 0x000A, {"0064", "0063"}},    // block setting differs, Cancel
+        {'1', 0, {"0064", "0199"}},      // servo on, Cancel
+        {'0', 0x000A, {"0064", "0063"}}, // block setting differs, Cancel
     };
     for (const Case& c : cases) {
         msgs.shown.clear();
@@ -205,10 +205,8 @@ TEST_F(ParaWin, OlderTypesWriteAllInABlockWrite) {
     EXPECT_TRUE(msgs.shown[1].text.endsWith("No.5 No.12 "));
     const QStringList f = Frames();
     ASSERT_GT(f.size(), 10);
-    EXPECT_EQ(f.mid(0, 5),
-              (QStringList{"01 01", "01 00", "15 13", "93 001EA5", "15 13"}));
-    EXPECT_EQ(f.mid(f.size() - 4),
-              (QStringList{"13 00", "13 10", "13 11", "93 011EA5"}));
+    EXPECT_EQ(f.mid(0, 5), (QStringList{"01 01", "01 00", "15 13", "93 001EA5", "15 13"}));
+    EXPECT_EQ(f.mid(f.size() - 4), (QStringList{"13 00", "13 10", "13 11", "93 011EA5"}));
     const QStringList writes = FramesOf("94");
     ASSERT_EQ(writes.size(), 49) << "row 1 first, then every row";
     EXPECT_EQ(writes[0].mid(0, 3), "000");
