@@ -1,9 +1,12 @@
 // The parameter list window against the simulated amplifier: opening,
 // reading, keys, help and the closing rules.
+#include "link/forms.h"
 #include "parafixture.h"
 
+#include <QAction>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -352,6 +355,39 @@ TEST_F(ParaWin, ACountBeyondTwoHexDigitsIsRefused) {
     ReadAll();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_EQ(FramesOf("15").size(), 0);
+}
+
+} // namespace paratest
+
+namespace paratest {
+
+TEST_F(ParaWin, FileMenuFollowsTheListAndTheButtonsClearTheFileName) {
+    QAction open, save, print;
+    sslink::MainMenus().FileItem = {&open, &save, &print};
+    ASSERT_TRUE(Open(10));
+    EXPECT_TRUE(open.isEnabled());
+    EXPECT_FALSE(save.isEnabled()) << "nothing to save before a read";
+    EXPECT_FALSE(print.isEnabled());
+    win->Label7->setText(QStringLiteral("old.prm"));
+    ReadAll();
+    EXPECT_TRUE(save.isEnabled());
+    EXPECT_TRUE(print.isEnabled());
+    EXPECT_EQ(win->Label7->text(), "");
+    // Initial values: a Cancel still clears the file name.
+    int inits = 0;
+    ParamHooksGet().ParaInit = [&] { ++inits; };
+    win->Label7->setText(QStringLiteral("old.prm"));
+    msgs.Answer(2);
+    win->Command1_Click(6);
+    EXPECT_EQ(inits, 0);
+    EXPECT_EQ(win->Label7->text(), "");
+    win->Command1_Click(6);
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0040", "0040"}));
+    win->Form_Deactivate();
+    EXPECT_FALSE(open.isEnabled());
+    EXPECT_EQ(Sys().MoniHold, 0);
+    sslink::MainMenus().Reset();
 }
 
 } // namespace paratest
