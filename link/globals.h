@@ -60,6 +60,9 @@ struct SysState {
     std::array<int, 2> TunMode{};
     std::array<int, 8> RegOptState{};
     std::array<int, 4> ParaBusy{};
+    int MoniHold = 0;       // 1 while a window does its own traffic: the monitors skip their polls
+    QString CtrlModeLetter; // control mode of the older types' last parameter read, "P" or "R"
+    int ParaRowHeight = 0;  // row height of the parameter list's grid, in twips
 
     // Station state.
     int StaNo = 0;
@@ -80,8 +83,6 @@ struct SysState {
     bool AlarmWinOpen = false;
     QByteArray LastStatus;
     int CommErrFlag = 0;
-    QString CtrlModeLetter; // parameter pages, types 3 and 8: "P", "R" or empty
-    int MoniHold = 0; // 1 while a window does its own traffic: the monitors skip their polls
 
     // Parameter group tables: row k (1-based, row 0 unused) holds the
     // parameter number, minimum and maximum as texts; limits carry the

@@ -126,6 +126,10 @@ public:
     void SetMoniExtra(int station, quint32 value);
     void SetMoniCount(int station, int count); // the item count answered; -1: the real one
     int MoniClears(int station) const;
+    // Parameters the amplifier reports after a block write ("13"), and
+    // whether a block write is open.
+    void SetReported(int station, std::vector<int> paraNos);
+    bool InBlockWrite(int station) const;
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -156,6 +160,7 @@ private:
         AlarmDetail detail;
         size_t cursor1 = 0, cursor2 = 0;
         MoniState moni;
+        std::vector<int> reported;
     };
     struct Reply {
         char status = 'A';

@@ -225,12 +225,14 @@ AmpSim::Reply AmpSim::BlockWrite(Station& st, const QByteArray& data) {
 }
 
 // "13"/"00": count of parameters that need a power cycle; "13"/"10"+k: the
-// k-th of them ("FFFF" past the list). 9 characters. This amplifier lists none.
-AmpSim::Reply AmpSim::Reported(Station&, const QByteArray& data) {
+// k-th of them ("FFFF" past the list). 9 characters.
+AmpSim::Reply AmpSim::Reported(Station& st, const QByteArray& data) {
     if (data == "00")
-        return {'A', "0000"};
-    if (IsHex(data) && data.size() == 2 && data.toInt(nullptr, 16) >= 0x10)
-        return {'A', "FFFF"};
+        return {'A', Hex(quint32(st.reported.size()), 4)};
+    if (IsHex(data) && data.size() == 2 && data.toInt(nullptr, 16) >= 0x10) {
+        const size_t k = size_t(data.toInt(nullptr, 16) - 0x10);
+        return {'A', k < st.reported.size() ? Hex(quint32(st.reported[k]), 4) : "FFFF"};
+    }
     return {'C', {}};
 }
 
