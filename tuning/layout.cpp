@@ -4,8 +4,8 @@
 #include "tuning/tuning.h"
 
 #include "link/globals.h"
-#include "link/runerror.h"
 #include "link/messages.h"
+#include "link/runerror.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -235,12 +235,13 @@ void MoniTunePara(QWidget* window, const int& closing) {
     };
     auto num = [&](const char* name) { return loc.toDouble(text(name)); };
     try {
-        const bool reduced = Sys().TunMode[0] == 2 && !(Sys().AmpType == 15 && Sys().ModelVariant == 1);
+        const bool reduced =
+            Sys().TunMode[0] == 2 && !(Sys().AmpType == 15 && Sys().ModelVariant == 1);
         if (!MoniOnePara(8, QStringLiteral("Label6"), window, closing))
             return;
         set("Label6", Fmt01(text("Label6")));
-        const std::vector<int> gains = reduced ? std::vector<int>{4, 5, 6, 7}
-                                               : std::vector<int>{3, 4, 5, 6, 7};
+        const std::vector<int> gains =
+            reduced ? std::vector<int>{4, 5, 6, 7} : std::vector<int>{3, 4, 5, 6, 7};
         const char* labels[] = {"Label7", "Label8", "Label9", "Label10", "Label11"};
         for (size_t i = 0; i < gains.size(); ++i)
             if (!MoniOnePara(gains[i], QLatin1String(labels[i]), window, closing))

@@ -320,7 +320,8 @@ QWidget* OpenTuneDialog(const QString& name) {
         return true;
     };
     if (mainwin::MainForm())
-        return mainwin::OpenChild(name, [name] { return new tundlg_frm(name); }, load);
+        return mainwin::OpenChild(
+            name, [name] { return new tundlg_frm(name); }, load);
     return platform::WindowOpen(name, [&]() -> QWidget* {
         auto* w = new tundlg_frm(name);
         platform::WindowLoad(w, name);

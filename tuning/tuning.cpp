@@ -185,9 +185,10 @@ void ReadTune(bool varGain, int mode, QLabel* picture) {
         }
         if (mode == ModeAuto) {
             Tun().TunRespLevel = std::max(0, FourthDigit(Val(unitLike ? 25 : 2), 16));
-            PicLoad(picture, Sys().PicPath +
-                                 QStringLiteral("12m%1.bmp").arg(Tun().TunRespLevel, 2, 10,
-                                                                 QLatin1Char('0')));
+            PicLoad(
+                picture,
+                Sys().PicPath +
+                    QStringLiteral("12m%1.bmp").arg(Tun().TunRespLevel, 2, 10, QLatin1Char('0')));
         }
         Sys().TunMode[0] = TypeIn({10, 12, 15}) ? ReadCtlModeDecimal() : -1;
         sslink::GainBlockRead(Sys().TunMode[0]);
@@ -263,8 +264,8 @@ void OnlineToggle(QWidget* page) {
             Val(8) = Fmt01(Val(8));
             TunWrite(8, Val(8));
         }
-        const QString name = platform::WindowName(page).isEmpty() ? page->objectName()
-                                                                   : platform::WindowName(page);
+        const QString name =
+            platform::WindowName(page).isEmpty() ? page->objectName() : platform::WindowName(page);
         const bool vg = CheckedBox(page);
         if (name == QLatin1String("tunman1_frm"))
             WriteTunePara(vg ? QStringLiteral("ampprwrtmn11_frm")

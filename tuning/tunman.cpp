@@ -36,43 +36,94 @@ namespace {
 // Texts of the page's screen section; the array bounds what is stored.
 constexpr int kTextSlots = 100;
 
-struct PageSpec {
+struct PageDef {
     const char* name;
     const char* key;
     const char* end;
-    const char* box;                // name of the gain boxes
-    std::vector<int> entries;       // tuning entry of each gain box
-    const char* dash;               // dash label beside the variable-gain box
+    const char* box;          // name of the gain boxes
+    std::vector<int> entries; // tuning entry of each gain box
+    const char* dash;         // dash label beside the variable-gain box
     // Label receiving display-text line n (index n - 1); "" = none.
     std::vector<std::vector<const char*>> lines;
     // Dimmed at load by control-mode code 2 or 3, and by code 4.
     std::vector<const char*> dim23, dim4;
 };
 
-const PageSpec& Spec(int mode) {
-    static const PageSpec m1{
-        "tunman1_frm", "6601", "67", "Text7", {3, 6, 7}, "Label20",
-        {{}, {"Frame2"}, {"Label12"}, {"Label11"}, {"Label1"}, {"Label22"}, {"Label3"},
-         {"Check1"}, {"Command2"}, {"Label16"}, {"Label2"}, {"Command1(0)"}, {"Command8"},
-         {"Command9"}, {"Command10"}, {"Command11"}, {"Label10"}, {"Label4"}, {"Label5"},
-         {"Label6"}, {"Label9", "Label14"}, {"Label19"}},
-        {"Label1", "Label4", "Label9", "Text7(0)", "UpDown1(0)"},
-        {"Label12", "Label10", "Label11", "Text8", "Label1", "Label4", "Label9", "Text7(0)",
-         "UpDown1(0)", "Label22", "Label5", "Label14", "Text7(1)", "UpDown1(1)", "Label3",
-         "Label6", "Label19", "Text7(2)", "UpDown1(2)", "Check1", "Label20", "Command14"}};
-    static const PageSpec m2{
-        "tunman2_frm", "6701", "68", "Text1", {3, 5, 4, 6, 7}, "Label28",
-        {{}, {"Frame2"}, {"Label12"}, {"Label11"}, {"Label3"}, {"Label4"}, {"Label24"},
-         {"Check1"}, {"Command2"}, {"Label16"}, {"Label2"}, {"Command1(0)"}, {"Command8"},
-         {"Command9"}, {"Command10"}, {"Command11"}, {"Label13"}, {"Label21"}, {"Label10"},
-         {"Label5"}, {"Label15"}, {"Label6"}, {"Label22"}, {"Label25"},
-         {"Label9", "Label14", "Label19", "Label23"}, {"Label26"}},
-        {"Label3", "Label5", "Label9", "Text1(0)", "UpDown1(0)"},
-        {"Label12", "Label10", "Label11", "Text8", "Label3", "Label5", "Label9", "Text1(0)",
-         "UpDown1(0)", "Label13", "Label15", "Label19", "Text1(2)", "UpDown1(2)", "Label4",
-         "Label6", "Label14", "Text1(1)", "UpDown1(1)", "Label21", "Label22", "Label23",
-         "Text1(3)", "UpDown1(3)", "Label24", "Label25", "Label26", "Text1(4)", "UpDown1(4)",
-         "Check1", "Label28", "Command14"}};
+const PageDef& PageOf(int mode) {
+    static const PageDef m1{"tunman1_frm",
+                            "6601",
+                            "67",
+                            "Text7",
+                            {3, 6, 7},
+                            "Label20",
+                            {{},
+                             {"Frame2"},
+                             {"Label12"},
+                             {"Label11"},
+                             {"Label1"},
+                             {"Label22"},
+                             {"Label3"},
+                             {"Check1"},
+                             {"Command2"},
+                             {"Label16"},
+                             {"Label2"},
+                             {"Command1(0)"},
+                             {"Command8"},
+                             {"Command9"},
+                             {"Command10"},
+                             {"Command11"},
+                             {"Label10"},
+                             {"Label4"},
+                             {"Label5"},
+                             {"Label6"},
+                             {"Label9", "Label14"},
+                             {"Label19"}},
+                            {"Label1", "Label4", "Label9", "Text7(0)", "UpDown1(0)"},
+                            {"Label12", "Label10",  "Label11",  "Text8",      "Label1",
+                             "Label4",  "Label9",   "Text7(0)", "UpDown1(0)", "Label22",
+                             "Label5",  "Label14",  "Text7(1)", "UpDown1(1)", "Label3",
+                             "Label6",  "Label19",  "Text7(2)", "UpDown1(2)", "Check1",
+                             "Label20", "Command14"}};
+    static const PageDef m2{"tunman2_frm",
+                            "6701",
+                            "68",
+                            "Text1",
+                            {3, 5, 4, 6, 7},
+                            "Label28",
+                            {{},
+                             {"Frame2"},
+                             {"Label12"},
+                             {"Label11"},
+                             {"Label3"},
+                             {"Label4"},
+                             {"Label24"},
+                             {"Check1"},
+                             {"Command2"},
+                             {"Label16"},
+                             {"Label2"},
+                             {"Command1(0)"},
+                             {"Command8"},
+                             {"Command9"},
+                             {"Command10"},
+                             {"Command11"},
+                             {"Label13"},
+                             {"Label21"},
+                             {"Label10"},
+                             {"Label5"},
+                             {"Label15"},
+                             {"Label6"},
+                             {"Label22"},
+                             {"Label25"},
+                             {"Label9", "Label14", "Label19", "Label23"},
+                             {"Label26"}},
+                            {"Label3", "Label5", "Label9", "Text1(0)", "UpDown1(0)"},
+                            {"Label12", "Label10",  "Label11",  "Text8",      "Label3",
+                             "Label5",  "Label9",   "Text1(0)", "UpDown1(0)", "Label13",
+                             "Label15", "Label19",  "Text1(2)", "UpDown1(2)", "Label4",
+                             "Label6",  "Label14",  "Text1(1)", "UpDown1(1)", "Label21",
+                             "Label22", "Label23",  "Text1(3)", "UpDown1(3)", "Label24",
+                             "Label25", "Label26",  "Text1(4)", "UpDown1(4)", "Check1",
+                             "Label28", "Command14"}};
     return mode == 1 ? m1 : m2;
 }
 
@@ -114,7 +165,7 @@ void UpDown::Step(int direction) {
 }
 
 tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(parent), Mode(mode) {
-    const PageSpec& s = Spec(mode);
+    const PageDef& s = PageOf(mode);
     setObjectName(QLatin1String(s.name));
     auto* lay = new QGridLayout(this);
     int row = 0;
@@ -196,7 +247,7 @@ void tunman_frm::Dim(const QStringList& names) {
 }
 
 bool tunman_frm::Form_Load() {
-    const PageSpec& s = Spec(Mode);
+    const PageDef& s = PageOf(Mode);
     try {
         move(0, 0);
         sslink::SetFormFont(this, 0);
@@ -401,9 +452,10 @@ bool tunman_frm::event(QEvent* e) {
 }
 
 void tunman_frm::keyPressEvent(QKeyEvent* e) {
-    if (e->keyCombination() == mainwin::HiddenKey() && (Sys().AmpType == 11 || Sys().AmpType == 13)) {
+    if (e->keyCombination() == mainwin::HiddenKey() &&
+        (Sys().AmpType == 11 || Sys().AmpType == 13)) {
         Check1->setVisible(true);
-        if (QWidget* d = Ctl(this, QLatin1String(Spec(Mode).dash)))
+        if (QWidget* d = Ctl(this, QLatin1String(PageOf(Mode).dash)))
             d->setVisible(true);
         Command2->setVisible(true);
         return;
@@ -425,11 +477,12 @@ namespace {
 
 QWidget* OpenPage(int mode) {
     InstallDialogHooks();
-    const QString name = QLatin1String(Spec(mode).name);
+    const QString name = QLatin1String(PageOf(mode).name);
     auto load = [](QWidget* w) { return static_cast<tunman_frm*>(w)->Form_Load(); };
     QWidget* w = nullptr;
     if (mainwin::MainForm()) {
-        w = mainwin::OpenChild(name, [mode] { return new tunman_frm(mode); }, load);
+        w = mainwin::OpenChild(
+            name, [mode] { return new tunman_frm(mode); }, load);
     } else {
         w = platform::WindowOpen(name, [&]() -> QWidget* {
             auto* f = new tunman_frm(mode);

@@ -62,15 +62,15 @@ class tunman_frm : public platform::Form<QWidget> {
     void Text8_Accept();
 
     int Mode;
-    std::vector<QLineEdit*> Gain;   // Text7(i) or Text1(i)
+    std::vector<QLineEdit*> Gain; // Text7(i) or Text1(i)
     std::vector<UpDown*> UpDown1;
-    std::vector<int> GainEntry;     // tuning entry of each gain box
+    std::vector<int> GainEntry; // tuning entry of each gain box
     QLineEdit* Text8 = nullptr;
     QCheckBox* Check1 = nullptr;
     QPushButton* Command1 = nullptr; // Command1(0)
-    QPushButton *Command2 = nullptr, *Command7 = nullptr, *Command8 = nullptr,
-                *Command9 = nullptr, *Command10 = nullptr, *Command11 = nullptr,
-                *Command14 = nullptr, *Command15 = nullptr;
+    QPushButton *Command2 = nullptr, *Command7 = nullptr, *Command8 = nullptr, *Command9 = nullptr,
+                *Command10 = nullptr, *Command11 = nullptr, *Command14 = nullptr,
+                *Command15 = nullptr;
     QLabel* Picture10 = nullptr;
     QStringList texts;
     bool FirstDone = false;

@@ -51,7 +51,12 @@ TEST_F(Cache, ReadTuneReadsThePageEntriesThenTheBlock) {
         int code;
     } cases[] = {
         {10, 0, 1, 0x0000, {8, 3, 6, 7, 24, 19, 20, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 0},
-        {10, 0, 2, 0x0001, {8, 3, 5, 4, 6, 7, 24, 19, 20, 21, 22, 23, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 1},
+        {10,
+         0,
+         2,
+         0x0001,
+         {8, 3, 5, 4, 6, 7, 24, 19, 20, 21, 22, 23, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+         1},
         {10, 0, 3, 0x0003, {8, 2, 24, 21, 22, 23, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 3},
         {15, 1, 1, 0x0002, {8, 3, 6, 7, 24, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 4},
         {14, 0, 1, 0x0001, {8, 3, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, -1},
@@ -139,12 +144,16 @@ TEST_F(Cache, ContinuousWritingWritesThePageGroup) {
     struct Case {
         const char* page;
         bool varGain;
-        quint32 mode;  // tuning-mode word (digit 2 of four)
-        quint32 ctl;   // control-mode word
+        quint32 mode; // tuning-mode word (digit 2 of four)
+        quint32 ctl;  // control-mode word
         std::vector<int> writes;
     } cases[] = {
         {"tunman1_frm", false, 0x030C, 0x0000, {8, 3, 6, 7, 9, 10, 11, 19, 20}},
-        {"tunman1_frm", true, 0x030C, 0x0002, {8, 3, 6, 7, 12, 13, 14, 15, 16, 17, 18, 9, 10, 11, 21, 22, 23}},
+        {"tunman1_frm",
+         true,
+         0x030C,
+         0x0002,
+         {8, 3, 6, 7, 12, 13, 14, 15, 16, 17, 18, 9, 10, 11, 21, 22, 23}},
         {"tunman2_frm", false, 0x040C, 0x0003, {8, 3, 4, 5, 6, 7, 9, 10, 11, 21, 22, 23}},
         // Auto mode 1 estimates the ratio: it is never written.
         {"tunreal_frm", false, 0x010C, 0x0000, {2, 9, 10, 11, 19, 20}},
@@ -164,7 +173,8 @@ TEST_F(Cache, ContinuousWritingWritesThePageGroup) {
         OnlineToggle(&p.w);
         EXPECT_EQ(Tun().TunOnline, 1);
         EXPECT_FALSE(p.Write()->isEnabled());
-        EXPECT_TRUE(p.w.findChild<QLabel*>("Picture10")->property("PicFile").toString().endsWith("ON.bmp"));
+        EXPECT_TRUE(
+            p.w.findChild<QLabel*>("Picture10")->property("PicFile").toString().endsWith("ON.bmp"));
         QList<QByteArray> want;
         for (int e : c.writes)
             want << Dn(e);
@@ -296,12 +306,9 @@ TEST_F(Cache, InertiaRatioIsCheckedCachedAndWrittenWhenOnline) {
         const char* cached; // "" = unchanged
         const char* shown;
     } cases[] = {
-        {"2.5", 0, true, "2.5", "2.5"},
-        {"3", 1, true, "3.0", "3.0"},
-        {"300.0", 0, true, "300.0", "300.0"},
-        {"300.1", 1, false, "", "300.1"},
-        {"abc", 1, false, "", "abc"},
-        {"", 1, false, "", ""},
+        {"2.5", 0, true, "2.5", "2.5"},       {"3", 1, true, "3.0", "3.0"},
+        {"300.0", 0, true, "300.0", "300.0"}, {"300.1", 1, false, "", "300.1"},
+        {"abc", 1, false, "", "abc"},         {"", 1, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -86,18 +86,34 @@ TEST(LayoutRules, FilterBoxesExcludeEachOtherByType) {
         std::vector<const char*> checked, unchecked, enabled, disabled;
     } cases[] = {
         // Filter 1 turns adaptive suppression off, with its sensitivity and hold.
-        {10, {"Check4", "Check5", "Check2"}, {"Check2"}, {"Check4", "Check5"},
-         {"Combo3", "Combo4", "Check3"}, {"Combo2", "Check5"}},
+        {10,
+         {"Check4", "Check5", "Check2"},
+         {"Check2"},
+         {"Check4", "Check5"},
+         {"Combo3", "Combo4", "Check3"},
+         {"Combo2", "Check5"}},
         // Adaptive suppression turns filter 1 off.
-        {12, {"Check2", "Check4"}, {"Check4"}, {"Check2"}, {"Combo2", "Check5", "Check3"},
+        {12,
+         {"Check2", "Check4"},
+         {"Check4"},
+         {"Check2"},
+         {"Combo2", "Check5", "Check3"},
          {"Combo3", "Combo4"}},
         // Filter 2 is free on these types.
         {14, {"Check3", "Check4"}, {"Check3", "Check4"}, {}, {"Combo5", "Combo6", "Combo2"}, {}},
         // On the unit types filter 2 and adaptive suppression exclude each other.
-        {11, {"Check4", "Check5", "Check3"}, {"Check3"}, {"Check4", "Check5"},
-         {"Combo5", "Combo6", "Check2"}, {"Combo2", "Check5"}},
-        {13, {"Check3", "Check2", "Check4"}, {"Check2", "Check4"}, {"Check3"},
-         {"Combo3", "Combo4", "Combo2", "Check5"}, {"Combo5", "Combo6"}},
+        {11,
+         {"Check4", "Check5", "Check3"},
+         {"Check3"},
+         {"Check4", "Check5"},
+         {"Combo5", "Combo6", "Check2"},
+         {"Combo2", "Check5"}},
+        {13,
+         {"Check3", "Check2", "Check4"},
+         {"Check2", "Check4"},
+         {"Check3"},
+         {"Combo3", "Combo4", "Combo2", "Check5"},
+         {"Combo5", "Combo6"}},
         // Adaptive suppression off takes the hold with it.
         {15, {"Check4", "Check5", "Check4"}, {}, {"Check4", "Check5"}, {}, {"Combo2", "Check5"}},
     };
@@ -124,9 +140,9 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
         int type, variant, code;
         const char *l7, *l11, *l19;
     } cases[] = {
-        {10, 0, 0, "37", "33.7", "52.5"},  // entry 3 first; 150% of entry 4
-        {10, 0, 2, "35", "", "52.5"},      // reduced set: entry 4 first
-        {15, 1, 2, "37", "33.7", "52.5"},  // the full set on this variant
+        {10, 0, 0, "37", "33.7", "52.5"}, // entry 3 first; 150% of entry 4
+        {10, 0, 2, "35", "", "52.5"},     // reduced set: entry 4 first
+        {15, 1, 2, "37", "33.7", "52.5"}, // the full set on this variant
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.code);

@@ -17,7 +17,9 @@
 #include <QStringList>
 
 // Readable lists in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace tuntest {
 

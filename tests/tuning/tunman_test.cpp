@@ -83,8 +83,8 @@ TEST_F(Tunman, GainBoxTakesPlainDigitsWithinItsRange) {
         const char* text;
         bool accepted;
     } cases[] = {
-        {"12.5", false}, {"-5", false}, {" 12", false}, {"", false}, {"0", false},
-        {"2001", false}, {"1e2", false}, {"1", true},   {"2000", true}, {"120", true},
+        {"12.5", false}, {"-5", false},  {" 12", false}, {"", false},    {"0", false},
+        {"2001", false}, {"1e2", false}, {"1", true},    {"2000", true}, {"120", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -164,17 +164,35 @@ TEST_F(Tunman, ControlModeDimsAtLoadAndPicksTheWritePage) {
         std::vector<const char*> disabled, enabled;
         const char* writePage;
     } cases[] = {
-        {10, 0, 2, 1, {"Text7(0)", "UpDown1(0)", "Label1"}, {"Text8", "Text7(1)", "Command14"}, "ampprwrtmn12_frm"},
+        {10,
+         0,
+         2,
+         1,
+         {"Text7(0)", "UpDown1(0)", "Label1"},
+         {"Text8", "Text7(1)", "Command14"},
+         "ampprwrtmn12_frm"},
         {10, 0, 3, 2, {"Text1(0)"}, {"Text1(2)", "Text1(1)"}, "ampprwrtmn22_frm"},
         {15, 1, 2, 1, {}, {"Text7(0)", "Text8"}, "ampprwrtmn12_frm"},
-        {10, 0, 4, 1, {"Text8", "Text7(0)", "Text7(1)", "Text7(2)", "Check1", "Label20", "Command14"}, {"Command8"}, "ampprwrtflt_frm"},
-        {10, 0, 4, 2, {"Text8", "Text1(4)", "UpDown1(3)", "Check1", "Label28"}, {}, "ampprwrtflt_frm"},
+        {10,
+         0,
+         4,
+         1,
+         {"Text8", "Text7(0)", "Text7(1)", "Text7(2)", "Check1", "Label20", "Command14"},
+         {"Command8"},
+         "ampprwrtflt_frm"},
+        {10,
+         0,
+         4,
+         2,
+         {"Text8", "Text1(4)", "UpDown1(3)", "Check1", "Label28"},
+         {},
+         "ampprwrtflt_frm"},
         {10, 0, 0, 2, {}, {"Text1(0)", "Text8"}, "ampprwrtmn22_frm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " code " << c.code << " mode " << c.mode);
         Start(c.type, c.variant);
-        Sys().TunMode[0] = c.code; // as the main window stores it
+        Sys().TunMode[0] = c.code;                                 // as the main window stores it
         SetHex(24, quint32(c.variant == 1 ? c.code - 2 : c.code)); // what the read finds
         tunman_frm* p = Open(c.mode);
         for (const char* n : c.disabled)
@@ -196,8 +214,8 @@ TEST_F(Tunman, ButtonsOpenTheirDialogsAndClosingClearsThePageCode) {
     p->Command11->click();
     p->Command15->click();
     p->Command14->click();
-    EXPECT_EQ(dialogs, QStringList({"ampprwrtmn11_frm", "ampprmoni1_frm", "fltset_frm",
-                                    "comflt1_frm"}));
+    EXPECT_EQ(dialogs,
+              QStringList({"ampprwrtmn11_frm", "ampprmoni1_frm", "fltset_frm", "comflt1_frm"}));
     Sys().TunMode[1] = 3;
     Tun().TunOnline = 1;
     p->Command7->click();
