@@ -69,7 +69,8 @@ class TunFixture : public testsupport::LinkFixture {
     QByteArray Dn(int i) const { return sslink::TunNo(i); }
     // A decimal item with `dec` decimals holding `raw`.
     void SetDec(int entry, int dec, qint32 raw) {
-        Amp().SetParam(station, No(entry), {'1', char('1' + dec), quint32(raw) & 0xFFFFFF});
+        Amp().SetParam(station, No(entry),
+                       {'1', dec == 0 ? '0' : char('1' + dec), quint32(raw) & 0xFFFFFF});
     }
     void SetHex(int entry, quint32 raw) { Amp().SetParam(station, No(entry), {'0', '0', raw}); }
     sim::Item Param(int entry) const {
