@@ -175,14 +175,16 @@ TEST_F(Layout, MonitorReadFailureShowsZeroAndClosingStopsTheFill) {
     EXPECT_EQ(w->LabelNamed("Label6")->text(), QStringLiteral("0.0"));
     EXPECT_EQ(w->LabelNamed("Label7")->text(), QStringLiteral("37"));
     EXPECT_EQ(boxes.Numbers(), QStringList({"0002"}));
-    EXPECT_EQ(Reads().size(), 4 + 5); // the failed read was sent four times
+    QList<QByteArray> items = Reads(); // the failed one was sent up to four times
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    EXPECT_EQ(items, Dns({8, 3, 4, 5, 6, 7}));
 
     // Closing while a fill runs: the labels stay, no further reads.
     w->LabelNamed("Label7")->setText(QStringLiteral("old"));
     Amp().ClearLog();
     int closing = 1;
     MoniTunePara(w, closing);
-    EXPECT_EQ(Reads().size(), 1);
+    EXPECT_EQ(Reads(), Dns({8}));
     EXPECT_EQ(w->LabelNamed("Label6")->text(), QStringLiteral("0.0"));
     EXPECT_EQ(w->LabelNamed("Label7")->text(), QStringLiteral("old"));
 

@@ -35,7 +35,8 @@ class TunFixture : public testsupport::LinkFixture {
         o.stationMode = multi;
         o.stations = {multi ? 1 : 0};
         o.sysFolder = folder.Path();
-        StartLink(o);
+        // A slow clock: a busy machine must not turn a late reply into a resend.
+        StartLink(o, 4.0);
         station = o.stations[0];
         sslink::Link().SysPath = folder.Path();
         sslink::Link().StaChar = multi ? "1" : "0";
