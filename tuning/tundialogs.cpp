@@ -7,6 +7,7 @@
 #include "link/messages.h"
 #include "link/runerror.h"
 #include "mainwin/mdimain.h"
+#include "mainwin/version.h"
 #include "tuning/tuning.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -305,6 +307,25 @@ void tundlg_frm::Command1_Click(int index) {
     } catch (const sslink::RunError& e) {
         ShowRunError(e);
     }
+}
+
+void tundlg_frm::keyPressEvent(QKeyEvent* e) {
+    // The hidden combination brings back the filter-2 items of the unit
+    // types; the block check only warns.
+    const bool unitLike = Sys().AmpType == 11 || Sys().AmpType == 13;
+    const bool fltset = name_ == QLatin1String("fltset_frm");
+    if (e->keyCombination() != mainwin::HiddenKey() || !unitLike ||
+        !(fltset || IsWritePage(name_))) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    ChkParaBlock();
+    const QStringList row = fltset ? QStringList{"Check3",  "Picture5", "Label5", "Combo5",
+                                                 "Label13", "Label4",   "Combo6", "Label14"}
+                                   : QStringList{"Label3(1)", "Label3(3)", "Label6(19)"};
+    for (const QString& n : row)
+        if (QWidget* c = findChild<QWidget*>(n))
+            c->setVisible(true);
 }
 
 void tundlg_frm::closeEvent(QCloseEvent* e) {

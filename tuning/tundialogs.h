@@ -34,6 +34,7 @@ class tundlg_frm : public platform::Form<QWidget> {
   protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     void AddLabel(const QString& name);

@@ -20,12 +20,15 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace tuning {
 
@@ -153,12 +156,14 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
 void UpDown::Step(int direction) {
     if (!Buddy)
         return;
+    // The box may hold a decimal value read from the amplifier: the step
+    // goes to the next whole number in its direction.
     bool ok = false;
-    int v = Buddy->text().trimmed().toInt(&ok);
-    if (!ok)
-        v = Min;
-    const int next = std::clamp(v + direction * Increment, Min, Max);
-    if (ok && next == v)
+    const double d = QLocale().toDouble(Buddy->text().trimmed(), &ok);
+    const double base = direction > 0 ? std::floor(d) : std::ceil(d);
+    const int next =
+        ok ? int(std::clamp(base + direction * Increment, double(Min), double(Max))) : Min;
+    if (ok && next == d)
         return;
     Buddy->setText(QString::number(next));
     emit Change();
@@ -249,7 +254,10 @@ void tunman_frm::Dim(const QStringList& names) {
 bool tunman_frm::Form_Load() {
     const PageDef& s = PageOf(Mode);
     try {
-        move(0, 0);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->move(0, 0);
+        else
+            move(0, 0);
         sslink::SetFormFont(this, 0);
         texts.clear();
         for (int i = 0; i <= kTextSlots; ++i)
@@ -298,8 +306,10 @@ void tunman_frm::Init() {
         if (e >= tbl.size())
             throw sslink::RunError(sslink::ErrSubscript,
                                    QStringLiteral("No tuning entry %1").arg(e));
-        UpDown1[i]->Min = tbl[e].Min.trimmed().toInt();
-        UpDown1[i]->Max = tbl[e].Max.trimmed().toInt();
+        // Whole numbers, as the limits of an up/down are.
+        const QLocale loc;
+        UpDown1[i]->Min = int(std::lround(loc.toDouble(tbl[e].Min.trimmed())));
+        UpDown1[i]->Max = int(std::lround(loc.toDouble(tbl[e].Max.trimmed())));
         UpDown1[i]->Increment = 1;
         UpDown1[i]->Buddy = Gain[i];
     }
@@ -495,6 +505,10 @@ QWidget* OpenPage(int mode) {
             return f;
         });
     }
+    // The first activation reads the amplifier, whichever way the window
+    // was activated.
+    if (auto* p = qobject_cast<tunman_frm*>(w); p && !p->FirstDone)
+        QTimer::singleShot(0, p, &tunman_frm::Form_Activate);
     return w;
 }
 

@@ -120,3 +120,37 @@ TEST_F(Dialogs, HiddenKeyShowsVariableGainOnUnitTypesOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, HiddenKeyOnUnitTypesChecksTheBlockAndShowsFilterTwo) {
+    struct Case {
+        int type;
+        const char* window;
+        const char* control;
+        quint32 block;
+        QStringList messages;
+        bool shown;
+    } cases[] = {
+        {11, "ampprwrtmn12_frm", "Label6(19)", 0x0000, {"0118"}, true},
+        {13, "fltset_frm", "Combo6", 0x000B, {}, true},
+        {10, "ampprwrtmn12_frm", "Label6(19)", 0x0000, {}, true}, // never hidden there
+        {11, "ampprmoni2_frm", "Label7", 0x0000, {}, true},       // no such items
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        Start(c.type);
+        SetHex(1, c.block);
+        tundlg_frm* w = Open(QLatin1String(c.window));
+        ASSERT_NE(w, nullptr);
+        w->Closing = 1; // keep the monitor from reading
+        const QKeyCombination k = mainwin::HiddenKey();
+        QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
+        QApplication::sendEvent(w, &e);
+        EXPECT_EQ(boxes.Numbers(), c.messages);
+        EXPECT_EQ(!Ctl(w, QLatin1String(c.control))->isHidden(), c.shown);
+        TearDown();
+    }
+}
+
+} // namespace

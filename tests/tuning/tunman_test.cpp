@@ -244,3 +244,33 @@ TEST_F(Tunman, DamagedDataFilesGiveMessagesWithoutCrash) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UpDownControl, StepsToWholeNumbersWithinItsLimits) {
+    struct Case {
+        const char* text;
+        int direction;
+        const char* result;
+        bool changed;
+    } cases[] = {
+        {"5", 1, "6", true},      {"5", -1, "4", true},   {"33.7", 1, "34", true},
+        {"33.7", -1, "33", true}, {"50", 1, "50", false}, {"0", -1, "0", false},
+        {"abc", 1, "0", true},    {"52", 1, "50", true}, // beyond Max: back inside
+    };
+    for (const Case& c : cases) {
+        tuning::UpDown u;
+        QLineEdit box;
+        u.Min = 0;
+        u.Max = 50;
+        u.Buddy = &box;
+        int changes = 0;
+        QObject::connect(&u, &tuning::UpDown::Change, [&] { ++changes; });
+        box.setText(QLatin1String(c.text));
+        u.Step(c.direction);
+        EXPECT_EQ(box.text(), QLatin1String(c.result)) << c.text << " " << c.direction;
+        EXPECT_EQ(changes, c.changed ? 1 : 0) << c.text << " " << c.direction;
+    }
+}
+
+} // namespace
