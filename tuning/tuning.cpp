@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 
 #include <vector>
 
@@ -159,8 +160,10 @@ QString Fmt01(const QString& text) {
     return loc.toString(v, 'f', 1);
 }
 
-void ReadTune(bool varGain, int mode, QLabel* picture) {
+void ReadTune(bool varGain, int mode, QLabel* label) {
     Q_UNUSED(varGain);
+    // The page may close while a reply is awaited.
+    QPointer<QLabel> picture(label);
     Guarded([&] {
         Tun().TunChanged = 0;
         const bool unitLike = TypeIn({11, 13});
@@ -242,6 +245,10 @@ void VerifyTune(bool varGain, int mode) {
 void OnlineToggle(QWidget* page) {
     Guarded([&] {
         TuningState& t = Tun();
+        // Taken before any exchange: the page may close while one waits.
+        const QString name =
+            platform::WindowName(page).isEmpty() ? page->objectName() : platform::WindowName(page);
+        const bool vg = CheckedBox(page);
         QWidget* pic = Ctl(page, QStringLiteral("Picture10"));
         QWidget* write = Ctl(page, QStringLiteral("Command8"));
         if (t.TunOnline != 0) {
@@ -264,9 +271,6 @@ void OnlineToggle(QWidget* page) {
             Val(8) = Fmt01(Val(8));
             TunWrite(8, Val(8));
         }
-        const QString name =
-            platform::WindowName(page).isEmpty() ? page->objectName() : platform::WindowName(page);
-        const bool vg = CheckedBox(page);
         if (name == QLatin1String("tunman1_frm"))
             WriteTunePara(vg ? QStringLiteral("ampprwrtmn11_frm")
                              : QStringLiteral("ampprwrtmn12_frm"));
@@ -308,6 +312,11 @@ void WriteTunePage(QWidget* page, QLabel* label19, int index) {
     }
     if (index != 0)
         return;
+    // Taken before any exchange: the page may close while one waits.
+    const QString name =
+        platform::WindowName(page).isEmpty() ? page->objectName() : platform::WindowName(page);
+    const bool has19 = label19 && !label19->text().isEmpty();
+    QPointer<QWidget> guard(page);
     Guarded([&] {
         if (TypeIn({11, 13}) && Hooks().ShowCaution)
             Hooks().ShowCaution();
@@ -315,12 +324,11 @@ void WriteTunePage(QWidget* page, QLabel* label19, int index) {
             Val(8) = Fmt01(Val(8));
             TunWrite(8, Val(8));
         }
-        if (TypeIn({10, 12, 15}) && label19 && !label19->text().isEmpty())
+        if (TypeIn({10, 12, 15}) && has19)
             TunWrite(19, Val(19));
-        WriteTunePara(platform::WindowName(page).isEmpty() ? page->objectName()
-                                                           : platform::WindowName(page));
+        WriteTunePara(name);
     });
-    CloseWindow(page);
+    CloseWindow(guard);
 }
 
 void WriteTunePara(const QString& pageName) {
