@@ -257,7 +257,8 @@ void tundlg_frm::AcceptBoxes() {
         auto* b = findChild<QLineEdit*>(n);
         if (!b)
             continue;
-        if (!sslink::ChkTunRange(e, b->text())) {
+        const bool plain = e != 12 || PlainDecimal(b->text());
+        if (!sslink::ChkTunRange(e, plain ? b->text() : QString())) {
             b->selectAll();
             b->setFocus();
             return;

@@ -151,6 +151,20 @@ int TunWrite(int entry, const QString& value) {
     return sslink::DataWrite("0", sslink::TunNo(entry), value);
 }
 
+bool PlainDecimal(const QString& text) {
+    const QString sep = sslink::LocaleSep();
+    int digits = 0, seps = 0;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (QString(c) == sep && ++seps == 1)
+            continue;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
 QString Fmt01(const QString& text) {
     QLocale loc;
     bool ok = false;
@@ -289,7 +303,9 @@ bool ChkInertia(QWidget* window, const QString& boxName) {
         if (!box)
             return;
         QString text = box->text();
-        if (!sslink::ChkTunRange(8, text)) {
+        // Plain digits with at most one separator: no exponent, sign or
+        // blanks reach the cache (the empty text makes the check refuse).
+        if (!sslink::ChkTunRange(8, PlainDecimal(text) ? text : QString())) {
             box->selectAll();
             box->setFocus();
             return;

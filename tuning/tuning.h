@@ -59,6 +59,8 @@ bool TypeIn(std::initializer_list<int> types);
 QString TunRead(int entry);
 // A write of `value` to entry `entry` (write-mode digit "0"); its result.
 int TunWrite(int entry, const QString& value);
+// Digits with at most one locale separator, at least one digit.
+bool PlainDecimal(const QString& text);
 // A number of the locale as "0.0" text; "0.0" for text that is no number.
 QString Fmt01(const QString& text);
 

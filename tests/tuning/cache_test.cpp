@@ -306,9 +306,15 @@ TEST_F(Cache, InertiaRatioIsCheckedCachedAndWrittenWhenOnline) {
         const char* cached; // "" = unchanged
         const char* shown;
     } cases[] = {
-        {"2.5", 0, true, "2.5", "2.5"},       {"3", 1, true, "3.0", "3.0"},
-        {"300.0", 0, true, "300.0", "300.0"}, {"300.1", 1, false, "", "300.1"},
-        {"abc", 1, false, "", "abc"},         {"", 1, false, "", ""},
+        {"2.5", 0, true, "2.5", "2.5"},
+        {"3", 1, true, "3.0", "3.0"},
+        {"300.0", 0, true, "300.0", "300.0"},
+        {"300.1", 1, false, "", "300.1"},
+        {"abc", 1, false, "", "abc"},
+        {"1e1", 1, false, "", "1e1"},
+        {"-0", 1, false, "", "-0"},
+        {" 2", 1, false, "", " 2"},
+        {"", 1, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
