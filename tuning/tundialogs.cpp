@@ -194,10 +194,27 @@ QLabel* tundlg_frm::LabelNamed(const QString& n) const {
     return findChild<QLabel*>(n);
 }
 
-void tundlg_frm::Form_Load() {
+bool tundlg_frm::Form_Load() {
     try {
         sslink::SetFormFont(this, 0);
-        setWindowTitle(name_);
+        static const std::map<QString, std::pair<const char*, const char*>> keys{
+            {"ampprmoni1_frm", {"6901", "70"}},   {"ampprmoni2_frm", {"7001", "71"}},
+            {"ampprwrtflt_frm", {"7101", "72"}},  {"ampprwrtmn11_frm", {"7201", "73"}},
+            {"ampprwrtmn12_frm", {"7301", "74"}}, {"ampprwrtmn21_frm", {"7401", "75"}},
+            {"ampprwrtmn22_frm", {"7501", "76"}}, {"ampprwrtrl2_frm", {"7601", "77"}},
+            {"chggainset_frm", {"7701", "78"}},   {"comflt1_frm", {"7801", "79"}},
+            {"comflt2_frm", {"7901", "80"}},      {"fltset_frm", {"8001", "81"}},
+            {"fuicchi_frm", {"8101", "82"}}};
+        const auto k = keys.find(name_);
+        if (k != keys.end()) {
+            QStringList texts;
+            for (int i = 0; i <= 100; ++i)
+                texts << QString();
+            if (!sslink::DispTextLoad(texts, QLatin1String(k->second.first),
+                                      QLatin1String(k->second.second)))
+                return false;
+            setWindowTitle(texts[1]);
+        }
         for (const auto& [e, n] : ValueLabel) {
             const QString& v = Sys().TunVal[size_t(e)];
             if (auto* l = findChild<QLabel*>(n))
@@ -229,6 +246,7 @@ void tundlg_frm::Form_Load() {
     } catch (const sslink::RunError& e) {
         ShowRunError(e);
     }
+    return true;
 }
 
 void tundlg_frm::showEvent(QShowEvent* e) {
@@ -337,17 +355,18 @@ void tundlg_frm::closeEvent(QCloseEvent* e) {
 }
 
 QWidget* OpenTuneDialog(const QString& name) {
-    auto load = [](QWidget* w) {
-        static_cast<tundlg_frm*>(w)->Form_Load();
-        return true;
-    };
+    auto load = [](QWidget* w) { return static_cast<tundlg_frm*>(w)->Form_Load(); };
     if (mainwin::MainForm())
         return mainwin::OpenChild(
             name, [name] { return new tundlg_frm(name); }, load);
     return platform::WindowOpen(name, [&]() -> QWidget* {
         auto* w = new tundlg_frm(name);
         platform::WindowLoad(w, name);
-        load(w);
+        if (!load(w)) {
+            platform::WindowClosed(w);
+            w->deleteLater();
+            return nullptr;
+        }
         return w;
     });
 }
@@ -355,7 +374,7 @@ QWidget* OpenTuneDialog(const QString& name) {
 void ShowWriteCaution() {
     QDialog d(mainwin::MainForm());
     d.setObjectName(QStringLiteral("prwrtmsg_frm"));
-    QStringList texts(4);
+    QStringList texts(100);
     if (!sslink::DispTextLoad(texts, QStringLiteral("8701"), QStringLiteral("88")))
         return;
     d.setWindowTitle(texts[1]);

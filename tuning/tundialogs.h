@@ -20,7 +20,8 @@ class tundlg_frm : public platform::Form<QWidget> {
   public:
     explicit tundlg_frm(const QString& name, QWidget* parent = nullptr);
 
-    void Form_Load();
+    // False when its texts could not be loaded: the dialog does not open.
+    bool Form_Load();
     void Command1_Click(int index);
     // Parameter monitors: one fill, as on activation and on every tick.
     void Timer1_Timer();

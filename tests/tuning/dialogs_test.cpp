@@ -154,3 +154,21 @@ TEST_F(Dialogs, HiddenKeyOnUnitTypesChecksTheBlockAndShowsFilterTwo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, TitlesFromTheTextFileAndNoDialogWithoutIt) {
+    Start(10);
+    tundlg_frm* w = Open(QStringLiteral("ampprwrtmn12_frm"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Write Gains (Manual Mode 1)"));
+    TearDown();
+
+    Start(10);
+    folder.Write(Sys().DispTextFile, QByteArray());
+    EXPECT_EQ(Open(QStringLiteral("fltset_frm")), nullptr);
+    EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("fltset_frm")));
+    EXPECT_EQ(boxes.Numbers(), QStringList({"0039"}));
+}
+
+} // namespace
