@@ -172,3 +172,22 @@ TEST_F(Dialogs, TitlesFromTheTextFileAndNoDialogWithoutIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, FilterWritePageWritesTheThreeFilters) {
+    Start(10);
+    ReadTune(false, ModeManual1);
+    Sys().TunVal[10] = QStringLiteral("2000");
+    tundlg_frm* w = Open(QStringLiteral("ampprwrtflt_frm"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LabelNamed("Label6(1)")->text(), QStringLiteral("2000"));
+    Amp().ClearLog();
+    Button(w, "Command1(0)")->click();
+    EXPECT_EQ(Writes(), Dns({9, 10, 11}));
+    EXPECT_EQ(Param(10).raw, 2000u);
+    EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprwrtflt_frm")));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+} // namespace

@@ -274,3 +274,24 @@ TEST(UpDownControl, StepsToWholeNumbersWithinItsLimits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tunman, ReopeningReadsAgainWithContinuousWritingOff) {
+    Start(10);
+    tunman_frm* p = Open(2);
+    p->Command9->click();
+    ASSERT_EQ(Tun().TunOnline, 1);
+    p->Command7->click();
+    QApplication::processEvents();
+    SetDec(5, 0, 1234);
+    Amp().ClearLog();
+    p = Open(2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Tun().TunOnline, 0);
+    EXPECT_EQ(p->Gain[1]->text(), QStringLiteral("1234"));
+    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_FALSE(Reads().isEmpty());
+}
+
+} // namespace
