@@ -125,6 +125,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
         {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
         {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
+        {"41", &AmpSim::GraphRead},  {"C1", &AmpSim::GraphWrite}, {"C2", &AmpSim::GraphZero},
+        {"42", &AmpSim::GraphSample}, {"43", &AmpSim::GraphExponent},
     };
     auto h = table.find(cmd);
     if (h == table.end())
