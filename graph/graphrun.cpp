@@ -52,6 +52,8 @@ bool graph2_frm::Xchg(int row, const QByteArray& data, int length, QByteArray& r
         throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("command row %1").arg(row));
     QPointer<graph2_frm> self(this);
     const bool multi = MultiAxis();
+    if (multi && curSta_.isEmpty())
+        curSta_ = sslink::Link().StaChar; // the tables come from the current station
     if (multi)
         sslink::SendCmdTo(curSta_, RowCmd(row), data);
     else
@@ -175,19 +177,18 @@ bool graph2_frm::SampleRun(int station, int mode) {
         for (int e = 129; e <= 128 + g.AnaChCount; ++e)
             if (!Xchg(10, Hex(e, 2) + "0000", 5, r))
                 return false;
-        if (!Xchg(11, RowDn(11) + Guard, 5, r))
-            return false;
         const int slot = StaSlot(type, station);
         if (slot < 0) {
-            // A started station without a slot could never be stopped: stop
-            // it now and end the run.
-            if (Xchg(15, RowDn(15) + Guard, 5, r)) {
-            }
-            if (self)
-                sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("station %1").arg(station), 48);
+            // A station without a slot could never be stopped: it is not
+            // started at all.
+            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("station %1").arg(station), 48);
             return false;
         }
+        // Marked before the start goes out: a Stop or a closing that runs
+        // while its reply is awaited must stop this station too.
         StaStarted[size_t(slot)] = true;
+        if (!Xchg(11, RowDn(11) + Guard, 5, r))
+            return false;
         if (multi && mode == 1)
             return true;
     }
@@ -293,6 +294,7 @@ void graph2_frm::BtnStart_Click() {
     clsGraph2& m = *m_clsGraph2;
     const bool multi = MultiAxis();
     const int type = sslink::Sys().AmpType;
+    curSta_ = sslink::Link().StaChar;
     try {
         StopReq = false;
         m.CursorBtn = true;
