@@ -64,6 +64,8 @@ public:
     // Time per division applied from CmbXDiv.
     void CmbXDiv_Click();
     void HScroll1_Change();
+    // The scroll bar's range after the record or the time per division changed.
+    void ScrollRangeSet();
     void BtnCursor_Click();
     void BtnGraphUp_Click(int i) { m_clsGraph2->UpDownGraph(i, 0); }
     void BtnGraphDown_Click(int i) { m_clsGraph2->UpDownGraph(i, 1); }

@@ -422,6 +422,7 @@ void graph2_frm::BtnStart_Click() {
         m.SaveMenu = m.PrintMenu = m.GraphDataOK;
         m.LoadMenu = true;
         m.MenuSetting();
+        ScrollRangeSet(); // a longer record scrolls
         if (multi && StopReq)
             sslink::StaFixSelect();
         g.GraphBusy = 0;

@@ -208,6 +208,10 @@ void graph2_frm::CmbXDiv_Click() {
     XDivLast_ = QString::number(v);
     CmbXDiv->setEditText(XDivLast_);
     m_clsGraph2->TimeDev = int(v);
+    ScrollRangeSet();
+}
+
+void graph2_frm::ScrollRangeSet() {
     const int mx = std::max(m_clsGraph2->HScrollMax(), 0);
     HScroll1->blockSignals(true);
     HScroll1->setRange(0, mx);

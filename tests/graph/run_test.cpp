@@ -1,8 +1,11 @@
 // Sampling runs against the simulated amplifier: the exact requests, the
 // scaled record, stops, refusals, link failures and multi-axis runs.
 #include "graphfixture.h"
+#include "link/forms.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +33,16 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
     w->m_clsGraph2->TrigSrc = 1000;
     w->m_clsGraph2->TrigUp = false;
     w->m_clsGraph2->TrigPos = 30;
+    // The File menu's open, save and print items as the main window has them.
+    QAction open, save, print;
+    sslink::MainMenus().FileItem = {&open, &save, &print};
+    bool offDuringRun = false;
+    During([&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() >= 3; },
+           [&] { offDuringRun = !open.isEnabled() && !save.isEnabled() && w->lblMsg->isVisible(); });
     w->BtnStart->click();
+    EXPECT_TRUE(offDuringRun);
+    EXPECT_TRUE(open.isEnabled() && save.isEnabled() && print.isEnabled());
+    sslink::MainMenus().Reset();
 
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     QStringList expect = {"41 00"};
@@ -81,6 +93,17 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
     EXPECT_EQ(w->LblDigital[0]->text(), "ZSP");
     EXPECT_EQ(w->lblSampling_[2]->text(), QLocale().toString(period, 'f', 2));
     EXPECT_FALSE(w->lblMsg->isVisible());
+    // 300 samples of 1.56 ms (465 ms) at 50 ms per division: no scrolling;
+    // at 10 ms per division 47 divisions, 37 beyond the first ten.
+    EXPECT_FALSE(w->HScroll1->isEnabled());
+    w->CmbXDiv->setCurrentText("10");
+    w->CmbXDiv_Click();
+    EXPECT_TRUE(w->HScroll1->isEnabled());
+    EXPECT_EQ(w->HScroll1->maximum(), 37);
+    w->HScroll1->setValue(3);
+    EXPECT_EQ(w->lblMsec[2]->text(), "30");
+    EXPECT_EQ(w->lblMsec[0]->text(), "80");
+    EXPECT_EQ(w->lblMsec[1]->text(), "130");
 
     // A second run reuses the tables: no channel reads, the same set-up.
     Amp().ClearLog();
