@@ -146,6 +146,13 @@ bool graph2_frm::SampleRun(int station, int mode) {
     QPointer<graph2_frm> self(this);
     QByteArray r;
     if (!(multi && mode == 2)) {
+        const int slot = StaSlot(type, station);
+        if (slot < 0) {
+            // A station without a slot could never be stopped: nothing goes
+            // to it.
+            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("station %1").arg(station), 48);
+            return false;
+        }
         if (!IdleWait(mode))
             return false;
         if (StopReq)
@@ -177,13 +184,6 @@ bool graph2_frm::SampleRun(int station, int mode) {
         for (int e = 129; e <= 128 + g.AnaChCount; ++e)
             if (!Xchg(10, Hex(e, 2) + "0000", 5, r))
                 return false;
-        const int slot = StaSlot(type, station);
-        if (slot < 0) {
-            // A station without a slot could never be stopped: it is not
-            // started at all.
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("station %1").arg(station), 48);
-            return false;
-        }
         // Marked before the start goes out: a Stop or a closing that runs
         // while its reply is awaited must stop this station too.
         StaStarted[size_t(slot)] = true;

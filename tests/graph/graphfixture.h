@@ -38,9 +38,10 @@ protected:
 
     // The link on a simulator of `type` (types 12 and 13: stations 0 to 3 on
     // one line) and the shared state of a started program.
-    void Start(int type, std::vector<int> stations = {0}) {
+    void Start(int type, std::vector<int> stations = {0}, std::vector<int> axes = {}) {
         sim::AmpOptions o;
         o.ampType = type;
+        o.axes = axes;
         if (type == 12 || type == 13) {
             o.stationMode = true;
             o.stations = stations.size() > 1 ? stations : std::vector<int>{0, 1, 2, 3};

@@ -2,6 +2,7 @@
 // scaled record, stops, refusals, link failures and multi-axis runs.
 #include "graphfixture.h"
 #include "link/forms.h"
+#include "link/stations.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -371,5 +372,60 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
     }
     EXPECT_NE(a1.a1[7], Amp().Graph(2).a1[7]); // the axes do differ
     EXPECT_TRUE(FramesOf("C1 06").isEmpty());
+    EXPECT_FALSE(w->RunFlag);
+}
+
+TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
+    // The unit lists the axes' stations from its second entry on.
+    Start(12, {0, 1, 2, 3}, {0, 1, 2, 3});
+    for (int st : {1, 2, 3}) {
+        sim::GraphSim gs;
+        gs.buffSize = 10;
+        gs.busyPolls = st == 1 ? 1 << 30 : 2; // axis 1 never finishes
+        Amp().SetGraph(st, gs);
+    }
+    sslink::Link().StaNoMode = 1;
+    sslink::Sys().UnitStaNo = "0";
+    ASSERT_EQ(sslink::UnitStaListRead(), 0);
+    graph::graph2_frm* w = Open();
+    auto& g = graph::Graph();
+    g.AChStaSel[0][0] = 1;
+    g.DChStaSel[2][0] = 3;
+    g.TrgStaSel[0] = 3;
+    Choose({0, -1}, {-1, -1, 0, -1});
+    // Both axes are started (pass 1), then the wait for axis 1 is stopped.
+    During([&] { return FramesOf("C1 05").size() == 2 && FramesOf("41 02").size() > 6; },
+           [&] { w->BtnStop->click(); });
+    w->BtnStart->click();
+    std::vector<int> started, stopped;
+    for (const sim::LogEntry& e : Amp().Log()) {
+        if (e.cmd == "C1" && e.data == "051EA5")
+            started.push_back(e.station);
+        if (e.cmd == "C1" && e.data == "061EA5")
+            stopped.push_back(e.station);
+    }
+    EXPECT_EQ(started, (std::vector<int>{1, 3}));
+    EXPECT_EQ(stopped, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // An axis the unit does not list is not started; the one before it is
+    // stopped again.
+    Amp().ClearLog();
+    g.AChStaSel[0][0] = 2;
+    g.AChStaSel[1][0] = 7;
+    Choose({0, 1}, {-1, -1, 0, -1});
+    w->BtnStart->click();
+    started.clear();
+    stopped.clear();
+    for (const sim::LogEntry& e : Amp().Log()) {
+        if (e.cmd == "C1" && e.data == "051EA5")
+            started.push_back(e.station);
+        if (e.cmd == "C1" && e.data == "061EA5")
+            stopped.push_back(e.station);
+    }
+    EXPECT_EQ(started, std::vector<int>{2});
+    EXPECT_EQ(stopped, std::vector<int>{2});
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"}) << boxes.shown.value(1).text.toStdString();
     EXPECT_FALSE(w->RunFlag);
 }
