@@ -432,8 +432,14 @@ void graph2_frm::Form_Resize() {
             if (main->width() < MinW || main->height() < MinH)
                 main->resize(std::max(main->width(), MinW), std::max(main->height(), MinH));
     } else if (width() < MinW || height() < MinH) {
-        resize(std::max(width(), MinW), std::max(height(), MinH));
-        return; // the resize comes back here with the raised size
+        // Inside the main window's area the frame grows by what the window
+        // lacks; the resize comes back here with the raised size.
+        const int dw = std::max(MinW - width(), 0), dh = std::max(MinH - height(), 0);
+        if (frame != this)
+            frame->resize(frame->width() + dw, frame->height() + dh);
+        else
+            resize(width() + dw, height() + dh);
+        return;
     }
     const int W0 = PicGraph_->width(), H0 = PicGraph_->height();
     const int SW = width(), SH = height();

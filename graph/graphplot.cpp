@@ -62,18 +62,43 @@ void clsGraph2::AnaChPlot(QPainter& p, int k, int medium, int W, int H, double r
     const double g = -H / (YDiv[size_t(k)] * 10);
     p.setPen(QPen(medium == 1 ? ColorOf(AChColor[size_t(k)]) : QColor(Qt::black), 1));
     const auto& a = a_[size_t(k)];
+    const double lim = 1e6; // keeps far-off points inside the painter's range
+    auto cy = [&](double y) { return std::clamp(y, -lim, lim); };
+    // Segments that stay in one pixel column are vertical and chained: their
+    // union is one line from the column's lowest to its highest point, drawn
+    // once per column (the same pixels, one call instead of many).
+    bool inCol = false;
+    int colX = 0;
+    double lo = 0, hi = 0;
+    auto flush = [&] {
+        if (inCol && hi > lo)
+            p.drawLine(QLineF(colX, cy(lo), colX, cy(hi)));
+        inCol = false;
+    };
     for (int i = 0; i + 1 < buffSize_; ++i) {
         const int x1 = Px(t_[size_t(i)] * r + s), x2 = Px(t_[size_t(i) + 1] * r + s);
         if (!(x1 <= W && x2 >= 0))
             continue;
         const double y1 = Nearest(y0 + g * a[size_t(i)]), y2 = Nearest(y0 + g * a[size_t(i) + 1]);
+        if (x1 == x2) {
+            if (!inCol || colX != x1) {
+                flush();
+                inCol = true;
+                colX = x1;
+                lo = hi = y1;
+            }
+            lo = std::min({lo, y1, y2});
+            hi = std::max({hi, y1, y2});
+            continue;
+        }
+        flush();
         // Segments wholly above or below the plot are left out; the rest is
         // clipped by the picture.
         if ((y1 < 0 && y2 < 0) || (y1 > H && y2 > H))
             continue;
-        const double lim = 1e6; // keeps far-off points inside the painter's range
-        p.drawLine(QLineF(x1, std::clamp(y1, -lim, lim), x2, std::clamp(y2, -lim, lim)));
+        p.drawLine(QLineF(x1, cy(y1), x2, cy(y2)));
     }
+    flush();
 }
 
 void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int medium, int W,
@@ -85,17 +110,45 @@ void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int m
     ps.setPen(QPen(c, 1));
     const auto& d = d_[size_t(k)];
     int prev = buffSize_ > 0 ? d[0] : 0;
+    // Within one pixel column every segment is a point or the edge between
+    // the two levels: what the column shows is drawn once.
+    int colX = 0;
+    bool inCol = false, colHigh = false, colLow = false, colEdge = false;
+    auto flush = [&] {
+        if (!inCol)
+            return;
+        if (colEdge || (colHigh && colLow))
+            p.drawLine(colX, hi, colX, yb);
+        else
+            p.drawPoint(colX, colHigh ? hi : yb);
+        inCol = false;
+    };
     for (int i = 0; i + 1 < buffSize_; ++i) {
         const int x1 = Px(t_[size_t(i)] * r + s), x2 = Px(t_[size_t(i) + 1] * r + s);
         if (!(x1 <= W && x2 >= 0))
             continue;
-        const int y = d[size_t(i)] == 1 ? hi : yb;
-        p.drawLine(x1, y, x2, y);
-        if (d[size_t(i)] != prev) {
-            p.drawLine(x1, hi, x1, yb);
+        const bool high = d[size_t(i)] == 1;
+        const bool edge = d[size_t(i)] != prev;
+        if (edge)
             prev = d[size_t(i)];
+        if (x1 == x2) {
+            if (!inCol || colX != x1) {
+                flush();
+                inCol = true;
+                colX = x1;
+                colHigh = colLow = colEdge = false;
+            }
+            (high ? colHigh : colLow) = true;
+            colEdge = colEdge || edge;
+            continue;
         }
+        flush();
+        const int y = high ? hi : yb;
+        p.drawLine(x1, y, x2, y);
+        if (edge)
+            p.drawLine(x1, hi, x1, yb);
     }
+    flush();
     const int ys = yb + 10;
     const int xa = Px(stripW - 6.0), xb = Px(stripW);
     ps.drawLine(xa, ys - 3, xb, ys);

@@ -3,7 +3,10 @@
 #include "graph/clsgraph2.h"
 #include "testdisplay.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using graph::clsGraph2;
 
@@ -168,4 +171,84 @@ TEST(GraphPlot, ChannelThatCannotBeDrawnStopsQuietly) {
     one.m.GraphDataOK = true;
     one.m.DrawGraph(); // one sample: there is no period to show
     EXPECT_EQ(one.d.sampling->text(), "");
+}
+
+namespace {
+
+// The plain drawing: one line call per pair of samples, as the record
+// would be drawn without gathering dense columns.
+QImage PlainPlot(clsGraph2& m, int W, int H) {
+    QImage img(W, H, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setPen(QColor(0, 128, 0));
+    for (int i = 1; i <= 9; ++i) {
+        p.drawLine(0, int(graph::Nearest(i * H / 10.0)), W, int(graph::Nearest(i * H / 10.0)));
+        p.drawLine(int(graph::Nearest(i * W / 10.0)), 0, int(graph::Nearest(i * W / 10.0)), H);
+    }
+    const double r = W / (m.TimeDev * 10.0), s = graph::Nearest(-m.GrapgXPos * m.TimeDev * r);
+    auto X = [&](int i) { return int(graph::Nearest(m.TimeSum(i) * r + s)); };
+    for (int k = 0; k < 4; ++k) {
+        if (m.DChSel[size_t(k)] == -1)
+            continue;
+        const int yb = int(graph::Nearest(H / 10.0 * (m.GraphZeroPos[2] + k)));
+        const int hi = int(graph::Nearest(yb - 0.8 * H / 10));
+        p.setPen(clsGraph2::ColorOf(m.DChColor[size_t(k)]));
+        int prev = m.DCh(k, 0);
+        for (int i = 0; i + 1 < m.BuffSize(); ++i) {
+            const int x1 = X(i), x2 = X(i + 1);
+            if (!(x1 <= W && x2 >= 0))
+                continue;
+            const int y = m.DCh(k, i) == 1 ? hi : yb;
+            p.drawLine(x1, y, x2, y);
+            if (m.DCh(k, i) != prev) {
+                p.drawLine(x1, hi, x1, yb);
+                prev = m.DCh(k, i);
+            }
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        const double y0 = graph::Nearest(H / 10.0 * m.GraphZeroPos[size_t(k)]);
+        const double g = -H / (m.YDiv[size_t(k)] * 10);
+        p.setPen(clsGraph2::ColorOf(m.AChColor[size_t(k)]));
+        for (int i = 0; i + 1 < m.BuffSize(); ++i) {
+            const int x1 = X(i), x2 = X(i + 1);
+            if (!(x1 <= W && x2 >= 0))
+                continue;
+            const double y1 = graph::Nearest(y0 + g * m.ACh(k, i)), y2 = graph::Nearest(y0 + g * m.ACh(k, i + 1));
+            if ((y1 < 0 && y2 < 0) || (y1 > H && y2 > H))
+                continue;
+            p.drawLine(QLineF(x1, y1, x2, y2));
+        }
+    }
+    return img;
+}
+
+} // namespace
+
+TEST(GraphPlot, DenseRecordDrawsTheSamePixelsAsOneLinePerSample) {
+    // 20 samples per pixel column at the full view, about 2 when scrolled.
+    Bench b(10000);
+    for (int i = 0; i < 10000; ++i) {
+        b.m.SetTimeSum(i, i * 0.1);
+        b.m.SetACh(0, i, 40 * std::sin(i / 37.0) + (i % 13) - 6);
+        b.m.SetACh(1, i, 30 * std::cos(i / 5.0));
+        for (int k = 0; k < 4; ++k)
+            b.m.SetDCh(k, i, ((i * (k + 3)) / 41) % 2);
+    }
+    b.m.AChSel = {0, 1};
+    b.m.DChSel = {0, 1, 2, 3};
+    b.m.YDiv = {10, 10};
+    b.m.GraphDataOK = true;
+    for (auto [timeDev, xpos] : {std::pair{100, 0}, std::pair{10, 37}, std::pair{3, 100}}) {
+        b.m.TimeDev = timeDev;
+        b.m.GrapgXPos = xpos;
+        b.m.DrawGraph();
+        const QImage plain = PlainPlot(b.m, 500, 300);
+        int diff = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 500; ++x)
+                diff += b.d.pic->Image().pixel(x, y) != plain.pixel(x, y);
+        EXPECT_EQ(diff, 0) << timeDev;
+    }
 }
