@@ -202,11 +202,18 @@ bool graph2_frm::SampleRun(int station, int mode) {
 
     const bool prevOK = m.GraphDataOK;
     m.GraphDataOK = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto normal = [&] {
-        if (self)
-            QApplication::restoreOverrideCursor();
-    };
+    // The hourglass goes however the reading ends (a thrown error included).
+    struct Hourglass {
+        bool on = true;
+        Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        void Off() {
+            if (on)
+                QApplication::restoreOverrideCursor();
+            on = false;
+        }
+        ~Hourglass() { Off(); }
+    } hourglass;
+    auto normal = [&] { hourglass.Off(); };
     lblMsg->setText(MsgText[6]);
     lblMsg->show();
     std::array<double, 2> factor{1, 1}, scale{0, 0};

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <cmath>
@@ -140,8 +141,13 @@ void graph2_frm::WaveSet(bool flag) {
         }
         any = any || code != "FF";
         s += code;
+        BtnGraphUp[size_t(ch)]->setEnabled(code != "FF");
+        BtnGraphDown[size_t(ch)]->setEnabled(code != "FF");
         m_clsGraph2->BtnGraph(ch);
     }
+    const bool digital = s.left(8) != "FFFFFFFF";
+    BtnGraphUp[2]->setEnabled(digital);
+    BtnGraphDown[2]->setEnabled(digital);
     ChSetStr = s;
     m_bWaveOK = any;
     m_clsGraph2->DrawGraph();

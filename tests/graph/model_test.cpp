@@ -167,3 +167,19 @@ TEST(GraphModel, CursorStatisticsThroughTheLibrary) {
     EXPECT_EQ(rms, 0);
     graph::SetCursorLibName("filtcalc.dll");
 }
+
+TEST(GraphModel, StartUpResetOfTheStoredSettings) {
+    auto& r = graph::Graph().GraphSetTbl[3];
+    r.SetFlag = {1, 1};
+    r.AnaCh = {4, 5};
+    r.TrgSrcText = "7";
+    r.TrModeText = "Repeat";
+    graph::GraphSetTblReset();
+    EXPECT_EQ(r.SetFlag, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(r.AnaCh, (std::array<int, 2>{-1, -1}));
+    EXPECT_EQ(r.AnaStaText[1][0], "-1");
+    EXPECT_EQ(r.TrgSrcText, "");
+    EXPECT_EQ(r.TrModeText, "");
+    EXPECT_EQ(r.TrgLevOn, -1);
+    EXPECT_EQ(r.TrgUp, 0);
+}

@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace graphtest;
 
 namespace {
@@ -428,4 +431,49 @@ TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
     EXPECT_EQ(stopped, std::vector<int>{2});
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"}) << boxes.shown.value(1).text.toStdString();
     EXPECT_FALSE(w->RunFlag);
+}
+
+TEST_F(GraphFixture, BufferSizeOutOfRangeStartsNothing) {
+    for (int size : {0, 32768, 65535}) {
+        SCOPED_TRACE(size);
+        TearDown();
+        Start(10);
+        sim::GraphSim gs;
+        gs.buffSize = size;
+        Amp().SetGraph(0, gs);
+        graph::graph2_frm* w = Open();
+        Choose({0, -1});
+        w->BtnStart->click();
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_TRUE(FramesOf("C1").isEmpty());
+        EXPECT_FALSE(w->RunFlag);
+        EXPECT_FALSE(w->m_clsGraph2->GraphDataOK);
+        boxes.shown.clear();
+    }
+}
+
+TEST_F(GraphFixture, ScaleButtonsAfterARun) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.buffSize = 200;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({1, -1}, {0, -1, -1, -1});
+    w->BtnStart->click();
+    ASSERT_TRUE(w->m_clsGraph2->GraphDataOK);
+    EXPECT_FALSE(w->BtnGraphUp[1]->isEnabled()); // channel 2 is off
+    ASSERT_TRUE(w->BtnGraphUp[0]->isEnabled() && w->BtnGraphDown[2]->isEnabled());
+    // The motor's speed rises to about 3000: scale and zero line follow it.
+    w->BtnYOptimaze->click();
+    const sim::GraphSim took = Amp().Graph(0);
+    const auto [lo, hi] = std::minmax_element(took.a1.begin(), took.a1.end());
+    const double c = std::nearbyint((*hi - *lo) * 1.2 / 10 + 0.9);
+    const double d = c <= 10 ? c : std::ceil(c / 5) * 5;
+    EXPECT_EQ(w->CmbYDiv(0)->currentText(), QString::number(d));
+    EXPECT_EQ(w->lblCH1Zero[size_t(w->m_clsGraph2->GraphZeroPos[0])]->text(), "0");
+    const int z = w->m_clsGraph2->GraphZeroPos[0];
+    w->BtnGraphUp[0]->click();
+    EXPECT_EQ(w->m_clsGraph2->GraphZeroPos[0], std::max(z - 1, 0));
+    w->BtnGraphDown[2]->click();
+    EXPECT_EQ(w->m_clsGraph2->GraphZeroPos[2], 7);
 }
