@@ -1,10 +1,10 @@
 #include "graph/clsgraph2.h"
 
+#include "filtcalc.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "link/forms.h"
 #include "platform/sharedlib.h"
-#include "filtcalc.h"
 
 #include <QAction>
 
@@ -16,9 +16,9 @@ namespace graph {
 namespace {
 
 const GraphColor ColorTbl[10] = {
-    {"Blue", 0, 0, 255},       {"Green", 0, 255, 0},    {"Red", 255, 0, 0},
-    {"Magenta", 255, 0, 255},  {"Yellow", 255, 255, 0}, {"Cyan", 0, 255, 255},
-    {"Orange", 255, 200, 0},   {"pink", 255, 175, 175}, {"White", 255, 255, 255},
+    {"Blue", 0, 0, 255},          {"Green", 0, 255, 0},    {"Red", 255, 0, 0},
+    {"Magenta", 255, 0, 255},     {"Yellow", 255, 255, 0}, {"Cyan", 0, 255, 255},
+    {"Orange", 255, 200, 0},      {"pink", 255, 175, 175}, {"White", 255, 255, 255},
     {"LightGray", 192, 192, 192},
 };
 

@@ -19,15 +19,15 @@ class PictureBox;
 // What the model needs of the window it draws into. Both owning windows
 // provide these controls under the same roles.
 class GraphDisplay {
-public:
+  public:
     virtual ~GraphDisplay() = default;
     virtual PictureBox* PicGraph() = 0;
     virtual PictureBox* PicScale() = 0;
     virtual QLabel* lblSampling(int i) = 0;
     virtual QComboBox* CmbYDiv(int ch) = 0;
-    virtual QLabel* lblChZero(int ch, int d) = 0; // lblCH1Zero / lblCH2Zero
+    virtual QLabel* lblChZero(int ch, int d) = 0;              // lblCH1Zero / lblCH2Zero
     virtual void SetTickColor(int ch, int tick, QColor c) = 0; // linCh1 / linCh2
-    virtual QLabel* lblTriggrPos() = 0;           // the trigger marker; null when absent
+    virtual QLabel* lblTriggrPos() = 0; // the trigger marker; null when absent
     virtual int TriggerStripWidth() { return 0; }
     virtual void CursorRecalc(int) {}
 };
@@ -39,7 +39,7 @@ struct GraphColor {
 };
 
 class clsGraph2 {
-public:
+  public:
     clsGraph2(int ampType = 0);
 
     void Init(GraphDisplay* disp, const QString& fileId, int mode);
@@ -126,7 +126,7 @@ public:
     void BefDataStr();
     void BefDataSet();
 
-private:
+  private:
     struct Record {
         std::array<std::vector<double>, 2> a;
         std::array<std::vector<qint16>, 4> d;

@@ -26,12 +26,22 @@ namespace graph {
 
 namespace {
 
-const char* const PicFiles[14] = {"GraphUpOn.bmp", "GraphUpOff.bmp", "GraphDwnOn.bmp",
-                                  "GraphDwnOff.bmp", nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, "graphStartOn.bmp", "graphStartOff.bmp",
-                                  "graphStopOn.bmp", "graphStopOff.bmp"};
-const char* const CurFiles[6] = {"graphChainHOn.bmp", "graphChainHOff.bmp", "graphChainVOn.bmp",
-                                 "graphChainVOff.bmp", "graphCurOn.bmp", "graphCurOff.bmp"};
+const char* const PicFiles[14] = {"GraphUpOn.bmp",
+                                  "GraphUpOff.bmp",
+                                  "GraphDwnOn.bmp",
+                                  "GraphDwnOff.bmp",
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  nullptr,
+                                  "graphStartOn.bmp",
+                                  "graphStartOff.bmp",
+                                  "graphStopOn.bmp",
+                                  "graphStopOff.bmp"};
+const char* const CurFiles[6] = {"graphChainHOn.bmp",  "graphChainHOff.bmp", "graphChainVOn.bmp",
+                                 "graphChainVOff.bmp", "graphCurOn.bmp",     "graphCurOff.bmp"};
 
 constexpr int MinW = 670, MinH = 500;
 
@@ -131,8 +141,10 @@ void graph2_frm::Build() {
     for (int i = 0; i < 3; ++i) {
         BtnGraphUp[size_t(i)]->setText(QStringLiteral("^"));
         BtnGraphDown[size_t(i)]->setText(QStringLiteral("v"));
-        connect(BtnGraphUp[size_t(i)], &QPushButton::clicked, this, [this, i] { BtnGraphUp_Click(i); });
-        connect(BtnGraphDown[size_t(i)], &QPushButton::clicked, this, [this, i] { BtnGraphDown_Click(i); });
+        connect(BtnGraphUp[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { BtnGraphUp_Click(i); });
+        connect(BtnGraphDown[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { BtnGraphDown_Click(i); });
     }
 
     BtnWave = MakeButton(this, 580, 32, 69, 38);
@@ -179,8 +191,10 @@ void graph2_frm::Build() {
     connect(CmbXDiv, &QComboBox::activated, this, &graph2_frm::CmbXDiv_Click);
     connect(txtHardName, &QLineEdit::textChanged, this, &graph2_frm::txtHardName_Change);
     for (int ch = 0; ch < 2; ++ch)
-        connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this,
-                [this, ch] { m_clsGraph2->BtnGraph(ch); m_clsGraph2->DrawGraph(); });
+        connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this, [this, ch] {
+            m_clsGraph2->BtnGraph(ch);
+            m_clsGraph2->DrawGraph();
+        });
 }
 
 QLabel* graph2_frm::lblChZero(int ch, int d) {
@@ -237,13 +251,16 @@ bool graph2_frm::Form_Load() {
         g.AnaChCount = 0;
         m_clsGraph2->DrawGraph();
         ModelName.clear();
-        lblCH1->setStyleSheet(QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->AChColor[0]).name()));
+        lblCH1->setStyleSheet(
+            QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->AChColor[0]).name()));
         LblCh[0]->setStyleSheet(lblCH1->styleSheet());
-        lblCH2->setStyleSheet(QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->AChColor[1]).name()));
+        lblCH2->setStyleSheet(
+            QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->AChColor[1]).name()));
         LblCh[1]->setStyleSheet(lblCH2->styleSheet());
         for (int k = 0; k < 4; ++k)
             LblDigital[size_t(k)]->setStyleSheet(
-                QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->DChColor[size_t(k)]).name()));
+                QStringLiteral("color: %1")
+                    .arg(clsGraph2::ColorOf(m_clsGraph2->DChColor[size_t(k)]).name()));
         lblTriggrPos_->hide();
         LoadPictures();
 
@@ -286,8 +303,8 @@ bool graph2_frm::Form_Load() {
         CmbTrMode->clear();
         CmbTrMode->addItems({T(42), T(43)});
         CmbTrMode->setCurrentIndex(0);
-        for (QLabel* l : {lblTrig[0], lblTrig[1], LblCh[0], LblCh[1], LblDigital[0],
-                          LblDigital[1], LblDigital[2], LblDigital[3]})
+        for (QLabel* l : {lblTrig[0], lblTrig[1], LblCh[0], LblCh[1], LblDigital[0], LblDigital[1],
+                          LblDigital[2], LblDigital[3]})
             l->setText(T(44));
         picTrig->clear();
         BtnQuit->setText(sys.BtnText[3]);
@@ -307,8 +324,8 @@ bool graph2_frm::Form_Load() {
             m_clsGraph2->CursorCaption[size_t(i)] = T(65 + i);
         m_clsGraph2->CursorCaption[14] = sys.BtnText[3];
         lblTrig[2]->setText(T(83));
-        for (QLabel* l : {LblTrgJK, lblCHJK[0], lblCHJK[1], LblDigJK[0], LblDigJK[1],
-                          LblDigJK[2], LblDigJK[3]})
+        for (QLabel* l :
+             {LblTrgJK, lblCHJK[0], lblCHJK[1], LblDigJK[0], LblDigJK[1], LblDigJK[2], LblDigJK[3]})
             l->clear();
         BtnWave->setText(T(2));
         BtnTrigger->setText(T(3));
@@ -320,7 +337,8 @@ bool graph2_frm::Form_Load() {
         for (auto* b : BtnGraphDown)
             b->setEnabled(false);
         BtnYOptimaze->setEnabled(false);
-        for (QPushButton* b : {BtnWave, BtnTrigger, BtnStop, BtnStart, BtnCursor, BtnTuning, BtnQuit})
+        for (QPushButton* b :
+             {BtnWave, BtnTrigger, BtnStop, BtnStart, BtnCursor, BtnTuning, BtnQuit})
             b->setEnabled(true);
         HScroll1->setEnabled(false);
         HScroll1->setRange(0, 0);
@@ -422,7 +440,8 @@ void graph2_frm::resizeEvent(QResizeEvent* e) {
 }
 
 void graph2_frm::Form_Resize() {
-    QWidget* frame = parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    QWidget* frame =
+        parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     if (isMinimized() || frame->isMinimized())
         return;
     if (QWidget* main = sslink::MainMenus().MainForm; main && main->isMinimized())
@@ -451,10 +470,13 @@ void graph2_frm::Form_Resize() {
     BtnQuit->move(SW - BtnQuit->width() - 2, SH - BtnQuit->height() - 2);
     BtnYOptimaze->move(BtnYOptimaze->x(), SH - BtnYOptimaze->height() - 2);
     for (int i = 0; i < 2; ++i) {
-        LblChScl[size_t(i)]->move(LblChScl[size_t(i)]->x(), BtnYOptimaze->y() - LblChScl[size_t(i)]->height() - 2);
-        CmbYDiv_[size_t(i)]->move(CmbYDiv_[size_t(i)]->x(), LblChScl[size_t(i)]->y() - CmbYDiv_[size_t(i)]->height() - 2);
+        LblChScl[size_t(i)]->move(LblChScl[size_t(i)]->x(),
+                                  BtnYOptimaze->y() - LblChScl[size_t(i)]->height() - 2);
+        CmbYDiv_[size_t(i)]->move(CmbYDiv_[size_t(i)]->x(),
+                                  LblChScl[size_t(i)]->y() - CmbYDiv_[size_t(i)]->height() - 2);
         BtnGraphDown[size_t(i)]->move(BtnGraphDown[size_t(i)]->x(),
-                                      CmbYDiv_[size_t(i)]->y() - BtnGraphDown[size_t(i)]->height() - 2);
+                                      CmbYDiv_[size_t(i)]->y() - BtnGraphDown[size_t(i)]->height() -
+                                          2);
     }
     const int pl = PicGraph_->x(), pt = PicGraph_->y();
     const int ph = std::max(BtnGraphDown[0]->y() - pt - 10, 10);
@@ -466,11 +488,15 @@ void graph2_frm::Form_Resize() {
         const int y = int(Nearest((i - 1) * double(ph) / 10 + 10));
         PicScale_->lines[size_t(i)].line = QLine(44, y, 52, y);
         PicScale_->lines[size_t(12 + i)].line = QLine(101, y, 109, y);
-        lblCH1Zero[size_t(i - 1)]->move(lblCH1Zero[size_t(i - 1)]->x(), y - lblCH1Zero[size_t(i - 1)]->height() / 2);
-        lblCH2Zero[size_t(i - 1)]->move(lblCH2Zero[size_t(i - 1)]->x(), y - lblCH2Zero[size_t(i - 1)]->height() / 2);
+        lblCH1Zero[size_t(i - 1)]->move(lblCH1Zero[size_t(i - 1)]->x(),
+                                        y - lblCH1Zero[size_t(i - 1)]->height() / 2);
+        lblCH2Zero[size_t(i - 1)]->move(lblCH2Zero[size_t(i - 1)]->x(),
+                                        y - lblCH2Zero[size_t(i - 1)]->height() / 2);
     }
-    PicScale_->lines[0].line = QLine(44, PicScale_->lines[1].line.y1(), 44, PicScale_->lines[11].line.y1());
-    PicScale_->lines[12].line = QLine(101, PicScale_->lines[13].line.y1(), 101, PicScale_->lines[23].line.y1());
+    PicScale_->lines[0].line =
+        QLine(44, PicScale_->lines[1].line.y1(), 44, PicScale_->lines[11].line.y1());
+    PicScale_->lines[12].line =
+        QLine(101, PicScale_->lines[13].line.y1(), 101, PicScale_->lines[23].line.y1());
     const int mt = pt + ph + 1;
     lblMsec[2]->move(pl, mt);
     lblMsec[0]->move(pl + (pw - lblMsec[0]->width()) / 2, mt);
@@ -480,12 +506,17 @@ void graph2_frm::Form_Resize() {
     for (QLabel* l : lblSampling_)
         l->move(l->x(), SH - l->height() - 2);
     lblSampling_[1]->move(BtnQuit->x() - lblSampling_[1]->width() - 5, lblSampling_[1]->y());
-    lblSampling_[2]->move(lblSampling_[1]->x() - lblSampling_[2]->width() - 5, lblSampling_[2]->y());
-    lblSampling_[0]->move(lblSampling_[2]->x() - lblSampling_[0]->width() - 10, lblSampling_[0]->y());
-    lineSampling->setGeometry(lblSampling_[2]->x(), lblSampling_[2]->y() + lblSampling_[2]->height(),
+    lblSampling_[2]->move(lblSampling_[1]->x() - lblSampling_[2]->width() - 5,
+                          lblSampling_[2]->y());
+    lblSampling_[0]->move(lblSampling_[2]->x() - lblSampling_[0]->width() - 10,
+                          lblSampling_[0]->y());
+    lineSampling->setGeometry(lblSampling_[2]->x(),
+                              lblSampling_[2]->y() + lblSampling_[2]->height(),
                               lblSampling_[2]->width(), 1);
-    lblMsDev->move(BtnQuit->x() - lblMsDev->width() - 5, lblSampling_[0]->y() - lblMsDev->height() - 2);
-    CmbXDiv->move(lblMsDev->x() - CmbXDiv->width() - 5, lblSampling_[0]->y() - CmbXDiv->height() - 2);
+    lblMsDev->move(BtnQuit->x() - lblMsDev->width() - 5,
+                   lblSampling_[0]->y() - lblMsDev->height() - 2);
+    CmbXDiv->move(lblMsDev->x() - CmbXDiv->width() - 5,
+                  lblSampling_[0]->y() - CmbXDiv->height() - 2);
     lblMsg->move((pw - lblMsg->width()) / 2, (ph - lblMsg->height()) / 2);
 
     if (m_clsGraph2->CursorBtn && plotW0_ > 0 && plotH0_ > 0) {

@@ -23,7 +23,7 @@ namespace graph {
 
 class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     Q_OBJECT
-public:
+  public:
     explicit graph2_frm(QWidget* parent = nullptr);
     ~graph2_frm() override;
 
@@ -110,11 +110,11 @@ public:
     QWidget* lineSampling = nullptr;
     QLineEdit* txtHardName;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
-private:
+  private:
     void Build();
     void Form_Unload();
     void LoadPictures();
@@ -128,7 +128,7 @@ private:
     bool MultiAxis() const;
     void StopStation(int slot);
 
-    QByteArray curSta_;   // station character of the station being worked on
+    QByteArray curSta_; // station character of the station being worked on
     bool unloaded_ = false;
     bool inRun_ = false; // the run's handler is on the stack
     int plotW0_ = 0, plotH0_ = 0;

@@ -25,7 +25,8 @@ int Px(double v) {
 // The value of the number a text starts with ("." as decimal point); 0 when
 // it starts with none.
 double LeadingValue(const QString& t) {
-    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
     const auto m = re.match(t);
     return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
 }
@@ -101,8 +102,8 @@ void clsGraph2::AnaChPlot(QPainter& p, int k, int medium, int W, int H, double r
     flush();
 }
 
-void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int medium, int W,
-                          int H, double r, double s, int stripW) {
+void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int medium, int W, int H,
+                          double r, double s, int stripW) {
     const int yb = Px(H / 10.0 * (GraphZeroPos[2] + k));
     const int hi = Px(yb - 0.8 * H / 10);
     const QColor c = medium == 1 ? ColorOf(DChColor[size_t(k)]) : DigPaper;
@@ -178,7 +179,8 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
                 if (GraphTrigPos == -1) {
                     m->hide();
                 } else {
-                    const double xt = Nearest(r * t_[size_t(buffSize_ - 1)] * (GraphTrigPos / 10.0) / 10);
+                    const double xt =
+                        Nearest(r * t_[size_t(buffSize_ - 1)] * (GraphTrigPos / 10.0) / 10);
                     m->move(Px(xt + s + 5) - m->width() / 2, m->y());
                     m->show();
                 }

@@ -71,8 +71,8 @@ double graph2_frm::ScaleFactor(const QByteArray& code) {
     static const struct {
         const char* code;
         double f;
-    } table[] = {{"0000", 1},      {"0001", 2},       {"0002", 4},       {"0003", 8},
-                 {"0004", 16},     {"0005", 32},      {"FFFF", 1.0 / 2}, {"FFFE", 1.0 / 4},
+    } table[] = {{"0000", 1},       {"0001", 2},        {"0002", 4},       {"0003", 8},
+                 {"0004", 16},      {"0005", 32},       {"FFFF", 1.0 / 2}, {"FFFE", 1.0 / 4},
                  {"FFFD", 1.0 / 8}, {"FFFC", 1.0 / 16}, {"FFFB", 1.0 / 32}};
     for (const auto& e : table)
         if (code == e.code)
@@ -103,7 +103,8 @@ int graph2_frm::IntervalCalc() {
         return -1;
     const int b = r.mid(2, 4).toInt(&ok, 16);
     const double d = (u + 1) * 1000.0 / 4500, f = (b + 1) * 1000.0 / 4500;
-    double a = std::nearbyint((m_clsGraph2->TimeDev * 10.0 / (m_clsGraph2->BuffSize() + 1) - f) / d);
+    double a =
+        std::nearbyint((m_clsGraph2->TimeDev * 10.0 / (m_clsGraph2->BuffSize() + 1) - f) / d);
     a = std::clamp(a, 0.0, 65535.0);
     SamplePeriod = f + a * d;
     return int(a);

@@ -180,7 +180,8 @@ void graph2_frm::TrigSet(bool flag) {
             lblTrig[0]->setText(a.Name);
             const double scale = a.ChScale != 0 ? a.ChScale : 1.0;
             const long long n = std::llrint(m.TrigLevVal / scale);
-            TrigLevStr = QByteArray::number(quint16(n & 0xFFFF), 16).toUpper().rightJustified(4, '0');
+            TrigLevStr =
+                QByteArray::number(quint16(n & 0xFFFF), 16).toUpper().rightJustified(4, '0');
             lblTrig[1]->setText(QString::number(m.TrigLevVal, 'g', 15) + ' ' + a.Unit);
         } else {
             const bool out = src >= 2000;

@@ -13,7 +13,7 @@ namespace graph {
 
 // One amplifier type's stored graph settings.
 struct GraphSetRec {
-    std::array<int, 2> SetFlag{};      // 0: channels stored, 1: trigger stored
+    std::array<int, 2> SetFlag{}; // 0: channels stored, 1: trigger stored
     std::array<int, 2> AnaCh{-1, -1};
     std::array<int, 2> AnaColor{-1, -1};
     std::array<std::array<QString, 2>, 2> AnaStaText{{{"-1", "-1"}, {"-1", "-1"}}};

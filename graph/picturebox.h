@@ -13,7 +13,7 @@ namespace graph {
 
 class PictureBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     // Clears the picture to the back colour (and sizes it to the widget).
@@ -29,11 +29,11 @@ public:
     };
     std::vector<LineCtl> lines; // line controls on this surface
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
-private:
+  private:
     QImage image_;
     QColor back_ = Qt::black;
 };

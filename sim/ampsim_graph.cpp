@@ -64,11 +64,16 @@ void TakeRecord(GraphSim& g) {
     }
     auto wave = [&](int code, int i) -> qint16 {
         switch (code) {
-        case 0: return Clip16(cmd[size_t(i)]);
-        case 1: return Clip16(spd[size_t(i)]);
-        case 2: return Clip16(trq[size_t(i)]);
-        case 3: return Clip16(err[size_t(i)]);
-        default: return Clip16(1000 * std::sin(2 * M_PI * (code % 7 + 1) * i / n));
+        case 0:
+            return Clip16(cmd[size_t(i)]);
+        case 1:
+            return Clip16(spd[size_t(i)]);
+        case 2:
+            return Clip16(trq[size_t(i)]);
+        case 3:
+            return Clip16(err[size_t(i)]);
+        default:
+            return Clip16(1000 * std::sin(2 * M_PI * (code % 7 + 1) * i / n));
         }
     };
     // Analog channel of a channel-setting code: the channel whose data
@@ -91,7 +96,8 @@ void TakeRecord(GraphSim& g) {
         const bool servo = true, running = cmd[size_t(i)] != 0;
         const bool zeroSpeed = std::fabs(spd[size_t(i)]) < 50;
         const bool inPos = std::fabs(cmd[size_t(i)] - spd[size_t(i)]) < 30 && !running;
-        g.dig[size_t(i)] = quint8((servo ? 1 : 0) | (running ? 2 : 0) | (zeroSpeed ? 4 : 0) | (inPos ? 8 : 0));
+        g.dig[size_t(i)] =
+            quint8((servo ? 1 : 0) | (running ? 2 : 0) | (zeroSpeed ? 4 : 0) | (inPos ? 8 : 0));
     }
 }
 
@@ -115,8 +121,10 @@ AmpSim::Reply AmpSim::GraphRead(Station& st, const QByteArray& data) {
     GraphSim& g = st.graph;
     const int dn = data.toInt(nullptr, 16);
     switch (dn) {
-    case 0x00: return {'A', HexN(quint32(g.channels), 4)};
-    case 0x01: return {'A', HexN(quint32(g.buffSize), 4)};
+    case 0x00:
+        return {'A', HexN(quint32(g.channels), 4)};
+    case 0x01:
+        return {'A', HexN(quint32(g.buffSize), 4)};
     case 0x02: {
         int digit = 0;
         if (g.armed && g.busyLeft > 0) {
@@ -128,14 +136,16 @@ AmpSim::Reply AmpSim::GraphRead(Station& st, const QByteArray& data) {
         }
         return {'A', HexN(quint32(digit), 4)};
     }
-    case 0x03: return {'A', HexN(quint32(g.unitStep), 4)};
+    case 0x03:
+        return {'A', HexN(quint32(g.unitStep), 4)};
     case 0x04: {
         QByteArray out;
         for (int i = 0; i < 4; ++i)
             out += HexN(quint8(g.modelName.leftJustified(4, ' ').at(i)), 2);
         return {'A', out};
     }
-    case 0x05: return {'A', HexN(quint32(g.basePeriod), 4)};
+    case 0x05:
+        return {'A', HexN(quint32(g.basePeriod), 4)};
     default:
         if (dn >= 0x11 && dn - 0x11 < g.channels)
             return {'A', "00" + HexN(quint32(CodeOf(g, dn - 0x11)), 2)};
@@ -222,7 +232,8 @@ AmpSim::Reply AmpSim::GraphSample(Station& st, const QByteArray& data) {
     g.sampleReads++;
     QByteArray out = "000";
     if (j >= 0 && j < n) {
-        out += HexN(g.dig[size_t(j)], 1) + HexN(quint16(g.a1[size_t(j)]), 4) + HexN(quint16(g.a2[size_t(j)]), 4);
+        out += HexN(g.dig[size_t(j)], 1) + HexN(quint16(g.a1[size_t(j)]), 4) +
+               HexN(quint16(g.a2[size_t(j)]), 4);
         g.readPtr = std::max(g.readPtr, j + 1);
     } else {
         out += "000000000";

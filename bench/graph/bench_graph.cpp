@@ -17,7 +17,7 @@
 namespace {
 
 class BenchDisplay : public QWidget, public graph::GraphDisplay {
-public:
+  public:
     BenchDisplay() {
         pic = new graph::PictureBox(this);
         pic->setGeometry(0, 0, 800, 400);
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     m.TimeDev = 100; // 1000 ms on screen: 2000 of 32767 samples
     m.GrapgXPos = m.HScrollMax();
     const double scrolled = PerDraw(m, 50);
-    std::printf("full graph redraw: %.2f ms = %.3f of a 60 Hz frame\n", whole, whole / (1000.0 / 60));
+    std::printf("full graph redraw: %.2f ms = %.3f of a 60 Hz frame\n", whole,
+                whole / (1000.0 / 60));
     std::printf("scrolled redraw (1/16 in view): %.2f ms = %.3f of the full redraw\n", scrolled,
                 scrolled / whole);
     return 0;

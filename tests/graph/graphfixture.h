@@ -26,7 +26,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace graphtest {
 
 class GraphFixture : public testsupport::LinkFixture {
-protected:
+  protected:
     void TearDown() override {
         if (win)
             delete win.data();

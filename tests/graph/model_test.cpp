@@ -49,7 +49,7 @@ TEST(GraphModel, SizingAndSampleAccess) {
     EXPECT_THROW(m.DCh(3, 2000), std::out_of_range);
     m.SetACh(0, 2999, 7.5);
     EXPECT_EQ(m.ACh(0, 5000), 7.5); // beyond the array: the last element
-    m.SetACh(1, 2.5, 1.0);           // index halves to even: 2
+    m.SetACh(1, 2.5, 1.0);          // index halves to even: 2
     EXPECT_EQ(m.ACh(1, 2), 1.0);
     EXPECT_EQ(m.ACh(1, 3.5), 0.0);
     // A negative count is only stored.

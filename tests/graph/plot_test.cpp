@@ -42,10 +42,8 @@ TEST(GraphPlot, OptimiseChoosesScaleAndZeroLine) {
         QString ydiv;
         QString top, bottom;
     } cases[] = {
-        {-12, 58, 7, "10", "70", "-30"},
-        {0, 1000, 9, "125", "1125", "-125"},
-        {2000, 2100, 10, "253", "2530", "0"},
-        {0, 0, 5, "1", "5", "-5"},
+        {-12, 58, 7, "10", "70", "-30"},        {0, 1000, 9, "125", "1125", "-125"},
+        {2000, 2100, 10, "253", "2530", "0"},   {0, 0, 5, "1", "5", "-5"},
         {-2100, -2000, 0, "253", "0", "-2530"},
     };
     for (const auto& c : cases) {
@@ -84,11 +82,11 @@ TEST(GraphPlot, ZeroLineMovesStopAtTheirLimits) {
         {0, 1, 10, 10, {-1, -1, -1, -1}}, // analog at the bottom stays
         {0, 0, 0, 0, {-1, -1, -1, -1}},
         {0, 0, 5, 4, {-1, -1, -1, -1}},
-        {2, 1, 7, 8, {0, 1, -1, -1}},     // digital 0 and 1 on: stops at 8
+        {2, 1, 7, 8, {0, 1, -1, -1}}, // digital 0 and 1 on: stops at 8
         {2, 1, 8, 8, {0, 1, -1, -1}},
         {2, 1, 8, 9, {0, -1, -1, -1}},
         {2, 1, 6, 6, {0, 1, 2, 3}},
-        {2, 0, 1, 1, {0, -1, -1, -1}},    // the high level of digital 0 stays inside
+        {2, 0, 1, 1, {0, -1, -1, -1}}, // the high level of digital 0 stays inside
         {2, 0, 2, 1, {0, -1, -1, -1}},
     };
     for (const auto& c : cases) {
@@ -115,7 +113,8 @@ TEST(GraphPlot, ChannelOffShowsOnlyTheZeroMark) {
     for (int d = 0; d <= 10; ++d) {
         EXPECT_EQ(b.d.zero[1][size_t(d)]->text(), d == 4 ? "0" : "") << d;
         EXPECT_EQ(b.d.zero[1][size_t(d)]->font().bold(), d == 4);
-        EXPECT_EQ(b.d.scale->lines[size_t(12 + d + 1)].color, d == 4 ? QColor(255, 0, 0) : QColor(Qt::black));
+        EXPECT_EQ(b.d.scale->lines[size_t(12 + d + 1)].color,
+                  d == 4 ? QColor(255, 0, 0) : QColor(Qt::black));
     }
     EXPECT_EQ(b.m.YDiv[1], 0);
 }
@@ -157,8 +156,8 @@ TEST(GraphPlot, TriggerMarkAndEmptyRecord) {
     b.m.GraphDataOK = false;
     b.m.DrawGraph();
     const QColor grid(0, 128, 0);
-    EXPECT_EQ(b.At(50, 10), grid);          // vertical grid line at 1/10
-    EXPECT_EQ(b.At(10, 30), grid);          // horizontal one
+    EXPECT_EQ(b.At(50, 10), grid);           // vertical grid line at 1/10
+    EXPECT_EQ(b.At(10, 30), grid);           // horizontal one
     EXPECT_EQ(b.At(20, 150 + 1), Qt::black); // no trace at the zero line
 }
 
@@ -215,7 +214,8 @@ QImage PlainPlot(clsGraph2& m, int W, int H) {
             const int x1 = X(i), x2 = X(i + 1);
             if (!(x1 <= W && x2 >= 0))
                 continue;
-            const double y1 = graph::Nearest(y0 + g * m.ACh(k, i)), y2 = graph::Nearest(y0 + g * m.ACh(k, i + 1));
+            const double y1 = graph::Nearest(y0 + g * m.ACh(k, i)),
+                         y2 = graph::Nearest(y0 + g * m.ACh(k, i + 1));
             if ((y1 < 0 && y2 < 0) || (y1 > H && y2 > H))
                 continue;
             p.drawLine(QLineF(x1, y1, x2, y2));

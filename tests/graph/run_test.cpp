@@ -6,10 +6,10 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +41,9 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
     QAction open, save, print;
     sslink::MainMenus().FileItem = {&open, &save, &print};
     bool offDuringRun = false;
-    During([&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() >= 3; },
-           [&] { offDuringRun = !open.isEnabled() && !save.isEnabled() && w->lblMsg->isVisible(); });
+    During(
+        [&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() >= 3; },
+        [&] { offDuringRun = !open.isEnabled() && !save.isEnabled() && w->lblMsg->isVisible(); });
     w->BtnStart->click();
     EXPECT_TRUE(offDuringRun);
     EXPECT_TRUE(open.isEnabled() && save.isEnabled() && print.isEnabled());
@@ -52,19 +53,21 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
     QStringList expect = {"41 00"};
     for (int k = 0; k < 8; ++k)
         expect << "41 " + Hex2(0x11 + k);
-    expect << "41 04"        // model name
-           << "41 02"        // idle before the set-up
-           << "41 01"        // buffer size
-           << "41 03" << "41 05"
+    expect << "41 04" // model name
+           << "41 02" // idle before the set-up
+           << "41 01" // buffer size
+           << "41 03"
+           << "41 05"
            << "C1 000AFFFFFF0100"
-           << "C1 010006"    // 50 ms/div, 300 samples: (500/301 - f) / d = 6.48 -> 6
-           << "C1 026100";   // position 30, falling, input bit 0
+           << "C1 010006"  // 50 ms/div, 300 samples: (500/301 - f) / d = 6.48 -> 6
+           << "C1 026100"; // position 30, falling, input bit 0
     for (int n = 0x81; n <= 0x88; ++n)
         expect << "C2 " + Hex2(n) + "0000";
     expect << "C1 051EA5";
     for (int i = 0; i <= gs.busyPolls; ++i)
         expect << "41 02";
-    expect << "43 01" << "43 00"; // scale exponents of channels 1 and 2
+    expect << "43 01"
+           << "43 00"; // scale exponents of channels 1 and 2
     for (int j = 0; j < 300; ++j)
         expect << "42 " + Hex2(j);
     EXPECT_EQ(Frames(), expect);
@@ -83,7 +86,7 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
         ASSERT_EQ(m.DCh(2, j), (took.dig[size_t(j)] >> 2) & 1) << j;
         highs += m.DCh(0, j);
     }
-    EXPECT_EQ(highs, 300); // servo on throughout
+    EXPECT_EQ(highs, 300);         // servo on throughout
     EXPECT_GT(took.a1[200], 1000); // the motor moved
     EXPECT_NEAR(m.TimeSum(299), 299 * period, 1e-9);
     EXPECT_EQ(m.GraphTrigPos, 30);
@@ -141,8 +144,8 @@ TEST_F(GraphFixture, IntervalCountFromTheAmplifiersSteps) {
         double period;
     } cases[] = {
         {50, 1000, 0, 0, 1, 2000.0 / 4500},
-        {1, 1000, 0, 0, 0, 1000.0 / 4500},              // negative: none
-        {9999999, 10, 0, 0, 65535, 1000.0 / 4500 * 65536}, // beyond: the largest
+        {1, 1000, 0, 0, 0, 1000.0 / 4500},                        // negative: none
+        {9999999, 10, 0, 0, 65535, 1000.0 / 4500 * 65536},        // beyond: the largest
         {100, 100, 1, 3, 20, 4000.0 / 4500 + 20 * 2000.0 / 4500}, // (9.90 - 0.89) / 0.44 = 20.3
     };
     for (const auto& c : cases) {
@@ -166,7 +169,7 @@ TEST(GraphScale, ExponentCodes) {
         const char* code;
         double f;
     } cases[] = {{"0000", 1}, {"0001", 2}, {"0005", 32}, {"FFFF", 0.5}, {"FFFB", 1.0 / 32},
-                 {"0006", 1}, {"FFFA", 1}, {"", 1}, {"zz", 1}};
+                 {"0006", 1}, {"FFFA", 1}, {"", 1},      {"zz", 1}};
     for (auto c : cases)
         EXPECT_EQ(graph::graph2_frm::ScaleFactor(c.code), c.f) << c.code;
 }
@@ -281,7 +284,9 @@ TEST_F(GraphFixture, LinkFailureAfterTheStartStopsTheArmedStation) {
     graph::graph2_frm* w = Open();
     Choose({0, -1});
     During([&] { return FramesOf("C1 05").size() == 1; },
-           [&] { Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4); });
+           [&] {
+               Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+           });
     w->BtnStart->click();
     EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
     EXPECT_EQ(Frames().last(), "C1 061EA5");
@@ -353,8 +358,8 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
     g.TrgStaSel[0] = 2;
     Choose({4, 1});
     w->BtnStart->click();
-    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString()
-                                       << boxes.shown.value(0).text.toStdString();
+    ASSERT_TRUE(boxes.shown.isEmpty())
+        << boxes.Numbers().join(' ').toStdString() << boxes.shown.value(0).text.toStdString();
     std::vector<int> starts;
     QStringList trig1, trig2;
     for (const sim::LogEntry& e : Amp().Log()) {
@@ -364,7 +369,7 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
             (e.station == 1 ? trig1 : trig2) << QString::fromLatin1(e.data);
     }
     EXPECT_EQ(starts, (std::vector<int>{1, 2})); // the trigger axis last
-    EXPECT_EQ(trig1, QStringList{"0200F1"});    // no source: the other axis runs free
+    EXPECT_EQ(trig1, QStringList{"0200F1"});     // no source: the other axis runs free
     EXPECT_EQ(trig2, QStringList{"0200FF"});
     const sim::GraphSim a1 = Amp().Graph(1), a2 = Amp().Graph(2);
     auto& m = *w->m_clsGraph2;

@@ -11,7 +11,7 @@
 #include <array>
 
 class TestDisplay : public QWidget, public graph::GraphDisplay {
-public:
+  public:
     explicit TestDisplay(int w = 500, int h = 300) {
         pic = new graph::PictureBox(this);
         pic->setGeometry(124, 76, w, h);
@@ -33,7 +33,9 @@ public:
     QLabel* lblSampling(int i) override { return i == 2 ? sampling : nullptr; }
     QComboBox* CmbYDiv(int ch) override { return cmb[size_t(ch)]; }
     QLabel* lblChZero(int ch, int d) override { return zero[size_t(ch)][size_t(d)]; }
-    void SetTickColor(int ch, int tick, QColor c) override { scale->lines[size_t(ch * 12 + tick)].color = c; }
+    void SetTickColor(int ch, int tick, QColor c) override {
+        scale->lines[size_t(ch * 12 + tick)].color = c;
+    }
     QLabel* lblTriggrPos() override { return trig; }
     void CursorRecalc(int) override { ++recalcs; }
 

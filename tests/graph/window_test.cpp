@@ -138,10 +138,8 @@ TEST_F(GraphFixture, MachineNameKeepsEighteenBytes) {
         QString typed;
         QString kept;
     } cases[] = {
-        {QString(19, 'a'), QString(18, 'a')},
-        {QString(30, 'b'), QString(18, 'b')},
-        {dbl.repeated(10), dbl.repeated(9)},
-        {dbl.repeated(8) + "xyz", dbl.repeated(8) + "xy"},
+        {QString(19, 'a'), QString(18, 'a')}, {QString(30, 'b'), QString(18, 'b')},
+        {dbl.repeated(10), dbl.repeated(9)},  {dbl.repeated(8) + "xyz", dbl.repeated(8) + "xy"},
         {QString(18, 'c'), QString(18, 'c')},
     };
     for (const auto& c : cases) {
