@@ -1,7 +1,9 @@
 // The graph window against the simulated amplifier: its opening per type,
 // stored settings, layout, machine name, and what a closing does.
 #include "graphfixture.h"
+#include "link/forms.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,4 +174,33 @@ TEST_F(GraphFixture, ResizeSnapsAndScalesTheShownCursors) {
     w->showMinimized();
     w->Form_Resize();
     EXPECT_EQ(m.CursorPosH, (std::array<int, 2>{152, 452}));
+}
+
+TEST_F(GraphFixture, MainWindowItemsAndQuit) {
+    Start(10);
+    std::vector<bool> analyser;
+    std::vector<int> tuning;
+    graph::Hooks().AnalyserItemEnable = [&](bool on) { analyser.push_back(on); };
+    graph::Hooks().TuningOpen = [&](int item) { tuning.push_back(item); };
+    QAction open, save, print;
+    sslink::MainMenus().FileItem = {&open, &save, &print};
+    graph::graph2_frm* w = Open();
+    EXPECT_EQ(analyser, std::vector<bool>{false});
+    // Activation applies the model's menu states: Open only.
+    w->Form_Activate();
+    EXPECT_TRUE(open.isEnabled());
+    EXPECT_FALSE(save.isEnabled() || print.isEnabled());
+    sslink::Sys().UserFilePath = "/tmp/x.gpf";
+    w->Form_Deactivate();
+    EXPECT_FALSE(open.isEnabled());
+    EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+    w->BtnTuning->click();
+    EXPECT_EQ(tuning, std::vector<int>{1});
+    w->Form_Activate();
+    w->BtnQuit->click();
+    EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
+    EXPECT_EQ(analyser, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(open.isEnabled()); // closed: the File items are off
+    EXPECT_TRUE(Frames().isEmpty());
+    sslink::MainMenus().Reset();
 }
