@@ -70,6 +70,34 @@ struct AmpOptions {
     int paraFlag = 0;
 };
 
+// A sampling run of the graph: the set-up the client sent, the record the
+// amplifier takes when started, and the read pointer of the upload.
+struct GraphSim {
+    int channels = 8;               // analog channels offered
+    std::vector<int> codes;         // channel code of each; empty: 0, 1, 2, ...
+    int buffSize = 500;             // samples per record
+    int unitStep = 0;               // u: interval unit (u + 1) / 4.5 us
+    int basePeriod = 0;             // b: base period (b + 1) / 4.5 us
+    int busyPolls = 3;              // status polls busy after a start
+    QByteArray modelName = "SV10";  // four characters
+    std::map<int, QByteArray> exponent; // scale exponent code by channel index
+    // Sent by the client.
+    QByteArray chSet = "FFFFFFFFFFFF";
+    int interval = 0;
+    QByteArray trigField = "00FF";
+    bool trigAnalog = false;
+    int trigLevel = 0;
+    std::vector<QByteArray> zeroed;
+    int starts = 0, stops = 0;
+    // Record.
+    bool armed = false;
+    int busyLeft = 0;
+    int readPtr = 0;
+    int sampleReads = 0;
+    std::vector<qint16> a1, a2;
+    std::vector<quint8> dig;
+};
+
 // The guard value that reset, start/stop and block-write commands carry.
 inline constexpr char GuardValue[] = "1EA5";
 
@@ -130,6 +158,9 @@ public:
     // whether a block write is open.
     void SetReported(int station, std::vector<int> paraNos);
     bool InBlockWrite(int station) const;
+    // The graph's sampling state of a station (tests set it up and look).
+    GraphSim Graph(int station) const;
+    void SetGraph(int station, const GraphSim& g);
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -161,6 +192,7 @@ private:
         size_t cursor1 = 0, cursor2 = 0;
         MoniState moni;
         std::vector<int> reported;
+        GraphSim graph;
     };
     struct Reply {
         char status = 'A';
@@ -195,6 +227,11 @@ private:
     Reply MoniRead(Station& st, const QByteArray& data);
     Reply MoniClear(Station& st, const QByteArray& data);
     bool UnitStation(const Station& st) const;
+    Reply GraphRead(Station& st, const QByteArray& data);
+    Reply GraphWrite(Station& st, const QByteArray& data);
+    Reply GraphZero(Station& st, const QByteArray& data);
+    Reply GraphSample(Station& st, const QByteArray& data);
+    Reply GraphExponent(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);

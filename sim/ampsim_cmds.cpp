@@ -127,6 +127,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
         {"09", &AmpSim::MoniRead},   {"89", &AmpSim::MoniClear},  {"0D", &AmpSim::ParamErrItem},
         {"0E", &AmpSim::ParamErrItem2},
+        {"41", &AmpSim::GraphRead},  {"C1", &AmpSim::GraphWrite}, {"C2", &AmpSim::GraphZero},
+        {"42", &AmpSim::GraphSample}, {"43", &AmpSim::GraphExponent},
     };
     auto h = table.find(cmd);
     if (h == table.end())
