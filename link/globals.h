@@ -108,4 +108,8 @@ SysState& Sys();
 inline constexpr std::array<const char*, 8> ParaBlockSet = {
     "", "0000", "000A", "000B", "000C", "000E", "100E", "110E"}; // index 1..7
 
+// The guard value that clear, reset, start/stop, mode-entry and
+// block-write-enable requests carry.
+inline constexpr char GuardVal[] = "1EA5";
+
 } // namespace sslink

@@ -2,6 +2,8 @@
 // The simulated amplifier: answers the link's frames on a pseudo-terminal
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
+#include "sim/ampsim_testop.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -110,6 +112,17 @@ public:
     int OpEndBit() const { return opEndBit_; }
     // "00"/"12": whether the amplifier is ready for a gain search.
     void SetSearchReady(int station, bool ready);
+    // Test operation (ampsim_testop.cpp): the amplifier's inputs, its
+    // limits and answers, the mode it is in, and the motor it moves.
+    void SetTestInput(int station, quint32 word);
+    void SetTestLimits(int station, int maxSpeed, qint32 maxAccTime);
+    void SetConfirm(int station, char c);
+    void SetPermitReads(int station, int reads);
+    void SetTestMode(int station, char mode);
+    void SetStrokeEnds(int station, double fwd, double rev);
+    void SetStrokeWord(int station, int word); // -1: from the position
+    void SetGear(int station, qint16 num, qint16 den);
+    TestOp TestState(int station); // advanced to now
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -133,6 +146,7 @@ private:
         quint32 inputWord = 0;
         int opEndAfter = -1; // reads of the status word left until the operation ends
         bool searchReady = true;
+        TestOp top;
     };
     struct Reply {
         char status = 'A';
@@ -161,6 +175,12 @@ private:
     Reply Status00(Station& st, const QByteArray& data);
     Reply SignalRead(Station& st, const QByteArray& data);
     Reply SignalWrite(Station& st, const QByteArray& data);
+    Reply TestModeCmd(Station& st, const QByteArray& data);
+    Reply TestValueCmd(Station& st, const QByteArray& data);
+    Reply TestSignalCmd(Station& st, const QByteArray& data);
+    Reply TestReadCmd(Station& st, const QByteArray& data);
+    void TestAdvance(Station& st);
+    void TestSeed(Station& st);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);

@@ -108,6 +108,7 @@ void AmpSim::Seed(int stationNo, Station& st) {
             st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};
         st.params[0x1F] = {'0', '0', 0x000100};
     }
+    TestSeed(st);
     if (type == 12 && stationNo == opt_.unitStation) {
         // The unit lists its axes' station numbers at parameters 0A to 12.
         const std::vector<int> axes = Axes();
@@ -125,6 +126,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
         {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
         {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
+        {"8B", &AmpSim::TestModeCmd}, {"A0", &AmpSim::TestValueCmd}, {"A1", &AmpSim::TestSignalCmd},
+        {"2A", &AmpSim::TestReadCmd},
     };
     auto h = table.find(cmd);
     if (h == table.end())
