@@ -169,7 +169,8 @@ AmpSim::Reply AmpSim::TestValueCmd(Station& st, const QByteArray& data) {
             t.accTime = n;
             return {'A', {}};
         }
-        if (t.mode != '2')
+        // A move needs the positioning mode; a zero distance moves nothing.
+        if (t.mode != '2' && n != 0)
             return {'D', {}};
         t.target = t.pos + n;
         t.moving = n != 0;
