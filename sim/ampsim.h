@@ -122,6 +122,7 @@ public:
     void SetStrokeEnds(int station, double fwd, double rev);
     void SetStrokeWord(int station, int word); // -1: from the position
     void SetGear(int station, qint16 num, qint16 den);
+    void SetAlarmOnMode(int station, int alarmNo); // raised when a mode is selected
     TestOp TestState(int station); // advanced to now
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);

@@ -149,6 +149,8 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
     if (!t.armed && rest != "0003")
         return {'D', {}};
     t.mode = rest[3];
+    if (t.alarmOnMode)
+        st.alarm = t.alarmOnMode;
     return {'A', {}};
 }
 
@@ -308,6 +310,11 @@ void AmpSim::SetStrokeEnds(int station, double fwd, double rev) {
 void AmpSim::SetStrokeWord(int station, int word) {
     std::lock_guard lk(mu_);
     stations_[station].top.strokeForce = word;
+}
+
+void AmpSim::SetAlarmOnMode(int station, int alarmNo) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.alarmOnMode = alarmNo;
 }
 
 void AmpSim::SetGear(int station, qint16 num, qint16 den) {

@@ -21,6 +21,7 @@ struct TestOp {
     int permitReads = 0;      // reads of the permission bit before it sets (-1 never)
     qint16 gearNum = 1, gearDen = 1;
     int loadValue = 37;
+    int alarmOnMode = 0;      // an alarm the amplifier raises when a mode is selected
     // Motor.
     double vel = 0;           // r/min, signed
     double pos = 0;           // pulses

@@ -347,10 +347,6 @@ bool jogope_frm::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    // A key the control leaves comes to the window as the same event.
-    if (e == lastKey_)
-        return false;
-    lastKey_ = e;
     // Shift alone, with any key: stop.
     if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
         Qt::ShiftModifier) {
@@ -360,7 +356,8 @@ bool jogope_frm::eventFilter(QObject* o, QEvent* e) {
         }
         if (!Closing)
             Command1[0]->setFocus();
-        return false;
+        return true; // handled once: the window does not see it again
+
     }
     if ((o == Text1 || o == Text2) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
         auto* box = static_cast<QLineEdit*>(o);

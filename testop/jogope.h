@@ -52,7 +52,6 @@ private:
     bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
     bool inRun_ = false;
     bool stopAsked_ = false;
-    const QEvent* lastKey_ = nullptr;
 };
 
 // The window made and loaded apart (for the main window's child frames),

@@ -448,16 +448,13 @@ bool posope_frm::eventFilter(QObject* o, QEvent* e) {
     if (e->type() != QEvent::KeyPress)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    // A key the control leaves comes to the window as the same event.
-    if (e == lastKey_)
-        return false;
-    lastKey_ = e;
     if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
         Qt::ShiftModifier) {
         StopKey();
         if (!Closing)
             Command1[2]->setFocus();
-        return false;
+        return true; // handled once: the window does not see it again
+
     }
     if (bi >= 0 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
         bool empty = false;

@@ -64,7 +64,6 @@ private:
     void StopKey();
     bool inRun_ = false;
     bool stopAsked_ = false;
-    const QEvent* lastKey_ = nullptr;
 };
 
 QWidget* MakePosope();
