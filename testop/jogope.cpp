@@ -21,8 +21,15 @@ namespace {
 
 // Rows of group 23.
 enum JogRow {
-    AccRow = 2, SpeedRow = 3, SignalRow = 4, MaxSpeedRow = 11, MaxAccRow = 12,
-    SavedSpeedRow = 14, ParaReadRow = 15, ParaWriteRow = 17, StrokeRow = 19,
+    AccRow = 2,
+    SpeedRow = 3,
+    SignalRow = 4,
+    MaxSpeedRow = 11,
+    MaxAccRow = 12,
+    SavedSpeedRow = 14,
+    ParaReadRow = 15,
+    ParaWriteRow = 17,
+    StrokeRow = 19,
 };
 constexpr SeqRows kRows{0, 1, 4, 5, 6, 7, 8, 9, 10, 13};
 
@@ -44,9 +51,12 @@ jogope_frm::jogope_frm() : TestPage(kRows, "0001", 100) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     const int ys[2] = {20, 80};
     for (int e = 0; e < 2; ++e) {
-        Label1[size_t(3 * e)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e), 10, ys[e], 130);
-        Label1[size_t(3 * e + 1)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 1), 150, ys[e] + 26, 110);
-        Label1[size_t(3 * e + 2)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 2), 265, ys[e], 60);
+        Label1[size_t(3 * e)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e), 10, ys[e], 130);
+        Label1[size_t(3 * e + 1)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 1), 150, ys[e] + 26, 110);
+        Label1[size_t(3 * e + 2)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 2), 265, ys[e], 60);
     }
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -252,7 +262,8 @@ bool jogope_frm::Datawrite() {
         return false;
     if (sslink::Sys().AmpType == 7) {
         const QString t = Text2->text().rightJustified(8, QLatin1Char('0'));
-        if (Servowrite(0, QStringLiteral("1"), t) != 0 || Servowrite(1, QStringLiteral("1"), t) != 0) {
+        if (Servowrite(0, QStringLiteral("1"), t) != 0 ||
+            Servowrite(1, QStringLiteral("1"), t) != 0) {
             Close();
             return false;
         }
@@ -357,7 +368,6 @@ bool jogope_frm::eventFilter(QObject* o, QEvent* e) {
         if (!Closing)
             Command1[0]->setFocus();
         return true; // handled once: the window does not see it again
-
     }
     if ((o == Text1 || o == Text2) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
         auto* box = static_cast<QLineEdit*>(o);

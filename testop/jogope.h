@@ -13,7 +13,7 @@ namespace testop {
 
 class jogope_frm : public TestPage {
     Q_OBJECT
-public:
+  public:
     jogope_frm();
     bool Form_Load();
 
@@ -35,7 +35,7 @@ public:
     std::array<QString, 2> SavedValues;
     int SavedCount = 0;
 
-protected:
+  protected:
     bool PreEntrySignal() override;
     bool Limits() override;
     bool AfterEnter() override;
@@ -44,7 +44,7 @@ protected:
     void ExitAfter() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     bool Datawrite();
     int Servowrite(int k, const QString& mode, const QString& text);
     // Sends a row in a run handler: a failed reply or an alarm that has

@@ -22,9 +22,19 @@ namespace {
 
 // Rows of group 24.
 enum PosRow {
-    TimeRow = 2, SpeedRow = 3, SignalRow = 4, StartRow = 9, StopRow = 10, SpeedLimitRow = 13,
-    TimeLimitRow = 14, GearNumRow = 15, GearDenRow = 16, ItemReadRow = 17, ItemWriteRow = 22,
-    RunStatusRow = 27, StrokeRow = 30,
+    TimeRow = 2,
+    SpeedRow = 3,
+    SignalRow = 4,
+    StartRow = 9,
+    StopRow = 10,
+    SpeedLimitRow = 13,
+    TimeLimitRow = 14,
+    GearNumRow = 15,
+    GearDenRow = 16,
+    ItemReadRow = 17,
+    ItemWriteRow = 22,
+    RunStatusRow = 27,
+    StrokeRow = 30,
 };
 constexpr SeqRows kRows{0, 1, 4, 5, 6, 7, 8, 11, 12, 28};
 constexpr int kMaxRows = 33;
@@ -50,9 +60,12 @@ posope_frm::posope_frm() : TestPage(kRows, "0002", 50) {
     QLineEdit** boxes[3] = {&Text1, &Text2, &Text3};
     for (int e = 0; e < 3; ++e) {
         const int y = 20 + 65 * e;
-        Label1[size_t(3 * e)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e), 10, y, 130);
-        Label1[size_t(3 * e + 1)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 1), 150, y + 26, 120);
-        Label1[size_t(3 * e + 2)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 2), 275, y, 90);
+        Label1[size_t(3 * e)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e), 10, y, 130);
+        Label1[size_t(3 * e + 1)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 1), 150, y + 26, 120);
+        Label1[size_t(3 * e + 2)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 2), 275, y, 90);
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("Text%1").arg(e + 1));
         box->setGeometry(150, y - 2, 120, 24);
@@ -454,7 +467,6 @@ bool posope_frm::eventFilter(QObject* o, QEvent* e) {
         if (!Closing)
             Command1[2]->setFocus();
         return true; // handled once: the window does not see it again
-
     }
     if (bi >= 0 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
         bool empty = false;

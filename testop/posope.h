@@ -15,7 +15,7 @@ namespace testop {
 
 class posope_frm : public TestPage {
     Q_OBJECT
-public:
+  public:
     posope_frm();
     bool Form_Load();
 
@@ -42,7 +42,7 @@ public:
     std::array<QString, 5> ItemText;
     std::array<double, 5> ItemValue{};
 
-protected:
+  protected:
     bool PreEntrySignal() override;
     bool Limits() override;
     bool AfterEnter() override;
@@ -52,7 +52,7 @@ protected:
     void ExitAfter() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+  private:
     // The typed value of box `i` (0..2) checked; false after "0014" or when
     // the box is empty (`empty` tells which).
     bool CheckBox(int i, bool& empty, qint64& value);

@@ -69,10 +69,11 @@ bool TestPage::LoadCommon(const QString& key, const QString& endGroup, const QBy
 void TestPage::ShowRunError(const std::exception& e) {
     const auto* re = dynamic_cast<const sslink::RunError*>(&e);
     try {
-        sslink::MsgShow("0039",
-                        re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
-                           : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
-                        48);
+        sslink::MsgShow(
+            "0039",
+            re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
+               : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
+            48);
     } catch (const sslink::RunError&) {
     }
 }
@@ -366,10 +367,11 @@ void TestPage::Form_Unload() {
             if (t == 14 && sslink::Sys().ModelVariant == 2) {
                 ExitStopOnly();
             } else if (ExitBefore()) {
-                const std::pair<int, QByteArray> seq[] = {
-                    {R.exit1, sslink::GuardVal}, {R.signal, "00000000"},
-                    {R.exit2, sslink::GuardVal}, {R.exit3, sslink::GuardVal},
-                    {R.mode, "0000"}};
+                const std::pair<int, QByteArray> seq[] = {{R.exit1, sslink::GuardVal},
+                                                          {R.signal, "00000000"},
+                                                          {R.exit2, sslink::GuardVal},
+                                                          {R.exit3, sslink::GuardVal},
+                                                          {R.mode, "0000"}};
                 bool ok = true;
                 for (const auto& [row, tail] : seq)
                     if (!(ok = Ex(row, tail, 5)))

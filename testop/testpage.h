@@ -22,11 +22,11 @@ struct SeqRows {
 
 class TestPage : public platform::Form<QWidget> {
     Q_OBJECT
-public slots:
+  public slots:
     // The entry; runs to its end once per window.
     void Form_Activate();
 
-public:
+  public:
     void Timer1_Timer(); // load poll, types 1-3 and 8
     void Timer2_Timer(); // watchdog
 
@@ -37,7 +37,7 @@ public:
     std::vector<QByteArray> Rows;
     QStringList Texts;
 
-protected:
+  protected:
     TestPage(const SeqRows& r, const char* modeCode, int timer1Ms);
     ~TestPage() override;
 
@@ -61,8 +61,8 @@ protected:
     virtual bool PreEntrySignal() = 0; // type 7, before the entry row
     virtual bool Limits() = 0;
     virtual bool AfterEnter() = 0;
-    virtual void ModeLeft() = 0;      // the watchdog found the mode off
-    virtual void ExitStopOnly() = 0;  // type 14 variant 2
+    virtual void ModeLeft() = 0;     // the watchdog found the mode off
+    virtual void ExitStopOnly() = 0; // type 14 variant 2
     virtual bool ExitBefore() { return true; }
     virtual void ExitAfter() {}
     virtual void Form_Unload();
@@ -73,17 +73,18 @@ protected:
     // Holds the window while a handler runs: an accepted close then only
     // marks it, and the last handler to end deletes it.
     class Busy {
-    public:
+      public:
         explicit Busy(TestPage* p) : p_(p) { ++p_->busy_; }
         ~Busy();
-    private:
+
+      private:
         TestPage* p_;
     };
 
     const SeqRows R;
     const QByteArray ModeCode;
 
-private:
+  private:
     bool EntrySeq();
     bool InputBitSeq();
     bool AlarmAfter(const QByteArray& r);

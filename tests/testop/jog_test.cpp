@@ -5,10 +5,10 @@
 
 #include "testop/jogope.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTest>
 
 using namespace optest;
@@ -24,7 +24,7 @@ int AnaParam() {
 const QStringList kExit = {"8B 201EA5", "A1 0000000000", "8B 211EA5", "8B 221EA5", "8B 100000"};
 
 class Jog : public TestOpTest {
-protected:
+  protected:
     jogope_frm* OpenJog() { return Enter<jogope_frm>(testop::OpenJogope()); }
 };
 
@@ -33,8 +33,8 @@ TEST_F(Jog, Type5EntryStartStopAndExitFrames) {
     Amp().SetTestLimits(0, 4500, 30000);
     jogope_frm* w = OpenJog();
     ASSERT_TRUE(w);
-    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "8B 001EA5", "2A 03",
-                                   "2A 04", "8B 100001"}))
+    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "8B 001EA5", "2A 03", "2A 04",
+                                   "8B 100001"}))
         << Dump();
     EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
     EXPECT_EQ(w->Label1[1]->text(), "( 0-4500 )");
@@ -107,22 +107,31 @@ TEST_P(JogRefusal, ClosesWithItsMessage) {
 const Refusal kRefusals[] = {
     {"ModeAlreadyOn", 5, [](sim::AmpSim& a, auto&) { a.SetTestMode(0, '2'); }, {"0044"}, false},
     {"Cancelled", 5, [](sim::AmpSim&, auto& m) { m.Answer(2); }, {"0086"}, false},
-    {"InputOnNotConfirmed", 5,
+    {"InputOnNotConfirmed",
+     5,
      [](sim::AmpSim& a, auto&) {
          a.SetTestInput(0, 0x2);
          a.SetConfirm(0, '0');
      },
-     {"0086", "0071"}, false},
+     {"0086", "0071"},
+     false},
     {"AlarmPresent", 5, [](sim::AmpSim& a, auto&) { a.SetAlarm(0, 0x16); }, {"0004"}, false},
     {"StatusDigit", 2, [](sim::AmpSim& a, auto&) { a.SetOpStatus(0, '1', '0'); }, {"0124"}, false},
-    {"ParameterCheck", 10,
-     [](sim::AmpSim& a, auto&) { a.SetParam(0, AnaParam(), {'1', '0', 0x001000}); }, {"0077"}, false},
-    {"ModeRowRefused", 1,
+    {"ParameterCheck",
+     10,
+     [](sim::AmpSim& a, auto&) {
+         a.SetParam(0, AnaParam(), {'1', '0', 0x001000});
+     },
+     {"0077"},
+     false},
+    {"ModeRowRefused",
+     1,
      [](sim::AmpSim& a, auto&) {
          a.PushFault({}, 4);
          a.PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4);
      },
-     {"0086", "0002"}, true},
+     {"0086", "0002"},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Entry, JogRefusal, ::testing::ValuesIn(kRefusals),
@@ -187,7 +196,8 @@ TEST_F(Jog, Type7SavesAndRestoresSpeedAndAccelerationParameters) {
     Amp().ClearLog();
     w->close();
     EXPECT_EQ(Sent().mid(0, 5), kExit) << Dump();
-    EXPECT_EQ(Sent().mid(5), QStringList({"A0 11012C", "05 E0", "84 E0100003E8", "05 E1", "84 E1100003E8"}))
+    EXPECT_EQ(Sent().mid(5),
+              QStringList({"A0 11012C", "05 E0", "84 E0100003E8", "05 E1", "84 E1100003E8"}))
         << Dump();
     ASSERT_TRUE(Amp().GetItem(0, 0xE0, it));
     EXPECT_EQ(it.raw, 1000u);
@@ -202,8 +212,8 @@ struct Entry {
 
 TEST_F(Jog, TypedValuesAreCheckedBeforeAnythingIsSent) {
     const Entry cases[] = {
-        {1, "5175", "50000", false}, {1, "5176", "1000", true},  {1, "-1", "1000", true},
-        {1, "12.5", "1000", true},   {1, "200", "50001", true},  {3, "200", "20001", true},
+        {1, "5175", "50000", false}, {1, "5176", "1000", true}, {1, "-1", "1000", true},
+        {1, "12.5", "1000", true},   {1, "200", "50001", true}, {3, "200", "20001", true},
         {3, "200", "20000", false},  {1, "2OO", "1000", true},
     };
     for (const Entry& c : cases) {
@@ -270,7 +280,8 @@ TEST_F(Jog, NoStartPermissionGivesMessageByType) {
     struct C {
         int type, variant;
         const char* msg;
-    } cases[] = {{11, 1, "9610"}, {11, 2, "9609"}, {10, 2, "9609"}, {13, 0, "9610"}, {5, 0, "9611"}};
+    } cases[] = {
+        {11, 1, "9610"}, {11, 2, "9609"}, {10, 2, "9609"}, {13, 0, "9610"}, {5, 0, "9611"}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.type);
         sim::AmpOptions o;

@@ -3,6 +3,7 @@
 // items, pulses and hold / resume / cancel words.
 #include "testopfixture.h"
 
+#include "link/checks.h"
 #include "testop/posope.h"
 
 #include <QLabel>
@@ -15,8 +16,13 @@ using testop::posope_frm;
 
 namespace {
 
+// A number as the window shows it, with the locale's separator.
+QString L(const char* t) {
+    return QString::fromLatin1(t).replace(QLatin1Char('.'), sslink::LocaleSep());
+}
+
 class Pos : public TestOpTest {
-protected:
+  protected:
     posope_frm* OpenPos() { return Enter<posope_frm>(testop::OpenPosope()); }
 };
 
@@ -24,8 +30,8 @@ TEST_F(Pos, Type5ReverseMovesBySignedDistance) {
     Start(5);
     posope_frm* w = OpenPos();
     ASSERT_TRUE(w);
-    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "8B 001EA5", "2A 03",
-                                   "2A 04", "8B 100002"}))
+    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "8B 001EA5", "2A 03", "2A 04",
+                                   "8B 100002"}))
         << Dump();
     EXPECT_EQ(w->Text3->text(), "131072");
     EXPECT_EQ(w->MaxDistance, 9999999);
@@ -45,8 +51,8 @@ TEST_F(Pos, Type5ReverseMovesBySignedDistance) {
     EXPECT_FALSE(Amp().TestState(0).moving);
     Amp().ClearLog();
     QTest::mouseClick(w->Command1[3], Qt::LeftButton);
-    EXPECT_EQ(Sent(), QStringList({"8B 201EA5", "A1 0000000000", "8B 211EA5", "8B 221EA5",
-                                   "8B 100000"}));
+    EXPECT_EQ(Sent(),
+              QStringList({"8B 201EA5", "A1 0000000000", "8B 211EA5", "8B 221EA5", "8B 100000"}));
     EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
 }
 
@@ -65,7 +71,7 @@ TEST_F(Pos, EntriesChecked) {
         QStringList msgs;
         bool sends;
     } cases[] = {
-        {"", "1000", "10", {}, false},      {"12.5", "1000", "10", {"0014"}, false},
+        {"", "1000", "10", {}, false},          {"12.5", "1000", "10", {"0014"}, false},
         {"200", "1000", "-5", {"0014"}, false}, {"200", "1000", "10000000", {"0014"}, false},
         {"200", "1000", "9999999", {}, true},
     };
@@ -89,7 +95,8 @@ TEST_F(Pos, NotReadyMessageByTypeAndVariant) {
     struct C {
         int type, variant;
         const char* msg;
-    } cases[] = {{10, 2, "9609"}, {11, 2, "9609"}, {11, 0, "9610"}, {11, 3, "9611"}, {13, 0, "9610"}};
+    } cases[] = {
+        {10, 2, "9609"}, {11, 2, "9609"}, {11, 0, "9610"}, {11, 3, "9611"}, {13, 0, "9610"}};
     for (const C& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.variant));
         Start(c.type, c.variant);
@@ -167,7 +174,7 @@ TEST_F(Pos, AlarmOnTheModeRowClosesWithoutExitRows) {
 }
 
 class Pos7 : public Pos {
-protected:
+  protected:
     posope_frm* Open7(sim::Item distance) {
         Start(7);
         Amp().SetItem(0, 0xE5, distance);
@@ -184,7 +191,7 @@ TEST_F(Pos7, EntryReadsItemsAndGearAndShowsDecimals) {
                                    "05 E2", "05 E3", "05 E4", "05 E5", "05 E6", "2A 07", "2A 08"}))
         << Dump();
     EXPECT_EQ(w->DistDecimals, "3");
-    EXPECT_EQ(w->Text3->text(), "1310.72");
+    EXPECT_EQ(w->Text3->text(), L("1310.72"));
     EXPECT_EQ(w->MaxDistance, 999999);
     EXPECT_EQ(w->GearNum, 1);
     EXPECT_EQ(w->Label4[1]->text(), w->Texts[10]);
@@ -197,14 +204,14 @@ TEST_F(Pos7, DistanceNormalisedToTheItemsDecimals) {
         const char* typed;
         const char* shown;
         bool refused;
-    } cases[] = {{"1.5", "1.50", false},  {"9999.99", "9999.99", false}, {"10000", "10000", true},
-                 {"1.234", "1.234", true}, {"1.2345", "1.2345", true},   {"abc", "abc", true}};
+    } cases[] = {{"1.5", "1.50", false},   {"9999.99", "9999.99", false}, {"10000", "10000", true},
+                 {"1.234", "1.234", true}, {"1.2345", "1.2345", true},    {"abc", "abc", true}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.typed);
         msgs.shown.clear();
-        w->Text3->setText(c.typed);
+        w->Text3->setText(L(c.typed));
         QTest::keyClick(w->Text3, Qt::Key_Return);
-        EXPECT_EQ(w->Text3->text(), c.shown);
+        EXPECT_EQ(w->Text3->text(), L(c.shown));
         EXPECT_EQ(msgs.Numbers(), c.refused ? QStringList({"0014"}) : QStringList());
     }
 }
@@ -215,9 +222,10 @@ TEST_F(Pos7, StartHoldResumeAndCancelWords) {
     Amp().ClearLog();
     w->Text3->setText("999999");
     w->Command1_Click(0);
-    EXPECT_EQ(Sent(), QStringList({"2A 05", "2A 09", "05 E2", "84 E2100000C8", "05 E3", "84 E3100003E8",
-                                   "05 E4", "84 E4100003E8", "05 E5", "84 E5100F423F", "05 E6",
-                                   "84 E610000000", "A1 00000A0001", "A1 00000A0801"}))
+    EXPECT_EQ(Sent(),
+              QStringList({"2A 05", "2A 09", "05 E2", "84 E2100000C8", "05 E3", "84 E3100003E8",
+                           "05 E4", "84 E4100003E8", "05 E5", "84 E5100F423F", "05 E6",
+                           "84 E610000000", "A1 00000A0001", "A1 00000A0801"}))
         << Dump();
     EXPECT_EQ(w->Label4[0]->text(), "999999000");
     EXPECT_TRUE(Amp().TestState(0).moving);
@@ -229,7 +237,8 @@ TEST_F(Pos7, StartHoldResumeAndCancelWords) {
 
     Amp().ClearLog();
     w->Command1_Click(0);
-    EXPECT_EQ(Sent(), QStringList({"2A 05", "2A 09", "A1 0000020001", "A1 0001020001", "A1 0000020001"}))
+    EXPECT_EQ(Sent(),
+              QStringList({"2A 05", "2A 09", "A1 0000020001", "A1 0001020001", "A1 0000020001"}))
         << "resumed, nothing written: " << Dump();
     EXPECT_FALSE(Amp().TestState(0).paused);
 
@@ -255,7 +264,7 @@ TEST_F(Pos7, ExitSendsInputWordThenRestoresTheItems) {
     posope_frm* w = Open7({'1', '3', 131072});
     ASSERT_TRUE(w);
     w->Text1->setText("300");
-    w->Text3->setText("12.5");
+    w->Text3->setText(L("12.5"));
     w->Command1_Click(0);
     sim::Item it;
     ASSERT_TRUE(Amp().GetItem(0, 0xE5, it));

@@ -21,7 +21,7 @@
 namespace optest {
 
 class TestOpTest : public testsupport::LinkFixture {
-protected:
+  protected:
     void Start(int type, int variant = 0, sim::AmpOptions o = {}) {
         sslink::Sys().Reset();
         platform::WindowsReset();

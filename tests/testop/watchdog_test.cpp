@@ -6,8 +6,8 @@
 #include "link/replycheck.h"
 #include "link/stations.h"
 
-#include <QLabel>
 #include "testop/jogope.h"
+#include <QLabel>
 
 #include <QTest>
 
@@ -17,7 +17,7 @@ using testop::jogope_frm;
 namespace {
 
 class Watchdog : public TestOpTest {
-protected:
+  protected:
     jogope_frm* OpenJog() { return Enter<jogope_frm>(testop::OpenJogope()); }
 };
 
