@@ -47,8 +47,9 @@ TEST(TestOpConversions, WriteFieldOfATypedValue) {
         QByteArray out;
         const bool ok = WriteField(c.text, c.decimal, ".", out);
         EXPECT_EQ(ok, *c.field != 0) << c.text;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(out, QByteArray(c.field)) << c.text;
+        }
     }
     QByteArray out;
     ASSERT_TRUE(WriteField("2,5", true, ",", out)); // the locale's separator

@@ -46,8 +46,9 @@ TEST_P(WatchdogTick, Reacts) {
     EXPECT_EQ(Open("jogope_frm"), !c.closes) << Dump();
     EXPECT_EQ(msgs.Numbers().mid(1), c.messages) << Dump();
     EXPECT_EQ(sslink::Sys().CommErrFlag, c.commErr);
-    if (c.closes && c.commErr == 0)
+    if (c.closes && c.commErr == 0) {
         EXPECT_EQ(Count("8B 2"), 3) << "exit rows: " << Dump();
+    }
 }
 
 const TickCase kTicks[] = {
