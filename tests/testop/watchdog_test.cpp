@@ -7,6 +7,7 @@
 #include "link/stations.h"
 
 #include "testop/jogope.h"
+#include <QFile>
 #include <QLabel>
 
 #include <QTest>
@@ -196,6 +197,33 @@ TEST_F(Watchdog, MissingTextsMeanNoWindow) {
     EXPECT_EQ(testop::OpenJogope(), nullptr);
     EXPECT_EQ(msgs.Numbers(), QStringList({"0039"}));
     EXPECT_TRUE(Sent().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Watchdog, StopDuringThePermissionWaitWinsOverTheStart) {
+    Start(5);
+    jogope_frm* w = OpenJog();
+    ASSERT_TRUE(w);
+    Amp().SetPermitReads(0, 3);
+    QTimer::singleShot(0, w, [w] { w->Command1_Click(0); });
+    Amp().ClearLog();
+    w->Command2_Click(0);
+    EXPECT_TRUE(Open("jogope_frm"));
+    EXPECT_EQ(Count("A1 00000010C2"), 0) << "no motion word: " << Dump();
+    EXPECT_EQ(Count("A0 110000"), 1) << Dump();
+    EXPECT_EQ(Amp().TestState(0).vel, 0.0);
+}
+
+TEST_F(Watchdog, MissingSignalBitFileIsReportedAndNothingEntered) {
+    Start(5);
+    QFile::remove(folder.File("bitpos.dat"));
+    Enter<jogope_frm>(testop::OpenJogope());
+    EXPECT_FALSE(Open("jogope_frm"));
+    EXPECT_EQ(msgs.Numbers().last(), "0039") << Dump();
+    EXPECT_EQ(Count("8B"), 0) << Dump();
 }
 
 } // namespace
