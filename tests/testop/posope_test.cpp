@@ -4,6 +4,7 @@
 #include "testopfixture.h"
 
 #include "link/checks.h"
+#include "testop/jogope.h"
 #include "testop/posope.h"
 
 #include <QLabel>
@@ -280,6 +281,39 @@ TEST_F(Pos7, ExitSendsInputWordThenRestoresTheItems) {
     EXPECT_EQ(it.raw, 131072u);
     ASSERT_TRUE(Amp().GetItem(0, 0xE2, it));
     EXPECT_EQ(it.raw, 500u);
+}
+
+} // namespace
+
+namespace {
+
+// Every amplifier type has what both windows need: rows, texts, signal
+// bits; each enters its mode, ticks once and leaves it.
+TEST_F(Pos, EveryTypeEntersAndLeavesBothModes) {
+    for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15}) {
+        for (const char* mode : {"1", "2"}) {
+            SCOPED_TRACE("type " + std::to_string(type) + " mode " + mode);
+            Start(type);
+            testop::TestPage* w = *mode == '1'
+                                      ? static_cast<testop::TestPage*>(
+                                            Enter<testop::jogope_frm>(testop::OpenJogope()))
+                                      : Enter<posope_frm>(testop::OpenPosope());
+            ASSERT_TRUE(w);
+            EXPECT_EQ(w->Entered, 1) << Dump();
+            EXPECT_EQ(Amp().TestState(0).mode, *mode);
+            if (w->Timer2->interval() == 50 && type != 1 && type != 2 && type != 3 && type != 8)
+                w->Timer2_Timer();
+            else
+                w->Timer1_Timer();
+            EXPECT_TRUE(platform::WindowFind(w->objectName()) == w) << Dump();
+            w->close();
+            EXPECT_EQ(Amp().TestState(0).mode, '0') << Dump();
+            EXPECT_EQ(msgs.Numbers(), QStringList({"0086"})) << Dump();
+            platform::WindowsReset();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TearDownLink();
+        }
+    }
 }
 
 } // namespace
