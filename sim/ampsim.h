@@ -3,6 +3,7 @@
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
 #include "sim/ampsim_monitor.h"
+#include "sim/ampsim_testop.h"
 
 #include <QByteArray>
 #include <QString>
@@ -161,6 +162,18 @@ public:
     // The graph's sampling state of a station (tests set it up and look).
     GraphSim Graph(int station) const;
     void SetGraph(int station, const GraphSim& g);
+    // Test operation (ampsim_testop.cpp): the amplifier's inputs, its
+    // limits and answers, the mode it is in, and the motor it moves.
+    void SetTestInput(int station, quint32 word);
+    void SetTestLimits(int station, int maxSpeed, qint32 maxAccTime);
+    void SetConfirm(int station, char c);
+    void SetPermitReads(int station, int reads);
+    void SetTestMode(int station, char mode);
+    void SetStrokeEnds(int station, double fwd, double rev);
+    void SetStrokeWord(int station, int word); // -1: from the position
+    void SetGear(int station, qint16 num, qint16 den);
+    void SetAlarmOnMode(int station, int alarmNo); // raised when a mode is selected
+    TestOp TestState(int station); // advanced to now
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -193,6 +206,7 @@ private:
         MoniState moni;
         std::vector<int> reported;
         GraphSim graph;
+        TestOp top;
     };
     struct Reply {
         char status = 'A';
@@ -232,6 +246,12 @@ private:
     Reply GraphZero(Station& st, const QByteArray& data);
     Reply GraphSample(Station& st, const QByteArray& data);
     Reply GraphExponent(Station& st, const QByteArray& data);
+    Reply TestModeCmd(Station& st, const QByteArray& data);
+    Reply TestValueCmd(Station& st, const QByteArray& data);
+    Reply TestSignalCmd(Station& st, const QByteArray& data);
+    Reply TestReadCmd(Station& st, const QByteArray& data);
+    void TestAdvance(Station& st);
+    void TestSeed(Station& st);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);

@@ -108,6 +108,7 @@ void AmpSim::Seed(int stationNo, Station& st) {
             st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};
         st.params[0x1F] = {'0', '0', 0x000100};
     }
+    TestSeed(st);
     if (type == 12 && stationNo == opt_.unitStation) {
         // The unit lists its axes' station numbers at parameters 0A to 12.
         const std::vector<int> axes = Axes();
@@ -129,6 +130,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"0E", &AmpSim::ParamErrItem2},
         {"41", &AmpSim::GraphRead},  {"C1", &AmpSim::GraphWrite}, {"C2", &AmpSim::GraphZero},
         {"42", &AmpSim::GraphSample}, {"43", &AmpSim::GraphExponent},
+        {"8B", &AmpSim::TestModeCmd}, {"A0", &AmpSim::TestValueCmd}, {"A1", &AmpSim::TestSignalCmd},
+        {"2A", &AmpSim::TestReadCmd},
     };
     auto h = table.find(cmd);
     if (h == table.end())

@@ -85,6 +85,8 @@ AmpSim::Reply AmpSim::Status00(Station& st, const QByteArray& data) {
         return {'A', "0000"};
     if (data == "12")
         return {'A', st.searchReady ? "1000" : "0000"};
+    if (data == "40") // the input signal is meant to stay on in the test mode
+        return {'A', QByteArray("000") + st.top.confirm};
     return UnitInfo(st, data);
 }
 

@@ -36,6 +36,8 @@ QByteArray Tail(const QByteArray& tag) {
         return "1EA5";
     if (tag == "W")
         return "00000001";
+    if (tag.startsWith('H'))
+        return QByteArray(tag.mid(1).toInt(), '0');
     if (tag.startsWith('A'))
         return "00001000" + QByteArray("0012345678").left(tag.mid(1).toInt());
     return {};
