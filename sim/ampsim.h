@@ -50,6 +50,17 @@ struct Item {
     quint32 raw = 0; // 24 bits
 };
 
+// Positioning-program memory: 126 words, the argument ranges the amplifier
+// gives per opcode, its register counts, and faults tests set.
+struct PrgMemory {
+    quint32 words[126] = {};
+    std::map<int, std::pair<qint32, qint32>> argRange; // opcode -> least, greatest
+    int regR = 4, regD = 4;
+    bool writeRefused = false;
+    int flipAt = -1;     // the word at this address reads back with bit 0 turned over
+    int failWriteAt = -1; // a write to this address is refused with "D"
+};
+
 struct AmpOptions {
     int ampType = 1;
     bool stationMode = false;
@@ -114,6 +125,10 @@ public:
     // bytes read 0). False, and nothing changes, for a station not served.
     bool SetMemory(int station, quint32 address, const QByteArray& bytes);
     QByteArray GetMemory(int station, quint32 address, int count) const;
+    // Positioning-program memory of a served station (tests read and set it).
+    PrgMemory Program(int station) const;
+    void SetProgram(int station, const PrgMemory& m);
+
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -140,6 +155,7 @@ private:
         quint32 inputWord = 0;
         int opEndAfter = -1; // reads of the status word left until the operation ends
         bool searchReady = true;
+        PrgMemory prg;
     };
     struct Reply {
         char status = 'A';
@@ -168,6 +184,12 @@ private:
     Reply Status00(Station& st, const QByteArray& data);
     Reply SignalRead(Station& st, const QByteArray& data);
     Reply SignalWrite(Station& st, const QByteArray& data);
+    Reply PrgRead(Station& st, const QByteArray& data);
+    Reply PrgWrite(Station& st, const QByteArray& data);
+    Reply PrgArgMin(Station& st, const QByteArray& data);
+    Reply PrgArgMax(Station& st, const QByteArray& data);
+    Reply PrgWriteStatus(Station& st, const QByteArray& data);
+    Reply PrgRegCount(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);

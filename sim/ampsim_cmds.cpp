@@ -125,6 +125,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
         {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
         {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
+        {"19", &AmpSim::PrgRead},    {"99", &AmpSim::PrgWrite},   {"1B", &AmpSim::PrgArgMin},
+        {"1C", &AmpSim::PrgArgMax},  {"1D", &AmpSim::PrgWriteStatus}, {"1E", &AmpSim::PrgRegCount},
     };
     auto h = table.find(cmd);
     if (h == table.end())
