@@ -445,10 +445,7 @@ void prgope2_frm::PrgRead() {
             if (Unloaded)
                 return;
             if (w.isEmpty()) {
-                if (!ReadErr)
-                    sslink::MsgShow(QStringLiteral("9405"), QString(), 16);
-                else
-                    sslink::MsgShow(QStringLiteral("9405"), QString(), 16);
+                sslink::MsgShow(QStringLiteral("9405"), QString(), 16);
                 return;
             }
             const quint32 v = w.toUInt(nullptr, 16);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSet>
+#include <QTimer>
 
 using namespace pwtest;
 
@@ -372,4 +373,19 @@ TEST_F(ProgWinTest, CountsFollowAnEditorCheckAtActivation) {
     win->Form_Activate();
     EXPECT_EQ(win->Text1[0]->text(), QStringLiteral("3"));
     EXPECT_EQ(win->Text1[1]->text(), QStringLiteral("117"));
+}
+
+TEST_F(ProgWinTest, CloseDuringAReadStopsAtTheNextWord) {
+    amp_->SetProgram(0, Image({{0x02000005, STOPW}}));
+    ASSERT_TRUE(Open());
+    SetProgram(0, Lines({"TIM(9)", "STOP"}));
+    Prg().PrgDirty = 0;
+    // The close arrives while the first reply is awaited.
+    QTimer::singleShot(0, win.data(), [this] { win->close(); });
+    Click(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Data("19"), QByteArrayList{"79"});
+    EXPECT_TRUE(boxes.Numbers().isEmpty());
+    EXPECT_FALSE(platform::WindowLoaded(PrgDataName));
+    EXPECT_EQ(Prg().PrgStore[0].CommText, Lines({"TIM(9)", "STOP"}));
 }
