@@ -200,7 +200,8 @@ bool prgope2_frm::Form_Load() {
         return true;
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
         } catch (const std::exception&) {
         }
         return false;
@@ -310,7 +311,8 @@ bool prgope2_frm::ArgRangeRead() {
             const QByteArray reply = sslink::RecvReply(13);
             const QByteArray v = reply.mid(2, 8);
             if (sslink::ChkReply(QString(), reply) != 0 || !IsHex8(v)) {
-                sslink::MsgShow(side == 0 ? QStringLiteral("9402") : QStringLiteral("9403"), QString(), 16);
+                sslink::MsgShow(side == 0 ? QStringLiteral("9402") : QStringLiteral("9403"),
+                                QString(), 16);
                 return false;
             }
             (side == 0 ? c.ArgMin : c.ArgMax) = qint32(v.toUInt(nullptr, 16));
@@ -404,7 +406,8 @@ void prgope2_frm::PrgWrite() {
             m.PrgDirty = -1;
         }
     }
-    sslink::MsgShow(mismatch ? QStringLiteral("9443") : QStringLiteral("9401"), QString(), mismatch ? 48 : 64);
+    sslink::MsgShow(mismatch ? QStringLiteral("9443") : QStringLiteral("9401"), QString(),
+                    mismatch ? 48 : 64);
 }
 
 // ---- Read ----
@@ -523,9 +526,9 @@ void prgope2_frm::PrgCompare() {
             const quint32 cw = r.CommWord[size_t(j)];
             if (cw == r.WorkWord[size_t(j)])
                 continue;
-            const QString step = j + 1 < 10
-                                     ? QString(12, u' ') + QString::number(j + 1) + QString(12, u' ')
-                                     : QString(11, u' ') + QString::number(j + 1) + QString(13, u' ');
+            const QString step =
+                j + 1 < 10 ? QString(12, u' ') + QString::number(j + 1) + QString(12, u' ')
+                           : QString(11, u' ') + QString::number(j + 1) + QString(13, u' ');
             QString cmd;
             if (cw != 0) {
                 const PrgCmdRec* c = CmdOf(cw & 0x7F000000);

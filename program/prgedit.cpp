@@ -149,9 +149,8 @@ bool prgedit2_frm::Form_Load() {
     for (int p = 0; p < PrgCount; ++p)
         if (PrgEditors().PrgEditOpen[size_t(p)])
             ++loaded;
-    QWidget* frame = parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget())
-                         ? parentWidget()
-                         : this;
+    QWidget* frame =
+        parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     frame->move(Tw(300 * loaded), Tw(300 * loaded));
     setWindowTitle(Texts.value(1));
     Label1[1]->setText(Texts.value(3));
@@ -207,9 +206,8 @@ void prgedit2_frm::EditLineGo(int line) {
 void prgedit2_frm::ErrListShow() {
     if (List1->count() == 0)
         return;
-    QWidget* frame = parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget())
-                         ? parentWidget()
-                         : this;
+    QWidget* frame =
+        parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     frame->resize(frame->width() + Tw(kWidth) - width(),
                   frame->height() + Tw(kHeightErrors) - height());
     List1->show();
@@ -328,7 +326,8 @@ prgedit2_frm* PrgWinQt::Show(int p) {
     try {
         ok = w->Form_Load();
     } catch (const std::exception& e) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(QString::fromStdString(e.what())), 48);
+        sslink::MsgShow(QStringLiteral("0039"),
+                        QStringLiteral(" %1").arg(QString::fromStdString(e.what())), 48);
     }
     if (!ok) {
         PrgEditOpen[size_t(p)] = 0;

@@ -72,7 +72,7 @@ class PrgWinQt : public PrgWinHost {
   public:
     std::array<QPointer<prgedit2_frm>, PrgEditCount> PrgEditWin{};
     std::array<int, PrgEditCount> PrgEditOpen{};
-    std::function<void()> stepCounts;  // the program data window's counts
+    std::function<void()> stepCounts;   // the program data window's counts
     std::function<QString()> fileLabel; // its file label
 
     prgedit2_frm* Editor(int p) const;

@@ -22,14 +22,27 @@ QByteArray Hex8(quint32 v) {
 // The amplifier's own ranges of the opcodes that take an argument.
 std::pair<qint32, qint32> DefaultRange(int opcode) {
     switch (opcode) {
-    case 0x02: return {1, 2000};
-    case 0x03: case 0x07: return {0, 10000};
-    case 0x10: case 0x11: case 0x12: return {1, 3};
-    case 0x20: return {0, 5175};
-    case 0x21: case 0x22: case 0x23: return {0, 20000};
-    case 0x27: return {0, 100};
-    case 0x2A: return {0, 999999};
-    default: return {-999999, 999999};
+    case 0x02:
+        return {1, 2000};
+    case 0x03:
+    case 0x07:
+        return {0, 10000};
+    case 0x10:
+    case 0x11:
+    case 0x12:
+        return {1, 3};
+    case 0x20:
+        return {0, 5175};
+    case 0x21:
+    case 0x22:
+    case 0x23:
+        return {0, 20000};
+    case 0x27:
+        return {0, 100};
+    case 0x2A:
+        return {0, 999999};
+    default:
+        return {-999999, 999999};
     }
 }
 
@@ -83,7 +96,8 @@ AmpSim::Reply AmpSim::PrgArgMin(Station& st, const QByteArray& data) {
     if (!Hex2(data, op))
         return {'D', {}};
     auto r = st.prg.argRange.find(op);
-    return {'A', Hex8(quint32(r == st.prg.argRange.end() ? DefaultRange(op).first : r->second.first))};
+    return {'A',
+            Hex8(quint32(r == st.prg.argRange.end() ? DefaultRange(op).first : r->second.first))};
 }
 
 AmpSim::Reply AmpSim::PrgArgMax(Station& st, const QByteArray& data) {
@@ -91,7 +105,8 @@ AmpSim::Reply AmpSim::PrgArgMax(Station& st, const QByteArray& data) {
     if (!Hex2(data, op))
         return {'D', {}};
     auto r = st.prg.argRange.find(op);
-    return {'A', Hex8(quint32(r == st.prg.argRange.end() ? DefaultRange(op).second : r->second.second))};
+    return {'A',
+            Hex8(quint32(r == st.prg.argRange.end() ? DefaultRange(op).second : r->second.second))};
 }
 
 // "00": eight digits, the last "1" while writing is refused.

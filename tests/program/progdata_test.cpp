@@ -32,16 +32,10 @@ TEST(ProgWordLine, WordsToLines) {
         quint32 word;
         const char* line;
     } cases[] = {
-        {0x01000000, "STOP"},
-        {0x02000005, "TIM(5)"},
-        {0x24FFFF9C, "MOV(-100)"},
-        {0x82000005, "TIM(R5)"},
-        {0x82000103, "TIM(D3)"},
-        {0x82000100, "TIM(R256)"},
+        {0x01000000, "STOP"},          {0x02000005, "TIM(5)"},  {0x24FFFF9C, "MOV(-100)"},
+        {0x82000005, "TIM(R5)"},       {0x82000103, "TIM(D3)"}, {0x82000100, "TIM(R256)"},
         {0x24800000, "MOV(-8388608)"}, // bit 23 is the sign, here as everywhere
-        {0x247FFFFF, "MOV(8388607)"},
-        {0x26000000, "ZRT"},
-        {0x7F000005, "Damaged!"},
+        {0x247FFFFF, "MOV(8388607)"},  {0x26000000, "ZRT"},     {0x7F000005, "Damaged!"},
         {0xFF000001, "Damaged!"},
     };
     for (const auto& c : cases)
@@ -145,10 +139,16 @@ TEST_F(ProgWinTest, WriteRefusalsAndFailures) {
         {"amplifier refuses", [](sim::PrgMemory& m) { m.writeRefused = true; }, {"9415"}, 0},
         {"too few registers", [](sim::PrgMemory& m) { m.regR = 1; }, {"9409", "9414"}, 2},
         {"read-back differs", [](sim::PrgMemory& m) { m.flipAt = 1; }, {"9409", "9443"}, 126},
-        {"word refused mid-write", [](sim::PrgMemory& m) { m.failWriteAt = 3; },
-         {"9409", "0002"}, 4},
+        {"word refused mid-write",
+         [](sim::PrgMemory& m) { m.failWriteAt = 3; },
+         {"9409", "0002"},
+         4},
         {"amplifier's range is narrower",
-         [](sim::PrgMemory& m) { m.argRange[0x02] = {1, 4}; }, {"9409"}, 0},
+         [](sim::PrgMemory& m) {
+             m.argRange[0x02] = {1, 4};
+         },
+         {"9409"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,8 +8,8 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -82,8 +82,7 @@ TEST_F(ProgEditTest, LineNumbersFollowTheScrolling) {
     c.movePosition(QTextCursor::End);
     ed->Text1->setTextCursor(c);
     ed->Text1->ensureCursorVisible();
-    EXPECT_EQ(ed->Label3[0]->text(),
-              QString::number(ed->Text1->verticalScrollBar()->value() + 1));
+    EXPECT_EQ(ed->Label3[0]->text(), QString::number(ed->Text1->verticalScrollBar()->value() + 1));
     EXPECT_NE(ed->Label3[0]->text(), QStringLiteral("1"));
 }
 
@@ -127,8 +126,7 @@ TEST_F(ProgEditTest, FailedCheckShowsTheListAndLeadsToTheLine) {
     EXPECT_FALSE(ed->List1->isVisible());
     EXPECT_TRUE(ed->Label2->isVisible());
     const QString entry = ed->List1->item(1)->text();
-    EXPECT_EQ(ed->Label2->text(),
-              QStringLiteral("Line: 5\n") + entry.mid(entry.indexOf(u':') + 1));
+    EXPECT_EQ(ed->Label2->text(), QStringLiteral("Line: 5\n") + entry.mid(entry.indexOf(u':') + 1));
     EXPECT_EQ(ed->Text1->textCursor().selectedText(), QStringLiteral("BAR"));
 
     ed->List1->setCurrentRow(0);

@@ -17,8 +17,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 
 #include <map>
 #include <vector>
