@@ -57,7 +57,7 @@ struct PrgMemory {
     std::map<int, std::pair<qint32, qint32>> argRange; // opcode -> least, greatest
     int regR = 4, regD = 4;
     bool writeRefused = false;
-    int flipAt = -1;     // the word at this address reads back with bit 0 turned over
+    int flipAt = -1;      // the word at this address reads back with bit 0 turned over
     int failWriteAt = -1; // a write to this address is refused with "D"
 };
 
