@@ -568,6 +568,7 @@ void prgope2_frm::Command1_Click(int index) {
         Prg().PgfPath.clear();
         StepCountsShow();
         CtrlLock(0);
+        setFocus();
         break;
     case 1: {
         CursorBusy();
@@ -592,6 +593,7 @@ void prgope2_frm::Command1_Click(int index) {
         s.ParaBusy[3] = 0;
         CursorFree();
         CtrlLock(0);
+        setFocus();
         break;
     }
     case 2:

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,6 +39,16 @@ QString ToBox(QString t) {
 }
 
 } // namespace
+
+void EditSelAll(QPlainTextEdit* box) {
+    if (box)
+        box->selectAll();
+}
+
+void EditSelAll(QLineEdit* box) {
+    if (box)
+        box->selectAll();
+}
 
 QString PrgEditName(int index) {
     return QStringLiteral("prgedit2_frm(%1)").arg(index);

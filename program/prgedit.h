@@ -14,6 +14,7 @@
 #include <array>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,6 +63,10 @@ class prgedit2_frm : public platform::Form<QWidget> {
 // The text of the read-only view: every program's working text under its
 // heading, an empty line between programs.
 QString PrgAllText();
+
+// Selects the whole text of a text box.
+void EditSelAll(QPlainTextEdit* box);
+void EditSelAll(QLineEdit* box);
 
 // Window name of editor `index` in the window collection.
 QString PrgEditName(int index);

@@ -76,11 +76,18 @@ TEST_F(ProgWinTest, OpensWithTextsAndRowsOfItsType) {
     EXPECT_TRUE(Prg().PrgStore[3].CommText == QStringLiteral("STOP\r\n"));
 }
 
-TEST_F(ProgWinTest, TypeWithoutProgramRowsDoesNotOpen) {
-    TearDown();
-    Start(10, 0);
-    EXPECT_EQ(Open(), nullptr);
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+TEST_F(ProgWinTest, OpensOnlyOnTypesWithProgramMemory) {
+    const struct {
+        int type;
+        bool opens;
+    } cases[] = {{1, true}, {4, true}, {8, true}, {10, false}, {12, false}, {15, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TearDown();
+        Start(c.type, 0);
+        EXPECT_EQ(Open() != nullptr, c.opens);
+        EXPECT_EQ(boxes.Numbers(), c.opens ? QStringList{} : QStringList{"0039"});
+    }
 }
 
 TEST_F(ProgWinTest, WriteLaysOutMemoryDirectoryAndChecksum) {
@@ -388,4 +395,19 @@ TEST_F(ProgWinTest, CloseDuringAReadStopsAtTheNextWord) {
     EXPECT_TRUE(boxes.Numbers().isEmpty());
     EXPECT_FALSE(platform::WindowLoaded(PrgDataName));
     EXPECT_EQ(Prg().PrgStore[0].CommText, Lines({"TIM(9)", "STOP"}));
+}
+
+TEST_F(ProgWinTest, DirectoryBeyondProgramMemoryIsNotFollowed) {
+    // A start address past word 120 points into the directory: nothing of
+    // it is read as program steps.
+    sim::PrgMemory m = Image({{0x02000005, STOPW}});
+    m.words[121] |= 0x00FE0000; // program 2 "starts" at 254
+    m.words[125] += 0x00FE0000;
+    amp_->SetProgram(0, m);
+    ASSERT_TRUE(Open());
+    Click(0);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"9408"});
+    EXPECT_EQ(Data("19"), (QByteArrayList{"79", "7A", "7B", "7C", "01", "02", "7D"}));
+    EXPECT_EQ(Prg().PrgStore[0].CommText, Lines({"TIM(5)", "STOP"}));
+    EXPECT_EQ(Prg().PrgStore[1].CommText, Lines({"STOP"}));
 }
