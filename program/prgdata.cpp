@@ -574,7 +574,7 @@ void prgope2_frm::Command1_Click(int index) {
         CursorBusy();
         sslink::SendCmd(Cmd[WrStatus], "00");
         const QByteArray reply = sslink::RecvReply(13);
-        if (sslink::ChkReply(QString(), reply) != 0) {
+        if (Unloaded || sslink::ChkReply(QString(), reply) != 0) {
             CursorFree();
             return;
         }
