@@ -53,6 +53,17 @@ struct Item {
     quint32 raw = 0; // 24 bits
 };
 
+// Positioning-program memory: 126 words, the argument ranges the amplifier
+// gives per opcode, its register counts, and faults tests set.
+struct PrgMemory {
+    quint32 words[126] = {};
+    std::map<int, std::pair<qint32, qint32>> argRange; // opcode -> least, greatest
+    int regR = 4, regD = 4;
+    bool writeRefused = false;
+    int flipAt = -1;      // the word at this address reads back with bit 0 turned over
+    int failWriteAt = -1; // a write to this address is refused with "D"
+};
+
 struct AmpOptions {
     int ampType = 1;
     bool stationMode = false;
@@ -174,6 +185,10 @@ public:
     void SetGear(int station, qint16 num, qint16 den);
     void SetAlarmOnMode(int station, int alarmNo); // raised when a mode is selected
     TestOp TestState(int station); // advanced to now
+    // Positioning-program memory of a served station (tests read and set it).
+    PrgMemory Program(int station) const;
+    void SetProgram(int station, const PrgMemory& m);
+
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -207,6 +222,7 @@ private:
         std::vector<int> reported;
         GraphSim graph;
         TestOp top;
+        PrgMemory prg;
     };
     struct Reply {
         char status = 'A';
@@ -252,6 +268,12 @@ private:
     Reply TestReadCmd(Station& st, const QByteArray& data);
     void TestAdvance(Station& st);
     void TestSeed(Station& st);
+    Reply PrgRead(Station& st, const QByteArray& data);
+    Reply PrgWrite(Station& st, const QByteArray& data);
+    Reply PrgArgMin(Station& st, const QByteArray& data);
+    Reply PrgArgMax(Station& st, const QByteArray& data);
+    Reply PrgWriteStatus(Station& st, const QByteArray& data);
+    Reply PrgRegCount(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);
