@@ -102,6 +102,7 @@ TEST_F(PinWin12, FailedReadChangesNothing) {
     Amp().PushFault({}, 3);
     Amp().PushFault({sim::FaultKind::Silence}, 4);
     pin->Command1_Click(0);
+    Amp().WaitFrames(7, 3000); // the last resend goes out as the read gives up
     Amp().WaitIdle(2000);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0001"});
     EXPECT_EQ(Frames().mid(0, 3), QStringList({"3 15 00", "3 15 64", "3 15 65"}));
