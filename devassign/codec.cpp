@@ -45,7 +45,9 @@ QString GetSlotNO(int mode, const QString& slot, int direction) {
             return QStringLiteral("-");
         return slot;
     }
-    auto is = [&](const QStringList& l, int i) { return i < l.size() && !l[i].isEmpty() && slot == l[i]; };
+    auto is = [&](const QStringList& l, int i) {
+        return i < l.size() && !l[i].isEmpty() && slot == l[i];
+    };
     if (is(out, 9) || is(in, 9))
         return QStringLiteral("A");
     if (is(out, 10))
@@ -136,7 +138,9 @@ QByteArray WriteField(const QByteArray& dataNo, char writeMode, const QByteArray
         const double scaled = std::round(v * std::pow(10.0, places));
         if (scaled < -8388608.0 || scaled > 8388607.0)
             return {};
-        digits = QByteArray::number(quint32(qint32(scaled)) & 0xFFFFFF, 16).toUpper().rightJustified(6, '0');
+        digits = QByteArray::number(quint32(qint32(scaled)) & 0xFFFFFF, 16)
+                     .toUpper()
+                     .rightJustified(6, '0');
         fmt = places > 0 ? decimals : '0';
     } else {
         const QByteArray hex = value.trimmed().toLatin1().toUpper();

@@ -93,7 +93,8 @@ int SplitNumber(const QString& sysPath, const QString& macIdx, int ampType) {
     QByteArray idx;
     if (!ReadAll(sysPath + macIdx, idx) || (ampType)*MacIdxRecLen > idx.size())
         return -1;
-    QString name = QString::fromLatin1(idx.mid((ampType - 1) * MacIdxRecLen, MacIdxRecLen)).trimmed();
+    QString name =
+        QString::fromLatin1(idx.mid((ampType - 1) * MacIdxRecLen, MacIdxRecLen)).trimmed();
     sslink::CutAtBlank(name);
     if (name.isEmpty())
         return -1;

@@ -32,7 +32,7 @@ struct FuncDevRec {
 
 // Automatic-ON description of one input device.
 struct AutoDevRec {
-    QString AutoPara;  // "" = no automatic-ON setting
+    QString AutoPara; // "" = no automatic-ON setting
     QString BitNo;
     QString InitState; // as the file gives it
     QString AutoState; // current state, "1" on or "0" off

@@ -38,7 +38,8 @@ int Tw(int twips) {
 }
 
 QString Caption(const FuncDevRec& r) {
-    return r.HiddenFlag == QLatin1String("1") ? QStringLiteral("    :") : r.DevAbbr + ':' + r.DevName;
+    return r.HiddenFlag == QLatin1String("1") ? QStringLiteral("    :")
+                                              : r.DevAbbr + ':' + r.DevName;
 }
 
 } // namespace
@@ -132,8 +133,8 @@ bool FUNCDEV1_FRM::Form_Load() {
         const std::vector<DevFileEntry> out = DevFileRead(sys + s.FuncDevOFile);
         // A list longer than the palette can show cannot be assigned from:
         // refuse the opening rather than drop devices.
-        if (in.size() > size_t(PaletteInRows) || out.size() > size_t(PaletteOutRows) || in.empty() ||
-            out.empty())
+        if (in.size() > size_t(PaletteInRows) || out.size() > size_t(PaletteOutRows) ||
+            in.empty() || out.empty())
             throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("device list"));
         d.InDevList.clear();
         d.InDevAuto.clear();

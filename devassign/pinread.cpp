@@ -13,9 +13,9 @@
 #include "link/stations.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
-#include <QLabel>
 
 namespace devassign {
 
@@ -149,8 +149,8 @@ void FUNCDEV2_frm::AllDevread() {
         }
         const QString b = PrBlkChk();
         if (b == QLatin1String("1")) {
-            sslink::MsgShow(s.AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
-                            kStyleExcl);
+            sslink::MsgShow(s.AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"),
+                            QString(), kStyleExcl);
             return;
         }
         if (b.isEmpty())
@@ -196,8 +196,10 @@ void FUNCDEV2_frm::AllDevread() {
                 SetDevData(dir, row, Cell(dir, 1, row)->text());
                 if (Cell(dir, 2, row)->text().startsWith('?')) {
                     DevState& d = Dev();
-                    DevPinRec& rec = CurUnit == 0 ? (dir == 1 ? d.DiPinIfu[size_t(row)] : d.DoPinIfu[size_t(row)])
-                                                  : (dir == 1 ? d.DiPinExt[size_t(row)] : d.DoPinExt[size_t(row)]);
+                    DevPinRec& rec =
+                        CurUnit == 0
+                            ? (dir == 1 ? d.DiPinIfu[size_t(row)] : d.DoPinIfu[size_t(row)])
+                            : (dir == 1 ? d.DiPinExt[size_t(row)] : d.DoPinExt[size_t(row)]);
                     rec.ParaValue = v;
                 }
             };
@@ -256,8 +258,8 @@ void FUNCDEV2_frm::AllautoRead() {
         }
         const QString b = PrBlkChk();
         if (b == QLatin1String("1"))
-            sslink::MsgShow(s.AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
-                            kStyleExcl);
+            sslink::MsgShow(s.AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"),
+                            QString(), kStyleExcl);
         if (b != QLatin1String("0"))
             return;
         const int first = FuncDevNo(5), last = FuncDevNo(6);

@@ -603,7 +603,8 @@ void FUNCDEV2_frm::SetDevData(int direction, int row, const QString& slot) {
     rec.ParaValue = value;
 }
 
-void FUNCDEV2_frm::GetDspData(int row, const QString& slotChar, const QString& code, int direction) {
+void FUNCDEV2_frm::GetDspData(int row, const QString& slotChar, const QString& code,
+                              int direction) {
     const DevState& d = Dev();
     const bool in = direction == 1;
     QLabel* slot = Cell(direction, 1, row);

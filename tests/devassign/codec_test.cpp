@@ -16,7 +16,8 @@ class Codec : public ::testing::Test {
     void SetUp() override {
         Dev().Reset();
         Dev().InSlotList = {"", "1", "2", "3", "4", "5", "6", "7", "8", "InA", "InC", "InF"};
-        Dev().OutSlotList = {"", "1", "2", "3", "4", "5", "6", "7", "8", "OutA", "OutB", "OutC", "OutD", "OutE", "OutF"};
+        Dev().OutSlotList = {"",  "1",    "2",    "3",    "4",    "5",    "6",   "7",
+                             "8", "OutA", "OutB", "OutC", "OutD", "OutE", "OutF"};
     }
 };
 
@@ -26,8 +27,8 @@ TEST_F(Codec, SlotCharacterToText) {
         const char* input;
         const char* output;
     } cases[] = {
-        {"A", "InA", "OutA"}, {"B", "OutB", "OutB"}, {"C", "InC", "OutC"}, {"D", "OutD", "OutD"},
-        {"E", "OutE", "OutE"}, {"F", "InF", "OutF"}, {"0", "-", "-"},     {"5", "5", "5"},
+        {"A", "InA", "OutA"},  {"B", "OutB", "OutB"}, {"C", "InC", "OutC"}, {"D", "OutD", "OutD"},
+        {"E", "OutE", "OutE"}, {"F", "InF", "OutF"},  {"0", "-", "-"},      {"5", "5", "5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetSlotNO(0, c.stored, 1), c.input) << c.stored;
@@ -40,8 +41,8 @@ TEST_F(Codec, SlotTextToCharacter) {
         const char* text;
         const char* stored;
     } cases[] = {
-        {"InA", "A"}, {"OutA", "A"}, {"OutB", "B"}, {"InC", "C"}, {"OutC", "C"}, {"OutD", "D"},
-        {"OutE", "E"}, {"InF", "F"}, {"OutF", "F"}, {"-", "0"},   {"7", "7"},
+        {"InA", "A"},  {"OutA", "A"}, {"OutB", "B"}, {"InC", "C"}, {"OutC", "C"}, {"OutD", "D"},
+        {"OutE", "E"}, {"InF", "F"},  {"OutF", "F"}, {"-", "0"},   {"7", "7"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetSlotNO(1, c.text, 0), c.stored) << c.text;
@@ -54,11 +55,11 @@ TEST_F(Codec, SlotCollisions) {
         const char* b;
         int collide;
     } cases[] = {
-        {1, "3", "3", 1},   {1, "3", "4", 0},     {1, "InA", "2", 1},   {1, "2", "InA", 1},
-        {1, "InA", "5", 0}, {1, "5", "InA", 0},   {1, "InC", "6", 1},   {1, "InC", "4", 0},
-        {1, "InF", "InC", 1}, {1, "-", "InF", 1}, {1, "InA", "InC", 0}, {1, "InA", "InA", 1},
-        {1, "-", "-", 1},   {1, "-", "3", 0},     {2, "OutA", "1", 0},  {2, "OutA", "OutA", 1},
-        {2, "4", "4", 1},   {2, "OutF", "2", 0},
+        {1, "3", "3", 1},     {1, "3", "4", 0},    {1, "InA", "2", 1},   {1, "2", "InA", 1},
+        {1, "InA", "5", 0},   {1, "5", "InA", 0},  {1, "InC", "6", 1},   {1, "InC", "4", 0},
+        {1, "InF", "InC", 1}, {1, "-", "InF", 1},  {1, "InA", "InC", 0}, {1, "InA", "InA", 1},
+        {1, "-", "-", 1},     {1, "-", "3", 0},    {2, "OutA", "1", 0},  {2, "OutA", "OutA", 1},
+        {2, "4", "4", 1},     {2, "OutF", "2", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SlotCmpChk(c.dir, c.a, c.b), c.collide) << c.dir << " " << c.a << " " << c.b;
@@ -70,8 +71,8 @@ TEST_F(Codec, DeviceKeys) {
         const char* packed;
         const char* unpacked;
     } cases[] = {
-        {"5", "05", "05"}, {" 7 ", "07", "07"}, {"12", "12", "12"}, {"A", "0A", "A"},
-        {"0C", "0C", "0C"}, {"XYZ", "XYZ", "XY"},
+        {"5", "05", "05"}, {" 7 ", "07", "07"}, {"12", "12", "12"},
+        {"A", "0A", "A"},  {"0C", "0C", "0C"},  {"XYZ", "XYZ", "XY"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PackKey(c.code), c.packed) << c.code;
@@ -130,7 +131,8 @@ TEST_F(Codec, WriteFields) {
         {"10", "abc", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WriteField("1A", '0', c.format, c.value), QByteArray(c.field)) << c.format << " " << c.value.toStdString();
+        EXPECT_EQ(WriteField("1A", '0', c.format, c.value), QByteArray(c.field))
+            << c.format << " " << c.value.toStdString();
 }
 
 } // namespace

@@ -67,7 +67,9 @@ class DevFixture : public testsupport::LinkFixture {
     void SetBlock(quint32 v) {
         Amp().SetParam(sslink::Sys().AmpType == 12 ? kUnit : 0, 0, {'0', '0', v});
     }
-    void SetPara(int no, quint32 v) { Amp().SetParam(sslink::Sys().AmpType == 12 ? kUnit : 0, no, {'0', '0', v}); }
+    void SetPara(int no, quint32 v) {
+        Amp().SetParam(sslink::Sys().AmpType == 12 ? kUnit : 0, no, {'0', '0', v});
+    }
     // Opens the pair as the parameter menu does after its question.
     bool Open(bool readAtOpen) {
         sslink::SysState& s = sslink::Sys();
@@ -95,7 +97,9 @@ class DevFixture : public testsupport::LinkFixture {
         QStringList l;
         for (const sim::LogEntry& e : amp_->Log())
             if (e.kind == sim::LogEntry::Frame)
-                l << QStringLiteral("%1 %2 %3").arg(e.station).arg(QString::fromLatin1(e.cmd), QString::fromLatin1(e.data));
+                l << QStringLiteral("%1 %2 %3")
+                         .arg(e.station)
+                         .arg(QString::fromLatin1(e.cmd), QString::fromLatin1(e.data));
         return l;
     }
     static QStringList Reads(int station, int from, int to) {

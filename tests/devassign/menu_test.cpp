@@ -27,7 +27,8 @@ TEST_F(DevMenu, OpensThePairAndClosesItWithOneQuestion) {
         mainwin::MenuDispatch(6, 6);
         EXPECT_EQ(msgs.Numbers(), QStringList{type == 12 ? "0166" : "0193"});
         auto* pin = qobject_cast<devassign::FUNCDEV2_frm*>(platform::WindowFind("FUNCDEV2_frm"));
-        auto* palette = qobject_cast<devassign::FUNCDEV1_FRM*>(platform::WindowFind("FUNCDEV1_FRM"));
+        auto* palette =
+            qobject_cast<devassign::FUNCDEV1_FRM*>(platform::WindowFind("FUNCDEV1_FRM"));
         ASSERT_TRUE(pin && palette);
         EXPECT_EQ(ActiveName(), "FUNCDEV1_FRM");
         EXPECT_EQ(sslink::Sys().MoniHold, 1);

@@ -30,7 +30,8 @@ TEST_F(PinWin12, OpensWithTheAmplifiersAssignment) {
     // block check, extension 164-203; block check, automatic-ON 156-163:
     // all to the unit station.
     QStringList want;
-    want << "3 15 00" << "3 15 00" << Reads(kUnit, 100, 155) << "3 15 00" << Reads(kUnit, 164, 203) << "3 15 00"
+    want << "3 15 00"
+         << "3 15 00" << Reads(kUnit, 100, 155) << "3 15 00" << Reads(kUnit, 164, 203) << "3 15 00"
          << Reads(kUnit, 156, 163);
     EXPECT_EQ(Frames(), want);
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -221,7 +222,8 @@ TEST_F(PinWin14, OpensWithTheAmplifiersAssignment) {
     SetBlock(0x100E); // opens on type 14 only
     ASSERT_TRUE(Open(true));
     QStringList want;
-    want << "-1 15 00" << "-1 15 00" << Reads(-1, 60, 88) << "-1 15 00" << Reads(-1, 89, 90);
+    want << "-1 15 00"
+         << "-1 15 00" << Reads(-1, 60, 88) << "-1 15 00" << Reads(-1, 89, 90);
     EXPECT_EQ(Frames(), want);
     EXPECT_TRUE(boxes.shown.isEmpty());
     const DevState& d = Dev();

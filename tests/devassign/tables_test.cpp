@@ -14,7 +14,8 @@ namespace {
 using namespace devassign;
 
 QByteArray PinRec(const QString& name, int no) {
-    return (name.leftJustified(16, ' ') + QString::number(no).rightJustified(3, ' ') + "  \r\n").toLatin1();
+    return (name.leftJustified(16, ' ') + QString::number(no).rightJustified(3, ' ') + "  \r\n")
+        .toLatin1();
 }
 
 QByteArray ListRec(int no) {
@@ -88,7 +89,8 @@ TEST_F(Tables, ParameterNumbersByTypeAndVariant) {
         ASSERT_EQ(Dev().FuncDevPara.size(), 12) << c.type; // ten lines, one empty entry more
         EXPECT_TRUE(Dev().FuncDevPara[11].isEmpty());
         for (size_t i = 0; i < c.entries.size(); ++i)
-            EXPECT_EQ(FuncDevNo(int(i) + 1), c.entries[i]) << c.type << "/" << c.variant << " entry " << i + 1;
+            EXPECT_EQ(FuncDevNo(int(i) + 1), c.entries[i])
+                << c.type << "/" << c.variant << " entry " << i + 1;
     }
 }
 
@@ -115,7 +117,8 @@ TEST_F(Tables, ShippedMapsFillEveryTable) {
 }
 
 TEST_F(Tables, SkippedPinsMoveTheRowsUp) {
-    WriteMaps12({"CN5-18", "CN5-19", "CN5-20", "CN5-21"}, 2, {"OUT-1", "CN1A-27", "OUT-3", "OUT-4"}, 3);
+    WriteMaps12({"CN5-18", "CN5-19", "CN5-20", "CN5-21"}, 2, {"OUT-1", "CN1A-27", "OUT-3", "OUT-4"},
+                3);
     ASSERT_EQ(Read12(), "0");
     const DevState& d = Dev();
     EXPECT_EQ(d.DiPinIfu[0].PinName, "CN5-18");
@@ -149,7 +152,10 @@ TEST_F(Tables, DamagedMapsFail) {
         {"input map missing", [&] { QFile::remove(sys.File("tdi.dat")); }},
         {"list file missing", [&] { QFile::remove(sys.File("tdolist.dat")); }},
         {"list of six records",
-         [&] { sys.Write("tdilist.dat", ListRec(1) + ListRec(101) + ListRec(1) + ListRec(1) + ListRec(1) + ListRec(1)); }},
+         [&] {
+             sys.Write("tdilist.dat", ListRec(1) + ListRec(101) + ListRec(1) + ListRec(1) +
+                                          ListRec(1) + ListRec(1));
+         }},
         {"41 base inputs", [&] { WriteMaps12(Names("IN-", 1, 41), 1, {"O"}, 1); }},
         {"33 extension inputs", [&] { WriteMaps12({"I"}, 33, {"O"}, 1); }},
         {"17 base outputs", [&] { WriteMaps12({"I"}, 1, Names("OUT-", 1, 17), 1); }},
