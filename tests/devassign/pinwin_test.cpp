@@ -302,3 +302,53 @@ TEST_F(PinWin14, OptionOfTheAmplifierSelectsTheOutputSide) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace devtest;
+
+class PinWrite12 : public DevFixture {
+  protected:
+    void SetUp() override { Start(12); }
+};
+
+TEST_F(PinWrite12, OneParameterWrittenOnTheWireAndReadOnlySkipped) {
+    SetBlock(0x000A);
+    ASSERT_TRUE(Open(true));
+    Amp().ClearLog();
+    // A hexadecimal item: data number, write mode, format, six digits.
+    EXPECT_EQ(pin->Servowrite('0', "C005", 102), 0);
+    // A read-only item: only the read goes out.
+    Amp().SetParam(kUnit, 103, {'8', '0', 0x1234});
+    EXPECT_EQ(pin->Servowrite('0', "A005", 103), 0);
+    Amp().WaitIdle(2000);
+    EXPECT_EQ(Frames(), QStringList({"3 15 66", "3 94 660000C005", "3 15 67"}));
+    sim::Item it;
+    ASSERT_TRUE(Amp().GetParam(kUnit, 102, it));
+    EXPECT_EQ(it.raw, 0xC005u);
+    ASSERT_TRUE(Amp().GetParam(kUnit, 103, it));
+    EXPECT_EQ(it.raw, 0x1234u);
+    // A value the item cannot hold is refused before any write frame.
+    Amp().ClearLog();
+    EXPECT_EQ(pin->Servowrite('0', "XYZ", 102), 1);
+    Amp().WaitIdle(2000);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
+    EXPECT_EQ(Frames(), QStringList{"3 15 66"});
+    // A refused write is a failure.
+    boxes.shown.clear();
+    Amp().PushFault({}, 1);
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D'}, 4);
+    EXPECT_EQ(pin->Servowrite('0', "1001", 102), 1);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
+}
+
+TEST_F(PinWrite12, ThePairStaysWhileItReads) {
+    ASSERT_TRUE(Open(false));
+    pin->ReadBusy = 1;
+    EXPECT_FALSE(platform::WindowUnload(pin));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(platform::WindowLoaded("FUNCDEV1_FRM"));
+    pin->ReadBusy = 0;
+}
+
+} // namespace
