@@ -116,6 +116,7 @@ struct SysState {
     int AnaShownFlag = 0;        // 1: the analyser window shows a result
     std::array<double, 303> AnaMagd{}, AnaPhad{}, AnaWd{}; // analyser gain, phase, frequency
     std::array<bool, 2> PrgRefreshReq{}; // program-data window: (1) reload after a file open
+    std::array<int, 2> UnloadFlag{};     // closing flags: 0 device-assignment pair, 1 multi-axis monitor
 
     void Reset() { *this = SysState(); }
 };

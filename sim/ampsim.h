@@ -277,6 +277,7 @@ private:
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);
+    void SeedDevAssign(int stationNo, Station& st);
     void LoadBitPositions();
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t) const;

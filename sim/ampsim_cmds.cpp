@@ -115,6 +115,7 @@ void AmpSim::Seed(int stationNo, Station& st) {
         for (int k = 0; k < 9; ++k)
             st.params[0x0A + k] = {'1', '0', quint32(k < int(axes.size()) ? axes[size_t(k)] : 0)};
     }
+    SeedDevAssign(stationNo, st);
 }
 
 AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data) {
