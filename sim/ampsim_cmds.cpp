@@ -4,21 +4,13 @@
 // Reply data lengths follow the reply lengths: 5 characters carry no data,
 // 9 carry 4, 13 carry 8, 21 carry 16.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 #include <cmath>
 
 namespace sim {
 
 namespace {
-
-bool IsHex(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
 
 qint64 Signed24(quint32 raw) {
     raw &= 0xFFFFFF;
@@ -32,10 +24,6 @@ int Decimals(char f2) {
 
 int HexVal(char c) {
     return QByteArray(1, c).toInt(nullptr, 16);
-}
-
-QByteArray Hex(quint32 v, int digits) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits);
 }
 
 bool OldType(int type) {

@@ -3,25 +3,13 @@
 // status signals) once started, reports busy for a few polls, then hands
 // the record out sample by sample.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 #include <cmath>
 
 namespace sim {
 
 namespace {
-
-bool IsHexData(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
-QByteArray HexN(quint32 v, int digits) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits);
-}
 
 int CodeOf(const GraphSim& g, int k) {
     return k < int(g.codes.size()) ? g.codes[size_t(k)] : k;
@@ -79,7 +67,7 @@ void TakeRecord(GraphSim& g) {
     // Analog channel of a channel-setting code: the channel whose data
     // number gave that code; "FF" is off.
     auto chanOf = [&](const QByteArray& code) -> int {
-        if (code == "FF" || !IsHexData(code))
+        if (code == "FF" || !IsHex(code))
             return -1;
         const int idx = code.toInt(nullptr, 16);
         return idx < g.channels ? CodeOf(g, idx) : -1;
@@ -116,15 +104,15 @@ void AmpSim::SetGraph(int station, const GraphSim& g) {
 
 // "41": reads of the sampling unit; data number 11 onward names channel k.
 AmpSim::Reply AmpSim::GraphRead(Station& st, const QByteArray& data) {
-    if (!IsHexData(data) || data.size() > 2)
+    if (!IsHex(data) || data.size() > 2)
         return {'D', {}};
     GraphSim& g = st.graph;
     const int dn = data.toInt(nullptr, 16);
     switch (dn) {
     case 0x00:
-        return {'A', HexN(quint32(g.channels), 4)};
+        return {'A', Hex(quint32(g.channels), 4)};
     case 0x01:
-        return {'A', HexN(quint32(g.buffSize), 4)};
+        return {'A', Hex(quint32(g.buffSize), 4)};
     case 0x02: {
         int digit = 0;
         if (g.armed && g.busyLeft > 0) {
@@ -134,34 +122,34 @@ AmpSim::Reply AmpSim::GraphRead(Station& st, const QByteArray& data) {
                 TakeRecord(g);
             }
         }
-        return {'A', HexN(quint32(digit), 4)};
+        return {'A', Hex(quint32(digit), 4)};
     }
     case 0x03:
-        return {'A', HexN(quint32(g.unitStep), 4)};
+        return {'A', Hex(quint32(g.unitStep), 4)};
     case 0x04: {
         QByteArray out;
         for (int i = 0; i < 4; ++i)
-            out += HexN(quint8(g.modelName.leftJustified(4, ' ').at(i)), 2);
+            out += Hex(quint8(g.modelName.leftJustified(4, ' ').at(i)), 2);
         return {'A', out};
     }
     case 0x05:
-        return {'A', HexN(quint32(g.basePeriod), 4)};
+        return {'A', Hex(quint32(g.basePeriod), 4)};
     default:
         if (dn >= 0x11 && dn - 0x11 < g.channels)
-            return {'A', "00" + HexN(quint32(CodeOf(g, dn - 0x11)), 2)};
+            return {'A', "00" + Hex(quint32(CodeOf(g, dn - 0x11)), 2)};
         return {'C', {}};
     }
 }
 
 // "C1": the set-up, start and stop of a sampling run.
 AmpSim::Reply AmpSim::GraphWrite(Station& st, const QByteArray& data) {
-    if (data.size() < 2 || !IsHexData(data.left(2)))
+    if (data.size() < 2 || !IsHex(data.left(2)))
         return {'D', {}};
     GraphSim& g = st.graph;
     const int dn = data.left(2).toInt(nullptr, 16);
     const QByteArray v = data.mid(2);
     // Trigger fields of the other axes end in "F0"/"F1".
-    const bool ok = IsHexData(v);
+    const bool ok = IsHex(v);
     switch (dn) {
     case 0x00:
         if (v.size() != 12 || !ok)
@@ -207,7 +195,7 @@ AmpSim::Reply AmpSim::GraphWrite(Station& st, const QByteArray& data) {
 
 // "C2": clears one per-channel entry (two hex digits, then four).
 AmpSim::Reply AmpSim::GraphZero(Station& st, const QByteArray& data) {
-    if (data.size() != 6 || !IsHexData(data))
+    if (data.size() != 6 || !IsHex(data))
         return {'D', {}};
     st.graph.zeroed.push_back(data);
     return {'A', {}};
@@ -215,7 +203,7 @@ AmpSim::Reply AmpSim::GraphZero(Station& st, const QByteArray& data) {
 
 // "42": sample j, asked for by the low byte of its number.
 AmpSim::Reply AmpSim::GraphSample(Station& st, const QByteArray& data) {
-    if (data.size() != 2 || !IsHexData(data))
+    if (data.size() != 2 || !IsHex(data))
         return {'D', {}};
     GraphSim& g = st.graph;
     const int low = data.toInt(nullptr, 16);
@@ -232,8 +220,8 @@ AmpSim::Reply AmpSim::GraphSample(Station& st, const QByteArray& data) {
     g.sampleReads++;
     QByteArray out = "000";
     if (j >= 0 && j < n) {
-        out += HexN(g.dig[size_t(j)], 1) + HexN(quint16(g.a1[size_t(j)]), 4) +
-               HexN(quint16(g.a2[size_t(j)]), 4);
+        out += Hex(g.dig[size_t(j)], 1) + Hex(quint16(g.a1[size_t(j)]), 4) +
+               Hex(quint16(g.a2[size_t(j)]), 4);
         g.readPtr = std::max(g.readPtr, j + 1);
     } else {
         out += "000000000";
@@ -243,7 +231,7 @@ AmpSim::Reply AmpSim::GraphSample(Station& st, const QByteArray& data) {
 
 // "43": scale exponent of channel index (data number + channel data number - 17).
 AmpSim::Reply AmpSim::GraphExponent(Station& st, const QByteArray& data) {
-    if (data.size() != 2 || !IsHexData(data))
+    if (data.size() != 2 || !IsHex(data))
         return {'D', {}};
     const int k = data.toInt(nullptr, 16);
     auto it = st.graph.exponent.find(k);

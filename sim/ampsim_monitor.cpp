@@ -8,6 +8,7 @@
 // alarm), "03"/"21" and "03"/"23" the next entry of each list, "0D" and
 // "0E" with entry and item digits the items of the older types.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 #include <chrono>
 #include <cmath>
@@ -23,19 +24,6 @@ constexpr double Pi = 3.14159265358979323846;
 double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-QByteArray Hex(quint32 v, int digits) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits);
-}
-
-bool IsHex(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
 }
 
 quint32 Wrap(double v) {

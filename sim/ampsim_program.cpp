@@ -2,6 +2,7 @@
 // 126 words of 32 bits, addressed by two hexadecimal digits, each word as
 // eight upper-case hexadecimal digits.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 namespace sim {
 
@@ -13,10 +14,6 @@ bool Hex2(const QByteArray& t, int& v) {
     bool ok = false;
     v = t.toInt(&ok, 16);
     return ok && t == t.toUpper();
-}
-
-QByteArray Hex8(quint32 v) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(8, '0');
 }
 
 // The amplifier's own ranges of the opcodes that take an argument.

@@ -1,6 +1,7 @@
 // The simulated amplifier's parameters from the system folder's definition
 // files, its status reads before a gain search, and its signal words.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,6 @@ namespace sim {
 namespace {
 
 constexpr int DefRecLen = 71;
-
-bool IsHexText(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
-QByteArray Hex8(quint32 v) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(8, '0');
-}
 
 // A parameter as its definition record describes it: hexadecimal when the
 // range ends in "h", else decimal with the maximum's decimal places.
@@ -108,7 +96,7 @@ AmpSim::Reply AmpSim::SignalRead(Station& st, const QByteArray& data) {
 AmpSim::Reply AmpSim::SignalWrite(Station& st, const QByteArray& data) {
     if (data.left(2) != "00")
         return {'C', {}};
-    if (data.size() != 10 || !IsHexText(data.mid(2)))
+    if (data.size() != 10 || !IsHex(data.mid(2)))
         return {'D', {}};
     st.inputWord = data.mid(2).toUInt(nullptr, 16);
     return {'A', {}};

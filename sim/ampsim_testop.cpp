@@ -4,6 +4,7 @@
 // the reads of the test pages. The motor follows the signal word and the
 // values with a linear speed ramp; position is counted in encoder pulses.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +31,6 @@ bool HexOnly(const QByteArray& t, int n) {
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
-}
-
-QByteArray HexN(quint32 v, int digits) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits);
 }
 
 bool OldTest(int type) {
@@ -245,29 +242,29 @@ AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
     TestAdvance(st);
     const TestOp& t = st.top;
     if (data == "00")
-        return {'A', HexN(quint32(t.loadValue), 4)};
+        return {'A', Hex(quint32(t.loadValue), 4)};
     if (data == "01")
-        return {'A', HexN(t.input, 8)};
+        return {'A', Hex(t.input, 8)};
     if (data == "02")
         return {'A', QByteArray(1, st.statusDigit) + "00" + t.mode};
     if (data == "03")
-        return {'A', HexN(quint32(t.maxSpeed), 4)};
+        return {'A', Hex(quint32(t.maxSpeed), 4)};
     if (data == "04")
-        return {'A', HexN(quint32(t.maxAccTime), 8)};
+        return {'A', Hex(quint32(t.maxAccTime), 8)};
     if (data == "05") {
         const int w = t.strokeForce >= 0
                           ? t.strokeForce
                           : (t.pos < t.fwdLimit ? 2 : 0) | (t.pos > t.revLimit ? 4 : 0);
-        return {'A', HexN(quint32(w), 8)};
+        return {'A', Hex(quint32(w), 8)};
     }
     if (data == "06")
-        return {'A', HexN(quint32(t.speedSetting), 4)};
+        return {'A', Hex(quint32(t.speedSetting), 4)};
     if (data == "07")
-        return {'A', HexN(quint16(t.gearNum), 4)};
+        return {'A', Hex(quint16(t.gearNum), 4)};
     if (data == "08")
-        return {'A', HexN(quint16(t.gearDen), 4)};
+        return {'A', Hex(quint16(t.gearDen), 4)};
     if (data == "09")
-        return {'A', HexN((t.paused ? 1u << 19 : 0) | (t.moving ? 1u << 18 : 0), 8)};
+        return {'A', Hex((t.paused ? 1u << 19 : 0) | (t.moving ? 1u << 18 : 0), 8)};
     return {'C', {}};
 }
 
