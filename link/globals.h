@@ -11,6 +11,10 @@
 
 namespace sslink {
 
+// The guard value that clear, reset, start/stop, mode-entry and block-write
+// requests carry in their data field.
+inline constexpr char GuardValue[] = "1EA5";
+
 struct SysState {
     // Registry values.
     QString SysFontName;
@@ -56,6 +60,9 @@ struct SysState {
     std::array<int, 2> TunMode{};
     std::array<int, 8> RegOptState{};
     std::array<int, 4> ParaBusy{};
+    int MoniHold = 0;       // 1 while a window does its own traffic: the monitors skip their polls
+    QString CtrlModeLetter; // control mode of the older types' last parameter read, "P" or "R"
+    int ParaRowHeight = 0;  // row height of the parameter list's grid, in twips
 
     // Station state.
     int StaNo = 0;
@@ -109,6 +116,7 @@ struct SysState {
     int AnaShownFlag = 0;        // 1: the analyser window shows a result
     std::array<double, 303> AnaMagd{}, AnaPhad{}, AnaWd{}; // analyser gain, phase, frequency
     std::array<bool, 2> PrgRefreshReq{}; // program-data window: (1) reload after a file open
+    std::array<int, 2> UnloadFlag{};     // closing flags: 0 device-assignment pair, 1 multi-axis monitor
 
     void Reset() { *this = SysState(); }
 };
@@ -119,9 +127,5 @@ SysState& Sys();
 // subsets of them. One list for the whole program.
 inline constexpr std::array<const char*, 8> ParaBlockSet = {
     "", "0000", "000A", "000B", "000C", "000E", "100E", "110E"}; // index 1..7
-
-// The guard value carried by clear, reset, start/stop, mode-entry and
-// block-write-enable requests.
-inline constexpr char GuardValue[] = "1EA5";
 
 } // namespace sslink

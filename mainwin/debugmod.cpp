@@ -547,14 +547,7 @@ void OpenDebugmod() {
         [](QWidget* form) { return static_cast<debugmod_frm*>(form)->Form_Load(); });
     if (!w)
         return;
-    // A single fixed border.
-    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    if (sub && !sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                            Qt::MSWindowsFixedSizeDialogHint);
-        sub->show();
-    }
+    SetFixedBorder(w);
 }
 
 void RegisterMemoryMonitor() {

@@ -1,5 +1,6 @@
 // Servostat: set-up, diagnosis and tuning of servo amplifiers.
 #include "link/startup.h"
+#include "mainwin/main_forms.h"
 #include "mainwin/program.h"
 #include "platform/windows.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     mainwin::InstallProgramHooks();
+    mainwin::RegisterFeatureForms();
     if (sslink::Main() == sslink::MainResult::End)
         return 1;
     if (platform::WindowCount() == 0)

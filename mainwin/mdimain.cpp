@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -280,6 +281,21 @@ QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
         }
         return form;
     });
+}
+
+void SetFixedBorder(QWidget* form) {
+    auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+    if (!sub || sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint))
+        return;
+    sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                        Qt::MSWindowsFixedSizeDialogHint);
+    sub->setWindowIcon(form->windowIcon());
+    sub->show();
+}
+
+QKeyCombination KeyOf(const QKeyEvent* k) {
+    return QKeyCombination(k->modifiers() & ~Qt::KeypadModifier, Qt::Key(k->key()));
 }
 
 } // namespace mainwin

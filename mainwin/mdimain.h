@@ -5,6 +5,7 @@
 #include "mainwin/menustate.h"
 #include "platform/windows.h"
 
+#include <QKeyCombination>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -70,5 +71,12 @@ mdimain_frm* MainForm();
 // area and `load` runs (false: its load failed and it is gone).
 QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
                    const std::function<bool(QWidget*)>& load);
+
+// Gives the child window `form` a single fixed border: no maximise button,
+// no sizing.
+void SetFixedBorder(QWidget* form);
+
+// The key combination of a key press, the keypad not told apart.
+QKeyCombination KeyOf(const QKeyEvent* k);
 
 } // namespace mainwin

@@ -195,13 +195,7 @@ void OpenStaset() {
         [](QWidget* form) { return static_cast<staset_frm*>(form)->Form_Load(); });
     if (!w)
         return;
-    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    if (sub && !sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                            Qt::MSWindowsFixedSizeDialogHint);
-        sub->show();
-    }
+    SetFixedBorder(w);
     w->setFocus();
 }
 

@@ -324,7 +324,7 @@ void sysset_frm::Form_Unload() {
 bool sysset_frm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        const QKeyCombination key(k->modifiers() & ~Qt::KeypadModifier, Qt::Key(k->key()));
+        const QKeyCombination key = KeyOf(k);
         if (key == HiddenKey() || key == NoParityKey()) {
             Form_KeyDown(key);
             return true;
@@ -344,13 +344,7 @@ void OpenSysset() {
         [](QWidget* form) { return static_cast<sysset_frm*>(form)->Form_Load(); });
     if (!w)
         return;
-    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    if (sub && !sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                            Qt::MSWindowsFixedSizeDialogHint);
-        sub->show();
-    }
+    SetFixedBorder(w);
     w->setFocus();
 }
 

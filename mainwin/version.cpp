@@ -141,7 +141,7 @@ void version_frm::Form_KeyDown(QKeyCombination key) {
 bool version_frm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        const QKeyCombination key(k->modifiers() & ~Qt::KeypadModifier, Qt::Key(k->key()));
+        const QKeyCombination key = KeyOf(k);
         if (key == HiddenKey()) {
             Form_KeyDown(key);
             return true;
@@ -161,15 +161,7 @@ void OpenVersion() {
         [](QWidget* form) { return static_cast<version_frm*>(form)->Form_Load(); });
     if (!w)
         return;
-    // A single fixed border: no maximise button, no sizing.
-    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    if (sub && !sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                            Qt::MSWindowsFixedSizeDialogHint);
-        sub->setWindowIcon(w->windowIcon());
-        sub->show();
-    }
+    SetFixedBorder(w);
     w->setFocus();
 }
 

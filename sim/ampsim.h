@@ -2,6 +2,9 @@
 // The simulated amplifier: answers the link's frames on a pseudo-terminal
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
+#include "sim/ampsim_monitor.h"
+#include "sim/ampsim_testop.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -50,6 +53,17 @@ struct Item {
     quint32 raw = 0; // 24 bits
 };
 
+// Positioning-program memory: 126 words, the argument ranges the amplifier
+// gives per opcode, its register counts, and faults tests set.
+struct PrgMemory {
+    quint32 words[126] = {};
+    std::map<int, std::pair<qint32, qint32>> argRange; // opcode -> least, greatest
+    int regR = 4, regD = 4;
+    bool writeRefused = false;
+    int flipAt = -1;      // the word at this address reads back with bit 0 turned over
+    int failWriteAt = -1; // a write to this address is refused with "D"
+};
+
 struct AmpOptions {
     int ampType = 1;
     bool stationMode = false;
@@ -66,6 +80,34 @@ struct AmpOptions {
     QString sysFolder;
     int modelVariant = 0;
     int paraFlag = 0;
+};
+
+// A sampling run of the graph: the set-up the client sent, the record the
+// amplifier takes when started, and the read pointer of the upload.
+struct GraphSim {
+    int channels = 8;               // analog channels offered
+    std::vector<int> codes;         // channel code of each; empty: 0, 1, 2, ...
+    int buffSize = 500;             // samples per record
+    int unitStep = 0;               // u: interval unit (u + 1) / 4.5 us
+    int basePeriod = 0;             // b: base period (b + 1) / 4.5 us
+    int busyPolls = 3;              // status polls busy after a start
+    QByteArray modelName = "SV10";  // four characters
+    std::map<int, QByteArray> exponent; // scale exponent code by channel index
+    // Sent by the client.
+    QByteArray chSet = "FFFFFFFFFFFF";
+    int interval = 0;
+    QByteArray trigField = "00FF";
+    bool trigAnalog = false;
+    int trigLevel = 0;
+    std::vector<QByteArray> zeroed;
+    int starts = 0, stops = 0;
+    // Record.
+    bool armed = false;
+    int busyLeft = 0;
+    int readPtr = 0;
+    int sampleReads = 0;
+    std::vector<qint16> a1, a2;
+    std::vector<quint8> dig;
 };
 
 // The guard value that reset, start/stop and block-write commands carry.
@@ -120,6 +162,39 @@ public:
     void SetAnaSide(int station, char testMode, bool startAllowed, quint32 readyBits);
     bool TestModeOn(int station) const;
     qint64 AnaSetting(int station, int dataNo) const;
+    // Monitor and alarm details (ampsim_monitor.cpp).
+    void SetAlarm2(int station, int alarmNo); // second alarm of the older types
+    void SetAlarmDetail(int station, AlarmDetail d);
+    void SetMotorSpeed(int station, double rpm);
+    void SetMoniRipple(int station, bool on);
+    // Fixes item `index` at `raw` (a cumulative item: sets its count).
+    void SetMoniValue(int station, int index, quint32 raw);
+    void SetMoniExtra(int station, quint32 value);
+    void SetMoniCount(int station, int count); // the item count answered; -1: the real one
+    int MoniClears(int station) const;
+    // Parameters the amplifier reports after a block write ("13"), and
+    // whether a block write is open.
+    void SetReported(int station, std::vector<int> paraNos);
+    bool InBlockWrite(int station) const;
+    // The graph's sampling state of a station (tests set it up and look).
+    GraphSim Graph(int station) const;
+    void SetGraph(int station, const GraphSim& g);
+    // Test operation (ampsim_testop.cpp): the amplifier's inputs, its
+    // limits and answers, the mode it is in, and the motor it moves.
+    void SetTestInput(int station, quint32 word);
+    void SetTestLimits(int station, int maxSpeed, qint32 maxAccTime);
+    void SetConfirm(int station, char c);
+    void SetPermitReads(int station, int reads);
+    void SetTestMode(int station, char mode);
+    void SetStrokeEnds(int station, double fwd, double rev);
+    void SetStrokeWord(int station, int word); // -1: from the position
+    void SetGear(int station, qint16 num, qint16 den);
+    void SetAlarmOnMode(int station, int alarmNo); // raised when a mode is selected
+    TestOp TestState(int station); // advanced to now
+    // Positioning-program memory of a served station (tests read and set it).
+    PrgMemory Program(int station) const;
+    void SetProgram(int station, const PrgMemory& m);
+
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -146,14 +221,20 @@ private:
         quint32 inputWord = 0;
         int opEndAfter = -1; // reads of the status word left until the operation ends
         bool searchReady = true;
-        // Machine analyser (ampsim_analyser.cpp).
-        bool testOn = false;       // "90": test mode entered
-        char testMode = '0';       // "00"/"12" d4: test mode in force, '6' analyser
-        bool startAllowed = true;  // "00"/"40" d4
+        // Machine analyser (ampsim_analyser.cpp); the test mode itself is
+        // the one of test operation (top).
         quint32 readyBits = 0;     // or'ed into the input word "12"/"00" answers
         std::map<int, quint32> anaSettings; // "AD" values by data number
         int excBusy = 0;           // "2D"/"00" polls left that answer busy
         std::vector<qint16> anaTorque, anaSpeed; // the last excitation's samples
+        int alarm2 = 0;
+        AlarmDetail detail;
+        size_t cursor1 = 0, cursor2 = 0;
+        MoniState moni;
+        std::vector<int> reported;
+        GraphSim graph;
+        TestOp top;
+        PrgMemory prg;
     };
     struct Reply {
         char status = 'A';
@@ -183,14 +264,37 @@ private:
     Reply SignalRead(Station& st, const QByteArray& data);
     Reply SignalWrite(Station& st, const QByteArray& data);
     Reply AnaIdentify(Station& st, const QByteArray& data);
-    Reply TestModeCmd(Station& st, const QByteArray& data);
-    Reply AnaModeCmd(Station& st, const QByteArray& data);
+    Reply TestEntryCmd(Station& st, const QByteArray& data);
     Reply AnaSettingCmd(Station& st, const QByteArray& data);
     Reply AnaStatusCmd(Station& st, const QByteArray& data);
     Reply AnaSampleCmd(Station& st, const QByteArray& data);
+    Reply AlarmMore(Station& st, const QByteArray& data);
+    Reply ParamErrItem(Station& st, const QByteArray& data);
+    Reply ParamErrItem2(Station& st, const QByteArray& data);
+    Reply MoniRead(Station& st, const QByteArray& data);
+    Reply MoniClear(Station& st, const QByteArray& data);
+    bool UnitStation(const Station& st) const;
+    Reply GraphRead(Station& st, const QByteArray& data);
+    Reply GraphWrite(Station& st, const QByteArray& data);
+    Reply GraphZero(Station& st, const QByteArray& data);
+    Reply GraphSample(Station& st, const QByteArray& data);
+    Reply GraphExponent(Station& st, const QByteArray& data);
+    Reply TestModeCmd(Station& st, const QByteArray& data);
+    Reply TestValueCmd(Station& st, const QByteArray& data);
+    Reply TestSignalCmd(Station& st, const QByteArray& data);
+    Reply TestReadCmd(Station& st, const QByteArray& data);
+    void TestAdvance(Station& st);
+    void TestSeed(Station& st);
+    Reply PrgRead(Station& st, const QByteArray& data);
+    Reply PrgWrite(Station& st, const QByteArray& data);
+    Reply PrgArgMin(Station& st, const QByteArray& data);
+    Reply PrgArgMax(Station& st, const QByteArray& data);
+    Reply PrgWriteStatus(Station& st, const QByteArray& data);
+    Reply PrgRegCount(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);
+    void SeedDevAssign(int stationNo, Station& st);
     void LoadBitPositions();
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t) const;

@@ -1,6 +1,6 @@
 // The simulated amplifier's machine analyser: identification, test mode and
-// analyser mode, the excitation settings, and excitation runs whose samples
-// come from a two-inertia machine (machine_sim.h) at the sample period set.
+// analyser mode (the test-mode state is test operation's), the excitation settings, and excitation
+// runs whose samples come from a two-inertia machine (machine_sim.h) at the sample period set.
 #include "sim/ampsim.h"
 
 #include "machine_sim.h"
@@ -43,34 +43,24 @@ AmpSim::Reply AmpSim::AnaIdentify(Station&, const QByteArray& data) {
     return {'A', QByteArray("SIM1").toHex().toUpper()};
 }
 
-// "90"/"00" + guard enters test mode, "90"/"10" + guard leaves it.
-AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
+// "90"/"00" + guard enters the test mode, "90"/"10" + guard leaves it
+// (whatever mode was selected). The mode itself is chosen with "8B"
+// (ampsim_testop.cpp); both share the station's one test-mode state.
+AmpSim::Reply AmpSim::TestEntryCmd(Station& st, const QByteArray& data) {
+    TestAdvance(st);
     const QByteArray dn = data.left(2);
     if (dn != "00" && dn != "10")
         return {'C', {}};
     if (data.mid(2) != GuardValue)
         return {'D', {}};
-    st.testOn = dn == "00";
-    if (!st.testOn)
-        st.testMode = '0';
+    TestOp& t = st.top;
+    t.armed = dn == "00";
+    if (!t.armed) {
+        t.mode = '0';
+        t.moving = false;
+        t.paused = false;
+    }
     return {'A', {}};
-}
-
-// "8B"/"00" + "0006" switches analyser mode on (test mode only), "0000" off.
-AmpSim::Reply AmpSim::AnaModeCmd(Station& st, const QByteArray& data) {
-    if (data.left(2) != "00")
-        return {'C', {}};
-    const QByteArray v = data.mid(2);
-    if (v == "0006" && st.testOn) {
-        st.testMode = '6';
-        return {'A', {}};
-    }
-    if (v == "0000") {
-        if (st.testMode == '6')
-            st.testMode = '0';
-        return {'A', {}};
-    }
-    return {'D', {}};
 }
 
 // "AD" + data number + four hex digits; "AD"/"00" + guard starts an
@@ -80,7 +70,7 @@ AmpSim::Reply AmpSim::AnaSettingCmd(Station& st, const QByteArray& data) {
     if (dn == "00") {
         if (v != GuardValue)
             return {'D', {}};
-        if (st.testMode != '6')
+        if (st.top.mode != '6')
             return {'D', {}};
         const int phase = int(st.anaSettings.count(3) ? st.anaSettings[3] : 0);
         machinesim::Excitation x;
@@ -138,15 +128,16 @@ AmpSim::Reply AmpSim::AnaSampleCmd(Station& st, const QByteArray& data) {
 void AmpSim::SetAnaSide(int station, char testMode, bool startAllowed, quint32 readyBits) {
     std::lock_guard lk(mu_);
     Station& st = stations_[station];
-    st.testMode = testMode;
-    st.startAllowed = startAllowed;
+    TestAdvance(st);
+    st.top.mode = testMode;
+    st.top.confirm = startAllowed ? '1' : '0';
     st.readyBits = readyBits;
 }
 
 bool AmpSim::TestModeOn(int station) const {
     std::lock_guard lk(mu_);
     auto it = stations_.find(station);
-    return it != stations_.end() && it->second.testOn;
+    return it != stations_.end() && it->second.top.armed;
 }
 
 qint64 AmpSim::AnaSetting(int station, int dataNo) const {

@@ -4,21 +4,13 @@
 // Reply data lengths follow the reply lengths: 5 characters carry no data,
 // 9 carry 4, 13 carry 8, 21 carry 16.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 #include <cmath>
 
 namespace sim {
 
 namespace {
-
-bool IsHex(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
 
 qint64 Signed24(quint32 raw) {
     raw &= 0xFFFFFF;
@@ -32,10 +24,6 @@ int Decimals(char f2) {
 
 int HexVal(char c) {
     return QByteArray(1, c).toInt(nullptr, 16);
-}
-
-QByteArray Hex(quint32 v, int digits) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits);
 }
 
 bool OldType(int type) {
@@ -108,12 +96,14 @@ void AmpSim::Seed(int stationNo, Station& st) {
             st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};
         st.params[0x1F] = {'0', '0', 0x000100};
     }
+    TestSeed(st);
     if (type == 12 && stationNo == opt_.unitStation) {
         // The unit lists its axes' station numbers at parameters 0A to 12.
         const std::vector<int> axes = Axes();
         for (int k = 0; k < 9; ++k)
             st.params[0x0A + k] = {'1', '0', quint32(k < int(axes.size()) ? axes[size_t(k)] : 0)};
     }
+    SeedDevAssign(stationNo, st);
 }
 
 AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data) {
@@ -125,8 +115,16 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
         {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
         {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
-        {"1F", &AmpSim::AnaIdentify}, {"90", &AmpSim::TestModeCmd}, {"8B", &AmpSim::AnaModeCmd},
+        {"1F", &AmpSim::AnaIdentify}, {"90", &AmpSim::TestEntryCmd},
         {"AD", &AmpSim::AnaSettingCmd}, {"2D", &AmpSim::AnaStatusCmd}, {"2E", &AmpSim::AnaSampleCmd},
+        {"09", &AmpSim::MoniRead},   {"89", &AmpSim::MoniClear},  {"0D", &AmpSim::ParamErrItem},
+        {"0E", &AmpSim::ParamErrItem2},
+        {"41", &AmpSim::GraphRead},  {"C1", &AmpSim::GraphWrite}, {"C2", &AmpSim::GraphZero},
+        {"42", &AmpSim::GraphSample}, {"43", &AmpSim::GraphExponent},
+        {"8B", &AmpSim::TestModeCmd}, {"A0", &AmpSim::TestValueCmd}, {"A1", &AmpSim::TestSignalCmd},
+        {"2A", &AmpSim::TestReadCmd},
+        {"19", &AmpSim::PrgRead},    {"99", &AmpSim::PrgWrite},   {"1B", &AmpSim::PrgArgMin},
+        {"1C", &AmpSim::PrgArgMax},  {"1D", &AmpSim::PrgWriteStatus}, {"1E", &AmpSim::PrgRegCount},
     };
     auto h = table.find(cmd);
     if (h == table.end())
@@ -199,7 +197,7 @@ AmpSim::Reply AmpSim::AlarmRead(Station& st, const QByteArray& data) {
                 return {'A', number(s.alarm)};
         return {'A', number(0)};
     }
-    return {'C', {}};
+    return AlarmMore(st, data);
 }
 
 // "83"/"00" + guard: alarm reset, 5 characters.
@@ -209,6 +207,7 @@ AmpSim::Reply AmpSim::AlarmReset(Station& st, const QByteArray& data) {
     if (data.mid(2) != GuardValue)
         return {'D', {}};
     st.alarm = 0;
+    st.alarm2 = 0;
     return {'A', {}};
 }
 
@@ -224,12 +223,14 @@ AmpSim::Reply AmpSim::BlockWrite(Station& st, const QByteArray& data) {
 }
 
 // "13"/"00": count of parameters that need a power cycle; "13"/"10"+k: the
-// k-th of them ("FFFF" past the list). 9 characters. This amplifier lists none.
-AmpSim::Reply AmpSim::Reported(Station&, const QByteArray& data) {
+// k-th of them ("FFFF" past the list). 9 characters.
+AmpSim::Reply AmpSim::Reported(Station& st, const QByteArray& data) {
     if (data == "00")
-        return {'A', "0000"};
-    if (IsHex(data) && data.size() == 2 && data.toInt(nullptr, 16) >= 0x10)
-        return {'A', "FFFF"};
+        return {'A', Hex(quint32(st.reported.size()), 4)};
+    if (IsHex(data) && data.size() == 2 && data.toInt(nullptr, 16) >= 0x10) {
+        const size_t k = size_t(data.toInt(nullptr, 16) - 0x10);
+        return {'A', k < st.reported.size() ? Hex(quint32(st.reported[k]), 4) : "FFFF"};
+    }
     return {'C', {}};
 }
 

@@ -1,6 +1,7 @@
 // The simulated amplifier's parameters from the system folder's definition
 // files, its status reads before a gain search, and its signal words.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,6 @@ namespace sim {
 namespace {
 
 constexpr int DefRecLen = 71;
-
-bool IsHexText(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
-QByteArray Hex8(quint32 v) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(8, '0');
-}
 
 // A parameter as its definition record describes it: hexadecimal when the
 // range ends in "h", else decimal with the maximum's decimal places.
@@ -84,9 +72,9 @@ AmpSim::Reply AmpSim::Status00(Station& st, const QByteArray& data) {
     if (data == "05")
         return {'A', "0000"};
     if (data == "12")
-        return {'A', QByteArray(st.searchReady ? "100" : "000") + st.testMode};
-    if (data == "40")
-        return {'A', st.startAllowed ? "0001" : "0000"};
+        return {'A', QByteArray(st.searchReady ? "100" : "000") + st.top.mode};
+    if (data == "40") // test operation's confirmation, the analyser's start permission
+        return {'A', QByteArray("000") + st.top.confirm};
     return UnitInfo(st, data);
 }
 
@@ -108,7 +96,7 @@ AmpSim::Reply AmpSim::SignalRead(Station& st, const QByteArray& data) {
 AmpSim::Reply AmpSim::SignalWrite(Station& st, const QByteArray& data) {
     if (data.left(2) != "00")
         return {'C', {}};
-    if (data.size() != 10 || !IsHexText(data.mid(2)))
+    if (data.size() != 10 || !IsHex(data.mid(2)))
         return {'D', {}};
     st.inputWord = data.mid(2).toUInt(nullptr, 16);
     return {'A', {}};

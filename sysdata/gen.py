@@ -70,6 +70,7 @@ def main():
     outdir = sys.argv[1] if len(sys.argv) > 1 else HERE
     os.makedirs(outdir, exist_ok=True)
     for name, make in all_generators().items():
+        os.makedirs(os.path.dirname(os.path.join(outdir, name)), exist_ok=True)
         out = make()
         if isinstance(out, (bytes, bytearray)):
             path = os.path.join(outdir, name)

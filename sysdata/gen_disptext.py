@@ -19,6 +19,30 @@ def lines_for(t):
         if len(line) < 5 or line[4] != " " or not line[:4].isalnum():
             sys.exit(f"disptext.txt:{n}: expected 'GGII text'")
         out.append(line)
+    return with_end_marks(out)
+
+
+def next_group(g):
+    """The group a window's loader names as the end of group g."""
+    if g.isdigit():
+        return f"{int(g) + 1:02d}"
+    digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    return g[0] + digits[(digits.index(g[1]) + 1) % len(digits)]
+
+
+def with_end_marks(lines):
+    """A loader reads its group up to the first line of the next group. Where
+    that group has no texts (its windows are not in this file), a line
+    "GG00 -" of the next group ends the section all the same."""
+    groups = {l[:2] for l in lines}
+    out = []
+    for i, line in enumerate(lines):
+        out.append(line)
+        g = line[:2]
+        last_of_group = i + 1 == len(lines) or lines[i + 1][:2] != g
+        nxt = next_group(g)
+        if last_of_group and i + 1 < len(lines) and nxt not in groups:
+            out.append(f"{nxt}00 -")
     return out
 
 

@@ -5,6 +5,7 @@ column 3 blank, 4-6 the number of lines of the section, text from column 7)
 followed by its further lines, whose first six columns are blank so that no
 line but a head line starts with a section number.
 """
+import os
 import sys
 
 import gen
@@ -36,6 +37,15 @@ def syshelp_dat():
     return out
 
 
+def help_htm(t):
+    """The help file of the newer types: one page with an anchor per context
+    number, from src/help.htm, named for its type."""
+    with open(os.path.join(gen.HERE, "src", "help.htm"), encoding="ascii") as f:
+        text = f.read().replace("@TYPE@", str(t))
+    return text.splitlines()
+
+
 GENERATED = {
     "syshelp.dat": syshelp_dat,
+    **{f"help/help{t}.htm": (lambda t=t: help_htm(t)) for t in range(10, 16)},
 }

@@ -73,11 +73,21 @@ def reserved(no):
     return record(no, "Reserved", "", "0-0", "0")
 
 
-def family_records(fam, count, letters=""):
+# Parameter that holds the block setting on the older types, where it is
+# not the family's (the parameter list checks it there before writing all).
+OLD_BLOCK_PARAM = {1: 19, 2: 40, 3: 20, 4: 12, 5: 19, 6: 40, 7: 19, 8: 20}
+
+
+def family_records(fam, count, letters="", block=None):
     by_no = {}
     for nums, name, unit, rng, init in catalogue().values():
         if fam in nums and nums[fam] < count:
             by_no[nums[fam]] = (name, unit, rng, init)
+    home = catalogue()["BLK"][0].get(fam)
+    if block is not None and home is not None and block != home:
+        by_no[home], by_no[block] = by_no.get(block), by_no[home]
+        if by_no[home] is None:
+            del by_no[home]
     out = []
     for p in range(count):
         no = f"{p}{letters}"
@@ -95,6 +105,7 @@ def unit_records():
     }
     for k in range(9):
         named[10 + k] = (f"Axis {k + 1} station number", "", "0-31", str(k + 1))
+    named[19] = ("Unit parameter block setting", "", "0000-FFFFh", "0000")
     return [record(str(p), *named[p]) if p in named else reserved(str(p)) for p in range(32)]
 
 
@@ -104,7 +115,8 @@ def definition_file(t, kind):
             return unit_records()
         if t in FAMILY_OF_TYPE:
             return family_records(FAMILY_OF_TYPE[t], RECORDS)
-        return family_records("A", OLD_RECORDS, "NSPR" if t in CLASS_LETTERS else "")
+        return family_records("A", OLD_RECORDS, "NSPR" if t in CLASS_LETTERS else "",
+                              OLD_BLOCK_PARAM.get(t))
 
     return make
 

@@ -148,7 +148,8 @@ TEST_F(StartSeq, AmplifierRefusals) {
         std::function<void(sim::AmpSim&, int no1, int no2)> arm;
         Result want;
         QStringList msgs;
-        const char* lastFrame;
+        QString
+            lastFrame; // empty: the read of the test-function parameter; "#1": its block parameter
     };
     const Case cases[] = {
         {"block setting not open",
@@ -158,7 +159,7 @@ TEST_F(StartSeq, AmplifierRefusals) {
          },
          Result::CloseScreen,
          {"0070"},
-         "05 00"},
+         "05 #1"},
         {"old type", 7, [](sim::AmpSim&, int, int) {}, Result::CloseScreen, {"0070"}, "1F 80"},
         {"other test mode",
          10,
@@ -173,7 +174,7 @@ TEST_F(StartSeq, AmplifierRefusals) {
          },
          Result::Stop,
          {"0077"},
-         nullptr},
+         QString()},
         {"start not allowed",
          10,
          [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '0', false, 1); },
@@ -193,8 +194,8 @@ TEST_F(StartSeq, AmplifierRefusals) {
         c.arm(Amp(), no1.toInt(nullptr, 16), no2.toInt(nullptr, 16));
         EXPECT_EQ(Start(), c.want);
         EXPECT_EQ(boxes.Numbers(), c.msgs);
-        if (c.lastFrame)
-            EXPECT_EQ(Frames().last(), QString::fromLatin1(c.lastFrame));
+        if (!c.lastFrame.isEmpty())
+            EXPECT_EQ(Frames().last(), QString(c.lastFrame).replace("#1", no1));
         else
             EXPECT_EQ(Frames().last(), "05 " + no2);
         EXPECT_FALSE(Amp().TestModeOn(0));

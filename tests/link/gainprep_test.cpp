@@ -254,13 +254,13 @@ TEST_F(GainPrep, ScenariosPerType) {
 TEST_F(GainPrep, RequestsInOrder) {
     Start(10);
     GainSearchPrep();
-    EXPECT_EQ(Requests(), (QList<QByteArray>{"00/05", "05/01", "05/00", "05/10", "05/19", "05/02",
+    EXPECT_EQ(Requests(), (QList<QByteArray>{"00/05", "05/01", "05/13", "05/10", "05/19", "05/02",
                                              "84/020000040C"}));
     TearDown();
     Start(11);
     GainSearchPrep();
     EXPECT_EQ(Requests(),
-              (QList<QByteArray>{"00/12", "00/05", "05/13", "05/18", "05/08", "84/0800000102"}));
+              (QList<QByteArray>{"00/12", "00/05", "05/28", "05/18", "05/08", "84/0800000102"}));
     TearDown();
     Start(15, 1);
     GainSearchPrep();

@@ -35,11 +35,11 @@ Fault F(FaultKind k, char letter = 'B') {
 
 class Recv : public testsupport::LinkFixture {
 protected:
-    void Start(bool stationMode = false) {
+    void Start(bool stationMode = false, double clockFactor = 20.0) {
         sim::AmpOptions o;
         o.stationMode = stationMode;
         o.stations = {0, 3};
-        StartLink(o);
+        StartLink(o, clockFactor);
         for (int s : o.stations)
             Amp().SetItem(s, 0x1A, {'1', '0', 0x64});
     }
@@ -77,7 +77,6 @@ TEST_F(Recv, ScenarioTable) {
         {"reply cut halfway", {FaultKind::Cut}, "<good>", 2, 1},
         {"lower-case sum is damaged", {FaultKind::LowerSum}, "<good>", 2, 0},
         {"stray bytes after the reply", {FaultKind::Garbage}, "<good>", 1, 0},
-        {"slow characters within the wait", {FaultKind::Slow}, "<good>", 1, 0},
     };
     Start();
     for (const Scenario& s : table) {
@@ -107,6 +106,20 @@ TEST_F(Recv, ScenarioTable) {
         EXPECT_EQ(Amp().FrameCount(), s.frames);
         EXPECT_EQ(Amp().EotCount(), s.eots);
     }
+}
+
+TEST_F(Recv, SlowCharactersWithinTheWaitAreOneGoodReply) {
+    // A clock only twice as fast as real time: a loaded machine's scheduling
+    // delays stay far below the per-character wait.
+    Start(false, 2.0);
+    Fault f = F(FaultKind::Slow);
+    f.delayMs = 5;
+    Amp().PushFault(f);
+    SendCmd("05", "1A");
+    EXPECT_EQ(RecvReply(13), GoodReply());
+    Settle(1);
+    EXPECT_EQ(Amp().FrameCount(), 1);
+    EXPECT_EQ(Amp().EotCount(), 0);
 }
 
 TEST_F(Recv, StationModeRemovesTheStationCharacter) {

@@ -280,7 +280,7 @@ TEST_F(ReplyCheck, AlarmPreCheckOfTheUnit) {
         if (c.silent)
             Amp().PushFault(Kind(FaultKind::Silence), 4);
         QByteArray cmd, dn;
-        ASSERT_EQ(CmdItemGet("1004", cmd, dn), 0);
+        ASSERT_EQ(CmdItemGet("1013", cmd, dn), 0);
         Link().StaChar = "1";
         Sys().StaNo = 1;
         EXPECT_EQ(AlarmPreChk(cmd + " " + dn), c.ok);

@@ -36,6 +36,8 @@ QByteArray Tail(const QByteArray& tag) {
         return "1EA5";
     if (tag == "W")
         return "00000001";
+    if (tag.startsWith('H'))
+        return QByteArray(tag.mid(1).toInt(), '0');
     if (tag.startsWith('A'))
         return "00001000" + QByteArray("0012345678").left(tag.mid(1).toInt());
     return {};
@@ -95,7 +97,7 @@ TEST_F(SimRows, OperationStatusFeedsTheStatusChecks) {
     Sys().Reset();
     Sys().AmpType = 2;
     QByteArray cmd, dn;
-    ASSERT_EQ(CmdItemGet("1003", cmd, dn), 0);
+    ASSERT_EQ(CmdItemGet("1012", cmd, dn), 0);
     struct Case {
         char digit, cause;
         bool ready;

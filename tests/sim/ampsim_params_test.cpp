@@ -21,7 +21,7 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
         char f1, f2;
         quint32 raw;
     } cases[] = {
-        {10, 0, 0, '0', '0', 0x0000}, // block setting, hexadecimal
+        {10, 0, 19, '0', '0', 0x0000}, // block setting, hexadecimal
         {10, 0, 2, '0', '0', 0x010C}, // gain adjustment mode
         {10, 0, 7, '1', '2', 337},    // 33.7 ms, one decimal
         {10, 0, 9, '1', '0', 4500},   // whole number

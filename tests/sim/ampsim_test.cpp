@@ -39,13 +39,14 @@ protected:
         if (fd >= 0)
             ::close(fd);
     }
-    // Sends `bytes` and collects what comes back within `ms` of quiet.
-    QByteArray Ask(const QByteArray& bytes, int ms = 100) {
+    // Sends `bytes` and collects what comes back: the answer may take
+    // `firstMs` to begin (a loaded machine), then ends at 100 ms of quiet.
+    QByteArray Ask(const QByteArray& bytes, int firstMs = 3000) {
         EXPECT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
         QByteArray got;
         char buf[256];
         pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, ms) > 0) {
+        for (int ms = firstMs; poll(&p, 1, ms) > 0; ms = 100) {
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n <= 0)
                 break;
@@ -116,10 +117,10 @@ TEST_F(Wire, StationsAlarmAndSilence) {
     amp->SetAlarm(12, 0x33);
     EXPECT_EQ(Ask(Request("C", "05", "01")), Reply("C", 'a', "10000001"));
     EXPECT_EQ(Ask(Request("C", "ZZ", "01")), Reply("C", 'b', ""));
-    EXPECT_EQ(Ask(Request("D", "05", "01")), "") << "absent station stays silent";
+    EXPECT_EQ(Ask(Request("D", "05", "01"), 300), "") << "absent station stays silent";
     QByteArray bad = Request("C", "05", "01");
     bad[bad.size() - 1] = 'x';
-    EXPECT_EQ(Ask(bad), "") << "a damaged sum is not answered";
+    EXPECT_EQ(Ask(bad, 300), "") << "a damaged sum is not answered";
     const auto log = amp->Log();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].station, 12);
@@ -134,7 +135,7 @@ TEST_F(Wire, EotAndNoiseDiscardPartialFrames) {
     // Half a frame, EOT, noise, a frame without end that runs too long, then
     // a good frame: only the good one is answered.
     QByteArray noise = req.left(4) + '\x04' + QByteArray("\xff\x00zz", 4) + '\x01' + QByteArray(600, 'Q');
-    EXPECT_EQ(Ask(noise), "");
+    EXPECT_EQ(Ask(noise, 300), "");
     EXPECT_EQ(Ask(req), Reply("", 'A', "10000001"));
     EXPECT_EQ(amp->EotCount(), 1);
     EXPECT_EQ(amp->FrameCount(), 1);

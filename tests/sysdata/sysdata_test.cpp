@@ -24,8 +24,11 @@ TEST(SystemFolder, GeneratedFilesAreUpToDate) {
     gen.start(QStringLiteral("/usr/bin/python3"), {kSource + "/sysdata/gen.py", out.path()});
     ASSERT_TRUE(gen.waitForFinished(60000));
     ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
-    const QStringList made = QDir(out.path()).entryList(QDir::Files);
+    QStringList made;
+    for (QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        made << QDir(out.path()).relativeFilePath(it.next());
     ASSERT_FALSE(made.isEmpty());
+    EXPECT_TRUE(made.contains("help/help12.htm")) << "files of subfolders are compared too";
     for (const QString& f : made)
         EXPECT_EQ(ReadAll(out.filePath(f)), ReadAll(kSource + "/sysdata/" + f))
             << f.toStdString() << " differs from its table: run sysdata/gen.py";

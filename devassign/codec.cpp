@@ -1,0 +1,162 @@
+#include "devassign/codec.h"
+
+#include "devassign/devtables.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace devassign {
+
+namespace {
+
+QString SlotAt(const QStringList& l, int i) {
+    return i < l.size() ? l[i] : QString();
+}
+
+bool IsDecimal(const QString& code, int* value = nullptr) {
+    bool ok = false;
+    const int v = code.trimmed().toInt(&ok, 10);
+    if (ok && value)
+        *value = v;
+    return ok && !code.trimmed().isEmpty();
+}
+
+} // namespace
+
+QString GetSlotNO(int mode, const QString& slot, int direction) {
+    const QStringList& in = Dev().InSlotList;
+    const QStringList& out = Dev().OutSlotList;
+    if (mode == 0) {
+        const bool o = direction == 2;
+        if (slot == QLatin1String("A"))
+            return o ? SlotAt(out, 9) : SlotAt(in, 9);
+        if (slot == QLatin1String("B"))
+            return SlotAt(out, 10);
+        if (slot == QLatin1String("C"))
+            return o ? SlotAt(out, 11) : SlotAt(in, 10);
+        if (slot == QLatin1String("D"))
+            return SlotAt(out, 12);
+        if (slot == QLatin1String("E"))
+            return SlotAt(out, 13);
+        if (slot == QLatin1String("F"))
+            return o ? SlotAt(out, 14) : SlotAt(in, 11);
+        if (slot == QLatin1String("0"))
+            return QStringLiteral("-");
+        return slot;
+    }
+    auto is = [&](const QStringList& l, int i) {
+        return i < l.size() && !l[i].isEmpty() && slot == l[i];
+    };
+    if (is(out, 9) || is(in, 9))
+        return QStringLiteral("A");
+    if (is(out, 10))
+        return QStringLiteral("B");
+    if (is(out, 11) || is(in, 10))
+        return QStringLiteral("C");
+    if (is(out, 12))
+        return QStringLiteral("D");
+    if (is(out, 13))
+        return QStringLiteral("E");
+    if (is(out, 14) || is(in, 11))
+        return QStringLiteral("F");
+    if (slot == QLatin1String("-"))
+        return QStringLiteral("0");
+    return slot;
+}
+
+QString PackKey(const QString& code) {
+    int v = 0;
+    if (IsDecimal(code, &v))
+        return QStringLiteral("%1").arg(v, 2, 10, QChar('0'));
+    if (code.size() == 1)
+        return QStringLiteral("0") + code;
+    return code;
+}
+
+QString UnpackKey(const QString& code) {
+    int v = 0;
+    if (IsDecimal(code, &v))
+        return QStringLiteral("%1").arg(v, 2, 10, QChar('0'));
+    return code.left(2);
+}
+
+int DevIndexByName(const std::vector<FuncDevRec>& list, const QString& name) {
+    const QString n = name.trimmed();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].DevName.trimmed() == n)
+            return int(i);
+    return -1;
+}
+
+int DevIndexByKey(const std::vector<FuncDevRec>& list, const QString& key) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (UnpackKey(list[i].DevCode) == key)
+            return int(i);
+    return -1;
+}
+
+int SlotCmpChk(int direction, const QString& a, const QString& b) {
+    if (direction != 1)
+        return a == b ? 1 : 0;
+    const QStringList& in = Dev().InSlotList;
+    const QString A = SlotAt(in, 9), C = SlotAt(in, 10), F = SlotAt(in, 11);
+    if (a == b)
+        return 1;
+    if ((!F.isEmpty() && (a == F || b == F)))
+        return 1;
+    auto group = [](const QString& g, const QString& other, const char* lo, const char* hi) {
+        return !g.isEmpty() && other.size() == 1 && other >= QLatin1String(lo) &&
+               other <= QLatin1String(hi);
+    };
+    if ((a == A && group(A, b, "1", "4")) || (b == A && group(A, a, "1", "4")))
+        return 1;
+    if ((a == C && group(C, b, "5", "8")) || (b == C && group(C, a, "5", "8")))
+        return 1;
+    return 0;
+}
+
+QByteArray WriteField(const QByteArray& dataNo, char writeMode, const QByteArray& format,
+                      const QString& value) {
+    if (format.size() < 2)
+        return {};
+    const int f1 = QByteArray(1, format[0]).toInt(nullptr, 16);
+    const char decimals = format[1];
+    const bool decimal = (f1 & 1) != 0;
+    QByteArray digits;
+    char fmt = '0';
+    if (decimal) {
+        // The decimal point of the text and the item's places: scale to the
+        // item's integer (12.34 with two places is 1234).
+        const int places = decimals >= '1' && decimals <= '9' ? decimals - '1' : 0;
+        QString t = value.trimmed();
+        t.replace(QLocale().decimalPoint(), QStringLiteral("."));
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        if (!ok)
+            return {};
+        const double scaled = std::round(v * std::pow(10.0, places));
+        if (scaled < -8388608.0 || scaled > 8388607.0)
+            return {};
+        digits = QByteArray::number(quint32(qint32(scaled)) & 0xFFFFFF, 16)
+                     .toUpper()
+                     .rightJustified(6, '0');
+        fmt = places > 0 ? decimals : '0';
+    } else {
+        const QByteArray hex = value.trimmed().toLatin1().toUpper();
+        if (hex.isEmpty() || hex.size() > 6)
+            return {};
+        for (char c : hex)
+            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+                return {};
+        if (decimals != '0') {
+            digits = hex.rightJustified(6, 'F');
+            fmt = decimals;
+        } else {
+            digits = hex.rightJustified(6, '0');
+        }
+    }
+    return dataNo + writeMode + fmt + digits;
+}
+
+} // namespace devassign

@@ -1,0 +1,40 @@
+#pragma once
+// Translation between an assignment parameter's value, the slot and device
+// texts of a window row and the pin table entry; the collision rule of two
+// slots; decoding and encoding the value field of a parameter.
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace devassign {
+
+struct FuncDevRec;
+
+// mode 0: stored slot character to slot text (direction 2 = output row);
+// any other mode: slot text to stored slot character.
+QString GetSlotNO(int mode, const QString& slot, int direction);
+// Device code key written into a value for a device code.
+QString PackKey(const QString& code);
+// Key a device code matches when a value is unpacked.
+QString UnpackKey(const QString& code);
+// Index of the device whose name, trimmed, equals `name` trimmed; -1 when
+// none does. Exact, so that a name that begins another's cannot take its
+// place.
+int DevIndexByName(const std::vector<FuncDevRec>& list, const QString& name);
+// Index of the first device whose unpacking key is `key`; -1 when none.
+int DevIndexByKey(const std::vector<FuncDevRec>& list, const QString& key);
+// 1 when two slots of one device collide (direction 1 = inputs), else 0.
+int SlotCmpChk(int direction, const QString& newSlot, const QString& otherSlot);
+
+// The write field of a parameter: data number, write mode, format character
+// and six digits, for the item's display type (F1 F2) and the value text.
+// Empty when the text does not fit the item (the caller refuses it).
+QByteArray WriteField(const QByteArray& dataNo, char writeMode, const QByteArray& format,
+                      const QString& value);
+
+// Display text of a parameter's value: display-type character, decimals
+// character and six hexadecimal digits.
+QString DevValueText(char type, char decimals, const QByteArray& raw);
+
+} // namespace devassign

@@ -1,0 +1,305 @@
+#include "devassign/palette.h"
+
+#include "devassign/pairstate.h"
+#include "devassign/pinwin.h"
+#include "link/disptext.h"
+#include "link/forms.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "mainwin/formtable.h"
+#include "mainwin/version.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDrag>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace devassign {
+
+PairClosing& Closing() {
+    static PairClosing c;
+    return c;
+}
+
+namespace {
+
+constexpr int kStyleExcl = 48;
+constexpr int kStyleOkCancelInfo = 321;
+
+int Tw(int twips) {
+    return twips / 15;
+}
+
+QString Caption(const FuncDevRec& r) {
+    return r.HiddenFlag == QLatin1String("1") ? QStringLiteral("    :")
+                                              : r.DevAbbr + ':' + r.DevName;
+}
+
+} // namespace
+
+void DevPairAbort() {
+    sslink::Sys().UnloadFlag[0] = -1;
+    platform::WindowUnload(QStringLiteral("FUNCDEV2_frm"));
+    platform::WindowUnload(QStringLiteral("FUNCDEV1_FRM"));
+    sslink::FileMenuEnable(0);
+}
+
+FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
+    setFixedSize(Tw(6090), Tw(8175));
+    Frame1 = new QGroupBox(this);
+    Frame1->setGeometry(Tw(80), Tw(150), Tw(2895), Tw(7420));
+    Frame2 = new QGroupBox(this);
+    Frame2->setGeometry(Tw(3030), Tw(150), Tw(2895), Tw(5420));
+    QGroupBox* frames[2] = {Frame1, Frame2};
+    for (int k = 0; k < 2; ++k) {
+        Label2[size_t(k)] = new QLabel(frames[k]);
+        Label2[size_t(k)]->setGeometry(Tw(80), Tw(240), Tw(1815), Tw(240));
+        Combo1[size_t(k)] = new QComboBox(frames[k]);
+        Combo1[size_t(k)]->setGeometry(Tw(80), Tw(480), Tw(1815), Tw(300));
+        Label4[size_t(k)] = new QLabel(frames[k]);
+        Label4[size_t(k)]->setGeometry(Tw(80), Tw(840), Tw(2745), Tw(240));
+    }
+    for (int i = 0; i < PaletteInRows; ++i) {
+        QLabel* l = new QLabel(Frame1);
+        l->setGeometry(Tw(75), Tw(1080 + 255 * i), Tw(2745), Tw(255));
+        l->setProperty("kind", 1);
+        l->setProperty("row", i);
+        l->installEventFilter(this);
+        l->hide();
+        Label1[size_t(i)] = l;
+    }
+    for (int i = 0; i < PaletteOutRows; ++i) {
+        QLabel* l = new QLabel(Frame2);
+        l->setGeometry(Tw(75), Tw(1080 + 240 * i), Tw(2745), Tw(240));
+        l->setProperty("kind", 2);
+        l->setProperty("row", i);
+        l->installEventFilter(this);
+        l->hide();
+        Label3[size_t(i)] = l;
+    }
+    for (int i = 0; i < 2; ++i) {
+        Command1[size_t(i)] = new QPushButton(this);
+        Command1[size_t(i)]->setGeometry(Tw(3360), Tw(i == 1 ? 6000 : 6840), Tw(2295), Tw(495));
+        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    }
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool FUNCDEV1_FRM::Form_Load() {
+    sslink::SysState& s = sslink::Sys();
+    DevState& d = Dev();
+    sslink::SetFormFont(this, 0);
+    if (s.DevOpenAbort == 1)
+        return true; // closes at its activation
+    Texts = QStringList();
+    for (int i = 0; i <= 100; ++i)
+        Texts << QString();
+    if (!sslink::DispTextLoad(Texts, QStringLiteral("A101"), QStringLiteral("A2"))) {
+        s.DevOpenAbort = 1;
+        return false;
+    }
+    setWindowTitle(Texts[1]);
+    Label2[0]->setText(Texts[2]);
+    Label2[1]->setText(Texts[3]);
+    Label4[0]->setText(Texts[4]);
+    Label4[1]->setText(Texts[5]);
+    Frame1->setTitle(Texts[35]);
+    Frame2->setTitle(Texts[36]);
+    Command1[1]->setText(Texts[11]);
+    Command1[0]->setText(s.BtnText[3]);
+    for (int i = 0; i < 12; ++i)
+        d.DevSheetText[size_t(i)] = Texts[23 + i];
+    for (QComboBox* c : Combo1)
+        c->clear();
+    for (QLabel* l : Label1)
+        l->hide();
+    for (QLabel* l : Label3)
+        l->hide();
+    const bool slotBoxes = s.AmpType == 12;
+    for (int k = 0; k < 2; ++k) {
+        Combo1[size_t(k)]->setVisible(slotBoxes);
+        Label2[size_t(k)]->setVisible(slotBoxes);
+    }
+    try {
+        const QString sys = sslink::Link().SysPath;
+        const std::vector<DevFileEntry> in = DevFileRead(sys + s.FuncDevIFile);
+        const std::vector<DevFileEntry> out = DevFileRead(sys + s.FuncDevOFile);
+        // A list longer than the palette can show cannot be assigned from:
+        // refuse the opening rather than drop devices.
+        if (in.size() > size_t(PaletteInRows) || out.size() > size_t(PaletteOutRows) ||
+            in.empty() || out.empty())
+            throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("device list"));
+        d.InDevList.clear();
+        d.InDevAuto.clear();
+        d.OutDevList.clear();
+        for (size_t i = 0; i < in.size(); ++i) {
+            d.InDevList.push_back(in[i].dev);
+            d.InDevAuto.push_back(in[i].autoOn);
+            Label1[i]->setText(Caption(in[i].dev));
+            Label1[i]->show();
+        }
+        for (size_t i = 0; i < out.size(); ++i) {
+            d.OutDevList.push_back(out[i].dev);
+            Label3[i]->setText(Caption(out[i].dev));
+            Label3[i]->show();
+        }
+    } catch (const sslink::RunError& e) {
+        s.DevOpenAbort = 1;
+        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        return false;
+    }
+    d.InSlotList = QStringList{QString()};
+    d.OutSlotList = QStringList{QString()};
+    if (slotBoxes) {
+        for (int i = 1; i <= 8; ++i) {
+            d.InSlotList << QString::number(i);
+            d.OutSlotList << QString::number(i);
+        }
+        for (int t = 14; t <= 16; ++t)
+            d.InSlotList << Texts[t];
+        for (int t = 17; t <= 22; ++t)
+            d.OutSlotList << Texts[t];
+        Combo1[0]->addItems(d.InSlotList.mid(1));
+        Combo1[1]->addItems(d.OutSlotList.mid(1));
+        Combo1[0]->setCurrentIndex(0);
+        Combo1[1]->setCurrentIndex(0);
+    }
+    hiddenMode_ = false;
+    d.DevFocusSkip = -1;
+    move(Tw(4515), 0);
+    sslink::FileMenuEnable(1);
+    return true;
+}
+
+bool FUNCDEV1_FRM::DragBegin(int kind, int index) {
+    DevState& d = Dev();
+    const int type = sslink::Sys().AmpType;
+    d.DragSlot.clear();
+    if (type != 12 && type != 14)
+        return false;
+    const std::vector<FuncDevRec>& list = kind == 1 ? d.InDevList : d.OutDevList;
+    if (index < 0 || size_t(index) >= list.size())
+        return false;
+    if (list[size_t(index)].HiddenFlag == QLatin1String("1") && !hiddenMode_)
+        return false;
+    DragOver(kind);
+    return !d.DragSlot.isEmpty();
+}
+
+void FUNCDEV1_FRM::DragOver(int kind) {
+    DevState& d = Dev();
+    const int type = sslink::Sys().AmpType;
+    if (type == 12) {
+        const QString slot = Combo1[kind == 1 ? 0 : 1]->currentText();
+        if (slot.isEmpty()) {
+            sslink::MsgShow("0180", QString(), kStyleExcl);
+            return;
+        }
+        if (d.DragSlot.isEmpty()) {
+            d.DragSlot = slot;
+            d.DragKind = kind;
+        }
+    } else if (type == 14 && d.DragSlot.isEmpty()) {
+        d.DragKind = kind;
+        d.DragSlot = kind == 1 ? QStringLiteral("1") : QStringLiteral("2");
+    }
+}
+
+void FUNCDEV1_FRM::HiddenReveal() {
+    const int type = sslink::Sys().AmpType;
+    if ((type != 12 && type != 14) || hiddenMode_)
+        return;
+    DevState& d = Dev();
+    for (size_t i = 0; i < d.InDevList.size(); ++i)
+        if (d.InDevList[i].HiddenFlag == QLatin1String("1")) {
+            d.InDevList[i].HiddenFlag.clear();
+            Label1[i]->setText(Caption(d.InDevList[i]));
+        }
+    for (size_t i = 0; i < d.OutDevList.size(); ++i)
+        if (d.OutDevList[i].HiddenFlag == QLatin1String("1")) {
+            d.OutDevList[i].HiddenFlag.clear();
+            Label3[i]->setText(Caption(d.OutDevList[i]));
+        }
+    hiddenMode_ = true;
+}
+
+void FUNCDEV1_FRM::keyPressEvent(QKeyEvent* e) {
+    if (e->keyCombination() == mainwin::HiddenKey()) {
+        HiddenReveal();
+        return;
+    }
+    platform::Form<QWidget>::keyPressEvent(e);
+}
+
+bool FUNCDEV1_FRM::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* l = qobject_cast<QLabel*>(o);
+        if (l && l->property("kind").isValid()) {
+            if (DragBegin(l->property("kind").toInt(), l->property("row").toInt())) {
+                auto* drag = new QDrag(l);
+                auto* mime = new QMimeData;
+                mime->setText(l->text());
+                drag->setMimeData(mime);
+                drag->exec(Qt::MoveAction);
+            }
+            return true;
+        }
+    }
+    return platform::Form<QWidget>::eventFilter(o, e);
+}
+
+void FUNCDEV1_FRM::Command1_Click(int index) {
+    if (index == 0)
+        platform::WindowUnload(this);
+    else if (index == 1)
+        mainwin::FormShow(QStringLiteral("DEVCHK_FRM"));
+}
+
+void FUNCDEV1_FRM::Form_Activate() {
+    sslink::SysState& s = sslink::Sys();
+    if (s.DevOpenAbort == 1) {
+        DevPairAbort();
+        return;
+    }
+    s.MoniHold = 1;
+    sslink::FileMenuEnable(1);
+}
+
+void FUNCDEV1_FRM::Form_Deactivate() {
+    sslink::Sys().MoniHold = 0;
+}
+
+void FUNCDEV1_FRM::closeEvent(QCloseEvent* e) {
+    sslink::SysState& s = sslink::Sys();
+    if (s.UnloadFlag[0] != -1) {
+        if (sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1) {
+            s.UnloadFlag[0] = 1;
+            e->ignore();
+            return;
+        }
+        s.MoniHold = 0;
+        sslink::FileMenuEnable(0);
+        platform::WindowUnload(QStringLiteral("DEVCHK_FRM"));
+        s.UnloadFlag[0] = 0;
+    }
+    if (!Closing().pinWindow) {
+        Closing().palette = true;
+        platform::WindowUnload(QStringLiteral("FUNCDEV2_frm"));
+        Closing().palette = false;
+    }
+    e->accept();
+}
+
+void RegisterDevAssignForms() {
+    mainwin::FormTableRegister<FUNCDEV1_FRM>(QStringLiteral("FUNCDEV1_FRM"));
+    mainwin::FormTableRegister<FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"));
+}
+
+} // namespace devassign

@@ -1,0 +1,103 @@
+#pragma once
+// The pin assignment window: pin by pin, which device each input and output
+// pin carries (type 12: per I/O unit, with its slot), read from the
+// amplifier behind the parameter-block gate, with the dual-use pin of type
+// 14 and the clearing of one pin.
+#include "devassign/devtables.h"
+#include "platform/windows.h"
+
+#include <QColor>
+#include <QStringList>
+
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace devassign {
+
+class FUNCDEV2_frm : public platform::Form<QWidget> {
+    Q_OBJECT
+  public:
+    explicit FUNCDEV2_frm(QWidget* parent = nullptr);
+    bool Form_Load();
+    bool LayoutInit();
+
+    // Pin names of the tables and of the pin labels; "0" done, "1" failed.
+    QString DiDoPinRead();
+
+    // Codec: pack a row, unpack a value into a row, blank and redraw.
+    void SetDevData(int direction, int row, const QString& slot);
+    void GetDspData(int row, const QString& slotChar, const QString& code, int direction);
+    void ClearDsp();
+    void DataDsp();
+
+    // Traffic.
+    QString Dataget(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& dispType,
+                    QByteArray& raw);
+    int Servowrite(char writeMode, const QString& value, int paraNo);
+    QString PrBlkChk();
+    void AllDevread();
+    void AllautoRead();
+
+    // The conflict check of the unit shown (drag and drop marks pins red).
+    void UnitCmp();
+
+    // Window state.
+    int CurUnit = 0;
+    QString StaText = QStringLiteral("-1");
+    int ReadBusy = 0;
+    int LoadFailed = 0;
+    int DiEditRow = -1, DoEditRow = -1;
+    int DiErrCount = 0, DoErrCount = 0;
+    int DiPartnerRow = -1, DoPartnerRow = -1;
+    int DiMapCount = 0, DoMapCount = 0;
+    QStringList DevText;
+
+    // Controls.
+    QLabel* Label9 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label18 = nullptr;
+    std::array<QLabel*, 2> Label8{};
+    std::array<QLabel*, 9> Label7{};
+    std::array<QLabel*, 42> Label1{}, Label2{}, Label3{};
+    std::array<QLabel*, 18> Label4{}, Label5{}, Label6{};
+    QGroupBox* Frame1 = nullptr;
+    std::array<QRadioButton*, 2> Option1{};
+    std::array<QPushButton*, 4> Command1{};
+    std::array<QLabel*, 2> Label11{};
+
+    // Cell of a row: column 0 pin name, 1 slot, 2 device (direction 1 =
+    // inputs). RunError 9 outside the rows.
+    QLabel* Cell(int direction, int column, int row) const;
+
+    QColor RowColor(int direction, int row) const;
+    void SetRowColor(int direction, int row, const QColor& c);
+    static const QColor ConflictColor;
+
+  public slots:
+    void Form_Activate();
+    void Form_Deactivate();
+    void Combo1_Click(int index);
+    void Command1_Click(int index);
+    void Option1_Click(int index);
+    void Label3_Click(int row);
+    void Label6_Click(int row);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    void SelectUnitStation();
+    void ClearPin(int direction, int row);
+    void ShowRows(int inputs, int outputs);
+    bool optionSync_ = false;
+};
+
+} // namespace devassign

@@ -1,0 +1,146 @@
+#pragma once
+// The graph window: sets up a sampling run in the amplifier, starts and
+// stops it, and shows the sampled waveforms of two analog and four digital
+// channels.
+#include "graph/clsgraph2.h"
+#include "platform/windows.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace graph {
+
+class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
+    Q_OBJECT
+  public:
+    explicit graph2_frm(QWidget* parent = nullptr);
+    ~graph2_frm() override;
+
+    // The set-up; false when the window could not be set up and must close.
+    bool Form_Load();
+    Q_INVOKABLE void Form_Activate();
+    Q_INVOKABLE void Form_Deactivate();
+    void Form_Resize();
+
+    // GraphDisplay
+    PictureBox* PicGraph() override { return PicGraph_; }
+    PictureBox* PicScale() override { return PicScale_; }
+    QLabel* lblSampling(int i) override { return lblSampling_[size_t(i)]; }
+    QComboBox* CmbYDiv(int ch) override { return CmbYDiv_[size_t(ch)]; }
+    QLabel* lblChZero(int ch, int d) override;
+    void SetTickColor(int ch, int tick, QColor c) override;
+    QLabel* lblTriggrPos() override { return lblTriggrPos_; }
+
+    std::unique_ptr<clsGraph2> m_clsGraph2;
+    bool m_bWaveOK = false;
+    bool m_bAnaOK = false;
+
+    // Sampling run.
+    void BtnStart_Click();
+    void BtnStop_Click();
+    bool SampleRun(int station, int mode);
+    bool IdleWait(int mode);
+    int IntervalCalc();
+    static double ScaleFactor(const QByteArray& code);
+    static int StaSlot(int ampType, int station); // -1 when the station has none
+
+    // Settings of the run built from the model (no dialog).
+    void WaveSet(bool flag);
+    void TrigSet(bool flag);
+    void reload_wave();
+    void reload_trigger();
+    bool GraphInfoRead();
+    // Time per division applied from CmbXDiv.
+    void CmbXDiv_Click();
+    void HScroll1_Change();
+    // The scroll bar's range after the record or the time per division changed.
+    void ScrollRangeSet();
+    void BtnCursor_Click();
+    void BtnGraphUp_Click(int i) { m_clsGraph2->UpDownGraph(i, 0); }
+    void BtnGraphDown_Click(int i) { m_clsGraph2->UpDownGraph(i, 1); }
+    void BtnYOptimaze_Click();
+    void BtnQuit_Click();
+    void BtnTuning_Click();
+    void txtHardName_Change();
+
+    // State the tests look at.
+    bool RunFlag = false;
+    bool StopReq = true;
+    std::array<bool, 8> StaStarted{};
+    QByteArray ChSetStr, TrigSetStr, TrigLevStr;
+    bool TrigOK = false;
+    double SamplePeriod = 0;
+    QString ModelName;
+    QStringList WinText;
+    std::vector<QByteArray> CmdRow;
+    std::array<QString, 11> MsgText{};
+    QString DivSuffix;
+    bool SetApplied = false;
+    int FileLoaded = 0;
+
+    // Controls under their names.
+    PictureBox* PicGraph_ = nullptr;
+    PictureBox* PicScale_ = nullptr;
+    QWidget* picTrigger = nullptr;
+    QLabel* lblTriggrPos_ = nullptr;
+    QLabel* lblMsg = nullptr;
+    QPushButton *BtnStart, *BtnStop, *BtnTrigger, *BtnWave, *BtnCursor, *BtnChainH, *BtnChainV,
+        *BtnTuning, *BtnQuit, *BtnYOptimaze;
+    std::array<QPushButton*, 3> BtnGraphUp{}, BtnGraphDown{};
+    QComboBox *CmbTrMode, *CmbXDiv;
+    std::array<QComboBox*, 2> CmbYDiv_{};
+    QScrollBar* HScroll1;
+    QLabel *lblCH1, *lblCH2, *lblDig, *LblTrgJK, *picTrig, *lblFileName, *lblHardName2,
+        *lblMsecUnit, *lblMsDev;
+    std::array<QLabel*, 2> LblCh{}, lblCHJK{}, LblChScl{};
+    std::array<QLabel*, 4> LblDigital{}, LblDigJK{}, lblClick{};
+    std::array<QLabel*, 3> lblTrig{}, lblFile{}, lblMsec{}, lblSampling_{};
+    std::array<QLabel*, 11> lblCH1Zero{}, lblCH2Zero{};
+    QWidget* lineSampling = nullptr;
+    QLineEdit* txtHardName;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void Build();
+    void Form_Unload();
+    void LoadPictures();
+    void ShowRunPictures(bool running);
+    // One exchange of row `row`: sends the row's command with `data`, receives
+    // `length` characters and judges them. False on a refused reply, and
+    // when the window was closed meanwhile.
+    bool Xchg(int row, const QByteArray& data, int length, QByteArray& reply);
+    QByteArray RowCmd(int row) const;
+    QByteArray RowDn(int row) const;
+    bool MultiAxis() const;
+    void StopStation(int slot);
+
+    QByteArray curSta_; // station character of the station being worked on
+    bool unloaded_ = false;
+    bool inRun_ = false; // the run's handler is on the stack
+    int plotW0_ = 0, plotH0_ = 0;
+    QString XDivLast_ = QStringLiteral("50");
+};
+
+// For the menu dispatch: makes the window, then runs its set-up once it
+// sits in the main window's area (false: it must close).
+QWidget* MakeGraph2();
+bool LoadGraph2(QWidget* w);
+// Opens the window on its own (no main window), or brings the open one to
+// the front.
+QWidget* OpenGraph2();
+
+} // namespace graph

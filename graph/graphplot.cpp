@@ -1,0 +1,323 @@
+// Drawing of the record and the vertical scales of the two analog channels.
+#include "graph/clsgraph2.h"
+#include "graph/picturebox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace graph {
+
+namespace {
+
+const QColor GridScreen(0, 128, 0);
+const QColor GridPaper(200, 200, 200);
+const QColor DigPaper(100, 100, 100);
+
+int Px(double v) {
+    return int(Nearest(v));
+}
+
+// The value of the number a text starts with ("." as decimal point); 0 when
+// it starts with none.
+double LeadingValue(const QString& t) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    const auto m = re.match(t);
+    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+}
+
+QString NumText(double v) {
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (v == 0)
+        v = 0; // no "-0"
+    return l.toString(v, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+void clsGraph2::DrawGraph() {
+    if (disp_)
+        GraphPlot(*disp_, 1);
+}
+
+void clsGraph2::GridPlot(GraphDisplay&, QPainter& p, int medium, int W, int H) {
+    p.setPen(QPen(medium == 1 ? GridScreen : GridPaper, 1));
+    for (int i = 1; i <= 9; ++i) {
+        const int y = Px(i * double(H) / 10);
+        p.drawLine(0, y, Px(W), y);
+    }
+    for (int i = 1; i <= 9; ++i) {
+        const int x = Px(i * double(W) / 10);
+        p.drawLine(x, 0, x, Px(H));
+    }
+}
+
+void clsGraph2::AnaChPlot(QPainter& p, int k, int medium, int W, int H, double r, double s) {
+    const double y0 = Px(H / 10.0 * GraphZeroPos[size_t(k)]);
+    const double g = -H / (YDiv[size_t(k)] * 10);
+    p.setPen(QPen(medium == 1 ? ColorOf(AChColor[size_t(k)]) : QColor(Qt::black), 1));
+    const auto& a = a_[size_t(k)];
+    const double lim = 1e6; // keeps far-off points inside the painter's range
+    auto cy = [&](double y) { return std::clamp(y, -lim, lim); };
+    // Segments that stay in one pixel column are vertical and chained: their
+    // union is one line from the column's lowest to its highest point, drawn
+    // once per column (the same pixels, one call instead of many).
+    bool inCol = false;
+    int colX = 0;
+    double lo = 0, hi = 0;
+    auto flush = [&] {
+        if (inCol && hi > lo)
+            p.drawLine(QLineF(colX, cy(lo), colX, cy(hi)));
+        inCol = false;
+    };
+    for (int i = 0; i + 1 < buffSize_; ++i) {
+        const int x1 = Px(t_[size_t(i)] * r + s), x2 = Px(t_[size_t(i) + 1] * r + s);
+        if (!(x1 <= W && x2 >= 0))
+            continue;
+        const double y1 = Nearest(y0 + g * a[size_t(i)]), y2 = Nearest(y0 + g * a[size_t(i) + 1]);
+        if (x1 == x2) {
+            if (!inCol || colX != x1) {
+                flush();
+                inCol = true;
+                colX = x1;
+                lo = hi = y1;
+            }
+            lo = std::min({lo, y1, y2});
+            hi = std::max({hi, y1, y2});
+            continue;
+        }
+        flush();
+        // Segments wholly above or below the plot are left out; the rest is
+        // clipped by the picture.
+        if ((y1 < 0 && y2 < 0) || (y1 > H && y2 > H))
+            continue;
+        p.drawLine(QLineF(x1, cy(y1), x2, cy(y2)));
+    }
+    flush();
+}
+
+void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int medium, int W, int H,
+                          double r, double s, int stripW) {
+    const int yb = Px(H / 10.0 * (GraphZeroPos[2] + k));
+    const int hi = Px(yb - 0.8 * H / 10);
+    const QColor c = medium == 1 ? ColorOf(DChColor[size_t(k)]) : DigPaper;
+    p.setPen(QPen(c, 1));
+    ps.setPen(QPen(c, 1));
+    const auto& d = d_[size_t(k)];
+    int prev = buffSize_ > 0 ? d[0] : 0;
+    // Within one pixel column every segment is a point or the edge between
+    // the two levels: what the column shows is drawn once.
+    int colX = 0;
+    bool inCol = false, colHigh = false, colLow = false, colEdge = false;
+    auto flush = [&] {
+        if (!inCol)
+            return;
+        if (colEdge || (colHigh && colLow))
+            p.drawLine(colX, hi, colX, yb);
+        else
+            p.drawPoint(colX, colHigh ? hi : yb);
+        inCol = false;
+    };
+    for (int i = 0; i + 1 < buffSize_; ++i) {
+        const int x1 = Px(t_[size_t(i)] * r + s), x2 = Px(t_[size_t(i) + 1] * r + s);
+        if (!(x1 <= W && x2 >= 0))
+            continue;
+        const bool high = d[size_t(i)] == 1;
+        const bool edge = d[size_t(i)] != prev;
+        if (edge)
+            prev = d[size_t(i)];
+        if (x1 == x2) {
+            if (!inCol || colX != x1) {
+                flush();
+                inCol = true;
+                colX = x1;
+                colHigh = colLow = colEdge = false;
+            }
+            (high ? colHigh : colLow) = true;
+            colEdge = colEdge || edge;
+            continue;
+        }
+        flush();
+        const int y = high ? hi : yb;
+        p.drawLine(x1, y, x2, y);
+        if (edge)
+            p.drawLine(x1, hi, x1, yb);
+    }
+    flush();
+    const int ys = yb + 10;
+    const int xa = Px(stripW - 6.0), xb = Px(stripW);
+    ps.drawLine(xa, ys - 3, xb, ys);
+    ps.drawLine(xa, ys + 3, xb, ys);
+    ps.drawLine(xa, ys - 3, xa, ys + 3);
+}
+
+void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
+    PictureBox* pg = f.PicGraph();
+    PictureBox* sc = f.PicScale();
+    if (!pg || !sc)
+        return;
+    pg->Cls();
+    sc->Cls();
+    const int W = pg->width(), H = pg->height();
+    {
+        QPainter p(&pg->Image());
+        GridPlot(f, p, medium, W, H);
+        if (!GraphDataOK || buffSize_ <= 0 || TimeDev == 0 || int(t_.size()) < buffSize_) {
+            pg->update();
+            return;
+        }
+        const double r = W / (double(TimeDev) * 10);
+        const double s = Nearest(-double(GrapgXPos) * TimeDev * r);
+        if (mode_ == 0) {
+            if (QLabel* m = f.lblTriggrPos()) {
+                if (GraphTrigPos == -1) {
+                    m->hide();
+                } else {
+                    const double xt =
+                        Nearest(r * t_[size_t(buffSize_ - 1)] * (GraphTrigPos / 10.0) / 10);
+                    m->move(Px(xt + s + 5) - m->width() / 2, m->y());
+                    m->show();
+                }
+            }
+        }
+        QPainter ps(&sc->Image());
+        for (int k = 0; k < 4; ++k)
+            if (DChSel[size_t(k)] != -1)
+                DigChPlot(f, p, ps, k, medium, W, H, r, s, sc->width());
+        for (int k = 0; k < 2; ++k) {
+            if (AChSel[size_t(k)] == -1)
+                continue;
+            if (!(YDiv[size_t(k)] != 0) || !std::isfinite(YDiv[size_t(k)])) {
+                pg->update();
+                sc->update();
+                return; // a channel that cannot be drawn ends the plot
+            }
+            AnaChPlot(p, k, medium, W, H, r, s);
+        }
+    }
+    pg->update();
+    sc->update();
+    if (buffSize_ < 2)
+        return;
+    if (QLabel* l = f.lblSampling(2)) {
+        QLocale loc;
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+        l->setText(loc.toString(t_[1] - t_[0], 'f', 2));
+    }
+}
+
+void clsGraph2::BtnGraph(int ch) {
+    if ((ch != 0 && ch != 1) || !disp_)
+        return;
+    YDiv[size_t(ch)] = 0;
+    QComboBox* cmb = disp_->CmbYDiv(ch);
+    const int z = GraphZeroPos[size_t(ch)];
+    const bool on = cmb && cmb->isEnabled();
+    if (on)
+        YDiv[size_t(ch)] = LeadingValue(cmb->currentText());
+    for (int d = 0; d <= 10; ++d) {
+        QLabel* l = disp_->lblChZero(ch, d);
+        if (l) {
+            l->setText(on ? NumText(-YDiv[size_t(ch)] * (d - z)) : QString());
+            QFont fn = l->font();
+            fn.setBold(false);
+            l->setFont(fn);
+        }
+        disp_->SetTickColor(ch, d + 1, Qt::black);
+    }
+    if (z >= 0 && z <= 10) {
+        if (QLabel* l = disp_->lblChZero(ch, z)) {
+            l->setText(QStringLiteral("0"));
+            QFont fn = l->font();
+            fn.setBold(true);
+            l->setFont(fn);
+        }
+        disp_->SetTickColor(ch, z + 1, QColor(255, 0, 0));
+    }
+    if (disp_->PicScale())
+        disp_->PicScale()->update();
+}
+
+void clsGraph2::UpDownGraph(int ch, int mode) {
+    int z = 0;
+    if (mode == 1) {
+        z = GraphZeroPos.at(size_t(ch)) + 1;
+        if (ch == 2) {
+            const int L = DChSel[3] != -1 ? 6 : DChSel[2] != -1 ? 7 : DChSel[1] != -1 ? 8 : 9;
+            if (z >= L)
+                z = L;
+        } else if (z > 10) {
+            z = 10;
+        }
+    } else if (mode == 0) {
+        z = GraphZeroPos.at(size_t(ch)) - 1;
+        if (ch == 2) {
+            if (z <= 1)
+                z = 1;
+        } else if (z <= 0) {
+            z = 0;
+        }
+    } else {
+        BtnGraph(ch);
+        DrawGraph();
+        return;
+    }
+    GraphZeroPos.at(size_t(ch)) = z;
+    BtnGraph(ch);
+    DrawGraph();
+    if (ch != 2 && CursorBtn && disp_)
+        disp_->CursorRecalc(2);
+}
+
+void clsGraph2::OptimazeGraph() {
+    for (int k = 0; k < 2; ++k) {
+        if (AChSel[size_t(k)] == -1 || buffSize_ <= 0)
+            continue;
+        const auto& a = a_[size_t(k)];
+        double mx = a[0], mn = a[0];
+        for (int i = 0; i < buffSize_; ++i) {
+            mx = std::max(mx, a[size_t(i)]);
+            mn = std::min(mn, a[size_t(i)]);
+        }
+        double c = Nearest(std::fabs(mx - mn) * 1.2 / 10 + 0.9);
+        double d;
+        if (c <= 1)
+            d = 1;
+        else if (c == 2)
+            d = 2;
+        else if (c <= 5)
+            d = 5;
+        else if (c <= 10)
+            d = 10;
+        else
+            d = std::ceil(c / 5) * 5;
+        // In double: far from zero the intermediate line lies far outside
+        // any integer range before it is brought to an edge.
+        double z = Nearest(((mx - mn) / 2 + mn) / d) + 5;
+        if (z < 0) {
+            z = 0;
+            d = Nearest(1.2 * std::fabs(std::min(mx, mn)) / 10 + 0.9);
+        } else if (z > 10) {
+            z = 10;
+            d = Nearest(1.2 * std::fabs(std::max(mx, mn)) / 10 + 0.9);
+        }
+        if (d <= 0)
+            d = 1;
+        GraphZeroPos[size_t(k)] = int(z);
+        if (disp_ && disp_->CmbYDiv(k))
+            disp_->CmbYDiv(k)->setEditText(QString::number(d, 'g', 15)); // read back with "."
+
+        BtnGraph(k);
+    }
+    DrawGraph();
+    if (CursorBtn && disp_)
+        disp_->CursorRecalc(2);
+}
+
+} // namespace graph

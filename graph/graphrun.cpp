@@ -1,0 +1,495 @@
+// The sampling run: set up the amplifier, start it, wait until it has
+// sampled, read the buffer back sample by sample and scale it.
+#include "graph/graph2.h"
+#include "graph/graphstate.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/replycheck.h"
+#include "link/runerror.h"
+#include "link/stations.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace graph {
+
+namespace {
+
+constexpr char Guard[] = "1EA5";
+
+QByteArray Hex(long long v, int digits) {
+    const quint64 mask = digits >= 16 ? ~0ULL : ((1ULL << (4 * digits)) - 1);
+    return QByteArray::number(quint64(v) & mask, 16).toUpper().rightJustified(digits, '0');
+}
+
+int Signed16(const QByteArray& h, bool* ok) {
+    const int v = h.toInt(ok, 16);
+    return v >= 0x8000 ? v - 0x10000 : v;
+}
+
+} // namespace
+
+QByteArray graph2_frm::RowCmd(int row) const {
+    return row < int(CmdRow.size()) ? CmdRow[size_t(row)].left(2) : QByteArray();
+}
+QByteArray graph2_frm::RowDn(int row) const {
+    return row < int(CmdRow.size()) ? CmdRow[size_t(row)].mid(3, 2) : QByteArray();
+}
+
+bool graph2_frm::MultiAxis() const {
+    const int t = sslink::Sys().AmpType;
+    return t == 12 || t == 13;
+}
+
+bool graph2_frm::Xchg(int row, const QByteArray& data, int length, QByteArray& reply) {
+    if (row >= int(CmdRow.size()))
+        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("command row %1").arg(row));
+    QPointer<graph2_frm> self(this);
+    const bool multi = MultiAxis();
+    if (multi && curSta_.isEmpty())
+        curSta_ = sslink::Link().StaChar; // the tables come from the current station
+    if (multi)
+        sslink::SendCmdTo(curSta_, RowCmd(row), data);
+    else
+        sslink::SendCmd(RowCmd(row), data);
+    reply = sslink::RecvReply(length);
+    if (!self)
+        return false;
+    sslink::Sys().ReplyStation = multi ? curSta_ : QByteArray();
+    if (sslink::ChkReply(multi ? QString::fromLatin1(curSta_) : QString(), reply) != 0)
+        return false;
+    return self && !unloaded_ && reply.size() == length;
+}
+
+double graph2_frm::ScaleFactor(const QByteArray& code) {
+    static const struct {
+        const char* code;
+        double f;
+    } table[] = {{"0000", 1},       {"0001", 2},        {"0002", 4},       {"0003", 8},
+                 {"0004", 16},      {"0005", 32},       {"FFFF", 1.0 / 2}, {"FFFE", 1.0 / 4},
+                 {"FFFD", 1.0 / 8}, {"FFFC", 1.0 / 16}, {"FFFB", 1.0 / 32}};
+    for (const auto& e : table)
+        if (code == e.code)
+            return e.f;
+    return 1;
+}
+
+int graph2_frm::StaSlot(int ampType, int station) {
+    if (ampType == 13)
+        return station >= 1 && station <= 8 ? station - 1 : -1;
+    if (ampType == 12) {
+        const auto& list = sslink::Sys().UnitStaList;
+        for (int p = 1; p <= 8; ++p)
+            if (!list[size_t(p)].isEmpty() && list[size_t(p)].toInt() == station)
+                return p - 1;
+        return -1;
+    }
+    return 0;
+}
+
+int graph2_frm::IntervalCalc() {
+    QByteArray r;
+    bool ok = false;
+    if (!Xchg(4, RowDn(4), 9, r))
+        return -1;
+    const int u = r.mid(2, 4).toInt(&ok, 16);
+    if (!Xchg(14, RowDn(14), 9, r))
+        return -1;
+    const int b = r.mid(2, 4).toInt(&ok, 16);
+    const double d = (u + 1) * 1000.0 / 4500, f = (b + 1) * 1000.0 / 4500;
+    double a =
+        std::nearbyint((m_clsGraph2->TimeDev * 10.0 / (m_clsGraph2->BuffSize() + 1) - f) / d);
+    a = std::clamp(a, 0.0, 65535.0);
+    SamplePeriod = f + a * d;
+    return int(a);
+}
+
+bool graph2_frm::IdleWait(int mode) {
+    QPointer<graph2_frm> self(this);
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (!self || unloaded_)
+            return false;
+        if (StopReq) {
+            lblMsg->hide();
+            return true;
+        }
+        QByteArray r;
+        if (!Xchg(3, RowDn(3), 9, r)) {
+            if (self)
+                lblMsg->hide();
+            return false;
+        }
+        const int n = QByteArray(1, r[5]).toInt(nullptr, 16);
+        if (n == 0) {
+            lblMsg->hide();
+            return true;
+        }
+        // Digits without a text of their own show the digit.
+        lblMsg->setText(n <= 10 ? MsgText[size_t(n)] : QString::number(n));
+        lblMsg->show();
+        if (MultiAxis() && mode == 1)
+            return true;
+    }
+}
+
+bool graph2_frm::SampleRun(int station, int mode) {
+    const int type = sslink::Sys().AmpType;
+    const bool multi = MultiAxis();
+    clsGraph2& m = *m_clsGraph2;
+    GraphShared& g = Graph();
+    QPointer<graph2_frm> self(this);
+    QByteArray r;
+    if (!(multi && mode == 2)) {
+        const int slot = StaSlot(type, station);
+        if (slot < 0) {
+            // A station without a slot could never be stopped: nothing goes
+            // to it.
+            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("station %1").arg(station), 48);
+            return false;
+        }
+        if (!IdleWait(mode))
+            return false;
+        if (StopReq)
+            return true;
+        if (!Xchg(2, RowDn(2), 9, r))
+            return false;
+        bool ok = false;
+        const int n = r.mid(2, 4).toInt(&ok, 16);
+        if (!ok || n < 1 || n > 32767) {
+            // The store holds at most 32767 samples.
+            sslink::MsgShow(QStringLiteral("0039"), QString::fromLatin1(r.mid(2, 4)), 48);
+            return false;
+        }
+        m.SetBuffSize(n);
+        const int a = IntervalCalc();
+        if (a < 0)
+            return false;
+        if (!Xchg(5, RowDn(5) + ChSetStr, 5, r) || !Xchg(6, RowDn(6) + Hex(a, 4), 5, r))
+            return false;
+        QByteArray field = TrigSetStr;
+        if (multi && station != g.TrgStaSel[0])
+            field = TrigSetStr.left(2) + (TrigSetStr.right(2) == "FF" ? "F1" : "F0");
+        if (m.TrigSrc >= 0 && m.TrigSrc <= 999) {
+            if (!Xchg(8, RowDn(8) + field, 5, r) || !Xchg(9, RowDn(9) + TrigLevStr, 5, r))
+                return false;
+        } else if (!Xchg(7, RowDn(7) + field, 5, r)) {
+            return false;
+        }
+        for (int e = 129; e <= 128 + g.AnaChCount; ++e)
+            if (!Xchg(10, Hex(e, 2) + "0000", 5, r))
+                return false;
+        // Marked before the start goes out: a Stop or a closing that runs
+        // while its reply is awaited must stop this station too.
+        StaStarted[size_t(slot)] = true;
+        if (!Xchg(11, RowDn(11) + Guard, 5, r))
+            return false;
+        if (multi && mode == 1)
+            return true;
+    }
+    if (!IdleWait(mode))
+        return false;
+    if (StopReq)
+        return true;
+    const int slot = StaSlot(type, station);
+    if (slot >= 0)
+        StaStarted[size_t(slot)] = false;
+
+    const bool prevOK = m.GraphDataOK;
+    m.GraphDataOK = false;
+    // The hourglass goes however the reading ends (a thrown error included).
+    struct Hourglass {
+        bool on = true;
+        Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        void Off() {
+            if (on)
+                QApplication::restoreOverrideCursor();
+            on = false;
+        }
+        ~Hourglass() { Off(); }
+    } hourglass;
+    auto normal = [&] { hourglass.Off(); };
+    lblMsg->setText(MsgText[6]);
+    lblMsg->show();
+    std::array<double, 2> factor{1, 1}, scale{0, 0};
+    const int dn16 = RowDn(16).toInt(nullptr, 16);
+    for (int c = 0; c < 2; ++c) {
+        const int sel = m.AChSel[size_t(c)];
+        if (sel == -1)
+            continue;
+        const AnaChRec& a = g.AnaChTbl[size_t(sel & 0xFF)];
+        scale[size_t(c)] = a.ChScale;
+        if (!Xchg(16, Hex(dn16 + a.ChDataNo - 17, 2), 9, r)) {
+            normal();
+            return false;
+        }
+        factor[size_t(c)] = ScaleFactor(r.mid(2, 4));
+    }
+    const int dn12 = RowDn(12).toInt(nullptr, 16);
+    double t = 0;
+    for (int j = 0; j < m.BuffSize(); ++j) {
+        if (!Xchg(12, Hex(dn12 + j, 2), 17, r)) {
+            normal();
+            return false;
+        }
+        if (StopReq) {
+            // Stopped while reading: the kept record is back; a half-read
+            // one must not be marked whole.
+            m.GraphDataOK = prevOK;
+            lblMsg->hide();
+            normal();
+            return true;
+        }
+        bool ok1 = false, ok2 = false, ok3 = false;
+        const int a1 = Signed16(r.mid(6, 4), &ok1), a2 = Signed16(r.mid(10, 4), &ok2);
+        const int dig = QByteArray(1, r[5]).toInt(&ok3, 16);
+        if (!ok1 || !ok2 || !ok3) {
+            normal();
+            sslink::MsgShow(QStringLiteral("0039"), QString::fromLatin1(r.mid(2, 12)), 48);
+            return false;
+        }
+        const int raw[2] = {a1, a2};
+        for (int c = 0; c < 2; ++c)
+            if (m.AChSel[size_t(c)] != -1)
+                m.SetACh(c, j, raw[c] * scale[size_t(c)] * factor[size_t(c)]);
+        for (int k = 0; k < 4; ++k)
+            m.SetDCh(k, j, (dig >> k) & 1);
+        m.SetTimeSum(j, t);
+        t += SamplePeriod;
+    }
+    m.GraphTrigPos = m.TrigPos;
+    normal();
+    m.GraphDataOK = true;
+    lblMsg->hide();
+    if (!multi) {
+        m.DrawGraph();
+        m.BefDataStr();
+    }
+    return true;
+}
+
+void graph2_frm::BtnStart_Click() {
+    if (RunFlag || inRun_)
+        return;
+    RunFlag = true;
+    StaStarted.fill(false);
+    if (!m_bWaveOK) {
+        RunFlag = false; // a refused start leaves Start usable
+        sslink::MsgShow(QStringLiteral("0088"), QString(), 0);
+        return;
+    }
+    if (!TrigOK) {
+        RunFlag = false;
+        sslink::MsgShow(QStringLiteral("0089"), QString(), 0);
+        return;
+    }
+    QPointer<graph2_frm> self(this);
+    inRun_ = true;
+    struct InRun {
+        QPointer<graph2_frm> w;
+        ~InRun() {
+            if (w)
+                w->inRun_ = false;
+        }
+    } guard{self};
+    GraphShared& g = Graph();
+    clsGraph2& m = *m_clsGraph2;
+    const bool multi = MultiAxis();
+    const int type = sslink::Sys().AmpType;
+    curSta_ = sslink::Link().StaChar;
+    try {
+        StopReq = false;
+        m.CursorBtn = true;
+        BtnCursor_Click();
+        if (!m_bAnaOK) {
+            const bool ok = GraphInfoRead();
+            if (!self || unloaded_)
+                return;
+            if (!ok) {
+                RunFlag = false;
+                StopReq = true;
+                return;
+            }
+            m_bAnaOK = true;
+            if (!ModelName.isEmpty())
+                lblHardName2->setText(ModelName);
+            WaveSet(true);
+            g.GraphBusy = 0;
+            TrigSet(true);
+            FileLoaded = 0;
+            StopReq = false;
+        }
+        if (ChSetStr.isEmpty()) {
+            WaveSet(true);
+            StopReq = false;
+        }
+        if (TrigSetStr.isEmpty()) {
+            g.GraphBusy = 0;
+            TrigSet(true);
+            StopReq = false;
+        }
+        if (!m_bWaveOK) {
+            // The channels chosen are not among those the amplifier offers.
+            RunFlag = false;
+            StopReq = true;
+            sslink::MsgShow(QStringLiteral("0088"), QString(), 0);
+            return;
+        }
+        m.SaveMenu = false;
+        m.LoadMenu = false;
+        m.MenuSetting();
+        ShowRunPictures(true);
+        BtnYOptimaze->setEnabled(false);
+
+        for (;;) {
+            if (StopReq) {
+                BtnStop_Click();
+                break;
+            }
+            if (!multi) {
+                const bool ok = SampleRun(1, 2);
+                if (!self || unloaded_)
+                    return;
+                if (!ok) {
+                    BtnStop_Click();
+                    break;
+                }
+            } else {
+                std::array<int, 7> list{};
+                const int none = type == 12 ? -1 : 0;
+                list.fill(none);
+                list[6] = g.TrgStaSel[0];
+                int next = 0;
+                const int cand[6] = {g.AChStaSel[0][0], g.AChStaSel[1][0], g.DChStaSel[0][0],
+                                     g.DChStaSel[1][0], g.DChStaSel[2][0], g.DChStaSel[3][0]};
+                for (int c : cand) {
+                    if (c == -1 || std::find(list.begin(), list.end(), c) != list.end())
+                        continue;
+                    list[size_t(next++)] = c;
+                }
+                bool failed = false;
+                for (int pass = 1; pass <= 2 && !failed; ++pass) {
+                    for (int s = 0; s < 7; ++s) {
+                        if (StopReq)
+                            break;
+                        const int st = list[size_t(s)];
+                        if (st == none || st < 0)
+                            continue;
+                        QString ch = QStringLiteral("-1");
+                        sslink::StaSelect(ch, st, 0);
+                        curSta_ = ch.toLatin1();
+                        const bool ok = SampleRun(st, pass);
+                        if (!self || unloaded_)
+                            return;
+                        if (!ok) {
+                            BtnStop_Click();
+                            sslink::StaFixSelect();
+                            failed = true;
+                            break;
+                        }
+                        if (pass == 2)
+                            m.GrpDtStre(st);
+                    }
+                    if (StopReq)
+                        break;
+                }
+                if (failed)
+                    break;
+            }
+            if (CmbTrMode->currentIndex() == 0)
+                break;
+            QCoreApplication::processEvents();
+            if (!self || unloaded_)
+                return;
+            if (multi) {
+                if (StopReq) {
+                    BtnStop_Click();
+                    break;
+                }
+                m.GrpDtRet();
+                m.DrawGraph();
+                m.BefDataStr();
+                sslink::StaFixSelect();
+            }
+        }
+        const bool single = CmbTrMode->currentIndex() == 0;
+        if (multi && single && !StopReq) {
+            m.GrpDtRet();
+            m.DrawGraph();
+            m.BefDataStr();
+            sslink::StaFixSelect();
+        }
+        if (single)
+            BtnStop_Click();
+        m.SaveMenu = m.PrintMenu = m.GraphDataOK;
+        m.LoadMenu = true;
+        m.MenuSetting();
+        ScrollRangeSet(); // a longer record scrolls
+        if (multi && StopReq)
+            sslink::StaFixSelect();
+        g.GraphBusy = 0;
+    } catch (const sslink::RunError& e) {
+        if (!self)
+            return;
+        sslink::MsgShow(QStringLiteral("0039"), QString::number(e.number()), 48);
+        g.GraphBusy = 0;
+        BtnStop_Click();
+    } catch (const std::exception& e) {
+        if (!self)
+            return;
+        sslink::MsgShow(QStringLiteral("0039"), QString::fromLocal8Bit(e.what()), 48);
+        g.GraphBusy = 0;
+        BtnStop_Click();
+    }
+}
+
+void graph2_frm::BtnStop_Click() {
+    RunFlag = false;
+    const int type = sslink::Sys().AmpType;
+    QPointer<graph2_frm> self(this);
+    bool listRead = false, listOk = false;
+    for (int i = 0; i < 8; ++i) {
+        if (!StaStarted[size_t(i)])
+            continue;
+        QByteArray r;
+        if (type == 12 || type == 13) {
+            int st = i + 1;
+            if (type == 12) {
+                if (!listRead) {
+                    listOk = sslink::UnitStaListRead() == 0;
+                    listRead = true;
+                }
+                if (listOk)
+                    st = sslink::Sys().UnitStaList[size_t(i + 1)].toInt();
+            }
+            const QByteArray c = sslink::StaCharOf(st);
+            sslink::SendCmdTo(c, RowCmd(15), RowDn(15) + Guard);
+            r = sslink::RecvReply(5);
+            if (!self)
+                return;
+            sslink::Sys().ReplyStation = c;
+            sslink::ChkReply(QString::fromLatin1(c), r);
+        } else {
+            sslink::SendCmd(RowCmd(15), RowDn(15) + Guard);
+            r = sslink::RecvReply(5);
+            if (!self)
+                return;
+            sslink::Sys().ReplyStation.clear();
+            sslink::ChkReply(QString(), r);
+        }
+        StaStarted[size_t(i)] = false;
+    }
+    StopReq = true;
+    ShowRunPictures(false);
+    m_clsGraph2->BefDataSet();
+    if (m_clsGraph2->GraphDataOK)
+        BtnYOptimaze->setEnabled(true);
+}
+
+} // namespace graph

@@ -1,0 +1,80 @@
+#pragma once
+// State the graph window shares with its dialogs and the sampling run, and
+// the stored graph settings per amplifier type (10 to 15), which outlive the
+// window.
+#include <QPixmap>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace graph {
+
+// One amplifier type's stored graph settings.
+struct GraphSetRec {
+    std::array<int, 2> SetFlag{}; // 0: channels stored, 1: trigger stored
+    std::array<int, 2> AnaCh{-1, -1};
+    std::array<int, 2> AnaColor{-1, -1};
+    std::array<std::array<QString, 2>, 2> AnaStaText{{{"-1", "-1"}, {"-1", "-1"}}};
+    std::array<int, 4> DigCh{-1, -1, -1, -1};
+    std::array<int, 4> DigColor{-1, -1, -1, -1};
+    std::array<std::array<QString, 2>, 4> DigStaText{
+        {{"-1", "-1"}, {"-1", "-1"}, {"-1", "-1"}, {"-1", "-1"}}};
+    std::array<QString, 2> TrgStaText{};
+    QString TrgSrcText;
+    double TrgLevOn = -1;
+    double TrgLevVal = 0;
+    int TrgUp = 0;
+    QString TrgPosText;
+    QString TrModeText;
+};
+
+// One analog channel the amplifier can sample, by channel code.
+struct AnaChRec {
+    QString Name;
+    QString Unit;
+    int ChDataNo = 0;
+    double ChScale = 0;
+    QString LevList;
+    QString YDivList;
+    QString YDivDef;
+};
+
+// An input or output signal a digital channel or the trigger can use.
+struct SigRec {
+    QString Name;
+    int SigBit = 0;
+};
+
+struct GraphShared {
+    std::array<GraphSetRec, 6> GraphSetTbl{}; // index AmpType - 10
+    // Station of each channel and of the trigger, then its dialog list position.
+    std::array<std::array<int, 2>, 2> AChStaSel{{{-1, 0}, {-1, 0}}};
+    std::array<std::array<int, 2>, 4> DChStaSel{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+    std::array<int, 2> TrgStaSel{-1, 0};
+    std::array<QPixmap, 14> GraphPic{};
+    std::array<QString, 15> ChSelText{};
+    std::array<QString, 9> TrgSelText{};
+    std::array<AnaChRec, 256> AnaChTbl{};
+    int AnaChCount = 0;
+    std::vector<SigRec> DiSigList, DoSigList;
+    int GraphBusy = 0;
+    bool GraphDlgFail = false;
+
+    void Reset() { *this = GraphShared(); }
+};
+GraphShared& Graph();
+
+// The start-up's reset of the stored settings (every record to its start value).
+void GraphSetTblReset();
+
+// What the graph window calls in the main window; unset hooks are skipped.
+struct GraphHooks {
+    std::function<void(bool)> AnalyserItemEnable; // Analysis menu item 0
+    std::function<void(int)> TuningOpen;          // parameter menu item (1: tuning page)
+    void Reset() { *this = GraphHooks(); }
+};
+GraphHooks& Hooks();
+
+} // namespace graph

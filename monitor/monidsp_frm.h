@@ -1,0 +1,67 @@
+#pragma once
+// The status monitor: every monitor item of the current station with its
+// name, value and unit, refreshed every 100 ms; a button clears the
+// amplifier's cumulative values.
+#include "platform/windows.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace monitor {
+
+class monidsp_frm : public platform::Form<QWidget> {
+    Q_OBJECT
+  public:
+    explicit monidsp_frm(QWidget* parent = nullptr);
+
+    // False when the display texts could not be loaded: the window is to go.
+    bool Form_Load();
+
+    void MoniClear();
+    // One character of a memory cell, "" when the read failed.
+    QString UnitGet(const QString& address, int position);
+
+    std::array<QLabel*, 18> Label1{}; // item names
+    std::array<QLabel*, 18> Label2{}; // values
+    std::array<QLabel*, 18> Label3{}; // units
+    std::array<QLabel*, 2> Label4{};
+    std::array<QPushButton*, 3> Command1{};
+    QTimer* Timer1;
+
+    bool LoadFailed = false;
+    bool Activated = false;
+    bool InTick = false;
+    bool CloseReq = false;
+    QByteArray PageSta;
+    int LastRow = -1;
+
+  public slots:
+    void Form_Activate();
+    void Timer1_Timer();
+    void Command1_Click(int index);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+  private:
+    void Activate();
+    bool MoniUnitText(int row, const QString& recUnit, QString& text);
+    int ItemDn() const;
+    bool ExtraType() const;
+
+    QStringList texts_;
+    std::vector<QByteArray> rows_;
+    bool ticking_ = false;
+    bool activating_ = false;
+};
+
+} // namespace monitor

@@ -1,0 +1,60 @@
+#include "monitor/pageutil.h"
+
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/replycheck.h"
+#include "link/runerror.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace monitor {
+
+bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteArray& reply) {
+    sslink::SendCmd(cmd, data);
+    reply = sslink::RecvReply(length);
+    return sslink::ChkReply(QString(), reply) == 0;
+}
+
+void ReportRunError(int number, const QString& text) {
+    try {
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1: %2").arg(number).arg(text),
+                        48);
+    } catch (const sslink::RunError&) {
+        // Without a message file there is nothing more to say it with.
+    }
+}
+
+void ReportException(const std::exception& e) {
+    if (const auto* r = dynamic_cast<const sslink::RunError*>(&e))
+        ReportRunError(r->number(), QString::fromLocal8Bit(r->what()));
+    else
+        ReportRunError(sslink::ErrInvalidCall, QString::fromLocal8Bit(e.what()));
+}
+
+void CloseLater(QWidget* form) {
+    QPointer<QWidget> w(form);
+    QMetaObject::invokeMethod(
+        form,
+        [w] {
+            if (w)
+                w->close();
+        },
+        Qt::QueuedConnection);
+}
+
+int LeadingInt(const QByteArray& text) {
+    const QByteArray t = text.trimmed();
+    int v = 0, n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            break;
+        v = v * 10 + (c - '0');
+        if (++n >= 9)
+            break;
+    }
+    return v;
+}
+
+} // namespace monitor

@@ -1,0 +1,39 @@
+#pragma once
+// Small services the monitor pages share: one request/reply exchange on a
+// command row, the report of a run-time error, and a deferred close.
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+class QWidget;
+
+namespace monitor {
+
+// Sends `cmd` with `data`, receives `length` characters into `reply` and has
+// the reply judged (the check shows its own messages). True when accepted.
+// Window events run during the receive: callers check their window still
+// exists (a QPointer) before they touch it again.
+bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteArray& reply);
+
+// Command code and data number of a command row ("CC DD").
+inline QByteArray RowCmd(const QByteArray& row) {
+    return row.left(2);
+}
+inline QByteArray RowDn(const QByteArray& row) {
+    return row.mid(3, 2);
+}
+
+// Message "0039" with the error's number and text; never throws.
+void ReportRunError(int number, const QString& text);
+// The same for an exception caught in a handler.
+void ReportException(const std::exception& e);
+
+// Closes `form` once the running handler has returned.
+void CloseLater(QWidget* form);
+
+// Value of the leading decimal digits of `text` (blanks skipped first), 0
+// when there are none.
+int LeadingInt(const QByteArray& text);
+
+} // namespace monitor

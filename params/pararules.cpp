@@ -1,0 +1,317 @@
+#include "params/pararules.h"
+
+#include "link/checks.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "link/settings.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace ssparams {
+
+using sslink::RunError;
+
+namespace {
+
+QString Field(const QByteArray& rec, int from, int width) {
+    return QString::fromLatin1(rec.mid(from, width));
+}
+
+QLocale NumLocale() {
+    QLocale loc;
+    loc.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+    return loc;
+}
+
+bool SplitRange(const QString& range, QString& min, QString& max) {
+    const qsizetype p = range.startsWith(u'-') ? range.indexOf(u'-', 1) : range.indexOf(u'-');
+    if (p < 0)
+        return false;
+    min = range.left(p);
+    max = range.mid(p + 1);
+    if (max.endsWith(u'h'))
+        max.chop(1);
+    return true;
+}
+
+} // namespace
+
+std::vector<ParaDefRec> ParaDefLoad(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw RunError(sslink::ErrFileNotFound, QStringLiteral("File not found: %1").arg(path));
+    const QByteArray all = f.readAll();
+    std::vector<ParaDefRec> out;
+    // The last record may lack only its line end.
+    for (qsizetype at = 0; at + ParaDefRecLen - 2 <= all.size(); at += ParaDefRecLen) {
+        const QByteArray rec = all.mid(at, ParaDefRecLen);
+        out.push_back({Field(rec, 0, 6), Field(rec, 6, 29), Field(rec, 35, 15), Field(rec, 50, 13),
+                       Field(rec, 63, 6)});
+    }
+    return out;
+}
+
+ParadefRec ParadefRead(const QString& sysPath, int ampType) {
+    QFile f(sysPath + QStringLiteral("paradef.dat"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw RunError(sslink::ErrFileNotFound, QStringLiteral("File not found: paradef.dat"));
+    if (ampType < 1 || !f.seek(qint64(ampType - 1) * ParadefRecLen))
+        throw RunError(sslink::ErrPastEnd, QStringLiteral("Input past end of file"));
+    const QByteArray rec = f.read(9);
+    if (rec.size() < 9)
+        throw RunError(sslink::ErrPastEnd, QStringLiteral("Input past end of file"));
+    bool ok = false;
+    ParadefRec r;
+    r.InitCount = rec.left(3).trimmed().toInt(&ok);
+    if (!ok)
+        throw RunError(13, QStringLiteral("Type mismatch"));
+    r.Special[0] = QString::fromLatin1(rec.mid(3, 3)).trimmed();
+    r.Special[1] = QString::fromLatin1(rec.mid(6, 3)).trimmed();
+    return r;
+}
+
+int BlockParaNo(int ampType) {
+    switch (ampType) {
+    case 2:
+    case 6:
+    case 11:
+        return 40;
+    case 3:
+    case 8:
+        return 20;
+    case 4:
+        return 12;
+    default:
+        return 19;
+    }
+}
+
+QString BlockSetting1() {
+    return QString::fromLatin1(sslink::ParaBlockSet[1]);
+}
+QString BlockSetting2() {
+    return QString::fromLatin1(sslink::ParaBlockSet[2]);
+}
+
+SkipRange BlockSkip(int ampType, const QString& shown, int rows) {
+    const int which = shown == BlockSetting1() ? 1 : shown == BlockSetting2() ? 2 : 0;
+    auto range = [which](int from, int to) { return SkipRange{which, from, to}; };
+    switch (ampType) {
+    case 1:
+        if (which == 1 && rows == 80)
+            return range(20, 64);
+        if (which == 2)
+            return range(0, 18);
+        break;
+    case 2:
+        if (which == 1)
+            return range(12, 39);
+        if (which == 2)
+            return range(0, 39);
+        break;
+    case 3:
+    case 8:
+        if (which == 1 && rows == 80)
+            return range(21, 64);
+        if (which == 2)
+            return range(0, 19);
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+bool OldListType(int t) {
+    return t == 1 || t == 2 || t == 3 || t == 8;
+}
+
+bool DefQualifies(int t, const QString& defNo, const QString& cls, const QString& mode) {
+    switch (t) {
+    case 1:
+    case 2:
+        return defNo.contains(cls);
+    case 3:
+        return defNo.contains(cls) && defNo.contains(mode);
+    case 8:
+        return defNo.contains(mode);
+    default:
+        return true;
+    }
+}
+
+int AltLimit(int t) {
+    return t == 3 ? 4 : OldListType(t) ? 2 : 0;
+}
+
+QString ShownNo(int t, const QString& defNo) {
+    if (!OldListType(t)) {
+        QString s = defNo;
+        while (s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    }
+    const QString s = defNo.trimmed();
+    qsizetype n = 0;
+    while (n < s.size() && s[n].isDigit())
+        ++n;
+    return s.left(n);
+}
+
+int ParaRangeRule(const QString& entry, const QString& range, int off, int* fault) {
+    auto broken = [fault](int no) {
+        if (fault)
+            *fault = no;
+        return 0;
+    };
+    QString min, max;
+    if (!SplitRange(range, min, max))
+        return broken(sslink::ErrInvalidCall);
+    const int len = int(entry.size());
+    if (range.endsWith(u'h')) {
+        if (sslink::ChkHexText(entry, len) != 0)
+            return 0;
+        // A digit beyond the bounds' length has nothing to be compared with.
+        for (int i = 0; i < len; ++i) {
+            if (i >= min.size() || i >= max.size())
+                return broken(sslink::ErrInvalidCall);
+            if (entry[i] < min[i] || entry[i] > max[i])
+                return off == 1 ? 1 : 0;
+        }
+        return 1;
+    }
+    const QString sep = sslink::LocaleSep();
+    const QLocale loc = NumLocale();
+    if (entry.startsWith(u'-')) {
+        bool ok = false;
+        loc.toDouble(entry, &ok);
+        if (!ok)
+            return 0;
+    } else {
+        QString digits = entry;
+        const qsizetype p = digits.indexOf(sep);
+        if (p >= 0)
+            digits.remove(p, sep.size());
+        if (sslink::ChkDigits(digits, int(digits.size())) != 0)
+            return 0;
+    }
+    bool okE = false, okMin = false, okMax = false;
+    const double v = loc.toDouble(entry, &okE);
+    const double lo = loc.toDouble(min, &okMin);
+    const double hi = loc.toDouble(max, &okMax);
+    if (!okE || !okMin || !okMax)
+        return broken(13);
+    if (off != 1 && (v < lo || v > hi))
+        return 0;
+    return 1;
+}
+
+int ParaInputChk(const QString& entry, const QString& range, int off) {
+    int fault = 0;
+    const int r = ParaRangeRule(entry, range, off, &fault);
+    if (fault != 0)
+        sslink::MsgShow("0039", QStringLiteral(" %1").arg(fault), 48);
+    return r;
+}
+
+QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString& range,
+                        bool special, bool& refused) {
+    refused = false;
+    QString e = entry.toUpper();
+    const QString sep = sslink::LocaleSep();
+    const qsizetype d = cell.indexOf(sep);
+    const qsizetype p = e.indexOf(sep);
+    if (p >= 0 && d < 0) {
+        refused = true;
+        return e;
+    }
+    if (d >= 0) {
+        const int n = int(cell.size() - d - sep.size());
+        if (p >= 0 && e.size() - p - sep.size() > n)
+            e.truncate(p + sep.size() + n); // cut, not rounded
+        const QLocale loc = NumLocale();
+        bool ok = false;
+        double v = loc.toDouble(e, &ok);
+        if (ok) {
+            if (v == 0)
+                v = 0; // no "-0"
+            e = loc.toString(v, 'f', n);
+        }
+    }
+    if (!special && range.endsWith(u'h')) {
+        const int w = int(cell.size());
+        e = e.size() < w ? e.rightJustified(w, u'0') : e.left(w);
+    }
+    return e;
+}
+
+int HelpContext(int t, int n, const QString& name, const QString& noHelp1, const QString& noHelp2,
+                int helpNo) {
+    const QString trimmed = name.trimmed();
+    if (trimmed == noHelp1.trimmed() || trimmed == noHelp2.trimmed())
+        n = -1;
+    const bool unit = t == 12 || t == 13;
+    if (trimmed.isEmpty() || n > helpNo || n == -1)
+        return unit ? 402 : 400;
+    if (t == 14 && (n == 47 || n == 49 || n == 51 || n == 53))
+        --n;
+    return n + (unit ? 1100 : 1000);
+}
+
+int TypeBits(char f1) {
+    if (f1 >= '0' && f1 <= '9')
+        return f1 - '0';
+    if (f1 >= 'A' && f1 <= 'F')
+        return f1 - 'A' + 10;
+    if (f1 >= 'a' && f1 <= 'f')
+        return f1 - 'a' + 10;
+    return -1;
+}
+
+QByteArray ParaWriteField(int paraNo, char mode, const QString& value, const QByteArray& format) {
+    if (paraNo < 0 || paraNo > 0xFF || format.size() < 2 || value.isEmpty())
+        return {};
+    const QByteArray no = QByteArray::number(paraNo, 16).toUpper().rightJustified(2, '0');
+    const int bits = TypeBits(format[0]);
+    if (bits < 0)
+        return {};
+    QString t = value;
+    char dec = '0';
+    const QString sep = sslink::LocaleSep();
+    if (const qsizetype p = t.indexOf(sep); p >= 0) {
+        const qsizetype k = t.size() - p; // digits after the separator, plus one
+        if (k > 15)
+            return {};
+        dec = "0123456789ABCDEF"[k];
+        t.remove(p, sep.size());
+    }
+    QByteArray digits;
+    if (bits & 1) {
+        static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+        if (!whole.match(t).hasMatch())
+            return {};
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok);
+        if (!ok || v < -0x800000 || v > 0x7FFFFF)
+            return {};
+        digits = QByteArray::number(quint32(qint32(v)), 16).toUpper().rightJustified(8, '0');
+    } else {
+        const bool blanked = format[1] != '0';
+        if (blanked) {
+            t.replace(u' ', u'F'); // the display shows "F" digits as blanks
+            dec = format[1];
+        }
+        if (t.size() > 8 || sslink::ChkHexText(t, int(t.size())) != 0)
+            return {};
+        digits = t.toLatin1().rightJustified(8, blanked ? 'F' : '0');
+        // The amplifier takes 24 bits: nothing may stand above them.
+        if (digits.left(2) != (blanked ? "FF" : "00"))
+            return {};
+    }
+    return no + mode + dec + digits.right(6);
+}
+
+} // namespace ssparams

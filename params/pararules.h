@@ -1,0 +1,100 @@
+#pragma once
+// Rules of the parameter pages that need no window: the definition records,
+// the per-type record of "paradef.dat", the block parameter and its skip
+// range, the choice among alternative records of the older types, the range
+// rule of typed values, the adjustment of a typed value to its row and the
+// write data field.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace ssparams {
+
+constexpr int ParaDefRecLen = 71;
+constexpr int ParadefRecLen = 11;
+
+// One record of a parameter definition file, fields as stored (blanks kept).
+struct ParaDefRec {
+    QString DefNo;      // 6: number, on types 1, 2, 3 and 8 with class and mode letters
+    QString DefName;    // 29
+    QString DefUnit;    // 15
+    QString DefRange;   // 13: "min-max", "." decimals, final "h" = hexadecimal
+    QString DefInitial; // 6
+};
+
+// The records of definition file `path`; a last record without its line end
+// still counts. RunError 53 when the file cannot be read.
+std::vector<ParaDefRec> ParaDefLoad(const QString& path);
+
+// Record `ampType` of "paradef.dat" in `sysPath`.
+struct ParadefRec {
+    int InitCount = 0;
+    std::array<QString, 2> Special; // "" = none
+};
+// RunError 53 when the file is missing, 62 when it has no record for the
+// type, 13 when the count is no number.
+ParadefRec ParadefRead(const QString& sysPath, int ampType);
+
+// The parameter that holds the block setting on `ampType`, as the parameter
+// list uses it.
+int BlockParaNo(int ampType);
+
+// The two settings of the block parameter that leave parameters out on the
+// older types (as the value column shows them).
+QString BlockSetting1();
+QString BlockSetting2();
+
+// Parameters left out from `From` to `To` (both inclusive); From 1, To 0
+// leaves nothing out.
+struct SkipRange {
+    int Kind = 0; // 1 first block setting, 2 second, 0 none
+    int From = 1;
+    int To = 0;
+    bool Skips(int n) const { return n >= From && n <= To; }
+};
+// The skip range of `ampType` when the block parameter shows `shown` and
+// the list has `rows` parameter rows.
+SkipRange BlockSkip(int ampType, const QString& shown, int rows);
+
+// Older types: whether a record serves the class and control mode, and how
+// many records may be passed over before the one at hand is taken.
+bool DefQualifies(int ampType, const QString& defNo, const QString& cls, const QString& mode);
+int AltLimit(int ampType);
+bool OldListType(int ampType); // 1, 2, 3 and 8
+// The number column's text of a record.
+QString ShownNo(int ampType, const QString& defNo);
+
+// The range rule of a typed value. 1 = valid, 0 = invalid. When the rule
+// cannot be completed (no "-" in the range, a value that does not convert,
+// a hexadecimal entry longer than its bounds) `fault` gets an error number
+// and the answer is 0.
+int ParaRangeRule(const QString& entry, const QString& range, int off, int* fault = nullptr);
+// The same for the windows that pass the range and the switch-off flag:
+// where the rule cannot be completed it shows "0039" first.
+int ParaInputChk(const QString& entry, const QString& range, int off);
+
+// Adjusts an entry typed for a row whose value cell shows `cell` and whose
+// range is `range` (upper case, decimals cut and filled to the cell's,
+// hexadecimal digits padded or cut to the cell's length unless `special`).
+// `refused` is set when a decimal separator was typed for a parameter shown
+// without decimals.
+QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString& range,
+                        bool special, bool& refused);
+
+// The 10-character write data field of parameter `paraNo`: number, write
+// mode, decimals digit, six value digits. `format` holds the display type and
+// decimals digits of the parameter's read reply. Empty when the value text
+// does not fit the parameter (not a number, beyond 24 bits, not hexadecimal).
+QByteArray ParaWriteField(int paraNo, char mode, const QString& value, const QByteArray& format);
+
+// Help context of the row of parameter `n` named `name` on types 10 to 15;
+// `noHelp` holds the two names that have no page of their own.
+int HelpContext(int ampType, int n, const QString& name, const QString& noHelp1,
+                const QString& noHelp2, int helpNo);
+
+// Bits of a display type digit (a hexadecimal character); -1 when it is none.
+int TypeBits(char f1);
+
+} // namespace ssparams

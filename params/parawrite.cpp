@@ -1,0 +1,391 @@
+// Value entry, writing one or all parameters with read-back, the block
+// check and the comparison with the amplifier.
+#include "link/checks.h"
+#include "link/forms.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/replycheck.h"
+#include "link/runerror.h"
+#include "link/sigbits.h"
+#include "params/paraint.h"
+#include "params/paramet.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+
+namespace ssparams {
+
+using sslink::Sys;
+
+namespace {
+
+QString TrimRight(QString s) {
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+QByteArray HexNo(int n) {
+    return QByteArray::number(n, 16).toUpper().rightJustified(2, '0');
+}
+
+// "No.05 " and the like, for the lists the messages name.
+QString ListEntry(const QString& heading, int n) {
+    return heading + QStringLiteral("%1 ").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// ---- value entry ------------------------------------------------------------
+
+int paramet_frm::InputChk(const QString& entry) {
+    const int row = Row();
+    Grid1->setCurrentCell(row, 4, QItemSelectionModel::NoUpdate);
+    return ParaRangeRule(entry, Cell(row, 4), RangeOff);
+}
+
+void paramet_frm::Text11_Enter() {
+    const int row = Row();
+    if (row < 1 || Text11->text().isEmpty())
+        return;
+    if (Cell(row, 2).isEmpty() || Cell(row, 4).isEmpty()) {
+        sslink::MsgShow("9605", QString(), StyleOk);
+        sslink::GridSelReset();
+        return;
+    }
+    const QString number = QString::number(row - 1);
+    const bool special = (!Special[0].isEmpty() && Special[0] == number) ||
+                         (!Special[1].isEmpty() && Special[1] == number);
+    bool refused = false;
+    const QString entry =
+        ParaEntryAdjust(Text11->text(), Cell(row, 2), Cell(row, 4), special, refused);
+    Text11->setText(entry);
+    if (!refused && InputChk(entry) == 1) {
+        PrevValue = Cell(row, 2);
+        SetCell(row, 2, entry);
+        Text11->clear();
+        Grid1->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+        sslink::GridSelReset();
+        return;
+    }
+    sslink::MsgShow("0014", QString(), StyleOk);
+    Text11->selectAll();
+    Grid1->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
+    sslink::GridSelReset();
+}
+
+// ---- writing ------------------------------------------------------------------
+
+int paramet_frm::Servowrite(char mode) {
+    const int row = Row();
+    const QString value = Cell(row, 2);
+    if (value.isEmpty() || value.startsWith(QLatin1String("---")))
+        return 0;
+    QString shown;
+    QByteArray format;
+    if (!ReadRow(row - 1, shown, format))
+        return 1;
+    if (TypeBits(format[0]) & 8)
+        return 0;
+    const QByteArray field = ParaWriteField(row - 1, mode, value, format);
+    if (field.isEmpty()) {
+        // Text that does not fit the parameter never goes into a frame.
+        sslink::MsgShow("0014", QStringLiteral(" %1").arg(Cell(row, 0)), StyleOk);
+        return 1;
+    }
+    Send(Cmd(1), field);
+    QByteArray r;
+    return Recv(5, r) ? 0 : 1;
+}
+
+void paramet_frm::parawrite() {
+    QPointer<paramet_frm> self(this);
+    const int row = Row();
+    if (row < 1 || Cell(row, 2).isEmpty()) {
+        sslink::MsgShow("0009", QString(), StyleOk);
+        sslink::GridSelReset();
+        return;
+    }
+    if (Servowrite('0') == 1 || !self)
+        return;
+    QString back;
+    QByteArray format;
+    if (!ReadRow(row - 1, back, format))
+        return;
+    if (back != TrimRight(Cell(row, 2))) {
+        sslink::MsgShow("9607", QString(), StyleOk);
+        if (self) {
+            SetCell(row, 2, PrevValue);
+            sslink::GridSelReset();
+        }
+        return;
+    }
+    if (TypeBits(format[0]) & 2)
+        sslink::MsgShow("0021", QString(), StyleOk);
+    else
+        sslink::MsgShow("0022", QString(), StyleOk);
+    if (self)
+        sslink::GridSelReset();
+}
+
+int paramet_frm::ParaVerifyHere(int paraNo) {
+    QPointer<paramet_frm> self(this);
+    return ParaVerify(Station, this, *Grid1, HexNo(paraNo), 2, Cmd(0), 1, [self] {
+        if (self)
+            self->ParaGridTop();
+    });
+}
+
+void paramet_frm::Allparawrite() {
+    QPointer<paramet_frm> self(this);
+    if (Cell(1, 0).isEmpty()) {
+        sslink::MsgShow("0009", QString(), StyleOk);
+        sslink::GridSelReset();
+        return;
+    }
+    Hourglass hg;
+    auto stopReset = [&] {
+        hg.Done();
+        if (self)
+            sslink::GridSelReset();
+    };
+    QByteArray r;
+    Send(Cmd(2), DataNo(2));
+    if (!Recv(13, r))
+        return;
+    if (r.mid(2, 8).toUInt(nullptr, 16) & 1) {
+        hg.Done();
+        sslink::MsgShow("0018", QString(), StyleOk);
+        stopReset();
+        return;
+    }
+    Send(Cmd(3), DataNo(3));
+    if (!Recv(9, r))
+        return;
+    if (QByteArray("13579").contains(r[5])) {
+        hg.Done();
+        sslink::MsgShow("0019", QString(), StyleOk);
+        stopReset();
+        return;
+    }
+    if (ParaVerifyHere(BlockParaNo(Sys().AmpType)) == 0 || !self)
+        return;
+    Send(Cmd(4), DataNo(4) + sslink::GuardValue);
+    if (!Recv(5, r))
+        return;
+    // From here the amplifier is in block write: a link failure still tries
+    // to end it once, so that it is not left there.
+    auto endAfterFailure = [&] {
+        if (!self || Closing)
+            return;
+        Send(Cmd(6), DataNo(6) + sslink::GuardValue);
+        sslink::RecvReply(5);
+    };
+    if (PrBlockSet(Rows() - 1).isEmpty()) {
+        endAfterFailure();
+        return;
+    }
+    SetRow(1);
+    if (Servowrite('0') == 1) {
+        endAfterFailure();
+        stopReset();
+        return;
+    }
+    for (int i = 1; i < Rows(); ++i) {
+        if (Skip.Skips(i - 1))
+            continue;
+        SetRow(i);
+        if (Servowrite('1') == 1) {
+            endAfterFailure();
+            stopReset();
+            return;
+        }
+    }
+    Send(Cmd(5), DataNo(5));
+    if (!Recv(9, r)) {
+        endAfterFailure();
+        return;
+    }
+    const int n = r.mid(2, 4).toInt(nullptr, 16);
+    if (n > 0) {
+        QString list;
+        const int base = DataNo(7).toInt(nullptr, 16);
+        for (int k = 0; k < n && k < 256; ++k) {
+            Send(Cmd(7), HexNo(base + k));
+            if (!Recv(9, r)) {
+                endAfterFailure();
+                return;
+            }
+            list += Heading() + QString::number(r.mid(2, 4).toInt(nullptr, 16)) + u' ';
+        }
+        hg.Done();
+        if (sslink::MsgShow("0029", list, StyleOkCancel) != 1) {
+            stopReset();
+            return;
+        }
+    }
+    if (!self || Closing)
+        return;
+    Send(Cmd(6), DataNo(6) + sslink::GuardValue);
+    if (!Recv(5, r))
+        return;
+    hg.Done();
+    sslink::MsgShow("0021", QString(), StyleOk);
+    if (self)
+        ParaGridTop();
+}
+
+void paramet_frm::Allparawrite2() {
+    QPointer<paramet_frm> self(this);
+    if (Cell(1, 0).isEmpty()) {
+        sslink::MsgShow("0009", QString(), StyleOk);
+        sslink::GridSelReset();
+        return;
+    }
+    Hourglass hg;
+    const int t = Sys().AmpType;
+    bool busy = false;
+    if (t == 4) {
+        QByteArray r;
+        Send(Cmd(2), DataNo(2));
+        if (!Recv(13, r))
+            return;
+        busy = (r.mid(2, 8).toUInt(nullptr, 16) & 1) != 0;
+    } else if (t != 12 && t != 13) {
+        QString bit;
+        try {
+            bit = sslink::SigRead(Cmd(2), DataNo(2), 13);
+        } catch (const sslink::RunError& e) {
+            hg.Done();
+            RunError(e.number());
+            return;
+        }
+        if (!self || Closing || bit.isEmpty())
+            return;
+        busy = bit == QLatin1String("1");
+    }
+    if (busy && sslink::MsgShow("0199", QString(), StyleOkCancel) != 1)
+        return;
+    if (!self || ParaVerifyHere(BlockParaNo(t)) == 0 || !self)
+        return;
+    QString refused, mismatch;
+    for (int i = 1; i < Rows(); ++i) {
+        const QString cell = Cell(i, 2);
+        if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
+            continue;
+        QString shown;
+        QByteArray format;
+        if (!ReadRow(i - 1, shown, format))
+            return;
+        SetRow(i);
+        bool valid;
+        if ((TypeBits(format[0]) & 1) || format[1] == '0')
+            valid = InputChk(cell) == 1;
+        else
+            valid = shown == TrimRight(cell);
+        if (!valid) {
+            refused += ListEntry(Heading(), i - 1);
+        } else {
+            SetRow(i);
+            if (Servowrite('0') == 1)
+                return;
+        }
+        if (!ReadRow(i - 1, shown, format))
+            return;
+        if (shown != TrimRight(Cell(i, 2)))
+            mismatch += ListEntry(Heading(), i - 1);
+    }
+    hg.Done();
+    if (!refused.isEmpty())
+        sslink::MsgShow("0029", refused, StyleOk);
+    if (!mismatch.isEmpty())
+        sslink::MsgShow("0019", QStringLiteral("\r\n") + mismatch, StyleOk);
+    sslink::MsgShow("0021", QString(), StyleOk);
+    if (self)
+        ParaGridTop();
+}
+
+int ParaVerify(const QByteArray& station, QWidget* form, QTableWidget& grid,
+               const QByteArray& paraNo, int col, const QByteArray& cmd, int offset,
+               const std::function<void()>& afterCancel) {
+    QPointer<QWidget> alive(form);
+    const int t = Sys().AmpType;
+    if (t == 12 || t == 13) {
+        sslink::SendCmdTo(station, cmd, paraNo);
+        Sys().ReplyStation = station;
+    } else {
+        sslink::SendCmd(cmd, paraNo);
+        Sys().ReplyStation.clear();
+    }
+    const QByteArray r = sslink::RecvReply(13);
+    if (!alive)
+        return 0;
+    if (sslink::ChkReply(QString::fromLatin1(Sys().ReplyStation), r) != 0 || r.size() < 13) {
+        if (alive)
+            platform::WindowUnload(form);
+        return 0;
+    }
+    if (!alive)
+        return 0;
+    const int row = paraNo.toInt(nullptr, 16) + offset;
+    grid.setCurrentCell(row, col, QItemSelectionModel::NoUpdate);
+    const QTableWidgetItem* it = grid.item(row, col);
+    const QString cell = it ? it->text() : QString();
+    const QByteArray amp = cell.size() == 3 ? r.mid(7, 3) : r.mid(6, 4);
+    if (cell == QString::fromLatin1(amp))
+        return 1;
+    if (sslink::MsgShow("0063", QString(), StyleOkCancel) == 1)
+        return 1;
+    if (afterCancel)
+        afterCancel();
+    return 0;
+}
+
+// ---- comparing ------------------------------------------------------------------
+
+void paramet_frm::paracmp() {
+    QPointer<paramet_frm> self(this);
+    if (Cell(1, 0).isEmpty()) {
+        sslink::MsgShow("0011", QString(), StyleOk);
+        return;
+    }
+    Grid1->setCurrentCell(std::max(1, Row()), 2, QItemSelectionModel::NoUpdate);
+    Hourglass hg;
+    if (OldListType(Sys().AmpType)) {
+        if (PrBlockSet(Rows() - 1).isEmpty())
+            return;
+    } else {
+        Skip.From = 1;
+        Skip.To = 0;
+    }
+    const int first = QString::fromLatin1(DataNo(0)).toInt();
+    QString diff;
+    for (int p = first; p <= Rows() - 2; ++p) {
+        SetRow(p + 1);
+        if (Skip.Skips(p))
+            continue;
+        QString shown;
+        QByteArray format;
+        if (!ReadRow(p, shown, format))
+            return;
+        const int bits = TypeBits(format[0]);
+        const QString cell = Cell(p + 1, 2);
+        if ((bits & 12) != 0 || cell.startsWith(QLatin1String("---")))
+            continue;
+        if (shown != TrimRight(cell))
+            diff += ListEntry(Heading(), p);
+    }
+    hg.Done();
+    if (!diff.isEmpty())
+        sslink::MsgShow("0010", diff, StyleOk);
+    else
+        sslink::MsgShow("0020", QString(), StyleOk);
+    if (self) {
+        ParaGridTop();
+        sslink::GridSelReset();
+    }
+}
+
+} // namespace ssparams

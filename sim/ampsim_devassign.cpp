@@ -1,0 +1,49 @@
+// The simulated amplifier's input/output device assignment: the assignment
+// parameters of types 12 (on the unit station, base and extension unit) and
+// 14 (the option parameter, pin pairs and automatic-ON words), as hexadecimal
+// parameters read with the parameter read and written with the parameter
+// write. Tests change them with SetParam.
+#include "sim/ampsim.h"
+
+namespace sim {
+
+namespace {
+
+struct Seeded {
+    int first;
+    int last;
+    quint32 value;
+};
+
+void Fill(std::map<int, Item>& params, const Seeded& s) {
+    for (int p = s.first; p <= s.last; ++p)
+        params[p] = {'0', '0', s.value};
+}
+
+} // namespace
+
+void AmpSim::SeedDevAssign(int stationNo, Station& st) {
+    const int type = opt_.ampType;
+    if (type == 12 && stationNo == opt_.unitStation) {
+        // Base inputs 100-139, outputs 140-155, automatic-ON 156-163,
+        // extension inputs 164-195, outputs 196-203.
+        for (const Seeded& s : {Seeded{100, 139, 0}, Seeded{140, 155, 0}, Seeded{156, 163, 0},
+                                Seeded{164, 195, 0}, Seeded{196, 203, 0}})
+            Fill(st.params, s);
+        st.params[100] = {'0', '0', 0x1001}; // slot 1, servo on
+        st.params[101] = {'0', '0', 0xA005}; // slot group A, clear
+        st.params[140] = {'0', '0', 0x3002}; // slot 3, malfunction
+        st.params[164] = {'0', '0', 0x2003}; // extension: slot 2, forward stroke end
+        st.params[196] = {'0', '0', 0x8001};
+        st.params[156] = {'0', '0', 0x0101};
+    } else if (type == 14) {
+        // Option 60, input pairs 61-80, output pairs 81-88, automatic-ON 89-90.
+        Fill(st.params, {60, 90, 0});
+        st.params[60] = {'0', '0', 0x0001}; // CN1A-19 is an input
+        st.params[61] = {'0', '0', 0x0507}; // pin 1: clear, pin 0: forward start
+        st.params[81] = {'0', '0', 0x0307};
+        st.params[89] = {'0', '0', 0x0005};
+    }
+}
+
+} // namespace sim

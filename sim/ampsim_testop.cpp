@@ -1,0 +1,332 @@
+// The simulated amplifier's test operation. "90" enters the test mode
+// (guarded, ampsim_analyser.cpp), "8B" selects and leaves it, "A0" takes
+// the speed, the acceleration time and the positioning start and stop,
+// "A1" the forced signal word, "2A" answers the reads of the test pages.
+// The motor follows the signal word and the values with a linear speed
+// ramp; position is counted in encoder pulses.
+#include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+constexpr double PulsesPerRev = 131072.0;
+
+double Clock() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool HexOnly(const QByteArray& t, int n) {
+    if (t.size() != n)
+        return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+bool OldTest(int type) {
+    return (type >= 1 && type <= 4) || type == 8;
+}
+
+} // namespace
+
+// Fields 1 to 5 of the type's "bitpos.dat" record (stop pattern bits and
+// the forward and reverse bits); the older types' fixed words otherwise.
+static std::array<int, 5> TestBits(const AmpOptions& o) {
+    std::array<int, 5> b{0, 4, 5, 10, 11};
+    if (OldTest(o.ampType) || o.sysFolder.isEmpty())
+        return b;
+    QFile f(QDir(o.sysFolder).filePath(QStringLiteral("bitpos.dat")));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(qint64(o.ampType - 1) * 23))
+        return b;
+    const QByteArray rec = f.read(21);
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        const int v = rec.mid(i * 3, 3).trimmed().toInt(&ok);
+        if (ok && v >= 0 && v <= 30)
+            b[size_t(i)] = v;
+    }
+    return b;
+}
+
+void AmpSim::TestSeed(Station& st) {
+    const int type = opt_.ampType;
+    st.top.maxAccTime = (type == 3 || type == 7 || type == 8) ? 20000 : 50000;
+    // Type 7's JOG parameters (E0, E1) and positioning items (E2 to E6) as
+    // data items of every type: speed, two times, distance (two decimals),
+    // dwell.
+    st.items[0xE0] = {'1', '0', 1000};
+    st.items[0xE1] = {'1', '0', 1000};
+    st.items[0xE2] = {'1', '0', 500};
+    st.items[0xE3] = {'1', '0', 100};
+    st.items[0xE4] = {'1', '0', 100};
+    st.items[0xE5] = {'1', '3', 131072};
+    st.items[0xE6] = {'1', '0', 0};
+}
+
+void AmpSim::TestAdvance(Station& st) {
+    TestOp& t = st.top;
+    const double now = Clock();
+    const double dt = t.lastT < 0 ? 0 : std::min(now - t.lastT, 1.0);
+    t.lastT = now;
+    const std::array<int, 5> b = TestBits(opt_);
+    double want = 0;
+    if (t.mode == '1') {
+        const bool fwd = t.signal >> b[3] & 1, rev = t.signal >> b[4] & 1;
+        if (fwd != rev)
+            want = fwd ? t.speed : -t.speed;
+    } else if (t.moving && !t.paused) {
+        const double left = t.target - t.pos;
+        const double rate = t.speed / std::max(t.accTime / 1000.0, 0.001);
+        const double brake = t.vel * t.vel / (2 * std::max(rate, 1.0)) / 60 * PulsesPerRev;
+        want = std::abs(left) <= std::max(brake, 1.0) ? 0 : (left > 0 ? t.speed : -t.speed);
+        if (std::abs(left) <= 1.0) {
+            t.pos = t.target;
+            t.moving = false;
+            want = 0;
+            t.vel = 0;
+        }
+    }
+    if (t.mode == '0')
+        want = 0;
+    // Ramp at the acceleration time per speed setting (at least 1 ms).
+    const double rate = std::max(double(t.speed), 1.0) / std::max(t.accTime / 1000.0, 0.001);
+    const double step = rate * dt;
+    if (std::abs(want - t.vel) <= step)
+        t.vel = want;
+    else
+        t.vel += want > t.vel ? step : -step;
+    t.pos += t.vel / 60 * PulsesPerRev * dt;
+    if (t.moving && (t.target - t.pos) * (t.vel) < 0 && std::abs(t.vel) < step) {
+        t.pos = t.target;
+        t.moving = false;
+        t.vel = 0;
+    }
+    // The stroke ends stop the motor.
+    if ((t.pos >= t.fwdLimit && t.vel > 0) || (t.pos <= t.revLimit && t.vel < 0)) {
+        t.pos = t.vel > 0 ? t.fwdLimit : t.revLimit;
+        t.vel = 0;
+        t.moving = false;
+    }
+}
+
+// "8B"/"00" + four digits selects the test mode after the guarded entry
+// ("90", ampsim_analyser.cpp): 0001 JOG, 0002 positioning, 0006 the
+// machine analyser, 0000 leaves the mode (and the entry with it).
+// "8B"/"20".."22" + guard are the exit requests.
+AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
+    TestAdvance(st);
+    TestOp& t = st.top;
+    const QByteArray dn = data.left(2), rest = data.mid(2);
+    if (dn == "20" || dn == "21" || dn == "22") {
+        if (rest != GuardValue)
+            return {'D', {}};
+        return {'A', {}};
+    }
+    if (dn != "00")
+        return {'C', {}};
+    if (!HexOnly(rest, 4) || rest.toInt(nullptr, 16) > 6)
+        return {'D', {}};
+    if (rest == "0000") {
+        t.mode = '0';
+        t.armed = false;
+        t.moving = false;
+        t.paused = false;
+        return {'A', {}};
+    }
+    // A mode needs the guarded entry first, except test mode 3.
+    if (!t.armed && rest != "0003")
+        return {'D', {}};
+    t.mode = rest[3];
+    if (t.alarmOnMode)
+        st.alarm = t.alarmOnMode;
+    return {'A', {}};
+}
+
+// "A0"/"10" + eight digits: acceleration time; "A0"/"11" + four digits:
+// speed; "A0"/"12" + eight digits: start a move by that signed distance;
+// "A0"/"13" + guard: stop the move.
+AmpSim::Reply AmpSim::TestValueCmd(Station& st, const QByteArray& data) {
+    TestAdvance(st);
+    TestOp& t = st.top;
+    const QByteArray dn = data.left(2), v = data.mid(2);
+    if (dn == "10" || dn == "12") {
+        if (!HexOnly(v, 8))
+            return {'D', {}};
+        const qint32 n = qint32(v.toUInt(nullptr, 16));
+        if (dn == "10") {
+            if (n < 0 || n > t.maxAccTime)
+                return {'D', {}};
+            t.accTime = n;
+            return {'A', {}};
+        }
+        // A move needs the positioning mode; a zero distance moves nothing.
+        if (t.mode != '2' && n != 0)
+            return {'D', {}};
+        t.target = t.pos + n;
+        t.moving = n != 0;
+        t.signal &= ~(1u << opEndBit_);
+        return {'A', {}};
+    }
+    if (dn == "11") {
+        if (!HexOnly(v, 4) || v.toInt(nullptr, 16) > t.maxSpeed)
+            return {'D', {}};
+        t.speed = v.toInt(nullptr, 16);
+        return {'A', {}};
+    }
+    if (dn == "13") {
+        if (v != GuardValue)
+            return {'D', {}};
+        t.moving = false;
+        t.target = t.pos;
+        return {'A', {}};
+    }
+    return {'C', {}};
+}
+
+// "A1"/"00" + eight digits: the forced signal word. In a test mode the stop
+// pattern grants the start permission (status-word bit of the operation
+// end) after the set number of reads. Type 7's positioning runs by bits:
+// 11 / 12 rising start a move by its items, 24 rising holds or resumes it,
+// 17 falling while held cancels it.
+AmpSim::Reply AmpSim::TestSignalCmd(Station& st, const QByteArray& data) {
+    TestAdvance(st);
+    TestOp& t = st.top;
+    if (data.left(2) != "00")
+        return {'C', {}};
+    if (!HexOnly(data.mid(2), 8))
+        return {'D', {}};
+    const quint32 w = data.mid(2).toUInt(nullptr, 16), old = t.signal;
+    t.signal = w;
+    const std::array<int, 5> b = TestBits(opt_);
+    const quint32 stop = 1u << b[0] | 1u << b[1] | 1u << b[2];
+    if (t.mode != '0' && w == stop) {
+        st.signalWord &= ~(1u << opEndBit_);
+        st.opEndAfter = t.permitReads;
+    }
+    if (opt_.ampType == 7 && t.mode == '2') {
+        auto rose = [&](int bit) { return (w >> bit & 1) && !(old >> bit & 1); };
+        if ((rose(11) || rose(12)) && (w >> 17 & 1)) {
+            auto it = st.items.find(0xE5);
+            const double d = it == st.items.end() ? 0 : double(it->second.raw & 0xFFFFFF);
+            const double pulses = d * t.gearNum / (t.gearDen ? t.gearDen : 1);
+            t.target = t.pos + (rose(11) ? pulses : -pulses);
+            auto sp = st.items.find(0xE2);
+            t.speed = sp == st.items.end() ? 500 : int(sp->second.raw & 0xFFFF);
+            t.moving = pulses != 0;
+            t.paused = false;
+        } else if (rose(24) && t.moving) {
+            t.paused = !t.paused;
+        } else if (!(w >> 17 & 1) && t.paused) {
+            t.moving = false;
+            t.paused = false;
+        }
+    }
+    return {'A', {}};
+}
+
+// "2A" reads: 00 load value (9), 01 input word (13), 02 status: status digit,
+// two zeros, active test mode (9), 03 speed limit (9), 04 acceleration
+// limit (13), 05 stroke-end word: bit 1 forward, bit 2 reverse allowed (13),
+// 06 type 7 speed setting (9), 07 / 08 gear numerator / denominator (9),
+// 09 run status: bit 19 held, bit 18 moving (13).
+AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
+    TestAdvance(st);
+    const TestOp& t = st.top;
+    if (data == "00")
+        return {'A', Hex(quint32(t.loadValue), 4)};
+    if (data == "01")
+        return {'A', Hex(t.input, 8)};
+    if (data == "02")
+        return {'A', QByteArray(1, st.statusDigit) + "00" + t.mode};
+    if (data == "03")
+        return {'A', Hex(quint32(t.maxSpeed), 4)};
+    if (data == "04")
+        return {'A', Hex(quint32(t.maxAccTime), 8)};
+    if (data == "05") {
+        const int w = t.strokeForce >= 0
+                          ? t.strokeForce
+                          : (t.pos < t.fwdLimit ? 2 : 0) | (t.pos > t.revLimit ? 4 : 0);
+        return {'A', Hex(quint32(w), 8)};
+    }
+    if (data == "06")
+        return {'A', Hex(quint32(t.speedSetting), 4)};
+    if (data == "07")
+        return {'A', Hex(quint16(t.gearNum), 4)};
+    if (data == "08")
+        return {'A', Hex(quint16(t.gearDen), 4)};
+    if (data == "09")
+        return {'A', Hex((t.paused ? 1u << 19 : 0) | (t.moving ? 1u << 18 : 0), 8)};
+    return {'C', {}};
+}
+
+void AmpSim::SetTestInput(int station, quint32 word) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.input = word;
+}
+
+void AmpSim::SetTestLimits(int station, int maxSpeed, qint32 maxAccTime) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.maxSpeed = maxSpeed;
+    stations_[station].top.maxAccTime = maxAccTime;
+}
+
+void AmpSim::SetConfirm(int station, char c) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.confirm = c;
+}
+
+void AmpSim::SetPermitReads(int station, int reads) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.permitReads = reads;
+}
+
+void AmpSim::SetTestMode(int station, char mode) {
+    std::lock_guard lk(mu_);
+    Station& st = stations_[station];
+    TestAdvance(st);
+    st.top.mode = mode;
+    if (mode == '0')
+        st.top.moving = false;
+}
+
+void AmpSim::SetStrokeEnds(int station, double fwd, double rev) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.fwdLimit = fwd;
+    stations_[station].top.revLimit = rev;
+}
+
+void AmpSim::SetStrokeWord(int station, int word) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.strokeForce = word;
+}
+
+void AmpSim::SetAlarmOnMode(int station, int alarmNo) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.alarmOnMode = alarmNo;
+}
+
+void AmpSim::SetGear(int station, qint16 num, qint16 den) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.gearNum = num;
+    stations_[station].top.gearDen = den;
+}
+
+TestOp AmpSim::TestState(int station) {
+    std::lock_guard lk(mu_);
+    Station& st = stations_[station];
+    TestAdvance(st);
+    return st.top;
+}
+
+} // namespace sim

@@ -1,0 +1,199 @@
+"""Device-assignment data files of types 12 and 14: the parameter numbers
+("ParaFuncDev.dat"), the pin maps, the extension-unit lists of type 12
+("dipmac.idx", "dopmac.idx" and their list files) and the device files.
+
+Every record is checked for its length; names are prefix-free so that no
+device name begins with another's.
+"""
+import sys
+
+import gen_settings
+
+# (type 12, type 14, type 14 variant 2) per line of "ParaFuncDev.dat".
+FUNCDEV_PARA = [
+    (100, 61, 61),  # first input parameter (type 14: option parameter + 1)
+    (139, 80, 78),  # last input parameter
+    (140, 81, 79),  # first output parameter
+    (155, 88, 86),  # last output parameter
+    (156, 89, 87),  # first automatic-ON parameter
+    (163, 90, 88),  # last automatic-ON parameter
+    (164, 0, 0),    # first input parameter of the extension unit
+    (195, 0, 0),
+    (196, 0, 0),    # first output parameter of the extension unit
+    (203, 0, 0),
+]
+
+
+def fail(msg):
+    sys.exit(f"gen_devassign: {msg}")
+
+
+def fixed(rec, n, what):
+    if len(rec) != n:
+        fail(f"{what}: record of {len(rec)} bytes, expected {n}: {rec!r}")
+    return rec
+
+
+def para_func_dev():
+    out = []
+    for i, (a, b, c) in enumerate(FUNCDEV_PARA, 1):
+        col = lambda v: f"{v:>3}" if v else "   "
+        out.append(f"FDEV{i:02d} {col(a)}    {col(b)}    {col(c)}")
+    return out
+
+
+def pin_map(pins):
+    # name 1-16, pin number 17-19, two spare characters (line end added).
+    return [fixed(f"{name:<16}{no:>3}  ", 21, "pin map") for name, no in pins]
+
+
+def dip12():
+    base = [(f"CN1A-{i}", i) for i in range(1, 21)] + [(f"CN5-{i}", 20 + i) for i in range(1, 23)]
+    ext = [(f"CN10-{i}", 100 + i) for i in range(1, 33)]
+    return pin_map(base + ext)
+
+
+def dop12():
+    base = [(f"CN1B-{i}", 200 + i) for i in range(1, 17)]
+    skipped = [("CN1A-27", 227), ("CN1A-28", 228)]
+    ext = [(f"CN11-{i}", 300 + i) for i in range(1, 9)]
+    return pin_map(base + skipped + ext)
+
+
+def dip14():
+    return pin_map([(f"CN1A-{i}", i) for i in range(1, 21)] +
+                   [(f"CN1B-{i}", 20 + i) for i in range(1, 21)])
+
+
+def dop14():
+    return pin_map([("CN1A-19", 19)] + [(f"CN1A-{i}", i) for i in range(21, 36)])
+
+
+def mac_idx(name):
+    # record n names the list file of type n (12 characters and CR LF)
+    return [fixed(f"{name if t == 12 else '':<12}", 12, "mac index") for t in range(1, 16)]
+
+
+def mac_list(first_base, first_ext):
+    recs = [("BASE", "Base unit", first_base), ("EXT", "Extension unit", first_ext)]
+    return [fixed(f"{a:<4}{b:<16}{n:>3}{'':<3}{'':<3}", 29, "list file") for a, b, n in recs]
+
+
+def device(abbr, name, code, auto="", bit="", init="", hidden=""):
+    rec = f"{abbr:<4}:{name:<33}{code:<3}{auto:<3}{bit:<3}{init:<1}{hidden:<1}"
+    return fixed(rec, 49, "device file")
+
+
+NO_DEVICE = "No function"
+
+
+def fdi12():
+    a = str(FUNCDEV_PARA[4][0])
+    return [
+        device("", NO_DEVICE, "00"),
+        device("SON", "Servo on", "01", a, "0", "0"),
+        device("RES", "Reset", "02"),
+        device("LSP", "Forward stroke end", "03"),
+        device("LSN", "Reverse stroke end", "04"),
+        device("CR", "Clear", "05"),
+        device("SP1", "Speed selection one", "06"),
+        device("SP2", "Speed selection two", "07"),
+        device("PC", "Proportional control", "08"),
+        device("TL", "Torque limit selection", "09"),
+        device("ST1", "Forward rotation start", "10"),
+        device("ST2", "Reverse rotation start", "11"),
+        device("CDP", "Gain switching", "12", hidden="1"),
+        device("LOP", "Control change", "13"),
+        device("TL1", "Internal torque limit", "14"),
+        device("CM1", "Gear ratio selection", "15"),
+        device("EMG", "Emergency stop", "16", a, "1", "0"),
+        device("PCL", "Pulse chain clear", "17", a, "2", "0"),
+    ]
+
+
+def fdo12():
+    return [
+        device("", NO_DEVICE, "00"),
+        device("RD", "Ready", "01"),
+        device("ALM", "Malfunction", "02"),
+        device("INP", "In position", "03"),
+        device("ZSP", "Zero speed detection", "04"),
+        device("TLC", "Torque limiting", "05"),
+        device("WNG", "Warning", "06"),
+        device("BWNG", "Battery warning", "07"),
+        device("MBR", "Brake interlock", "08", hidden="1"),
+        device("SA", "Speed reached", "09"),
+    ]
+
+
+def fdi14():
+    a, b = str(FUNCDEV_PARA[4][1]), str(FUNCDEV_PARA[5][1])
+    return [
+        device("", NO_DEVICE, "00"),
+        device("SON", "Servo on", "01", a, "0", "0"),
+        device("RES", "Reset", "02"),
+        device("LSP", "Forward stroke end", "03", a, "2", "1"),
+        device("LSN", "Reverse stroke end", "04", a, "3", "1"),
+        device("CR", "Clear", "05"),
+        device("MD0", "Automatic or manual mode", "06"),
+        device("ST1", "Forward rotation start", "07"),
+        device("ST2", "Reverse rotation start", "08"),
+        device("DOG", "Proximity dog", "09"),
+        device("DI0", "Point table bit zero", "0A"),
+        device("DI1", "Point table bit one", "0B"),
+        device("TSTP", "Temporary stop", "0C", hidden="1"),
+        device("EMG", "Emergency stop", "0D", b, "0", "1"),
+    ]
+
+
+def fdo14():
+    return [
+        device("", NO_DEVICE, "00"),
+        device("RD", "Ready", "01"),
+        device("ALM", "Malfunction", "02"),
+        device("INP", "In position", "03"),
+        device("ZP", "Home position return done", "04"),
+        device("TLC", "Torque limiting", "05"),
+        device("WNG", "Warning", "06"),
+        device("MEND", "Movement finished", "07"),
+        device("PUS", "Temporary stop active", "08", hidden="1"),
+        device("RDP", "Rough match", "09"),
+    ]
+
+
+def check_prefix_free(name, recs):
+    names = [r[5:38].rstrip() for r in recs]
+    for i, x in enumerate(names):
+        for j, y in enumerate(names):
+            if i != j and y.startswith(x):
+                fail(f"{name}: device name {x!r} begins {y!r}")
+    return recs
+
+
+def dev_file(name, make):
+    return lambda: check_prefix_free(name, make())
+
+
+def generated():
+    out = {
+        "ParaFuncDev.dat": para_func_dev,
+        "dip120.dat": dip12,
+        "dop120.dat": dop12,
+        "dipmac.idx": lambda: mac_idx("dimac120.dat"),
+        "dopmac.idx": lambda: mac_idx("domac120.dat"),
+        "dimac120.dat": lambda: mac_list(1, 101),
+        "domac120.dat": lambda: mac_list(201, 301),
+        "fdi120.dat": dev_file("fdi120.dat", fdi12),
+        "fdo120.dat": dev_file("fdo120.dat", fdo12),
+    }
+    for v in (0, 1):
+        out[f"dip14{v}.dat"] = dip14
+        out[f"dop14{v}.dat"] = dop14
+        out[f"fdi14{v}.dat"] = dev_file(f"fdi14{v}.dat", fdi14)
+        out[f"fdo14{v}.dat"] = dev_file(f"fdo14{v}.dat", fdo14)
+    if gen_settings.dev_types() != {12, 14}:
+        fail("the device files cover types 12 and 14 only")
+    return out
+
+
+GENERATED = generated()

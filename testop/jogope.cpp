@@ -1,0 +1,403 @@
+#include "testop/jogope.h"
+
+#include "link/checks.h"
+#include "link/dataitem.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/paratbl.h"
+#include "link/replycheck.h"
+#include "link/runerror.h"
+#include "link/sigbits.h"
+#include "testop/testcommon.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace testop {
+
+namespace {
+
+// Rows of group 23.
+enum JogRow {
+    AccRow = 2,
+    SpeedRow = 3,
+    SignalRow = 4,
+    MaxSpeedRow = 11,
+    MaxAccRow = 12,
+    SavedSpeedRow = 14,
+    ParaReadRow = 15,
+    ParaWriteRow = 17,
+    StrokeRow = 19,
+};
+constexpr SeqRows kRows{0, 1, 4, 5, 6, 7, 8, 9, 10, 13};
+
+QLabel* MakeLabel(QWidget* p, const QString& name, int x, int y, int w, int h = 20) {
+    auto* l = new QLabel(p);
+    l->setObjectName(name);
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+QString RangeText(qint64 limit) {
+    return QStringLiteral("( 0-%1 )").arg(limit);
+}
+
+} // namespace
+
+jogope_frm::jogope_frm() : TestPage(kRows, "0001", 100) {
+    setFixedSize(470, 230);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    const int ys[2] = {20, 80};
+    for (int e = 0; e < 2; ++e) {
+        Label1[size_t(3 * e)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e), 10, ys[e], 130);
+        Label1[size_t(3 * e + 1)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 1), 150, ys[e] + 26, 110);
+        Label1[size_t(3 * e + 2)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 2), 265, ys[e], 60);
+    }
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(150, 18, 110, 24);
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setGeometry(150, 78, 110, 24);
+    Label4 = MakeLabel(this, QStringLiteral("Label4"), 10, 140, 320, 40);
+    Label4->setWordWrap(true);
+    Label3 = MakeLabel(this, QStringLiteral("Label3"), 10, 185, 320, 40);
+    Label3->setWordWrap(true);
+    for (int i = 0; i < 2; ++i) {
+        Command2[size_t(i)] = new QPushButton(this);
+        Command2[size_t(i)]->setObjectName(QStringLiteral("Command2(%1)").arg(i));
+        Command2[size_t(i)]->setGeometry(345, 15 + 45 * i, 110, 38);
+        connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        Command1[size_t(i)] = new QPushButton(this);
+        Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        Command1[size_t(i)]->setGeometry(345, 115 + 55 * i, 110, 38);
+        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    }
+    // Key preview: the window sees every key before its controls.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    installEventFilter(this);
+}
+
+bool jogope_frm::Form_Load() {
+    setCursor(Qt::WaitCursor);
+    if (!LoadCommon(QStringLiteral("2301"), QStringLiteral("24"), "23", 21)) {
+        unsetCursor();
+        return false;
+    }
+    const sslink::SysState& s = sslink::Sys();
+    setWindowTitle(Texts[1]);
+    for (int i = 0; i < 6; ++i)
+        Label1[size_t(i)]->setText(Texts[i + 2]);
+    Label4->setText(Texts[10]);
+    Command2[0]->setText(Texts[11]);
+    Command2[1]->setText(Texts[12]);
+    Command1[0]->setText(Texts[13]);
+    Command1[1]->setText(s.BtnText[3]);
+    Label3->setText(Texts[15]);
+    Label3->setVisible(s.AmpType == 14 && s.ModelVariant == 2);
+    MaxAccTime = 50000;
+    if (s.AmpType == 3 || s.AmpType == 7 || s.AmpType == 8) {
+        MaxAccTime = 20000;
+        Label1[4]->setText(Texts[14]);
+    }
+    unsetCursor();
+    return true;
+}
+
+bool jogope_frm::PreEntrySignal() {
+    if (sslink::Sys().AmpType != 7)
+        return true;
+    QByteArray r;
+    // A link error here leaves the window open and not entered: the next
+    // activation starts over.
+    if (!Ex(SignalRow, HexField((1 << 17) + InputBit, 8), 5, &r))
+        return false;
+    if (Closing)
+        return false;
+    if (sslink::AlarmChk(r)) {
+        ClearAlarmFlag();
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool jogope_frm::Limits() {
+    const int t = sslink::Sys().AmpType;
+    if (OldTimerType(t)) {
+        MaxSpeed = 5175;
+        return true;
+    }
+    QByteArray r;
+    auto read = [&](int row, int len) {
+        if (!Ex(row, {}, len, &r)) {
+            Close();
+            return false;
+        }
+        if (Closing)
+            return false;
+        if (sslink::AlarmChk(r)) {
+            ClearAlarmFlag();
+            Close();
+            return false;
+        }
+        return true;
+    };
+    if (!read(MaxSpeedRow, 9))
+        return false;
+    MaxSpeed = HexSigned16(r.mid(2, 4));
+    Label1[1]->setText(RangeText(MaxSpeed));
+    if (!read(MaxAccRow, 13))
+        return false;
+    MaxAccTime = HexSigned32(r.mid(2, 8));
+    Label1[4]->setText(RangeText(MaxAccTime));
+    return true;
+}
+
+bool jogope_frm::AfterEnter() {
+    Text1->setText(QStringLiteral("200"));
+    Text2->setText(QStringLiteral("1000"));
+    if (sslink::Sys().AmpType != 7)
+        return true;
+    QByteArray r;
+    if (!Ex(SavedSpeedRow, {}, 9, &r)) {
+        Close();
+        return false;
+    }
+    if (Closing)
+        return false;
+    if (sslink::AlarmChk(r)) {
+        ClearAlarmFlag();
+        Close();
+        return false;
+    }
+    SavedSpeed = HexSigned16(r.mid(2, 4));
+    for (int k = 0; k < 2; ++k) {
+        const QByteArray& row = Rows[size_t(ParaReadRow + k)];
+        QByteArray fmt, dig;
+        const QString v = sslink::DataRead(row.left(2), row.mid(3, 2), fmt, dig);
+        if (v.isEmpty()) {
+            Close();
+            return false;
+        }
+        if (Closing)
+            return false;
+        SavedValues[size_t(k)] = v;
+        SavedCount = k + 1;
+    }
+    return true;
+}
+
+void jogope_frm::ModeLeft() {
+    const int t = sslink::Sys().AmpType;
+    if (t != 6 && t != 11 && t != 13)
+        sslink::MsgShow("0054", QString(), 48);
+}
+
+void jogope_frm::ExitStopOnly() {
+    Motstop();
+}
+
+void jogope_frm::ExitAfter() {
+    if (sslink::Sys().AmpType != 7)
+        return;
+    // Only the values read at entry go back; none is written empty.
+    if (!Ex(SpeedRow, HexField(SavedSpeed, 4).right(4), 5))
+        return;
+    for (int k = 0; k < SavedCount; ++k)
+        if (Servowrite(k, QStringLiteral("1"), SavedValues[size_t(k)]) != 0)
+            return;
+}
+
+bool jogope_frm::RunEx(int row, const QByteArray& tail, int len, QByteArray* reply) {
+    QByteArray r;
+    if (!Ex(row, tail, len, &r)) {
+        Close();
+        return false;
+    }
+    if (reply)
+        *reply = r;
+    if (Closing)
+        return false;
+    if (sslink::AlarmRiseChk(r)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void jogope_frm::Motstop() {
+    Busy b(this);
+    try {
+        if (RunEx(SignalRow, StopPattern().toLatin1(), 5))
+            RunEx(SpeedRow, "0000", 5);
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        Close();
+    }
+}
+
+int jogope_frm::Servowrite(int k, const QString& mode, const QString& text) {
+    const QByteArray& rd = Rows[size_t(ParaReadRow + k)];
+    QByteArray fmt, dig;
+    if (sslink::DataRead(rd.left(2), rd.mid(3, 2), fmt, dig).isEmpty())
+        return 1;
+    const bool decimal = fmt.size() >= 1 && (QByteArray(1, fmt[0]).toInt(nullptr, 16) & 1);
+    QByteArray field;
+    if (!WriteField(text, decimal, sslink::LocaleSep(), field)) {
+        sslink::MsgShow("0014", QString(), 48);
+        return 1;
+    }
+    return Ex(ParaWriteRow + k, mode.toLatin1() + field, 5) ? 0 : 1;
+}
+
+bool jogope_frm::Datawrite() {
+    if (!RunEx(SpeedRow, HexField(Text1->text().toInt(), 4), 5))
+        return false;
+    if (sslink::Sys().AmpType == 7) {
+        const QString t = Text2->text().rightJustified(8, QLatin1Char('0'));
+        if (Servowrite(0, QStringLiteral("1"), t) != 0 ||
+            Servowrite(1, QStringLiteral("1"), t) != 0) {
+            Close();
+            return false;
+        }
+        return !Closing;
+    }
+    return RunEx(AccRow, HexField(Text2->text().toInt(), 8), 5);
+}
+
+void jogope_frm::Command2_Click(int index) {
+    if (Closing || !Activated || inRun_)
+        return;
+    Busy b(this);
+    inRun_ = true;
+    const sslink::SysState& s = sslink::Sys();
+    const int t = s.AmpType;
+    try {
+        [&] {
+            QByteArray r;
+            if (t == 7 || t == 14) {
+                if (!Ex(StrokeRow, {}, 13, &r)) {
+                    Close();
+                    return;
+                }
+                if (Closing)
+                    return;
+                if (!(HexWord(r.mid(2, 8)) & (index == 0 ? 2u : 4u))) {
+                    Motstop();
+                    sslink::MsgShow("0195", QString(), 48);
+                    return;
+                }
+            }
+            const std::pair<QLineEdit*, qint32> boxes[] = {{Text1, MaxSpeed}, {Text2, MaxAccTime}};
+            for (const auto& [box, limit] : boxes) {
+                if (box->text().isEmpty())
+                    return;
+                if (sslink::ChkNumRange(box->text(), 0, limit) != 0) {
+                    sslink::MsgShow("0014", QString(), 48);
+                    box->setFocus();
+                    return;
+                }
+            }
+            stopAsked_ = false;
+            if (!Datawrite())
+                return;
+            QByteArray word;
+            if (OldSignalType(t)) {
+                word = index == 0 ? "00000431" : "00000831";
+            } else {
+                if (!RunEx(SignalRow, StopPattern().toLatin1(), 5))
+                    return;
+                const QString ready = sslink::SigWait("12", "80", 1);
+                if (ready.isEmpty()) {
+                    Close();
+                    return;
+                }
+                if (ready != QLatin1String("1")) {
+                    sslink::MsgShow(NotReadyMsg(t, s.ModelVariant), QString(), 48);
+                    return;
+                }
+                // A stop asked for during the wait wins over the start.
+                if (Closing || stopAsked_)
+                    return;
+                word = sslink::BitPosRead(index).toLatin1();
+            }
+            RunEx(SignalRow, word, 5);
+        }();
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        Close();
+    }
+    inRun_ = false;
+}
+
+void jogope_frm::Command1_Click(int index) {
+    if (index == 0) {
+        if (Activated && !Closing) {
+            stopAsked_ = true;
+            Motstop();
+        }
+        return;
+    }
+    Timer1->stop();
+    Timer2->stop();
+    Close();
+}
+
+bool jogope_frm::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusIn && (o == Text1 || o == Text2)) {
+        auto* box = static_cast<QLineEdit*>(o);
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    // Shift alone, with any key: stop.
+    if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
+        Qt::ShiftModifier) {
+        if (Activated && !Closing) {
+            stopAsked_ = true;
+            Motstop();
+        }
+        if (!Closing)
+            Command1[0]->setFocus();
+        return true; // handled once: the window does not see it again
+    }
+    if ((o == Text1 || o == Text2) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+        auto* box = static_cast<QLineEdit*>(o);
+        if (sslink::ChkNumRange(box->text(), 0, o == Text1 ? MaxSpeed : MaxAccTime) != 0) {
+            sslink::MsgShow("0014", QString(), 48);
+            box->selectAll();
+        }
+        return true;
+    }
+    return false;
+}
+
+QWidget* MakeJogope() {
+    return new jogope_frm;
+}
+
+bool LoadJogope(QWidget* w) {
+    auto* f = qobject_cast<jogope_frm*>(w);
+    return f && f->Form_Load();
+}
+
+QWidget* OpenJogope() {
+    return platform::WindowOpen(QStringLiteral("jogope_frm"), []() -> QWidget* {
+        QWidget* w = MakeJogope();
+        if (!LoadJogope(w)) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    });
+}
+
+} // namespace testop

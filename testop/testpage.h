@@ -1,0 +1,97 @@
+#pragma once
+// The test-mode sequence the JOG and positioning windows share: the checks
+// and the entry at the first activation, the 50 ms status watchdog (or the
+// load poll of the older types), and the exit when the window closes. A
+// window supplies its command rows, its mode code and the points where it
+// differs.
+#include "platform/windows.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+namespace testop {
+
+// Row numbers of the sequence within a window's command group.
+struct SeqRows {
+    int entry, mode, signal, exit1, exit2, exit3, load, input, status, unitAlarm;
+};
+
+class TestPage : public platform::Form<QWidget> {
+    Q_OBJECT
+  public slots:
+    // The entry; runs to its end once per window.
+    void Form_Activate();
+
+  public:
+    void Timer1_Timer(); // load poll, types 1-3 and 8
+    void Timer2_Timer(); // watchdog
+
+    QTimer* Timer1;
+    QTimer* Timer2;
+    int LoadFailed = 0, Activated = 0, Entered = 0, Closing = 0;
+    int TickCount = 0, InputBit = 0;
+    std::vector<QByteArray> Rows;
+    QStringList Texts;
+
+  protected:
+    TestPage(const SeqRows& r, const char* modeCode, int timer1Ms);
+    ~TestPage() override;
+
+    // Common load: state reset, font, texts of `key` up to group `endGroup`,
+    // the rows of `group` (at most `capacity`). False when the window must
+    // close (texts missing) ; a run-time error sets LoadFailed.
+    bool LoadCommon(const QString& key, const QString& endGroup, const QByteArray& group,
+                    int capacity);
+
+    // Sends row `row` with its data number followed by `tail`, reads `len`
+    // characters and judges them: true when the reply may be used.
+    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
+    // The stop pattern of the type.
+    QString StopPattern() const;
+    void Close();
+    void ClearAlarmFlag();
+    void ShowRunError(const std::exception& e);
+
+    // Window points of the sequence. Each returns false when the entry must
+    // end (having closed the window where its rule says so).
+    virtual bool PreEntrySignal() = 0; // type 7, before the entry row
+    virtual bool Limits() = 0;
+    virtual bool AfterEnter() = 0;
+    virtual void ModeLeft() = 0;     // the watchdog found the mode off
+    virtual void ExitStopOnly() = 0; // type 14 variant 2
+    virtual bool ExitBefore() { return true; }
+    virtual void ExitAfter() {}
+    virtual void Form_Unload();
+
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+    // Holds the window while a handler runs: an accepted close then only
+    // marks it, and the last handler to end deletes it.
+    class Busy {
+      public:
+        explicit Busy(TestPage* p) : p_(p) { ++p_->busy_; }
+        ~Busy();
+
+      private:
+        TestPage* p_;
+    };
+
+    const SeqRows R;
+    const QByteArray ModeCode;
+
+  private:
+    bool EntrySeq();
+    bool InputBitSeq();
+    bool AlarmAfter(const QByteArray& r);
+    int busy_ = 0;
+    bool deletePending_ = false;
+    bool inEntry_ = false;
+    bool inTick_ = false;
+};
+
+} // namespace testop

@@ -1,0 +1,160 @@
+// The function palette through the window: entries from the device files,
+// hidden devices and their reveal, what a drag carries, damaged device
+// files, closing and activation.
+#include "devfixture.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+using namespace devtest;
+
+class Palette12 : public DevFixture {
+  protected:
+    void SetUp() override { Start(12); }
+};
+
+class Palette14 : public DevFixture {
+  protected:
+    void SetUp() override { Start(14); }
+};
+
+TEST_F(Palette12, ListsTheDevicesAndSlots) {
+    ASSERT_TRUE(Open(false));
+    const DevState& d = Dev();
+    ASSERT_EQ(d.InDevList.size(), 18u);
+    ASSERT_EQ(d.OutDevList.size(), 10u);
+    EXPECT_EQ(palette->Label1[1]->text(), "SON :Servo on");
+    EXPECT_EQ(palette->Label1[12]->text(), "    :"); // hidden
+    EXPECT_TRUE(palette->Label1[17]->isVisibleTo(palette));
+    EXPECT_FALSE(palette->Label1[18]->isVisibleTo(palette));
+    EXPECT_FALSE(palette->Label3[10]->isVisibleTo(palette));
+    EXPECT_EQ(palette->Combo1[0]->count(), 11);
+    EXPECT_EQ(palette->Combo1[1]->count(), 14);
+    EXPECT_EQ(palette->Combo1[0]->currentText(), "1");
+    EXPECT_EQ(d.InSlotList.size(), 12);
+    EXPECT_EQ(d.InSlotList[9], palette->Texts[14]);
+    EXPECT_EQ(d.OutSlotList[14], palette->Texts[22]);
+    EXPECT_EQ(d.DevSheetText[0], palette->Texts[23]);
+    EXPECT_EQ(palette->Command1[0]->text(), "Close");
+    EXPECT_EQ(palette->Command1[1]->text(), palette->Texts[11]);
+    EXPECT_TRUE(palette->Combo1[0]->isVisibleTo(palette));
+}
+
+TEST_F(Palette12, DragCarriesTheSlotBoxText) {
+    ASSERT_TRUE(Open(false));
+    palette->Combo1[0]->setCurrentIndex(10); // the third named input slot
+    EXPECT_TRUE(palette->DragBegin(1, 2));
+    EXPECT_EQ(Dev().DragKind, 1);
+    EXPECT_EQ(Dev().DragSlot, palette->Texts[16]);
+    // Later drag-overs of the same drag change nothing.
+    palette->Combo1[1]->setCurrentIndex(3);
+    palette->DragOver(2);
+    EXPECT_EQ(Dev().DragKind, 1);
+    EXPECT_EQ(Dev().DragSlot, palette->Texts[16]);
+    // An empty slot box refuses the drag.
+    palette->Combo1[1]->setCurrentIndex(-1);
+    EXPECT_FALSE(palette->DragBegin(2, 1));
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0180"});
+}
+
+TEST_F(Palette12, HiddenDevicesRevealOnce) {
+    ASSERT_TRUE(Open(false));
+    EXPECT_FALSE(palette->DragBegin(1, 12));
+    EXPECT_FALSE(palette->DragBegin(2, 8));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(palette, &key);
+    EXPECT_TRUE(palette->HiddenMode());
+    EXPECT_EQ(palette->Label1[12]->text(), "CDP :Gain switching");
+    EXPECT_EQ(palette->Label3[8]->text(), "MBR :Brake interlock");
+    EXPECT_EQ(Dev().InDevList[12].HiddenFlag, "");
+    EXPECT_TRUE(palette->DragBegin(1, 12));
+    EXPECT_TRUE(palette->DragBegin(2, 8));
+    palette->HiddenReveal();
+    EXPECT_EQ(palette->Label1[12]->text(), "CDP :Gain switching");
+}
+
+TEST_F(Palette12, ReopeningRestoresTheHiddenFlags) {
+    ASSERT_TRUE(Open(false));
+    palette->HiddenReveal();
+    sslink::Sys().UnloadFlag[0] = -1;
+    ASSERT_TRUE(platform::WindowUnload(pin));
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
+    ASSERT_TRUE(Open(false));
+    EXPECT_FALSE(palette->HiddenMode());
+    EXPECT_EQ(Dev().InDevList[12].HiddenFlag, "1");
+    EXPECT_EQ(palette->Label1[12]->text(), "    :");
+}
+
+TEST_F(Palette12, DamagedDeviceFilesRefuseTheOpening) {
+    struct Case {
+        const char* what;
+        QByteArray bytes; // "" = file removed
+    } cases[] = {
+        {"missing", QByteArray()},
+        {"28 records", QByteArray(28 * 51, 'x')},
+        {"shorter than a record", QByteArray(50, 'x')},
+    };
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        if (c.bytes.isEmpty())
+            QFile::remove(sys.File("fdi120.dat"));
+        else
+            sys.Write("fdi120.dat", c.bytes);
+        EXPECT_FALSE(Open(true)) << c.what;
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"}) << c.what;
+        EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM")) << c.what;
+        EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm")) << c.what;
+        EXPECT_TRUE(Frames().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(Palette12, DamagedPinMapClosesThePairWithoutAMessage) {
+    QFile::remove(sys.File("dop120.dat"));
+    EXPECT_FALSE(Open(true));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
+    EXPECT_TRUE(Frames().isEmpty());
+}
+
+TEST_F(Palette12, MissingParameterFileIsReported) {
+    QFile::remove(sys.File("ParaFuncDev.dat"));
+    EXPECT_FALSE(Open(true));
+    ASSERT_EQ(boxes.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(boxes.shown[0].text.endsWith("53"));
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
+}
+
+TEST_F(Palette12, ActivationAndItsAbort) {
+    ASSERT_TRUE(Open(false));
+    palette->Form_Activate();
+    EXPECT_EQ(sslink::Sys().MoniHold, 1);
+    palette->Form_Deactivate();
+    EXPECT_EQ(sslink::Sys().MoniHold, 0);
+    // A refused opening elsewhere closes the pair at the next activation.
+    sslink::Sys().DevOpenAbort = 1;
+    palette->Form_Activate();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm"));
+}
+
+TEST_F(Palette14, NoSlotBoxesAndFixedDragSlots) {
+    ASSERT_TRUE(Open(false));
+    EXPECT_FALSE(palette->Combo1[0]->isVisibleTo(palette));
+    EXPECT_FALSE(palette->Label2[1]->isVisibleTo(palette));
+    EXPECT_TRUE(palette->DragBegin(1, 3));
+    EXPECT_EQ(Dev().DragSlot, "1");
+    EXPECT_EQ(Dev().DragKind, 1);
+    EXPECT_TRUE(palette->DragBegin(2, 7));
+    EXPECT_EQ(Dev().DragSlot, "2");
+    EXPECT_EQ(Dev().DragKind, 2);
+    EXPECT_TRUE(Dev().InSlotList.size() <= 1);
+    EXPECT_EQ(Dev().InDevAuto[13].AutoPara, "90");
+    EXPECT_EQ(Dev().InDevAuto[2].AutoState, "");
+}
+
+} // namespace

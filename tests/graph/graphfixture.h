@@ -1,0 +1,115 @@
+#pragma once
+// The graph window on a fresh system-folder copy against the simulated
+// amplifier: open it for a type, make a channel and trigger setting as the
+// dialogs would, run it, and read back what the amplifier was sent.
+#include "graph/graph2.h"
+#include "graph/graphstate.h"
+#include "graph/picturebox.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "linkfixture.h"
+#include "platform/windows.h"
+#include "scriptedpresenter.h"
+#include "sysfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace graphtest {
+
+class GraphFixture : public testsupport::LinkFixture {
+  protected:
+    void TearDown() override {
+        if (win)
+            delete win.data();
+        platform::WindowsReset();
+        graph::Graph().Reset();
+        graph::Hooks().Reset();
+        testsupport::LinkFixture::TearDown();
+    }
+
+    // The link on a simulator of `type` (types 12 and 13: stations 0 to 3 on
+    // one line) and the shared state of a started program.
+    void Start(int type, std::vector<int> stations = {0}, std::vector<int> axes = {}) {
+        sim::AmpOptions o;
+        o.ampType = type;
+        o.axes = axes;
+        if (type == 12 || type == 13) {
+            o.stationMode = true;
+            o.stations = stations.size() > 1 ? stations : std::vector<int>{0, 1, 2, 3};
+        }
+        // A fast clock: only the link's waits use it.
+        StartLink(o, 50.0);
+        sslink::Sys().Reset();
+        sslink::Sys().AmpType = type;
+        sslink::Link().SysPath = folder.Path();
+        sslink::Sys().DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QChar('0'));
+        sslink::Sys().BtnText = {QString(), "OK", "Cancel", "Close"};
+        for (const QString& f : QDir(QStringLiteral(SERVOSTAT_SYSDATA_DIR)).entryList({"*.bmp"}))
+            QFile::copy(QStringLiteral(SERVOSTAT_SYSDATA_DIR) + "/" + f, folder.File(f));
+        // Input signals: "SON" bit 0, "ZSP" bit 10; output "INP" bit 3.
+        folder.Write("sigin.dat", "SON 00\r\nZSP 10\r\n");
+        folder.Write("sigout.dat", "    05\r\nINP 03\r\n");
+        sslink::Sys().DifMapFile = QStringLiteral("sigin.dat");
+        sslink::Sys().DofMapFile = QStringLiteral("sigout.dat");
+        graph::Graph().Reset();
+    }
+
+    graph::graph2_frm* Open() {
+        QWidget* w = graph::OpenGraph2();
+        win = qobject_cast<graph::graph2_frm*>(w);
+        return win;
+    }
+
+    // What the channel and trigger dialogs leave behind on OK.
+    void Choose(std::array<int, 2> ana, std::array<int, 4> dig = {-1, -1, -1, -1}) {
+        win->m_clsGraph2->AChSel = ana;
+        win->m_clsGraph2->DChSel = dig;
+        win->m_bWaveOK = true;
+        win->TrigOK = true;
+    }
+
+    // Frames the simulator received, as command + data.
+    QStringList Frames() {
+        QStringList out;
+        for (const sim::LogEntry& e : Amp().Log())
+            if (e.kind == sim::LogEntry::Frame)
+                out << QString::fromLatin1(e.cmd + " " + e.data);
+        return out;
+    }
+    QStringList FramesOf(const QString& prefix) {
+        QStringList out;
+        for (const QString& f : Frames())
+            if (f.startsWith(prefix))
+                out << f;
+        return out;
+    }
+
+    // Runs `f` inside the run, at the first event loop pass where `when` holds.
+    void During(std::function<bool()> when, std::function<void()> f) {
+        auto* t = new QTimer;
+        t->setInterval(0);
+        QObject::connect(t, &QTimer::timeout, t, [t, when, f] {
+            if (!when())
+                return;
+            t->stop();
+            t->deleteLater();
+            f();
+        });
+        t->start();
+    }
+
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter boxes;
+    QPointer<graph::graph2_frm> win;
+};
+
+} // namespace graphtest

@@ -1,0 +1,484 @@
+// Sampling runs against the simulated amplifier: the exact requests, the
+// scaled record, stops, refusals, link failures and multi-axis runs.
+#include "graphfixture.h"
+#include "link/forms.h"
+#include "link/stations.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace graphtest;
+
+namespace {
+
+QString Hex2(int v) {
+    return QString::number(v & 0xFF, 16).toUpper().rightJustified(2, '0');
+}
+
+} // namespace
+
+TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.buffSize = 300; // past 256: the sample's data field wraps
+    gs.exponent[1] = "0001";
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    // Speed (code 1) on channel 1, command (code 0) on channel 2, "ZSP" on
+    // digital 1; input "SON" as trigger at 30 %, falling.
+    Choose({1, 0}, {1, -1, -1, -1});
+    w->m_clsGraph2->TrigSrc = 1000;
+    w->m_clsGraph2->TrigUp = false;
+    w->m_clsGraph2->TrigPos = 30;
+    // The File menu's open, save and print items as the main window has them.
+    QAction open, save, print;
+    sslink::MainMenus().FileItem = {&open, &save, &print};
+    bool offDuringRun = false;
+    During(
+        [&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() >= 3; },
+        [&] { offDuringRun = !open.isEnabled() && !save.isEnabled() && w->lblMsg->isVisible(); });
+    w->BtnStart->click();
+    EXPECT_TRUE(offDuringRun);
+    EXPECT_TRUE(open.isEnabled() && save.isEnabled() && print.isEnabled());
+    sslink::MainMenus().Reset();
+
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    QStringList expect = {"41 00"};
+    for (int k = 0; k < 8; ++k)
+        expect << "41 " + Hex2(0x11 + k);
+    expect << "41 04" // model name
+           << "41 02" // idle before the set-up
+           << "41 01" // buffer size
+           << "41 03"
+           << "41 05"
+           << "C1 000AFFFFFF0100"
+           << "C1 010006"  // 50 ms/div, 300 samples: (500/301 - f) / d = 6.48 -> 6
+           << "C1 026100"; // position 30, falling, input bit 0
+    for (int n = 0x81; n <= 0x88; ++n)
+        expect << "C2 " + Hex2(n) + "0000";
+    expect << "C1 051EA5";
+    for (int i = 0; i <= gs.busyPolls; ++i)
+        expect << "41 02";
+    expect << "43 01"
+           << "43 00"; // scale exponents of channels 1 and 2
+    for (int j = 0; j < 300; ++j)
+        expect << "42 " + Hex2(j);
+    EXPECT_EQ(Frames(), expect);
+
+    // The record as the amplifier took it, scaled by its exponents.
+    const sim::GraphSim took = Amp().Graph(0);
+    auto& m = *w->m_clsGraph2;
+    ASSERT_EQ(m.BuffSize(), 300);
+    EXPECT_TRUE(m.GraphDataOK);
+    const double period = 7 * 1000.0 / 4500;
+    EXPECT_DOUBLE_EQ(w->SamplePeriod, period);
+    int highs = 0;
+    for (int j = 0; j < 300; ++j) {
+        ASSERT_EQ(m.ACh(0, j), took.a1[size_t(j)] * 2.0) << j;
+        ASSERT_EQ(m.ACh(1, j), took.a2[size_t(j)] * 1.0) << j;
+        ASSERT_EQ(m.DCh(2, j), (took.dig[size_t(j)] >> 2) & 1) << j;
+        highs += m.DCh(0, j);
+    }
+    EXPECT_EQ(highs, 300);         // servo on throughout
+    EXPECT_GT(took.a1[200], 1000); // the motor moved
+    EXPECT_NEAR(m.TimeSum(299), 299 * period, 1e-9);
+    EXPECT_EQ(m.GraphTrigPos, 30);
+    // Single mode ends idle with Save and Print on.
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_TRUE(w->StopReq);
+    EXPECT_TRUE(m.SaveMenu && m.PrintMenu && m.LoadMenu);
+    EXPECT_TRUE(w->BtnYOptimaze->isEnabled());
+    EXPECT_EQ(w->BtnStart->property("picture").toString(), "graphStartOff.bmp");
+    EXPECT_EQ(w->lblHardName2->text(), "SV10");
+    EXPECT_EQ(w->LblDigital[0]->text(), "ZSP");
+    EXPECT_EQ(w->lblSampling_[2]->text(), QLocale().toString(period, 'f', 2));
+    EXPECT_FALSE(w->lblMsg->isVisible());
+    // 300 samples of 1.56 ms (465 ms) at 50 ms per division: no scrolling;
+    // at 10 ms per division 47 divisions, 37 beyond the first ten.
+    EXPECT_FALSE(w->HScroll1->isEnabled());
+    w->CmbXDiv->setCurrentText("10");
+    w->CmbXDiv_Click();
+    EXPECT_TRUE(w->HScroll1->isEnabled());
+    EXPECT_EQ(w->HScroll1->maximum(), 37);
+    w->HScroll1->setValue(3);
+    EXPECT_EQ(w->lblMsec[2]->text(), "30");
+    EXPECT_EQ(w->lblMsec[0]->text(), "80");
+    EXPECT_EQ(w->lblMsec[1]->text(), "130");
+
+    // A second run reuses the tables: no channel reads, the same set-up.
+    Amp().ClearLog();
+    w->BtnStart->click();
+    EXPECT_EQ(Frames().mid(0, 2), (QStringList{"41 02", "41 01"}));
+}
+
+TEST_F(GraphFixture, AnalogTriggerSendsItsLevel) {
+    Start(14);
+    sim::GraphSim gs;
+    gs.buffSize = 20;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({2, -1});
+    w->m_clsGraph2->TrigSrc = 2;
+    w->m_clsGraph2->TrigPos = 50;
+    w->m_clsGraph2->TrigLevVal = -1.5;
+    w->BtnStart->click();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 034002"}); // analog code 2: data number 13 - 11
+    EXPECT_EQ(FramesOf("C1 04"), QStringList{"C1 04FFFE"}); // -1.5 rounds to even -2
+    EXPECT_TRUE(FramesOf("C1 02").isEmpty());
+    EXPECT_EQ(FramesOf("C1 00"), QStringList{"C1 00FFFFFFFF02FF"});
+}
+
+TEST_F(GraphFixture, IntervalCountFromTheAmplifiersSteps) {
+    Start(10);
+    graph::graph2_frm* w = Open();
+    struct {
+        int timeDev, buff, u, b, count;
+        double period;
+    } cases[] = {
+        {50, 1000, 0, 0, 1, 2000.0 / 4500},
+        {1, 1000, 0, 0, 0, 1000.0 / 4500},                        // negative: none
+        {9999999, 10, 0, 0, 65535, 1000.0 / 4500 * 65536},        // beyond: the largest
+        {100, 100, 1, 3, 20, 4000.0 / 4500 + 20 * 2000.0 / 4500}, // (9.90 - 0.89) / 0.44 = 20.3
+    };
+    for (const auto& c : cases) {
+        sim::GraphSim gs;
+        gs.unitStep = c.u;
+        gs.basePeriod = c.b;
+        Amp().SetGraph(0, gs);
+        Amp().ClearLog();
+        w->m_clsGraph2->TimeDev = c.timeDev;
+        w->m_clsGraph2->SetBuffSize(c.buff);
+        EXPECT_EQ(w->IntervalCalc(), c.count) << c.timeDev;
+        EXPECT_NEAR(w->SamplePeriod, c.period, 1e-9);
+        EXPECT_EQ(Frames(), (QStringList{"41 03", "41 05"}));
+    }
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+    EXPECT_EQ(w->IntervalCalc(), -1);
+}
+
+TEST(GraphScale, ExponentCodes) {
+    struct {
+        const char* code;
+        double f;
+    } cases[] = {{"0000", 1}, {"0001", 2}, {"0005", 32}, {"FFFF", 0.5}, {"FFFB", 1.0 / 32},
+                 {"0006", 1}, {"FFFA", 1}, {"", 1},      {"zz", 1}};
+    for (auto c : cases)
+        EXPECT_EQ(graph::graph2_frm::ScaleFactor(c.code), c.f) << c.code;
+}
+
+TEST_F(GraphFixture, RefusedStartsSendNothingAndLeaveStartUsable) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.buffSize = 10;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0088"});
+    w->m_bWaveOK = true;
+    w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0088", "0089"}));
+    EXPECT_TRUE(Frames().isEmpty());
+    EXPECT_FALSE(w->RunFlag);
+    // A failed table read ends the start; the next start works.
+    Choose({0, -1});
+    Amp().PushFault({sim::FaultKind::Silence}, 4);
+    w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers().mid(2), QStringList{"0001"});
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_TRUE(FramesOf("C1").isEmpty());
+    Amp().ClearLog();
+    w->BtnStart->click();
+    EXPECT_EQ(FramesOf("42").size(), 10);
+    EXPECT_TRUE(w->m_clsGraph2->GraphDataOK);
+}
+
+TEST_F(GraphFixture, ChannelTableCountBeyondWhatTheZeroRowsCanCarry) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.channels = 200;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({0, -1});
+    w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(Frames(), QStringList{"41 00"});
+    EXPECT_FALSE(w->RunFlag);
+}
+
+TEST_F(GraphFixture, StopWhileWaitingStopsTheStationAndKeepsTheRecord) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.buffSize = 50;
+    gs.busyPolls = 1;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({0, -1});
+    w->BtnStart->click();
+    const double kept = w->m_clsGraph2->ACh(0, 25);
+    ASSERT_TRUE(w->m_clsGraph2->GraphDataOK);
+    // The next run waits for a trigger that never comes.
+    gs.busyPolls = 1 << 30;
+    gs.buffSize = 80;
+    Amp().SetGraph(0, gs);
+    Amp().ClearLog();
+    During([&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() > 3; },
+           [&] { w->BtnStop->click(); });
+    w->BtnStart->click();
+    EXPECT_EQ(FramesOf("C1 06"), QStringList{"C1 061EA5"});
+    EXPECT_EQ(Frames().last(), "C1 061EA5");
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_TRUE(w->StopReq);
+    auto& m = *w->m_clsGraph2;
+    EXPECT_EQ(m.BuffSize(), 50);
+    EXPECT_EQ(m.ACh(0, 25), kept);
+    EXPECT_TRUE(m.GraphDataOK);
+    EXPECT_EQ(w->BtnStart->property("picture").toString(), "graphStartOff.bmp");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(GraphFixture, StopWhileReadingAbandonsTheHalfReadRecord) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.buffSize = 40;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({1, -1});
+    w->BtnStart->click();
+    std::vector<double> kept;
+    for (int j = 0; j < 40; ++j)
+        kept.push_back(w->m_clsGraph2->ACh(0, j));
+    gs.buffSize = 300;
+    Amp().SetGraph(0, gs);
+    Amp().ClearLog();
+    During([&] { return FramesOf("42").size() >= 10; }, [&] { w->BtnStop->click(); });
+    w->BtnStart->click();
+    EXPECT_LT(FramesOf("42").size(), 20);
+    EXPECT_TRUE(FramesOf("C1 06").isEmpty()); // the station had finished sampling
+    auto& m = *w->m_clsGraph2;
+    ASSERT_EQ(m.BuffSize(), 40);
+    for (int j = 0; j < 40; ++j)
+        ASSERT_EQ(m.ACh(0, j), kept[size_t(j)]);
+    EXPECT_TRUE(m.GraphDataOK);
+    EXPECT_FALSE(w->RunFlag);
+    // Start works again, and nothing ran on in the background.
+    Amp().ClearLog();
+    gs.buffSize = 5;
+    Amp().SetGraph(0, gs);
+    w->BtnStart->click();
+    EXPECT_EQ(FramesOf("42").size(), 5);
+}
+
+TEST_F(GraphFixture, LinkFailureAfterTheStartStopsTheArmedStation) {
+    Start(15);
+    sim::GraphSim gs;
+    gs.busyPolls = 1 << 30;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({0, -1});
+    During([&] { return FramesOf("C1 05").size() == 1; },
+           [&] {
+               Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+           });
+    w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
+    EXPECT_EQ(Frames().last(), "C1 061EA5");
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_FALSE(w->m_clsGraph2->SaveMenu);
+}
+
+TEST_F(GraphFixture, SecondStartDuringARunDoesNothing) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.buffSize = 20;
+    gs.busyPolls = 20;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({0, -1});
+    During([&] { return FramesOf("41 02").size() > 3; }, [&] { w->BtnStart->click(); });
+    w->BtnStart->click();
+    EXPECT_EQ(FramesOf("C1 05").size(), 1);
+    EXPECT_EQ(FramesOf("42").size(), 20);
+}
+
+TEST_F(GraphFixture, RepeatModeRunsUntilStopped) {
+    Start(11);
+    sim::GraphSim gs;
+    gs.buffSize = 8;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({0, -1});
+    w->CmbTrMode->setCurrentIndex(1);
+    During([&] { return FramesOf("C1 05").size() == 3; }, [&] { w->BtnStop->click(); });
+    w->BtnStart->click();
+    EXPECT_EQ(FramesOf("C1 00").size(), 3); // the whole set-up each time
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_EQ(FramesOf("C1 06").size(), 1);
+}
+
+TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.busyPolls = 1 << 30;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({0, -1});
+    During([&] { return FramesOf("C1 05").size() == 1; }, [&] { w->close(); });
+    w->BtnStart->click();
+    EXPECT_EQ(Frames().last(), "C1 061EA5") << Frames().join(',').toStdString();
+    EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
+    const int n = Frames().size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frames().size(), n);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
+    Start(13);
+    for (int st : {1, 2, 3}) {
+        sim::GraphSim gs;
+        gs.buffSize = 30;
+        gs.codes = {0, 1, 2, 3, 4 + st}; // a different fifth channel per axis
+        Amp().SetGraph(st, gs);
+    }
+    sslink::Link().StaNoMode = 1;
+    graph::graph2_frm* w = Open();
+    auto& g = graph::Graph();
+    // Channel 1 on axis 1, channel 2 on axis 2, the trigger on axis 2.
+    g.AChStaSel[0][0] = 1;
+    g.AChStaSel[1][0] = 2;
+    g.TrgStaSel[0] = 2;
+    Choose({4, 1});
+    w->BtnStart->click();
+    ASSERT_TRUE(boxes.shown.isEmpty())
+        << boxes.Numbers().join(' ').toStdString() << boxes.shown.value(0).text.toStdString();
+    std::vector<int> starts;
+    QStringList trig1, trig2;
+    for (const sim::LogEntry& e : Amp().Log()) {
+        if (e.cmd == "C1" && e.data == "051EA5")
+            starts.push_back(e.station);
+        if (e.cmd == "C1" && e.data.startsWith("02"))
+            (e.station == 1 ? trig1 : trig2) << QString::fromLatin1(e.data);
+    }
+    EXPECT_EQ(starts, (std::vector<int>{1, 2})); // the trigger axis last
+    EXPECT_EQ(trig1, QStringList{"0200F1"});     // no source: the other axis runs free
+    EXPECT_EQ(trig2, QStringList{"0200FF"});
+    const sim::GraphSim a1 = Amp().Graph(1), a2 = Amp().Graph(2);
+    auto& m = *w->m_clsGraph2;
+    ASSERT_TRUE(m.GraphDataOK);
+    for (int j = 0; j < 30; ++j) {
+        ASSERT_EQ(m.ACh(0, j), a1.a1[size_t(j)]) << j;
+        ASSERT_EQ(m.ACh(1, j), a2.a2[size_t(j)]) << j;
+    }
+    EXPECT_NE(a1.a1[7], Amp().Graph(2).a1[7]); // the axes do differ
+    EXPECT_TRUE(FramesOf("C1 06").isEmpty());
+    EXPECT_FALSE(w->RunFlag);
+}
+
+TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
+    // The unit lists the axes' stations from its second entry on.
+    Start(12, {0, 1, 2, 3}, {0, 1, 2, 3});
+    for (int st : {1, 2, 3}) {
+        sim::GraphSim gs;
+        gs.buffSize = 10;
+        gs.busyPolls = st == 1 ? 1 << 30 : 2; // axis 1 never finishes
+        Amp().SetGraph(st, gs);
+    }
+    sslink::Link().StaNoMode = 1;
+    sslink::Sys().UnitStaNo = "0";
+    ASSERT_EQ(sslink::UnitStaListRead(), 0);
+    graph::graph2_frm* w = Open();
+    auto& g = graph::Graph();
+    g.AChStaSel[0][0] = 1;
+    g.DChStaSel[2][0] = 3;
+    g.TrgStaSel[0] = 3;
+    Choose({0, -1}, {-1, -1, 0, -1});
+    // Both axes are started (pass 1), then the wait for axis 1 is stopped.
+    During([&] { return FramesOf("C1 05").size() == 2 && FramesOf("41 02").size() > 6; },
+           [&] { w->BtnStop->click(); });
+    w->BtnStart->click();
+    std::vector<int> started, stopped;
+    for (const sim::LogEntry& e : Amp().Log()) {
+        if (e.cmd == "C1" && e.data == "051EA5")
+            started.push_back(e.station);
+        if (e.cmd == "C1" && e.data == "061EA5")
+            stopped.push_back(e.station);
+    }
+    EXPECT_EQ(started, (std::vector<int>{1, 3}));
+    EXPECT_EQ(stopped, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // An axis the unit does not list is not started; the one before it is
+    // stopped again.
+    Amp().ClearLog();
+    g.AChStaSel[0][0] = 2;
+    g.AChStaSel[1][0] = 7;
+    Choose({0, 1}, {-1, -1, 0, -1});
+    w->BtnStart->click();
+    started.clear();
+    stopped.clear();
+    for (const sim::LogEntry& e : Amp().Log()) {
+        if (e.cmd == "C1" && e.data == "051EA5")
+            started.push_back(e.station);
+        if (e.cmd == "C1" && e.data == "061EA5")
+            stopped.push_back(e.station);
+    }
+    EXPECT_EQ(started, std::vector<int>{2});
+    EXPECT_EQ(stopped, std::vector<int>{2});
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"}) << boxes.shown.value(1).text.toStdString();
+    EXPECT_FALSE(w->RunFlag);
+}
+
+TEST_F(GraphFixture, BufferSizeOutOfRangeStartsNothing) {
+    for (int size : {0, 32768, 65535}) {
+        SCOPED_TRACE(size);
+        TearDown();
+        Start(10);
+        sim::GraphSim gs;
+        gs.buffSize = size;
+        Amp().SetGraph(0, gs);
+        graph::graph2_frm* w = Open();
+        Choose({0, -1});
+        w->BtnStart->click();
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_TRUE(FramesOf("C1").isEmpty());
+        EXPECT_FALSE(w->RunFlag);
+        EXPECT_FALSE(w->m_clsGraph2->GraphDataOK);
+        boxes.shown.clear();
+    }
+}
+
+TEST_F(GraphFixture, ScaleButtonsAfterARun) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.buffSize = 200;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({1, -1}, {0, -1, -1, -1});
+    w->BtnStart->click();
+    ASSERT_TRUE(w->m_clsGraph2->GraphDataOK);
+    EXPECT_FALSE(w->BtnGraphUp[1]->isEnabled()); // channel 2 is off
+    ASSERT_TRUE(w->BtnGraphUp[0]->isEnabled() && w->BtnGraphDown[2]->isEnabled());
+    // The motor's speed rises to about 3000: scale and zero line follow it.
+    w->BtnYOptimaze->click();
+    const sim::GraphSim took = Amp().Graph(0);
+    const auto [lo, hi] = std::minmax_element(took.a1.begin(), took.a1.end());
+    const double c = std::nearbyint((*hi - *lo) * 1.2 / 10 + 0.9);
+    const double d = c <= 10 ? c : std::ceil(c / 5) * 5;
+    EXPECT_EQ(w->CmbYDiv(0)->currentText(), QString::number(d));
+    EXPECT_EQ(w->lblCH1Zero[size_t(w->m_clsGraph2->GraphZeroPos[0])]->text(), "0");
+    const int z = w->m_clsGraph2->GraphZeroPos[0];
+    w->BtnGraphUp[0]->click();
+    EXPECT_EQ(w->m_clsGraph2->GraphZeroPos[0], std::max(z - 1, 0));
+    w->BtnGraphDown[2]->click();
+    EXPECT_EQ(w->m_clsGraph2->GraphZeroPos[2], 7);
+}

@@ -1,0 +1,206 @@
+// The graph window against the simulated amplifier: its opening per type,
+// stored settings, layout, machine name, and what a closing does.
+#include "graphfixture.h"
+#include "link/forms.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace graphtest;
+
+TEST_F(GraphFixture, OpensForEveryGraphTypeWithTextsRowsAndPictures) {
+    for (int type : {10, 11, 12, 13, 14, 15}) {
+        SCOPED_TRACE(type);
+        TearDown();
+        Start(type);
+        graph::graph2_frm* w = Open();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(platform::WindowFind("graph2_frm"), w);
+        EXPECT_EQ(w->windowTitle(), "Graph");
+        EXPECT_EQ(w->size(), QSize(670, 500));
+        ASSERT_EQ(w->CmdRow.size(), 17u);
+        EXPECT_TRUE(w->CmdRow[0].startsWith("41 00"));
+        EXPECT_TRUE(w->CmdRow[12].startsWith("42 00"));
+        EXPECT_TRUE(w->CmdRow[16].startsWith("43 00"));
+        EXPECT_FALSE(graph::Graph().GraphPic[10].isNull());
+        EXPECT_TRUE(graph::Graph().GraphPic[5].isNull());
+        EXPECT_FALSE(w->m_clsGraph2->CurImgData[5].isNull());
+        EXPECT_EQ(w->CmbXDiv->currentText(), "50");
+        EXPECT_EQ(w->m_clsGraph2->TimeDev, 50);
+        EXPECT_EQ(w->lblMsec[1]->text(), "500");
+        EXPECT_EQ(w->CmbTrMode->currentText(), "Single");
+        EXPECT_EQ(w->LblCh[0]->text(), "----");
+        EXPECT_EQ(w->lblTrig[0]->text(), "----");
+        EXPECT_EQ(w->MsgText[6], "Reading the samples");
+        EXPECT_EQ(graph::Graph().ChSelText[14], "Sta");
+        EXPECT_TRUE(w->StopReq);
+        EXPECT_FALSE(w->RunFlag);
+        EXPECT_FALSE(w->BtnYOptimaze->isEnabled());
+        EXPECT_FALSE(w->HScroll1->isEnabled());
+        EXPECT_EQ(w->BtnStart->property("picture").toString(), "graphStartOff.bmp");
+        EXPECT_EQ(w->BtnStop->property("picture").toString(), "graphStopOn.bmp");
+        EXPECT_EQ(w->lblHardName2->isHidden(), type == 12 || type == 13);
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_TRUE(Frames().isEmpty()); // the set-up's stop finds nothing started
+        // A second opening brings the same window forward.
+        EXPECT_EQ(graph::OpenGraph2(), w);
+    }
+}
+
+TEST_F(GraphFixture, MissingPictureIsReportedAndTheWindowStays) {
+    Start(10);
+    QFile::remove(folder.File("graphStopOff.bmp"));
+    graph::graph2_frm* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(boxes.shown[0].text.right(2), "53");
+}
+
+TEST_F(GraphFixture, MissingTextsCloseTheWindow) {
+    Start(10);
+    QFile::remove(folder.File("disp10.dat"));
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+}
+
+TEST_F(GraphFixture, StoredSettingsApplyOnceAtTheFirstActivation) {
+    Start(11);
+    graph::GraphSetRec& r = graph::Graph().GraphSetTbl[1];
+    r.SetFlag = {1, 1};
+    r.AnaCh = {2, -1};
+    r.AnaColor = {6, 7};
+    r.DigCh = {1, -1, -1, -1};
+    r.DigColor = {9, 2, 3, 4};
+    r.TrgSrcText = "1001";
+    r.TrgLevOn = 0;
+    r.TrgLevVal = 0;
+    r.TrgUp = 0; // falling
+    r.TrgPosText = "20";
+    r.TrModeText = "Repeat";
+    graph::graph2_frm* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->m_clsGraph2->AChSel[0], -1); // not before the activation
+    w->Form_Activate();
+    auto& m = *w->m_clsGraph2;
+    EXPECT_EQ(m.AChSel, (std::array<int, 2>{2, -1}));
+    EXPECT_EQ(m.AChColor[0], 6);
+    EXPECT_EQ(m.DChSel[0], 1);
+    EXPECT_EQ(m.DChColor[0], 9);
+    EXPECT_EQ(m.TrigSrc, 1001);
+    EXPECT_FALSE(m.TrigUp);
+    EXPECT_EQ(m.TrigPos, 20);
+    EXPECT_EQ(w->CmbTrMode->currentIndex(), 1);
+    // Position 20, falling; the source's code follows once the signal
+    // lists are read (the run's start rebuilds it).
+    EXPECT_EQ(w->TrigSetStr.left(2), "71");
+    EXPECT_TRUE(w->TrigOK);
+    // A later activation leaves the engineer's changes alone.
+    m.AChSel[0] = 5;
+    m.TrigUp = true;
+    w->Form_Activate();
+    EXPECT_EQ(m.AChSel[0], 5);
+    EXPECT_TRUE(m.TrigUp);
+    // The trigger mode shown at closing is kept for the next opening.
+    w->CmbTrMode->setCurrentIndex(0);
+    w->close();
+    EXPECT_EQ(r.TrModeText, "Single");
+    EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
+}
+
+TEST_F(GraphFixture, StoredRisingEdgeAndNothingStored) {
+    Start(10);
+    graph::GraphSetRec& r = graph::Graph().GraphSetTbl[0];
+    graph::graph2_frm* w = Open();
+    w->Form_Activate();
+    EXPECT_EQ(w->LblCh[0]->text(), "----");
+    EXPECT_FALSE(w->TrigOK); // nothing stored: no trigger setting yet
+    w->close();
+    r.SetFlag = {0, 1};
+    r.TrgSrcText = "-1";
+    r.TrgUp = -1; // rising
+    r.TrgPosText = "-1";
+    w = Open();
+    w->m_clsGraph2->TrigUp = false;
+    w->Form_Activate();
+    EXPECT_FALSE(w->m_clsGraph2->TrigUp); // rising stored: the model keeps its own
+    EXPECT_EQ(w->TrigSetStr, "00FF");
+}
+
+TEST_F(GraphFixture, MachineNameKeepsEighteenBytes) {
+    Start(10);
+    graph::graph2_frm* w = Open();
+    const QString dbl = QString(QChar(0x65E5)); // one double-byte character
+    struct {
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {QString(19, 'a'), QString(18, 'a')}, {QString(30, 'b'), QString(18, 'b')},
+        {dbl.repeated(10), dbl.repeated(9)},  {dbl.repeated(8) + "xyz", dbl.repeated(8) + "xy"},
+        {QString(18, 'c'), QString(18, 'c')},
+    };
+    for (const auto& c : cases) {
+        w->txtHardName->setText(c.typed);
+        EXPECT_EQ(w->txtHardName->text(), c.kept);
+    }
+}
+
+TEST_F(GraphFixture, ResizeSnapsAndScalesTheShownCursors) {
+    Start(10);
+    graph::graph2_frm* w = Open();
+    w->show();
+    w->resize(500, 400);
+    EXPECT_EQ(w->size(), QSize(670, 500));
+    w->resize(725, 500);
+    ASSERT_EQ(w->PicGraph()->width(), 500);
+    auto& m = *w->m_clsGraph2;
+    m.CursorBtn = true;
+    m.CursorSelHV = 0;
+    m.CursorPosH = {101, 301};
+    m.CursorPosV = {77, 155};
+    w->resize(975, 600);
+    EXPECT_EQ(w->PicGraph()->width(), 750);
+    EXPECT_EQ(m.CursorPosH, (std::array<int, 2>{152, 452}));
+    EXPECT_EQ(m.CursorPosV, (std::array<int, 2>{77, 155}));
+    // The right column follows the edge; the quit button the corner.
+    EXPECT_EQ(w->BtnWave->x(), 975 - w->BtnWave->width() - 2);
+    EXPECT_EQ(w->BtnQuit->y(), 600 - w->BtnQuit->height() - 2);
+    // A minimised window changes nothing.
+    w->showMinimized();
+    w->Form_Resize();
+    EXPECT_EQ(m.CursorPosH, (std::array<int, 2>{152, 452}));
+}
+
+TEST_F(GraphFixture, MainWindowItemsAndQuit) {
+    Start(10);
+    std::vector<bool> analyser;
+    std::vector<int> tuning;
+    graph::Hooks().AnalyserItemEnable = [&](bool on) { analyser.push_back(on); };
+    graph::Hooks().TuningOpen = [&](int item) { tuning.push_back(item); };
+    QAction open, save, print;
+    sslink::MainMenus().FileItem = {&open, &save, &print};
+    graph::graph2_frm* w = Open();
+    EXPECT_EQ(analyser, std::vector<bool>{false});
+    // Activation applies the model's menu states: Open only.
+    w->Form_Activate();
+    EXPECT_TRUE(open.isEnabled());
+    EXPECT_FALSE(save.isEnabled() || print.isEnabled());
+    sslink::Sys().UserFilePath = "/tmp/x.gpf";
+    w->Form_Deactivate();
+    EXPECT_FALSE(open.isEnabled());
+    EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+    w->BtnTuning->click();
+    EXPECT_EQ(tuning, std::vector<int>{1});
+    w->Form_Activate();
+    w->BtnQuit->click();
+    EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
+    EXPECT_EQ(analyser, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(open.isEnabled()); // closed: the File items are off
+    EXPECT_TRUE(Frames().isEmpty());
+    sslink::MainMenus().Reset();
+}

@@ -1,0 +1,393 @@
+// The parameter list window against the simulated amplifier: opening,
+// reading, keys, help and the closing rules.
+#include "link/forms.h"
+#include "parafixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace paratest {
+
+using sslink::Sys;
+
+TEST_F(ParaWin, OpensWithItsTextsAndCommandRows) {
+    ASSERT_TRUE(Open(10));
+    EXPECT_EQ(win->windowTitle(), "Parameter List");
+    EXPECT_EQ(win->Command1[2]->text(), "Read All");
+    EXPECT_EQ(win->Command1[7]->text(), Sys().BtnText[3]);
+    EXPECT_EQ(win->Cell(0, 0), "No.");
+    ASSERT_EQ(win->CmdRow.size(), 9u);
+    EXPECT_EQ(win->CmdRow[0].left(5), "15 00");
+    EXPECT_EQ(win->CmdRow[8].left(5), "16 00");
+    EXPECT_EQ(win->InitCount, 63);
+    EXPECT_EQ(win->Special[0], "16");
+    EXPECT_EQ(Sys().MoniHold, 1);
+    EXPECT_EQ(Sys().ParaRowHeight, 2850 / 11);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    // Opening again brings the same window forward.
+    EXPECT_EQ(OpenParamet(), win.data());
+}
+
+TEST_F(ParaWin, ReadsEveryParameterWithItsDefinition) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    QStringList want{"16 00"};
+    for (int n = 0; n < 64; ++n)
+        want << QStringLiteral("15 %1").arg(n, 2, 16, QLatin1Char('0')).toUpper();
+    EXPECT_EQ(Frames(), want);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    EXPECT_EQ(win->Rows(), 65);
+    EXPECT_EQ(win->ParaCount, 64);
+    // Speed integral time: one decimal, range with the separator.
+    EXPECT_EQ(win->Cell(8, 0), "7");
+    EXPECT_EQ(win->Cell(8, 1), "Speed integral time");
+    EXPECT_EQ(win->Cell(8, 2), "33.7");
+    EXPECT_EQ(win->Cell(8, 3), "ms");
+    EXPECT_EQ(win->Cell(8, 4), "0.1-1000.0");
+    EXPECT_EQ(win->Cell(20, 2), "0000"); // block setting, hexadecimal
+    // Back on the first row with its value in the edit box.
+    EXPECT_EQ(win->Row(), 1);
+    EXPECT_EQ(win->Text11->text(), win->Cell(1, 2));
+    EXPECT_EQ(win->Reading, 0);
+}
+
+TEST_F(ParaWin, ValuesAreShownInTheirDisplayFormat) {
+    ASSERT_TRUE(Open(10));
+    // The hidden key switches the out-of-range mark off, so that every
+    // value shows as decoded.
+    QKeyEvent hidden(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(win->Text11, &hidden);
+    EXPECT_EQ(win->RangeOff, 1);
+    struct Case {
+        int no;
+        char f1, f2;
+        quint32 raw;
+        const char* shown;
+    } cases[] = {
+        {3, '1', '3', 0xFFFFFE, "-0.02"},
+        {4, '1', '0', 0x00C350, "50000"},
+        {5, '1', '0', 0x800000, "-8388608"},
+        {6, '1', '3', 5, "0.05"},
+        {9, '0', '0', 0x000012, "0012"},
+        {10, '0', '2', 0xFFF1A0, "1A0"},
+        {11, '0', '1', 0xFFFFFF, ""}, // every digit blanked: a value, not a failure
+        {12, '9', '0', 7, ""},        // read-only: only its number
+    };
+    for (const Case& c : cases)
+        Param(c.no, c.f1, c.f2, c.raw);
+    ReadAll();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    ASSERT_EQ(win->Rows(), 65) << "the read did not run to its end";
+    for (const Case& c : cases)
+        EXPECT_EQ(win->Cell(c.no + 1, 2), c.shown) << "parameter " << c.no;
+    EXPECT_EQ(win->Cell(13, 0), "12");
+    EXPECT_EQ(win->Cell(13, 1), "");
+}
+
+TEST_F(ParaWin, ValueOutsideItsRangeIsMarked) {
+    ASSERT_TRUE(Open(10));
+    Param(9, '1', '0', 5); // resonance filter 1: 10 to 4500
+    ReadAll();
+    EXPECT_EQ(win->Cell(10, 2), "----");
+    EXPECT_EQ(win->Cell(11, 2), "4500");
+}
+
+TEST_F(ParaWin, TypeFourShowsThreeDigitsAndItsOwnMark) {
+    ASSERT_TRUE(Open(4));
+    Param(9, '1', '0', 5);
+    Param(1, '0', '0', 0x000003);
+    ReadAll();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    EXPECT_EQ(win->Cell(10, 2), "---");
+    EXPECT_EQ(win->Cell(2, 2), "003");
+    EXPECT_EQ(win->Rows(), 49);
+}
+
+TEST_F(ParaWin, OlderTypesLeaveTheSkipRangeEmpty) {
+    ASSERT_TRUE(Open(2));
+    Param(40, '0', '0', 0x00000A); // second block setting: 0 to 39 left out
+    ReadAll();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    EXPECT_EQ(FramesOf("15").mid(0, 2), (QStringList{"28", "00"})) << "block parameter first";
+    EXPECT_EQ(win->Cell(1, 0), "0");
+    EXPECT_EQ(win->Cell(1, 1), "");
+    EXPECT_EQ(win->Cell(40, 2), "");
+    EXPECT_EQ(win->Cell(41, 1), "Parameter block setting");
+    EXPECT_EQ(win->Cell(41, 2), "000A");
+    EXPECT_EQ(win->Skip.Kind, 2);
+    EXPECT_EQ(Sys().ParaClass, "N");
+}
+
+// Records for parameters 0 to 2 of type 1 or 3, parameter 1 in two or
+// four alternatives (name = its letters).
+QByteArray AltDefs(const QStringList& alts) {
+    auto rec = [](const QString& no, const QString& name) {
+        return (no.leftJustified(6) + name.leftJustified(29) + QString(15, ' ') +
+                QStringLiteral("0-9999").leftJustified(13) + QStringLiteral("0").leftJustified(6))
+                   .toLatin1() +
+               "\r\n";
+    };
+    QByteArray out = rec("0NSPR", "zero");
+    for (const QString& a : alts)
+        out += rec("1" + a, a);
+    return out + rec("2NSPR", "two");
+}
+
+TEST_F(ParaWin, OlderTypesShowTheRecordOfTheirClassAndMode) {
+    struct Case {
+        int type, flag;
+        QStringList alts;
+        quint32 mode; // parameter 2
+        const char* shown;
+        const char* letter;
+    } cases[] = {
+        {1, 0, {"N", "S"}, 0, "N", ""},
+        {1, 1, {"N", "S"}, 0, "S", ""},
+        {3, 0, {"NP", "NR", "SP", "SR"}, 0x10, "NR", "R"},
+        {3, 1, {"NP", "NR", "SP", "SR"}, 0x11, "SP", "P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.flag));
+        const QString file = QStringLiteral("prmd%1%2%3.dat")
+                                 .arg(c.type, 2, 10, QLatin1Char('0'))
+                                 .arg(0)
+                                 .arg(c.flag);
+        folder.Write(file, AltDefs(c.alts));
+        ASSERT_TRUE(Open(c.type, 0, c.flag));
+        // Parameters 0 to 2 and the block parameter; the definition file
+        // ends before the block parameter's row.
+        Param(2, '0', '0', c.mode);
+        Param(BlockParaNo(c.type), '0', '0', 0x1234);
+        ReadAll();
+        EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+        EXPECT_EQ(win->Cell(2, 0), "1");
+        EXPECT_EQ(win->Cell(2, 1), c.shown);
+        EXPECT_EQ(win->Cell(3, 1), "two") << "the alternative after the shown one is passed over";
+        EXPECT_EQ(Sys().CtrlModeLetter, c.letter);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
+    Sys().UnitStaNo = QStringLiteral("0");
+    ASSERT_TRUE(Open(12));
+    EXPECT_EQ(Sys().ActStation, "0");
+    ReadAll();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    for (const sim::LogEntry& e : Amp().Log())
+        EXPECT_EQ(e.station, 0) << e.cmd.constData() << " " << e.data.constData();
+    EXPECT_EQ(win->Cell(1, 1), "Unit function selection");
+    EXPECT_EQ(win->Cell(20, 1), "Unit parameter block setting");
+    // Leaving the window while it reads is refused on these types.
+    win->Reading = 1;
+    win->Form_Deactivate();
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0137"});
+    EXPECT_TRUE(msgs.shown[0].text.endsWith("0 are being read. Wait until the reading has ended."));
+    win->Reading = 0;
+    win->Command1_Click(7);
+    EXPECT_EQ(Sys().ActStation, "-1");
+}
+
+TEST_F(ParaWin, LinkFailureLeavesTheGridAsItWas) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    const QString before = win->Cell(8, 2);
+    Param(7, '1', '2', 500);
+    // The fifth request fails four times over: the read stops there.
+    Amp().PushFault({sim::FaultKind::None}, 4);
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+    ReadAll();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
+    EXPECT_EQ(win->Cell(8, 2), before);
+    EXPECT_EQ(win->Reading, 0);
+    // Count, four reads, and the fifth sent four times; nothing after it.
+    Amp().WaitFrames(9, 300);
+    EXPECT_EQ(Frames().size(), 8);
+}
+
+TEST_F(ParaWin, ClosingDuringTheReadStopsItSilently) {
+    ASSERT_TRUE(Open(10));
+    Amp().PushFault({sim::FaultKind::None}, 2);
+    Amp().PushFault({sim::FaultKind::Late, 'B', 60});
+    // The window is closed while the third reply is awaited.
+    QPointer<paramet_frm> w = win;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, w, [this, w] {
+        if (w && Amp().FrameCount() >= 3)
+            w->close();
+    });
+    poll.start(1);
+    ReadAll();
+    poll.stop();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    EXPECT_LT(Frames().size(), 10) << "the read goes on no further than the next reply";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(platform::WindowLoaded("paramet_frm"));
+    EXPECT_EQ(Sys().MoniHold, 0);
+}
+
+TEST_F(ParaWin, CloseIsRefusedWhileWritingAll) {
+    ASSERT_TRUE(Open(10));
+    Sys().ParaBusy[0] = 1;
+    EXPECT_FALSE(platform::WindowUnload(win));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"9602"});
+    EXPECT_EQ(win->Closing, 0);
+    Sys().ParaBusy[0] = 0;
+    EXPECT_TRUE(platform::WindowUnload(win));
+}
+
+TEST_F(ParaWin, ArrowKeysWrapAndScroll) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    struct Case {
+        int fromRow, fromTop, key, row, top;
+    } cases[] = {
+        {1, 1, Qt::Key_Up, 64, 55}, {64, 55, Qt::Key_Down, 1, 1}, {10, 1, Qt::Key_Down, 11, 2},
+        {5, 1, Qt::Key_Down, 6, 1}, {5, 5, Qt::Key_Up, 4, 4},     {6, 5, Qt::Key_Up, 5, 5},
+    };
+    for (const Case& c : cases) {
+        win->Grid1->setCurrentCell(c.fromRow, 2);
+        win->SetTopRow(c.fromTop);
+        QKeyEvent k(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(win->Grid1, &k);
+        EXPECT_EQ(win->Row(), c.row) << c.fromRow;
+        EXPECT_EQ(win->TopRow(), c.top) << c.fromRow;
+        EXPECT_EQ(win->Text11->text(), win->Cell(c.row, 2));
+    }
+}
+
+TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    win->Reading = 1;
+    win->Grid1->setCurrentCell(8, 0);
+    win->Grid1_Click();
+    EXPECT_NE(win->Text11->text(), "33.7");
+    win->Reading = 0;
+    win->Grid1_Click();
+    EXPECT_EQ(win->Text11->text(), "33.7");
+    EXPECT_EQ(win->Grid1->currentColumn(), 0) << "the whole row is selected again";
+}
+
+TEST(ParaHelp, ContextOfARow) {
+    struct Case {
+        int type, n;
+        const char* name;
+        int helpNo, context;
+    } cases[] = {
+        {10, 5, "Speed loop gain", 63, 1005},
+        {10, 5, "Reserved", 63, 400},
+        {10, 5, "", 63, 400},
+        {10, 64, "Something", 63, 400},
+        {12, 5, "Unit", 63, 1105},
+        {13, 5, "Not used", 63, 402},
+        {14, 49, "Name", 63, 1048},
+        {14, 50, "Name", 63, 1050},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HelpContext(c.type, c.n, c.name, "Reserved", "Not used", c.helpNo), c.context)
+            << c.type << " " << c.n << " " << c.name;
+}
+
+TEST_F(ParaWin, DetailsOfTheOlderTypesOpenTheDetailWindow) {
+    ASSERT_TRUE(Open(5));
+    int shown = 0;
+    ParamHooksGet().ShowDetInf = [&] { ++shown; };
+    ReadAll();
+    win->Grid1->setCurrentCell(3, 0);
+    win->Command1_Click(5);
+    EXPECT_EQ(shown, 1);
+    win->Grid1->setCurrentCell(1, 0);
+    win->Cell(1, 1);
+    win->SetCell(1, 1, QString());
+    win->Command1_Click(5);
+    EXPECT_EQ(shown, 1) << "a row without a name has no detail";
+}
+
+} // namespace paratest
+
+namespace paratest {
+
+TEST_F(ParaWin, DamagedDefinitionRecordLeavesTheListAsItWas) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    const QString before = win->Cell(5, 2);
+    QFile f(folder.File("prmd1000.dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(4 * ParaDefRecLen + 50);
+    f.write("0100         "); // parameter 4: a range without its "-"
+    f.close();
+    Param(4, '1', '0', 7);
+    ReadAll();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(win->Cell(5, 2), before);
+    EXPECT_EQ(win->Reading, 0);
+}
+
+TEST_F(ParaWin, MissingTypeRecordIsReportedAndTheWindowGoes) {
+    folder.Write("paradef.dat", QByteArray());
+    Open(10);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_FALSE(win) << "the window closes at its first activation";
+    EXPECT_FALSE(platform::WindowLoaded("paramet_frm"));
+}
+
+TEST_F(ParaWin, MissingDefinitionFileIsReported) {
+    ASSERT_TRUE(Open(10));
+    QFile::remove(folder.File("prmd1000.dat"));
+    const int rows = win->Rows();
+    ReadAll();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(win->Rows(), rows);
+    EXPECT_EQ(win->Reading, 0);
+}
+
+TEST_F(ParaWin, ACountBeyondTwoHexDigitsIsRefused) {
+    ASSERT_TRUE(Open(10));
+    for (int p = 64; p < 300; ++p)
+        Param(p, '1', '0', 0);
+    ReadAll();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(FramesOf("15").size(), 0);
+}
+
+} // namespace paratest
+
+namespace paratest {
+
+TEST_F(ParaWin, FileMenuFollowsTheListAndTheButtonsClearTheFileName) {
+    QAction open, save, print;
+    sslink::MainMenus().FileItem = {&open, &save, &print};
+    ASSERT_TRUE(Open(10));
+    EXPECT_TRUE(open.isEnabled());
+    EXPECT_FALSE(save.isEnabled()) << "nothing to save before a read";
+    EXPECT_FALSE(print.isEnabled());
+    win->Label7->setText(QStringLiteral("old.prm"));
+    ReadAll();
+    EXPECT_TRUE(save.isEnabled());
+    EXPECT_TRUE(print.isEnabled());
+    EXPECT_EQ(win->Label7->text(), "");
+    // Initial values: a Cancel still clears the file name.
+    int inits = 0;
+    ParamHooksGet().ParaInit = [&] { ++inits; };
+    win->Label7->setText(QStringLiteral("old.prm"));
+    msgs.Answer(2);
+    win->Command1_Click(6);
+    EXPECT_EQ(inits, 0);
+    EXPECT_EQ(win->Label7->text(), "");
+    win->Command1_Click(6);
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0040", "0040"}));
+    win->Form_Deactivate();
+    EXPECT_FALSE(open.isEnabled());
+    EXPECT_EQ(Sys().MoniHold, 0);
+    sslink::MainMenus().Reset();
+}
+
+} // namespace paratest

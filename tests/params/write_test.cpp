@@ -1,0 +1,306 @@
+// Typed values, writing one or all parameters and comparing, through the
+// parameter list window against the simulated amplifier.
+#include "parafixture.h"
+
+#include <QKeyEvent>
+
+namespace paratest {
+
+using sslink::Sys;
+
+// ---- value entry --------------------------------------------------------------
+
+TEST_F(ParaWin, EnterStoresAValidValueAndRefusesOthers) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    struct Case {
+        int row;
+        const char* typed;
+        const char* cell; // the value cell afterwards
+        const char* box;  // the edit box afterwards
+        QStringList msgs;
+    } cases[] = {
+        {8, "40.55", "40.5", "", {}},            // cut, not rounded
+        {8, "2000", "40.5", "2000.0", {"0014"}}, // above 1000.0
+        {8, "4x", "40.5", "4X", {"0014"}},
+        {10, "1.5", "4500", "1.5", {"0014"}}, // no decimals on this row
+        {10, "450", "450", "", {}},
+        {12, "213", "0213", "", {}},          // padded to the cell's digits
+        {12, "ab", "0213", "00AB", {"0014"}}, // beyond the per-digit bounds
+        {17, "04", "04", "", {}},             // a special row keeps the digits typed
+    };
+    for (const Case& c : cases) {
+        msgs.shown.clear();
+        Type(c.row, c.typed);
+        EXPECT_EQ(win->Cell(c.row, 2), c.cell) << c.typed;
+        EXPECT_EQ(win->Text11->text(), c.box) << c.typed;
+        EXPECT_EQ(msgs.Numbers(), c.msgs) << c.typed;
+    }
+    EXPECT_EQ(win->PrevValue, "0000") << "the cell before the last accepted entry";
+    EXPECT_TRUE(FramesOf("94").isEmpty()) << "typing sends nothing";
+}
+
+TEST_F(ParaWin, EnterOnARowWithoutValueOrInTheHeadingDoesNothingHarmful) {
+    ASSERT_TRUE(Open(10));
+    // Nothing read: the row has no value and no range.
+    Type(1, "5");
+    EXPECT_EQ(msgs.Numbers(), QStringList{"9605"});
+    msgs.shown.clear();
+    ReadAll();
+    win->Grid1->setCurrentCell(1, 2);
+    win->Text11->clear();
+    win->Text11_Enter();
+    EXPECT_TRUE(msgs.shown.isEmpty());
+}
+
+TEST_F(ParaWin, HiddenKeySwitchesTheRangeCheckOffButNotTheFormCheck) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    QKeyEvent hidden(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(win->Text11, &hidden);
+    Type(10, "9999");
+    EXPECT_EQ(win->Cell(10, 2), "9999");
+    Type(10, "9A");
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
+}
+
+// ---- single write ---------------------------------------------------------------
+
+TEST_F(ParaWin, WriteSendsTheFieldAndChecksTheReadBack) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    Type(8, "40.5");
+    Amp().ClearLog();
+    win->Command1_Click(0);
+    EXPECT_EQ(Frames(), (QStringList{"15 07", "94 0702000195", "15 07"}));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0022"});
+    EXPECT_EQ(ParamOf(7).raw, 405u);
+    // A parameter whose display type asks for a power cycle.
+    msgs.shown.clear();
+    Param(9, '3', '0', 4500);
+    Type(10, "100");
+    win->Command1_Click(0);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0021"});
+    EXPECT_EQ(ParamOf(9).raw, 100u);
+}
+
+TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    struct Case {
+        int row;
+        const char* typed;
+        char f1;
+    } cases[] = {
+        {10, "0100", '1'}, // stored as typed, read back as 100
+        {10, "100", '9'},  // read-only: nothing is written
+    };
+    for (const Case& c : cases) {
+        msgs.shown.clear();
+        Param(c.row - 1, c.f1, '0', 4500);
+        Type(c.row, c.typed);
+        ASSERT_EQ(win->Cell(c.row, 2), c.typed);
+        Amp().ClearLog();
+        win->Command1_Click(0);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"9607"}) << c.typed;
+        EXPECT_EQ(win->Cell(c.row, 2), "4500") << c.typed;
+    }
+    EXPECT_TRUE(FramesOf("94").isEmpty()) << "the read-only parameter is never written";
+}
+
+TEST_F(ParaWin, WriteRefusals) {
+    ASSERT_TRUE(Open(10));
+    win->Command1_Click(0);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0009"});
+    ReadAll();
+    // A cell that came from elsewhere and does not fit the parameter never
+    // goes into a frame.
+    msgs.shown.clear();
+    win->Grid1->setCurrentCell(10, 2);
+    win->SetCell(10, 2, QStringLiteral("12x"));
+    Amp().ClearLog();
+    win->Command1_Click(0);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
+    EXPECT_TRUE(FramesOf("94").isEmpty());
+    // A link failure on the write is reported by the reply check alone.
+    msgs.shown.clear();
+    Type(10, "200");
+    Amp().PushFault({sim::FaultKind::None});
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D'}, 4);
+    win->Command1_Click(0);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
+}
+
+// ---- write all, newer types -------------------------------------------------------
+
+TEST_F(ParaWin, WriteAllWritesEveryValidRowAndListsTheOthers) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    Type(8, "40.5");
+    // A value loaded from elsewhere beyond its range is refused, and as the
+    // amplifier holds another value it differs too.
+    win->SetCell(10, 2, QStringLiteral("9999"));
+    win->SetCell(13, 2, QString()); // an empty row is passed over
+    Amp().ClearLog();
+    win->Command1_Click(3);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029", "0019", "0021"}));
+    EXPECT_EQ(msgs.shown[1].text.right(6), "No.09 ");
+    EXPECT_TRUE(msgs.shown[2].text.endsWith("\r\nNo.09 "));
+    const QStringList f = Frames();
+    ASSERT_GE(f.size(), 3);
+    EXPECT_EQ(f.mid(0, 2), (QStringList{"01 01", "15 13"})) << "status bit, then the block check";
+    EXPECT_EQ(ParamOf(7).raw, 405u);
+    EXPECT_EQ(ParamOf(9).raw, 4500u) << "refused rows are not written";
+    const QStringList writes = FramesOf("94");
+    EXPECT_EQ(writes.size(), 64 - 2) << "all but the refused and the empty row";
+    EXPECT_FALSE(writes.contains(QStringLiteral("0900002707")));
+    EXPECT_EQ(Sys().ParaBusy[0], 0);
+}
+
+TEST_F(ParaWin, WriteAllAsksWhenTheServoIsOnOrTheBlockDiffers) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    struct Case {
+        char status;
+        quint32 block;
+        QStringList msgs;
+    } cases[] = {
+        {'1', 0, {"0064", "0199"}},      // servo on, Cancel
+        {'0', 0x000A, {"0064", "0063"}}, // block setting differs, Cancel
+    };
+    for (const Case& c : cases) {
+        msgs.shown.clear();
+        Amp().SetOpStatus(0, c.status, '0');
+        Param(19, '0', '0', c.block);
+        msgs.Answer(1);
+        msgs.Answer(2);
+        Amp().ClearLog();
+        win->Command1_Click(3);
+        EXPECT_EQ(msgs.Numbers(), c.msgs);
+        EXPECT_TRUE(FramesOf("94").isEmpty());
+    }
+    EXPECT_EQ(win->Row(), 1) << "a Cancel of the block check goes back to the top";
+    Param(19, '0', '0', 0);
+}
+
+TEST_F(ParaWin, WriteAllCancelledAtTheQuestionSendsNothing) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    msgs.Answer(2);
+    Amp().ClearLog();
+    win->Command1_Click(3);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0064"});
+    EXPECT_TRUE(Frames().isEmpty());
+}
+
+// ---- write all, older types --------------------------------------------------------
+
+TEST_F(ParaWin, OlderTypesWriteAllInABlockWrite) {
+    ASSERT_TRUE(Open(1));
+    ReadAll();
+    Amp().SetReported(0, {5, 12});
+    Amp().ClearLog();
+    win->Command1_Click(3);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029", "0021"}));
+    EXPECT_TRUE(msgs.shown[1].text.endsWith("No.5 No.12 "));
+    const QStringList f = Frames();
+    ASSERT_GT(f.size(), 10);
+    EXPECT_EQ(f.mid(0, 5), (QStringList{"01 01", "01 00", "15 13", "93 001EA5", "15 13"}));
+    EXPECT_EQ(f.mid(f.size() - 4), (QStringList{"13 00", "13 10", "13 11", "93 011EA5"}));
+    const QStringList writes = FramesOf("94");
+    ASSERT_EQ(writes.size(), 49) << "row 1 first, then every row";
+    EXPECT_EQ(writes[0].mid(0, 3), "000");
+    EXPECT_EQ(writes[1].mid(0, 3), "001");
+    EXPECT_EQ(writes[48].mid(0, 3), "2F1");
+    EXPECT_FALSE(Amp().InBlockWrite(0));
+}
+
+TEST_F(ParaWin, OlderTypesRefuseOrStopAtTheStatus) {
+    ASSERT_TRUE(Open(1));
+    ReadAll();
+    struct Case {
+        char status, cause;
+        const char* msg;
+    } cases[] = {{'1', '0', "0018"}, {'0', '3', "0019"}};
+    for (const Case& c : cases) {
+        msgs.shown.clear();
+        Amp().SetOpStatus(0, c.status, c.cause);
+        Amp().ClearLog();
+        win->Command1_Click(3);
+        EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", c.msg}));
+        EXPECT_TRUE(FramesOf("93").isEmpty());
+    }
+}
+
+TEST_F(ParaWin, OlderTypesLeaveOutTheSkipRangeAndKeepCancelOpen) {
+    ASSERT_TRUE(Open(2));
+    Param(40, '0', '0', 0x00000A); // second block setting: 0 to 39 left out
+    ReadAll();
+    Amp().SetReported(0, {41});
+    msgs.Answer(1);
+    msgs.Answer(2); // Cancel at the reported list
+    Amp().ClearLog();
+    win->Command1_Click(3);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029"}));
+    // Row 1 is empty and sends nothing; parameters 40 to 47 are written.
+    const QStringList writes = FramesOf("94");
+    ASSERT_EQ(writes.size(), 8);
+    for (const QString& w : writes)
+        EXPECT_GE(w.left(2).toInt(nullptr, 16), 40) << w.toStdString();
+    EXPECT_TRUE(Amp().InBlockWrite(0)) << "a Cancel does not end the block write";
+}
+
+TEST_F(ParaWin, OlderTypesEndTheBlockWriteAfterALinkFailure) {
+    ASSERT_TRUE(Open(1));
+    ReadAll();
+    // Status, status, block check, start, block read, row 1 read and
+    // write, then the read before the second write fails.
+    Amp().PushFault({sim::FaultKind::None}, 7);
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+    Amp().ClearLog();
+    win->Command1_Click(3);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0002"}));
+    EXPECT_EQ(Frames().last(), "93 011EA5");
+    EXPECT_FALSE(Amp().InBlockWrite(0));
+}
+
+// ---- compare ---------------------------------------------------------------------------
+
+TEST_F(ParaWin, CompareNamesTheDifferingParameters) {
+    ASSERT_TRUE(Open(10));
+    win->Command1_Click(1);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0011"});
+    msgs.shown.clear();
+    ReadAll();
+    win->Command1_Click(1);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0020"});
+    msgs.shown.clear();
+    Param(5, '1', '0', 900);
+    Param(12, '1', '2', 80);
+    Param(14, '9', '0', 1); // read-only: read, never listed
+    Param(15, '5', '0', 1); // left out of the comparison
+    win->SetCell(17, 2, QStringLiteral("----"));
+    win->SetCell(18, 2, win->Cell(18, 2) + QStringLiteral("  "));
+    Amp().ClearLog();
+    win->Command1_Click(1);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0010"});
+    EXPECT_TRUE(msgs.shown[0].text.endsWith("No.05 No.12 "));
+    EXPECT_EQ(FramesOf("15").size(), 64);
+    EXPECT_EQ(win->Row(), 1);
+    EXPECT_TRUE(FramesOf("94").isEmpty());
+}
+
+TEST_F(ParaWin, CompareOnOlderTypesLeavesOutTheSkipRange) {
+    ASSERT_TRUE(Open(1));
+    Param(19, '0', '0', 0x00000A); // second block setting: 0 to 18 left out
+    ReadAll();
+    Amp().ClearLog();
+    win->Command1_Click(1);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0020"});
+    const QStringList reads = FramesOf("15");
+    EXPECT_EQ(reads.first(), "13") << "the block parameter first";
+    EXPECT_EQ(reads.size(), 1 + 48 - 19);
+    EXPECT_FALSE(reads.mid(1).contains("12"));
+}
+
+} // namespace paratest

@@ -1,0 +1,319 @@
+// The positioning window against the simulated amplifier: its entry, the
+// signed distance, the start permission, the stroke ends, and type 7's
+// items, pulses and hold / resume / cancel words.
+#include "testopfixture.h"
+
+#include "link/checks.h"
+#include "testop/jogope.h"
+#include "testop/posope.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace optest;
+using testop::posope_frm;
+
+namespace {
+
+// A number as the window shows it, with the locale's separator.
+QString L(const char* t) {
+    return QString::fromLatin1(t).replace(QLatin1Char('.'), sslink::LocaleSep());
+}
+
+class Pos : public TestOpTest {
+  protected:
+    posope_frm* OpenPos() { return Enter<posope_frm>(testop::OpenPosope()); }
+};
+
+TEST_F(Pos, Type5ReverseMovesBySignedDistance) {
+    Start(5);
+    posope_frm* w = OpenPos();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "90 001EA5", "2A 03", "2A 04",
+                                   "8B 000002"}))
+        << Dump();
+    EXPECT_EQ(w->Text3->text(), "131072");
+    EXPECT_EQ(w->MaxDistance, 9999999);
+    EXPECT_EQ(w->Label1[1]->text(), "( 0-5175 )");
+    EXPECT_FALSE(w->Label4[0]->isVisibleTo(w));
+    Amp().ClearLog();
+    w->Text3->setText("200");
+    QTest::mouseClick(w->Command1[1], Qt::LeftButton);
+    EXPECT_EQ(Sent(), QStringList({"A0 1100C8", "A0 10000003E8", "A1 00000000C2", "12 80",
+                                   "A0 12FFFFFF38"}))
+        << Dump();
+    QTest::qWait(30);
+    EXPECT_LT(Amp().TestState(0).pos, 0.0) << "the motor moves in reverse";
+    Amp().ClearLog();
+    QTest::mouseClick(w->Command1[2], Qt::LeftButton);
+    EXPECT_EQ(Sent(), QStringList({"A0 131EA5"}));
+    EXPECT_FALSE(Amp().TestState(0).moving);
+    Amp().ClearLog();
+    QTest::mouseClick(w->Command1[3], Qt::LeftButton);
+    EXPECT_EQ(Sent(),
+              QStringList({"8B 201EA5", "A1 0000000000", "8B 211EA5", "8B 221EA5", "8B 000000"}));
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
+}
+
+TEST_F(Pos, OldTypesUseFixedLimitsAndThePollOfFiftyMs) {
+    Start(4);
+    posope_frm* w = OpenPos();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->MaxSpeed, 5175);
+    EXPECT_EQ(Count("2A 03"), 0) << "type 4 reads no limits here";
+    EXPECT_EQ(w->Timer1->interval(), 50);
+}
+
+TEST_F(Pos, EntriesChecked) {
+    struct C {
+        const char *speed, *time, *dist;
+        QStringList msgs;
+        bool sends;
+    } cases[] = {
+        {"", "1000", "10", {}, false},          {"12.5", "1000", "10", {"0014"}, false},
+        {"200", "1000", "-5", {"0014"}, false}, {"200", "1000", "10000000", {"0014"}, false},
+        {"200", "1000", "9999999", {}, true},
+    };
+    Start(1);
+    posope_frm* w = OpenPos();
+    ASSERT_TRUE(w);
+    for (const C& c : cases) {
+        SCOPED_TRACE(std::string(c.speed) + "/" + c.dist);
+        Amp().ClearLog();
+        msgs.shown.clear();
+        w->Text1->setText(c.speed);
+        w->Text2->setText(c.time);
+        w->Text3->setText(c.dist);
+        w->Command1_Click(0);
+        EXPECT_EQ(msgs.Numbers(), c.msgs) << Dump();
+        EXPECT_EQ(!Sent().isEmpty(), c.sends) << Dump();
+    }
+}
+
+TEST_F(Pos, NotReadyMessageByTypeAndVariant) {
+    struct C {
+        int type, variant;
+        const char* msg;
+    } cases[] = {
+        {10, 2, "9609"}, {11, 2, "9609"}, {11, 0, "9610"}, {11, 3, "9611"}, {13, 0, "9610"}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.variant));
+        Start(c.type, c.variant);
+        Amp().SetPermitReads(0, -1);
+        posope_frm* w = OpenPos();
+        ASSERT_TRUE(w) << Dump();
+        Amp().ClearLog();
+        msgs.shown.clear();
+        w->Command1_Click(0);
+        EXPECT_EQ(msgs.Numbers(), QStringList({c.msg})) << Dump();
+        EXPECT_EQ(Count("A0 12"), 0) << Dump();
+        EXPECT_TRUE(Open("posope_frm"));
+        delete w;
+        platform::WindowsReset();
+        TearDownLink();
+    }
+}
+
+TEST_F(Pos, StrokeEndRefusesReverseAndStops) {
+    Start(14);
+    Amp().SetStrokeWord(0, 0x2);
+    posope_frm* w = OpenPos();
+    ASSERT_TRUE(w) << Dump();
+    Amp().ClearLog();
+    w->Command1_Click(1);
+    EXPECT_EQ(Sent(), QStringList({"2A 05", "A0 131EA5"})) << Dump();
+    EXPECT_EQ(msgs.Numbers().last(), "0195");
+    Amp().ClearLog();
+    w->Command1_Click(0);
+    EXPECT_EQ(Count("A0 12"), 1) << "forward proceeds: " << Dump();
+}
+
+TEST_F(Pos, StrokeEndOfTheSimulatedMachineStopsTheMotor) {
+    Start(5);
+    Amp().SetStrokeEnds(0, 1000, -1e9);
+    posope_frm* w = OpenPos();
+    ASSERT_TRUE(w);
+    w->Text3->setText("9999999");
+    w->Command1_Click(0);
+    for (int i = 0; i < 200 && Amp().TestState(0).moving; ++i)
+        QTest::qWait(10);
+    const sim::TestOp t = Amp().TestState(0);
+    EXPECT_FALSE(t.moving);
+    EXPECT_DOUBLE_EQ(t.pos, 1000.0);
+}
+
+TEST_F(Pos, ModeLeftClosesWithoutMessage) {
+    Start(5);
+    posope_frm* w = OpenPos();
+    ASSERT_TRUE(w);
+    Amp().SetTestMode(0, '0');
+    w->Timer2_Timer();
+    EXPECT_FALSE(Open("posope_frm"));
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
+}
+
+TEST_F(Pos, Type14Variant2ExitSendsOnlyTheStopRequest) {
+    Start(14, 2);
+    posope_frm* w = OpenPos();
+    ASSERT_TRUE(w) << Dump();
+    Amp().ClearLog();
+    w->close();
+    EXPECT_EQ(Sent(), QStringList({"A0 131EA5"})) << Dump();
+}
+
+TEST_F(Pos, AlarmOnTheModeRowClosesWithoutExitRows) {
+    Start(5);
+    Amp().SetAlarmOnMode(0, 0x24);
+    QWidget* opened = testop::OpenPosope();
+    Enter<posope_frm>(opened);
+    EXPECT_FALSE(Open("posope_frm"));
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0086", "0004"}));
+    EXPECT_EQ(Count("8B 2"), 0) << Dump();
+    EXPECT_EQ(Sent().last(), "03 00") << "the alarm number read last: " << Dump();
+}
+
+class Pos7 : public Pos {
+  protected:
+    posope_frm* Open7(sim::Item distance) {
+        Start(7);
+        Amp().SetItem(0, 0xE5, distance);
+        Amp().SetGear(0, 1, 1);
+        return OpenPos();
+    }
+};
+
+TEST_F(Pos7, EntryReadsItemsAndGearAndShowsDecimals) {
+    posope_frm* w = Open7({'1', '3', 131072});
+    ASSERT_TRUE(w);
+    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "A1 0000000000",
+                                   "A1 0000000001", "90 001EA5", "2A 03", "2A 04", "8B 000002",
+                                   "05 E2", "05 E3", "05 E4", "05 E5", "05 E6", "2A 07", "2A 08"}))
+        << Dump();
+    EXPECT_EQ(w->DistDecimals, "3");
+    EXPECT_EQ(w->Text3->text(), L("1310.72"));
+    EXPECT_EQ(w->MaxDistance, 999999);
+    EXPECT_EQ(w->GearNum, 1);
+    EXPECT_EQ(w->Label4[1]->text(), w->Texts[10]);
+}
+
+TEST_F(Pos7, DistanceNormalisedToTheItemsDecimals) {
+    posope_frm* w = Open7({'1', '3', 131072});
+    ASSERT_TRUE(w);
+    struct C {
+        const char* typed;
+        const char* shown;
+        bool refused;
+    } cases[] = {{"1.5", "1.50", false},   {"9999.99", "9999.99", false}, {"10000", "10000", true},
+                 {"1.234", "1.234", true}, {"1.2345", "1.2345", true},    {"abc", "abc", true}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.typed);
+        msgs.shown.clear();
+        w->Text3->setText(L(c.typed));
+        QTest::keyClick(w->Text3, Qt::Key_Return);
+        EXPECT_EQ(w->Text3->text(), L(c.shown));
+        EXPECT_EQ(msgs.Numbers(), c.refused ? QStringList({"0014"}) : QStringList());
+    }
+}
+
+TEST_F(Pos7, StartHoldResumeAndCancelWords) {
+    posope_frm* w = Open7({'1', '0', 0});
+    ASSERT_TRUE(w);
+    Amp().ClearLog();
+    w->Text3->setText("999999");
+    w->Command1_Click(0);
+    EXPECT_EQ(Sent(),
+              QStringList({"2A 05", "2A 09", "05 E2", "84 E2100000C8", "05 E3", "84 E3100003E8",
+                           "05 E4", "84 E4100003E8", "05 E5", "84 E5100F423F", "05 E6",
+                           "84 E610000000", "A1 00000A0001", "A1 00000A0801"}))
+        << Dump();
+    EXPECT_EQ(w->Label4[0]->text(), "999999000");
+    EXPECT_TRUE(Amp().TestState(0).moving);
+
+    Amp().ClearLog();
+    w->Command1_Click(2);
+    EXPECT_EQ(Sent(), QStringList({"2A 09", "A1 0001020001"}));
+    EXPECT_TRUE(Amp().TestState(0).paused);
+
+    Amp().ClearLog();
+    w->Command1_Click(0);
+    EXPECT_EQ(Sent(),
+              QStringList({"2A 05", "2A 09", "A1 0000020001", "A1 0001020001", "A1 0000020001"}))
+        << "resumed, nothing written: " << Dump();
+    EXPECT_FALSE(Amp().TestState(0).paused);
+
+    w->Command1_Click(2); // hold again
+    Amp().ClearLog();
+    w->Command1_Click(2);
+    EXPECT_EQ(Sent(), QStringList({"2A 09", "A1 0000000001"}));
+    EXPECT_FALSE(Amp().TestState(0).moving) << "cancelled";
+}
+
+TEST_F(Pos7, GearOfZeroLeavesThePulsesEmpty) {
+    Start(7);
+    Amp().SetGear(0, 3, 0);
+    posope_frm* w = OpenPos();
+    ASSERT_TRUE(w);
+    w->Text3->setText("10");
+    w->Command1_Click(0);
+    EXPECT_EQ(w->Label4[0]->text(), "");
+    EXPECT_EQ(Count("A1 00000A0801"), 1) << Dump();
+}
+
+TEST_F(Pos7, ExitSendsInputWordThenRestoresTheItems) {
+    posope_frm* w = Open7({'1', '3', 131072});
+    ASSERT_TRUE(w);
+    w->Text1->setText("300");
+    w->Text3->setText(L("12.5"));
+    w->Command1_Click(0);
+    sim::Item it;
+    ASSERT_TRUE(Amp().GetItem(0, 0xE5, it));
+    EXPECT_EQ(it.raw, 1250u);
+    Amp().ClearLog();
+    w->close();
+    const QStringList s = Sent();
+    ASSERT_GE(s.size(), 6) << Dump();
+    EXPECT_EQ(s.mid(0, 6), QStringList({"A1 0000000000", "8B 201EA5", "A1 0000000000", "8B 211EA5",
+                                        "8B 221EA5", "8B 000000"}));
+    EXPECT_TRUE(s.contains("84 E513020000")) << Dump();
+    ASSERT_TRUE(Amp().GetItem(0, 0xE5, it));
+    EXPECT_EQ(it.raw, 131072u);
+    ASSERT_TRUE(Amp().GetItem(0, 0xE2, it));
+    EXPECT_EQ(it.raw, 500u);
+}
+
+} // namespace
+
+namespace {
+
+// Every amplifier type has what both windows need: rows, texts, signal
+// bits; each enters its mode, ticks once and leaves it.
+TEST_F(Pos, EveryTypeEntersAndLeavesBothModes) {
+    for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15}) {
+        for (const char* mode : {"1", "2"}) {
+            SCOPED_TRACE("type " + std::to_string(type) + " mode " + mode);
+            Start(type);
+            testop::TestPage* w = *mode == '1'
+                                      ? static_cast<testop::TestPage*>(
+                                            Enter<testop::jogope_frm>(testop::OpenJogope()))
+                                      : Enter<posope_frm>(testop::OpenPosope());
+            ASSERT_TRUE(w);
+            EXPECT_EQ(w->Entered, 1) << Dump();
+            EXPECT_EQ(Amp().TestState(0).mode, *mode);
+            if (w->Timer2->interval() == 50 && type != 1 && type != 2 && type != 3 && type != 8)
+                w->Timer2_Timer();
+            else
+                w->Timer1_Timer();
+            EXPECT_TRUE(platform::WindowFind(w->objectName()) == w) << Dump();
+            w->close();
+            EXPECT_EQ(Amp().TestState(0).mode, '0') << Dump();
+            EXPECT_EQ(msgs.Numbers(), QStringList({"0086"})) << Dump();
+            platform::WindowsReset();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TearDownLink();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The simulated amplifier's test operation seen from the wire: the guarded
+// entry, the mode, the permission after the stop pattern, and the motor's
+// ramp, move and stroke end, from the simulator's own model.
+#include "sim/ampsim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SimTestOp : public ::testing::Test {
+  protected:
+    void Open(int type) {
+        sim::AmpOptions o;
+        o.ampType = type;
+        o.sysFolder = QStringLiteral(SERVOSTAT_SYSDATA_DIR);
+        amp = std::make_unique<sim::AmpSim>(o);
+        ASSERT_TRUE(amp->Start());
+        fd = ::open(amp->SlavePath().toLatin1().constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    void TearDown() override {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // The status letter and data of the reply to one request.
+    QByteArray Ask(const QByteArray& cmd, const QByteArray& data) {
+        const QByteArray body = cmd + '\x02' + data + '\x03';
+        unsigned s = 0;
+        for (char c : body)
+            s += static_cast<unsigned char>(c);
+        const QByteArray frame =
+            '\x01' + body + QByteArray::number(s & 0xFF, 16).toUpper().rightJustified(2, '0');
+        EXPECT_EQ(::write(fd, frame.constData(), frame.size()), frame.size());
+        QByteArray got;
+        char buf[64];
+        pollfd p{fd, POLLIN, 0};
+        while (!(got.size() >= 3 && got[got.size() - 3] == '\x03') && poll(&p, 1, 1000) > 0) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+        return got.mid(1, got.size() - 4);
+    }
+    std::unique_ptr<sim::AmpSim> amp;
+    int fd = -1;
+};
+
+TEST_F(SimTestOp, ModeNeedsTheGuardedEntry) {
+    Open(5);
+    EXPECT_EQ(Ask("8B", "000001"), "D") << "no entry yet";
+    EXPECT_EQ(Ask("90", "001234"), "D") << "wrong guard";
+    EXPECT_EQ(Ask("90", "001EA5"), "A");
+    EXPECT_EQ(Ask("8B", "000001"), "A");
+    EXPECT_EQ(Ask("2A", "02"), "A0001");
+    EXPECT_EQ(Ask("8B", "000000"), "A");
+    EXPECT_EQ(Ask("2A", "02"), "A0000");
+    EXPECT_EQ(Ask("8B", "000001"), "D") << "leaving disarms";
+}
+
+TEST_F(SimTestOp, StopPatternGrantsThePermission) {
+    Open(5); // stop pattern bits 1, 6, 7; permission bit 9
+    Ask("90", "001EA5");
+    Ask("8B", "000001");
+    amp->SetPermitReads(0, 1);
+    Ask("A1", "00000000C2");
+    EXPECT_EQ(Ask("12", "80"), "A00000000");
+    EXPECT_EQ(Ask("12", "80"), "A00000200");
+}
+
+TEST_F(SimTestOp, JogRampsUpTurnsAndRampsDown) {
+    Open(5);
+    Ask("90", "001EA5");
+    Ask("8B", "000001");
+    Ask("A0", "110BB8");     // 3000 r/min
+    Ask("A0", "1000000064"); // 100 ms
+    Ask("A1", "00000010C2"); // forward
+    QThread::msleep(20);
+    const sim::TestOp a = amp->TestState(0);
+    EXPECT_GT(a.vel, 0.0);
+    EXPECT_LT(a.vel, 3000.0) << "still ramping";
+    QThread::msleep(150);
+    EXPECT_DOUBLE_EQ(amp->TestState(0).vel, 3000.0);
+    EXPECT_GT(amp->TestState(0).pos, a.pos);
+    Ask("A1", "00000000C2"); // stop pattern
+    QThread::msleep(150);
+    EXPECT_DOUBLE_EQ(amp->TestState(0).vel, 0.0);
+}
+
+TEST_F(SimTestOp, MoveEndsAtItsTargetOrTheStrokeEnd) {
+    Open(5);
+    Ask("90", "001EA5");
+    Ask("8B", "000002");
+    Ask("A0", "110BB8");
+    Ask("A0", "1000000032");
+    EXPECT_EQ(Ask("A0", "1200010000"), "A"); // 65536 pulses forward
+    for (int i = 0; i < 300 && amp->TestState(0).moving; ++i)
+        QThread::msleep(5);
+    EXPECT_DOUBLE_EQ(amp->TestState(0).pos, 65536.0);
+    amp->SetStrokeEnds(0, 1e9, 0.0);
+    EXPECT_EQ(Ask("A0", "12FFFE0000"), "A"); // 131072 back: 65536 past the end
+    for (int i = 0; i < 300 && amp->TestState(0).moving; ++i)
+        QThread::msleep(5);
+    EXPECT_DOUBLE_EQ(amp->TestState(0).pos, 0.0);
+    EXPECT_EQ(Ask("2A", "05"), "A00000002") << "reverse no longer allowed";
+    EXPECT_EQ(Ask("A0", "13FFFF"), "D") << "the stop is guarded";
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// Items hidden or disabled by type on the tuning dialogs, the filter enable
+// rules (nested runs included) and the parameter monitor fill.
+#include "tunfixture.h"
+
+#include "tuning/tundialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
+
+using namespace tuning;
+using sslink::Sys;
+
+namespace {
+
+class Layout : public tuntest::TunFixture {};
+
+bool Shown(QWidget* w, const char* name) {
+    QWidget* c = Ctl(w, QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c && !c->isHidden();
+}
+bool Enabled(QWidget* w, const char* name) {
+    QWidget* c = Ctl(w, QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c && c->isEnabled();
+}
+
+TEST(LayoutRules, WritePagesAndFilterPageByType) {
+    struct Case {
+        int type;
+        const char* window;
+        const char* control;
+        bool shown;
+    } cases[] = {
+        {10, "ampprwrtmn11_frm", "Label8", true},
+        {11, "ampprwrtmn11_frm", "Label8", false},
+        {11, "ampprwrtmn11_frm", "Label6(19)", false},
+        {14, "ampprwrtmn11_frm", "Label12(4)", false},
+        {14, "ampprwrtmn11_frm", "Label6(19)", true},
+        // Element 3 of Label12 stays on the second manual mode's page.
+        {14, "ampprwrtmn21_frm", "Label12(3)", true},
+        {11, "ampprwrtmn21_frm", "Label12(5)", false},
+        {13, "ampprwrtmn21_frm", "Label12(3)", true},
+        {14, "ampprwrtmn22_frm", "Label10(4)", false},
+        {12, "ampprwrtmn22_frm", "Label10(4)", true},
+        {10, "ampprwrtrl2_frm", "Label20(0)", false},
+        {11, "ampprwrtrl2_frm", "Label20(0)", true},
+        {13, "ampprwrtrl2_frm", "Label2", false},
+        {14, "ampprwrtrl2_frm", "Label20(3)", false},
+        {11, "fltset_frm", "Combo6", false},
+        {14, "fltset_frm", "Combo6", true},
+        {11, "ampprwrtmn12_frm", "Label3(3)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.window << " " << c.control);
+        Sys().Reset();
+        Sys().AmpType = c.type;
+        Sys().TunDigitPos = 2;
+        tundlg_frm w(QLatin1String(c.window));
+        SetTuneLayout(&w);
+        EXPECT_EQ(Shown(&w, c.control), c.shown);
+    }
+}
+
+TEST(LayoutRules, InertiaRowDisabledInAutoModeOneOnEveryType) {
+    for (int type : {10, 11, 13, 14, 15}) {
+        for (const char* mode : {"0105", "0205"}) {
+            Sys().Reset();
+            Sys().AmpType = type;
+            Sys().TunDigitPos = type == 11 || type == 13 ? 4 : 2;
+            Sys().TunVal[2] = type == 11 || type == 13 ? QString("000") + mode[1] : mode;
+            tundlg_frm w(QStringLiteral("ampprwrtrl2_frm"));
+            SetTuneLayout(&w);
+            EXPECT_EQ(Enabled(&w, "Label6(1)"), mode[1] != '1') << type << mode;
+            EXPECT_EQ(Enabled(&w, "Label1(18)"), mode[1] != '1') << type << mode;
+        }
+    }
+}
+
+TEST(LayoutRules, FilterBoxesExcludeEachOtherByType) {
+    // Steps: check boxes clicked in order; then the expected states.
+    struct Case {
+        int type;
+        std::vector<const char*> clicks;
+        std::vector<const char*> checked, unchecked, enabled, disabled;
+    } cases[] = {
+        // Filter 1 turns adaptive suppression off, with its sensitivity and hold.
+        {10,
+         {"Check4", "Check5", "Check2"},
+         {"Check2"},
+         {"Check4", "Check5"},
+         {"Combo3", "Combo4", "Check3"},
+         {"Combo2", "Check5"}},
+        // Adaptive suppression turns filter 1 off.
+        {12,
+         {"Check2", "Check4"},
+         {"Check4"},
+         {"Check2"},
+         {"Combo2", "Check5", "Check3"},
+         {"Combo3", "Combo4"}},
+        // Filter 2 is free on these types.
+        {14, {"Check3", "Check4"}, {"Check3", "Check4"}, {}, {"Combo5", "Combo6", "Combo2"}, {}},
+        // On the unit types filter 2 and adaptive suppression exclude each other.
+        {11,
+         {"Check4", "Check5", "Check3"},
+         {"Check3"},
+         {"Check4", "Check5"},
+         {"Combo5", "Combo6", "Check2"},
+         {"Combo2", "Check5"}},
+        {13,
+         {"Check3", "Check2", "Check4"},
+         {"Check2", "Check4"},
+         {"Check3"},
+         {"Combo3", "Combo4", "Combo2", "Check5"},
+         {"Combo5", "Combo6"}},
+        // Adaptive suppression off takes the hold with it.
+        {15, {"Check4", "Check5", "Check4"}, {}, {"Check4", "Check5"}, {}, {"Combo2", "Check5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Sys().Reset();
+        Sys().AmpType = c.type;
+        tundlg_frm w(QStringLiteral("fltset_frm"));
+        for (const char* n : c.clicks)
+            w.findChild<QCheckBox*>(QLatin1String(n))->click();
+        for (const char* n : c.checked)
+            EXPECT_TRUE(w.findChild<QCheckBox*>(QLatin1String(n))->isChecked()) << n;
+        for (const char* n : c.unchecked)
+            EXPECT_FALSE(w.findChild<QCheckBox*>(QLatin1String(n))->isChecked()) << n;
+        for (const char* n : c.enabled)
+            EXPECT_TRUE(Enabled(&w, n)) << n;
+        for (const char* n : c.disabled)
+            EXPECT_FALSE(Enabled(&w, n)) << n;
+    }
+}
+
+TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
+    struct Case {
+        int type, variant, code;
+        const char *l7, *l11, *l19;
+    } cases[] = {
+        {10, 0, 0, "37", "33.7", "52.5"}, // entry 3 first; 150% of entry 4
+        {10, 0, 2, "35", "", "52.5"},     // reduced set: entry 4 first
+        {15, 1, 2, "37", "33.7", "52.5"}, // the full set on this variant
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << "/" << c.code);
+        Start(c.type, c.variant);
+        Sys().TunMode[0] = c.code;
+        SetDec(8, 1, 20);    // 2.0
+        SetDec(12, 1, 1500); // 150.0
+        SetDec(13, 0, 150);
+        auto* w = new tundlg_frm(QStringLiteral("ampprmoni1_frm"));
+        platform::WindowLoad(w, QStringLiteral("ampprmoni1_frm"));
+        w->Timer1_Timer();
+        EXPECT_EQ(w->LabelNamed("Label6")->text(), QStringLiteral("2.0"));
+        EXPECT_EQ(w->LabelNamed("Label7")->text(), QLatin1String(c.l7));
+        EXPECT_EQ(w->LabelNamed("Label11")->text(), QLatin1String(c.l11));
+        EXPECT_EQ(w->LabelNamed("Label18")->text(), QStringLiteral("3.0"));
+        EXPECT_EQ(w->LabelNamed("Label19")->text(), QLatin1String(c.l19));
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        TearDown();
+    }
+}
+
+TEST_F(Layout, MonitorReadFailureShowsZeroAndClosingStopsTheFill) {
+    Start(10);
+    auto* w = new tundlg_frm(QStringLiteral("ampprmoni2_frm"));
+    platform::WindowLoad(w, QStringLiteral("ampprmoni2_frm"));
+    sim::Fault f;
+    f.kind = sim::FaultKind::ErrorLetter;
+    Amp().PushFault(f, 4);
+    w->Timer1_Timer();
+    EXPECT_EQ(w->LabelNamed("Label6")->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(w->LabelNamed("Label7")->text(), QStringLiteral("37"));
+    EXPECT_EQ(boxes.Numbers(), QStringList({"0002"}));
+    QList<QByteArray> items = Reads(); // the failed one was sent up to four times
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    EXPECT_EQ(items, Dns({8, 3, 4, 5, 6, 7}));
+
+    // Closing while a fill runs: the labels stay, no further reads.
+    w->LabelNamed("Label7")->setText(QStringLiteral("old"));
+    Amp().ClearLog();
+    int closing = 1;
+    MoniTunePara(w, closing);
+    EXPECT_EQ(Reads(), Dns({8}));
+    EXPECT_EQ(w->LabelNamed("Label6")->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(w->LabelNamed("Label7")->text(), QStringLiteral("old"));
+
+    // The close button stops the timer and the window goes.
+    w->Timer1->start();
+    w->Command1_Click(0);
+    EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprmoni2_frm")));
+}
+
+} // namespace

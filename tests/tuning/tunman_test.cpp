@@ -1,0 +1,297 @@
+// The manual tuning pages through the window against the simulated
+// amplifier: opening per type, the values shown, the gain boxes' checks,
+// continuous writing, dimming by control mode and damaged data files.
+#include "tunfixture.h"
+
+#include "tuning/tunman.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+using namespace tuning;
+using sslink::Sys;
+
+namespace {
+
+class Tunman : public tuntest::TunFixture {
+  public:
+    tunman_frm* Open(int mode) {
+        QWidget* w = mode == 1 ? OpenTunman1() : OpenTunman2();
+        tuning::Hooks().ShowDialog = [this](const QString& n) { dialogs << n; };
+        auto* p = qobject_cast<tunman_frm*>(w);
+        if (p)
+            p->Form_Activate();
+        return p;
+    }
+    static void Enter(QWidget* box) {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &k);
+    }
+    static void Leave(QWidget* box) {
+        QFocusEvent f(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &f);
+    }
+};
+
+TEST_F(Tunman, OpensPerTypeAndShowsTheAmplifierValues) {
+    struct Case {
+        int type, mode;
+        std::vector<const char*> values; // gain boxes in order
+        bool varGainShown, cmdFilterEnabled;
+    } cases[] = {
+        {10, 1, {"37", "817", "33.7"}, true, true},
+        {10, 2, {"37", "823", "35", "817", "33.7"}, true, true},
+        {11, 1, {"37", "817", "33.7"}, false, false},
+        {13, 2, {"37", "823", "35", "817", "33.7"}, false, false},
+        {14, 1, {"37", "817", "33.7"}, true, false},
+        {15, 2, {"37", "823", "35", "817", "33.7"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " mode " << c.mode);
+        Start(c.type);
+        Sys().TunVal[9] = QStringLiteral("stale");
+        tunman_frm* p = Open(c.mode);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->windowTitle(), c.mode == 1 ? QStringLiteral("Manual Tuning 1")
+                                                : QStringLiteral("Manual Tuning 2"));
+        EXPECT_EQ(p->Text8->text(), QStringLiteral("7.0"));
+        ASSERT_EQ(p->Gain.size(), c.values.size());
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(p->Gain[i]->text(), QLatin1String(c.values[i])) << i;
+        EXPECT_NE(Sys().TunVal[9], QStringLiteral("stale")); // cleared, then read
+        EXPECT_EQ(!p->Check1->isHidden(), c.varGainShown);
+        EXPECT_EQ(p->Command14->isEnabled(), c.cmdFilterEnabled);
+        EXPECT_FALSE(p->Command2->isEnabled());
+        EXPECT_EQ(Tun().TunOnline, 0);
+        EXPECT_EQ(p->UpDown1[0]->Max, 2000);
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        // A second activation reads nothing more.
+        Amp().ClearLog();
+        p->Form_Activate();
+        EXPECT_TRUE(Reads().isEmpty());
+        TearDown();
+    }
+}
+
+TEST_F(Tunman, GainBoxTakesPlainDigitsWithinItsRange) {
+    Start(10);
+    tunman_frm* p = Open(1); // box 0: entry 3, 1 to 2000
+    struct Case {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"12.5", false}, {"-5", false},  {" 12", false}, {"", false},    {"0", false},
+        {"2001", false}, {"1e2", false}, {"1", true},    {"2000", true}, {"120", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.shown.clear();
+        Sys().TunVal[3] = QStringLiteral("keep");
+        p->Gain[0]->setText(QLatin1String(c.text));
+        Enter(p->Gain[0]);
+        EXPECT_EQ(p->LastCheck, c.accepted);
+        EXPECT_EQ(Sys().TunVal[3], c.accepted ? QLatin1String(c.text) : QLatin1String("keep"));
+        EXPECT_EQ(boxes.Numbers(), c.accepted ? QStringList() : QStringList({"9300"}));
+        if (!c.accepted) {
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("3 : ( 1 - 2000 )")));
+            EXPECT_EQ(p->Gain[0]->selectedText(), QLatin1String(c.text));
+        }
+    }
+    EXPECT_TRUE(Writes().isEmpty()); // continuous writing is off
+}
+
+TEST_F(Tunman, ContinuousWritingSendsAcceptedValuesAtOnce) {
+    Start(10);
+    SetHex(2, 0x030C); // manual mode 1
+    tunman_frm* p = Open(1);
+    p->Command9->click();
+    EXPECT_EQ(Tun().TunOnline, 1);
+    EXPECT_FALSE(p->Command8->isEnabled());
+    EXPECT_EQ(Writes(), Dns({8, 3, 6, 7, 9, 10, 11, 19, 20}));
+
+    Amp().ClearLog();
+    p->Gain[1]->setText(QStringLiteral("900"));
+    Enter(p->Gain[1]);
+    Leave(p->Gain[1]); // Enter, then leaving: the same value twice
+    EXPECT_EQ(Writes(), Dns({6, 6}));
+    EXPECT_EQ(Param(6).raw, 900u);
+
+    Amp().ClearLog();
+    p->Text8->setText(QStringLiteral("12.3"));
+    Enter(p->Text8);
+    EXPECT_EQ(Writes(), Dns({8}));
+    EXPECT_EQ(Param(8).raw, 123u);
+    EXPECT_EQ(p->Text8->text(), QStringLiteral("12.3"));
+
+    // Off: only the cache changes.
+    p->Command9->click();
+    Amp().ClearLog();
+    p->Gain[2]->setText(QStringLiteral("40"));
+    Enter(p->Gain[2]);
+    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_EQ(Sys().TunVal[7], QStringLiteral("40"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Tunman, UpDownStepsWithinRangeOnlyOnTheActivePage) {
+    Start(10);
+    tunman_frm* p = Open(2); // box 2: entry 4, 1 to 1000
+    p->Gain[2]->setText(QStringLiteral("1000"));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    // Not the active window: the box changes, nothing is accepted.
+    p->UpDown1[2]->Step(-1);
+    EXPECT_EQ(p->Gain[2]->text(), QStringLiteral("999"));
+    EXPECT_EQ(Sys().TunVal[4], QStringLiteral("35"));
+
+    p->show();
+    QApplication::setActiveWindow(p);
+    ASSERT_EQ(QApplication::activeWindow(), p);
+    p->UpDown1[2]->Step(1);
+    EXPECT_EQ(Sys().TunVal[4], QStringLiteral("1000"));
+    p->UpDown1[2]->Step(1); // at Max: no change
+    EXPECT_EQ(p->Gain[2]->text(), QStringLiteral("1000"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Tunman, ControlModeDimsAtLoadAndPicksTheWritePage) {
+    struct Case {
+        int type, variant, code, mode;
+        std::vector<const char*> disabled, enabled;
+        const char* writePage;
+    } cases[] = {
+        {10,
+         0,
+         2,
+         1,
+         {"Text7(0)", "UpDown1(0)", "Label1"},
+         {"Text8", "Text7(1)", "Command14"},
+         "ampprwrtmn12_frm"},
+        {10, 0, 3, 2, {"Text1(0)"}, {"Text1(2)", "Text1(1)"}, "ampprwrtmn22_frm"},
+        {15, 1, 2, 1, {}, {"Text7(0)", "Text8"}, "ampprwrtmn12_frm"},
+        {10,
+         0,
+         4,
+         1,
+         {"Text8", "Text7(0)", "Text7(1)", "Text7(2)", "Check1", "Label20", "Command14"},
+         {"Command8"},
+         "ampprwrtflt_frm"},
+        {10,
+         0,
+         4,
+         2,
+         {"Text8", "Text1(4)", "UpDown1(3)", "Check1", "Label28"},
+         {},
+         "ampprwrtflt_frm"},
+        {10, 0, 0, 2, {}, {"Text1(0)", "Text8"}, "ampprwrtmn22_frm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " code " << c.code << " mode " << c.mode);
+        Start(c.type, c.variant);
+        Sys().TunMode[0] = c.code;                                 // as the main window stores it
+        SetHex(24, quint32(c.variant == 1 ? c.code - 2 : c.code)); // what the read finds
+        tunman_frm* p = Open(c.mode);
+        for (const char* n : c.disabled)
+            EXPECT_FALSE(Ctl(p, QLatin1String(n))->isEnabled()) << n;
+        for (const char* n : c.enabled)
+            EXPECT_TRUE(Ctl(p, QLatin1String(n))->isEnabled()) << n;
+        p->Command8->click();
+        EXPECT_EQ(dialogs, QStringList({QLatin1String(c.writePage)}));
+        TearDown();
+    }
+}
+
+TEST_F(Tunman, ButtonsOpenTheirDialogsAndClosingClearsThePageCode) {
+    Start(10);
+    tunman_frm* p = Open(1);
+    p->Check1->click();
+    EXPECT_TRUE(p->Command2->isEnabled());
+    p->Command8->click();
+    p->Command11->click();
+    p->Command15->click();
+    p->Command14->click();
+    EXPECT_EQ(dialogs,
+              QStringList({"ampprwrtmn11_frm", "ampprmoni1_frm", "fltset_frm", "comflt1_frm"}));
+    Sys().TunMode[1] = 3;
+    Tun().TunOnline = 1;
+    p->Command7->click();
+    EXPECT_EQ(Sys().TunMode[1], 0);
+    EXPECT_EQ(Tun().TunOnline, 1); // kept until the next page loads
+    EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("tunman1_frm")));
+}
+
+TEST_F(Tunman, DamagedDataFilesGiveMessagesWithoutCrash) {
+    // A tuning table cut short: the ranges cannot be set.
+    Start(10);
+    folder.Write("paratun.dat", "TUN01    0     19      0  BLK\r\n");
+    Sys().TunTbl.clear();
+    sslink::ParaTblLoadAll();
+    tunman_frm* p = Open(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(boxes.Numbers().contains(QStringLiteral("0039")));
+    TearDown();
+
+    // Display texts missing: the page does not open.
+    Start(10);
+    folder.Write(Sys().DispTextFile, QByteArray());
+    EXPECT_EQ(OpenTunman1(), nullptr);
+    EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("tunman1_frm")));
+    EXPECT_EQ(boxes.Numbers(), QStringList({"0039"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(UpDownControl, StepsToWholeNumbersWithinItsLimits) {
+    struct Case {
+        const char* text;
+        int direction;
+        const char* result;
+        bool changed;
+    } cases[] = {
+        {"5", 1, "6", true},      {"5", -1, "4", true},   {"33.7", 1, "34", true},
+        {"33.7", -1, "33", true}, {"50", 1, "50", false}, {"0", -1, "0", false},
+        {"abc", 1, "0", true},    {"52", 1, "50", true}, // beyond Max: back inside
+    };
+    for (const Case& c : cases) {
+        tuning::UpDown u;
+        QLineEdit box;
+        u.Min = 0;
+        u.Max = 50;
+        u.Buddy = &box;
+        int changes = 0;
+        QObject::connect(&u, &tuning::UpDown::Change, [&] { ++changes; });
+        box.setText(QLatin1String(c.text));
+        u.Step(c.direction);
+        EXPECT_EQ(box.text(), QLatin1String(c.result)) << c.text << " " << c.direction;
+        EXPECT_EQ(changes, c.changed ? 1 : 0) << c.text << " " << c.direction;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Tunman, ReopeningReadsAgainWithContinuousWritingOff) {
+    Start(10);
+    tunman_frm* p = Open(2);
+    p->Command9->click();
+    ASSERT_EQ(Tun().TunOnline, 1);
+    p->Command7->click();
+    QApplication::processEvents();
+    SetDec(5, 0, 1234);
+    Amp().ClearLog();
+    p = Open(2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Tun().TunOnline, 0);
+    EXPECT_EQ(p->Gain[1]->text(), QStringLiteral("1234"));
+    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_FALSE(Reads().isEmpty());
+}
+
+} // namespace
