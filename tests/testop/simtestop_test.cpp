@@ -69,6 +69,31 @@ TEST_F(SimTestOp, ModeNeedsTheGuardedEntry) {
     EXPECT_EQ(Ask("8B", "000001"), "D") << "leaving disarms";
 }
 
+// Test operation and the machine analyser share the one test-mode state:
+// the mode chosen by either shows in both reads, and either exit ends it.
+TEST_F(SimTestOp, OneTestModeForTestOperationAndAnalyser) {
+    Open(10);
+    EXPECT_EQ(Ask("8B", "000006"), "D") << "no entry yet";
+    EXPECT_EQ(Ask("90", "001EA5"), "A");
+    EXPECT_TRUE(amp->TestModeOn(0));
+    EXPECT_EQ(Ask("8B", "000006"), "A");
+    EXPECT_EQ(Ask("00", "12").right(1), "6");
+    EXPECT_EQ(Ask("2A", "02").right(1), "6");
+    EXPECT_EQ(Ask("AD", "001EA5"), "A") << "an excitation starts in analyser mode";
+    EXPECT_EQ(Ask("8B", "000001"), "A") << "switch to JOG within the entry";
+    EXPECT_EQ(Ask("00", "12").right(1), "1");
+    EXPECT_EQ(Ask("AD", "001EA5"), "D") << "no excitation outside analyser mode";
+    EXPECT_EQ(Ask("90", "101EA5"), "A");
+    EXPECT_FALSE(amp->TestModeOn(0));
+    EXPECT_EQ(Ask("2A", "02").right(1), "0") << "leaving the entry leaves the mode";
+    EXPECT_EQ(Ask("8B", "000001"), "D");
+    EXPECT_EQ(Ask("8B", "100001"), "C") << "no second selection request";
+    amp->SetConfirm(0, '0');
+    EXPECT_EQ(Ask("00", "40"), "A0000");
+    amp->SetAnaSide(0, '0', true, 0);
+    EXPECT_EQ(Ask("00", "40"), "A0001") << "one answer for both windows";
+}
+
 TEST_F(SimTestOp, StopPatternGrantsThePermission) {
     Open(5); // stop pattern bits 1, 6, 7; permission bit 9
     Ask("90", "001EA5");
