@@ -2,6 +2,7 @@
 // analyser mode (the test-mode state is test operation's), the excitation settings, and excitation
 // runs whose samples come from a two-inertia machine (machine_sim.h) at the sample period set.
 #include "sim/ampsim.h"
+#include "sim/ampsim_text.h"
 
 #include "machine_sim.h"
 
@@ -16,10 +17,6 @@ bool HexText(const QByteArray& t) {
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
-}
-
-QByteArray Hex(quint32 v, int digits) {
-    return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0').right(digits);
 }
 
 // Rated torque of the simulated motor (N m) at amplitude setting 100, and
