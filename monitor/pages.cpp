@@ -1,6 +1,7 @@
 #include "monitor/pages.h"
 
 #include "monitor/alarm_frm.h"
+#include "monitor/alarmhis_frm.h"
 #include "monitor/monidsp_frm.h"
 
 #include <iterator>
@@ -19,6 +20,7 @@ template <class T> bool Load(QWidget* w) {
 
 const PageEntry kPages[] = {
     {"alarm_frm", &Make<alarm_frm>, &Load<alarm_frm>},       // Alarm menu, item 0
+    {"alarmhis_frm", &Make<alarmhis_frm>, &Load<alarmhis_frm>}, // Alarm menu, item 1
     {"monidsp_frm", &Make<monidsp_frm>, &Load<monidsp_frm>}, // Monitor menu, item 0
 };
 

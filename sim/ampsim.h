@@ -117,6 +117,15 @@ inline constexpr char GuardValue[] = "1EA5";
 char StationChar(int n);
 int StationNumber(char c);
 
+// One entry of the amplifier's alarm history: the alarm number (0: the
+// entry is empty and reads "FF"), the hours of operation at which it
+// occurred and, on types 10 to 15, a detail code.
+struct HistEntry {
+    int alarm = 0;
+    quint32 hours = 0;
+    int detail = 0;
+};
+
 class AmpSim {
 public:
     explicit AmpSim(AmpOptions o = {});
@@ -191,6 +200,10 @@ public:
     void SetGear(int station, qint16 num, qint16 den);
     void SetAlarmOnMode(int station, int alarmNo); // raised when a mode is selected
     TestOp TestState(int station); // advanced to now
+    // Alarm history (ampsim_alarmhis.cpp): its entries, newest first, and
+    // how often it was cleared.
+    void SetHistory(int station, std::vector<HistEntry> h);
+    std::vector<HistEntry> History(int station) const;
     // Positioning-program memory of a served station (tests read and set it).
     PrgMemory Program(int station) const;
     void SetProgram(int station, const PrgMemory& m);
@@ -235,6 +248,7 @@ private:
         GraphSim graph;
         TestOp top;
         PrgMemory prg;
+        std::vector<HistEntry> history;
     };
     struct Reply {
         char status = 'A';
@@ -285,6 +299,8 @@ private:
     Reply TestReadCmd(Station& st, const QByteArray& data);
     void TestAdvance(Station& st);
     void TestSeed(Station& st);
+    Reply HistRead(Station& st, const QByteArray& data);
+    Reply HistClear(Station& st, const QByteArray& data);
     Reply PrgRead(Station& st, const QByteArray& data);
     Reply PrgWrite(Station& st, const QByteArray& data);
     Reply PrgArgMin(Station& st, const QByteArray& data);
