@@ -130,4 +130,32 @@ TEST_F(AlarmHis, LinkFailures) {
     EXPECT_TRUE(Requests().isEmpty());
 }
 
+TEST_F(AlarmHis, DamagedAlarmFileGivesMessageAndNoCrash) {
+    auto rec = [](const char* code, const char* count) {
+        return (QByteArray(code).leftJustified(3, ' ') + QByteArray(count).leftJustified(2, ' ') +
+                QByteArray("AL.x").leftJustified(9, ' ') +
+                QByteArray("Name").leftJustified(23, ' ') + QByteArray(90, ' ') + "\r\n");
+    };
+    struct Case {
+        const char* name;
+        QByteArray file; // empty: no file
+    } cases[] = {{"lines past the end", rec("10", "05")}, {"no file", QByteArray()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        StartType(5);
+        boxes.shown.clear();
+        if (c.file.isEmpty())
+            QFile::remove(folder.File("alm050.dat"));
+        else
+            folder.Write("alm050.dat", c.file);
+        SeedHistory();
+        auto w = testsupport::OpenForm<alarmhis_frm>("alarmhis_frm");
+        Settle();
+        EXPECT_FALSE(w && w->isVisible());
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_EQ(Sys().CommErrFlag, 0) << "a closing window leaves the flag alone";
+    }
+}
+
 } // namespace
