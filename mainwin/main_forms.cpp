@@ -22,7 +22,7 @@
 namespace mainwin {
 
 void RegisterFeatureForms() {
-    for (const char* name : {"monidsp_frm", "alarm_frm"})
+    for (const char* name : {"monidsp_frm", "alarm_frm", "alarmhis_frm"})
         if (const monitor::PageEntry* e = monitor::PageFind(QLatin1String(name)))
             FormTableSet(QLatin1String(name), FormEntry{e->make, e->load, {}, {}});
     FormTableSet(QStringLiteral("paramet_frm"),
