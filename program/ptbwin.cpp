@@ -184,7 +184,7 @@ bool poszq5k_frm::Form_Load() {
             throw sslink::RunError(9, QStringLiteral("point table rows"));
         PosCmdRows.clear();
         for (const QByteArray& r : rows)
-            PosCmdRows.push_back({r.mid(5, 2), r.mid(8, 2)});
+            PosCmdRows.push_back({r.mid(0, 2), r.mid(3, 2)});
         for (int c = 0; c < 7; ++c)
             Grid1->setColumnWidth(c, Tw(1000));
         if (!sslink::DispTextLoad(PosTexts, QStringLiteral("4301"), QStringLiteral("44")))
