@@ -5,6 +5,10 @@
 #include "program/prgdata.h"
 #include "program/prgprint.h"
 #include "program/prgstore.h"
+#include "program/ptbfile.h"
+#include "program/ptbwin.h"
+
+#include <QComboBox>
 
 namespace ssprog {
 
@@ -33,6 +37,16 @@ bool FileSave(QWidget*, const QString& tmp) {
     return ok;
 }
 
+// The point table's unit choice stays still while a file routine works on
+// its grid.
+template <class F> auto WithUnitLocked(QWidget* form, F f) {
+    auto* w = qobject_cast<poszq5k_frm*>(form);
+    w->Combo1->setEnabled(false);
+    auto r = f(*w);
+    w->Combo1->setEnabled(true);
+    return r;
+}
+
 } // namespace
 
 void RegisterProgramForms() {
@@ -41,6 +55,20 @@ void RegisterProgramForms() {
     ops.Save = FileSave;
     ops.Print = [](QWidget*) { PgfPrint(); };
     mainwin::FormTableRegister<prgope2_frm>(PrgDataName, ops);
+    mainwin::FormFileOps ptb;
+    ptb.Open = [](QWidget* form, const QString& path) {
+        return WithUnitLocked(form, [&](poszq5k_frm& w) { return PosFileLoad(w, path); });
+    };
+    ptb.Save = [](QWidget* form, const QString& tmp) {
+        return WithUnitLocked(form, [&](poszq5k_frm& w) { return PosFileSave(w, tmp); });
+    };
+    ptb.Print = [](QWidget* form) {
+        WithUnitLocked(form, [](poszq5k_frm& w) {
+            PosPrint(w);
+            return true;
+        });
+    };
+    mainwin::FormTableRegister<poszq5k_frm>(PtbName, ptb);
 }
 
 } // namespace ssprog

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -62,6 +63,20 @@ struct PrgMemory {
     bool writeRefused = false;
     int flipAt = -1;      // the word at this address reads back with bit 0 turned over
     int failWriteAt = -1; // a write to this address is refused with "D"
+};
+
+// The point table: `count` points answered (the number reported may exceed
+// the values held, which then read 0), the display type F1 of each column,
+// the position's own F2 (its decimals digit), the status word asked before
+// writing all, and one cell that reads back one higher than stored.
+struct PointTable {
+    int count = 31;
+    std::vector<std::array<quint32, 6>> raw;
+    std::array<char, 6> f1{'1', '1', '1', '1', '1', '1'};
+    char posF2 = '4';
+    quint32 status = 0;
+    int flipPoint = -1, flipCol = -1;
+    quint32& At(int point, int col); // grows the store
 };
 
 struct AmpOptions {
@@ -207,6 +222,9 @@ public:
     // Positioning-program memory of a served station (tests read and set it).
     PrgMemory Program(int station) const;
     void SetProgram(int station, const PrgMemory& m);
+    // Point table of a served station (ampsim_pointtbl.cpp).
+    PointTable Points(int station) const;
+    void SetPoints(int station, const PointTable& t);
 
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
@@ -249,6 +267,7 @@ private:
         TestOp top;
         PrgMemory prg;
         std::vector<HistEntry> history;
+        PointTable ptb;
     };
     struct Reply {
         char status = 'A';
@@ -307,6 +326,11 @@ private:
     Reply PrgArgMax(Station& st, const QByteArray& data);
     Reply PrgWriteStatus(Station& st, const QByteArray& data);
     Reply PrgRegCount(Station& st, const QByteArray& data);
+    Reply PtbCmd(Station& st, const QByteArray& cmd, const QByteArray& data);
+    Reply PtbCount(Station& st, const QByteArray& data);
+    Reply PtbStatus(Station& st, const QByteArray& data);
+    Reply PtbRead(Station& st, const QByteArray& cmd, const QByteArray& data);
+    Reply PtbWrite(Station& st, const QByteArray& cmd, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);

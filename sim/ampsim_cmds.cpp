@@ -128,6 +128,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"1C", &AmpSim::PrgArgMax},  {"1D", &AmpSim::PrgWriteStatus}, {"1E", &AmpSim::PrgRegCount},
     };
     auto h = table.find(cmd);
+    if (h == table.end() && cmd.size() == 2 && (cmd[0] == '5' || (cmd[0] == 'D' && cmd[1] != '0')))
+        return PtbCmd(st, cmd, data); // point table "50"-"57", "D1"-"D6"
     if (h == table.end())
         return {'B', {}};
     return (this->*h->second)(st, data);

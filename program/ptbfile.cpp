@@ -1,0 +1,166 @@
+#include "program/ptbfile.h"
+
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/stations.h"
+#include "platform/printer.h"
+#include "program/prgprint.h"
+#include "program/ptbwin.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTableWidget>
+
+namespace ssprog {
+
+namespace {
+
+constexpr int kWidth[7] = {4, 12, 7, 7, 7, 7, 2};
+constexpr int kPrintX[7] = {250, 650, 2650, 4150, 5650, 7150, 8650};
+constexpr int kMaxRecords = 255; // a point travels as two hexadecimal digits
+
+bool Numeric(const QString& t, bool integer) {
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    if (integer)
+        t.toLongLong(&ok);
+    else
+        t.toDouble(&ok); // "." here, whatever the locale
+    return ok;
+}
+
+} // namespace
+
+QByteArray PosFileRec(const QStringList& cells) {
+    QByteArray rec;
+    for (int c = 0; c < 7; ++c) {
+        QString t = cells.value(c);
+        if (c > 0)
+            t.replace(QLatin1Char(','), QLatin1Char('.'));
+        rec += t.toLatin1().left(kWidth[c]).leftJustified(kWidth[c], ' ');
+    }
+    return rec + "\r\n";
+}
+
+bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows) {
+    rows.clear();
+    const qsizetype n = bytes.size() / PosRecLen;
+    if (n < 1 || n > kMaxRecords)
+        return false;
+    for (qsizetype r = 0; r < n; ++r) {
+        const QByteArray rec = bytes.mid(r * PosRecLen, PosRecLen);
+        if (rec.mid(46, 2) != "\r\n")
+            return false;
+        QStringList f;
+        int at = 0;
+        for (int c = 0; c < 7; ++c) {
+            QString t = QString::fromLatin1(rec.mid(at, kWidth[c]));
+            at += kWidth[c];
+            while (t.endsWith(QLatin1Char(' ')))
+                t.chop(1);
+            // The "------" of a read-only item is kept as it was shown.
+            if (!(c > 0 && t == QStringLiteral("------")) && !Numeric(t.trimmed(), c != 1))
+                return false;
+            f << t;
+        }
+        rows.push_back(f);
+    }
+    return true;
+}
+
+bool PosFileLoad(poszq5k_frm& w, const QString& path) {
+    QFile f(path);
+    std::vector<QStringList> rows;
+    if (!f.open(QIODevice::ReadOnly)) {
+        sslink::MsgShow(QStringLiteral("0012"), QStringLiteral(" ") + path, 48);
+        return false;
+    }
+    // Checked whole before the grid changes: a damaged file loses nothing.
+    if (!PosFileParse(f.readAll(), rows)) {
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + path, 48);
+        return false;
+    }
+    Ptb().PosLoading = 1;
+    QTableWidget& g = *w.Grid1;
+    g.setRowCount(int(rows.size()) + 1);
+    const QString sep = QLocale().decimalPoint();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        QStringList f7 = rows[r];
+        f7[1].replace(QLatin1Char('.'), sep);
+        for (int c = 0; c < 7; ++c) {
+            QTableWidgetItem* it = g.item(int(r) + 1, c);
+            if (!it)
+                g.setItem(int(r) + 1, c, it = new QTableWidgetItem);
+            it->setText(f7[c]);
+        }
+        g.setRowHeight(int(r) + 1, g.rowHeight(0));
+    }
+    const QString p1 = GridText(g, 1, 1);
+    const qsizetype i = p1.indexOf(sep);
+    const char digit = char('0' + (i < 0 ? 0 : int(p1.size() - i)));
+    for (int k = 0; k < 4; ++k)
+        if (poszq5k_frm::UnitDigit(k) == digit)
+            w.Combo1->setCurrentIndex(k);
+    w.PosGridTop();
+    Ptb().PosLoading = 0;
+    return true;
+}
+
+bool PosFileSave(poszq5k_frm& w, const QString& path) {
+    QTableWidget& g = *w.Grid1;
+    g.setCurrentCell(1, 1);
+    if (GridText(g, 1, 1).isEmpty()) {
+        sslink::MsgShow(QStringLiteral("0013"), QString(), 48);
+        return false;
+    }
+    QByteArray all;
+    for (int r = 1; r < g.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 7; ++c)
+            cells << GridText(g, r, c);
+        all += PosFileRec(cells);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(all) != all.size() || !f.commit()) {
+        sslink::MsgShow(QStringLiteral("0012"), QStringLiteral(" ") + path, 48);
+        return false;
+    }
+    w.PosGridTop();
+    return true;
+}
+
+void PosPrint(poszq5k_frm& w, PrgPrinter& prn) {
+    QTableWidget& g = *w.Grid1;
+    if (prn.Begin()) {
+        prn.FontSize(12);
+        const int lh = prn.LineHeight();
+        int y = 0;
+        prn.Text(250, y, w.Label1[1]->text() + QStringLiteral(" ") + w.Label2->text());
+        y += lh;
+        for (int c = 0; c < 7; ++c)
+            prn.Text(kPrintX[c], y, GridText(g, 0, c));
+        y += lh;
+        prn.Text(0, y, QString(95, QLatin1Char('-')));
+        y += lh;
+        for (int r = 1; r < g.rowCount() && !prn.Failed(); ++r, y += lh)
+            for (int c = 0; c < 7; ++c)
+                prn.Text(kPrintX[c], y, GridText(g, r, c).left(kWidth[c]).leftJustified(kWidth[c]));
+    }
+    prn.EndDoc();
+    w.PosGridTop();
+}
+
+void PosPrint(poszq5k_frm& w) {
+    QPrinter printer;
+    if (!platform::PrinterSetup(printer, &w))
+        return;
+    QtPrgPrinter prn(printer);
+    PosPrint(w, prn);
+}
+
+} // namespace ssprog

@@ -1,0 +1,34 @@
+#pragma once
+// Point-table files: one 48-byte record per point (number, position, speed,
+// acceleration, deceleration, dwell, auxiliary code, CR LF), fixed-width
+// blank-padded fields, "." as decimal separator whatever the locale.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ssprog {
+
+class poszq5k_frm;
+class PrgPrinter;
+
+constexpr int PosRecLen = 48;
+
+// One record from seven cell texts ("," becomes "."; cut or padded).
+QByteArray PosFileRec(const QStringList& cells);
+// The seven fields of every record of `bytes`; false (and `rows` empty) when
+// the bytes are not a point-table file: shorter than a record, more points
+// than a table holds, a record without its line end, or a field that is not
+// a number.
+bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows);
+
+// Fills the window's grid from file `path`; false after a message, with the
+// grid as it was.
+bool PosFileLoad(poszq5k_frm& w, const QString& path);
+// Writes the grid whole to `path`; false after a message, no file written.
+bool PosFileSave(poszq5k_frm& w, const QString& path);
+void PosPrint(poszq5k_frm& w, PrgPrinter& prn);
+void PosPrint(poszq5k_frm& w); // the print dialog's printer
+
+} // namespace ssprog

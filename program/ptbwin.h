@@ -1,0 +1,96 @@
+#pragma once
+// The point table window: the positioning points of an amplifier with
+// built-in positioning, six values a point, read, edited, inserted and
+// deleted, written with read-back and compared.
+#include "platform/windows.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace ssprog {
+
+inline const QString PtbName = QStringLiteral("poszq5k_frm");
+
+// Shared with the point-table file routines.
+struct PtbShared {
+    int PosNowCol = 1;
+    int PosLoading = 0;
+    void Reset() { *this = PtbShared{}; }
+};
+PtbShared& Ptb();
+
+// Text of a grid cell, empty when it holds none.
+QString GridText(const QTableWidget& g, int r, int c);
+
+class poszq5k_frm : public platform::Form<QWidget> {
+    Q_OBJECT
+  public:
+    explicit poszq5k_frm(QWidget* parent = nullptr);
+
+    bool Form_Load();
+    void Form_Activate();
+    void Form_Deactivate();
+    void Command1_Click(int index);
+    void Command3_Click(int index);
+    void Combo1_Click();
+    void Grid1_Click();
+    void Text1_Enter();
+    bool Form_KeyDown(int key);
+
+    QString Dataget(const QByteArray& cmd, const QByteArray& dataNo, QString& fmt);
+    int Servowrite(const QString& mode);
+    int InputChk();
+    void Poswrite();
+    void Allposread();
+    void Allposwrite();
+    void poscmp();
+    void posins();
+    void posdel();
+    void PosGridTop();
+
+    // Decimals digit of unit entry k ('4', '3', '2', '0').
+    static char UnitDigit(int k);
+    static QString DiffList(const std::vector<std::pair<int, int>>& pointsAndCells,
+                            const QString& prefix);
+
+    int PosBusy = 0, PosClosing = 0, PosLoadErr = 0;
+    std::array<double, 4> PosMin{}, PosMax{};
+    std::vector<std::pair<QByteArray, QByteArray>> PosCmdRows; // code, data number
+    QStringList PosTexts;
+
+    QLabel* Label1[3]{};
+    QLabel* Label2 = nullptr;
+    QLabel* Label3[3]{};
+    QTableWidget* Grid1 = nullptr;
+    QPushButton* Command1[4]{};
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3[2]{};
+    QComboBox* Combo1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+
+  protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    QString Cell(int r, int c) const;
+    void SetCell(int r, int c, const QString& t);
+    void CursorTo(int r, int c);
+    int CurRow() const;
+    void ClearRow(int r, const QString& zero);
+    bool CompareRun(bool writing);
+    int LastRow() const;
+    int unitNow_ = 0;
+};
+
+} // namespace ssprog

@@ -1,0 +1,434 @@
+// The point table window against the simulated amplifier (type 14 on a
+// pty), and its point-table files.
+#include "program/prgprint.h"
+#include "program/ptbfile.h"
+#include "program/ptbwin.h"
+#include "progwinfixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace ssprog;
+
+class PtbTest : public pwtest::ProgWinTest {
+  protected:
+    void SetUp() override {
+        ProgWinTest::SetUp();
+        Ptb().Reset();
+        boxes.shown.clear();
+    }
+    void TearDown() override {
+        sslink::Sys().ParaBusy = {};
+        delete ptb.data();
+        ProgWinTest::TearDown();
+    }
+    poszq5k_frm* OpenPtb() {
+        auto* w = new poszq5k_frm;
+        platform::WindowLoad(w, PtbName);
+        ptb = w;
+        if (!w->Form_Load())
+            return nullptr;
+        w->show();
+        return w;
+    }
+    QString At(int r, int c) const { return GridText(*ptb->Grid1, r, c); }
+    void Set(int r, int c, const QString& t) { ptb->Grid1->item(r, c)->setText(t); }
+    // Types `text` into cell (r, c) through the entry box.
+    void Type(int r, int c, const QString& text) {
+        ptb->Grid1->setCurrentCell(r, c);
+        ptb->Grid1_Click();
+        ptb->Text1->setText(text);
+        ptb->Text1_Enter();
+    }
+    void Table(int count, char posF2, const std::vector<std::array<quint32, 6>>& raw) {
+        sim::PointTable t;
+        t.count = count;
+        t.posF2 = posF2;
+        t.raw = raw;
+        amp_->SetPoints(0, t);
+    }
+    sim::PointTable Points() const { return amp_->Points(0); }
+    void Press(int k) {
+        ptb->Command1[k]->click();
+        amp_->WaitIdle(2000);
+    }
+
+    QPointer<poszq5k_frm> ptb;
+};
+
+TEST_F(PtbTest, OpensWithThirtyOneZeroPointsInTheFirstUnit) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    EXPECT_EQ(ptb->Grid1->rowCount(), 32);
+    EXPECT_EQ(At(31, 0), "31");
+    EXPECT_EQ(At(1, 1), "0.000");
+    EXPECT_EQ(At(31, 6), "0");
+    EXPECT_EQ(ptb->Combo1->currentText(), "1");
+    EXPECT_EQ(ptb->Grid1->currentRow(), 1);
+    EXPECT_EQ(ptb->Grid1->currentColumn(), 1);
+    EXPECT_EQ(ptb->windowTitle(), "Point Table");
+    EXPECT_EQ(ptb->PosCmdRows.size(), 14u);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(PtbTest, ReadAllFillsTheTableAndTakesTheAmplifiersUnit) {
+    std::vector<std::array<quint32, 6>> raw(40, {0, 0, 0, 0, 0, 0});
+    raw[0] = {quint32(-1234) & 0xFFFFFF, 5175, 20000, 100, 0, 3};
+    raw[39] = {500, 1, 2, 3, 4, 1};
+    Table(40, '3', raw);
+    ASSERT_NE(OpenPtb(), nullptr);
+    amp_->ClearLog();
+    Press(2);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+    ASSERT_EQ(ptb->Grid1->rowCount(), 41);
+    EXPECT_EQ(At(40, 0), "40");
+    const QStringList row1{"-12.34", "5175", "20000", "100", "0", "3"};
+    const QStringList row40{"5.00", "1", "2", "3", "4", "1"};
+    for (int c = 1; c <= 6; ++c) {
+        EXPECT_EQ(At(1, c), row1[c - 1]) << c;
+        EXPECT_EQ(At(40, c), row40[c - 1]) << c;
+    }
+    EXPECT_EQ(ptb->Combo1->currentText(), "10");
+    EXPECT_EQ(Data("50"), QByteArrayList{"00"});
+    EXPECT_EQ(Data("51").first(), "01");
+    EXPECT_EQ(Data("56").last(), "28");
+}
+
+TEST_F(PtbTest, ReadAllCapsACountBeyondTwoHexDigits) {
+    Table(300, '4', {});
+    ASSERT_NE(OpenPtb(), nullptr);
+    Press(2);
+    EXPECT_EQ(ptb->Grid1->rowCount(), 256);
+    EXPECT_EQ(Data("51").last(), "FF");
+}
+
+TEST_F(PtbTest, EntryChecksAndFormatsByColumn) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    struct Case {
+        int col;
+        QString typed, cell; // empty cell: refused with "0014"
+    } cases[] = {
+        {1, "1.23456", "1.234"}, {1, "7", "7.000"},     {1, "-999.999", "-999.999"},
+        {1, "1000", ""},         {1, "abc", ""},        {2, "5175", "5175"},
+        {2, "5176", ""},         {2, "-1", ""},         {3, "20000", "20000"},
+        {5, "20001", ""},        {6, "3", "3"},         {6, "4", ""},
+        {2, "12.9", "12"},
+    };
+    for (const Case& k : cases) {
+        boxes.shown.clear();
+        Set(2, k.col, k.col == 1 ? "0.000" : "0");
+        Type(2, k.col, k.typed);
+        if (k.cell.isEmpty()) {
+            EXPECT_EQ(boxes.Numbers(), QStringList{"0014"}) << k.typed.toStdString();
+            EXPECT_EQ(At(2, k.col), k.col == 1 ? "0.000" : "0");
+        } else {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << k.typed.toStdString();
+            EXPECT_EQ(At(2, k.col), k.cell) << k.typed.toStdString();
+        }
+    }
+    EXPECT_TRUE(amp_->Log().empty()); // nothing reaches the amplifier
+}
+
+TEST_F(PtbTest, UnitChangeMovesOnlyTheSeparator) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    Set(1, 1, "-0.005");
+    Set(2, 1, "------");
+    Set(3, 1, "123.456");
+    const struct {
+        int unit;
+        QStringList want;
+    } steps[] = {{3, {"-5", "0", "123456"}}, {1, {"-0.05", "0.00", "1234.56"}}, {2, {"-0.5", "0.0", "12345.6"}}};
+    for (const auto& s : steps) {
+        ptb->Combo1->setCurrentIndex(s.unit);
+        ptb->Combo1_Click();
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_EQ(At(r, 1), s.want[r - 1]) << s.unit << " row " << r;
+    }
+}
+
+TEST_F(PtbTest, InsertAndDeleteKeepThePointNumbers) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    for (int r = 1; r <= 31; ++r)
+        Set(r, 2, QString::number(r * 10));
+    ptb->Grid1->setCurrentCell(1, 1);
+    ptb->posins();
+    EXPECT_EQ(At(1, 2), "0");
+    EXPECT_EQ(At(2, 2), "10");
+    EXPECT_EQ(At(31, 2), "300"); // 310 dropped
+    EXPECT_EQ(At(31, 0), "31");
+    ptb->Grid1->setCurrentCell(2, 3);
+    ptb->posdel();
+    EXPECT_EQ(At(2, 2), "20");
+    EXPECT_EQ(At(31, 2), "0");
+    EXPECT_EQ(At(31, 1), "0.000");
+    ptb->Grid1->setCurrentCell(31, 1);
+    Set(31, 2, "77");
+    ptb->posdel();
+    EXPECT_EQ(At(31, 2), "0");
+    EXPECT_EQ(At(30, 2), "300");
+    Set(1, 1, "");
+    ptb->posins();
+    ptb->posdel();
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0030", "0031"}));
+}
+
+TEST_F(PtbTest, WriteOneCellSendsTheFieldAndChecksTheReadBack) {
+    const struct {
+        const char* name;
+        char posF2;
+        char f1col1;
+        int flip;
+        QString message;
+    } cases[] = {
+        {"equal", '4', '1', -1, "0028"},
+        {"equal, power cycle needed", '4', '3', -1, "0027"},
+        {"amplifier holds another value", '4', '1', 1, "0008"},
+        {"amplifier's unit has two decimals", '3', '1', -1, "9601"},
+    };
+    for (const auto& k : cases) {
+        sim::PointTable t;
+        t.posF2 = k.posF2;
+        t.f1[0] = k.f1col1;
+        t.flipPoint = k.flip;
+        t.flipCol = 1;
+        amp_->SetPoints(0, t);
+        if (!ptb) {
+            ASSERT_NE(OpenPtb(), nullptr);
+        }
+        amp_->ClearLog();
+        boxes.shown.clear();
+        Type(1, 1, "-12.345");
+        Press(0);
+        EXPECT_EQ(boxes.Numbers(), QStringList{k.message}) << k.name;
+        EXPECT_EQ(Data("D1"), QByteArrayList{"0104FFCFC7"}) << k.name;
+        EXPECT_EQ(Data("51"), (QByteArrayList{"01", "01"})) << k.name;
+    }
+    EXPECT_EQ(Points().At(1, 1), quint32(-1235) & 0xFFFFFF); // last case: two decimals
+    ptb->Grid1->setCurrentCell(3, 6);
+    ptb->Grid1_Click();
+    amp_->ClearLog();
+    Press(0);
+    EXPECT_EQ(Data("D6"), QByteArrayList{"0300000000"});
+}
+
+TEST_F(PtbTest, WriteAllWritesEveryCellAndListsDifferences) {
+    sim::PointTable t;
+    t.count = 2;
+    t.flipPoint = 2;
+    t.flipCol = 4;
+    amp_->SetPoints(0, t);
+    ASSERT_NE(OpenPtb(), nullptr);
+    Press(2); // the table now has the amplifier's two points
+    Type(1, 2, "100");
+    Type(2, 1, "1.5");
+    boxes.shown.clear();
+    Press(3);
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0203", "0029", "0028"}));
+    EXPECT_TRUE(boxes.shown[1].text.endsWith("Point2  ")) << boxes.shown[1].text.toStdString();
+    EXPECT_EQ(Points().At(1, 2), 100u);
+    EXPECT_EQ(Points().At(2, 1), 1500u);
+    EXPECT_EQ(Data("D6").size(), 2);
+    EXPECT_EQ(sslink::Sys().ParaBusy[2], 0);
+
+    // A running amplifier: the engineer cancels, nothing is written.
+    t = Points();
+    t.status = 0xFFFFFFFF;
+    amp_->SetPoints(0, t);
+    amp_->ClearLog();
+    boxes.shown.clear();
+    boxes.Answer(platform::IdOk);
+    boxes.Answer(platform::IdCancel);
+    Press(3);
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0203", "0202"}));
+    EXPECT_TRUE(Data("D1").isEmpty());
+}
+
+TEST_F(PtbTest, WriteAllStopsAtTheFirstPositionWhenTheUnitDiffers) {
+    Table(3, '3', {});
+    ASSERT_NE(OpenPtb(), nullptr);
+    ptb->Combo1->setCurrentIndex(0);
+    amp_->ClearLog();
+    Press(3);
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0203", "9601"}));
+    EXPECT_EQ(Data("D1").size(), 1);
+    EXPECT_TRUE(Data("D2").isEmpty());
+}
+
+TEST_F(PtbTest, CompareListsDifferingPointsAndSkipsUncomparedItems) {
+    Table(3, '4', {{1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 9, 9}});
+    ASSERT_NE(OpenPtb(), nullptr);
+    Press(2);
+    boxes.shown.clear();
+    Press(1);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0026"});
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 6; ++c)
+            Set(r, c, c == 1 ? "0.000" : "0");
+    Set(3, 5, "0");
+    Set(3, 6, "0");
+    boxes.shown.clear();
+    Press(1);
+    ASSERT_EQ(boxes.Numbers(), QStringList{"0010"});
+    EXPECT_TRUE(boxes.shown[0].text.endsWith("Point1  Point2  Point3  \r\n")) << boxes.shown[0].text.toStdString();
+    // Items of display types 4 to 7 are not compared.
+    sim::PointTable t = Points();
+    t.f1 = {'5', '5', '5', '5', '5', '5'};
+    amp_->SetPoints(0, t);
+    boxes.shown.clear();
+    Press(1);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0026"});
+}
+
+TEST(PtbDiffList, BreaksAfterTheFourteenthAndTwentyEighthCell) {
+    const struct {
+        std::vector<std::pair<int, int>> diffs;
+        QString want;
+    } cases[] = {
+        {{}, ""},
+        {{{7, 1}}, "P7  "},
+        {{{1, 6}, {2, 6}, {3, 2}}, "P1  P2  P3  \r\n"},
+        {{{1, 13}, {2, 1}, {3, 14}, {4, 1}}, "P1  P2  \r\nP3  \r\nP4  "},
+        {{{1, 30}, {123, 1}, {1234, 1}}, "P1  \r\n\r\nP123P123"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(poszq5k_frm::DiffList(k.diffs, "P"), k.want) << k.want.toStdString();
+}
+
+TEST_F(PtbTest, ArrowKeysWrapAroundTheTable) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    const struct {
+        int key, row, col;
+    } steps[] = {{Qt::Key_Up, 31, 1}, {Qt::Key_Down, 1, 1}, {Qt::Key_Left, 1, 6},
+                 {Qt::Key_Right, 1, 1}, {Qt::Key_Down, 2, 1}};
+    for (const auto& s : steps) {
+        EXPECT_TRUE(ptb->Form_KeyDown(s.key));
+        EXPECT_EQ(ptb->Grid1->currentRow(), s.row);
+        EXPECT_EQ(ptb->Grid1->currentColumn(), s.col);
+        EXPECT_EQ(ptb->Text1->text(), At(s.row, s.col));
+    }
+    EXPECT_FALSE(ptb->Form_KeyDown(Qt::Key_A));
+}
+
+// -- Point-table files ----------------------------------------------------
+
+QByteArray Rec(const char* n, const char* pos, const char* rest) {
+    QByteArray r = QByteArray(n).leftJustified(4, ' ') + QByteArray(pos).leftJustified(12, ' ') + rest;
+    return r.leftJustified(46, ' ') + "\r\n";
+}
+
+TEST(PtbFileFormat, RecordsAreFixedWidthWithDots) {
+    const QByteArray r =
+        PosFileRec({"12", "-1,5", "5175", "20000", "1", "0", "3"});
+    EXPECT_EQ(r, QByteArray("12  -1.5        5175   20000  1      0      3 \r\n"));
+    EXPECT_EQ(r.size(), PosRecLen);
+    EXPECT_EQ(PosFileRec({"1", "1234567890123456", "123456789", "", "", "", "123"}).size(), PosRecLen);
+}
+
+TEST(PtbFileFormat, DamagedFilesAreRefused) {
+    const QByteArray good = Rec("1", "1.000", "10     0      0      0      0");
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(PosFileParse(good + good, rows));
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "1.000");
+    EXPECT_TRUE(PosFileParse(good + "xyz", rows)); // a tail shorter than a record is not read
+    EXPECT_EQ(rows.size(), 1u);
+    QByteArray noEnd = good;
+    noEnd[47] = 'x';
+    const QByteArray bad[] = {
+        "", good.left(47), noEnd, Rec("x", "1.000", "10     0      0      0      0"),
+        Rec("1", "1.0a0", "10     0      0      0      0"), Rec("1", "1.000", "       0      0      0      0"),
+        good.repeated(256),
+    };
+    for (const QByteArray& b : bad) {
+        EXPECT_FALSE(PosFileParse(b, rows)) << b.left(48).constData();
+        EXPECT_TRUE(rows.empty());
+    }
+}
+
+TEST_F(PtbTest, FilesRoundTripAndChooseTheUnit) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.ptb");
+    Type(3, 1, "-12.5");
+    Type(3, 6, "2");
+    ASSERT_TRUE(PosFileSave(*ptb, path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    EXPECT_EQ(bytes.size(), 31 * PosRecLen);
+    EXPECT_EQ(bytes.mid(2 * PosRecLen, PosRecLen), Rec("3", "-12.500", "0      0      0      0      2"));
+
+    QFile w(path);
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write(Rec("1", "1.25", "7      0      0      0      1") + Rec("2", "-3.50", "0      0      0      0      0") + "junk");
+    w.close();
+    ASSERT_TRUE(PosFileLoad(*ptb, path));
+    EXPECT_EQ(ptb->Grid1->rowCount(), 3);
+    EXPECT_EQ(At(2, 1), "-3.50");
+    EXPECT_EQ(At(1, 2), "7");
+    EXPECT_EQ(ptb->Combo1->currentText(), "10");
+    EXPECT_EQ(ptb->Text1->text(), "1.25");
+    EXPECT_EQ(Ptb().PosLoading, 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(PtbTest, ADamagedFileChangesNothing) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.ptb");
+    QFile w(path);
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write(Rec("1", "1.25", "7      0      0      0      1").left(40));
+    w.close();
+    Type(1, 1, "4");
+    EXPECT_FALSE(PosFileLoad(*ptb, path));
+    EXPECT_FALSE(PosFileLoad(*ptb, dir.filePath("missing.ptb")));
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0039", "0012"}));
+    EXPECT_EQ(ptb->Grid1->rowCount(), 32);
+    EXPECT_EQ(At(1, 1), "4.000");
+
+    // Nothing to save: no file at all.
+    boxes.shown.clear();
+    Set(1, 1, "");
+    EXPECT_FALSE(PosFileSave(*ptb, dir.filePath("new.ptb")));
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0013"});
+    EXPECT_FALSE(QFile::exists(dir.filePath("new.ptb")));
+}
+
+class TextPrinter : public PrgPrinter {
+  public:
+    bool Begin() override { return true; }
+    int PageWidth() const override { return 12000; }
+    void FontSize(int pt) override { size = pt; }
+    int LineHeight() const override { return 300; }
+    void LineWidth(int) override {}
+    void Text(int x, int y, const QString& s) override { lines[y] += QStringLiteral("%1:%2|").arg(x).arg(s); }
+    void Line(int, int, int, int) override {}
+    void Box(int, int, int, int) override {}
+    void NewPage() override {}
+    void EndDoc() override { ended = true; }
+    bool Failed() const override { return false; }
+    int size = 0;
+    bool ended = false;
+    std::map<int, QString> lines;
+};
+
+TEST_F(PtbTest, PrintoutHasTitlesRuleAndPaddedCells) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    Type(2, 2, "5175");
+    TextPrinter prn;
+    PosPrint(*ptb, prn);
+    EXPECT_EQ(prn.size, 12);
+    EXPECT_TRUE(prn.ended);
+    EXPECT_EQ(prn.lines.size(), 3u + 31u);
+    EXPECT_EQ(prn.lines[600], QStringLiteral("0:%1|").arg(QString(95, '-')));
+    EXPECT_EQ(prn.lines[300].section('|', 0, 0), "250:Point");
+    EXPECT_EQ(prn.lines[1200], "250:2   |650:0.000       |2650:5175   |4150:0      |5650:0      |7150:0      |8650:0 |");
+}
+
+} // namespace
