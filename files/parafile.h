@@ -44,6 +44,19 @@ bool ParaFileSave(QWidget* form, QTableWidget& grid, int set);
 // Prints the parameter list window. RunError 482 on a printer failure.
 void ParaPrint(QWidget* paramet);
 
+// What the station printouts read of the multi-station window.
+struct StaPage {
+    QTableWidget* grid = nullptr; // rows 0-1 titles, parameters from row 2
+    QString title;                // caption of its title label
+    QString heads[5];             // column titles: number, name, value, unit, range
+};
+// One station column (the one of the grid's current cell) in the layout of
+// the list printout. Nothing is printed when the current cell is outside
+// the station columns. RunError 482 on a printer failure.
+void ParaStaPrint(const StaPage& page);
+// All columns side by side on landscape pages.
+void ParaStaPrintAll(const StaPage& page);
+
 // The File menu's routines for `paramet_frm`.
 mainwin::FormFileOps ParametFileOps();
 // The File menu's routines for `msimu_frm` (Open only).

@@ -244,3 +244,128 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
 }
 
 } // namespace paratest
+
+namespace paratest {
+
+TEST_F(ParaFiles, CommaLocaleRoundTripsThroughDots) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    win->Grid1->setRowCount(3);
+    win->SetCell(1, 2, "1,5");
+    win->SetCell(1, 4, "0,0-10,0");
+    Sys().UserFilePath = Path("c.prm");
+    const bool saved = ParaFileSave(win, *win->Grid1, 0);
+    const QByteArray b = Slurp(Path("c.prm"));
+    win->SetCell(1, 2, "x");
+    const bool loaded = ParametFileOps().Open(win, Path("c.prm"));
+    const QString value = win->Cell(1, 2), range = win->Cell(1, 4);
+    QLocale::setDefault(before);
+    ASSERT_TRUE(saved && loaded);
+    EXPECT_EQ(b.mid(32, 8), "1.5     ");
+    EXPECT_EQ(b.mid(55, 13), "0.0-10.0     ");
+    EXPECT_EQ(value, "1,5");
+    EXPECT_EQ(range, "0,0-10,0");
+}
+
+} // namespace paratest
+
+namespace paratest {
+
+// Non-empty lines of a PDF's text, page breaks as "\f".
+QStringList PdfLines(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    if (!p.waitForFinished(20000))
+        return {};
+    QStringList lines;
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        if (l.startsWith('\f'))
+            lines << "\f";
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    }
+    while (!lines.isEmpty() && lines.last() == "\f")
+        lines.removeLast();
+    return lines;
+}
+
+class StaPrint : public ParaFiles {
+  protected:
+    void SetUp() override {
+        ParaFiles::SetUp();
+        grid.setColumnCount(12);
+        Fill(25);
+        page.grid = &grid;
+        page.title = "Multi-station";
+        page.heads[0] = "No.";
+        page.heads[1] = "Name";
+        page.heads[2] = "Value";
+        page.heads[3] = "Unit";
+        page.heads[4] = "Range";
+        Sys().StaFilePath[1] = "/tmp/s2.prm";
+        platform::SetPrintToFile(Path("s.pdf"));
+    }
+    // Titles and `n` parameters with values in station column 2.
+    void Fill(int n) {
+        grid.setRowCount(2 + n);
+        auto put = [&](int r, int c, const QString& t) { grid.setItem(r, c, new QTableWidgetItem(t)); };
+        for (int c = 0; c < 4; ++c)
+            put(1, c, QStringList{"No.", "Name", "Unit", "Range"}[c]);
+        for (int k = 1; k <= 8; ++k) {
+            put(0, k + 3, QStringLiteral("St%1").arg(k));
+            put(1, k + 3, QStringLiteral("set%1").arg(k));
+        }
+        for (int r = 2; r < grid.rowCount(); ++r) {
+            put(r, 0, QString::number(r - 2));
+            put(r, 1, QStringLiteral("  Param %1").arg(r - 2));
+            put(r, 2, "rpm");
+            put(r, 3, "0-100");
+            put(r, 5, QStringLiteral("V%1").arg(r - 2));
+        }
+    }
+    void TearDown() override {
+        platform::SetPrintToFile(QString());
+        ParaFiles::TearDown();
+    }
+    QTableWidget grid;
+    StaPage page;
+};
+
+TEST_F(StaPrint, OneColumnInTheListLayout) {
+    grid.setCurrentCell(3, 5);
+    ParaStaPrint(page);
+    const QStringList lines = PdfLines(Path("s.pdf"));
+    ASSERT_EQ(lines.size(), 3 + 25 + 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "Multi-station /tmp/s2.prm");
+    EXPECT_TRUE(lines[1].startsWith("No. Name")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QString(95, '-'));
+    EXPECT_EQ(lines[3].simplified(), "0 Param 0 V0 rpm 0-100");
+    EXPECT_TRUE(lines[13].count('-') == lines[13].size() && lines[13].size() > 95);
+    EXPECT_EQ(grid.currentColumn(), 5); // the grid is not moved
+}
+
+TEST_F(StaPrint, NothingOutsideTheStationColumns) {
+    grid.setCurrentCell(3, 2);
+    ParaStaPrint(page);
+    EXPECT_FALSE(QFile::exists(Path("s.pdf")));
+}
+
+TEST_F(StaPrint, AllColumnsRunOntoAFurtherPageWithoutTitles) {
+    Fill(119);
+    ParaStaPrintAll(page);
+    const QStringList lines = PdfLines(Path("s.pdf"));
+    ASSERT_GT(lines.size(), 20);
+    EXPECT_EQ(lines[1], "Multi-station");
+    EXPECT_EQ(lines[3], "St2 /tmp/s2.prm");
+    EXPECT_EQ(lines[2], "St1"); // no file: title and nothing else
+    EXPECT_TRUE(lines[10].simplified().startsWith("No. Name Unit Range |St1 |St2")) << lines[10].toStdString();
+    EXPECT_TRUE(lines[11].startsWith("|[set1]")) << lines[11].toStdString();
+    const qsizetype brk = lines.indexOf("\f");
+    ASSERT_GT(brk, 0);
+    EXPECT_FALSE(lines.mid(brk).contains("Multi-station"));
+    EXPECT_TRUE(lines.last().simplified().startsWith("118 Param 118 rpm 0-100 | |V118")) << lines.last().toStdString();
+}
+
+} // namespace paratest
