@@ -4,6 +4,7 @@
 #include "mainwin/main_forms.h"
 
 #include "devassign/palette.h"
+#include "files/parafile.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
 #include "link/startup.h"
@@ -27,7 +28,7 @@ void RegisterFeatureForms() {
             FormTableSet(QLatin1String(name), FormEntry{e->make, e->load, {}, {}});
     FormTableSet(QStringLiteral("paramet_frm"),
                  FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
-                           ssparams::ParametLoad, {}, {}});
+                           ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
     FormTableSet(QStringLiteral("graph2_frm"), FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
     FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
     FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});

@@ -1,0 +1,240 @@
+#include "files/parafile.h"
+
+#include "link/checks.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "mainwin/formtable.h"
+#include "params/paramet.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace ssfiles {
+
+namespace {
+
+constexpr int kStyle = 48;
+
+struct Field {
+    int at, width;
+};
+constexpr Field kNo{0, 3}, kName{3, 29}, kValue{32, 8}, kUnit{40, 15}, kRange{55, 13};
+
+void Put(QByteArray& rec, Field f, const QString& text) {
+    // Latin-1 keeps one byte per character, so the widths hold.
+    const QByteArray b = text.toLatin1().left(f.width);
+    rec.replace(f.at, b.size(), b);
+}
+
+QString Get(const QByteArray& rec, Field f) {
+    QString s = QString::fromLatin1(rec.mid(f.at, f.width));
+    int n = s.size();
+    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+QString Dotted(QString s) {
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return s;
+}
+
+QString Cell(const QTableWidget& g, int row, int col) {
+    const QTableWidgetItem* it = g.item(row, col);
+    return it ? it->text() : QString();
+}
+
+void SetCell(QTableWidget& g, int row, int col, const QString& text) {
+    QTableWidgetItem* it = g.item(row, col);
+    if (!it)
+        g.setItem(row, col, it = new QTableWidgetItem);
+    it->setText(text);
+}
+
+// Error numbers of file-system failures, as the messages give them.
+int FileErrorNumber(const QFile& f) {
+    switch (f.error()) {
+    case QFileDevice::OpenError:
+        return f.exists() ? 75 : 76; // access error / path not found
+    case QFileDevice::PermissionsError:
+        return 70;
+    case QFileDevice::ResourceError:
+    case QFileDevice::WriteError:
+        return 61; // disk full
+    default:
+        return 75;
+    }
+}
+
+void FileFailure(const QFile& f) {
+    sslink::MsgShow(QStringLiteral("0012"),
+                    QStringLiteral("%1\r\n%2").arg(FileErrorNumber(f)).arg(f.errorString()),
+                    kStyle);
+}
+
+// The whole file, or false with "0012" shown.
+bool ReadAll(const QString& path, QByteArray& data) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        FileFailure(f);
+        return false;
+    }
+    data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        FileFailure(f);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray RecEncode(const ParaFileRec& r) {
+    QByteArray rec(kRecLen, ' ');
+    Put(rec, kNo, r.No);
+    Put(rec, kName, r.Name);
+    Put(rec, kValue, Dotted(r.Value));
+    Put(rec, kUnit, r.Unit);
+    Put(rec, kRange, Dotted(r.Range));
+    rec[68] = '\r';
+    rec[69] = '\n';
+    return rec;
+}
+
+ParaFileRec RecDecode(const QByteArray& rec) {
+    return {Get(rec, kNo), Get(rec, kName), Get(rec, kValue), Get(rec, kUnit), Get(rec, kRange)};
+}
+
+std::vector<ParaFileRec> RecSplit(const QByteArray& data) {
+    std::vector<ParaFileRec> out;
+    for (qsizetype at = 0; at + kRecLen <= data.size(); at += kRecLen)
+        out.push_back(RecDecode(data.mid(at, kRecLen)));
+    return out;
+}
+
+bool ParaFileLoad(QWidget* form) {
+    auto* w = qobject_cast<ssparams::paramet_frm*>(form);
+    if (!w)
+        return false;
+    QByteArray data;
+    // Read whole first: an unreadable file leaves the list as it was.
+    if (!ReadAll(sslink::Sys().UserFilePath, data))
+        return false;
+    const std::vector<ParaFileRec> recs = RecSplit(data);
+    QTableWidget& g = *w->Grid1;
+    const int rows = recs.empty() ? 10 : int(recs.size()) + 1;
+    const int height = g.rowCount() > 1 ? g.rowHeight(1) : g.rowHeight(0);
+    g.setRowCount(rows);
+    for (int i = 1; i < rows; ++i) {
+        ParaFileRec r = i - 1 < int(recs.size()) ? recs[size_t(i - 1)] : ParaFileRec{};
+        sslink::DotToLocal(r.Value);
+        sslink::DotToLocal(r.Range);
+        const QString cells[] = {r.No, r.Name, r.Value, r.Unit, r.Range};
+        for (int c = 0; c < 5; ++c)
+            SetCell(g, i, c, cells[c]);
+        g.setRowHeight(i, height);
+    }
+    w->ParaGridTop();
+    return true;
+}
+
+bool SimParaLoad(QWidget* msimu) {
+    if (!msimu)
+        return false;
+    QByteArray data;
+    if (!ReadAll(sslink::Sys().UserFilePath, data))
+        return false;
+    const std::vector<ParaFileRec> recs = RecSplit(data);
+    const auto& tbl = sslink::Sys().SimTbl; // row n at index n
+    // Rows 3..7 of the group: PG1, PG2, VG1, VG2, VIC.
+    static const char* const boxes[] = {"Text1", "Text3", "Text2", "Text4", "Text5"};
+    for (int k = 0; k < 5; ++k) {
+        const size_t row = size_t(3 + k);
+        if (row >= tbl.size() || tbl[row].No.isEmpty()) {
+            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("9"), kStyle); // subscript out of range
+            return false;
+        }
+        bool ok = false;
+        const int no = tbl[row].No.trimmed().toInt(&ok, 10);
+        auto* box = msimu->findChild<QLineEdit*>(QLatin1String(boxes[k]));
+        if (!box)
+            continue;
+        // A record past the end of the file leaves its box empty.
+        box->setText(ok && no >= 0 && size_t(no) < recs.size() ? recs[size_t(no)].Value
+                                                               : QString());
+    }
+    return true;
+}
+
+bool ParaFileSave(QWidget* form, QTableWidget& grid, int set) {
+    int valueCol = 2, unitCol = 3, rangeCol = 4, first = 1, last = grid.rowCount() - 1;
+    if (set >= 1 && set <= 8) {
+        valueCol = set + 3;
+        unitCol = 2;
+        rangeCol = 3;
+        first = 2;
+        last = sslink::Sys().StaParaCount[size_t(set - 1)] + 1;
+    } else if (set != 0) {
+        return false;
+    }
+    if (Cell(grid, first, 1).isEmpty()) {
+        sslink::MsgShow(QStringLiteral("0013"), QString(), kStyle);
+        return false; // nothing written: the caller keeps the old file
+    }
+    QByteArray out;
+    for (int row = first; row <= last; ++row) {
+        ParaFileRec r;
+        r.No = Cell(grid, row, 0);
+        r.Value = Cell(grid, row, valueCol);
+        if (!r.Value.trimmed().isEmpty()) {
+            r.Name = Cell(grid, row, 1);
+            r.Unit = Cell(grid, row, unitCol);
+            r.Range = Cell(grid, row, rangeCol);
+        }
+        out += RecEncode(r);
+    }
+    // Truncate: a longer old file must not keep a stale tail of records.
+    QFile f(sslink::Sys().UserFilePath);
+    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                    f.write(out) == out.size() && f.flush();
+    if (!ok)
+        FileFailure(f);
+    f.close();
+    if (form && form->objectName() != QLatin1String("parasta_frm"))
+        if (auto* w = qobject_cast<ssparams::paramet_frm*>(form))
+            w->ParaGridTop();
+    return ok;
+}
+
+mainwin::FormFileOps ParametFileOps() {
+    mainwin::FormFileOps ops;
+    ops.Open = [](QWidget* form, const QString& path) {
+        sslink::Sys().UserFilePath = path;
+        return ParaFileLoad(form);
+    };
+    ops.Save = [](QWidget* form, const QString& path) {
+        auto* w = qobject_cast<ssparams::paramet_frm*>(form);
+        if (!w)
+            return false;
+        // The chosen name stays in UserFilePath; the temporary file is written.
+        const QString chosen = sslink::Sys().UserFilePath;
+        sslink::Sys().UserFilePath = path;
+        const bool ok = ParaFileSave(w, *w->Grid1, 0);
+        sslink::Sys().UserFilePath = chosen;
+        return ok;
+    };
+    ops.Print = [](QWidget* form) { ParaPrint(form); };
+    return ops;
+}
+
+mainwin::FormFileOps MsimuFileOps() {
+    mainwin::FormFileOps ops;
+    ops.Open = [](QWidget* form, const QString& path) {
+        sslink::Sys().UserFilePath = path;
+        return SimParaLoad(form);
+    };
+    return ops;
+}
+
+} // namespace ssfiles

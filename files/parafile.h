@@ -1,0 +1,65 @@
+#pragma once
+// Parameter files: fixed 70-byte records of number, name, value, unit and
+// range, one per grid row, in an 8-bit code page; and the printout of the
+// parameter list.
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class QTableWidget;
+class QWidget;
+
+namespace mainwin {
+struct FormFileOps;
+}
+
+namespace ssfiles {
+
+constexpr int kRecLen = 70;
+
+struct ParaFileRec {
+    QString No, Name, Value, Unit, Range;
+};
+
+// One record as stored: fields cut or padded, "," turned into "." in the
+// value and range, CR LF at the end.
+QByteArray RecEncode(const ParaFileRec& r);
+// The fields of one stored record, trailing blanks removed, "." left as is.
+ParaFileRec RecDecode(const QByteArray& rec);
+// The whole records of `data` (an incomplete tail is ignored).
+std::vector<ParaFileRec> RecSplit(const QByteArray& data);
+
+// Fills the parameter list window from `UserFilePath`. False (message shown,
+// window unchanged) when the file could not be read.
+bool ParaFileLoad(QWidget* paramet);
+// Five simulation gains from `UserFilePath` into `Text1`..`Text5` of `msimu`.
+bool SimParaLoad(QWidget* msimu);
+// Writes set `set` (0: the list window; 1..8: that station column of the
+// multi-station window) of `grid` to `UserFilePath`, truncating it. Returns
+// true when the file holds the page; false when nothing or not everything
+// was written (the message is shown).
+bool ParaFileSave(QWidget* form, QTableWidget& grid, int set);
+
+// Prints the parameter list window. RunError 482 on a printer failure.
+void ParaPrint(QWidget* paramet);
+
+// What the station printouts read of the multi-station window.
+struct StaPage {
+    QTableWidget* grid = nullptr; // rows 0-1 titles, parameters from row 2
+    QString title;                // caption of its title label
+    QString heads[5];             // column titles: number, name, value, unit, range
+};
+// One station column (the one of the grid's current cell) in the layout of
+// the list printout. Nothing is printed when the current cell is outside
+// the station columns. RunError 482 on a printer failure.
+void ParaStaPrint(const StaPage& page);
+// All columns side by side on landscape pages.
+void ParaStaPrintAll(const StaPage& page);
+
+// The File menu's routines for `paramet_frm`.
+mainwin::FormFileOps ParametFileOps();
+// The File menu's routines for `msimu_frm` (Open only).
+mainwin::FormFileOps MsimuFileOps();
+
+} // namespace ssfiles

@@ -1,0 +1,371 @@
+// Parameter files and the parameter list printout: the record format, the
+// list window saved and loaded through the File menu's routines, damaged
+// files, the simulation gains and the printed list.
+#include "files/parafile.h"
+#include "mainwin/formtable.h"
+#include "parafixture.h"
+#include "platform/printer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace paratest {
+
+using sslink::Sys;
+using namespace ssfiles;
+
+QByteArray Slurp(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void Spit(const QString& path, const QByteArray& b) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+}
+
+TEST(ParaFileRecord, FieldsAreCutPaddedAndDotted) {
+    struct Case {
+        ParaFileRec in;
+        QByteArray bytes; // first 68 bytes
+    };
+    const Case cases[] = {
+        {{"7", "Speed integral time", "33,7", "ms", "0,1-1000,0"},
+         "7  Speed integral time          33.7    ms             0.1-1000.0   "},
+        // Cut to the widths: number 3, name 29, value 8, unit 15, range 13.
+        {{"1234", QString(35, 'N'), "1234567890", QString(20, 'u'), "-32768-32767xx"},
+         "123" + QByteArray(29, 'N') + "12345678" + QByteArray(15, 'u') + "-32768-32767x"},
+        // Leading blanks stay.
+        {{" 5", "  Name", " 1", "", ""}, " 5   Name                        1                                  "},
+    };
+    for (const Case& c : cases) {
+        const QByteArray rec = RecEncode(c.in);
+        ASSERT_EQ(rec.size(), 70);
+        EXPECT_EQ(rec.left(68), c.bytes);
+        EXPECT_EQ(rec.right(2), "\r\n");
+    }
+    // Read back: trailing blanks go, leading ones and "." stay.
+    const ParaFileRec back = RecDecode(RecEncode(cases[0].in));
+    EXPECT_EQ(back.Name, "Speed integral time");
+    EXPECT_EQ(back.Value, "33.7");
+    EXPECT_EQ(back.Range, "0.1-1000.0");
+    EXPECT_EQ(RecDecode(RecEncode(cases[2].in)).Name, "  Name");
+    // Whole records only: a short tail is ignored.
+    EXPECT_EQ(RecSplit(QByteArray(705, ' ')).size(), 10u);
+    EXPECT_EQ(RecSplit(QByteArray(69, ' ')).size(), 0u);
+}
+
+class ParaFiles : public ParaWin {
+  protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    ASSERT_EQ(win->Rows(), 65);
+    win->SetCell(5, 2, QString()); // a row without value keeps its number only
+    const mainwin::FormFileOps ops = ParametFileOps();
+    Sys().UserFilePath = Path("list.prm");
+    ASSERT_TRUE(ops.Save(win, Path("list.tmp")));
+    EXPECT_EQ(Sys().UserFilePath, Path("list.prm")); // the chosen name stays
+    const QByteArray b = Slurp(Path("list.tmp"));
+    ASSERT_EQ(b.size(), 64 * 70);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(b.mid(i * 70 + 68, 2), "\r\n") << i;
+    EXPECT_EQ(b.mid(7 * 70, 68), "7  Speed integral time          33.7    ms             0.1-1000.0   ");
+    EXPECT_EQ(b.mid(4 * 70, 68), "4" + QByteArray(67, ' '));
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    // Changed on screen, then read back from the file.
+    win->SetCell(8, 2, "99");
+    win->Grid1->setRowCount(30);
+    ASSERT_TRUE(ops.Open(win, Path("list.tmp")));
+    EXPECT_EQ(win->Rows(), 65);
+    EXPECT_EQ(win->Cell(8, 2), "33.7");
+    EXPECT_EQ(win->Cell(8, 4), "0.1-1000.0");
+    EXPECT_EQ(win->Cell(5, 0), "4");
+    EXPECT_EQ(win->Cell(5, 1), "");
+    EXPECT_EQ(win->Cell(0, 0), "No."); // the heading row is not touched
+    EXPECT_EQ(win->Row(), 1);
+    EXPECT_EQ(win->Text11->text(), win->Cell(1, 2));
+}
+
+TEST_F(ParaFiles, LoadTakesWholeRecordsOfAnyFile) {
+    ASSERT_TRUE(Open(10));
+    struct Case {
+        int bytes, rows;
+    };
+    for (Case c : {Case{0, 10}, Case{69, 10}, Case{700, 11}, Case{705, 11}}) {
+        QByteArray data;
+        for (int i = 0; i < c.bytes / 70; ++i)
+            data += RecEncode({QString::number(i), "P", "1", "", ""});
+        data += QByteArray(c.bytes % 70, 'x');
+        Spit(Path("a.prm"), data);
+        ASSERT_TRUE(ParametFileOps().Open(win, Path("a.prm")));
+        EXPECT_EQ(win->Rows(), c.rows) << c.bytes;
+        EXPECT_EQ(win->Cell(c.rows - 1, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
+    }
+}
+
+TEST_F(ParaFiles, UnreadableFileChangesNothing) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    ASSERT_FALSE(ParametFileOps().Open(win, Path("missing.prm")));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0012"});
+    EXPECT_EQ(win->Rows(), 65);
+    EXPECT_EQ(win->Cell(8, 2), "33.7");
+}
+
+TEST_F(ParaFiles, EmptyListWritesNothing) {
+    ASSERT_TRUE(Open(10));
+    Spit(Path("keep.prm"), "old");
+    Sys().UserFilePath = Path("keep.prm");
+    EXPECT_FALSE(ParametFileOps().Save(win, Path("keep.prm")));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0013"});
+    EXPECT_EQ(Slurp(Path("keep.prm")), "old");
+}
+
+TEST_F(ParaFiles, SaveReplacesALongerFileWhole) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    Spit(Path("x.prm"), QByteArray(200 * 70, 'z'));
+    win->Grid1->setRowCount(4);
+    Sys().UserFilePath = Path("x.prm");
+    ASSERT_TRUE(ParaFileSave(win, *win->Grid1, 0));
+    EXPECT_EQ(Slurp(Path("x.prm")).size(), 3 * 70);
+}
+
+TEST_F(ParaFiles, UnwritablePathReportsFileFailure) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    Sys().UserFilePath = Path("no/such/dir/x.prm");
+    EXPECT_FALSE(ParaFileSave(win, *win->Grid1, 0));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0012"});
+}
+
+TEST_F(ParaFiles, StationColumnIsSavedWithItsOwnCount) {
+    QTableWidget grid(8, 12);
+    grid.setObjectName("MSFlexGrid1");
+    auto put = [&](int r, int c, const char* t) { grid.setItem(r, c, new QTableWidgetItem(t)); };
+    for (int r = 2; r < 8; ++r) {
+        put(r, 0, QByteArray::number(r - 2).constData());
+        put(r, 1, "Name");
+        put(r, 2, "rpm");
+        put(r, 3, "0-10");
+        put(r, 5, "7"); // station column 2
+    }
+    Sys().StaParaCount[1] = 4;
+    Sys().UserFilePath = Path("s2.prm");
+    ASSERT_TRUE(ParaFileSave(nullptr, grid, 2));
+    const std::vector<ParaFileRec> recs = RecSplit(Slurp(Path("s2.prm")));
+    ASSERT_EQ(recs.size(), 4u);
+    EXPECT_EQ(recs[0].No, "0");
+    EXPECT_EQ(recs[0].Value, "7");
+    EXPECT_EQ(recs[0].Unit, "rpm");
+    EXPECT_EQ(recs[3].Range, "0-10");
+}
+
+TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
+    // Rows 3..7 of the simulation group name parameters 4, 5, 6, 7 and 9
+    // (the generated group); the boxes take PG1, PG2, VG1, VG2, VIC.
+    sslink::Link().SysPath = folder.Path();
+    Sys().SimTbl.assign(10, {});
+    const char* nos[] = {"", "8", "3", "4", "5", "6", "7", "12", "", ""};
+    for (int i = 0; i < 10; ++i)
+        Sys().SimTbl[size_t(i)].No = nos[i];
+    QByteArray data;
+    for (int i = 0; i < 10; ++i)
+        data += RecEncode({QString::number(i), "G", QStringLiteral("%1.5").arg(i), "", ""});
+    Spit(Path("g.prm"), data);
+    QWidget page;
+    QLineEdit* box[6]{};
+    for (int k = 1; k <= 5; ++k) {
+        box[k] = new QLineEdit(&page);
+        box[k]->setObjectName(QStringLiteral("Text%1").arg(k));
+    }
+    ASSERT_TRUE(MsimuFileOps().Open(&page, Path("g.prm")));
+    // Row 3 -> Text1, 4 -> Text3, 5 -> Text2, 6 -> Text4, 7 -> Text5 (past the end).
+    EXPECT_EQ(box[1]->text(), "4.5");
+    EXPECT_EQ(box[3]->text(), "5.5");
+    EXPECT_EQ(box[2]->text(), "6.5");
+    EXPECT_EQ(box[4]->text(), "7.5");
+    EXPECT_EQ(box[5]->text(), "");
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    // A group of fewer rows fills what it has and stops with "0039".
+    Sys().SimTbl.resize(5);
+    for (int k = 1; k <= 5; ++k)
+        box[k]->clear();
+    EXPECT_FALSE(MsimuFileOps().Open(&page, Path("g.prm")));
+    EXPECT_EQ(box[1]->text(), "4.5");
+    EXPECT_EQ(box[3]->text(), "5.5");
+    EXPECT_EQ(box[2]->text(), "");
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+}
+
+TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    win->Grid1->setRowCount(26); // 25 parameters
+    win->SetCell(3, 1, "   Lead blanks");
+    win->SetCell(4, 2, "1234567890");
+    win->Label7->setText("/tmp/list.prm");
+    const QString pdf = Path("list.pdf");
+    platform::SetPrintToFile(pdf);
+    ParametFileOps().Print(win);
+    platform::SetPrintToFile(QString());
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList lines;
+    for (const QString& l : text.split('\n'))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    ASSERT_GE(lines.size(), 30) << text.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("/tmp/list.prm")) << lines[0].toStdString();
+    EXPECT_EQ(lines[2], QString(95, '-'));
+    // The long rule runs to the page's edge; it is the only all-dash line
+    // longer than the header's.
+    std::vector<int> rules;
+    for (int i = 3; i < lines.size(); ++i)
+        if (lines[i].size() > 95 && lines[i].count('-') == lines[i].size())
+            rules.push_back(i);
+    EXPECT_EQ(rules, (std::vector<int>{3 + 10, 3 + 21}));
+    EXPECT_EQ(lines.size(), 3 + 25 + 2);
+    EXPECT_TRUE(lines[3 + 2].contains("Lead blanks")) << lines[5].toStdString();
+    EXPECT_FALSE(lines[3 + 2].contains("   Lead"));
+    EXPECT_TRUE(lines[3 + 3].contains("12345678"));
+    EXPECT_FALSE(lines[3 + 3].contains("123456789"));
+    EXPECT_EQ(win->Row(), 1);
+}
+
+} // namespace paratest
+
+namespace paratest {
+
+TEST_F(ParaFiles, CommaLocaleRoundTripsThroughDots) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    win->Grid1->setRowCount(3);
+    win->SetCell(1, 2, "1,5");
+    win->SetCell(1, 4, "0,0-10,0");
+    Sys().UserFilePath = Path("c.prm");
+    const bool saved = ParaFileSave(win, *win->Grid1, 0);
+    const QByteArray b = Slurp(Path("c.prm"));
+    win->SetCell(1, 2, "x");
+    const bool loaded = ParametFileOps().Open(win, Path("c.prm"));
+    const QString value = win->Cell(1, 2), range = win->Cell(1, 4);
+    QLocale::setDefault(before);
+    ASSERT_TRUE(saved && loaded);
+    EXPECT_EQ(b.mid(32, 8), "1.5     ");
+    EXPECT_EQ(b.mid(55, 13), "0.0-10.0     ");
+    EXPECT_EQ(value, "1,5");
+    EXPECT_EQ(range, "0,0-10,0");
+}
+
+} // namespace paratest
+
+namespace paratest {
+
+// Non-empty lines of a PDF's text, page breaks as "\f".
+QStringList PdfLines(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    if (!p.waitForFinished(20000))
+        return {};
+    QStringList lines;
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        if (l.startsWith('\f'))
+            lines << "\f";
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    }
+    while (!lines.isEmpty() && lines.last() == "\f")
+        lines.removeLast();
+    return lines;
+}
+
+class StaPrint : public ParaFiles {
+  protected:
+    void SetUp() override {
+        ParaFiles::SetUp();
+        grid.setColumnCount(12);
+        Fill(25);
+        page.grid = &grid;
+        page.title = "Multi-station";
+        page.heads[0] = "No.";
+        page.heads[1] = "Name";
+        page.heads[2] = "Value";
+        page.heads[3] = "Unit";
+        page.heads[4] = "Range";
+        Sys().StaFilePath[1] = "/tmp/s2.prm";
+        platform::SetPrintToFile(Path("s.pdf"));
+    }
+    // Titles and `n` parameters with values in station column 2.
+    void Fill(int n) {
+        grid.setRowCount(2 + n);
+        auto put = [&](int r, int c, const QString& t) { grid.setItem(r, c, new QTableWidgetItem(t)); };
+        for (int c = 0; c < 4; ++c)
+            put(1, c, QStringList{"No.", "Name", "Unit", "Range"}[c]);
+        for (int k = 1; k <= 8; ++k) {
+            put(0, k + 3, QStringLiteral("St%1").arg(k));
+            put(1, k + 3, QStringLiteral("set%1").arg(k));
+        }
+        for (int r = 2; r < grid.rowCount(); ++r) {
+            put(r, 0, QString::number(r - 2));
+            put(r, 1, QStringLiteral("  Param %1").arg(r - 2));
+            put(r, 2, "rpm");
+            put(r, 3, "0-100");
+            put(r, 5, QStringLiteral("V%1").arg(r - 2));
+        }
+    }
+    void TearDown() override {
+        platform::SetPrintToFile(QString());
+        ParaFiles::TearDown();
+    }
+    QTableWidget grid;
+    StaPage page;
+};
+
+TEST_F(StaPrint, OneColumnInTheListLayout) {
+    grid.setCurrentCell(3, 5);
+    ParaStaPrint(page);
+    const QStringList lines = PdfLines(Path("s.pdf"));
+    ASSERT_EQ(lines.size(), 3 + 25 + 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "Multi-station /tmp/s2.prm");
+    EXPECT_TRUE(lines[1].startsWith("No. Name")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QString(95, '-'));
+    EXPECT_EQ(lines[3].simplified(), "0 Param 0 V0 rpm 0-100");
+    EXPECT_TRUE(lines[13].count('-') == lines[13].size() && lines[13].size() > 95);
+    EXPECT_EQ(grid.currentColumn(), 5); // the grid is not moved
+}
+
+TEST_F(StaPrint, NothingOutsideTheStationColumns) {
+    grid.setCurrentCell(3, 2);
+    ParaStaPrint(page);
+    EXPECT_FALSE(QFile::exists(Path("s.pdf")));
+}
+
+TEST_F(StaPrint, AllColumnsRunOntoAFurtherPageWithoutTitles) {
+    Fill(119);
+    ParaStaPrintAll(page);
+    const QStringList lines = PdfLines(Path("s.pdf"));
+    ASSERT_GT(lines.size(), 20);
+    EXPECT_EQ(lines[1], "Multi-station");
+    EXPECT_EQ(lines[3], "St2 /tmp/s2.prm");
+    EXPECT_EQ(lines[2], "St1"); // no file: title and nothing else
+    EXPECT_TRUE(lines[10].simplified().startsWith("No. Name Unit Range |St1 |St2")) << lines[10].toStdString();
+    EXPECT_TRUE(lines[11].startsWith("|[set1]")) << lines[11].toStdString();
+    const qsizetype brk = lines.indexOf("\f");
+    ASSERT_GT(brk, 0);
+    EXPECT_FALSE(lines.mid(brk).contains("Multi-station"));
+    EXPECT_TRUE(lines.last().simplified().startsWith("118 Param 118 rpm 0-100 | |V118")) << lines.last().toStdString();
+}
+
+} // namespace paratest
