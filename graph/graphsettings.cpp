@@ -212,10 +212,10 @@ void graph2_frm::WaveBuild(const std::array<int, 2>& before, bool wholeName) {
             m.unit[size_t(ch)].clear();
         } else {
             LblChScl[size_t(ch)]->setText(a->ChUnit + DivSuffix);
-            QStringList pieces = a->YDivList.split('\t');
-            if (pieces.last().isEmpty())
-                pieces.removeLast();
-            box->addItems(pieces);
+            QStringList choices = a->YDivList.split('\t');
+            if (choices.last().isEmpty())
+                choices.removeLast();
+            box->addItems(choices);
             box->setEditText(a->YDivDef);
             box->setEnabled(true);
             m.GraphZeroPos[size_t(ch)] = 5;

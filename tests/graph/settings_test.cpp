@@ -4,6 +4,8 @@
 #include "graphfixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -266,4 +268,39 @@ TEST_F(GraphTables, UnscalableLevelAndCancelKeepThePreviousTrigger) {
     EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
     EXPECT_FALSE(w->TrigOK);
     EXPECT_EQ(w->TrigLevStr, "0064");
+}
+
+TEST_F(GraphTables, LabelClicksAndStationsOfMultiAxisTypes) {
+    Start(13);
+    graph::graph2_frm* w = Open();
+    QStringList opened;
+    graph::Hooks().WaveDialog = [&](graph::graph2_frm& f) {
+        graph::Graph().GraphBusy = 0;
+        opened << "wave";
+        f.m_clsGraph2->DChSel = {-1, -1, 0, -1};
+        graph::Graph().DChStaSel[2][0] = 2;
+        return true;
+    };
+    graph::Hooks().TrigDialog = [&](graph::graph2_frm& f) {
+        graph::Graph().GraphBusy = 0;
+        opened << "trig";
+        f.m_clsGraph2->TrigSrc = 1000;
+        graph::Graph().TrgStaSel[0] = 3;
+        return true;
+    };
+    auto click = [](QWidget* l) {
+        QMouseEvent press(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(l, &press);
+    };
+    click(w->lblClick[0]);
+    click(w->lblClick[3]);
+    click(w->LblDigital[1]);
+    click(w->picTrig);
+    EXPECT_EQ(opened, (QStringList{"wave", "trig", "wave", "trig"}));
+    const QString sta = graph::Graph().ChSelText[14];
+    EXPECT_EQ(w->LblDigJK[2]->text(), sta + "2");
+    EXPECT_EQ(w->LblDigJK[0]->text(), "");
+    EXPECT_EQ(w->LblTrgJK->text(), sta + "3");
+    EXPECT_EQ(w->ChSetStr, "FFFF00FFFFFF");
 }
