@@ -187,6 +187,9 @@ void graph2_frm::Build() {
     connect(BtnTuning, &QPushButton::clicked, this, &graph2_frm::BtnTuning_Click);
     connect(BtnCursor, &QPushButton::clicked, this, &graph2_frm::BtnCursor_Click);
     connect(BtnYOptimaze, &QPushButton::clicked, this, &graph2_frm::BtnYOptimaze_Click);
+    connect(BtnWave, &QPushButton::clicked, this, &graph2_frm::BtnWave_Click);
+    connect(BtnTrigger, &QPushButton::clicked, this, &graph2_frm::BtnTrigger_Click);
+    ClickLabelsInstall();
     connect(HScroll1, &QScrollBar::valueChanged, this, &graph2_frm::HScroll1_Change);
     connect(CmbXDiv, &QComboBox::activated, this, &graph2_frm::CmbXDiv_Click);
     connect(txtHardName, &QLineEdit::textChanged, this, &graph2_frm::txtHardName_Change);

@@ -61,6 +61,13 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     void reload_wave();
     void reload_trigger();
     bool GraphInfoRead();
+    bool AnaTblRead();
+    bool DigTblRead();
+    // Opens the channel or trigger dialog (a click on the button or the
+    // labels of its area).
+    void BtnWave_Click() { WaveSet(false); }
+    void BtnTrigger_Click() { TrigSet(false); }
+    void lblClick_Click(int i);
     // Time per division applied from CmbXDiv.
     void CmbXDiv_Click();
     void HScroll1_Change();
@@ -86,6 +93,8 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     std::vector<QByteArray> CmdRow;
     std::array<QString, 11> MsgText{};
     QString DivSuffix;
+    QString StaNoneText;
+    std::array<QString, 2> YDivLast{}; // last accepted vertical-scale texts
     bool SetApplied = false;
     int FileLoaded = 0;
 
@@ -113,6 +122,8 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
   protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A press on a label of the channel or trigger area opens its dialog.
+    bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
     void Build();
@@ -127,6 +138,9 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     QByteArray RowDn(int row) const;
     bool MultiAxis() const;
     void StopStation(int slot);
+    void WaveBuild(const std::array<int, 2>& before, bool wholeName);
+    void TrigBuild();
+    void ClickLabelsInstall();
 
     QByteArray curSta_; // station character of the station being worked on
     bool unloaded_ = false;

@@ -334,11 +334,16 @@ void graph2_frm::BtnStart_Click() {
             TrigSet(true);
             StopReq = false;
         }
-        if (!m_bWaveOK) {
-            // The channels chosen are not among those the amplifier offers.
+        // The rebuilds stop the run they find, which clears the flag the
+        // start has set.
+        RunFlag = true;
+        if (!m_bWaveOK || !TrigOK) {
+            // The channels chosen are not among those the amplifier offers,
+            // or the stored trigger level cannot be scaled.
             RunFlag = false;
             StopReq = true;
-            sslink::MsgShow(QStringLiteral("0088"), QString(), 0);
+            g.GraphBusy = 0;
+            sslink::MsgShow(m_bWaveOK ? QStringLiteral("0089") : QStringLiteral("0088"), QString(), 0);
             return;
         }
         m.SaveMenu = false;

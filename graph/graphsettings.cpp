@@ -1,7 +1,8 @@
-// What the run needs of the channel and trigger settings, built from the
-// model without their dialogs: the channel tables read from the amplifier,
-// the setting strings and labels, and the time per division.
+// The channel and trigger settings of the graph window: the labels, scale
+// lists and setting strings built from the model, after their dialogs or
+// without them; and the time per division.
 #include "graph/graph2.h"
+#include "graph/graphcodes.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "link/globals.h"
@@ -10,8 +11,11 @@
 #include "link/replycheck.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -21,184 +25,313 @@ namespace graph {
 
 namespace {
 
-QByteArray Hex2(int v) {
-    return QByteArray::number(v & 0xFF, 16).toUpper().rightJustified(2, '0');
+void SetFore(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
 }
 
-// Signals of a map file: 8-byte records, name 1-4 (blank = none), decimal
-// bit 5-6.
-std::vector<SigRec> ReadSignals(const QString& file) {
-    std::vector<SigRec> out;
-    if (file.isEmpty())
-        return out;
-    QFile f(sslink::Link().SysPath + file);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QByteArray all = f.readAll();
-    for (int i = 0; i + 6 <= all.size(); i += 8) {
-        const QByteArray name = all.mid(i, 4);
-        bool ok = false;
-        const int bit = all.mid(i + 4, 2).trimmed().toInt(&ok);
-        if (name.trimmed().isEmpty() || !ok || bit < 0 || bit > 127)
-            continue;
-        out.push_back({QString::fromLatin1(name).trimmed(), bit});
-    }
-    return out;
+QString StationText(int station) {
+    return station == -1 ? QString() : Graph().ChSelText[14] + QString::number(station);
 }
-
-const QStringList DefaultYDivList = {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"};
 
 } // namespace
 
-bool graph2_frm::GraphInfoRead() {
-    GraphShared& g = Graph();
-    QByteArray r;
-    if (!Xchg(0, RowDn(0), 9, r))
-        return false;
-    bool ok = false;
-    const int count = r.mid(2, 4).toInt(&ok, 16);
-    // The count sets the entries zeroed before each run ("81" upward): more
-    // than 127 would leave two hexadecimal digits.
-    if (!ok || count < 0 || count > 127) {
-        sslink::MsgShow(QStringLiteral("0039"), QString::fromLatin1(r.mid(2, 4)), 48);
-        return false;
-    }
-    for (AnaChRec& a : g.AnaChTbl)
-        a = AnaChRec();
-    const int dn = RowDn(1).toInt(nullptr, 16);
-    for (int k = 0; k < count; ++k) {
-        const QByteArray data = QByteArray::number(dn + k, 16).toUpper();
-        if (!Xchg(1, data, 9, r))
-            return false;
-        const int code = r.mid(4, 2).toInt(&ok, 16);
-        if (!ok) {
-            sslink::MsgShow(QStringLiteral("0039"), QString::fromLatin1(r.mid(4, 2)), 48);
-            return false;
+void graph2_frm::ClickLabelsInstall() {
+    std::vector<QWidget*> all{lblCH1, lblCH2, lblDig, LblTrgJK, picTrig};
+    for (auto* l : LblCh)
+        all.push_back(l);
+    for (auto* l : lblCHJK)
+        all.push_back(l);
+    for (auto* l : LblDigital)
+        all.push_back(l);
+    for (auto* l : LblDigJK)
+        all.push_back(l);
+    for (auto* l : lblTrig)
+        all.push_back(l);
+    for (auto* l : lblClick)
+        all.push_back(l);
+    for (QWidget* w : all)
+        w->installEventFilter(this);
+}
+
+bool graph2_frm::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::MouseButtonRelease)
+        return platform::Form<QWidget>::eventFilter(o, e);
+    for (int i = 0; i < 4; ++i)
+        if (o == lblClick[size_t(i)]) {
+            lblClick_Click(i);
+            return true;
         }
-        AnaChRec& a = g.AnaChTbl[size_t(code)];
-        a.ChDataNo = dn + k;
-        a.Name = QStringLiteral("CH%1").arg(QString::fromLatin1(Hex2(code)));
-        a.ChScale = 1.0;
-        a.YDivList = DefaultYDivList.join('\t');
-    }
-    g.AnaChCount = count;
-    g.DiSigList = ReadSignals(sslink::Sys().DifMapFile);
-    g.DoSigList = ReadSignals(sslink::Sys().DofMapFile);
-    if (!Xchg(13, RowDn(13), 13, r))
-        return false;
-    QByteArray name;
-    for (int i = 0; i < 4; ++i) {
-        const int c = r.mid(2 + 2 * i, 2).toInt(&ok, 16);
-        if (ok && c >= 0x20 && c < 0x7F)
-            name += char(c);
-    }
-    ModelName = QString::fromLatin1(name).trimmed();
+    const bool trig = o == LblTrgJK || o == picTrig || o == lblTrig[0] || o == lblTrig[1] ||
+                      o == lblTrig[2];
+    if (trig)
+        BtnTrigger_Click();
+    else
+        BtnWave_Click();
     return true;
 }
 
+void graph2_frm::lblClick_Click(int i) {
+    if (i >= 0 && i <= 2)
+        BtnWave_Click();
+    else if (i == 3)
+        BtnTrigger_Click();
+}
+
 void graph2_frm::WaveSet(bool flag) {
-    if (!flag)
-        return; // the channel dialog builds its own setting
     GraphShared& g = Graph();
-    const clsGraph2& m = *m_clsGraph2;
-    QByteArray s;
-    bool any = false;
-    for (int k = 0; k < 4; ++k) {
-        const int sel = m.DChSel[size_t(k)];
-        QByteArray code = "FF";
-        QString name = WinText.value(44);
-        if (sel >= 1000 && sel - 1000 < int(g.DoSigList.size())) {
-            code = Hex2(g.DoSigList[size_t(sel - 1000)].SigBit + 0x80);
-            name = g.DoSigList[size_t(sel - 1000)].Name;
-        } else if (sel >= 0 && sel < int(g.DiSigList.size())) {
-            code = Hex2(g.DiSigList[size_t(sel)].SigBit);
-            name = g.DiSigList[size_t(sel)].Name;
+    if (g.GraphBusy == 1)
+        return;
+    g.GraphBusy = 1;
+    QPointer<graph2_frm> self(this);
+    clsGraph2& m = *m_clsGraph2;
+    m.CursorBtn = true;
+    BtnCursor_Click();
+    BtnStop_Click();
+    if (!self)
+        return;
+    if (!flag && !m_bAnaOK) {
+        const bool ok = GraphInfoRead();
+        if (!self)
+            return;
+        if (!ok) {
+            g.GraphBusy = 0;
+            return;
         }
-        any = any || code != "FF";
-        s += code;
-        LblDigital[size_t(k)]->setText(name.left(10).trimmed());
+        m_bAnaOK = true;
+        if (!ModelName.isEmpty())
+            lblHardName2->setText(ModelName);
     }
-    for (int ch = 0; ch < 2; ++ch) {
-        const int sel = m.AChSel[size_t(ch)];
-        QByteArray code = "FF";
-        if (sel >= 0 && sel <= 255 && g.AnaChTbl[size_t(sel)].ChDataNo != 0) {
-            const AnaChRec& a = g.AnaChTbl[size_t(sel)];
-            code = Hex2(a.ChDataNo - 0x11);
-            LblCh[size_t(ch)]->setText(a.Name.left(10).trimmed());
-            LblChScl[size_t(ch)]->setText(a.Unit + DivSuffix);
-            QComboBox* c = CmbYDiv_[size_t(ch)];
-            const QString keep = c->currentText();
-            c->clear();
-            c->addItems(a.YDivList.split('\t', Qt::SkipEmptyParts));
-            c->setEnabled(true);
-            c->setEditText(keep.isEmpty() ? c->itemText(0) : keep);
-            m_clsGraph2->unit[size_t(ch)] = a.Unit;
-        } else {
-            LblCh[size_t(ch)]->setText(WinText.value(44));
-            LblChScl[size_t(ch)]->clear();
-            CmbYDiv_[size_t(ch)]->clear();
-            CmbYDiv_[size_t(ch)]->setEnabled(false);
+    const std::array<int, 2> before = m.AChSel;
+    bool accepted = flag;
+    if (!flag) {
+        g.GraphDlgFail = false;
+        if (Hooks().WaveDialog)
+            accepted = Hooks().WaveDialog(*this);
+        else
+            g.GraphBusy = 0;
+        if (!self)
+            return;
+        if (g.GraphDlgFail) {
+            m_bWaveOK = false;
+            return;
         }
-        any = any || code != "FF";
-        s += code;
-        BtnGraphUp[size_t(ch)]->setEnabled(code != "FF");
-        BtnGraphDown[size_t(ch)]->setEnabled(code != "FF");
-        m_clsGraph2->BtnGraph(ch);
     }
-    const bool digital = s.left(8) != "FFFFFFFF";
-    BtnGraphUp[2]->setEnabled(digital);
-    BtnGraphDown[2]->setEnabled(digital);
-    ChSetStr = s;
-    m_bWaveOK = any;
-    m_clsGraph2->DrawGraph();
+    if (accepted) {
+        WaveBuild(before, false);
+        if (!flag) {
+            m.GraphDataOK = false;
+            BtnStop_Click();
+            if (!self)
+                return;
+        }
+        m.DrawGraph();
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        YDivLast[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
 }
 
 void graph2_frm::reload_wave() {
-    WaveSet(true);
+    WaveBuild({-2, -2}, true); // both scale lists afresh
+    for (int ch = 0; ch < 2; ++ch)
+        YDivLast[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
+}
+
+// The channel labels, colours, scale lists and setting string from the
+// model. A selection the tables do not hold (a setting stored for another
+// amplifier) counts as off.
+void graph2_frm::WaveBuild(const std::array<int, 2>& before, bool wholeName) {
+    GraphShared& g = Graph();
+    clsGraph2& m = *m_clsGraph2;
+    const bool multi = MultiAxis();
+    QByteArray s;
+    m_bWaveOK = false;
+    int firstDig = -1;
+    for (int k = 0; k < 4; ++k) {
+        LblDigJK[size_t(k)]->setText(StationText(g.DChStaSel[size_t(k)][0]));
+        const int sel = m.DChSel[size_t(k)];
+        const bool out = sel >= 1000;
+        const int i = out ? sel - 1000 : sel;
+        const auto& list = out ? g.DoSigList : g.DiSigList;
+        if (sel < 0 || i >= int(list.size())) {
+            LblDigital[size_t(k)]->setText(g.ChSelText[10]);
+            s += "FF";
+            continue;
+        }
+        LblDigital[size_t(k)]->setText(list[size_t(i)].SigName.trimmed());
+        s += SigCode(list[size_t(i)].SigBit, out);
+        m_bWaveOK = true;
+        if (firstDig < 0)
+            firstDig = k;
+    }
+    std::array<const AnaChRec*, 2> on{};
+    for (int ch = 0; ch < 2; ++ch) {
+        lblCHJK[size_t(ch)]->setText(StationText(g.AChStaSel[size_t(ch)][0]));
+        const int sel = m.AChSel[size_t(ch)];
+        if (sel >= 0 && sel <= 255 && !g.AnaChTbl[size_t(sel)].ChName.isEmpty())
+            on[size_t(ch)] = &g.AnaChTbl[size_t(sel)];
+        if (!on[size_t(ch)]) {
+            LblCh[size_t(ch)]->setText(g.ChSelText[10]);
+            s += "FF";
+            continue;
+        }
+        const QString& name = on[size_t(ch)]->ChName;
+        LblCh[size_t(ch)]->setText(wholeName ? name : name.left(10).trimmed());
+        s += AnaCode(on[size_t(ch)]->ChDataNo);
+        m_bWaveOK = true;
+    }
+    ChSetStr = s;
+    const std::array<QLabel*, 2> heading{lblCH1, lblCH2};
+    for (int ch = 0; ch < 2; ++ch) {
+        const QColor c = clsGraph2::ColorOf(m.AChColor[size_t(ch)]);
+        SetFore(heading[size_t(ch)], c);
+        SetFore(LblCh[size_t(ch)], c);
+        if (multi)
+            SetFore(lblCHJK[size_t(ch)], c);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const QColor c = clsGraph2::ColorOf(m.DChColor[size_t(k)]);
+        SetFore(LblDigital[size_t(k)], c);
+        if (multi)
+            SetFore(LblDigJK[size_t(k)], c);
+    }
+    for (int ch = 0; ch < 2; ++ch) {
+        QComboBox* box = CmbYDiv_[size_t(ch)];
+        // A channel that is on without its scale list (chosen before the
+        // tables were read) gets it too.
+        if (m.AChSel[size_t(ch)] == before[size_t(ch)] && !(on[size_t(ch)] && box->count() == 0))
+            continue;
+        box->clear();
+        const AnaChRec* a = on[size_t(ch)];
+        if (!a) {
+            box->setEnabled(false);
+            LblChScl[size_t(ch)]->clear();
+            BtnGraphUp[size_t(ch)]->setEnabled(false);
+            BtnGraphDown[size_t(ch)]->setEnabled(false);
+            m.unit[size_t(ch)].clear();
+        } else {
+            LblChScl[size_t(ch)]->setText(a->ChUnit + DivSuffix);
+            QStringList choices = a->YDivList.split('\t');
+            if (choices.last().isEmpty())
+                choices.removeLast();
+            box->addItems(choices);
+            box->setEditText(a->YDivDef);
+            box->setEnabled(true);
+            m.GraphZeroPos[size_t(ch)] = 5;
+            BtnGraphUp[size_t(ch)]->setEnabled(true);
+            BtnGraphDown[size_t(ch)]->setEnabled(true);
+            m.unit[size_t(ch)] = a->ChUnit;
+        }
+        m.BtnGraph(ch);
+    }
+    if (firstDig >= 0) {
+        m.GraphZeroPos[2] = 6;
+        BtnGraphUp[2]->setEnabled(true);
+        BtnGraphDown[2]->setEnabled(true);
+    }
 }
 
 void graph2_frm::TrigSet(bool flag) {
-    if (!flag)
-        return; // the trigger dialog builds its own setting
     GraphShared& g = Graph();
-    const clsGraph2& m = *m_clsGraph2;
-    const int src = m.TrigSrc;
-    TrigLevStr.clear();
-    QByteArray s;
-    if (src == -1) {
-        s = "00FF";
-        lblTrig[0]->setText(WinText.value(44));
-        lblTrig[1]->clear();
-        picTrig->clear();
-    } else {
-        s += QString::number(10 - m.TrigPos / 10.0 - 1, 'g', 15).left(1).toLatin1();
-        s += m.TrigUp ? "0" : "1";
-        picTrig->setPixmap(g.GraphPic[m.TrigUp ? 0 : 2]);
-        if (src >= 0 && src <= 999) {
-            const AnaChRec& a = g.AnaChTbl[size_t(src & 0xFF)];
-            s += Hex2(a.ChDataNo - 0x11);
-            lblTrig[0]->setText(a.Name);
-            const double scale = a.ChScale != 0 ? a.ChScale : 1.0;
-            const long long n = std::llrint(m.TrigLevVal / scale);
-            TrigLevStr =
-                QByteArray::number(quint16(n & 0xFFFF), 16).toUpper().rightJustified(4, '0');
-            lblTrig[1]->setText(QString::number(m.TrigLevVal, 'g', 15) + ' ' + a.Unit);
-        } else {
-            const bool out = src >= 2000;
-            const int i = src - (out ? 2000 : 1000);
-            const auto& list = out ? g.DoSigList : g.DiSigList;
-            const int bit = i >= 0 && i < int(list.size()) ? list[size_t(i)].SigBit : 0;
-            s += Hex2(bit + (out ? 0x80 : 0));
-            lblTrig[0]->setText(i >= 0 && i < int(list.size()) ? list[size_t(i)].Name : QString());
-            lblTrig[1]->clear();
+    if (g.GraphBusy == 1)
+        return;
+    g.GraphBusy = 1;
+    QPointer<graph2_frm> self(this);
+    m_clsGraph2->CursorBtn = true;
+    BtnCursor_Click();
+    BtnStop_Click();
+    if (!self)
+        return;
+    if (!flag && !m_bAnaOK) {
+        const bool ok = GraphInfoRead();
+        if (!self)
+            return;
+        if (!ok) {
+            g.GraphBusy = 0;
+            return;
+        }
+        m_bAnaOK = true;
+        if (!ModelName.isEmpty())
+            lblHardName2->setText(ModelName);
+    }
+    bool accepted = flag;
+    if (!flag) {
+        g.GraphDlgFail = false;
+        if (Hooks().TrigDialog)
+            accepted = Hooks().TrigDialog(*this);
+        else
+            g.GraphBusy = 0;
+        if (!self)
+            return;
+        if (g.GraphDlgFail) {
+            TrigOK = false;
+            return;
         }
     }
-    TrigSetStr = s;
-    TrigOK = true;
+    if (accepted)
+        TrigBuild();
 }
 
 void graph2_frm::reload_trigger() {
-    TrigSet(true);
+    TrigBuild();
+}
+
+// The trigger read-out and setting strings from the model. A source the
+// tables do not hold counts as no source; a level that gives no raw count
+// (a zero scale, a stored level far out of range) is refused and leaves the
+// previous setting with the trigger not set.
+void graph2_frm::TrigBuild() {
+    GraphShared& g = Graph();
+    const clsGraph2& m = *m_clsGraph2;
+    const int src = m.TrigSrc;
+    const AnaChRec* ana = nullptr;
+    const SigRec* sig = nullptr;
+    bool out = false;
+    if (src >= 0 && src <= 999 && src <= 255 && !g.AnaChTbl[size_t(src)].ChName.isEmpty())
+        ana = &g.AnaChTbl[size_t(src)];
+    if (src >= 1000) {
+        out = src >= 2000;
+        const auto& list = out ? g.DoSigList : g.DiSigList;
+        const int i = src - (out ? 2000 : 1000);
+        if (i < int(list.size()))
+            sig = &list[size_t(i)];
+    }
+    const bool none = !ana && !sig;
+    QByteArray lev;
+    if (ana && !TrigLevHex(m.TrigLevVal, ana->ChScale, lev)) {
+        sslink::MsgShow(QStringLiteral("0014"), QString(), 48);
+        TrigOK = false;
+        return;
+    }
+    // The digits follow the model even for a source the tables do not
+    // hold yet (a stored setting before the first read).
+    QByteArray s = src == -1 ? QByteArray("0") : TrigPosDigit(m.TrigPos);
+    s += (src == -1 || m.TrigUp) ? "0" : "1";
+    LblTrgJK->setText(StationText(g.TrgStaSel[0]));
+    if (none) {
+        picTrig->clear();
+        lblTrig[0]->setText(g.TrgSelText[6]);
+        lblTrig[1]->clear();
+        s += "FF";
+    } else {
+        picTrig->setPixmap(g.GraphPic[m.TrigUp ? 0 : 2]);
+        picTrig->setProperty("picture", m.TrigUp ? "GraphUpOn.bmp" : "GraphDwnOn.bmp");
+        if (sig) {
+            lblTrig[0]->setText(sig->SigName.trimmed());
+            lblTrig[1]->clear();
+            s += SigCode(sig->SigBit, out);
+        } else {
+            lblTrig[0]->setText(ana->ChName);
+            s += AnaCode(ana->ChDataNo);
+            lblTrig[1]->setText(LevelText(m.TrigLevVal) + ' ' + ana->ChUnit);
+        }
+    }
+    if (none)
+        picTrig->setProperty("picture", QString());
+    TrigSetStr = s;
+    TrigLevStr = lev;
+    TrigOK = true;
 }
 
 void graph2_frm::CmbXDiv_Click() {

@@ -11,6 +11,8 @@
 
 namespace graph {
 
+class graph2_frm;
+
 // One amplifier type's stored graph settings.
 struct GraphSetRec {
     std::array<int, 2> SetFlag{}; // 0: channels stored, 1: trigger stored
@@ -32,10 +34,10 @@ struct GraphSetRec {
 
 // One analog channel the amplifier can sample, by channel code.
 struct AnaChRec {
-    QString Name;
-    QString Unit;
+    QString ChName; // empty: no channel under this code
+    QString ChUnit;
     int ChDataNo = 0;
-    double ChScale = 0;
+    float ChScale = 0; // engineering units per raw count
     QString LevList;
     QString YDivList;
     QString YDivDef;
@@ -43,8 +45,8 @@ struct AnaChRec {
 
 // An input or output signal a digital channel or the trigger can use.
 struct SigRec {
-    QString Name;
-    int SigBit = 0;
+    QString SigName; // four characters as the file holds them
+    QString SigBit;  // bit number, two upper-case hexadecimal digits
 };
 
 struct GraphShared {
@@ -73,6 +75,11 @@ void GraphSetTblReset();
 struct GraphHooks {
     std::function<void(bool)> AnalyserItemEnable; // Analysis menu item 0
     std::function<void(int)> TuningOpen;          // parameter menu item (1: tuning page)
+    // The channel and trigger dialogs, shown modally; true on OK. Their
+    // set-up clears GraphBusy and sets GraphDlgFail when it cannot go on.
+    // Unset: the setting is left as it is (as on Cancel).
+    std::function<bool(graph2_frm&)> WaveDialog;
+    std::function<bool(graph2_frm&)> TrigDialog;
     void Reset() { *this = GraphHooks(); }
 };
 GraphHooks& Hooks();

@@ -375,7 +375,8 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
     auto& m = *w->m_clsGraph2;
     ASSERT_TRUE(m.GraphDataOK);
     for (int j = 0; j < 30; ++j) {
-        ASSERT_EQ(m.ACh(0, j), a1.a1[size_t(j)]) << j;
+        // Channel code 4 counts a tenth of its unit (graphAna.dat).
+        ASSERT_NEAR(m.ACh(0, j), a1.a1[size_t(j)] * 0.1, 1e-4) << j;
         ASSERT_EQ(m.ACh(1, j), a2.a2[size_t(j)]) << j;
     }
     EXPECT_NE(a1.a1[7], Amp().Graph(2).a1[7]); // the axes do differ

@@ -1,0 +1,306 @@
+// The channel name tables read from the simulated amplifier and the system
+// folder, and the channel and trigger settings the window builds from them.
+#include "graph/graphcodes.h"
+#include "graphfixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace graphtest;
+
+TEST(GraphCodes, ChannelTriggerAndLevelCodes) {
+    EXPECT_EQ(graph::AnaCode(0x11), "00");
+    EXPECT_EQ(graph::AnaCode(0x12), "01");
+    EXPECT_EQ(graph::AnaCode(0x2A), "19");
+    EXPECT_EQ(graph::AnaCode(0x05), "F4"); // below 11h: last two digits
+    EXPECT_EQ(graph::SigCode("05", false), "05");
+    EXPECT_EQ(graph::SigCode("0C", false), "0C");
+    EXPECT_EQ(graph::SigCode("03", true), "83");
+    EXPECT_EQ(graph::SigCode("05", true), "85");
+    const struct { int pos; const char* digit; } pos[] = {
+        {10, "8"}, {20, "7"}, {50, "4"}, {90, "0"}, {15, "7"}};
+    for (const auto& c : pos)
+        EXPECT_EQ(graph::TrigPosDigit(c.pos), c.digit) << c.pos;
+    const struct { double level, scale; bool ok; const char* hex; } lev[] = {
+        {100, 0.5, true, "00C8"}, {-1.5, 0.5, true, "FFFD"}, {1.25, 0.5, true, "0002"},
+        {1.75, 0.5, true, "0004"}, {70000, 1, true, "1170"}, {0, 1, true, "0000"},
+        {1, 0, false, ""}, {1e12, 1e-3, false, ""}};
+    for (const auto& c : lev) {
+        QByteArray out;
+        EXPECT_EQ(graph::TrigLevHex(c.level, c.scale, out), c.ok) << c.level << " " << c.scale;
+        if (c.ok) {
+            EXPECT_EQ(out, c.hex) << c.level;
+        }
+    }
+}
+
+namespace {
+
+class GraphTables : public GraphFixture {
+  protected:
+    graph::graph2_frm* OpenWith(std::vector<int> codes) {
+        Start(10);
+        sim::GraphSim gs;
+        gs.channels = int(codes.size());
+        gs.codes = codes;
+        Amp().SetGraph(0, gs);
+        return Open();
+    }
+    // The channel dialog as OK leaves it.
+    void WaveOk(std::array<int, 2> ana, std::array<int, 4> dig, bool ok = true) {
+        graph::Hooks().WaveDialog = [=](graph::graph2_frm& w) {
+            graph::Graph().GraphBusy = 0;
+            if (ok) {
+                w.m_clsGraph2->AChSel = ana;
+                w.m_clsGraph2->DChSel = dig;
+            }
+            return ok;
+        };
+    }
+    void TrigOk(int src, bool up, int pos, double level, bool ok = true) {
+        graph::Hooks().TrigDialog = [=](graph::graph2_frm& w) {
+            graph::Graph().GraphBusy = 0;
+            if (ok) {
+                w.m_clsGraph2->TrigSrc = src;
+                w.m_clsGraph2->TrigUp = up;
+                w.m_clsGraph2->TrigPos = pos;
+                w.m_clsGraph2->TrigLevVal = level;
+            }
+            return ok;
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(GraphTables, ReadJoinsTheAmplifiersChannelsWithTheFiles) {
+    graph::graph2_frm* w = OpenWith({0, 0x80, 7});
+    Amp().ClearLog();
+    ASSERT_TRUE(w->GraphInfoRead());
+    EXPECT_EQ(Frames(), (QStringList{"41 00", "41 11", "41 12", "41 13", "41 04"}));
+    const auto& g = graph::Graph();
+    EXPECT_EQ(g.AnaChCount, 3);
+    const graph::AnaChRec& a = g.AnaChTbl[0x80];
+    EXPECT_EQ(a.ChName, "Analog speed input");
+    EXPECT_EQ(a.ChUnit, "mV");
+    EXPECT_EQ(a.YDivDef, "1000");
+    EXPECT_EQ(a.ChDataNo, 0x12);
+    EXPECT_EQ(a.ChScale, 1.0f);
+    EXPECT_EQ(a.YDivList, "100\t200\t500\t1000\t2000\t5000");
+    EXPECT_EQ(a.LevList, "0\t1000\t5000");
+    EXPECT_EQ(g.AnaChTbl[7].ChName, "Command pulse frequenc"); // 22 characters
+    EXPECT_EQ(g.AnaChTbl[7].ChScale, 0.01f);
+    EXPECT_TRUE(g.AnaChTbl[1].ChName.isEmpty()); // not offered by this amplifier
+    // Signals: the blank record is skipped, bits are two hexadecimal digits.
+    ASSERT_EQ(g.DiSigList.size(), 2u);
+    EXPECT_EQ(g.DiSigList[1].SigName, "ZSP ");
+    EXPECT_EQ(g.DiSigList[1].SigBit, "0A");
+    ASSERT_EQ(g.DoSigList.size(), 1u);
+    EXPECT_EQ(g.DoSigList[0].SigBit, "03");
+    EXPECT_EQ(w->ModelName, "SV10");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(GraphTables, NoChannelsAndRepeatedOrMissingScaleLines) {
+    graph::graph2_frm* w = OpenWith({});
+    // Code 00 with two lines only keeps a zero scale; a fourth line of a
+    // code sets its scale while it is still zero.
+    folder.Write("graphAna.dat", "00 1\t2\r\n00 5\t10\r\n01 1\r\n01 2\r\n01 0\r\n01 0.25\r\n");
+    Amp().ClearLog();
+    ASSERT_TRUE(w->GraphInfoRead());
+    EXPECT_EQ(Frames(), (QStringList{"41 00", "41 04"}));
+    const auto& g = graph::Graph();
+    EXPECT_EQ(g.AnaChCount, 0);
+    EXPECT_EQ(g.AnaChTbl[0].YDivList, "5\t10");
+    EXPECT_EQ(g.AnaChTbl[0].ChScale, 0.0f);
+    EXPECT_EQ(g.AnaChTbl[1].ChScale, 0.25f);
+    EXPECT_TRUE(g.AnaChTbl[0].ChName.isEmpty());
+}
+
+TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"graphAna.dat", "00 1\r\n0\r\n", "a line shorter than three characters"},
+        {"graphAna.dat", "ZZ 1\r\n", "a code that is not hexadecimal"},
+        {"anainf2.dat", QByteArray("0a ").append(QByteArray(36, ' ')).append("\r\n"),
+         "the channel's code only in lower case"},
+        {"sigin.dat", QByteArray("SON 00\r\n").repeated(257), "a 257th signal"},
+        {"sigin.dat", "SON xx\r\n", "a bit number that is no number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        graph::graph2_frm* w = OpenWith({0x0A});
+        graph::Graph().AnaChTbl[5].ChName = "kept";
+        folder.Write(c.file, c.bytes);
+        EXPECT_FALSE(w->GraphInfoRead());
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_EQ(graph::Graph().AnaChTbl[5].ChName, "kept");
+        EXPECT_TRUE(w->ModelName.isEmpty());
+        boxes.shown.clear();
+        TearDown();
+    }
+    // A missing file is reported the same way.
+    graph::graph2_frm* w = OpenWith({0});
+    QFile::remove(folder.File("anainf2.dat"));
+    EXPECT_FALSE(w->GraphInfoRead());
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+}
+
+TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {
+    // Channel codes 0, 1, 7 at data numbers 11h, 12h, 13h.
+    const struct {
+        std::array<int, 2> ana;
+        std::array<int, 4> dig;
+        const char* str;
+        bool on;
+    } cases[] = {
+        {{-1, -1}, {-1, -1, -1, -1}, "FFFFFFFFFFFF", false},
+        {{-1, -1}, {0, -1, -1, -1}, "00FFFFFFFFFF", true},
+        {{-1, -1}, {-1, 1000, 1, -1}, "FF830AFFFFFF", true},
+        {{1, 0}, {-1, -1, -1, -1}, "FFFFFFFF0100", true},
+        {{5, -1}, {7, -1, -1, -1}, "FFFFFFFFFFFF", false}, // not offered: off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.str);
+        graph::graph2_frm* w = OpenWith({0, 1, 7});
+        WaveOk(c.ana, c.dig);
+        w->m_clsGraph2->GraphDataOK = true;
+        w->BtnWave->click();
+        EXPECT_EQ(w->ChSetStr, c.str);
+        EXPECT_EQ(w->m_bWaveOK, c.on);
+        EXPECT_FALSE(w->m_clsGraph2->GraphDataOK);
+        EXPECT_TRUE(w->m_bAnaOK);
+        EXPECT_EQ(w->lblHardName2->text(), "SV10");
+        if (c.ana[0] == -1) {
+            EXPECT_EQ(w->LblCh[0]->text(), graph::Graph().ChSelText[10]);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
+    graph::graph2_frm* w = OpenWith({0, 1, 7});
+    WaveOk({7, -1}, {1, -1, -1, -1});
+    w->m_clsGraph2->GraphZeroPos = {1, 1, 1};
+    w->lblClick[1]->setFocus();
+    w->BtnWave->click();
+    EXPECT_EQ(w->LblCh[0]->text(), "Command pu"); // ten characters after the dialog
+    EXPECT_EQ(w->LblDigital[0]->text(), "ZSP");
+    EXPECT_EQ(w->LblChScl[0]->text(), "kpps" + w->DivSuffix);
+    QComboBox* box = w->CmbYDiv(0);
+    ASSERT_EQ(box->count(), 6);
+    EXPECT_EQ(box->itemText(5), "500");
+    EXPECT_EQ(box->currentText(), "100");
+    EXPECT_EQ(w->YDivLast[0], "100");
+    EXPECT_TRUE(box->isEnabled() && w->BtnGraphUp[0]->isEnabled());
+    EXPECT_FALSE(w->CmbYDiv(1)->isEnabled());
+    EXPECT_EQ(w->m_clsGraph2->GraphZeroPos, (std::array<int, 3>{5, 1, 6}));
+    // OK without changing the analog choice keeps the scale the user set.
+    box->setEditText("20");
+    WaveOk({7, -1}, {-1, -1, -1, -1});
+    w->BtnWave->click();
+    EXPECT_EQ(box->currentText(), "20");
+    EXPECT_EQ(w->ChSetStr, "FFFFFFFF02FF");
+    // Cancel and a click while busy change nothing.
+    WaveOk({0, 0}, {0, 0, 0, 0}, false);
+    w->BtnWave->click();
+    EXPECT_EQ(w->ChSetStr, "FFFFFFFF02FF");
+    int calls = 0;
+    graph::Hooks().WaveDialog = [&](graph::graph2_frm&) { return ++calls > 0; };
+    graph::Graph().GraphBusy = 1;
+    w->BtnWave->click();
+    EXPECT_EQ(calls, 0);
+    // The stored setting shows the whole name.
+    graph::Graph().GraphBusy = 0;
+    w->reload_wave();
+    EXPECT_EQ(w->LblCh[0]->text(), "Command pulse frequenc");
+}
+
+TEST_F(GraphTables, TriggerDialogBuildsTheTriggerStrings) {
+    const struct {
+        int src;
+        bool up;
+        int pos;
+        double level;
+        const char* str;
+        const char* lev;
+        const char* label;
+    } cases[] = {
+        {-1, true, -1, 0, "00FF", "", ""},
+        {1001, true, 50, 0, "400A", "", ""},
+        {2000, false, 90, 0, "0183", "", ""},
+        {1, true, 10, 100, "8001", "0064", "100 r/min"},
+        {7, true, 10, -1.5, "8002", "FF6A", "-1.5 kpps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.str);
+        graph::graph2_frm* w = OpenWith({0, 1, 7});
+        TrigOk(c.src, c.up, c.pos, c.level);
+        w->BtnTrigger->click();
+        EXPECT_EQ(w->TrigSetStr, c.str);
+        EXPECT_EQ(w->TrigLevStr, c.lev);
+        EXPECT_EQ(w->lblTrig[1]->text(), c.label);
+        EXPECT_TRUE(w->TrigOK);
+        EXPECT_EQ(w->picTrig->pixmap().isNull(), c.src == -1);
+        TearDown();
+    }
+}
+
+TEST_F(GraphTables, UnscalableLevelAndCancelKeepThePreviousTrigger) {
+    graph::graph2_frm* w = OpenWith({0, 1, 7});
+    TrigOk(1, true, 10, 100);
+    w->BtnTrigger->click();
+    ASSERT_EQ(w->TrigSetStr, "8001");
+    TrigOk(-1, true, 0, 0, false);
+    w->lblTrig[0]->setFocus();
+    w->BtnTrigger->click();
+    EXPECT_EQ(w->TrigSetStr, "8001");
+    // A stored level on a channel without a scale: refused, nothing sent.
+    graph::Graph().AnaChTbl[1].ChScale = 0;
+    w->m_clsGraph2->TrigLevVal = 5;
+    w->reload_trigger();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
+    EXPECT_FALSE(w->TrigOK);
+    EXPECT_EQ(w->TrigLevStr, "0064");
+}
+
+TEST_F(GraphTables, LabelClicksAndStationsOfMultiAxisTypes) {
+    Start(13);
+    graph::graph2_frm* w = Open();
+    QStringList opened;
+    graph::Hooks().WaveDialog = [&](graph::graph2_frm& f) {
+        graph::Graph().GraphBusy = 0;
+        opened << "wave";
+        f.m_clsGraph2->DChSel = {-1, -1, 0, -1};
+        graph::Graph().DChStaSel[2][0] = 2;
+        return true;
+    };
+    graph::Hooks().TrigDialog = [&](graph::graph2_frm& f) {
+        graph::Graph().GraphBusy = 0;
+        opened << "trig";
+        f.m_clsGraph2->TrigSrc = 1000;
+        graph::Graph().TrgStaSel[0] = 3;
+        return true;
+    };
+    auto click = [](QWidget* l) {
+        QMouseEvent press(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(l, &press);
+    };
+    click(w->lblClick[0]);
+    click(w->lblClick[3]);
+    click(w->LblDigital[1]);
+    click(w->picTrig);
+    EXPECT_EQ(opened, (QStringList{"wave", "trig", "wave", "trig"}));
+    const QString sta = graph::Graph().ChSelText[14];
+    EXPECT_EQ(w->LblDigJK[2]->text(), sta + "2");
+    EXPECT_EQ(w->LblDigJK[0]->text(), "");
+    EXPECT_EQ(w->LblTrgJK->text(), sta + "3");
+    EXPECT_EQ(w->ChSetStr, "FFFF00FFFFFF");
+}
