@@ -145,4 +145,13 @@ QString JMid(const QString& text, int start, int n) {
     return n == 0 ? text.mid(start - 1) : text.mid(start - 1, std::max(0, n));
 }
 
+bool IsHexDigits(const QByteArray& t) {
+    if (t.isEmpty())
+        return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
 } // namespace sslink

@@ -2,6 +2,7 @@
 // Checks of typed text and small text conversions shared by all windows.
 // Character tests compare character codes, never locale rules. Checks return
 // 1 when the text is refused and 0 when it is accepted.
+#include <QByteArray>
 #include <QString>
 
 namespace sslink {
@@ -14,6 +15,9 @@ int ChkAlnum(const QString& text, int n);        // "0"-"9", "A"-"Z", "a"-"z"
 int ChkSignedDigits(const QString& text, int n); // digits, "-" first when n > 1
 // Upper-case hexadecimal digits only: the text goes into a frame as typed.
 int ChkHexText(const QString& text, int n);
+// True for a non-empty text of upper-case hexadecimal digits only (a data
+// field as it goes into a frame).
+bool IsHexDigits(const QByteArray& t);
 // Each character between the characters at the same position of the limits.
 int ChkCharRange(const QString& lower, const QString& upper, const QString& text);
 // Plain digits with a value from min to max (the empty text is 0).

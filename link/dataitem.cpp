@@ -12,15 +12,6 @@ namespace sslink {
 
 namespace {
 
-bool IsHexDigits(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';

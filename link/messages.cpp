@@ -2,35 +2,12 @@
 
 #include "link/link.h"
 #include "link/runerror.h"
+#include "link/settings.h"
 #include "platform/msgbox.h"
 
 #include <QFile>
 
 namespace sslink {
-
-namespace {
-
-// Next line of `f`; a line ends at CR LF or at a lone CR (or LF).
-bool ReadLine(QFile& f, QByteArray& line) {
-    line.clear();
-    char c;
-    bool any = false;
-    while (f.getChar(&c)) {
-        any = true;
-        if (c == '\r') {
-            char next;
-            if (f.peek(&next, 1) == 1 && next == '\n')
-                f.getChar(&next);
-            return true;
-        }
-        if (c == '\n')
-            return true;
-        line.append(c);
-    }
-    return any;
-}
-
-} // namespace
 
 int MsgShow(const QString& number, const QString& extra, int style) {
     QFile f(Link().SysPath + QStringLiteral("message.dat"));
@@ -39,7 +16,7 @@ int MsgShow(const QString& number, const QString& extra, int style) {
     const QByteArray key = number.toLatin1();
     QByteArray line;
     bool found = false;
-    while (ReadLine(f, line)) {
+    while (ReadTextLine(f, line)) {
         if (line.left(4) == key && key.size() == 4) {
             found = true;
             break;

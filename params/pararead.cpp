@@ -21,23 +21,6 @@ namespace ssparams {
 
 using sslink::Sys;
 
-namespace {
-
-QByteArray HexNo(int n) {
-    return QByteArray::number(n, 16).toUpper().rightJustified(2, '0');
-}
-
-bool HexDigits(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
-} // namespace
-
 QByteArray paramet_frm::Cmd(int entry) const {
     return entry < int(CmdRow.size()) ? CmdRow[size_t(entry)].left(2) : QByteArray();
 }
@@ -88,7 +71,7 @@ bool paramet_frm::Dataget(const QByteArray& cmd, const QByteArray& data, QString
 
 bool paramet_frm::ReadRow(int paraNo, QString& text, QByteArray& format) {
     QByteArray digits;
-    return Dataget(Cmd(0), HexNo(paraNo), text, format, digits);
+    return Dataget(Cmd(0), sslink::Hex2(paraNo).toLatin1(), text, format, digits);
 }
 
 QString paramet_frm::PrBlockSet(int rows) {
@@ -122,7 +105,7 @@ void paramet_frm::Allpararead() {
             return;
         // Parameter numbers travel as two hexadecimal digits.
         const QByteArray countHex = r.mid(2, 4);
-        if (!HexDigits(countHex) || countHex.toInt(nullptr, 16) > 256)
+        if (!sslink::IsHexDigits(countHex) || countHex.toInt(nullptr, 16) > 256)
             throw sslink::RunError(sslink::ErrOverflow, QStringLiteral("Overflow"));
         const int count = countHex.toInt(nullptr, 16);
         ParaCount = count;
@@ -145,7 +128,7 @@ void paramet_frm::Allpararead() {
                 break;
             Value v;
             QByteArray digits;
-            if (!Dataget(Cmd(0), HexNo(n), v.text, v.format, digits))
+            if (!Dataget(Cmd(0), sslink::Hex2(n).toLatin1(), v.text, v.format, digits))
                 return;
             v.format += digits;
             values.push_back(v);

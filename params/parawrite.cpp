@@ -1,5 +1,6 @@
 // Value entry, writing one or all parameters with read-back, the block
 // check and the comparison with the amplifier.
+#include "link/dataitem.h"
 #include "link/checks.h"
 #include "link/forms.h"
 #include "link/globals.h"
@@ -25,10 +26,6 @@ QString TrimRight(QString s) {
     while (s.endsWith(u' '))
         s.chop(1);
     return s;
-}
-
-QByteArray HexNo(int n) {
-    return QByteArray::number(n, 16).toUpper().rightJustified(2, '0');
 }
 
 // "No.05 " and the like, for the lists the messages name.
@@ -132,7 +129,7 @@ void paramet_frm::parawrite() {
 
 int paramet_frm::ParaVerifyHere(int paraNo) {
     QPointer<paramet_frm> self(this);
-    return ParaVerify(Station, this, *Grid1, HexNo(paraNo), 2, Cmd(0), 1, [self] {
+    return ParaVerify(Station, this, *Grid1, sslink::Hex2(paraNo).toLatin1(), 2, Cmd(0), 1, [self] {
         if (self)
             self->ParaGridTop();
     });
@@ -213,7 +210,7 @@ void paramet_frm::Allparawrite() {
         QString list;
         const int base = DataNo(7).toInt(nullptr, 16);
         for (int k = 0; k < n && k < 256; ++k) {
-            Send(Cmd(7), HexNo(base + k));
+            Send(Cmd(7), sslink::Hex2(base + k).toLatin1());
             if (!Recv(9, r)) {
                 endAfterFailure();
                 return;

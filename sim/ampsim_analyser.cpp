@@ -10,15 +10,6 @@ namespace sim {
 
 namespace {
 
-bool HexText(const QByteArray& t) {
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
 // Rated torque of the simulated motor (N m) at amplitude setting 100, and
 // the torque scale it reports (N m per 2000 counts, times 10000).
 constexpr double kRatedTorque = 1.0;
@@ -85,7 +76,7 @@ AmpSim::Reply AmpSim::AnaSettingCmd(Station& st, const QByteArray& data) {
     auto r = ranges.find(dn);
     if (r == ranges.end())
         return {'C', {}};
-    if (v.size() != 4 || !HexText(v))
+    if (v.size() != 4 || !IsHex(v))
         return {'D', {}};
     const int val = v.toInt(nullptr, 16);
     if (val < r->second.first || val > r->second.second)
@@ -114,7 +105,7 @@ AmpSim::Reply AmpSim::AnaStatusCmd(Station& st, const QByteArray& data) {
 // "2E" + sample number 00..FF: torque and speed of that sample, four hex
 // digits each (13 characters).
 AmpSim::Reply AmpSim::AnaSampleCmd(Station& st, const QByteArray& data) {
-    if (data.size() != 2 || !HexText(data))
+    if (data.size() != 2 || !IsHex(data))
         return {'C', {}};
     const int k = data.toInt(nullptr, 16);
     const qint16 tq = k < int(st.anaTorque.size()) ? st.anaTorque[size_t(k)] : 0;
