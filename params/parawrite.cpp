@@ -1,7 +1,7 @@
 // Value entry, writing one or all parameters with read-back, the block
 // check and the comparison with the amplifier.
-#include "link/dataitem.h"
 #include "link/checks.h"
+#include "link/dataitem.h"
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
