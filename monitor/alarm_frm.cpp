@@ -56,7 +56,7 @@ QPlainTextEdit* MakeText(QWidget* parent, const QString& name) {
 
 } // namespace
 
-alarm_frm::alarm_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
+alarm_frm::alarm_frm(QWidget* parent) : MoniPage(parent) {
     auto* top = new QVBoxLayout(this);
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -176,18 +176,6 @@ void alarm_frm::Form_Unload() {
 void alarm_frm::closeEvent(QCloseEvent* e) {
     Form_Unload();
     e->accept();
-}
-
-bool alarm_frm::event(QEvent* e) {
-    // Standing alone (not inside the main window's area) the window learns
-    // of its activation itself.
-    if (isWindow()) {
-        if (e->type() == QEvent::WindowActivate)
-            Form_Activate();
-        else if (e->type() == QEvent::WindowDeactivate)
-            Form_Deactivate();
-    }
-    return platform::Form<QWidget>::event(e);
 }
 
 bool alarm_frm::Item(int row, const QByteArray& data, int length, QByteArray& reply) {

@@ -4,6 +4,7 @@
 // file (for a parameter error the parameters in error, read from the
 // amplifier) and, on the older types, a second alarm; a button resets the
 // alarm after a confirmation.
+#include "monitor/pageutil.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ class QTimer;
 
 namespace monitor {
 
-class alarm_frm : public platform::Form<QWidget> {
+class alarm_frm : public MoniPage {
     Q_OBJECT
   public:
     explicit alarm_frm(QWidget* parent = nullptr);
@@ -56,14 +57,13 @@ class alarm_frm : public platform::Form<QWidget> {
     QString Text11Value, Text22Value;
 
   public slots:
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Activate() override;
+    void Form_Deactivate() override;
     void Timer1_Timer();
     void Command1_Click(int index);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
-    bool event(QEvent* e) override;
 
   private:
     void Form_Unload();

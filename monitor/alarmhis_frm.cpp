@@ -40,7 +40,7 @@ QString TrimRight(const QString& s) {
 
 } // namespace
 
-alarmhis_frm::alarmhis_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
+alarmhis_frm::alarmhis_frm(QWidget* parent) : MoniPage(parent) {
     auto* top = new QVBoxLayout(this);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -271,18 +271,6 @@ void alarmhis_frm::Form_Unload() {
 void alarmhis_frm::closeEvent(QCloseEvent* e) {
     Form_Unload();
     e->accept();
-}
-
-bool alarmhis_frm::event(QEvent* e) {
-    // Standing alone (not inside the main window's area) the window learns
-    // of its activation itself.
-    if (isWindow()) {
-        if (e->type() == QEvent::WindowActivate)
-            Form_Activate();
-        else if (e->type() == QEvent::WindowDeactivate)
-            Form_Deactivate();
-    }
-    return platform::Form<QWidget>::event(e);
 }
 
 void alarmhis_frm::Command1_Click(int index) {

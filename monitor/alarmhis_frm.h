@@ -3,6 +3,7 @@
 // station keeps, entry by entry, into a grid (number, display number, name,
 // hours, detail code), reads it again every 5000 ms and clears it after a
 // confirmation.
+#include "monitor/pageutil.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ class QTimer;
 
 namespace monitor {
 
-class alarmhis_frm : public platform::Form<QWidget> {
+class alarmhis_frm : public MoniPage {
     Q_OBJECT
   public:
     explicit alarmhis_frm(QWidget* parent = nullptr);
@@ -47,14 +48,13 @@ class alarmhis_frm : public platform::Form<QWidget> {
     QTimer* Timer1;
 
   public slots:
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Activate() override;
+    void Form_Deactivate() override;
     void Timer1_Timer();
     void Command1_Click(int index);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
-    bool event(QEvent* e) override;
 
   private:
     void Form_Unload();

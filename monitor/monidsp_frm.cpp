@@ -38,7 +38,7 @@ template <size_t N> const QString& UnitOf(const std::array<QString, N>& table, c
 
 } // namespace
 
-monidsp_frm::monidsp_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
+monidsp_frm::monidsp_frm(QWidget* parent) : MoniPage(parent) {
     auto* top = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     for (int c = 0; c < 2; ++c) {
@@ -352,14 +352,6 @@ void monidsp_frm::closeEvent(QCloseEvent* e) {
     CloseReq = true;
     sslink::FormHook(this);
     e->accept();
-}
-
-bool monidsp_frm::event(QEvent* e) {
-    // Standing alone (not inside the main window's area) the window learns
-    // of its activation itself.
-    if (isWindow() && e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return platform::Form<QWidget>::event(e);
 }
 
 } // namespace monitor

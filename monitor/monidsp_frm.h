@@ -2,6 +2,7 @@
 // The status monitor: every monitor item of the current station with its
 // name, value and unit, refreshed every 100 ms; a button clears the
 // amplifier's cumulative values.
+#include "monitor/pageutil.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ class QTimer;
 
 namespace monitor {
 
-class monidsp_frm : public platform::Form<QWidget> {
+class monidsp_frm : public MoniPage {
     Q_OBJECT
   public:
     explicit monidsp_frm(QWidget* parent = nullptr);
@@ -44,13 +45,12 @@ class monidsp_frm : public platform::Form<QWidget> {
     int LastRow = -1;
 
   public slots:
-    void Form_Activate();
+    void Form_Activate() override;
     void Timer1_Timer();
     void Command1_Click(int index);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
-    bool event(QEvent* e) override;
 
   private:
     void Activate();

@@ -5,6 +5,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 
+#include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -55,6 +56,16 @@ int LeadingInt(const QByteArray& text) {
             break;
     }
     return v;
+}
+
+bool MoniPage::event(QEvent* e) {
+    if (isWindow()) {
+        if (e->type() == QEvent::WindowActivate)
+            Form_Activate();
+        else if (e->type() == QEvent::WindowDeactivate)
+            Form_Deactivate();
+    }
+    return platform::Form<QWidget>::event(e);
 }
 
 } // namespace monitor

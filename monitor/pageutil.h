@@ -1,14 +1,27 @@
 #pragma once
 // Small services the monitor pages share: one request/reply exchange on a
 // command row, the report of a run-time error, and a deferred close.
+#include "platform/windows.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QWidget>
 
 #include <exception>
 
-class QWidget;
-
 namespace monitor {
+
+// A polling page that also stands alone: outside the main window's area it
+// learns of its activation and deactivation itself.
+class MoniPage : public platform::Form<QWidget> {
+  public:
+    using platform::Form<QWidget>::Form;
+    virtual void Form_Activate() = 0;
+    virtual void Form_Deactivate() {}
+
+  protected:
+    bool event(QEvent* e) override;
+};
 
 // Sends `cmd` with `data`, receives `length` characters into `reply` and has
 // the reply judged (the check shows its own messages). True when accepted.
