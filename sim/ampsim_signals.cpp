@@ -63,6 +63,10 @@ void AmpSim::LoadBitPositions() {
     const int bit = f.read(21).mid(18, 3).trimmed().toInt(&ok);
     if (ok && bit >= 0 && bit <= 30)
         opEndBit_ = bit;
+    f.seek(qint64(opt_.ampType - 1) * 23);
+    const int sig = f.read(3).trimmed().toInt(&ok);
+    if (ok && sig >= 0 && sig <= 30)
+        sigBit_ = sig;
 }
 
 // "00"/"05": the amplifier's state before a gain search (the status letter
@@ -78,11 +82,14 @@ AmpSim::Reply AmpSim::Status00(Station& st, const QByteArray& data) {
     return UnitInfo(st, data);
 }
 
-// "12"/"80": the status signal word, "12"/"00": the input signal word, as
-// eight hexadecimal digits; 13 characters.
+// "12"/"80": the status signal word, "12"/"00": the input signal word,
+// "12"/"20": the output signal word (the "bitpos.dat" field-1 bit: the
+// servo is on), as eight hexadecimal digits; 13 characters.
 AmpSim::Reply AmpSim::SignalRead(Station& st, const QByteArray& data) {
     if (data == "00")
         return {'A', Hex8(st.inputWord | st.readyBits)};
+    if (data == "20")
+        return {'A', Hex8(st.servoOn ? 1u << sigBit_ : 0u)};
     if (data != "80")
         return {'C', {}};
     if (st.opEndAfter == 0)
