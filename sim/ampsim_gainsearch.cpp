@@ -116,11 +116,9 @@ AmpSim::Reply AmpSim::TrialCmd(Station& st, const QByteArray& data) {
             return {'D', {}};
         st.trials.option = n;
     } else if (dn == "02") {
-        if (n < 1)
-            return {'D', {}};
         st.trials.travel = n;
     } else {
-        if (n < 1 || n > 6000)
+        if (n > 6000)
             return {'D', {}};
         st.trials.speed = n;
     }

@@ -161,7 +161,7 @@ TEST_F(SimTrial, RefusalsServoSignalAndAlarmOnRequest) {
     };
     for (const Case& c : std::vector<Case>{{"AC", "000000", 'D'},   // no guard value
                                            {"AC", "010002", 'D'},   // no such option
-                                           {"AC", "020000", 'D'},   // no travel
+                                           {"AC", "0200G0", 'D'},   // not hexadecimal
                                            {"AC", "031771", 'D'},   // beyond 6000 r/min
                                            {"AC", "04 0000", 'C'},
                                            {"2C", "13", 'C'}})
