@@ -24,8 +24,7 @@ bool FileOpen(QWidget*, const QString& path) {
 
 bool FileSave(QWidget*, const QString& path) {
     sslink::Sys().UserFilePath = path;
-    PgfFileSave();
-    return PrgDirtyChk() == 0; // a good save leaves nothing unsaved
+    return PgfFileSave();
 }
 
 // The point table's unit choice stays still while a file routine works on

@@ -229,7 +229,7 @@ int PrgWriteAsk() {
     return sslink::MsgShow("9409", QString(), 49);
 }
 
-void PgfFileSave() {
+bool PgfFileSave() {
     PrgTextCollect();
     std::array<bool, PrgCount> unchecked{};
     QByteArray bytes;
@@ -239,14 +239,14 @@ void PgfFileSave() {
         for (QChar c : r.WorkText)
             if (c.unicode() > 0xFF) {
                 FileError(16, FeInvalidCall);
-                return;
+                return false;
             }
         bytes += r.WorkText.toLatin1();
     }
     const platform::FileResult saved = platform::SaveFile(sslink::Sys().UserFilePath, bytes);
     if (!saved.Ok()) {
         FileError(16, saved.number);
-        return;
+        return false;
     }
     Prg().PrgDirty = 0;
     for (int p = 0; p < PrgCount; ++p) {
@@ -261,6 +261,7 @@ void PgfFileSave() {
         if (PrgWin().IsOpen(p))
             PrgWin().SetCheckEnabled(p, false);
     }
+    return true;
 }
 
 void PgfFileOpen() {
