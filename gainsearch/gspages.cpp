@@ -170,11 +170,11 @@ void gainsearchwiz1_frm::Command1_Click() {
         const QString t = sslink::DataRead("05", sslink::GainNo(e), format, digits);
         if (!self)
             return;
+        s.GsOrigGain[size_t(OrigIndex(e))] = t;
         if (t.isEmpty()) {
             Close(this);
             return;
         }
-        s.GsOrigGain[size_t(OrigIndex(e))] = t;
     }
     ShowForm(QStringLiteral("gainsearchwiz2_frm"));
     if (self)
@@ -427,6 +427,26 @@ void bfgainsearch1_frm::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------------------
 // Start page 2.
 
+StartProposal ProposeStart(double anaJe, double anaJm, double anaWmax, double anaWz1,
+                           double limitMin, double limitMax) {
+    StartProposal p;
+    const double J = Round1(Div(anaJe, anaJm));
+    double g = 0;
+    if (anaJe != 0 || anaWz1 != 0 || anaWmax != 0) {
+        p.start = true;
+        g = Round(J * 0.9 * anaWmax / 10) * 10;
+        if (g > limitMax)
+            g = limitMax;
+        else if (g < limitMin)
+            g = limitMin;
+        p.limit = g;
+    }
+    const double r = anaJe / anaJm - 1;
+    p.ratioText = r > 0 && r <= 300 ? PlainText(Round1(r)) : Fixed1(0);
+    p.limitText = QString::number(qint64(Int(g)));
+    return p;
+}
+
 bfgainsearch2_frm::bfgainsearch2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setFixedSize(580, 300);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -487,24 +507,14 @@ bool bfgainsearch2_frm::Form_Load() {
         if (!ReadMotorInertia(jm, true))
             return true; // the boxes stay empty, Start stays enabled
         a.AnaJm = jm;
-        const double J = Round1(Div(a.AnaJe, a.AnaJm));
-        double g = 0;
-        if (a.AnaJe != 0 || a.AnaWz1 != 0 || a.AnaWmax != 0) {
-            Command1[0]->setEnabled(true);
-            g = Round(J * 0.9 * a.AnaWmax / 10) * 10;
-            const auto& row = sslink::Sys().TunTbl.at(6);
-            const double lo = Num(row.Min), hi = Num(row.Max);
-            if (g > hi)
-                g = hi;
-            else if (g < lo)
-                g = lo;
-            s.wsc2_min = g;
-        } else {
-            Command1[0]->setEnabled(false);
-        }
-        const double r = a.AnaJe / a.AnaJm - 1;
-        Text1->setText(r > 0 && r <= 300 ? PlainText(Round1(r)) : Fixed1(0));
-        Text2->setText(QString::number(qint64(Int(g))));
+        const auto& row = sslink::Sys().TunTbl.at(6);
+        const StartProposal p =
+            ProposeStart(a.AnaJe, a.AnaJm, a.AnaWmax, a.AnaWz1, Num(row.Min), Num(row.Max));
+        Command1[0]->setEnabled(p.start);
+        if (p.start)
+            s.wsc2_min = p.limit;
+        Text1->setText(p.ratioText);
+        Text2->setText(p.limitText);
         if (s.GsBackFlag == 0) {
             Text1->setText(s.GsRatioText);
             Text2->setText(s.GsLimitText);

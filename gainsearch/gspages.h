@@ -60,6 +60,17 @@ class gainsearchwiz2_frm : public platform::Form<QWidget> {
 // record 5) through the program's save routine. False after "0039".
 bool GsWizWrite(const QString& folder, bool ticked);
 
+// What the second start page proposes from the analyser result: the load
+// inertia ratio text, the speed-gain limit (held to the range of tuning
+// entry 6) and its text, and whether a search can start at all.
+struct StartProposal {
+    bool start = false;
+    double limit = 0;
+    QString ratioText, limitText;
+};
+StartProposal ProposeStart(double anaJe, double anaJm, double anaWmax, double anaWz1,
+                           double limitMin, double limitMax);
+
 // Start page 1: where the analyser result comes from.
 class bfgainsearch1_frm : public platform::Form<QWidget> {
     Q_OBJECT

@@ -44,6 +44,11 @@
 #include <complex>
 #include <numbers>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace gstest {
 
 // Waits of the search: how long, and after how many frames the amplifier
@@ -221,6 +226,7 @@ class GsProgram : public testsupport::LinkFixture {
         ASSERT_EQ(ActiveName(), "bfgainsearch2_frm");
         Click("bfgainsearch2_frm", "Command1(0)");
         ASSERT_EQ(ActiveName(), "gainsearch_frm");
+        boxes.shown.clear();
     }
 
     testsupport::TempSysFolder folder;
