@@ -77,16 +77,16 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
     ASSERT_EQ(b.size(), 64 * 70);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ(b.mid(i * 70 + 68, 2), "\r\n") << i;
-    EXPECT_EQ(b.mid(7 * 70, 68), "7  Speed integral time          33.7    ms             0.1-1000.0   ");
+    EXPECT_EQ(b.mid(28 * 70, 68), "28 Forward torque limit         300.0   %              0.0-1000.0   ");
     EXPECT_EQ(b.mid(4 * 70, 68), "4" + QByteArray(67, ' '));
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
     // Changed on screen, then read back from the file.
-    win->SetCell(8, 2, "99");
+    win->SetCell(29, 2, "99");
     win->Grid1->setRowCount(30);
     ASSERT_TRUE(ops.Open(win, Path("list.tmp")));
     EXPECT_EQ(win->Rows(), 65);
-    EXPECT_EQ(win->Cell(8, 2), "33.7");
-    EXPECT_EQ(win->Cell(8, 4), "0.1-1000.0");
+    EXPECT_EQ(win->Cell(29, 2), "300.0");
+    EXPECT_EQ(win->Cell(29, 4), "0.0-1000.0");
     EXPECT_EQ(win->Cell(5, 0), "4");
     EXPECT_EQ(win->Cell(5, 1), "");
     EXPECT_EQ(win->Cell(0, 0), "No."); // the heading row is not touched
@@ -117,7 +117,7 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     ASSERT_FALSE(ParametFileOps().Open(win, Path("missing.prm")));
     EXPECT_EQ(msgs.Numbers(), QStringList{"0012"});
     EXPECT_EQ(win->Rows(), 65);
-    EXPECT_EQ(win->Cell(8, 2), "33.7");
+    EXPECT_EQ(win->Cell(29, 2), "300.0");
 }
 
 TEST_F(ParaFiles, EmptyListWritesNothing) {
@@ -237,7 +237,8 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     EXPECT_EQ(rules, (std::vector<int>{3 + 10, 3 + 21}));
     EXPECT_EQ(lines.size(), 3 + 25 + 2);
     EXPECT_TRUE(lines[3 + 2].contains("Lead blanks")) << lines[5].toStdString();
-    EXPECT_FALSE(lines[3 + 2].contains("   Lead"));
+    // The name is printed without its leading blanks: in the name column.
+    EXPECT_EQ(lines[3 + 2].indexOf("Lead"), lines[3 + 1].indexOf("Control")) << text.toStdString();
     EXPECT_TRUE(lines[3 + 3].contains("12345678"));
     EXPECT_FALSE(lines[3 + 3].contains("123456789"));
     EXPECT_EQ(win->Row(), 1);

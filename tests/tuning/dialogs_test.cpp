@@ -99,7 +99,7 @@ TEST_F(Dialogs, MismatchListShowsAmplifierAndCachedValues) {
     EXPECT_EQ(g->item(0, 0)->text(), QString::number(No(3)));
     EXPECT_EQ(g->item(0, 1)->text(), QStringLiteral("44"));
     EXPECT_EQ(g->item(0, 2)->text(), QStringLiteral("37"));
-    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("33.7"));
+    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("34"));
     EXPECT_EQ(g->item(1, 2)->text(), QStringLiteral("30"));
 }
 
@@ -132,8 +132,8 @@ TEST_F(Dialogs, HiddenKeyOnUnitTypesChecksTheBlockAndShowsFilterTwo) {
         QStringList messages;
         bool shown;
     } cases[] = {
-        {11, "ampprwrtmn12_frm", "Label6(19)", 0x0000, {"0118"}, true},
-        {13, "fltset_frm", "Combo6", 0x000B, {}, true},
+        {11, "ampprwrtmn12_frm", "Label6(19)", 0x000B, {"0118"}, true},
+        {13, "fltset_frm", "Combo6", 0x000C, {}, true},
         {10, "ampprwrtmn12_frm", "Label6(19)", 0x0000, {}, true}, // never hidden there
         {11, "ampprmoni2_frm", "Label7", 0x0000, {}, true},       // no such items
     };

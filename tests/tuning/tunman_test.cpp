@@ -42,12 +42,12 @@ TEST_F(Tunman, OpensPerTypeAndShowsTheAmplifierValues) {
         std::vector<const char*> values; // gain boxes in order
         bool varGainShown, cmdFilterEnabled;
     } cases[] = {
-        {10, 1, {"37", "817", "33.7"}, true, true},
-        {10, 2, {"37", "823", "35", "817", "33.7"}, true, true},
-        {11, 1, {"37", "817", "33.7"}, false, false},
-        {13, 2, {"37", "823", "35", "817", "33.7"}, false, false},
-        {14, 1, {"37", "817", "33.7"}, true, false},
-        {15, 2, {"37", "823", "35", "817", "33.7"}, true, true},
+        {10, 1, {"37", "817", "34"}, true, true},
+        {10, 2, {"37", "823", "35", "817", "34"}, true, true},
+        {11, 1, {"37", "817", "34"}, false, false},
+        {13, 2, {"37", "823", "35", "817", "34"}, false, false},
+        {14, 1, {"37", "817", "34"}, true, false},
+        {15, 2, {"37", "823", "35", "817", "34"}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " mode " << c.mode);
@@ -68,6 +68,10 @@ TEST_F(Tunman, OpensPerTypeAndShowsTheAmplifierValues) {
         EXPECT_EQ(Tun().TunOnline, 0);
         EXPECT_EQ(p->UpDown1[0]->Max, 2000);
         EXPECT_TRUE(boxes.shown.isEmpty());
+        // The gains the amplifier holds pass the boxes' digits-only rule.
+        for (QLineEdit* box : p->Gain)
+            Enter(box);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
         // A second activation reads nothing more.
         Amp().ClearLog();
         p->Form_Activate();
@@ -232,7 +236,11 @@ TEST_F(Tunman, DamagedDataFilesGiveMessagesWithoutCrash) {
     sslink::ParaTblLoadAll();
     tunman_frm* p = Open(1);
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(boxes.Numbers().contains(QStringLiteral("0039")));
+    const int at = int(boxes.Numbers().indexOf(QStringLiteral("0039")));
+    ASSERT_GE(at, 0);
+    // The load names what went wrong, not only its number.
+    EXPECT_TRUE(boxes.shown[at].text.contains(QStringLiteral("tuning entry")))
+        << boxes.shown[at].text.toStdString();
     TearDown();
 
     // Display texts missing: the page does not open.
