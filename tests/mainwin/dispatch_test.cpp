@@ -143,6 +143,8 @@ const GateCase kGates[] = {
     {"Closed2B2RefusedType11", 11, 0, 5, 12, "000A", "", "", "", {"9500"}, -1, 0},
     {"Closed2B3AdmittedType11", 11, 0, 5, 12, "000B", "", "", "closedre_frm", {}, -1, 0},
     {"Closed2OpensWithoutCheckType12", 12, 0, 5, 12, "110E", "", "", "closedre_frm", {}, -1, 0},
+    // No tuning table on the older types, so no block setting to read: both
+    // fully-closed pages are refused without a read.
     {"Closed1RefusedOnOlderType", 1, 0, 5, 11, "000C", "", "", "", {"0118"}, -1, 0},
     {"Closed2RefusedOnOlderType", 8, 0, 5, 12, "000C", "", "", "", {"0118"}, -1, 0},
     {"Closed2ReadFailsType12", 12, 0, 5, 12, "", "", "", "", {"0002"}, -1, 0},
