@@ -22,7 +22,7 @@ struct LoopParams {
     int PG1, PG2, VG1, VG2, VIC, INR, INPOS, TLIMP;
 };
 const LoopParams& ParamsOf(int type) {
-    static const LoopParams a{3, 4, 5, 6, 7, 8, 30, 28};
+    static const LoopParams a{3, 4, 5, 6, 0, 8, 30, 28};
     static const LoopParams b{9, 10, 11, 12, 13, 14, 4, 2};
     static const LoopParams c{4, 5, 6, 7, 8, 9, 31, 29};
     if (type == 11 || type == 13)

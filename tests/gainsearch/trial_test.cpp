@@ -1,7 +1,10 @@
 // The simulated amplifier's trial positioning: the model against the
 // reference computed independently with SciPy (make_trial_reference.py), and
 // the requests of the gain search as the amplifier answers them.
+#include "link/globals.h"
 #include "link/link.h"
+#include "link/paratbl.h"
+#include "link/settings.h"
 #include "link/replycheck.h"
 #include "linkfixture.h"
 #include "sysfolder.h"
@@ -98,14 +101,19 @@ TEST(TrialModel, LongerTravelAndLowerGainsSettleLater) {
 }
 
 // The requests of the gain search against the simulated amplifier of a
-// type 10 seeded from the system folder.
+// type seeded from the system folder.
 class SimTrial : public testsupport::LinkFixture {
   protected:
-    void SetUp() override {
+    void SetUp() override { StartType(10); }
+    void StartType(int type) {
         sim::AmpOptions o;
-        o.ampType = 10;
+        o.ampType = type;
         o.sysFolder = folder.Path();
+        const bool unit = type == 12 || type == 13;
+        o.stationMode = unit;
+        o.stations = {unit ? 1 : 0};
         StartLink(o, 4.0);
+        sslink::Link().StaChar = unit ? "1" : "0";
     }
     QByteArray Ask(const QByteArray& cmd, const QByteArray& data, int len) {
         sslink::SendCmd(cmd, data);
@@ -118,13 +126,13 @@ class SimTrial : public testsupport::LinkFixture {
 };
 
 TEST_F(SimTrial, TrialFollowsTheGainsHeld) {
-    // PG1 35, PG2 44, VG1 175, VG2 790, VIC 18 ms (one decimal), ratio 3.0
-    // (one decimal), in-position 10 pulses.
+    // PG1 35, PG2 44, VG1 175, VG2 790, VIC 18 ms (parameter 0 on this
+    // family), ratio 3.0 (one decimal), in-position 10 pulses.
     SetDec(3, 0, 35);
     SetDec(4, 0, 44);
     SetDec(5, 0, 175);
     SetDec(6, 0, 790);
-    SetDec(7, 1, 180);
+    SetDec(0, 0, 18);
     SetDec(8, 1, 30);
     SetDec(30, 0, 10);
     EXPECT_EQ(Ask("02", "11", 13).mid(1, 9), "A00020000");
@@ -152,6 +160,43 @@ TEST_F(SimTrial, TrialFollowsTheGainsHeld) {
     EXPECT_EQ(t.runs[0].VIC, 18);
     EXPECT_EQ(t.runs[0].ratio, 3);
     EXPECT_EQ(t.runs[0].inPosition, 10);
+}
+
+TEST_F(SimTrial, TheLoopRunsOnTheGainTablesParameters) {
+    // Whatever numbers a family gives its gains, the trial runs on the items
+    // the gain search writes (gain-table entries 3 to 9).
+    for (int type : {10, 11, 14}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        TearDown();
+        StartType(type);
+        sslink::Link().SysPath = folder.Path();
+        sslink::Sys().Reset();
+        sslink::Sys().AmpType = type;
+        sslink::IdxLookupAll(folder.Path(), type, 0, 0, true);
+        ASSERT_TRUE(sslink::ParaTblLoad(sslink::Sys().GainTbl, QStringLiteral("paragain.dat")));
+        const int station = 0;
+        // Entry: value written (raw), decimals of the item.
+        const std::vector<std::pair<int, int>> values = {{3, 31}, {4, 32}, {5, 155}, {6, 780},
+                                                         {7, 22}, {8, 25}, {9, 12}};
+        for (auto [entry, raw] : values) {
+            const int no = sslink::Sys().GainTbl[size_t(entry)].No.trimmed().toInt();
+            sim::Item it;
+            ASSERT_TRUE(Amp().GetParam(station, no, it)) << "entry " << entry;
+            it.raw = quint32(raw);
+            Amp().SetParam(station, no, it);
+        }
+        EXPECT_EQ(Ask("AC", "001EA5", 5).at(1), 'A');
+        const sim::GainTrials t = Amp().Trials(station);
+        ASSERT_EQ(t.runs.size(), 1u);
+        const sim::TrialRecord& r = t.runs[0];
+        EXPECT_EQ(r.PG1, 31);
+        EXPECT_EQ(r.PG2, 32);
+        EXPECT_EQ(r.VG1, 155);
+        EXPECT_EQ(r.VG2, 780);
+        EXPECT_EQ(r.VIC, 22);
+        EXPECT_EQ(r.ratio, 2.5);
+        EXPECT_EQ(r.inPosition, 12);
+    }
 }
 
 TEST_F(SimTrial, RefusalsServoSignalAndAlarmOnRequest) {
