@@ -256,6 +256,23 @@ TEST_F(Engine, PassProgressAndEmptyPasses) {
         EXPECT_EQ(io.ValuesOf(7), QList<double>{25});
         EXPECT_EQ(io.Bars[step], QList<int>{100});
     }
+
+    // The ramps start from the point whose gains the amplifier holds, not
+    // from the low ends of the ranges: one step down from kwpc1 0.35 and
+    // wsc2 0.86, then the next at 0.25 and 0.82 (above kwpc1_min 0.2).
+    SetUp();
+    io = FakeIo();
+    Gs().kwpc1_min = 0.2;
+    Gs().kwpc1_max = 1.2;
+    w.GsGain[4] = 50;
+    w.HeldPoint = true;
+    w.HeldK = 0.35;
+    w.HeldW = 0.86;
+    SearchGrid none;
+    int n = 0;
+    EXPECT_EQ(e.ServoDrive(21, 21, none, 2, n), 0);
+    EXPECT_EQ(io.ValuesOf(3), (QList<double>{std::nearbyint(0.35 * 50), std::nearbyint(0.25 * 50)}));
+    EXPECT_EQ(io.ValuesOf(4), (QList<double>{std::nearbyint(0.86 * 50), std::nearbyint(0.82 * 50)}));
 }
 
 TEST_F(Engine, PassThreeReturnsToTheSavedGainsWithEveryDigitOfTheMode) {

@@ -237,6 +237,29 @@ TEST_F(SearchWindow, AfterASearchBackKeepsTheResultAndClosingAsksFirst) {
     EXPECT_EQ(QString::number(Held(3)), found);
 }
 
+TEST_F(SearchWindow, RunTimeErrorsAreSaidAndCloseTheWindow) {
+    // An analyser result without inertia makes the base values divide by
+    // zero; a damaged animation is a run-time error as well.
+    for (const char* what : {"no inertia", "damaged clip"}) {
+        SCOPED_TRACE(what);
+        SetUp();
+        Start(10);
+        ToSearchWindow();
+        const auto saved = Saved();
+        if (QByteArray(what) == "no inertia")
+            analyser::Ana().AnaJe = 0;
+        else
+            folder.Write("search.avi", "RIFF\x10\0\0\0AVI LIST");
+        Click("gainsearch_frm", "Command1(0)");
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_FALSE(Window("gainsearch_frm"));
+        EXPECT_EQ(Trials(), 0);
+        ExpectHeld(saved);
+        TearDown();
+    }
+}
+
 TEST_F(SearchWindow, WriteCancelledPutsTheSavedGainsBack) {
     Start(10);
     ToSearchWindow();
