@@ -173,6 +173,9 @@ gainsearch_frm::gainsearch_frm(QWidget* parent) : platform::Form<QWidget>(parent
         Command2[size_t(i)] = MakeButton(this, QStringLiteral("Command2(%1)").arg(i), 360 + 120 * i, 404, 110, 32);
         connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
     }
+    // Nothing to write until a result is there, also when the opening stops
+    // early.
+    WriteVerify(false);
 }
 
 bool gainsearch_frm::Form_Load() {
@@ -288,7 +291,7 @@ void gainsearch_frm::Command1_Click(int index) {
     } catch (const sslink::RunError& e) {
         if (!self)
             return;
-        Fail(QString::fromStdString(e.what()));
+        Fail();
         ShowRunError(e);
         if (self) {
             // A run that met the error ends; its gains go back as the close of
@@ -300,7 +303,7 @@ void gainsearch_frm::Command1_Click(int index) {
     }
 }
 
-void gainsearch_frm::Fail(const QString&) {
+void gainsearch_frm::Fail() {
     Animation1->Stop();
     Animation1->Close();
 }

@@ -88,7 +88,7 @@ class gainsearch_frm : public platform::Form<QWidget>, public SearchIo {
     bool Form_QueryUnload();
     bool Form_Unload();
     void Verify();
-    void Fail(const QString& what);
+    void Fail(); // the animation stopped and closed after a run-time error
     bool starting_ = false;
 };
 
