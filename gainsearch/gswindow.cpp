@@ -520,6 +520,11 @@ void gainsearch_frm::SettlingTime(double seconds) {
 void gainsearch_frm::StartBack(bool on) {
     Command1[0]->setEnabled(on);
     Command2[0]->setEnabled(on);
+    if (!on && W.GsState != GsPaused) {
+        // A start accepted: a pause left over from the last search is over.
+        Command1[1]->setText(Texts.value(10));
+        Command1[2]->setEnabled(true);
+    }
 }
 
 void gainsearch_frm::WriteVerify(bool on) {
