@@ -595,7 +595,7 @@ bool gainsearchmsg_frm::Form_Load() {
     if (!sslink::DispTextLoad(t, QStringLiteral("8201"), QStringLiteral("83")))
         return false;
     setWindowTitle(t[1]);
-    Label1->setText(t[2] + QLatin1Char('\r') + t[3]);
+    Label1->setText(t[2] + QLatin1Char('\n') + t[3]); // two lines
     Label2->setText(t[4]);
     Label3[0]->setText(t[5]);
     Label3[1]->setText(t[6]);
