@@ -106,8 +106,9 @@ int SearchEngine::At_kwpc1(int kwpc1_end, int SearchCount) {
     w_.GsLevel1Result = 1;
     s.kwpc1_min = 0.2;
     s.kwpc1_max = 1.2;
-    const double saved = Div(Num(s.GsOrigGain[size_t(OrigIndex(3))]),
-                             Num(s.GsOrigGain[size_t(OrigIndex(4))]));
+    // The factor and entry 6 as the amplifier holds them: the saved gains,
+    // or a stopped search's last ones when this start follows it.
+    const double saved = Div(HeldValue(3), HeldValue(4));
     const double dk = (s.kwpc1_max - s.kwpc1_min) / (kwpc1_end - 1);
     auto& G = w_.GsGain;
     auto trialGains = [&](double k1) {
@@ -122,7 +123,7 @@ int SearchEngine::At_kwpc1(int kwpc1_end, int SearchCount) {
     double k0 = saved;
 
     // Entry 6 moves to its target in fifths of the distance.
-    const double c = Num(s.GsOrigGain[size_t(OrigIndex(6))]);
+    const double c = HeldValue(6);
     const double t = G[6];
     const double st = (t - c) / 5;
     if (c < t) {

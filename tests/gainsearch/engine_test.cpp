@@ -534,6 +534,37 @@ TEST_F(Engine, CheckpointsStopEndAndPause) {
     EXPECT_EQ(io.Cmds().mid(polls), QList<QByteArray>{"2C/00"});
 }
 
+TEST_F(Engine, AStartAfterAStopRampsFromTheGainsTheAmplifierHolds) {
+    PrepareStart();
+    SmoothMachine();
+    io.OnEvents = [&](int) {
+        if (io.Starts == 15 && w.GsState == GsRunning)
+            w.GsState = GsStopAsked;
+    };
+    e.Start();
+    ASSERT_EQ(w.GsState, GsEnding);
+    const std::map<int, double> held = io.Held;
+    ASSERT_EQ(held.at(6), 790);
+    // A new search from state 3 (the gains of the stopped one still in the
+    // amplifier): entry 6 is at its target already, and the first kwpc1 step
+    // is the factor the amplifier holds.
+    io.OnEvents = nullptr;
+    const size_t before = io.Writes.size();
+    e.Start();
+    EXPECT_EQ(io.Messages.last(), "0094");
+    std::vector<gstest::Write> second(io.Writes.begin() + long(before), io.Writes.end());
+    ASSERT_GT(second.size(), 3u);
+    EXPECT_EQ(second[0].entry, 8) << "the ratio of the set-up";
+    for (const auto& wr : second)
+        if (wr.time < io.Requests.back().time && wr.entry == 6) {
+            EXPECT_EQ(wr.value, 790);
+            break;
+        }
+    const auto first3 = std::find_if(second.begin(), second.end(), [](auto& wr) { return wr.entry == 3; });
+    ASSERT_NE(first3, second.end());
+    EXPECT_NEAR(first3->value / first3->p4, held.at(3) / held.at(4), 1.0 / first3->p4);
+}
+
 TEST_F(Engine, RestoreAfterAStopRampsFromTheGainsTheAmplifierHolds) {
     PrepareStart();
     SmoothMachine();
