@@ -132,20 +132,20 @@ gainsearch_frm::gainsearch_frm(QWidget* parent) : platform::Form<QWidget>(parent
     Label1[3] = MakeLabel(this, QStringLiteral("Label1(3)"), 12, 80, 200);
     for (int i = 0; i < 3; ++i) {
         const int y = 104 + 28 * i;
-        Label1[size_t(4 + i)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(4 + i), 24, y, 80);
-        Label3[size_t(13 + i)] = MakeLabel(this, QStringLiteral("Label3(%1)").arg(13 + i), 104, y, 10);
+        Label1[size_t(4 + i)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(4 + i), 24, y, 96);
+        Label3[size_t(13 + i)] = MakeLabel(this, QStringLiteral("Label3(%1)").arg(13 + i), 122, y, 10);
         auto* bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("ProgressBar%1").arg(i + 1));
-        bar->setGeometry(120, y, 310, 20);
+        bar->setGeometry(136, y, 300, 20);
         bar->setRange(0, 100);
         bar->setValue(0);
         ProgressBar[size_t(i)] = bar;
     }
-    Label1[7] = MakeLabel(this, QStringLiteral("Label1(7)"), 24, 192, 80);
-    Label3[16] = MakeLabel(this, QStringLiteral("Label3(16)"), 104, 192, 10);
-    Label2 = MakeLabel(this, QStringLiteral("Label2"), 120, 192, 100);
-    Label3[12] = MakeLabel(this, QStringLiteral("Label3(12)"), 240, 192, 90);
-    Label6 = MakeLabel(this, QStringLiteral("Label6(0)"), 335, 192, 95);
+    Label1[7] = MakeLabel(this, QStringLiteral("Label1(7)"), 24, 192, 96);
+    Label3[16] = MakeLabel(this, QStringLiteral("Label3(16)"), 122, 192, 10);
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), 136, 192, 96);
+    Label3[12] = MakeLabel(this, QStringLiteral("Label3(12)"), 240, 192, 96);
+    Label6 = MakeLabel(this, QStringLiteral("Label6(0)"), 340, 192, 96);
     Label6->setVisible(false);
     Label7 = MakeLabel(this, QStringLiteral("Label7"), 24, 216, 410);
     Label7->setStyleSheet(QStringLiteral("color: #b00000"));
