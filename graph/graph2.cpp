@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,16 @@ graph2_frm::~graph2_frm() = default;
 
 void graph2_frm::Build() {
     resize(657, 473);
+    // The frames of the four heading groups, behind their labels: black, so
+    // that every channel colour (white and yellow included) reads on them.
+    const QRect groups[4] = {{0, 0, 66, 53}, {68, 0, 66, 53}, {136, 0, 94, 65}, {264, 0, 110, 65}};
+    for (int i = 0; i < 4; ++i) {
+        auto* f = new QFrame(this);
+        f->setGeometry(groups[i]);
+        f->setStyleSheet(QStringLiteral("background: black; border: 1px solid gray"));
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Shape1[size_t(i)] = f;
+    }
     lblCH1 = MakeLabel(this, 4, 8, 28);
     lblCHJK[0] = MakeLabel(this, 34, 8, 30);
     LblCh[0] = MakeLabel(this, 2, 32, 61, 32);
@@ -101,16 +112,27 @@ void graph2_frm::Build() {
     picTrig = MakeLabel(this, 344, 36, 26, 26);
     for (int i = 0; i < 4; ++i)
         lblClick[size_t(i)] = MakeLabel(this, 0, 0, 1, 1); // placed over the heading groups below
-    lblClick[0]->setGeometry(0, 0, 66, 53);
-    lblClick[1]->setGeometry(68, 0, 66, 53);
-    lblClick[2]->setGeometry(136, 0, 94, 65);
-    lblClick[3]->setGeometry(264, 0, 110, 65);
+    for (int i = 0; i < 4; ++i)
+        lblClick[size_t(i)]->setGeometry(groups[i]);
+    // Texts of the groups that no channel colours.
+    for (QLabel* l : {lblDig, lblTrig[0], lblTrig[1], lblTrig[2], LblTrgJK}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(p);
+    }
     for (int i = 0; i < 3; ++i)
         lblFile[size_t(i)] = MakeLabel(this, 376, 8 + 20 * i, 80);
     lblFileName = MakeLabel(this, 460, 8, 195);
     txtHardName = new QLineEdit(this);
     txtHardName->setGeometry(456, 24, 125, 18);
     lblHardName2 = MakeLabel(this, 460, 48, 116);
+    // Rules under the file name and the model name.
+    for (QWidget** line : {&Line1, &Line2}) {
+        *line = new QWidget(this);
+        (*line)->setStyleSheet(QStringLiteral("background: black"));
+    }
+    Line1->setGeometry(460, 24, 116, 1);
+    Line2->setGeometry(460, 64, 116, 1);
 
     picTrigger = new QWidget(this);
     picTrigger->setGeometry(124, 64, 427, 11);
@@ -193,6 +215,7 @@ void graph2_frm::Build() {
     connect(HScroll1, &QScrollBar::valueChanged, this, &graph2_frm::HScroll1_Change);
     connect(CmbXDiv, &QComboBox::activated, this, &graph2_frm::CmbXDiv_Click);
     connect(txtHardName, &QLineEdit::textChanged, this, &graph2_frm::txtHardName_Change);
+    txtHardName->installEventFilter(this); // the whole name is selected on focus
     for (int ch = 0; ch < 2; ++ch)
         connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this, [this, ch] {
             m_clsGraph2->BtnGraph(ch);
@@ -254,16 +277,11 @@ bool graph2_frm::Form_Load() {
         g.AnaChCount = 0;
         m_clsGraph2->DrawGraph();
         ModelName.clear();
-        lblCH1->setStyleSheet(
-            QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->AChColor[0]).name()));
-        LblCh[0]->setStyleSheet(lblCH1->styleSheet());
-        lblCH2->setStyleSheet(
-            QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->AChColor[1]).name()));
-        LblCh[1]->setStyleSheet(lblCH2->styleSheet());
-        for (int k = 0; k < 4; ++k)
-            LblDigital[size_t(k)]->setStyleSheet(
-                QStringLiteral("color: %1")
-                    .arg(clsGraph2::ColorOf(m_clsGraph2->DChColor[size_t(k)]).name()));
+        // A run that ended with the window closed in its middle may have
+        // left the settings marked busy; this opening starts free.
+        g.GraphBusy = 0;
+        ChBuilt = {-1, -1};
+        LabelColours();
         lblTriggrPos_->hide();
         LoadPictures();
 
@@ -364,6 +382,7 @@ bool graph2_frm::Form_Load() {
         if (sys.AmpType == 12 || sys.AmpType == 13) {
             lblFile[2]->hide();
             lblHardName2->hide();
+            Line2->hide();
         }
         SetApplied = false;
         FileLoaded = 0;
@@ -572,6 +591,9 @@ void graph2_frm::BtnTuning_Click() {
 
 void graph2_frm::BtnYOptimaze_Click() {
     m_clsGraph2->OptimazeGraph();
+    // The optimised scales are what a rejected entry falls back to.
+    for (int ch = 0; ch < 2; ++ch)
+        YDivLast[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
 }
 
 void graph2_frm::txtHardName_Change() {
