@@ -322,6 +322,8 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
         reply.status = fault.letter;
         reply.data.clear();
     }
+    if (fault.kind == FaultKind::Data)
+        reply.data = fault.data;
     QByteArray body2;
     if (opt_.stationMode)
         body2.append(StationChar(e.station));

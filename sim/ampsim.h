@@ -30,12 +30,14 @@ enum class FaultKind {
     Slow,        // `delayMs` between characters
     Late,        // `delayMs` before the reply
     Garbage,     // stray bytes after the reply
+    Data,        // the reply's data replaced by `data` (a well-formed frame)
 };
 
 struct Fault {
     FaultKind kind = FaultKind::None;
     char letter = 'B';
     int delayMs = 0;
+    QByteArray data{};
 };
 
 struct LogEntry {

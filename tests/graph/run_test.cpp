@@ -212,6 +212,109 @@ TEST_F(GraphFixture, IntervalCountFromTheAmplifiersSteps) {
     }
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
     EXPECT_EQ(w->IntervalCalc(), -1);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
+    // A step that is no hexadecimal number is reported, not taken as 0.
+    for (int bad : {0, 1}) { // the unit step, then the base period
+        boxes.shown.clear();
+        if (bad == 1)
+            Amp().PushFault({}, 1);
+        Amp().PushFault({sim::FaultKind::Data, 'A', 0, "00G1"});
+        EXPECT_EQ(w->IntervalCalc(), -1) << bad;
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"}) << bad;
+        EXPECT_TRUE(boxes.shown.value(0).text.endsWith("00G1"));
+    }
+}
+
+TEST_F(GraphFixture, StatusDigitThatIsNoHexDigitEndsTheRun) {
+    Start(10);
+    graph::graph2_frm* w = Open();
+    Choose({0, -1});
+    During([&] { return FramesOf("C1 05").size() == 1; },
+           [&] { Amp().PushFault({sim::FaultKind::Data, 'A', 0, "000X"}); });
+    w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(FramesOf("42").isEmpty()); // not taken as finished
+    EXPECT_EQ(Frames().last(), "C1 061EA5");
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_FALSE(w->m_clsGraph2->GraphDataOK);
+}
+
+TEST_F(GraphFixture, TriggerRowsFollowTheSettingThatWasBuilt) {
+    // The amplifier offers channel codes 0, 1 and 7.
+    auto open = [&] {
+        Start(10);
+        sim::GraphSim gs;
+        gs.channels = 3;
+        gs.codes = {0, 1, 7};
+        gs.buffSize = 20;
+        Amp().SetGraph(0, gs);
+        graph::graph2_frm* w = Open();
+        Choose({1, -1});
+        return w;
+    };
+    {
+        SCOPED_TRACE("an analog source the amplifier does not offer: no trigger, no level row");
+        graph::graph2_frm* w = open();
+        w->m_clsGraph2->TrigSrc = 5;
+        w->m_clsGraph2->TrigPos = 50;
+        w->m_clsGraph2->TrigLevVal = 100;
+        w->BtnStart->click();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        EXPECT_EQ(FramesOf("C1 02"), QStringList{"C1 0240FF"});
+        EXPECT_TRUE(FramesOf("C1 03").isEmpty() && FramesOf("C1 04").isEmpty());
+        EXPECT_TRUE(w->m_clsGraph2->GraphDataOK);
+        EXPECT_EQ(w->lblTrig[0]->text(), graph::Graph().TrgSelText[6]);
+    }
+    TearDown();
+    {
+        SCOPED_TRACE("a dialog that left the model changed and was cancelled");
+        graph::graph2_frm* w = open();
+        graph::Hooks().TrigDialog = [](graph::graph2_frm& f) {
+            graph::Graph().GraphBusy = 0;
+            f.m_clsGraph2->TrigSrc = 1;
+            f.m_clsGraph2->TrigPos = 10;
+            f.m_clsGraph2->TrigLevVal = 100;
+            return true;
+        };
+        w->BtnTrigger->click();
+        graph::Hooks().TrigDialog = [](graph::graph2_frm& f) {
+            graph::Graph().GraphBusy = 0;
+            f.m_clsGraph2->TrigSrc = 1000;
+            return false;
+        };
+        w->BtnTrigger->click();
+        ASSERT_EQ(w->TrigSetStr, "8001");
+        Amp().ClearLog();
+        During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
+        w->BtnStart->click();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 038001"});
+        EXPECT_EQ(FramesOf("C1 04"), QStringList{"C1 040064"});
+        EXPECT_TRUE(FramesOf("C1 02").isEmpty());
+    }
+}
+
+TEST_F(GraphFixture, ChannelShownOffIsNotReadAndTheOtherIsDrawn) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.channels = 3;
+    gs.codes = {0, 1, 7};
+    gs.buffSize = 30;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({5, 1}); // channel 1 on a code this amplifier does not offer
+    w->BtnStart->click();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_EQ(w->LblCh[0]->text(), graph::Graph().ChSelText[10]);
+    EXPECT_EQ(FramesOf("C1 00"), QStringList{"C1 00FFFFFFFFFF01"});
+    EXPECT_EQ(FramesOf("43"), QStringList{"43 01"}); // channel 2's scale only
+    auto& m = *w->m_clsGraph2;
+    ASSERT_TRUE(m.GraphDataOK);
+    // Channel 2 (green) lies on its zero line, division line 5.
+    QImage& img = w->PicGraph()->Image();
+    const int y0 = int(std::nearbyint(img.height() / 10.0 * 5));
+    EXPECT_EQ(img.pixelColor(img.width() / 2, y0), QColor(0, 255, 0));
+    EXPECT_FALSE(w->lblSampling_[2]->text().isEmpty());
 }
 
 TEST(GraphScale, ExponentCodes) {
@@ -389,6 +492,17 @@ TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Frames().size(), n);
     EXPECT_TRUE(boxes.shown.isEmpty());
+    // That was the window's first run, which marks the settings busy while
+    // it rebuilds them: the next opening can open its settings all the same.
+    int dialogs = 0;
+    graph::Hooks().WaveDialog = [&](graph::graph2_frm&) {
+        graph::Graph().GraphBusy = 0;
+        return ++dialogs < 0;
+    };
+    w = Open();
+    ASSERT_TRUE(w);
+    w->BtnWave->click();
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
@@ -431,6 +545,30 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
     }
     EXPECT_NE(a1.a1[7], Amp().Graph(2).a1[7]); // the axes do differ
     EXPECT_TRUE(FramesOf("C1 06").isEmpty());
+    EXPECT_FALSE(w->RunFlag);
+}
+
+TEST_F(GraphFixture, UnitAxesRunInAFreshSession) {
+    // Nothing has read the unit's list of axes yet (no setting dialog was
+    // opened): the run reads it when it needs the axis's place in it.
+    Start(12, {0, 1, 2, 3}, {0, 1, 2, 3});
+    for (int st : {1, 2, 3}) {
+        sim::GraphSim gs;
+        gs.buffSize = 10;
+        Amp().SetGraph(st, gs);
+    }
+    sslink::Link().StaNoMode = 1;
+    sslink::Sys().UnitStaNo = "0";
+    graph::graph2_frm* w = Open();
+    auto& g = graph::Graph();
+    g.AChStaSel[0][0] = 2;
+    g.TrgStaSel[0] = 2;
+    Choose({0, -1});
+    w->BtnStart->click();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_TRUE(w->m_clsGraph2->GraphDataOK);
+    EXPECT_EQ(Amp().Graph(2).starts, 1);
+    EXPECT_EQ(sslink::Sys().UnitStaList[2], "2");
     EXPECT_FALSE(w->RunFlag);
 }
 
@@ -521,6 +659,8 @@ TEST_F(GraphFixture, ScaleButtonsAfterARun) {
     ASSERT_TRUE(w->BtnGraphUp[0]->isEnabled() && w->BtnGraphDown[2]->isEnabled());
     // The motor's speed rises to about 3000: scale and zero line follow it.
     w->BtnYOptimaze->click();
+    // The optimised scales are what a rejected entry falls back to.
+    EXPECT_EQ(w->YDivLast[0], w->CmbYDiv(0)->currentText());
     const sim::GraphSim took = Amp().Graph(0);
     const auto [lo, hi] = std::minmax_element(took.a1.begin(), took.a1.end());
     const double c = std::nearbyint((*hi - *lo) * 1.2 / 10 + 0.9);
