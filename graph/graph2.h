@@ -139,6 +139,7 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     void RunEnded();
     // The channels' colours on their heading, name and station labels.
     void LabelColours();
+    void HeadingBacks();
     void Form_Unload();
     void LoadPictures();
     void ShowRunPictures(bool running);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
@@ -372,7 +373,11 @@ void graph2_frm::TrigBuild() {
         } else {
             lblTrig[0]->setText(ana->ChName);
             s += AnaCode(ana->ChDataNo);
-            lblTrig[1]->setText(LevelText(m.TrigLevVal) + ' ' + ana->ChUnit);
+            // The same number in the locale's own form, as the window shows numbers.
+            QLocale loc;
+            loc.setNumberOptions(QLocale::OmitGroupSeparator);
+            const double shown = LevelText(m.TrigLevVal).toDouble();
+            lblTrig[1]->setText(loc.toString(shown, 'g', 15) + ' ' + ana->ChUnit);
         }
     }
     if (none)

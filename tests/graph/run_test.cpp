@@ -548,6 +548,49 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
     EXPECT_FALSE(w->RunFlag);
 }
 
+TEST_F(GraphFixture, OtherAxesTakeTheTriggerAxissInstant) {
+    // Both axes jog up to 2000 r/min at once; axis 2's speed rising through
+    // 1000 r/min triggers, and axis 1 ("F0") takes its trigger then.
+    Start(13);
+    for (int st : {1, 2}) {
+        sim::GraphSim gs;
+        gs.buffSize = 100;
+        Amp().SetGraph(st, gs);
+        Jog(st, 2000, 400);
+    }
+    sslink::Link().StaNoMode = 1;
+    graph::graph2_frm* w = Open();
+    auto& g = graph::Graph();
+    g.AChStaSel[0][0] = 1;
+    g.AChStaSel[1][0] = 2;
+    g.TrgStaSel[0] = 2;
+    Choose({1, 1});
+    auto& m = *w->m_clsGraph2;
+    m.TrigSrc = 1;
+    m.TrigLevVal = 1000;
+    m.TrigPos = 50;
+    During([&] { return Amp().Graph(1).phase == 1 && Amp().Graph(2).phase == 1; },
+           [&] {
+               Forward(1, true);
+               Forward(2, true);
+           });
+    w->BtnStart->click();
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    QStringList fields;
+    for (const sim::LogEntry& e : Amp().Log())
+        if (e.cmd == "C1" && e.data.startsWith("03"))
+            fields << QString::number(e.station) + ":" + QString::fromLatin1(e.data.mid(2));
+    EXPECT_EQ(fields, (QStringList{"1:40F0", "2:4001"}));
+    ASSERT_TRUE(m.GraphDataOK);
+    EXPECT_LT(m.ACh(1, 49), 1000);
+    EXPECT_GE(m.ACh(1, 50), 1000);
+    int cross = 0;
+    while (cross < 100 && m.ACh(0, cross) < 1000)
+        ++cross;
+    EXPECT_NEAR(cross, 50, 1);
+    EXPECT_EQ(Amp().Graph(1).trigIndex, 50);
+}
+
 TEST_F(GraphFixture, UnitAxesRunInAFreshSession) {
     // Nothing has read the unit's list of axes yet (no setting dialog was
     // opened): the run reads it when it needs the axis's place in it.
