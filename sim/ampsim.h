@@ -357,6 +357,7 @@ private:
     Reply TestSignalCmd(Station& st, const QByteArray& data);
     Reply TestReadCmd(Station& st, const QByteArray& data);
     void TestAdvance(Station& st);
+    void TestStep(Station& st, double now); // the test operation's motor to `now`
     void TestSeed(Station& st);
     Reply HistRead(Station& st, const QByteArray& data);
     Reply HistClear(Station& st, const QByteArray& data);

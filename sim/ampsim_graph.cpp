@@ -101,36 +101,50 @@ void AmpSim::MachineAdvance() {
     const double now = AmpClock();
     if (machT_ < 0)
         machT_ = now;
-    // After a long silence only the last second is stepped, as the test
-    // operation's own motor does.
-    machT_ = std::max(machT_, now - 1.0);
-    const double span = now - machT_;
-    std::map<int, std::pair<double, double>> cmd; // command at machT_ and at now
-    for (auto& [no, st] : stations_) {
-        TestAdvance(st);
-        cmd[no] = {st.axisCmd, st.top.vel};
+    // After a long silence only the last second of real time is stepped, as
+    // the test operation's own motor does.
+    const double cap = std::max(1.0, opt_.timeScale);
+    if (now - machT_ > cap) {
+        machT_ = now - cap;
+        for (auto& [no, st] : stations_)
+            if (st.top.lastT >= 0)
+                st.top.lastT = std::max(st.top.lastT, machT_);
     }
-    const long long ticks = span > 0 ? (long long)std::floor(span / kControlPeriod) : 0;
-    for (long long k = 1; k <= ticks; ++k) {
-        // The command between two requests is taken as a straight line.
-        const double f = k * kControlPeriod / span;
-        ++machTick_;
+    // In short stretches: the test operation's motor logic (positioning
+    // brakes, stroke ends) runs at its own step, and within a stretch the
+    // command is a straight line. Every change of the test operation
+    // advances the machines first, so a change falls at its own instant.
+    constexpr double Stretch = 0.02;
+    std::map<int, std::pair<double, double>> cmd; // command at the stretch's ends
+    while (now - machT_ >= kControlPeriod) {
+        const long long ticks =
+            std::max(1LL, (long long)std::floor(std::min(now - machT_, Stretch) / kControlPeriod));
+        const double end = machT_ + ticks * kControlPeriod;
         for (auto& [no, st] : stations_) {
-            const auto [v0, v1] = cmd[no];
-            st.axis.Step(v0 + (v1 - v0) * f);
+            TestStep(st, end);
+            cmd[no] = {st.axisCmd, st.top.vel};
         }
-        // Axes with a trigger of their own first: those that follow the
-        // line's trigger see it in the same period.
-        for (int pass = 0; pass < 2; ++pass)
-            for (auto& [no, st] : stations_)
-                if (st.graph.armed && (st.graph.trigField.mid(2) == "F0") == (pass == 1))
-                    GraphTick(st);
+        for (long long k = 1; k <= ticks; ++k) {
+            const double f = double(k) / double(ticks);
+            ++machTick_;
+            for (auto& [no, st] : stations_) {
+                const auto [v0, v1] = cmd[no];
+                st.axis.Step(v0 + (v1 - v0) * f);
+            }
+            // Axes with a trigger of their own first: those that follow the
+            // line's trigger see it in the same period.
+            for (int pass = 0; pass < 2; ++pass)
+                for (auto& [no, st] : stations_)
+                    if (st.graph.armed && (st.graph.trigField.mid(2) == "F0") == (pass == 1))
+                        GraphTick(st);
+        }
+        machT_ = end;
+        for (auto& [no, st] : stations_)
+            st.axisCmd = st.top.vel;
     }
-    machT_ += ticks * kControlPeriod;
-    for (auto& [no, st] : stations_) {
-        const auto [v0, v1] = cmd[no];
-        st.axisCmd = span > 0 ? v0 + (v1 - v0) * (ticks * kControlPeriod / span) : v1;
-    }
+    // The test operation itself stands at this very moment.
+    for (auto& [no, st] : stations_)
+        TestStep(st, now);
 }
 
 // One control period of an armed station: a sample when one is due.

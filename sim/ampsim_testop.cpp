@@ -68,10 +68,15 @@ void AmpSim::TestSeed(Station& st) {
     st.items[0xE6] = {'1', '0', 0};
 }
 
-void AmpSim::TestAdvance(Station& st) {
+// Every station's motor to now before anything of a test operation changes,
+// so that the machines see the change at its own instant.
+void AmpSim::TestAdvance(Station&) {
+    MachineAdvance();
+}
+
+void AmpSim::TestStep(Station& st, double now) {
     TestOp& t = st.top;
-    const double now = AmpClock();
-    const double dt = t.lastT < 0 ? 0 : std::min(now - t.lastT, 1.0);
+    const double dt = t.lastT < 0 ? 0 : std::clamp(now - t.lastT, 0.0, 1.0);
     t.lastT = now;
     const std::array<int, 5> b = TestBits(opt_);
     double want = 0;

@@ -47,10 +47,11 @@ class GraphFixture : public testsupport::LinkFixture {
             o.stationMode = true;
             o.stations = stations.size() > 1 ? stations : std::vector<int>{0, 1, 2, 3};
         }
-        // Fast clocks: the link's waits, and the amplifier's own (its motor
-        // and its sampling periods).
+        // Fast clocks: the link's waits (a silent amplifier costs a tenth of
+        // a second per character, so a loaded machine still answers in
+        // time), and the amplifier's own (its motor and sampling periods).
         o.timeScale = 20;
-        StartLink(o, 50.0);
+        StartLink(o, 20.0);
         sslink::Sys().Reset();
         sslink::Sys().AmpType = type;
         sslink::Link().SysPath = folder.Path();

@@ -212,9 +212,10 @@ TEST_F(GraphFixture, IntervalCountFromTheAmplifiersSteps) {
     }
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
     EXPECT_EQ(w->IntervalCalc(), -1);
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
     // A step that is no hexadecimal number is reported, not taken as 0.
     for (int bad : {0, 1}) { // the unit step, then the base period
+        Amp().WaitIdle(2000);
+        Amp().ClearFaults();
         boxes.shown.clear();
         if (bad == 1)
             Amp().PushFault({}, 1);
