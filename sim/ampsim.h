@@ -196,6 +196,9 @@ public:
     void SetMoniExtra(int station, quint32 value);
     void SetMoniCount(int station, int count); // the item count answered; -1: the real one
     int MoniClears(int station) const;
+    // The number of parameters "16" answers (from the start: those the
+    // definition file defines, or the 32 generic ones).
+    void SetParamCount(int station, int count);
     // Parameters the amplifier reports after a block write ("13"), and
     // whether a block write is open.
     void SetReported(int station, std::vector<int> paraNos);
@@ -243,6 +246,7 @@ private:
     struct Station {
         std::map<int, Item> items;
         std::map<int, Item> params;
+        int paraCount = 0; // parameters the amplifier reports: those its list defines
         int alarm = 0;
         char statusDigit = '0';
         char stopCause = '0';

@@ -237,7 +237,9 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     EXPECT_EQ(rules, (std::vector<int>{3 + 10, 3 + 21}));
     EXPECT_EQ(lines.size(), 3 + 25 + 2);
     EXPECT_TRUE(lines[3 + 2].contains("Lead blanks")) << lines[5].toStdString();
-    EXPECT_FALSE(lines[3 + 2].contains("   Lead"));
+    // Printed without its leading blanks: in line with the next row's name.
+    EXPECT_EQ(lines[3 + 2].indexOf("Lead blanks"), lines[3 + 3].indexOf("Model loop gain"))
+        << lines[5].toStdString() << "\n" << lines[6].toStdString();
     EXPECT_TRUE(lines[3 + 3].contains("12345678"));
     EXPECT_FALSE(lines[3 + 3].contains("123456789"));
     EXPECT_EQ(win->Row(), 1);

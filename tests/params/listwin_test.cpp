@@ -352,6 +352,7 @@ TEST_F(ParaWin, ACountBeyondTwoHexDigitsIsRefused) {
     ASSERT_TRUE(Open(10));
     for (int p = 64; p < 300; ++p)
         Param(p, '1', '0', 0);
+    Amp().SetParamCount(0, 300);
     ReadAll();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_EQ(FramesOf("15").size(), 0);

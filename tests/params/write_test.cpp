@@ -207,11 +207,15 @@ TEST_F(ParaWin, OlderTypesWriteAllInABlockWrite) {
     ASSERT_GT(f.size(), 10);
     EXPECT_EQ(f.mid(0, 5), (QStringList{"01 01", "01 00", "15 13", "93 001EA5", "15 13"}));
     EXPECT_EQ(f.mid(f.size() - 4), (QStringList{"13 00", "13 10", "13 11", "93 011EA5"}));
+    // Type 1 lists 80 parameters and shows the first block setting, which
+    // leaves out 20 to 64.
     const QStringList writes = FramesOf("94");
-    ASSERT_EQ(writes.size(), 49) << "row 1 first, then every row";
+    ASSERT_EQ(writes.size(), 1 + 80 - 45) << "row 1 first, then every row";
     EXPECT_EQ(writes[0].mid(0, 3), "000");
     EXPECT_EQ(writes[1].mid(0, 3), "001");
-    EXPECT_EQ(writes[48].mid(0, 3), "2F1");
+    EXPECT_EQ(writes[20].mid(0, 2), "13");
+    EXPECT_EQ(writes[21].mid(0, 2), "41");
+    EXPECT_EQ(writes[35].mid(0, 2), "4F");
     EXPECT_FALSE(Amp().InBlockWrite(0));
 }
 
@@ -299,7 +303,7 @@ TEST_F(ParaWin, CompareOnOlderTypesLeavesOutTheSkipRange) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0020"});
     const QStringList reads = FramesOf("15");
     EXPECT_EQ(reads.first(), "13") << "the block parameter first";
-    EXPECT_EQ(reads.size(), 1 + 48 - 19);
+    EXPECT_EQ(reads.size(), 1 + 80 - 19) << "type 1 lists 80 parameters";
     EXPECT_FALSE(reads.mid(1).contains("12"));
 }
 
