@@ -1,5 +1,6 @@
 // Typed values, writing one or all parameters and comparing, through the
 // parameter list window against the simulated amplifier.
+#include "kinds.h"
 #include "parafixture.h"
 
 #include <QKeyEvent>
@@ -305,6 +306,28 @@ TEST_F(ParaWin, CompareOnOlderTypesLeavesOutTheSkipRange) {
     EXPECT_EQ(reads.first(), "13") << "the block parameter first";
     EXPECT_EQ(reads.size(), 1 + 80 - 19) << "type 1 lists 80 parameters";
     EXPECT_FALSE(reads.mid(1).contains("12"));
+}
+
+// Every kind the settings offer, as shipped: what the list reads compares
+// equal to the amplifier. The device-assignment parameters that types 12
+// and 14 keep beyond their list are not counted as parameters of the list.
+TEST_F(ParaWin, CompareAfterReadingAgreesOnEveryKind) {
+    for (const testsupport::Kind& k : testsupport::Kinds()) {
+        SCOPED_TRACE(k.Name().toStdString());
+        ASSERT_TRUE(Open(k.type, k.variant, k.flag));
+        ReadAll();
+        EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+        if (k.type == 12 || k.type == 13) {
+            EXPECT_EQ(win->Rows(), 1 + 32) << "the unit station's list";
+        } else if (k.type == 14) {
+            EXPECT_EQ(win->Rows(), 1 + 60);
+        }
+        win->Command1_Click(1);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0020"})
+            << (msgs.shown.isEmpty() ? std::string() : msgs.shown[0].text.toStdString());
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace paratest
