@@ -140,6 +140,31 @@ TEST(SystemFolder, EveryFileAnIndexNamesExists) {
     }
 }
 
+// ---- pictures ---------------------------------------------------------------------
+
+TEST(SystemFolder, EveryPictureOfTheCodeExists) {
+    static const QRegularExpression pic(QStringLiteral(R"re("([\w%]+)\.bmp")re"));
+    int found = 0;
+    for (const auto& [path, text] : ProgramSources())
+        for (auto m = pic.globalMatch(text); m.hasNext();) {
+            const auto hit = m.next();
+            QStringList names{hit.captured(1)};
+            // A numbered picture ("12m%1"): the response levels 0 to 15.
+            if (names[0].contains("%1")) {
+                const QString pattern = names.takeFirst();
+                for (int n = 0; n <= 15; ++n)
+                    names << QString(pattern).replace("%1", QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+            }
+            for (const QString& n : names) {
+                ++found;
+                EXPECT_TRUE(QFile::exists(kSysData + n + ".bmp"))
+                    << "picture " << n.toStdString() << ".bmp (" << path.toStdString() << ":"
+                    << LineOf(text, hit.capturedStart()) << ") is not in the system folder";
+            }
+        }
+    EXPECT_GT(found, 30) << "the scan finds too few pictures: check its pattern";
+}
+
 // ---- parameter ranges ----------------------------------------------------------
 
 // What is wrong with one definition record for type `t`, or "".
