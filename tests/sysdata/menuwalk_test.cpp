@@ -69,7 +69,6 @@ const QSet<QString> kDialogue = {
     "0086", // test operation: keep clear of the machine, start?
     "0166", // device assignment of type 12: read at opening?
     "0193", // device assignment of type 14: read at opening?
-    "9606", // the analyser's note on type 14 variant 2
 };
 
 class MenuWalk : public ::testing::TestWithParam<Column> {
