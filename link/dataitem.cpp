@@ -22,9 +22,18 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-// F1 read as a decimal digit: odd digits show a signed decimal value.
+// F1 read as a decimal digit: odd digits show a signed decimal value; the
+// letters, "B", "D" and "F" among them, show hexadecimal digits.
 bool DecimalDisplay(char f1) {
     return f1 == '1' || f1 == '3' || f1 == '5' || f1 == '7' || f1 == '9';
+}
+
+bool DecimalDisplay(char f1, F1Rule rule) {
+    if (rule == F1Rule::HexBit0) {
+        const int d = HexDigitValue(f1);
+        return d >= 0 && (d & 1) != 0;
+    }
+    return DecimalDisplay(f1);
 }
 
 // Leading whole number of a text ("-12abc" is -12, "x" is 0).
@@ -52,11 +61,11 @@ int Refuse() {
 
 } // namespace
 
-QString DataDecode(const QByteArray& v) {
+QString DataDecode(const QByteArray& v, F1Rule rule) {
     const char f1 = v.size() > 0 ? v[0] : '0';
     const char f2 = v.size() > 1 ? v[1] : '0';
     const QByteArray h = v.mid(2, 6);
-    if (DecimalDisplay(f1)) {
+    if (DecimalDisplay(f1, rule)) {
         qint64 n = qint64(h.toUInt(nullptr, 16) & 0xFFFFFF);
         if (n >= 0x800000)
             n -= 0x1000000;

@@ -22,8 +22,14 @@ QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray
 // failed or the text does not fit the item ("0014", nothing sent).
 int DataWrite(const QByteArray& fmtChar, const QByteArray& dataNo, const QString& value);
 
+// How F1 chooses decimal display. The data-item reads take it as a decimal
+// digit ("1", "3", "5", "7", "9"; a letter shows hexadecimal digits); the
+// parameter pages take it as a hexadecimal digit and look at bit 0, so "B",
+// "D" and "F" are decimal there, as in the range test `ParaToHex`.
+enum class F1Rule { DecimalDigit, HexBit0 };
+
 // Display text of a value reply's eight data characters (F1 F2 H1..H6).
-QString DataDecode(const QByteArray& fmtAndDigits);
+QString DataDecode(const QByteArray& fmtAndDigits, F1Rule rule = F1Rule::DecimalDigit);
 
 // `digits` (optional leading "-") with the locale's separator placed so
 // that n - 1 digits follow it.

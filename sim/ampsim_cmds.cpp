@@ -138,11 +138,11 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
 
 // "05" + data number: 13 characters.
 AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
-    // The newer types also reach every parameter as the data item of its
-    // number.
+    // Every parameter is also read as the data item of its number (the
+    // gain-search check reads the parameter-block setting so); on the older
+    // types their own data items 01 to 06 come first.
     QByteArray out;
-    const bool asParam = !OldType(opt_.ampType);
-    if (!ReadStore(st.items, data, out) && !(asParam && ReadStore(st.params, data, out)))
+    if (!ReadStore(st.items, data, out) && !ReadStore(st.params, data, out))
         return {'C', {}};
     return {'A', out};
 }

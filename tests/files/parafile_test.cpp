@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace paratest {
@@ -237,8 +238,11 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     EXPECT_EQ(rules, (std::vector<int>{3 + 10, 3 + 21}));
     EXPECT_EQ(lines.size(), 3 + 25 + 2);
     EXPECT_TRUE(lines[3 + 2].contains("Lead blanks")) << lines[5].toStdString();
-    // Printed without its leading blanks: in line with the next row's name.
-    EXPECT_EQ(lines[3 + 2].indexOf("Lead blanks"), lines[3 + 3].indexOf("Model loop gain"))
+    // Without its leading blanks the name starts where the next row's does
+    // (the gap the layout puts between the columns depends on the font).
+    const QString next = win->Cell(4, 1).trimmed();
+    ASSERT_FALSE(next.isEmpty());
+    EXPECT_EQ(lines[3 + 2].indexOf("Lead blanks"), lines[3 + 3].indexOf(next.left(8)))
         << lines[5].toStdString() << "\n" << lines[6].toStdString();
     EXPECT_TRUE(lines[3 + 3].contains("12345678"));
     EXPECT_FALSE(lines[3 + 3].contains("123456789"));
@@ -359,6 +363,9 @@ TEST_F(StaPrint, AllColumnsRunOntoAFurtherPageWithoutTitles) {
     ParaStaPrintAll(page);
     const QStringList lines = PdfLines(Path("s.pdf"));
     ASSERT_GT(lines.size(), 20);
+    // The date and time in "General Date": the long time, with its seconds.
+    EXPECT_TRUE(QRegularExpression("\\d:\\d\\d:\\d\\d").match(lines[0]).hasMatch())
+        << lines[0].toStdString();
     EXPECT_EQ(lines[1], "Multi-station");
     EXPECT_EQ(lines[3], "St2 /tmp/s2.prm");
     EXPECT_EQ(lines[2], "St1"); // no file: title and nothing else

@@ -76,13 +76,37 @@ TEST_F(ParaWin, WriteSendsTheFieldAndChecksTheReadBack) {
     EXPECT_EQ(Frames(), (QStringList{"15 07", "94 0702000195", "15 07"}));
     EXPECT_EQ(msgs.Numbers(), QStringList{"0022"});
     EXPECT_EQ(ParamOf(7).raw, 405u);
-    // A parameter whose display type asks for a power cycle.
-    msgs.shown.clear();
-    Param(9, '3', '0', 4500);
-    Type(10, "100");
-    win->Command1_Click(0);
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0021"});
-    EXPECT_EQ(ParamOf(9).raw, 100u);
+}
+
+TEST_F(ParaWin, WriteEndsWithTheMessageOfTheDisplayType) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    // "0021" (after a power cycle) for the writable display types with bit 1:
+    // 2, 3, 6, 7. The read-only B, D and F are not written; their bit 0
+    // makes them decimal, so the read-back matches the cell.
+    struct Case {
+        char f1;
+        const char* typed; // nullptr: the cell as it stands
+        const char* msg;
+    } cases[] = {
+        {'1', "200", "0022"}, {'3', "300", "0021"}, {'7', "400", "0021"},
+        {'B', nullptr, "0022"}, {'D', nullptr, "0022"}, {'F', nullptr, "0022"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.f1);
+        msgs.shown.clear();
+        const quint32 before = win->Cell(10, 2).toUInt();
+        Param(9, c.f1, '0', before);
+        if (c.typed)
+            Type(10, c.typed);
+        else
+            win->Grid1->setCurrentCell(10, 2);
+        Amp().ClearLog();
+        win->Command1_Click(0);
+        EXPECT_EQ(msgs.Numbers(), QStringList{c.msg});
+        EXPECT_EQ(FramesOf("94").size(), c.typed ? 1 : 0);
+        EXPECT_EQ(ParamOf(9).raw, c.typed ? QByteArray(c.typed).toUInt() : before);
+    }
 }
 
 TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
