@@ -193,7 +193,7 @@ def check_alternatives(t, p, group):
                      f"has {len(hits)} records")
 
 
-def family_records(fam, count, t):
+def family_records(fam, count):
     by_no = {}
     for nums, name, unit, rng, init in catalogue().values():
         if fam in nums and nums[fam] < count:
@@ -203,7 +203,7 @@ def family_records(fam, count, t):
 
 def old_records(t):
     count = OLD_COUNT[t]
-    by_no = family_records("A", count, t)
+    by_no = family_records("A", count)
     home = catalogue()["BLK"][0]["A"]
     block = OLD_BLOCK_PARAM[t]
     if block != home:
@@ -242,7 +242,7 @@ def old_records(t):
 
 def new_records(t):
     fam = FAMILY_OF_TYPE[t]
-    by_no = family_records(fam, FAMILY_COUNT[fam], t)
+    by_no = family_records(fam, FAMILY_COUNT[fam])
     return [record(str(p), *by_no[p], t) if p in by_no else reserved(str(p))
             for p in range(FAMILY_COUNT[fam])]
 

@@ -108,7 +108,8 @@ TEST(SystemFolder, EveryFileAnIndexNamesExists) {
             needed << "paramet.idx I" << "monitor.idx I";
         if (k.type == 12 || k.type == 14)
             needed << "funcdevi.idx" << "funcdevo.idx";
-        if (k.type != 4 && k.type > 3 && k.type != 8)
+        const bool pinMaps = k.type >= 5 && k.type != 8; // the older types 1-4 and 8 name signals by code
+        if (pinMaps)
             needed << "dipmap.idx" << "dopmap.idx";
         for (const Named& n : named) {
             if (n.file.isEmpty()) {
