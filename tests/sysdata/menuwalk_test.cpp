@@ -64,9 +64,11 @@ std::vector<Column> Columns() {
 }
 
 // Messages a window shows as part of its normal course when it opens: the
-// questions and notes the user answers. Every other message is a failure.
+// questions the user answers, and the refusal of an item the menus offer on
+// a type that has not its page. Every other message is a failure.
 const QSet<QString> kDialogue = {
     "0086", // test operation: keep clear of the machine, start?
+    "0118", // the fully-closed items, which the menus offer on types 1 to 9, refuse there
     "0166", // device assignment of type 12: read at opening?
     "0193", // device assignment of type 14: read at opening?
 };
