@@ -5,15 +5,14 @@
 // does not find (a screen key, a command group, a message, a help section)
 // and every failure message it shows is named, with the kind and the item.
 #include "link/datamiss.h"
-#include "link/forms.h"
 #include "link/disptext.h"
+#include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/paratbl.h"
 #include "link/settings.h"
 #include "link/trace.h"
 #include "mainwin/dispatch.h"
-#include "mainwin/formtable.h"
 #include "mainwin/help.h"
 #include "mainwin/main_forms.h"
 #include "mainwin/mainhooks.h"
@@ -82,7 +81,7 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
         mainwin::MainWinHooksGet().Reset();
         mainwin::NumLibsReset();
         platform::WindowsReset();
-        mainwin::FormTableReset();
+        windowtable::FormTableReset();
         mainwin::RegisterFeatureForms();
         mainwin::InstallDispatch();
         mainwin::MainWinHooksGet().EndProgram = [] {};
@@ -108,7 +107,7 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
             amp_->Stop();
         platform::SetClock(nullptr);
         sslink::LinkTrace::Get().setEnabled(false);
-        mainwin::FormTableReset();
+        windowtable::FormTableReset();
         mainwin::NumLibsReset();
     }
 

@@ -5,7 +5,6 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/settings.h"
-#include "mainwin/formtable.h"
 #include "mainwin/help.h"
 #include "sysfolder.h"
 #include "walkfixture.h"
@@ -397,7 +396,7 @@ TEST(SystemFolder, EveryHelpContextOfTheCodeExists) {
         ASSERT_FALSE(anchors.isEmpty()) << k.Name().toStdString() << ": " << s.HelpFile.toStdString();
         std::map<int, QString> wanted;
         wanted[10] = "the default context";
-        for (const QString& name : mainwin::FormTableNames())
+        for (const QString& name : windowtable::FormTableNames())
             wanted.emplace(mainwin::HelpContextOf(name, k.type), name);
         for (int c : literal)
             wanted.emplace(c, "a HelpShow call");

@@ -3,6 +3,16 @@
 // source files of the program.
 #include "kinds.h"
 
+// The program's table of windows by name (it lives in link/ where the
+// window services sit below the windows).
+#if __has_include("link/formtable.h")
+#include "link/formtable.h"
+namespace windowtable = sslink;
+#else
+#include "mainwin/formtable.h"
+namespace windowtable = mainwin;
+#endif
+
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
