@@ -381,6 +381,7 @@ private:
     bool SeedFromDefinitions(int stationNo, Station& st);
     void SeedDevAssign(int stationNo, Station& st);
     void LoadBitPositions();
+    void LoadTestBits();
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t) const;
 
@@ -399,6 +400,7 @@ private:
     int handled_ = 0; // frames whose answer is complete
     bool jStatus_ = false;
     int opEndBit_ = 10;
+    std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
     double real0_ = 0;          // real time at construction, s
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
     long long machTick_ = 0;    // control periods stepped so far
