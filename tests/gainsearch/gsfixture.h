@@ -22,6 +22,7 @@
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
 #include "mainwin/formtable.h"
+#include "mainwin/main_forms.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
@@ -110,10 +111,7 @@ class GsProgram : public testsupport::LinkFixture {
         // The program's table of windows and its menu dispatch, as the
         // program enters them when it starts.
         mainwin::InstallDispatch();
-        gainsearch::RegisterGainSearchForms();
-        sslink::GainHooks().ShowStartPage = [] {
-            mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
-        };
+        mainwin::RegisterFeatureForms();
         mainwin::ShowMain();
         main = mainwin::MainForm();
         ASSERT_TRUE(main);
