@@ -676,12 +676,13 @@ void inpset_frm::Form_Activate() {
 
 bool inpset_frm::EntryOk() {
     const QString t = Text1->text();
-    bool ok = sslink::ChkDigits(t, int(t.size())) == 0;
+    // An empty box is no range: it would otherwise go out as 0.
+    bool ok = !t.isEmpty() && sslink::ChkDigits(t, int(t.size())) == 0;
     // Digits only: a value beyond the range is refused before it is read as
     // a number that could overflow.
     if (ok && t.size() > 5)
         ok = false;
-    if (ok && !t.isEmpty() && (t.toInt() < 0 || t.toInt() > 10000))
+    if (ok && (t.toInt() < 0 || t.toInt() > 10000))
         ok = false;
     if (!ok)
         sslink::MsgShow("0014", QString(), kStyleExclamation);

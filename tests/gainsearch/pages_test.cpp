@@ -207,8 +207,10 @@ TEST_F(GsProgram, InPositionRangeDialog) {
             EXPECT_EQ(Held(9), QByteArray(c.typed).toDouble());
             EXPECT_FALSE(Window("inpset_frm"));
         } else {
-            // Refused with "0014" (the empty text by the item write itself).
+            // Refused with "0014"; the dialog stays for a correction. An
+            // empty box is refused too, not written as a range of 0.
             EXPECT_EQ(boxes.Numbers(), QStringList{"0014"}) << c.typed;
+            EXPECT_TRUE(Window("inpset_frm")) << c.typed;
         }
         platform::WindowUnload(QStringLiteral("inpset_frm"));
     }
