@@ -280,3 +280,61 @@ TEST_F(SearchWindow, WriteCancelledPutsTheSavedGainsBack) {
 }
 
 } // namespace
+
+namespace {
+
+// The window's parameter write, which every gain write of the search uses:
+// the format read, the frame, the read-back, and the items it leaves alone.
+TEST_F(SearchWindow, ParameterWriteEncodesReadsBackAndSkipsReadOnlyItems) {
+    Start(10);
+    auto frames = [&] {
+        QList<QByteArray> r;
+        for (const auto& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame)
+                r << e.cmd + ":" + e.data;
+        return r;
+    };
+    const QByteArray dn4 = sslink::GainNo(4), dn8 = sslink::GainNo(8);
+
+    // A whole gain: format, write (mode "0", no decimals, six hex digits),
+    // read-back.
+    amp_->ClearLog();
+    EXPECT_EQ(gainsearch::Servowrite("0", dn4, QStringLiteral("235")), 0);
+    EXPECT_EQ(frames(), (QList<QByteArray>{"05:" + dn4, "84:" + dn4 + "00" + "0000EB", "05:" + dn4}));
+    EXPECT_EQ(Held(4), 235);
+
+    // The ratio with one decimal: the decimals digit counts it plus one.
+    amp_->ClearLog();
+    EXPECT_EQ(gainsearch::Servowrite("0", dn8, QStringLiteral("3.0")), 0);
+    EXPECT_EQ(frames().value(1), "84:" + dn8 + "02" + "00001E");
+    EXPECT_EQ(Held(8), 3);
+
+    // A read-only item is passed over as written.
+    const int p4 = sslink::Sys().GainTbl[4].No.trimmed().toInt();
+    sim::Item it;
+    amp_->GetParam(0, p4, it);
+    sim::Item ro = it;
+    ro.f1 = char(ro.f1 | 8);
+    amp_->SetParam(0, p4, ro);
+    amp_->ClearLog();
+    EXPECT_EQ(gainsearch::Servowrite("0", dn4, QStringLiteral("300")), 0);
+    EXPECT_EQ(frames(), QList<QByteArray>{"05:" + dn4});
+    EXPECT_EQ(Held(4), 235);
+    amp_->SetParam(0, p4, it);
+
+    // A refused write fails, and nothing is read back.
+    boxes.shown.clear();
+    amp_->ClearLog();
+    amp_->PushFault({sim::FaultKind::None}, 1);
+    amp_->PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4); // the link's resends too
+    EXPECT_EQ(gainsearch::Servowrite("0", dn4, QStringLiteral("240")), 1);
+    ASSERT_FALSE(frames().isEmpty());
+    EXPECT_TRUE(frames().last().startsWith("84:")) << frames().last().toStdString();
+    EXPECT_FALSE(boxes.shown.isEmpty());
+    // Text that is not a number goes nowhere.
+    amp_->ClearLog();
+    EXPECT_EQ(gainsearch::Servowrite("0", dn4, QStringLiteral("1e3")), 1);
+    EXPECT_EQ(frames(), QList<QByteArray>{"05:" + dn4});
+}
+
+} // namespace
