@@ -338,3 +338,61 @@ TEST_F(SearchWindow, ParameterWriteEncodesReadsBackAndSkipsReadOnlyItems) {
 }
 
 } // namespace
+
+namespace {
+
+// The opening of the search window when the amplifier does not answer: a
+// refused motor-inertia read leaves the window as far as it got; a saved
+// gain that cannot be read says "0103". Neither marks the window loaded.
+TEST_F(SearchWindow, OpeningStopsAtAFailedRead) {
+    struct Case {
+        const char* name;
+        int goodFrames; // frames answered before the refused one
+        int entry;      // the gain read refused, 0 the motor inertia's
+        QStringList message;
+    };
+    for (const Case& c : std::vector<Case>{{"motor inertia", 0, 0, {}},
+                                           {"saved gain of entry 6", 4, 6, {"0103"}}}) {
+        SCOPED_TRACE(c.name);
+        Start(10);
+        ToSearchWindow();
+        Click("gainsearch_frm", "Command2(1)"); // End: back to the start
+        ASSERT_FALSE(Window("gainsearch_frm"));
+        mainwin::MenuDispatch(8, 1);
+        Click("gainsearchwiz1_frm", "Command1");
+        boxes.Answer(platform::IdOk);
+        Click("gainsearchwiz2_frm", "Command1");
+        Click("bfgainsearch1_frm", "Command2(0)");
+        ASSERT_TRUE(Window("bfgainsearch2_frm"));
+
+        boxes.shown.clear();
+        amp_->ClearLog();
+        if (c.goodFrames > 0)
+            amp_->PushFault({sim::FaultKind::None}, c.goodFrames);
+        amp_->PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+        Click("bfgainsearch2_frm", "Command1(0)");
+        ASSERT_TRUE(Window("gainsearch_frm"));
+        if (!c.message.isEmpty())
+            EXPECT_EQ(boxes.Numbers().mid(boxes.Numbers().size() - 1), c.message);
+        EXPECT_FALSE(boxes.shown.isEmpty()); // the link's own message at least
+        EXPECT_EQ(gainsearch::Gs().GsLoaded, 0);
+        // The opening went no further than the refused request.
+        QByteArray last;
+        for (const auto& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame)
+                last = e.cmd + ":" + e.data;
+        EXPECT_EQ(last, c.entry ? "05:" + sslink::GainNo(c.entry) : QByteArray("2D:11"));
+        EXPECT_FALSE(Ctl<QAbstractButton>("gainsearch_frm", "Command3(0)")->isEnabled());
+        EXPECT_FALSE(Ctl<QAbstractButton>("gainsearch_frm", "Command3(1)")->isEnabled());
+        // Nothing was changed in the amplifier; End closes without a word.
+        for (const auto& e : amp_->Log())
+            EXPECT_NE(e.cmd, "84");
+        boxes.shown.clear();
+        Click("gainsearch_frm", "Command2(1)");
+        EXPECT_FALSE(Window("gainsearch_frm"));
+        EXPECT_TRUE(boxes.Numbers().isEmpty());
+        TearDown();
+    }
+}
+
+} // namespace
