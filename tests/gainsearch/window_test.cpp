@@ -372,8 +372,9 @@ TEST_F(SearchWindow, OpeningStopsAtAFailedRead) {
         amp_->PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
         Click("bfgainsearch2_frm", "Command1(0)");
         ASSERT_TRUE(Window("gainsearch_frm"));
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(boxes.Numbers().mid(boxes.Numbers().size() - 1), c.message);
+        }
         EXPECT_FALSE(boxes.shown.isEmpty()); // the link's own message at least
         EXPECT_EQ(gainsearch::Gs().GsLoaded, 0);
         // The opening went no further than the refused request.
