@@ -4,6 +4,7 @@
 // script per request and a log of everything it received.
 #include "sim/ampsim_monitor.h"
 #include "sim/ampsim_testop.h"
+#include "sim/ampsim_tuning.h"
 
 #include <QByteArray>
 #include <QString>
@@ -225,6 +226,11 @@ public:
     // Point table of a served station (ampsim_pointtbl.cpp).
     PointTable Points(int station) const;
     void SetPoints(int station, const PointTable& t);
+    // Tuning items (ampsim_tuning.cpp): the machine a station drives (its
+    // load inertia ratio is what auto-tuning mode 1 estimates) and the
+    // tuning items with their ranges.
+    void SetMachine(int station, const machinesim::TwoInertia& m);
+    TunItems TuningItems() const;
 
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
@@ -268,6 +274,7 @@ private:
         PrgMemory prg;
         std::vector<HistEntry> history;
         PointTable ptb;
+        TunStation tun;
     };
     struct Reply {
         char status = 'A';
@@ -331,6 +338,9 @@ private:
     Reply PtbStatus(Station& st, const QByteArray& data);
     Reply PtbRead(Station& st, const QByteArray& cmd, const QByteArray& data);
     Reply PtbWrite(Station& st, const QByteArray& cmd, const QByteArray& data);
+    void TunSeed(int stationNo, Station& st);
+    char TunCheckWrite(Station& st, const QByteArray& data);
+    void TunBeforeRead(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);
@@ -354,6 +364,7 @@ private:
     int handled_ = 0; // frames whose answer is complete
     bool jStatus_ = false;
     int opEndBit_ = 10;
+    TunItems tunItems_;
 
     // Receive state (server thread only).
     QByteArray partial_;
