@@ -7,7 +7,6 @@
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/runerror.h"
-#include "mainwin/mdimain.h"
 #include "tuning/filterword.h"
 #include "tuning/tuning.h"
 
@@ -46,20 +45,12 @@ FilterPage::FilterPage(const QString& name, const Names& n) : names_(n) {
     setObjectName(name);
     grid_ = new QGridLayout(this);
     grid_->setSizeConstraint(QLayout::SetFixedSize);
-    auto frame = [this](int row) {
-        auto* f = new QFrame(this);
-        f->setFrameShape(QFrame::StyledPanel);
-        grid_->addWidget(f, row, 0, 1, 4);
-        return f;
-    };
     auto add = [this](QWidget* w, int row, int col) {
         grid_->addWidget(w, row, col);
         return w;
     };
     // Filter 1.
-    frame(0)->lower();
     Check2 = NewCheck(QStringLiteral("Check2"));
-    add(Check2, 0, 0);
     grid_->addWidget(Check2, 0, 0, 1, 3);
     Combo3 = NewCombo(QStringLiteral("Combo3"));
     Combo4 = NewCombo(QStringLiteral("Combo4"));
@@ -212,9 +203,9 @@ bool fltset_frm::Form_Load() {
         Combo2->setCurrentIndex(-1);
         Check5->setText(T(14));
         PicLoad(Picture5, sslink::Link().SysPath + QStringLiteral("11g05.bmp"));
-        mainwin::SetFixedBorder(this);
-        sslink::FormCenter(this);
         Init();
+        DialogBorder();
+        sslink::FormCenter(this);
         ShowNotch(Val(9), Check2, Combo3, Combo4);
         ShowNotch(Val(10), Check3, Combo5, Combo6);
         ShowAdapt(Val(11));
@@ -316,9 +307,9 @@ bool nfset_frm::Form_Load() {
         Combo2->setCurrentIndex(-1);
         Check5->setText(T(13));
         PicLoad(Picture5, sslink::Link().SysPath + QStringLiteral("11g05.bmp"));
-        mainwin::SetFixedBorder(this);
-        sslink::FormCenter(this);
         Init();
+        DialogBorder();
+        sslink::FormCenter(this);
         ApplyRules();
         if (TypeIn({11, 13}))
             for (QWidget* w : Filter2Group())

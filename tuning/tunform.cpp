@@ -109,11 +109,30 @@ void TunForm::DialogBorder() {
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub)
         return;
-    sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    sub->adjustSize();
-    sub->setFixedSize(sub->sizeHint());
-    sub->show();
+    if (!sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        sub->show();
+    }
+    FitFrame(this);
+}
+
+void TunForm::resizeEvent(QResizeEvent* e) {
+    platform::Form<QWidget>::resizeEvent(e);
+    FitFrame(this);
+}
+
+void FitFrame(QWidget* form) {
+    auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+    if (!sub)
+        return;
+    const QSize want = sub->sizeHint();
+    if (sub->size() == want)
+        return;
+    if (sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint))
+        sub->setFixedSize(want);
+    else
+        sub->resize(want);
 }
 
 void TunForm::AddOkCancel(QGridLayout* grid) {

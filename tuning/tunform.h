@@ -64,12 +64,18 @@ class TunForm : public platform::Form<QWidget> {
     // The frame of a dialog in the main window's area: title, system menu
     // and close box, a fixed size fitted to the contents.
     void DialogBorder();
+    // The frame in the main window's area follows the window's size.
+    void resizeEvent(QResizeEvent* e) override;
     // OK and Cancel, `Command1(0)` and `Command1(1)`, with the common
     // texts, in a row at the foot of `grid`; each click goes to
     // Command1_Click.
     void AddOkCancel(QGridLayout* grid);
     virtual void Command1_Click(int /*index*/) {}
 };
+
+// Fits the frame of `form` in the main window's area to the size of the
+// window (a fixed frame stays fixed at the new size).
+void FitFrame(QWidget* form);
 
 // "0039" (style 48) with the error's number (any other exception: its
 // text); never throws.

@@ -537,6 +537,12 @@ void tunman_frm::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
+void tunman_frm::resizeEvent(QResizeEvent* e) {
+    platform::Form<QWidget>::resizeEvent(e);
+    // The frame in the main window's area takes the page's whole size.
+    FitFrame(this);
+}
+
 void tunman_frm::Form_Unload() {
     Sys().TunMode[1] = 0;
     sslink::FormHook(this);

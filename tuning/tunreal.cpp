@@ -207,8 +207,11 @@ bool tunreal_frm::Form_Load() {
         PicLoad(Command15, sslink::Link().SysPath + QStringLiteral("07b10of.bmp"));
         PicLoad(Command6, sslink::Link().SysPath + QStringLiteral("07b09of.bmp"));
         SetTuneLayout(this);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        adjustSize();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            sub->adjustSize();
             sub->move(0, 0);
+        }
         FirstDone = false;
         sslink::TunTextClear();
         Command2->setEnabled(static_cast<QCheckBox*>(Check1)->isChecked());
