@@ -3,7 +3,7 @@
 // they are, the range each accepts, the layout of the filter words, and the
 // load inertia ratio the amplifier estimates itself in auto-tuning mode 1
 // from the machine it drives.
-#include "machine_sim.h"
+#include "sim/machinesim/machine_sim.h"
 
 #include <QByteArray>
 #include <QString>

@@ -94,4 +94,19 @@ double inertiaRatio(const TwoInertia& m);
 // ratio.
 double inertiaEstimateStep(const TwoInertia& m, double previous, double gain = 0.3);
 
+// The machine stepped one period at a time with a torque held over each
+// (the same exact discretisation as `simulate`), for a loop closed around it.
+class Stepper {
+public:
+    Stepper(const TwoInertia& m, double T);
+    void Step(double torque);
+    double MotorSpeed() const { return x_[0]; } // rad/s
+    double LoadSpeed() const { return x_[1]; }  // rad/s
+    double Twist() const { return x_[2]; }      // rad
+
+private:
+    std::array<std::array<double, 4>, 3> e_{}; // rows of the discrete state and input matrix
+    std::array<double, 3> x_{};
+};
+
 } // namespace machinesim
