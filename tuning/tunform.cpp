@@ -124,7 +124,7 @@ void TunForm::resizeEvent(QResizeEvent* e) {
 
 void FitFrame(QWidget* form) {
     auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
-    if (!sub)
+    if (!sub || sub->isMaximized() || sub->isMinimized())
         return;
     const QSize want = sub->sizeHint();
     if (sub->size() == want)
