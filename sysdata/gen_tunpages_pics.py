@@ -1,8 +1,7 @@
-"""Pictures of the tuning dialogs and of the auto-tuning page, drawn here:
-the auto-tuning mode button (mode 1 and mode 2), the monitor-options
-button, the two ways the position command filter acts, the speed command
-with its three time constants, and the notch of a resonance filter.
-Small 24-bit BMP files on a light background."""
+"""Pictures of the tuning dialogs, drawn here: the two ways the position
+command filter acts, the speed command with its three time constants, and
+the notch of a resonance filter. Small 24-bit BMP files on a light
+background."""
 import math
 
 from gen_graphpics import bmp
@@ -57,56 +56,6 @@ class Canvas:
 
     def data(self):
         return bmp(self.w, self.h, lambda x, y: self.px[y][x])
-
-
-# Seven-segment digits for the mode buttons: segments a..g.
-SEGMENTS = {1: "bc", 2: "abged"}
-
-
-def digit(cv, d, x, y, w, h, c):
-    t = 2
-    seg = {
-        "a": (x, y, x + w, y + t - 1),
-        "b": (x + w - t + 1, y, x + w, y + h // 2),
-        "c": (x + w - t + 1, y + h // 2, x + w, y + h),
-        "d": (x, y + h - t + 1, x + w, y + h),
-        "e": (x, y + h // 2, x + t - 1, y + h),
-        "f": (x, y, x + t - 1, y + h // 2),
-        "g": (x, y + h // 2 - 1, x + w, y + h // 2),
-    }
-    for s in SEGMENTS[d]:
-        cv.box(*seg[s], c)
-
-
-def mode_button(n):
-    """A circular arrow (the loop the amplifier adjusts) and the mode number."""
-    cv = Canvas(56, 36)
-    cv.frame()
-    cx, cy, r = 17, 18, 11
-    for k in range(0, 300, 2):
-        a = math.radians(k - 60)
-        cv.dot(cx + r * math.cos(a), cy + r * math.sin(a), BLUE)
-        cv.dot(cx + (r - 1) * math.cos(a), cy + (r - 1) * math.sin(a), BLUE)
-    a = math.radians(240)
-    tip = (cx + r * math.cos(a), cy + r * math.sin(a))
-    cv.line(tip[0], tip[1], tip[0] + 5, tip[1] - 1, BLUE)
-    cv.line(tip[0], tip[1], tip[0] + 1, tip[1] + 5, BLUE)
-    digit(cv, n, 37, 8, 10, 20, RED)
-    return cv.data()
-
-
-def options_button():
-    """A stopwatch: the sampling time of the inertia monitor."""
-    cv = Canvas(32, 28)
-    cv.frame()
-    cx, cy, r = 16, 15, 9
-    for k in range(0, 360, 3):
-        a = math.radians(k)
-        cv.dot(cx + r * math.cos(a), cy + r * math.sin(a), INK)
-    cv.box(14, 3, 18, 4, INK)
-    cv.line(cx, cy, cx, cy - 7, INK)
-    cv.line(cx, cy, cx + 5, cy + 2, RED)
-    return cv.data()
 
 
 def lag_curve():
@@ -172,9 +121,6 @@ def notch():
 
 
 GENERATED = {
-    "07n01.bmp": lambda: mode_button(1),
-    "07n02.bmp": lambda: mode_button(2),
-    "07b09of.bmp": options_button,
     "11g01.bmp": lag_curve,
     "11g02.bmp": linear_curve,
     "11g03.bmp": speed_command,
