@@ -97,7 +97,7 @@ bool ampprmoni_frm::Form_Load() {
     try {
         Closing = 0;
         sslink::SetFormFont(this, 0);
-        if (!LoadTexts(varGain_ ? "6901" : "7001", varGain_ ? "70" : "71"))
+        if (!(varGain_ ? LoadTexts("6901", "70") : LoadTexts("7001", "71")))
             return false;
         SpeedLayout = Sys().TunMode[0] == 2 && !(Sys().AmpType == 15 && Sys().ModelVariant == 1);
         setWindowTitle(T(1));
