@@ -1,12 +1,16 @@
 // Every tuning page and dialog opened as the program opens it: the tuning
 // item of the parameter menu picks the page by the amplifier's tuning mode
-// on types 10 to 15, and each page's buttons open their dialogs.
+// on types 10 to 15, and each page's buttons open their dialogs (the
+// variable-gain ones on the unit types behind the hidden key).
 #include "tunfixture.h"
+
+#include "mainwin/version.h"
 
 #include "tuning/tunman.h"
 #include "tuning/tunreal.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 
 using namespace tuning;
@@ -63,8 +67,15 @@ TEST_F(TuningMenu, EveryPageAndDialogOpensFromTheProgramsMenu) {
                 EXPECT_EQ(Press(page, "Command14"), QStringList({"comflt1_frm"}));
             if (auto2) {
                 EXPECT_EQ(Press(page, "Command6"), QStringList({"tungain_frm"}));
-            } else if (!unit) {
+            } else {
+                // The unit types offer the variable gain behind the hidden key.
+                if (unit) {
+                    const QKeyCombination k = mainwin::HiddenKey();
+                    QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
+                    QApplication::sendEvent(page, &e);
+                }
                 auto* check = page->findChild<QCheckBox*>("Check1");
+                ASSERT_FALSE(check->isHidden());
                 check->click();
                 const char* varWrite = QLatin1String(pg.page) == QLatin1String("tunman1_frm")
                                            ? "ampprwrtmn11_frm"
