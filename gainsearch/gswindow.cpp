@@ -17,7 +17,7 @@
 #include "link/sigbits.h"
 #include "platform/animation.h"
 #include "platform/msgbox.h"
-#include "tuning/tundialogs.h"
+#include "tuning/tunform.h"
 
 #include <QApplication>
 #include <QCloseEvent>

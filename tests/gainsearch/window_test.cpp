@@ -304,6 +304,15 @@ TEST_F(SearchWindow, ParameterWriteEncodesReadsBackAndSkipsReadOnlyItems) {
     EXPECT_EQ(Held(4), 235);
 
     // The ratio with one decimal: the decimals digit counts it plus one.
+    // Manual mode first: in auto-tuning mode 1 the amplifier keeps
+    // estimating the ratio itself and the read-back would find its estimate.
+    {
+        const int pm = sslink::Sys().GainTbl[2].No.trimmed().toInt();
+        sim::Item m;
+        ASSERT_TRUE(amp_->GetParam(0, pm, m));
+        m.raw &= ~0x0F00u; // the mode digit, second of the four
+        amp_->SetParam(0, pm, m);
+    }
     amp_->ClearLog();
     EXPECT_EQ(gainsearch::Servowrite("0", dn8, QStringLiteral("3.0")), 0);
     EXPECT_EQ(frames().value(1), "84:" + dn8 + "02" + "00001E");
