@@ -14,6 +14,7 @@
 #include "mainwin/formtable.h"
 #include "mainwin/mdimain.h"
 #include "monitor/pages.h"
+#include "params/paralist2.h"
 #include "params/paramet.h"
 #include "program/prgforms.h"
 #include "testop/jogope.h"
@@ -31,6 +32,13 @@ void RegisterFeatureForms() {
     FormTableSet(QStringLiteral("paramet_frm"),
                  FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
+    FormTableRegister<ssparams::paralist2_frm>(QStringLiteral("paralist2_frm"));
+    // The parameter list's changed-list and initial-values buttons.
+    ssparams::ParamHooksGet().ShowParaList2 = [] { FormShow(QStringLiteral("paralist2_frm")); };
+    ssparams::ParamHooksGet().ParaInit = [] {
+        auto* w = qobject_cast<ssparams::paramet_frm*>(platform::WindowFind(QStringLiteral("paramet_frm")));
+        return w && w->ParaInit();
+    };
     FormTableSet(QStringLiteral("graph2_frm"), FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
     FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
     FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});

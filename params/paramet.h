@@ -67,6 +67,10 @@ class paramet_frm : public platform::Form<QWidget> {
     void Allparawrite2();
     void paracmp();
     void ParaGridTop();
+    // Fills the list with the initial values of the definition file (nothing
+    // is sent); false when they were not filled (class choice cancelled, the
+    // file unreadable).
+    bool ParaInit();
 
     // The grid: row 0 the headings, row r parameter r - 1.
     int Rows() const;

@@ -100,6 +100,8 @@ struct AmpOptions {
     QString sysFolder;
     int modelVariant = 0;
     int paraFlag = 0;
+    // The software number the older types (1-3) report: 11 characters.
+    QByteArray softwareNo = "SVA-0101-N0";
     // The amplifier's own clock (its motor, its sampling) runs this many
     // times faster than real time; tests speed it up.
     double timeScale = 1.0;

@@ -305,9 +305,15 @@ AmpSim::Reply AmpSim::MemWrite(Station& st, const QByteArray& data) {
 }
 
 // "07"/"00" and "07"/"01", and "02"/"70" on types 10-15: identification,
-// 21 characters.
+// 21 characters. "07"/"02" on types 1-3: the software number, 21
+// characters ("0", the 11-character number, four blanks).
 AmpSim::Reply AmpSim::Identify(Station&, const QByteArray& data) {
     const int type = opt_.ampType;
+    if (data == "02") {
+        if (type > 3)
+            return {'C', {}};
+        return {'A', "0" + opt_.softwareNo.leftJustified(11, ' ').left(11) + "    "};
+    }
     const bool literal = data == "70" && !OldType(type);
     if (data != "00" && data != "01" && !literal)
         return {'C', {}};
