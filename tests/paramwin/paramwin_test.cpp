@@ -24,6 +24,7 @@
 #include "sysfolder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -243,12 +245,35 @@ TEST_F(ParamProgram, ChangedListShowsOnlyChangedWritableParameters) {
     EXPECT_FALSE(Changed());
 }
 
+TEST_F(ParamProgram, InitialValuesLeaveRowsPastTheDefinitionFileEmpty) {
+    Start(10);
+    paramet_frm* w = List();
+    ASSERT_TRUE(w);
+    // A definition file of five records: nothing is read past its end.
+    QFile f(folder.File(sslink::Sys().ParaDefFile));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray five = f.read(5 * ssparams::ParaDefRecLen);
+    f.close();
+    folder.Write(sslink::Sys().ParaDefFile, five);
+    w->Command1[6]->click();
+    ASSERT_EQ(w->Rows(), w->InitCount + 2);
+    EXPECT_FALSE(w->Cell(5, 1).isEmpty());
+    for (int r = 6; r < w->Rows(); ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(w->Cell(r, c), "") << r << "," << c;
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0040"});
+}
+
 struct SwCase {
     const char* softwareNo;
     int type;
     const char* classBefore;
     const char* classAfter;
 };
+
+void PrintTo(const SwCase& c, std::ostream* os) {
+    *os << "type " << c.type << " software number " << c.softwareNo;
+}
 
 class SoftwareClass : public ParamProgram, public ::testing::WithParamInterface<SwCase> {};
 
