@@ -57,6 +57,7 @@ bool prgedit_frm::Form_Load() {
     sslink::SysState& s = sslink::Sys();
     try {
         sslink::SetFormFont(this, -1);
+        sslink::FormCenter(this);
         QStringList texts;
         for (int i = 0; i < 8; ++i)
             texts << QString();
