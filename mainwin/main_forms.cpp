@@ -17,6 +17,7 @@
 #include "files/prgfile.h"
 #include "testop/autoope.h"
 #include "testop/jogope.h"
+#include "testop/motor.h"
 #include "testop/prgope.h"
 #include "testop/posope.h"
 #include "tuning/tunman.h"
@@ -60,6 +61,7 @@ void RegisterFeatureForms() {
     FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
     FormTableSet(QStringLiteral("prgope_frm"),
                  FormEntry{testop::MakePrgope, testop::LoadPrgope, PrgopeFileOps(), {}});
+    FormTableSet(QStringLiteral("motor_frm"), FormEntry{testop::MakeMotor, testop::LoadMotor, {}, {}});
     FormTableSet(QStringLiteral("autoope_frm"), FormEntry{testop::MakeAutoope, testop::LoadAutoope, {}, {}});
     testop::PrgHooksGet().GainSearchEnable = [](bool on) {
         if (mdimain_frm* m = MainForm())
