@@ -349,3 +349,43 @@ TEST_F(PrgOpe, AutomaticStartSettingWritesTheFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A file opened during a run counts from the next run: the run goes on with
+// the program it started with, and an endless TIMES-only program still
+// yields to Stop.
+TEST_F(PrgOpe, RunKeepsItsProgramWhenAnotherIsOpenedAndEndlessYieldsToStop) {
+    prgope_frm* w = OpenWith(5, "SYNC(2)\r\nSPN(11)\r\n");
+    ASSERT_TRUE(w);
+    folder.Write(QStringLiteral("n.prg"), "SPN(22)\r\n");
+    files.Answer(folder.File(QStringLiteral("n.prg")));
+    auto* t = new QTimer(w);
+    QObject::connect(t, &QTimer::timeout, t, [this, t] {
+        if (Count("2A 01") < 3)
+            return;
+        t->stop();
+        mainwin::FileMenuClick(0); // during the wait for input 2
+        amp_->SetTestInput(sta, 1u << 2);
+    });
+    t->start(2);
+    Click(w, 0);
+    EXPECT_EQ(Count("A0 11000B"), 1) << Dump();
+    EXPECT_EQ(Count("A0 110016"), 0) << Dump();
+    EXPECT_EQ(w->List1->item(0)->text(), "SPN(22)");
+
+    // Endless repetition of a program of a TIMES line alone.
+    folder.Write(QStringLiteral("e.prg"), "TIMES(1)\r\n");
+    files.Answer(folder.File(QStringLiteral("e.prg")));
+    mainwin::FileMenuClick(0);
+    w->Label2->show();
+    amp_->ClearLog();
+    QTimer::singleShot(50, w, [this, w] { Click(w, 1); });
+    Click(w, 0);
+    EXPECT_EQ(w->StopReq, 1);
+    EXPECT_EQ(Program(), QStringList({"A0 131EA5", "90 001EA5", "8B 000002", "A1 00000000C2",
+                                      "A0 131EA5"}))
+        << Dump();
+}
+
+} // namespace
