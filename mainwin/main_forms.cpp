@@ -20,7 +20,7 @@
 #include "testop/motor.h"
 #include "testop/prgope.h"
 #include "testop/posope.h"
-#include "tuning/tunman.h"
+#include "tuning/tunforms.h"
 
 #include <QAction>
 #include <QLabel>
@@ -68,8 +68,7 @@ void RegisterFeatureForms() {
             if (QAction* a = m->Item(8, 1))
                 a->setEnabled(on);
     };
-    FormTableSet(QStringLiteral("tunman1_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman1(); }});
-    FormTableSet(QStringLiteral("tunman2_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman2(); }});
+    tuning::RegisterTuningForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
 
