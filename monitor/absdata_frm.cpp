@@ -234,6 +234,8 @@ bool absdata_frm::Form_Load() {
 }
 
 void absdata_frm::Form_Activate() {
+    if (Closing)
+        return; // an activation that reaches a page on its way out
     sslink::HelpMenuEnable(1);
     if (LoadFailed) {
         Unload();

@@ -77,6 +77,8 @@ bool inertia_frm::Form_Load() {
 }
 
 void inertia_frm::Form_Activate() {
+    if (Closing)
+        return; // an activation that reaches a page on its way out
     sslink::HelpMenuEnable(0);
     if (LoadFailed) {
         Unload();

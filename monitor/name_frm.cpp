@@ -104,6 +104,8 @@ bool name_frm::NameRead() {
 }
 
 void name_frm::Form_Activate() {
+    if (Closing)
+        return; // an activation that reaches a page on its way out
     if (LoadFailed) {
         Unload();
         return;

@@ -59,6 +59,8 @@ bool poweron_frm::Form_Load() {
 }
 
 void poweron_frm::Form_Activate() {
+    if (Closing)
+        return; // an activation that reaches a page on its way out
     sslink::HelpMenuEnable(0);
     if (LoadFailed) {
         Unload();

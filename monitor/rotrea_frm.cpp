@@ -94,6 +94,8 @@ bool rotrea_frm::Form_Load() {
 }
 
 void rotrea_frm::Form_Activate() {
+    if (Closing)
+        return; // an activation that reaches a page on its way out
     sslink::HelpMenuEnable(0);
     if (LoadFailed) {
         Unload();

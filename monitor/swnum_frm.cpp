@@ -52,6 +52,8 @@ bool swnum_frm::Form_Load() {
 }
 
 void swnum_frm::Form_Activate() {
+    if (Closing)
+        return; // an activation that reaches a page on its way out
     if (LoadFailed) {
         Unload();
         return;

@@ -88,6 +88,8 @@ bool vcauto_frm::Form_Load() {
 }
 
 void vcauto_frm::Form_Activate() {
+    if (Closing)
+        return; // an activation that reaches a page on its way out
     if (LoadFailed) {
         Unload();
         return;

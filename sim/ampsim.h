@@ -354,6 +354,9 @@ private:
     // types' offset); false for any other address.
     bool DiagCell(Station& st, quint32 address, quint32& word);
     void DiagAdvance(Station& st);
+    // The motor of test operation has moved: the load-inertia estimate
+    // sees its speed change.
+    void DiagMotorMoved(Station& st);
     std::vector<QByteArray> ReasonCodesOf(Station& st);
     std::vector<std::vector<QByteArray>> ReasonItemsOf(Station& st);
     Reply ReasonRead(Station& st, const QByteArray& data);

@@ -97,14 +97,18 @@ void AmpSim::DiagAdvance(Station& st) {
     const double now = Now();
     if (d.started < 0)
         d.started = now;
-    static const machinesim::TwoInertia machine;
-    d.inertia.feed(machine, st.top.vel - d.lastRpm);
-    d.lastRpm = st.top.vel;
     if (d.adjustEnd >= 0 && now >= d.adjustEnd) {
         // The amplifier has measured the input: its offset cancels it.
         d.offsetMv = Clamp16(-d.strayMv);
         d.adjustEnd = -1;
     }
+}
+
+void AmpSim::DiagMotorMoved(Station& st) {
+    static const machinesim::TwoInertia machine;
+    DiagState& d = st.diag;
+    d.inertia.feed(machine, st.top.vel - d.lastRpm);
+    d.lastRpm = st.top.vel;
 }
 
 bool AmpSim::DiagCell(Station& st, quint32 address, quint32& word) {

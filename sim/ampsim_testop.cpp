@@ -118,6 +118,7 @@ void AmpSim::TestAdvance(Station& st) {
         t.vel = 0;
         t.moving = false;
     }
+    DiagMotorMoved(st);
 }
 
 // "8B"/"00" + four digits selects the test mode after the guarded entry
