@@ -29,7 +29,6 @@
 
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace sim {
@@ -42,11 +41,6 @@ constexpr quint32 OffsetCell = 0x20001E5E;
 // The katakana reason the older types split over two items, and the item
 // that completes it (character 5 the internal speed's number).
 const QByteArray SplitReason("\xC5\xB2\xCC\xDE\xBF\xB8\xC4\xDE\xBE\xB2\x20", 11);
-
-double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool OldDiag(int type) {
     return type == 1 || type == 2 || type == 3 || type == 8;
@@ -94,7 +88,7 @@ bool AmpSim::DiagDispatch(Station& st, const QByteArray& cmd, const QByteArray& 
 void AmpSim::DiagAdvance(Station& st) {
     TestAdvance(st);
     DiagState& d = st.diag;
-    const double now = Now();
+    const double now = AmpClock();
     if (d.started < 0)
         d.started = now;
     if (d.adjustEnd >= 0 && now >= d.adjustEnd) {
@@ -210,7 +204,7 @@ AmpSim::Reply AmpSim::PowerOnRead(Station& st, const QByteArray& data) {
         return {'A', Hex(d.powerOns, 8)};
     if (data == "01") {
         const quint32 hours =
-            d.hoursFixed ? *d.hoursFixed : d.hoursAtStart + quint32((Now() - d.started) / 3600.0);
+            d.hoursFixed ? *d.hoursFixed : d.hoursAtStart + quint32((AmpClock() - d.started) / 3600.0);
         return {'A', Hex(hours, 8)};
     }
     return {'C', {}};
@@ -311,7 +305,7 @@ AmpSim::Reply AmpSim::OffsetStart(Station& st, const QByteArray& data) {
     if (!now && !table)
         return {data.startsWith("00") || data.startsWith("01") ? 'D' : 'C', {}};
     DiagState& d = st.diag;
-    d.adjustEnd = Now() + d.adjustSeconds;
+    d.adjustEnd = AmpClock() + d.adjustSeconds;
     ++d.adjustStarts;
     if (d.adjustSeconds <= 0)
         DiagAdvance(st);
