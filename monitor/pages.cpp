@@ -5,6 +5,7 @@
 #include "monitor/alarmhis_frm.h"
 #include "monitor/inertia_frm.h"
 #include "monitor/monidsp_frm.h"
+#include "monitor/motinf_frm.h"
 #include "monitor/name_frm.h"
 #include "monitor/poweron_frm.h"
 #include "monitor/rotrea_frm.h"
@@ -32,6 +33,7 @@ const PageEntry kPages[] = {
     {"rotrea_frm", &Make<rotrea_frm>, &Load<rotrea_frm>},    // Diagnosis menu, item 2
     {"poweron_frm", &Make<poweron_frm>, &Load<poweron_frm>}, // Diagnosis menu, item 3
     {"swnum_frm", &Make<swnum_frm>, &Load<swnum_frm>},       // Diagnosis menu, item 4
+    {"motinf_frm", &Make<motinf_frm>, &Load<motinf_frm>},    // Diagnosis menu, item 5
     {"inertia_frm", &Make<inertia_frm>, &Load<inertia_frm>}, // Diagnosis menu, item 6
     {"absdata_frm", &Make<absdata_frm>, &Load<absdata_frm>}, // Diagnosis menu, item 7
     {"vcauto_frm", &Make<vcauto_frm>, &Load<vcauto_frm>},    // Diagnosis menu, item 8

@@ -414,6 +414,7 @@ private:
     Reply EncoderMoni(Station& st, const QByteArray& data);
     Reply OffsetRead(Station& st, const QByteArray& data);
     Reply OffsetStart(Station& st, const QByteArray& data);
+    Reply IdentRead(Station& st, const QByteArray& data);
     Reply NameRead(Station& st, const QByteArray& data);
     Reply NameWrite(Station& st, const QByteArray& data);
     Reply PtbCount(Station& st, const QByteArray& data);

@@ -23,6 +23,9 @@
 //     field): start the offset adjustment (5).
 //   "4F"/"00" the name, four character codes (13); "CF"/"00" + eight
 //     digits writes it (5).
+//   "0B"/"02" the software number, a blank and fifteen characters (21);
+//     "0B"/"10" the motor code, six characters and "00" (13); "0B"/"11"
+//     the encoder resolution, unsigned 32 bits (13).
 // The older types also read the stored offset as the memory word 20001E5E.
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
@@ -75,6 +78,7 @@ bool AmpSim::DiagDispatch(Station& st, const QByteArray& cmd, const QByteArray& 
         {"3F", &AmpSim::InertiaRead}, {"4A", &AmpSim::EncoderRead}, {"4B", &AmpSim::EncoderText},
         {"4C", &AmpSim::ScaleRead},   {"4D", &AmpSim::EncoderMoni}, {"3B", &AmpSim::OffsetRead},
         {"BB", &AmpSim::OffsetStart}, {"4F", &AmpSim::NameRead},    {"CF", &AmpSim::NameWrite},
+        {"0B", &AmpSim::IdentRead},
     };
     auto h = table.find(cmd);
     if (h == table.end())
@@ -310,6 +314,19 @@ AmpSim::Reply AmpSim::OffsetStart(Station& st, const QByteArray& data) {
     if (d.adjustSeconds <= 0)
         DiagAdvance(st);
     return {'A', {}};
+}
+
+AmpSim::Reply AmpSim::IdentRead(Station& st, const QByteArray& data) {
+    const DiagState& d = st.diag;
+    if (data == "02") {
+        const QByteArray v = UnitStation(st) ? QByteArray("UNIT SW A1.20") : QByteArray("AXIS SW B3.04");
+        return {'A', " " + v.leftJustified(15, ' ')};
+    }
+    if (data == "10")
+        return {'A', d.motorCode.leftJustified(6, ' ').left(6) + "00"};
+    if (data == "11")
+        return {'A', Hex(d.resolution, 8)};
+    return {'C', {}};
 }
 
 AmpSim::Reply AmpSim::NameRead(Station& st, const QByteArray& data) {

@@ -45,6 +45,9 @@ struct DiagState {
     double adjustEnd = -1;
     double adjustSeconds = 0.2;
     int adjustStarts = 0;
+    // The motor connected: its code ("000000": none) and encoder resolution.
+    QByteArray motorCode = "103000";
+    quint32 resolution = 131072;
     // Name: four character codes; empty: "AX" and the station number.
     QByteArray name;
 };
