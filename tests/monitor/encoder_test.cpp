@@ -7,9 +7,11 @@
 #include "link/globals.h"
 #include "monitor/absdata_frm.h"
 #include "monitor/inertia_frm.h"
+#include "monitor/motinf_frm.h"
 #include "monitor/name_frm.h"
 #include "monitor/poweron_frm.h"
 #include "monitor/rotrea_frm.h"
+#include "monitor/swnum_frm.h"
 #include "monitor/vcauto_frm.h"
 
 #include <QKeyEvent>
@@ -400,6 +402,8 @@ TEST_F(CloseMidway, NoRequestAfterTheClose) {
         {"absdata_frm", 10, false, "4A/00"}, {"absdata_frm", 1, true, "4C/04"},
         {"inertia_frm", 12, false, "3F/A"},  {"inertia_frm", 10, true, "3F/A"},
         {"vcauto_frm", 10, true, "3B/00"},   {"vcauto_frm", 2, false, "06/0020001E5E"},
+        {"swnum_frm", 10, true, "0B/02"},    {"motinf_frm", 10, false, "0B/10"},
+        {"motinf_frm", 3, true, "0B/10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.type));
@@ -445,6 +449,10 @@ TEST_F(CloseMidway, NoRequestAfterTheClose) {
                 w = testsupport::OpenForm<monitor::rotrea_frm>(name);
             else if (name == "poweron_frm")
                 w = testsupport::OpenForm<monitor::poweron_frm>(name);
+            else if (name == "swnum_frm")
+                w = testsupport::OpenForm<monitor::swnum_frm>(name);
+            else if (name == "motinf_frm")
+                w = testsupport::OpenForm<monitor::motinf_frm>(name);
             else
                 w = testsupport::OpenForm<monitor::name_frm>(name);
         }
