@@ -56,6 +56,30 @@ void DiagPage::Unload() {
         CloseLater(this);
 }
 
+void DiagPage::showEvent(QShowEvent* e) {
+    MoniPage::showEvent(e);
+    if (std::exchange(fitted_, true))
+        return;
+    adjustSize();
+    FitFrame();
+}
+
+bool DiagPage::event(QEvent* e) {
+    const bool done = MoniPage::event(e);
+    if (e->type() == QEvent::LayoutRequest && fitted_)
+        FitFrame();
+    return done;
+}
+
+void DiagPage::FitFrame() {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame || frame->isMaximized() || frame->isMinimized())
+        return;
+    const QSize want = frame->size().expandedTo(frame->sizeHint());
+    if (want != frame->size())
+        frame->resize(want);
+}
+
 void DiagPage::closeEvent(QCloseEvent* e) {
     Closing = true;
     if (std::exchange(closed_, true)) {

@@ -51,6 +51,11 @@ class DiagPage : public MoniPage {
     void Unload();
 
     void closeEvent(QCloseEvent* e) override;
+    // The first show fits the frame to the texts the load has set (the
+    // frame took its size from the empty page); values and units that a
+    // read writes later widen it when they need more room.
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
     // What the page does when it goes (after Closing is set).
     virtual void Form_Unload() {}
 
@@ -58,7 +63,9 @@ class DiagPage : public MoniPage {
     std::vector<QByteArray> rows_;
 
   private:
+    void FitFrame();
     bool closed_ = false;
+    bool fitted_ = false;
 };
 
 // Formatting the pages share, with the locale's decimal separator.

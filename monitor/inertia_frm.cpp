@@ -22,7 +22,7 @@ inertia_frm::inertia_frm(QWidget* parent) : DiagPage(parent) {
     for (int i = 0; i < 3; ++i)
         Label1[size_t(i)] = make(QStringLiteral("Label1(%1)").arg(i));
     Label1[1]->setWordWrap(true);
-    Label1[1]->setMinimumHeight(36);
+    Label1[1]->setMinimumSize(340, 36);
     auto* top = new QVBoxLayout(this);
     top->addWidget(Label1[2]);
     auto* list = new QGridLayout;
