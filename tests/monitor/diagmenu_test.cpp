@@ -10,6 +10,7 @@
 #include "monitor/diagpage.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiSubWindow>
 
 namespace mwtest {
@@ -77,6 +78,11 @@ TEST_P(DiagMenu, EachPageOpensFromItsItemWhereOffered) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(page->Activated) << "its first activation did its work";
         EXPECT_FALSE(page->LoadFailed);
+        // The frame has room for every text the page shows.
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible() && !l->wordWrap() && !l->text().isEmpty())
+                EXPECT_GE(l->width(), l->minimumSizeHint().width())
+                    << l->objectName().toStdString() << " " << l->text().toStdString();
         // Chosen again, the page comes to the front: still one of it.
         item->trigger();
         Settle();
