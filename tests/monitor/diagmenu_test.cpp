@@ -79,10 +79,12 @@ TEST_P(DiagMenu, EachPageOpensFromItsItemWhereOffered) {
         EXPECT_TRUE(page->Activated) << "its first activation did its work";
         EXPECT_FALSE(page->LoadFailed);
         // The frame has room for every text the page shows.
-        for (const QLabel* l : w->findChildren<QLabel*>())
-            if (l->isVisible() && !l->wordWrap() && !l->text().isEmpty())
+        for (const QLabel* l : w->findChildren<QLabel*>()) {
+            if (l->isVisible() && !l->wordWrap() && !l->text().isEmpty()) {
                 EXPECT_GE(l->width(), l->minimumSizeHint().width())
                     << l->objectName().toStdString() << " " << l->text().toStdString();
+            }
+        }
         // Chosen again, the page comes to the front: still one of it.
         item->trigger();
         Settle();
