@@ -58,10 +58,10 @@ void clsGraph2::GridPlot(GraphDisplay&, QPainter& p, int medium, int W, int H) {
     }
 }
 
-void clsGraph2::AnaChPlot(QPainter& p, int k, int medium, int W, int H, double r, double s) {
+void clsGraph2::AnaChPlot(GraphDisplay& f, QPainter& p, int k, int medium, int W, int H, double r, double s) {
     const double y0 = Px(H / 10.0 * GraphZeroPos[size_t(k)]);
     const double g = -H / (YDiv[size_t(k)] * 10);
-    p.setPen(QPen(medium == 1 ? ColorOf(AChColor[size_t(k)]) : QColor(Qt::black), 1));
+    p.setPen(medium == 1 ? QPen(ColorOf(AChColor[size_t(k)]), 1) : f.PaperPen(k));
     const auto& a = a_[size_t(k)];
     const double lim = 1e6; // keeps far-off points inside the painter's range
     auto cy = [&](double y) { return std::clamp(y, -lim, lim); };
@@ -197,7 +197,7 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
             // amplifier not offering it) is left out; the other is drawn.
             if (!(YDiv[size_t(k)] != 0) || !std::isfinite(YDiv[size_t(k)]))
                 continue;
-            AnaChPlot(p, k, medium, W, H, r, s);
+            AnaChPlot(f, p, k, medium, W, H, r, s);
         }
     }
     pg->update();

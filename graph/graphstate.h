@@ -75,11 +75,6 @@ void GraphSetTblReset();
 struct GraphHooks {
     std::function<void(bool)> AnalyserItemEnable; // Analysis menu item 0
     std::function<void(int)> TuningOpen;          // parameter menu item (1: tuning page)
-    // The channel and trigger dialogs, shown modally; true on OK. Their
-    // set-up clears GraphBusy and sets GraphDlgFail when it cannot go on.
-    // Unset: the setting is left as it is (as on Cancel).
-    std::function<bool(graph2_frm&)> WaveDialog;
-    std::function<bool(graph2_frm&)> TrigDialog;
     void Reset() { *this = GraphHooks(); }
 };
 GraphHooks& Hooks();

@@ -29,7 +29,21 @@ void RegisterFeatureForms() {
     FormTableSet(QStringLiteral("paramet_frm"),
                  FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
-    FormTableSet(QStringLiteral("graph2_frm"), FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
+    FormFileOps graphFile;
+    graphFile.Open = [](QWidget* w, const QString&) {
+        auto* g = qobject_cast<graph::graph2_frm*>(w);
+        return g && g->Graph2Load();
+    };
+    graphFile.Save = [](QWidget* w, const QString&) {
+        auto* g = qobject_cast<graph::graph2_frm*>(w);
+        return g && g->Graph2Save();
+    };
+    graphFile.Print = [](QWidget* w) {
+        if (auto* g = qobject_cast<graph::graph2_frm*>(w))
+            g->Graph2Print();
+    };
+    FormTableSet(QStringLiteral("graph2_frm"),
+                 FormEntry{graph::MakeGraph2, graph::LoadGraph2, graphFile, {}});
     FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
     FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
     FormTableSet(QStringLiteral("tunman1_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman1(); }});

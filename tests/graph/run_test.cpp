@@ -268,22 +268,16 @@ TEST_F(GraphFixture, TriggerRowsFollowTheSettingThatWasBuilt) {
     }
     TearDown();
     {
-        SCOPED_TRACE("a dialog that left the model changed and was cancelled");
+        SCOPED_TRACE("a setting made, then a dialog cancelled: the setting sent is the one made");
         graph::graph2_frm* w = open();
-        graph::Hooks().TrigDialog = [](graph::graph2_frm& f) {
-            graph::Graph().GraphBusy = 0;
-            f.m_clsGraph2->TrigSrc = 1;
-            f.m_clsGraph2->TrigPos = 10;
-            f.m_clsGraph2->TrigLevVal = 100;
-            return true;
-        };
+        TrigDialog(1, true, 10, "100");
         w->BtnTrigger->click();
-        graph::Hooks().TrigDialog = [](graph::graph2_frm& f) {
-            graph::Graph().GraphBusy = 0;
-            f.m_clsGraph2->TrigSrc = 1000;
-            return false;
-        };
+        OnDialog<graph::graph2Trigger_frm>([](graph::graph2Trigger_frm& d) {
+            Pick(d.CmbSource, 1000);
+            d.BtnCancel->click();
+        });
         w->BtnTrigger->click();
+        EXPECT_EQ(w->m_clsGraph2->TrigSrc, 1);
         ASSERT_EQ(w->TrigSetStr, "8001");
         Amp().ClearLog();
         During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
@@ -496,10 +490,10 @@ TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
     // That was the window's first run, which marks the settings busy while
     // it rebuilds them: the next opening can open its settings all the same.
     int dialogs = 0;
-    graph::Hooks().WaveDialog = [&](graph::graph2_frm&) {
-        graph::Graph().GraphBusy = 0;
-        return ++dialogs < 0;
-    };
+    OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
+        ++dialogs;
+        d.BtnCancel->click();
+    });
     w = Open();
     ASSERT_TRUE(w);
     w->BtnWave->click();
