@@ -98,10 +98,14 @@ void AmpSim::Seed(int stationNo, Station& st) {
     }
     TestSeed(st);
     if (type == 12 && stationNo == opt_.unitStation) {
-        // The unit lists its axes' station numbers at parameters 0A to 12.
+        // The unit lists its own station at parameter 0A and the station of
+        // axis k at 0B + k, up to 12.
         const std::vector<int> axes = Axes();
-        for (int k = 0; k < 9; ++k)
-            st.params[0x0A + k] = {'1', '0', quint32(k < int(axes.size()) ? axes[size_t(k)] : 0)};
+        st.params[0x0A] = {'1', '0', quint32(opt_.unitStation)};
+        for (int k = 0; k < 8; ++k) {
+            const int sta = k < int(axes.size()) ? axes[size_t(k)] : -1;
+            st.params[0x0B + k] = {'1', '0', quint32(sta >= 0 ? sta : 0)};
+        }
     }
     SeedDevAssign(stationNo, st);
 }

@@ -100,7 +100,13 @@ class GraphFixture : public testsupport::LinkFixture {
                 return;
             t->stop();
             t->deleteLater();
+            QPointer<D> open(d);
             f(*d);
+            // A script that leaves its dialog open fails instead of hanging.
+            if (open && open->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                open->reject();
+            }
         });
         t->start();
     }
