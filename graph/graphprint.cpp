@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QRadioButton>
 
@@ -290,15 +291,24 @@ void clsGraph2::PrintGraph() {
     GraphPlot(f, 2);
     f.ensurePolished();
 
+    // The page is recorded first: a widget rendered straight onto a printer
+    // becomes one picture, while a recording keeps its texts and rules as
+    // texts and lines.
+    QPicture page;
+    {
+        QPainter rec(&page);
+        f.render(&rec, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     QPrinter printer(QPrinter::HighResolution);
     platform::PrinterUseDefault(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         throw sslink::RunError(ErrPrinter, QStringLiteral("The printer is not ready."));
-    // The page image at its own size: 96 of its pixels to the inch.
-    const double s = printer.resolution() / 96.0;
+    // The recording is played at its own resolution: the layout's pixels
+    // at 96 to the inch.
+    const double s = 96.0 / page.logicalDpiX();
     painter.scale(s, s);
-    f.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.drawPicture(0, 0, page);
     painter.end();
 }
 

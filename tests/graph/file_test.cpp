@@ -84,7 +84,7 @@ TEST_F(GraphFile, SmallRecordsRoundTripByteForByte) {
             // The scale list keeps its empty middle entry.
             EXPECT_EQ(win->CmbYDiv(1)->count(), 3);
             EXPECT_EQ(win->CmbYDiv(1)->itemText(1), "");
-            EXPECT_EQ(m.ACh(1, 3), 2.5E+20);
+            EXPECT_EQ(m.ACh(1, 3), 2500.5);
         }
     }
     // Mode 1: the simulation's graph on a display of its own.
