@@ -224,6 +224,9 @@ public:
     void SetMoniExtra(int station, quint32 value);
     void SetMoniCount(int station, int count); // the item count answered; -1: the real one
     int MoniClears(int station) const;
+    // The number of parameters "16" answers (from the start: those the
+    // definition file defines, or the 32 generic ones).
+    void SetParamCount(int station, int count);
     // Parameters the amplifier reports after a block write ("13"), and
     // whether a block write is open.
     void SetReported(int station, std::vector<int> paraNos);
@@ -275,6 +278,7 @@ private:
     struct Station {
         std::map<int, Item> items;
         std::map<int, Item> params;
+        int paraCount = 0; // parameters the amplifier reports: those its list defines
         int alarm = 0;
         char statusDigit = '0';
         char stopCause = '0';
@@ -377,6 +381,7 @@ private:
     bool SeedFromDefinitions(int stationNo, Station& st);
     void SeedDevAssign(int stationNo, Station& st);
     void LoadBitPositions();
+    void LoadTestBits();
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t) const;
 
@@ -395,6 +400,7 @@ private:
     int handled_ = 0; // frames whose answer is complete
     bool jStatus_ = false;
     int opEndBit_ = 10;
+    std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
     double real0_ = 0;          // real time at construction, s
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
     long long machTick_ = 0;    // control periods stepped so far
