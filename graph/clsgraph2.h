@@ -176,6 +176,9 @@ class clsGraph2 {
     void AnaChPlot(GraphDisplay& f, class QPainter& p, int k, int medium, int W, int H, double r, double s);
     void DigChPlot(GraphDisplay& f, class QPainter& p, class QPainter& ps, int k, int medium, int W,
                    int H, double r, double s, int stripW);
+    // The pixel column of every sample in the drawing under way, shared by
+    // all traces.
+    std::vector<int> xPix_;
 
     int ampType_;
     GraphDisplay* disp_ = nullptr;
