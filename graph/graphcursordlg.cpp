@@ -63,7 +63,7 @@ QLineEdit* Box(QWidget* p, int x, int y, int w = 84) {
     b->setAlignment(Qt::AlignRight);
     return b;
 }
-QLabel* Label(QWidget* p, int x, int y, int w = 56) {
+QLabel* Label(QWidget* p, int x, int y, int w = 70) {
     auto* l = new QLabel(p);
     l->setGeometry(x, y + 2, w, 18);
     return l;
@@ -74,11 +74,11 @@ QLabel* Label(QWidget* p, int x, int y, int w = 56) {
 graph2Cursor_frm::graph2Cursor_frm(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("graph2Cursor_frm"));
-    setFixedSize(344, 274);
+    setFixedSize(358, 274);
     fraCursor = new QGroupBox(this);
     fraCursor->setGeometry(8, 4, 170, 64);
     fraCh = new QGroupBox(this);
-    fraCh->setGeometry(186, 4, 150, 64);
+    fraCh->setGeometry(200, 4, 150, 64);
     auto* gCur = new QButtonGroup(this);
     auto* gCh = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i) {
@@ -106,24 +106,24 @@ graph2Cursor_frm::graph2Cursor_frm(QWidget* parent)
     lblAV = Label(this, 8, y0 + 3 * dy);
     lblMax = Label(this, 8, y0 + 4 * dy);
     lblMin = Label(this, 8, y0 + 5 * dy);
-    txtA = Box(this, 66, y0);
-    txtB = Box(this, 66, y0 + dy);
-    txtA_B = Box(this, 66, y0 + 2 * dy);
-    txtAV = Box(this, 66, y0 + 3 * dy);
-    txtMax = Box(this, 66, y0 + 4 * dy);
-    txtMin = Box(this, 66, y0 + 5 * dy);
+    txtA = Box(this, 80, y0);
+    txtB = Box(this, 80, y0 + dy);
+    txtA_B = Box(this, 80, y0 + 2 * dy);
+    txtAV = Box(this, 80, y0 + 3 * dy);
+    txtMax = Box(this, 80, y0 + 4 * dy);
+    txtMin = Box(this, 80, y0 + 5 * dy);
     for (int r = 0; r < 3; ++r) {
-        lblmsec[size_t(r)] = Label(this, 154, y0 + r * dy, 30);
-        lblUnit[size_t(3 + r)] = Label(this, 282, y0 + r * dy, 58);
-        lblUnit[size_t(r)] = Label(this, 154, y0 + (3 + r) * dy, 120);
+        lblmsec[size_t(r)] = Label(this, 168, y0 + r * dy, 30);
+        lblUnit[size_t(3 + r)] = Label(this, 296, y0 + r * dy, 58);
+        lblUnit[size_t(r)] = Label(this, 168, y0 + (3 + r) * dy, 120);
     }
-    txtAVal = Box(this, 190, y0, 88);
-    txtBVal = Box(this, 190, y0 + dy, 88);
-    txtA_BVal = Box(this, 190, y0 + 2 * dy, 88);
+    txtAVal = Box(this, 204, y0, 88);
+    txtBVal = Box(this, 204, y0 + dy, 88);
+    txtA_BVal = Box(this, 204, y0 + 2 * dy, 88);
     for (QLineEdit* b : {txtA_B, txtAVal, txtBVal, txtA_BVal, txtAV, txtMax, txtMin})
         b->setReadOnly(true);
     BtnClose = new QPushButton(this);
-    BtnClose->setGeometry(248, 240, 88, 26);
+    BtnClose->setGeometry(262, 240, 88, 26);
     BtnClose->setAutoDefault(false);
     connect(BtnClose, &QPushButton::clicked, this, &graph2Cursor_frm::BtnClose_Click);
     for (QLineEdit* b : {txtA, txtB})
