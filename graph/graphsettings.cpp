@@ -447,10 +447,11 @@ bool graph2_frm::IsActiveForm() const {
 }
 
 void graph2_frm::CmbXDiv_LostFocus() {
-    // The box lost the focus because a setting dialog opened.
-    QWidget* active = QApplication::activeWindow();
-    if (qobject_cast<graph2Sel_frm*>(active) || qobject_cast<graph2Trigger_frm*>(active))
-        return;
+    // The box lost the focus because a setting dialog opened (it is the
+    // active window, or about to become it as the modal window on top).
+    for (QWidget* active : {QApplication::activeWindow(), QApplication::activeModalWidget()})
+        if (qobject_cast<graph2Sel_frm*>(active) || qobject_cast<graph2Trigger_frm*>(active))
+            return;
     try {
         clsGraph2& m = *m_clsGraph2;
         const QString t = CmbXDiv->currentText();
