@@ -174,7 +174,8 @@ TEST_F(UnitAxes, Type12AxisIndexAsksTheUnit) {
     Sys().AmpType = 12;
     Sys().UnitStaNo = "03";
     QString none;
-    StaSelect(none, 1, 1);
+    // Entry 0 of the unit's list is the unit itself, entry 2 axis index 1.
+    StaSelect(none, 2, 1);
     EXPECT_EQ(Sys().StaNo, 5);
     EXPECT_EQ(Link().StaChar, "5");
     // Every selection by axis reads the list again from the unit station.
