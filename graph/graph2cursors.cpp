@@ -266,8 +266,12 @@ bool graph2_frm::CursorBarEvent(QObject* o, QEvent* e) {
     if (h < 0 && v < 0)
         return false;
     const int i = h >= 0 ? h : v;
+    const QEvent::Type t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove &&
+        t != QEvent::MouseButtonRelease)
+        return false;
     auto* me = static_cast<QMouseEvent*>(e);
-    switch (e->type()) {
+    switch (t) {
     case QEvent::MouseButtonPress:
         (h >= 0 ? DragH : DragV)[size_t(i)] = true;
         DownX = Px(me->position().x());
