@@ -4,12 +4,11 @@
 #include "devassign/pinwin.h"
 #include "link/disptext.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
-#include "mainwin/formtable.h"
-#include "mainwin/version.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -231,7 +230,7 @@ void FUNCDEV1_FRM::HiddenReveal() {
 }
 
 void FUNCDEV1_FRM::keyPressEvent(QKeyEvent* e) {
-    if (e->keyCombination() == mainwin::HiddenKey()) {
+    if (e->keyCombination() == sslink::HiddenKey()) {
         HiddenReveal();
         return;
     }
@@ -259,7 +258,7 @@ void FUNCDEV1_FRM::Command1_Click(int index) {
     if (index == 0)
         platform::WindowUnload(this);
     else if (index == 1)
-        mainwin::FormShow(QStringLiteral("DEVCHK_FRM"));
+        sslink::FormShow(QStringLiteral("DEVCHK_FRM"));
 }
 
 void FUNCDEV1_FRM::Form_Activate() {
@@ -298,8 +297,8 @@ void FUNCDEV1_FRM::closeEvent(QCloseEvent* e) {
 }
 
 void RegisterDevAssignForms() {
-    mainwin::FormTableRegister<FUNCDEV1_FRM>(QStringLiteral("FUNCDEV1_FRM"));
-    mainwin::FormTableRegister<FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"));
+    sslink::FormTableRegister<FUNCDEV1_FRM>(QStringLiteral("FUNCDEV1_FRM"));
+    sslink::FormTableRegister<FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"));
 }
 
 } // namespace devassign

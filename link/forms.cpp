@@ -6,12 +6,15 @@
 #include "link/runerror.h"
 #include "platform/controls.h"
 #include "platform/helpviewer.h"
+#include "platform/registry.h"
 #include "platform/windows.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTableView>
@@ -67,6 +70,47 @@ QMdiSubWindow* MdiFrame(QWidget* form) {
 MainMenuHooks& MainMenus() {
     static MainMenuHooks h;
     return h;
+}
+
+QWidget* MainWindow() {
+    return MainMenus().MainForm;
+}
+
+QAction* MainMenuItem(int array, int index) {
+    return MainMenus().Item ? MainMenus().Item(array, index) : nullptr;
+}
+
+QMdiSubWindow* AddChild(QWidget* form) {
+    QMdiArea* area = MainMenus().Area;
+    if (!area || !form)
+        return nullptr;
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    return sub;
+}
+
+QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
+                   const std::function<bool(QWidget*)>& load) {
+    if (!MainMenus().Area)
+        return nullptr;
+    return platform::WindowOpen(name, [&]() -> QWidget* {
+        QWidget* form = make();
+        AddChild(form);
+        platform::WindowLoad(form, name);
+        if (!load(form)) {
+            platform::WindowClosed(form); // its frame goes, and the window with it
+            return nullptr;
+        }
+        return form;
+    });
+}
+
+QKeyCombination HiddenKey() {
+    const QKeySequence seq(
+        platform::RegSetting(QStringLiteral("Keys/Hidden"), QStringLiteral("Ctrl+Shift+F12")),
+        QKeySequence::PortableText);
+    return seq.isEmpty() ? QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12)
+                         : seq[0];
 }
 
 void MainCaptionShow() {

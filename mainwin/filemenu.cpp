@@ -1,10 +1,10 @@
 #include "mainwin/filemenu.h"
 
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
-#include "mainwin/formtable.h"
 #include "mainwin/help.h"
 #include "mainwin/mdimain.h"
 #include "platform/filedialog.h"
@@ -139,7 +139,7 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     sslink::SysState& s = sslink::Sys();
     if (name == QLatin1String("parasta_frm")) {
         s.ParaSvMode = 0;
-        FormShowModal(QStringLiteral("parasv_frm"));
+        sslink::FormShowModal(QStringLiteral("parasv_frm"));
         GridSwitch(active, QStringLiteral("MSFlexGrid1"));
         return;
     }
@@ -157,7 +157,7 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     if (name == QLatin1String("graph2_frm"))
         s.GraphPrevFile = ControlText(owner, "lblFileName");
     SetControlText(owner, row.label, path);
-    const FormFileOps ops = FormFileOpsOf(owner);
+    const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     bool ok = false;
     {
         ComboLock lock(owner, row.lockCombo);
@@ -193,7 +193,7 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
     sslink::SysState& s = sslink::Sys();
     if (name == QLatin1String("parasta_frm")) {
         s.ParaSvMode = 1;
-        FormShowModal(QStringLiteral("parasv_frm"));
+        sslink::FormShowModal(QStringLiteral("parasv_frm"));
         return;
     }
     // Without a writer there is nothing to save and no file to put at risk.
@@ -206,7 +206,7 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
     QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
     if (row.labelOnSave)
         SetControlText(owner, row.label, path);
-    const FormFileOps ops = FormFileOpsOf(owner);
+    const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     if (!ops.Save)
         return;
     ComboLock lock(owner, row.lockCombo);
@@ -225,7 +225,7 @@ void AnalyserPrint() {
         QApplication::beep(); // no result to print
         return;
     }
-    QPointer<QWidget> layout = FormShow(QStringLiteral("prtmacana_frm"));
+    QPointer<QWidget> layout = sslink::FormShow(QStringLiteral("prtmacana_frm"));
     if (!layout)
         return;
     struct Unload {
@@ -249,7 +249,7 @@ void AnalyserPrint() {
 
 void Print(QWidget* active, const QString& name, const FileRow& row) {
     if (name == QLatin1String("parasta_frm")) {
-        FormShowModal(QStringLiteral("prdrumes_frm"));
+        sslink::FormShowModal(QStringLiteral("prdrumes_frm"));
         return;
     }
     if (name == QLatin1String("macana_frm")) {
@@ -262,7 +262,7 @@ void Print(QWidget* active, const QString& name, const FileRow& row) {
     if (!printers.contains(name))
         return;
     QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
-    const FormFileOps ops = FormFileOpsOf(owner);
+    const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     ComboLock lock(owner, row.lockCombo);
     if (ops.Print)
         ops.Print(owner);

@@ -7,9 +7,9 @@
 #include "files/parafile.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
+#include "link/formtable.h"
 #include "link/startup.h"
 #include "mainwin/dispatch.h"
-#include "mainwin/formtable.h"
 #include "mainwin/mdimain.h"
 #include "monitor/pages.h"
 #include "params/paramet.h"
@@ -25,15 +25,23 @@ namespace mainwin {
 void RegisterFeatureForms() {
     for (const char* name : {"monidsp_frm", "alarm_frm", "alarmhis_frm"})
         if (const monitor::PageEntry* e = monitor::PageFind(QLatin1String(name)))
-            FormTableSet(QLatin1String(name), FormEntry{e->make, e->load, {}, {}});
-    FormTableSet(QStringLiteral("paramet_frm"),
-                 FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
-                           ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
-    FormTableSet(QStringLiteral("graph2_frm"), FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
-    FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
-    FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
-    FormTableSet(QStringLiteral("tunman1_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman1(); }});
-    FormTableSet(QStringLiteral("tunman2_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman2(); }});
+            sslink::FormTableSet(QLatin1String(name), sslink::FormEntry{e->make, e->load, {}, {}});
+    sslink::FormTableSet(
+        QStringLiteral("paramet_frm"),
+        sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
+                          ssparams::ParametLoad,
+                          ssfiles::ParametFileOps(),
+                          {}});
+    sslink::FormTableSet(QStringLiteral("graph2_frm"),
+                         sslink::FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
+    sslink::FormTableSet(QStringLiteral("jogope_frm"),
+                         sslink::FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("posope_frm"),
+                         sslink::FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("tunman1_frm"),
+                         sslink::FormEntry{{}, {}, {}, [] { tuning::OpenTunman1(); }});
+    sslink::FormTableSet(QStringLiteral("tunman2_frm"),
+                         sslink::FormEntry{{}, {}, {}, [] { tuning::OpenTunman2(); }});
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
 

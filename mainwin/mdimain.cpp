@@ -112,6 +112,10 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     sslink::MainMenus().FileItem = {items_[1][0], items_[1][1], items_[1][2]};
     sslink::MainMenus().HelpEntry = help;
     sslink::MainMenus().MainForm = this;
+    sslink::MainMenus().Area = area_;
+    sslink::MainMenus().Item = [self = QPointer<mdimain_frm>(this)](int array, int index) {
+        return self ? self->Item(array, index) : nullptr;
+    };
 
     connect(area_, &QMdiArea::subWindowActivated, this, &mdimain_frm::ChildActivated);
 }
@@ -122,12 +126,6 @@ mdimain_frm::~mdimain_frm() {
     disconnect(area_, nullptr, this, nullptr);
     for (QMdiSubWindow* sub : area_->subWindowList())
         delete sub;
-}
-
-QMdiSubWindow* mdimain_frm::AddChild(QWidget* form) {
-    QMdiSubWindow* sub = area_->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    return sub;
 }
 
 QAction* mdimain_frm::Item(int array, int index) const {
@@ -264,23 +262,6 @@ void mdimain_frm::ChildActivated(QMdiSubWindow* sub) {
 
 mdimain_frm* MainForm() {
     return qobject_cast<mdimain_frm*>(platform::WindowFind(kName));
-}
-
-QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
-                   const std::function<bool(QWidget*)>& load) {
-    mdimain_frm* main = MainForm();
-    if (!main)
-        return nullptr;
-    return platform::WindowOpen(name, [&]() -> QWidget* {
-        QWidget* form = make();
-        main->AddChild(form);
-        platform::WindowLoad(form, name);
-        if (!load(form)) {
-            platform::WindowClosed(form); // its frame goes, and the window with it
-            return nullptr;
-        }
-        return form;
-    });
 }
 
 void SetFixedBorder(QWidget* form) {

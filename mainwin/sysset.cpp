@@ -306,7 +306,7 @@ void sysset_frm::Form_Activate() {
 }
 
 void sysset_frm::Form_KeyDown(QKeyCombination key) {
-    if (key == HiddenKey()) {
+    if (key == sslink::HiddenKey()) {
         StationOptionsEnable(true);
         if (mdimain_frm* m = MainForm())
             if (QAction* a = m->Item(2, 1))
@@ -325,7 +325,7 @@ bool sysset_frm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QKeyCombination key = KeyOf(k);
-        if (key == HiddenKey() || key == NoParityKey()) {
+        if (key == sslink::HiddenKey() || key == NoParityKey()) {
             Form_KeyDown(key);
             return true;
         }
@@ -339,7 +339,7 @@ void sysset_frm::closeEvent(QCloseEvent* e) {
 }
 
 void OpenSysset() {
-    QWidget* w = OpenChild(
+    QWidget* w = sslink::OpenChild(
         kName, [] { return new sysset_frm; },
         [](QWidget* form) { return static_cast<sysset_frm*>(form)->Form_Load(); });
     if (!w)

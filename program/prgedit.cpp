@@ -4,7 +4,6 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/messages.h"
-#include "mainwin/mdimain.h"
 #include "program/prglang.h"
 #include "program/prgstate.h"
 
@@ -329,8 +328,8 @@ prgedit2_frm* PrgWinQt::Show(int p) {
         return w;
     }
     auto* w = new prgedit2_frm(p);
-    if (mainwin::mdimain_frm* main = mainwin::MainForm())
-        main->AddChild(w);
+    if (sslink::MainWindow())
+        sslink::AddChild(w);
     platform::WindowLoad(w, PrgEditName(p));
     PrgEditWin[size_t(p)] = w;
     bool ok = false;

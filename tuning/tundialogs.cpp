@@ -6,8 +6,6 @@
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
-#include "mainwin/mdimain.h"
-#include "mainwin/version.h"
 #include "tuning/tuning.h"
 
 #include <QCheckBox>
@@ -333,7 +331,7 @@ void tundlg_frm::keyPressEvent(QKeyEvent* e) {
     // types; the block check only warns.
     const bool unitLike = Sys().AmpType == 11 || Sys().AmpType == 13;
     const bool fltset = name_ == QLatin1String("fltset_frm");
-    if (e->keyCombination() != mainwin::HiddenKey() || !unitLike ||
+    if (e->keyCombination() != sslink::HiddenKey() || !unitLike ||
         !(fltset || IsWritePage(name_))) {
         QWidget::keyPressEvent(e);
         return;
@@ -356,8 +354,8 @@ void tundlg_frm::closeEvent(QCloseEvent* e) {
 
 QWidget* OpenTuneDialog(const QString& name) {
     auto load = [](QWidget* w) { return static_cast<tundlg_frm*>(w)->Form_Load(); };
-    if (mainwin::MainForm())
-        return mainwin::OpenChild(
+    if (sslink::MainWindow())
+        return sslink::OpenChild(
             name, [name] { return new tundlg_frm(name); }, load);
     return platform::WindowOpen(name, [&]() -> QWidget* {
         auto* w = new tundlg_frm(name);
@@ -372,7 +370,7 @@ QWidget* OpenTuneDialog(const QString& name) {
 }
 
 void ShowWriteCaution() {
-    QDialog d(mainwin::MainForm());
+    QDialog d(sslink::MainWindow());
     d.setObjectName(QStringLiteral("prwrtmsg_frm"));
     QStringList texts(100);
     if (!sslink::DispTextLoad(texts, QStringLiteral("8701"), QStringLiteral("88")))

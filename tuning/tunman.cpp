@@ -8,8 +8,6 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
-#include "mainwin/mdimain.h"
-#include "mainwin/version.h"
 #include "tuning/tundialogs.h"
 #include "tuning/tuning.h"
 
@@ -462,7 +460,7 @@ bool tunman_frm::event(QEvent* e) {
 }
 
 void tunman_frm::keyPressEvent(QKeyEvent* e) {
-    if (e->keyCombination() == mainwin::HiddenKey() &&
+    if (e->keyCombination() == sslink::HiddenKey() &&
         (Sys().AmpType == 11 || Sys().AmpType == 13)) {
         Check1->setVisible(true);
         if (QWidget* d = Ctl(this, QLatin1String(PageOf(Mode).dash)))
@@ -490,8 +488,8 @@ QWidget* OpenPage(int mode) {
     const QString name = QLatin1String(PageOf(mode).name);
     auto load = [](QWidget* w) { return static_cast<tunman_frm*>(w)->Form_Load(); };
     QWidget* w = nullptr;
-    if (mainwin::MainForm()) {
-        w = mainwin::OpenChild(
+    if (sslink::MainWindow()) {
+        w = sslink::OpenChild(
             name, [mode] { return new tunman_frm(mode); }, load);
     } else {
         w = platform::WindowOpen(name, [&]() -> QWidget* {

@@ -3,7 +3,7 @@
 // read-only view, placing; and the program data window's File routines.
 #include "progwinfixture.h"
 
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "program/prgforms.h"
 
 #include <QComboBox>
@@ -167,9 +167,9 @@ TEST_F(ProgEditTest, EditorsCascadeAndUsLayoutShowsThirteenNumbers) {
 }
 
 TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
-    mainwin::FormTableReset();
+    sslink::FormTableReset();
     ssprog::RegisterProgramForms();
-    const mainwin::FormEntry* e = mainwin::FormTableFind(PrgDataName);
+    const sslink::FormEntry* e = sslink::FormTableFind(PrgDataName);
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(Open());
     SetProgram(0, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
@@ -191,5 +191,5 @@ TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
     EXPECT_EQ(Prg().PrgStore[0].CommText, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
     EXPECT_EQ(win->Text1[0]->text(), QStringLiteral("2"));
     EXPECT_FALSE(e->File.Open(win, dir.filePath(QStringLiteral("missing.pgf"))));
-    mainwin::FormTableReset();
+    sslink::FormTableReset();
 }

@@ -3,7 +3,7 @@
 // manual pages on the unit types.
 #include "tunfixture.h"
 
-#include "mainwin/version.h"
+#include "link/forms.h"
 #include "tuning/tundialogs.h"
 #include "tuning/tunman.h"
 
@@ -109,7 +109,7 @@ TEST_F(Dialogs, HiddenKeyShowsVariableGainOnUnitTypesOnly) {
         auto* p = qobject_cast<tunman_frm*>(OpenTunman2());
         ASSERT_NE(p, nullptr);
         const bool before = !p->Check1->isHidden();
-        const QKeyCombination k = mainwin::HiddenKey();
+        const QKeyCombination k = sslink::HiddenKey();
         QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
         QApplication::sendEvent(p, &e);
         EXPECT_EQ(before, type != 11);
@@ -144,7 +144,7 @@ TEST_F(Dialogs, HiddenKeyOnUnitTypesChecksTheBlockAndShowsFilterTwo) {
         tundlg_frm* w = Open(QLatin1String(c.window));
         ASSERT_NE(w, nullptr);
         w->Closing = 1; // keep the monitor from reading
-        const QKeyCombination k = mainwin::HiddenKey();
+        const QKeyCombination k = sslink::HiddenKey();
         QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
         QApplication::sendEvent(w, &e);
         EXPECT_EQ(boxes.Numbers(), c.messages);

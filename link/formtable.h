@@ -1,9 +1,9 @@
 #pragma once
-// The feature windows of the other subsystems, found by window name in one
-// table of factories. The menus, the File menu and help open and address
-// windows only through it. A subsystem registers its window here; until it
-// does, a stand-in window of that name opens in its place, with the closing
-// behaviour the rest of the program relies on.
+// The feature windows, found by window name in one table of factories. The
+// menus, the File menu, help and the windows themselves open and address
+// windows only through it. The program enters every window built into it;
+// until a window is built, a stand-in window of that name opens in its place,
+// with the closing behaviour the rest of the program relies on.
 #include "platform/windows.h"
 
 #include <QString>
@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace mainwin {
+namespace sslink {
 
 // What the File menu calls on a window (all optional). The window is the one
 // the routine works on; the File menu has already put the path into the
@@ -95,4 +95,4 @@ class StandInForm : public platform::Form<QWidget> {
     QString name_;
 };
 
-} // namespace mainwin
+} // namespace sslink
