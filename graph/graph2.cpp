@@ -189,6 +189,8 @@ void graph2_frm::Build() {
     connect(BtnYOptimaze, &QPushButton::clicked, this, &graph2_frm::BtnYOptimaze_Click);
     connect(BtnWave, &QPushButton::clicked, this, &graph2_frm::BtnWave_Click);
     connect(BtnTrigger, &QPushButton::clicked, this, &graph2_frm::BtnTrigger_Click);
+    platform::GateOnHook(BtnWave, Hooks().WaveDialog);
+    platform::GateOnHook(BtnTrigger, Hooks().TrigDialog);
     ClickLabelsInstall();
     connect(HScroll1, &QScrollBar::valueChanged, this, &graph2_frm::HScroll1_Change);
     connect(CmbXDiv, &QComboBox::activated, this, &graph2_frm::CmbXDiv_Click);

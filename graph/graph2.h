@@ -3,6 +3,7 @@
 // stops it, and shows the sampled waveforms of two analog and four digital
 // channels.
 #include "graph/clsgraph2.h"
+#include "graph/graphstate.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -65,8 +66,16 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     bool DigTblRead();
     // Opens the channel or trigger dialog (a click on the button or the
     // labels of its area).
-    void BtnWave_Click() { WaveSet(false); }
-    void BtnTrigger_Click() { TrigSet(false); }
+    // The channel and trigger labels stand for these buttons: while the
+    // dialog is not built, neither does anything (the buttons are disabled).
+    void BtnWave_Click() {
+        if (Hooks().WaveDialog)
+            WaveSet(false);
+    }
+    void BtnTrigger_Click() {
+        if (Hooks().TrigDialog)
+            TrigSet(false);
+    }
     void lblClick_Click(int i);
     // Time per division applied from CmbXDiv.
     void CmbXDiv_Click();

@@ -1,6 +1,7 @@
 #include "link/startup.h"
 
 #include "link/disptext.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -30,7 +31,7 @@ void RunEvents() {
         QCoreApplication::processEvents();
 }
 
-void Call(const std::function<void()>& hook) {
+template <class H> void Call(const H& hook) {
     if (hook)
         hook();
 }
@@ -174,8 +175,12 @@ void SetUnitTexts() {
 }
 
 void ShowFirstWindow() {
-    if (AutoStartWanted(Link().SysPath)) {
-        Call(MainHooks().ShowPrgOpe);
+    // Automatic operation starts in the program-operation window, a child of
+    // the main window, once the program has that window; until then the
+    // program starts as without automatic operation.
+    if (AutoStartWanted(Link().SysPath) && FormTableFind(AutoStartForm)) {
+        Call(MainHooks().ShowMain);
+        FormShow(AutoStartForm);
     } else {
         Sys().UserFilePath.clear();
         Call(MainHooks().ShowMain);

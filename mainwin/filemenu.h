@@ -2,6 +2,8 @@
 // The File menu: open, save and print act on the active window, each kind of
 // window with its own file type, file label and file routines; exit closes
 // the main window.
+#include "platform/hooks.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,7 +15,8 @@ namespace mainwin {
 struct FileMenuHooks {
     // Switches the File items by the first value cell of the window's grid
     // (link's stations service). Unset: nothing is switched.
-    std::function<void(QWidget* form, const QString& gridName)> FileMenuByGrid;
+    platform::Hook<void(QWidget* form, const QString& gridName)> FileMenuByGrid{
+        "filemenu.FileMenuByGrid"};
 
     void Reset() { *this = FileMenuHooks(); }
 };

@@ -8,14 +8,17 @@
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
 #include "link/formtable.h"
+#include "link/gainprep.h"
 #include "link/startup.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/mdimain.h"
+#include "monitor/detinf_frm.h"
 #include "monitor/pages.h"
 #include "params/paramet.h"
 #include "program/prgforms.h"
 #include "testop/jogope.h"
 #include "testop/posope.h"
+#include "tuning/tundialogs.h"
 #include "tuning/tunman.h"
 
 #include <QAction>
@@ -53,6 +56,18 @@ void RegisterFeatureForms() {
     };
     graph::Hooks().TuningOpen = [](int index) { MenuDispatch(6, index); };
     sslink::MainHooks().ResetTables = graph::GraphSetTblReset;
+
+    // The parameter list's detail text (the older types; the newer ones show
+    // help) is the monitor's detail window over the list.
+    ssparams::ParamHooksGet().ShowDetInf = [] {
+        monitor::detinf_frm::ShowModal(platform::WindowFind(QStringLiteral("paramet_frm")));
+    };
+    tuning::InstallDialogHooks();
+    // The gain-search start page opens from the table of windows (a stand-in
+    // until it is built).
+    sslink::GainHooks().ShowStartPage = [] {
+        sslink::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    };
 }
 
 } // namespace mainwin

@@ -22,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QStyle>
 #include <QTimer>
 
@@ -35,18 +34,6 @@ const QString kName = QStringLiteral("mdimain_frm");
 constexpr int kStyleExclamation = 48;
 constexpr int kErrInternal = 51;
 constexpr int kStyleOkCancelQuestion = 33;
-
-// The window handler `slot` of a feature window, when it has one.
-void CallHandler(QWidget* form, const char* slot) {
-    if (!form)
-        return;
-    const QMetaObject* mo = form->metaObject();
-    if (mo->indexOfMethod(QMetaObject::normalizedSignature(slot)) >= 0) {
-        QByteArray name(slot);
-        name.truncate(name.indexOf('('));
-        QMetaObject::invokeMethod(form, name.constData(), Qt::DirectConnection);
-    }
-}
 
 void ReportLoadError(int number) {
     try {
@@ -136,7 +123,6 @@ QAction* mdimain_frm::Item(int array, int index) const {
 
 void mdimain_frm::MDIForm_Load() {
     sslink::SysState& s = sslink::Sys();
-    MainWinHooks& hooks = MainWinHooksGet();
     try {
         AnacalcLoadTest();
         LoadFailed = 0;
@@ -152,8 +138,6 @@ void mdimain_frm::MDIForm_Load() {
         MainCaptionSet(*this);
         for (int i = 0; i < 3; ++i)
             items_[1][i]->setEnabled(false);
-        if (hooks.LoadCmdDialog)
-            hooks.LoadCmdDialog();
         sslink::ParaTblLoadAll(); // each table reports its own errors; the load goes on
         switch (s.AmpType) {
         case 10:
@@ -254,10 +238,10 @@ void mdimain_frm::ChildActivated(QMdiSubWindow* sub) {
     if (sub == activeChild_)
         return;
     if (activeChild_)
-        CallHandler(activeChild_->widget(), "Form_Deactivate()");
+        platform::FormDeactivate(activeChild_->widget());
     activeChild_ = sub;
     if (sub)
-        CallHandler(sub->widget(), "Form_Activate()");
+        platform::FormActivate(sub->widget());
 }
 
 mdimain_frm* MainForm() {

@@ -3,6 +3,7 @@
 #include "link/startup.h"
 #include "mainwin/debugmod.h"
 #include "mainwin/dispatch.h"
+#include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/splash.h"
 
@@ -30,9 +31,9 @@ void InstallProgramHooks() {
         if (mdimain_frm* form = MainForm())
             form->MDIForm_Load();
     };
-    h.ShowPrgOpe = nullptr;
     h.ShowMain = ShowMain;
     h.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    MainWinHooksGet().EndProgram = [] { QCoreApplication::exit(0); };
     RegisterMemoryMonitor();
     InstallDispatch();
 }

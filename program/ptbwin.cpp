@@ -8,13 +8,13 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/replycheck.h"
-#include "link/sigbits.h"
 #include "link/runerror.h"
+#include "link/sigbits.h"
 #include "link/stations.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -228,8 +228,8 @@ bool poszq5k_frm::Form_Load() {
         return true;
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()),
-                            48);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
         } catch (const std::exception&) {
         }
         PosLoadErr = 1;
@@ -238,10 +238,14 @@ bool poszq5k_frm::Form_Load() {
 }
 
 bool poszq5k_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    else if (e->type() == QEvent::WindowDeactivate)
-        Form_Deactivate();
+    // In the main window's area the main window activates it; standing alone
+    // it learns of its activation itself.
+    if (this->isWindow()) {
+        if (e->type() == QEvent::WindowActivate)
+            Form_Activate();
+        else if (e->type() == QEvent::WindowDeactivate)
+            Form_Deactivate();
+    }
     return platform::Form<QWidget>::event(e);
 }
 
@@ -315,7 +319,8 @@ int poszq5k_frm::Servowrite(const QString& mode) {
     if (fmt[0].isDigit() && (fmt[0].digitValue() & 1))
         value = QString::number(quint32(qint32(value.toLongLong())), 16).toUpper();
     value = value.rightJustified(8, QLatin1Char('0'));
-    const QByteArray field = Hex2(row) + mode.toLatin1() + digit.toLatin1() + value.mid(2).toLatin1();
+    const QByteArray field =
+        Hex2(row) + mode.toLatin1() + digit.toLatin1() + value.mid(2).toLatin1();
     sslink::SendCmd(PosCmdRows[size_t(col + 6)].first, field);
     return sslink::ChkReply(QString(), sslink::RecvReply(5)) != 0 ? 1 : 0;
 }
@@ -329,7 +334,8 @@ int poszq5k_frm::InputChk() {
     if (t.isEmpty() || !ok || !std::isfinite(v))
         return 0;
     if (col == 1)
-        return v >= PosMin[size_t(Combo1->currentIndex())] && v <= PosMax[size_t(Combo1->currentIndex())];
+        return v >= PosMin[size_t(Combo1->currentIndex())] &&
+               v <= PosMax[size_t(Combo1->currentIndex())];
     if (col >= 2 && col <= kCols)
         return v >= 0 && v <= kColMax[size_t(col)];
     return 1;
@@ -486,7 +492,8 @@ void poszq5k_frm::Allposread() {
         PosGridTop();
         Text1->setFocus();
     } catch (const std::exception& e) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
+        sslink::MsgShow(QStringLiteral("0039"),
+                        QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
         end();
     }
 }
@@ -512,7 +519,8 @@ void poszq5k_frm::Poswrite() {
         trimmed.chop(1);
     if (back != trimmed) {
         const bool unitDiffers = col == 1 && DecimalsOf(back) != DecimalsOf(trimmed);
-        sslink::MsgShow(unitDiffers ? QStringLiteral("9601") : QStringLiteral("0008"), QString(), 48);
+        sslink::MsgShow(unitDiffers ? QStringLiteral("9601") : QStringLiteral("0008"), QString(),
+                        48);
     } else {
         const int f1 = fmt[0].isDigit() ? fmt[0].digitValue() : 0;
         sslink::MsgShow((f1 & 2) ? QStringLiteral("0027") : QStringLiteral("0028"), QString(), 48);
@@ -527,7 +535,8 @@ QString poszq5k_frm::DiffList(const std::vector<std::pair<int, int>>& pointsAndC
     for (const auto& [point, n] : pointsAndCells) {
         const int before = cells;
         cells += n;
-        out += (prefix + QString::number(point)).leftJustified(prefix.size() + 3, QLatin1Char(' '), true);
+        out += (prefix + QString::number(point))
+                   .leftJustified(prefix.size() + 3, QLatin1Char(' '), true);
         for (int mark : {14, 28})
             if (before < mark && cells >= mark)
                 out += QStringLiteral("\r\n");

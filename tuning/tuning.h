@@ -4,6 +4,8 @@
 // changed settings and the last verify, and the operations that read,
 // verify, write and switch. Pages and dialogs are addressed by their window
 // names and their controls by their control names.
+#include "platform/hooks.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -39,9 +41,9 @@ TuningState& Tun();
 // Windows the operations open; each is replaceable (tests count them).
 struct TuningHooks {
     // The modal caution page before gains are written on types 11 and 13.
-    std::function<void()> ShowCaution;
+    platform::Hook<void()> ShowCaution{"tuning.ShowCaution"};
     // Opens dialog `name` modeless and gives it the focus.
-    std::function<void(const QString& name)> ShowDialog;
+    platform::Hook<void(const QString& name)> ShowDialog{"tuning.ShowDialog"};
 
     void Reset() { *this = TuningHooks(); }
 };

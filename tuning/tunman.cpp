@@ -454,7 +454,9 @@ bool tunman_frm::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool tunman_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
+    // In the main window's area the main window activates it; standing alone
+    // it learns of its activation itself.
+    if (isWindow() && e->type() == QEvent::WindowActivate)
         QTimer::singleShot(0, this, &tunman_frm::Form_Activate);
     return platform::Form<QWidget>::event(e);
 }
@@ -503,9 +505,9 @@ QWidget* OpenPage(int mode) {
             return f;
         });
     }
-    // The first activation reads the amplifier, whichever way the window
-    // was activated.
-    if (auto* p = qobject_cast<tunman_frm*>(w); p && !p->FirstDone)
+    // The first activation reads the amplifier: a window standing alone may
+    // have been shown without becoming active.
+    if (auto* p = qobject_cast<tunman_frm*>(w); p && !p->FirstDone && p->isWindow())
         QTimer::singleShot(0, p, &tunman_frm::Form_Activate);
     return w;
 }

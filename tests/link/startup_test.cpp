@@ -2,6 +2,7 @@
 // simulated amplifier on a pty (COMn mapped to its slave path through the
 // registry file): registry and read failures, port open and search, the
 // first window, the re-entry's order and the splash wait.
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/settings.h"
@@ -46,12 +47,12 @@ class Startup : public ::testing::Test {
         MainHooks().ShowSplash = record("ShowSplash");
         MainHooks().UnloadSplash = record("UnloadSplash");
         MainHooks().ResetTables = record("ResetTables");
-        MainHooks().ShowPrgOpe = record("ShowPrgOpe");
         MainHooks().ShowMain = record("ShowMain");
         MainHooks().MainFormLoad = record("MainFormLoad");
     }
 
     void TearDown() override {
+        FormTableReset();
         Port().close();
         if (amp_)
             amp_->Stop();
@@ -280,6 +281,8 @@ TEST_F(Startup, PortZeroWithoutAnyPortShows0003AndEnds) {
 TEST_F(Startup, AutoStartSwitchChoosesTheFirstWindow) {
     StartAmp(1);
     Sysfix(10, 1, 1);
+    // The program-operation window as the program enters it in the table.
+    FormTableSet(AutoStartForm, FormEntry{{}, {}, {}, [this] { calls << "ShowPrgOpe"; }});
     const struct {
         const char* content; // nullptr: no file
         const char* window;
@@ -302,9 +305,24 @@ TEST_F(Startup, AutoStartSwitchChoosesTheFirstWindow) {
         Sys().UserFilePath = "x.prg";
         ASSERT_EQ(Main(), MainResult::GoOn);
         EXPECT_EQ(calls.last(), c.window);
-        EXPECT_EQ(calls.count("ShowMain") + calls.count("ShowPrgOpe"), 1);
+        // Program operation is a child of the main window: the main window first.
+        EXPECT_EQ(calls.count("ShowMain"), 1);
+        EXPECT_EQ(calls.count("ShowPrgOpe"), QString(c.window) == "ShowPrgOpe" ? 1 : 0);
         EXPECT_EQ(Sys().UserFilePath.isEmpty(), QString(c.window) == "ShowMain");
     }
+}
+
+// Until the program has its program-operation window, automatic operation
+// starts the program as without it, with no message.
+TEST_F(Startup, AutoStartWithoutProgramOperationWindowStartsAsWithout) {
+    StartAmp(1);
+    Sysfix(10, 1, 1);
+    folder.Write("autoope.dat", "1\r\n");
+    Sys().UserFilePath = "x.prg";
+    ASSERT_EQ(Main(), MainResult::GoOn);
+    EXPECT_EQ(calls.last(), "ShowMain");
+    EXPECT_TRUE(Sys().UserFilePath.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(Startup, ReEntryRebuildsTheMainWindowBeforeReadingTheRest) {

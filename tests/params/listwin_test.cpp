@@ -375,7 +375,10 @@ TEST_F(ParaWin, FileMenuFollowsTheListAndTheButtonsClearTheFileName) {
     EXPECT_EQ(win->Label7->text(), "");
     // Initial values: a Cancel still clears the file name.
     int inits = 0;
-    ParamHooksGet().ParaInit = [&] { ++inits; };
+    ParamHooksGet().ParaInit = [&] {
+        ++inits;
+        return true;
+    };
     win->Label7->setText(QStringLiteral("old.prm"));
     msgs.Answer(2);
     win->Command1_Click(6);
