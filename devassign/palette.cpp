@@ -87,6 +87,8 @@ FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setGeometry(Tw(3360), Tw(i == 1 ? 6000 : 6840), Tw(2295), Tw(495));
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        if (i == 1)
+            sslink::GateOnForm(Command1[1], QStringLiteral("DEVCHK_FRM"));
     }
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -4,6 +4,7 @@
 #include "link/globals.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/hooks.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -177,6 +178,11 @@ void FormShowModal(const QString& name) {
         d->exec();
     if (w)
         platform::WindowUnload(w);
+}
+
+void GateOnForm(QWidget* control, const QString& name) {
+    platform::Gate(control, QStringLiteral("window ") + name,
+                   [name] { return FormTableFind(name) != nullptr; });
 }
 
 QWidget* FormShow(const QString& name) {

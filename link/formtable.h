@@ -64,6 +64,10 @@ void FormTableReset();
 // the front. Returns it, or nullptr when it could not be loaded.
 QWidget* FormShow(const QString& name);
 
+// `control` opens window `name`: it stays disabled while the program has no
+// such window (a stand-in is for the menus only).
+void GateOnForm(QWidget* control, const QString& name);
+
 // Opens window `name` as a modal dialog owned by the main window and returns
 // when it has closed. A stand-in dialog records that it was shown and closes
 // at once, as a user who cancels it would.

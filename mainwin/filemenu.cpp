@@ -189,6 +189,13 @@ bool HasWriter(const QString& name) {
     return writers.contains(name);
 }
 
+bool HasPrinter(const QString& name) {
+    static const QStringList printers = {"paramet_frm",  "prgope_frm",    "alarmdsp_frm",
+                                         "graph2_frm",   "msimGraph_frm", "FUNCDEV1_FRM",
+                                         "FUNCDEV2_frm", "poszq5k_frm",   "prgope2_frm"};
+    return printers.contains(name);
+}
+
 void Save(QWidget* active, const QString& name, const FileRow& row) {
     sslink::SysState& s = sslink::Sys();
     if (name == QLatin1String("parasta_frm")) {
@@ -256,10 +263,7 @@ void Print(QWidget* active, const QString& name, const FileRow& row) {
         AnalyserPrint();
         return;
     }
-    static const QStringList printers = {"paramet_frm",  "prgope_frm",    "alarmdsp_frm",
-                                         "graph2_frm",   "msimGraph_frm", "FUNCDEV1_FRM",
-                                         "FUNCDEV2_frm", "poszq5k_frm",   "prgope2_frm"};
-    if (!printers.contains(name))
+    if (!HasPrinter(name))
         return;
     QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
     const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
@@ -356,6 +360,30 @@ void FileMenuClick(int index) {
         Report(e.number(), QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
         Report(kErrInternal, QString::fromStdString(e.what()));
+    }
+}
+
+bool FileItemUsable(int index) {
+    QWidget* active = ActiveForm();
+    const QString name = platform::WindowName(active);
+    const FileRow* row = RowOf(name);
+    if (!row)
+        return false;
+    if (name == QLatin1String("parasta_frm"))
+        return true; // its own dialogs read, save and print
+    QWidget* owner = *row->owner ? platform::WindowFind(QString::fromLatin1(row->owner)) : active;
+    const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
+    switch (index) {
+    case 0:
+        return name != QLatin1String("msimGraph_frm") && bool(ops.Open);
+    case 1:
+        return HasWriter(name) && bool(ops.Save);
+    case 2:
+        if (name == QLatin1String("macana_frm"))
+            return true;
+        return HasPrinter(name) && bool(ops.Print);
+    default:
+        return true;
     }
 }
 

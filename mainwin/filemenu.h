@@ -25,6 +25,11 @@ FileMenuHooks& FileMenuHooksGet();
 // `submenu1_Click`: 0 open, 1 save, 2 print, 3 exit.
 void FileMenuClick(int index);
 
+// Whether File item `index` (0 open, 1 save, 2 print) would do anything for
+// the active window: a window whose file routine is not built yet keeps the
+// item disabled, whatever the window switches.
+bool FileItemUsable(int index);
+
 // Replaces `target` by what `write` puts into a temporary file beside it,
 // only when `write` returns true; the old file is untouched otherwise and no
 // temporary stays behind. False when the write or the replacement failed

@@ -7,6 +7,8 @@
 #include "link/paratbl.h"
 #include "link/runerror.h"
 #include "mainwin/caption.h"
+#include "mainwin/filemenu.h"
+#include "mainwin/help.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/menuinf.h"
 #include "mainwin/numlibs.h"
@@ -97,6 +99,15 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
         items_[0].push_back(a);
 
     sslink::MainMenus().FileItem = {items_[1][0], items_[1][1], items_[1][2]};
+    // The windows switch the File items as a group; an item whose routine
+    // the active window does not have yet stays off.
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = items_[1][size_t(i)];
+        connect(a, &QAction::enabledChanged, this, [a, i](bool on) {
+            if (on && !FileItemUsable(i))
+                a->setEnabled(false);
+        });
+    }
     sslink::MainMenus().HelpEntry = help;
     sslink::MainMenus().MainForm = this;
     sslink::MainMenus().Area = area_;
