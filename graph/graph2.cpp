@@ -50,6 +50,13 @@ QLabel* MakeLabel(QWidget* parent, int x, int y, int w = 60, int h = 16) {
     l->setGeometry(x, y, w, h);
     return l;
 }
+// A caption as wide as its text needs, never narrower than designed.
+void FitWidth(QLabel* l) {
+    const int need = l->fontMetrics().horizontalAdvance(l->text()) + 2;
+    if (need > l->width())
+        l->resize(need, l->height());
+}
+
 QPushButton* MakeButton(QWidget* parent, int x, int y, int w, int h) {
     auto* b = new QPushButton(parent);
     b->setGeometry(x, y, w, h);
@@ -85,10 +92,11 @@ void graph2_frm::Build() {
     resize(657, 473);
     lblCH1 = MakeLabel(this, 4, 8, 28);
     lblCHJK[0] = MakeLabel(this, 34, 8, 30);
-    LblCh[0] = MakeLabel(this, 2, 32, 61, 32);
+    // One line, above the scale's up button.
+    LblCh[0] = MakeLabel(this, 2, 32, 61, 16);
     lblCH2 = MakeLabel(this, 72, 8, 30);
     lblCHJK[1] = MakeLabel(this, 104, 8, 30);
-    LblCh[1] = MakeLabel(this, 69, 32, 61, 32);
+    LblCh[1] = MakeLabel(this, 69, 32, 61, 16);
     lblDig = MakeLabel(this, 140, 4, 46);
     for (int k = 0; k < 4; ++k) {
         LblDigital[size_t(k)] = MakeLabel(this, 188, 4 + 16 * k, 42);
@@ -156,12 +164,14 @@ void graph2_frm::Build() {
     BtnCursor = MakeButton(this, 580, 244, 71, 39);
     BtnTuning = MakeButton(this, 582, 304, 71, 38);
     BtnChainV = MakeButton(this, 556, 168, 18, 65);
+    BtnChainV->hide(); // the cursor panel's, shown with it
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setGeometry(556, 364, 97, 17);
     for (int i = 0; i < 3; ++i)
         lblMsec[size_t(i)] = MakeLabel(this, 124, 384, 48);
     lblMsecUnit = MakeLabel(this, 124, 400, 30);
     BtnChainH = MakeButton(this, 340, 392, 65, 18);
+    BtnChainH->hide();
     for (int ch = 0; ch < 2; ++ch) {
         CmbYDiv_[size_t(ch)] = new QComboBox(this);
         CmbYDiv_[size_t(ch)]->setEditable(true);
@@ -302,6 +312,9 @@ bool graph2_frm::Form_Load() {
         CmbXDiv->clear();
         lblSampling_[0]->setText(T(39));
         lblSampling_[1]->setText(T(40));
+        // The sampling row is laid out from the right by the widths.
+        FitWidth(lblSampling_[0]);
+        FitWidth(lblSampling_[1]);
         lblMsecUnit->setText(T(40));
         lblSampling_[2]->clear();
         DivSuffix = T(41);
@@ -471,7 +484,8 @@ void graph2_frm::Form_Resize() {
                        static_cast<QWidget*>(CmbTrMode), static_cast<QWidget*>(BtnStart),
                        static_cast<QWidget*>(BtnCursor), static_cast<QWidget*>(BtnTuning)})
         w->move(SW - w->width() - 2, w->y());
-    BtnStop->move(BtnWave->x(), BtnStop->y());
+    // Under the channel button, side by side with Start (never over it).
+    BtnStop->move(std::min(BtnWave->x(), BtnStart->x() - BtnStop->width()), BtnStop->y());
     BtnQuit->move(SW - BtnQuit->width() - 2, SH - BtnQuit->height() - 2);
     BtnYOptimaze->move(BtnYOptimaze->x(), SH - BtnYOptimaze->height() - 2);
     for (int i = 0; i < 2; ++i) {

@@ -44,6 +44,11 @@ QAction* MainMenuItem(int array, int index);
 // window.
 QMdiSubWindow* AddChild(QWidget* form);
 
+// Sizes the frame of child window `form` so that the window shows at `size`
+// (invalid: the size the window has given itself), whatever the area would
+// give it; the size is kept as the window's property "formSize".
+void FitFrame(QWidget* form, QSize size = QSize());
+
 // Opens feature window `name` as a child of the main window: an open one is
 // brought to the front; otherwise `make` builds it, it is placed in the
 // area and `load` runs (false: its load failed and it is gone). Nullptr

@@ -107,8 +107,11 @@ std::vector<const HookBase*> HookBase::All() {
 }
 
 void HookBase::ClearAll() {
-    for (HookBase* h : Registry())
-        h->Clear();
+    // Clearing a hook may free another one (a copy held by its function).
+    const std::vector<HookBase*> now = Registry();
+    for (HookBase* h : now)
+        if (std::find(Registry().begin(), Registry().end(), h) != Registry().end())
+            h->Clear();
 }
 
 void GateOnHook(QWidget* control, const HookBase& hook) {

@@ -196,11 +196,23 @@ void prgedit2_frm::LineNoShow() {
         l->clear();
     const int first = Text1->verticalScrollBar()->value();
     const int count = Text1->document()->blockCount();
+    // The text's area inside the box's frame (its viewport, also before the
+    // box is first laid out).
+    const QRect view = Text1->contentsRect();
     for (int k = 0; k < labelsInUse_; ++k) {
         const int n = first + k + 1;
         if (n > count)
             break;
-        Label3[size_t(k)]->setText(QString::number(n));
+        // Each number stands level with its line, whatever the heights of
+        // the fonts: a fixed pitch drifts away from the lines.
+        const QRect line =
+            Text1->cursorRect(QTextCursor(Text1->document()->findBlockByNumber(n - 1)));
+        if (line.bottom() >= view.height())
+            break; // out of view, or cut at its edge
+        QLabel* l = Label3[size_t(k)];
+        l->setGeometry(l->x(), Text1->mapTo(this, view.topLeft() + line.topLeft()).y(), l->width(),
+                       line.height());
+        l->setText(QString::number(n));
     }
 }
 

@@ -118,7 +118,8 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setGeometry(Tw(1200), Tw(4110), Tw(1095), Tw(345));
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
-    Label3[1] = label(QStringLiteral("Label3(1)"), 2370, 4170, 735, 345);
+    // Room for the unit ("x 0.001 mm") up to the caption that follows.
+    Label3[1] = label(QStringLiteral("Label3(1)"), 2370, 4170, 1320, 345);
     Label1[2] = label(QStringLiteral("Label1(2)"), 3750, 4170, 1275, 345);
     Label1[2]->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Text1 = new QLineEdit(this);

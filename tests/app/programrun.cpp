@@ -11,6 +11,7 @@
 #include "mainwin/menustate.h"
 #include "mainwin/program.h"
 #include "platform/clock.h"
+#include "platform/helpviewer.h"
 #include "platform/hooks.h"
 #include "platform/serialport.h"
 #include "platform/windows.h"
@@ -63,7 +64,8 @@ QuietPresenter::~QuietPresenter() {
 
 int QuietPresenter::Present(const platform::MessageRequest& m) {
     shown.append(m);
-    return (m.style & 7) == platform::MbYesNoCancel ? platform::IdYes : platform::IdOk;
+    // A question with No answers No (start afresh, save nothing), any other OK.
+    return (m.style & 7) == platform::MbYesNoCancel ? platform::IdNo : platform::IdOk;
 }
 
 QString MenuItem::Name() const {
@@ -103,11 +105,10 @@ bool ProgramRun::Start(QString* why) {
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     };
     // Baud record 1, COM1, parameter flag 0, station numbers off.
-    write(QStringLiteral("sysfix.dat"),
-          QStringLiteral("%1\r\n01\r\n01\r\n00\r\n00\r\n%2\r\n")
-              .arg(kind.type, 2, 10, QLatin1Char('0'))
-              .arg(kind.variant, 2, 10, QLatin1Char('0'))
-              .toLatin1());
+    write(QStringLiteral("sysfix.dat"), QStringLiteral("%1\r\n01\r\n01\r\n00\r\n00\r\n%2\r\n")
+                                            .arg(kind.type, 2, 10, QLatin1Char('0'))
+                                            .arg(kind.variant, 2, 10, QLatin1Char('0'))
+                                            .toLatin1());
     // A servo station: station 1 of the unit at station 0.
     const QByteArray sta = kind.servo ? "01" : "00";
     QByteArray line1 = "00 00 00 00 00 00";
@@ -175,6 +176,16 @@ bool ProgramRun::Start(QString* why) {
         *why = QStringLiteral("no main window");
         return false;
     }
+    // The amplifier as commissioning finds it on the types with tuning
+    // tables: parameter block B2 open and the gains in manual mode 1, so
+    // that the menus reach the manual tuning page and the device assignment.
+    const auto& tbl = sslink::Sys().TunTbl;
+    if (kind.type >= 10 && tbl.size() > 2) {
+        const bool unit = kind.type == 11 || kind.type == 13;
+        const int station = kind.servo ? 1 : 0;
+        amp_->SetParam(station, tbl[1].No.trimmed().toInt(), {'0', '0', 0x000A});
+        amp_->SetParam(station, tbl[2].No.trimmed().toInt(), {'0', '0', unit ? 0x0004u : 0x0300u});
+    }
     return true;
 }
 
@@ -216,6 +227,8 @@ QList<QPointer<QWidget>> ProgramRun::Open(const MenuItem& item) {
 }
 
 void ProgramRun::CloseChildren() {
+    sslink::HelpQuit();
+    platform::HelpViewerReset();
     for (int pass = 0; pass < 4; ++pass) {
         QList<QPointer<QWidget>> open;
         for (int i = 0; i < platform::WindowCount(); ++i)

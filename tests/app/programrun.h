@@ -41,7 +41,8 @@ struct Kind {
 // Every type and variant the program serves.
 std::vector<Kind> AllKinds();
 
-// Message boxes answered at once with their first button, and recorded.
+// Message boxes answered at once, and recorded: No where a box offers it,
+// else OK.
 class QuietPresenter : public platform::MessagePresenter {
   public:
     QuietPresenter();
@@ -83,7 +84,7 @@ class ProgramRun {
 
     const Kind kind;
     QuietPresenter msgs;
-    QByteArray autoope = "0\r\n"; // the automatic-operation switch the start finds
+    QByteArray autoope = "0\r\n";      // the automatic-operation switch the start finds
     std::function<void()> afterSplash; // runs while the splash is up
 
   private:

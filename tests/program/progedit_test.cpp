@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 
 using namespace pwtest;
 
@@ -69,7 +70,19 @@ TEST_F(ProgEditTest, LineNumbersFollowTheScrolling) {
         lines << QStringLiteral("TIM(%1)").arg(k);
     ed->Text1->setPlainText(lines.join(u'\n'));
     ed->Text1->verticalScrollBar()->setValue(10);
-    EXPECT_EQ(LabelTexts(ed), Numbers(11, 27, 17));
+    // The lines in view are numbered from 11, each number level with its
+    // line (a fixed pitch drifts from the lines), and no number stands
+    // beside a line out of view.
+    const QStringList shown = LabelTexts(ed);
+    const int inView = int(shown.size() - shown.count(QString()));
+    EXPECT_GE(inView, 10);
+    EXPECT_EQ(shown, Numbers(11, 10 + inView, 17));
+    for (int k = 0; k < inView; ++k) {
+        const QRect line =
+            ed->Text1->cursorRect(QTextCursor(ed->Text1->document()->findBlockByNumber(10 + k)));
+        EXPECT_EQ(ed->Label3[size_t(k)]->y(), ed->Text1->viewport()->mapTo(ed, line.topLeft()).y());
+        EXPECT_LE(line.bottom(), ed->Text1->viewport()->height());
+    }
     // Near the end the labels below the last line are blank.
     ed->Text1->verticalScrollBar()->setValue(ed->Text1->verticalScrollBar()->maximum());
     const int first = ed->Text1->verticalScrollBar()->value() + 1;
@@ -163,7 +176,14 @@ TEST_F(ProgEditTest, EditorsCascadeAndUsLayoutShowsThirteenNumbers) {
     ed->Text1->setPlainText(lines.join(u'\n'));
     EXPECT_EQ(LabelTexts(ed), Numbers(1, 13, 17));
     EXPECT_TRUE(ed->Label3[13]->isHidden());
-    EXPECT_EQ(ed->Label3[1]->y() - ed->Label3[0]->y(), 15); // 225 twips
+    // Each number stands level with its line: a fixed pitch of 225 twips
+    // drifts away from the lines of the text box's own font.
+    for (int k = 0; k < 13; ++k) {
+        const QRect line =
+            ed->Text1->cursorRect(QTextCursor(ed->Text1->document()->findBlockByNumber(k)));
+        EXPECT_EQ(ed->Label3[size_t(k)]->y(), ed->Text1->viewport()->mapTo(ed, line.topLeft()).y())
+            << k;
+    }
 }
 
 TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
