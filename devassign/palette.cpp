@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -174,7 +175,11 @@ bool FUNCDEV1_FRM::Form_Load() {
     }
     hiddenMode_ = false;
     d.DevFocusSkip = -1;
-    move(Tw(4515), 0);
+    // In the main window's area it is the frame that stands there.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->move(Tw(4515), 0);
+    else
+        move(Tw(4515), 0);
     sslink::FileMenuEnable(1);
     return true;
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,22 @@ QStringList Shortcomings(QWidget* form) {
                                            .arg(text)
                                            .arg(TextWidth(b, text) + 4)
                                            .arg(room);
+        } else if (auto* box = qobject_cast<QComboBox*>(c); box && !box->isEditable()) {
+            // The choice shown, beside the box's arrow.
+            const QString text = box->currentText();
+            if (text.trimmed().isEmpty())
+                continue;
+            QStyleOptionComboBox opt;
+            opt.initFrom(box);
+            const int need = box->style()
+                                 ->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                    QSize(TextWidth(box, text), box->height()), box)
+                                 .width();
+            if (need > box->width())
+                bad << Path(form, c) + QStringLiteral(" \"%1\" needs %2 pixels, has %3")
+                                           .arg(text)
+                                           .arg(need)
+                                           .arg(box->width());
         } else if (auto* t = qobject_cast<QTableWidget*>(c)) {
             // Without a scroll bar to reach them, every column is in view.
             if (!t->horizontalScrollBar()->isVisible()) {

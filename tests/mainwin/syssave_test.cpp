@@ -84,8 +84,8 @@ TEST_F(SyssetTest, SaveWritesOnlyTheValueBytes) {
          Sysfix({11, 1, 1, 1, 0, 0}), kStafix},
         {"10 without station characters: station 00", Sysfix({10, 1, 1, 0, 1, 0}), "DV4-A Standard",
          0, -1, -1, 1, Sysfix({10, 1, 1, 0, 0, 0}), "00 02 03 04 05 06\r\n07\r\n"},
-        {"14 variant 1 to 15 variant 1", Sysfix({14, 2, 1, 0, 1, 1}), "DV4-F Full-Closed Linear",
-         -1, -1, -1, 1, Sysfix({15, 2, 1, 0, 1, 1}), kStafix},
+        {"14 variant 1 to 15 variant 1", Sysfix({14, 2, 1, 0, 1, 1}), "DV4-F Linear Scale", -1, -1,
+         -1, 1, Sysfix({15, 2, 1, 0, 1, 1}), kStafix},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
