@@ -7,9 +7,9 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QTableWidget>
@@ -65,6 +65,24 @@ class LinePrinter {
     QPainter painter_;
     int top_ = 0, y_ = 0, lineHeight_ = 240, pageHeight_ = 15000;
 };
+
+// Date and time as "General Date" shows them: the locale's short date and
+// its long time, seconds included (the time zone that the long time format
+// may name is left out).
+QString GeneralDate(const QDateTime& at) {
+    const QLocale loc;
+    const QString full = loc.timeFormat(QLocale::LongFormat);
+    QString time;
+    bool quoted = false;
+    for (QChar c : full) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            time += c;
+    }
+    return loc.toString(at.date(), QLocale::ShortFormat) + u' ' +
+           loc.toString(at.time(), time.trimmed());
+}
 
 struct Cursor {
     Cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -147,8 +165,8 @@ void ParaStaPrint(const StaPage& page) {
     prn.At(0, QString(95, QLatin1Char('-')));
     prn.EndLine();
     for (int r = 2; r < g.rowCount(); ++r) {
-        const QString cells[5] = {GridText(g, r, 0), GridText(g, r, 1).trimmed(),
-                                  GridText(g, r, c), GridText(g, r, 2), GridText(g, r, 3)};
+        const QString cells[5] = {GridText(g, r, 0), GridText(g, r, 1).trimmed(), GridText(g, r, c),
+                                  GridText(g, r, 2), GridText(g, r, 3)};
         for (int k = 0; k < 5; ++k)
             prn.At(kPos[k], Fit(cells[k], kWidth[k]));
         prn.EndLine();
@@ -164,7 +182,7 @@ void ParaStaPrintAll(const StaPage& page) {
     if (!page.grid)
         return;
     const QTableWidget& g = *page.grid;
-    static constexpr int pos[12] = {1250, 1670, 4500, 6000, 7500, 8500,
+    static constexpr int pos[12] = {1250, 1670,  4500,  6000,  7500,  8500,
                                     9500, 10500, 11500, 12500, 13500, 14500};
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -174,7 +192,7 @@ void ParaStaPrintAll(const StaPage& page) {
     Cursor cursor;
     LinePrinter prn(printer);
     prn.Begin(sslink::Sys().SysFontName, 8, 1000);
-    prn.At(13500, QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    prn.At(13500, GeneralDate(QDateTime::currentDateTime()));
     prn.EndLine();
     prn.EndLine();
     prn.At(1250, page.title);
@@ -196,8 +214,8 @@ void ParaStaPrintAll(const StaPage& page) {
     const int cols = std::min(g.columnCount(), 12);
     for (int r = 2; r < g.rowCount(); ++r) {
         for (int c = 0; c < cols; ++c)
-            prn.At(pos[c], (c >= 4 ? QStringLiteral(" |") : QStringLiteral(" ")) +
-                               GridText(g, r, c));
+            prn.At(pos[c],
+                   (c >= 4 ? QStringLiteral(" |") : QStringLiteral(" ")) + GridText(g, r, c));
         prn.EndLine();
         if ((r - 1) % 10 == 0) {
             prn.At(1250, QString(178, QLatin1Char('-')));

@@ -94,6 +94,7 @@ QMdiSubWindow* AddChild(QWidget* form) {
     if (!area || !form)
         return nullptr;
     const QSize design = DesignSize(form);
+    form->setProperty("designSize", design);
     QMdiSubWindow* sub = area->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     FitFrame(form, design);
@@ -109,7 +110,7 @@ void FitFrame(QWidget* form, QSize size) {
             l->activate(); // the hints of texts set since the last layout pass
         // After its load: a window laid out by a layout asks for room for
         // the texts it has now; any other keeps the size it has set.
-        size = form->layout() ? form->property("formSize").toSize().expandedTo(form->sizeHint())
+        size = form->layout() ? form->property("designSize").toSize().expandedTo(form->sizeHint())
                               : form->size();
     }
     if (!size.isValid())

@@ -38,11 +38,15 @@ void commun_frm::Comm1_OnComm(int event) {
 
 namespace {
 
-platform::SerialPort& Port() { return commun_frm::Get().Comm1(); }
+platform::SerialPort& Port() {
+    return commun_frm::Get().Comm1();
+}
 
 // Time of the clock at which the seconds field has moved on by two from the
 // reading at `start` (a wait of one to two seconds).
-double TwoSecondMark(double start) { return std::floor(start) + 2.0; }
+double TwoSecondMark(double start) {
+    return std::floor(start) + 2.0;
+}
 
 // Waits until `count` characters wait or the seconds field has moved on by
 // two. The thread sleeps on the port meanwhile; no window events run.
@@ -86,9 +90,33 @@ void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArra
     Send(Link().LastFrame);
 }
 
+// After the third failure the frame has been sent a fourth time. Its
+// answer is read and thrown away, with the usual character wait, so that a
+// late answer never passes for the answer to the next request.
+void DrainLastAnswer(int L, int P) {
+    platform::SerialPort& port = Port();
+    if (!port.isOpen())
+        return;
+    QByteArray r;
+    while (r.size() < L && WaitCount(1)) {
+        const int c = port.readChar();
+        if (c < 0)
+            continue;
+        r.append(char(c));
+        if (r.size() == P && r[0] == STX && !StatusContinues(char(c))) {
+            WaitCount(3); // an error reply: its ETX and sum
+            break;
+        }
+    }
+    LinkTrace::Get().add("RX thrown away", r);
+    port.clearInput();
+}
+
 } // namespace
 
-void SendCmd(const QByteArray& cmd, const QByteArray& data) { SendFrame(Link().StaChar, cmd, data); }
+void SendCmd(const QByteArray& cmd, const QByteArray& data) {
+    SendFrame(Link().StaChar, cmd, data);
+}
 
 void SendCmdTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data) {
     SendFrame(station, cmd, data);
@@ -125,7 +153,7 @@ QByteArray RecvReply(int length) {
             n = 0;
             ++k;
             if (k == 3)
-                break; // the third failure: the answer to the last resend is not read
+                break;
         }
         if (port.inBufferCount() == 0)
             continue;
@@ -152,6 +180,8 @@ QByteArray RecvReply(int length) {
         }
     }
     LinkTrace::Get().add("RX", r);
+    if (k == 3)
+        DrainLastAnswer(L, P);
     if (Link().StaNoMode == 1 && r.size() >= 2 && r != "Err")
         r.remove(1, 1);
     if (QCoreApplication::instance())

@@ -17,7 +17,8 @@ struct StartupHooks {
     using H = platform::Hook<void()>;
     H ShowSplash{"startup.ShowSplash"};     // setup_frm, shown without waiting for it
     H UnloadSplash{"startup.UnloadSplash"}; // setup_frm unloaded after the wait
-    H ResetTables{"startup.ResetTables"}; // GraphSetTbl, HighMoniSave, MultiMoniTbl, MultiMoniTbl13
+    H ResetTables{
+        "startup.ResetTables"}; // GraphSetTbl (the monitors' tables are reset by Main itself)
     H MainFormLoad{"startup.MainFormLoad"}; // the open main window's load handler, on the re-entry
     H ShowMain{"startup.ShowMain"};         // mdimain_frm, shown or brought forward
     H ProcessEvents{"startup.ProcessEvents"}; // pending window events; unset = the application's

@@ -30,11 +30,4 @@ void FileMenuClick(int index);
 // item disabled, whatever the window switches.
 bool FileItemUsable(int index);
 
-// Replaces `target` by what `write` puts into a temporary file beside it,
-// only when `write` returns true; the old file is untouched otherwise and no
-// temporary stays behind. False when the write or the replacement failed
-// (`error` then holds why, empty when the writer itself refused).
-bool SaveReplacing(const QString& target, const std::function<bool(const QString& tmp)>& write,
-                   QString* error);
-
 } // namespace mainwin

@@ -109,23 +109,28 @@ void AmpSim::Seed(int stationNo, Station& st) {
 AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data) {
     using Handler = Reply (AmpSim::*)(Station&, const QByteArray&);
     static const std::map<QByteArray, Handler> table = {
-        {"05", &AmpSim::ReadItem},   {"84", &AmpSim::WriteItem},  {"15", &AmpSim::ReadParam},
-        {"94", &AmpSim::WriteParam}, {"16", &AmpSim::ParamCount}, {"01", &AmpSim::OpStatus},
-        {"03", &AmpSim::AlarmRead},  {"83", &AmpSim::AlarmReset}, {"93", &AmpSim::BlockWrite},
-        {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
-        {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
-        {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
-        {"1F", &AmpSim::AnaIdentify}, {"90", &AmpSim::TestEntryCmd},
-        {"AD", &AmpSim::AnaSettingCmd}, {"2D", &AmpSim::AnaStatusCmd}, {"2E", &AmpSim::AnaSampleCmd},
-        {"09", &AmpSim::MoniRead},   {"89", &AmpSim::MoniClear},  {"0D", &AmpSim::ParamErrItem},
-        {"0E", &AmpSim::ParamErrItem2},
-        {"41", &AmpSim::GraphRead},  {"C1", &AmpSim::GraphWrite}, {"C2", &AmpSim::GraphZero},
-        {"42", &AmpSim::GraphSample}, {"43", &AmpSim::GraphExponent},
-        {"8B", &AmpSim::TestModeCmd}, {"A0", &AmpSim::TestValueCmd}, {"A1", &AmpSim::TestSignalCmd},
-        {"2A", &AmpSim::TestReadCmd},
-        {"33", &AmpSim::HistRead},   {"B3", &AmpSim::HistClear},
-        {"19", &AmpSim::PrgRead},    {"99", &AmpSim::PrgWrite},   {"1B", &AmpSim::PrgArgMin},
-        {"1C", &AmpSim::PrgArgMax},  {"1D", &AmpSim::PrgWriteStatus}, {"1E", &AmpSim::PrgRegCount},
+        {"05", &AmpSim::ReadItem},      {"84", &AmpSim::WriteItem},
+        {"15", &AmpSim::ReadParam},     {"94", &AmpSim::WriteParam},
+        {"16", &AmpSim::ParamCount},    {"01", &AmpSim::OpStatus},
+        {"03", &AmpSim::AlarmRead},     {"83", &AmpSim::AlarmReset},
+        {"93", &AmpSim::BlockWrite},    {"13", &AmpSim::Reported},
+        {"06", &AmpSim::MemRead},       {"86", &AmpSim::MemWrite},
+        {"07", &AmpSim::Identify},      {"00", &AmpSim::Status00},
+        {"02", &AmpSim::Identify},      {"12", &AmpSim::SignalRead},
+        {"92", &AmpSim::SignalWrite},   {"1F", &AmpSim::AnaIdentify},
+        {"90", &AmpSim::TestEntryCmd},  {"AD", &AmpSim::AnaSettingCmd},
+        {"2D", &AmpSim::AnaStatusCmd},  {"2E", &AmpSim::AnaSampleCmd},
+        {"09", &AmpSim::MoniRead},      {"89", &AmpSim::MoniClear},
+        {"0D", &AmpSim::ParamErrItem},  {"0E", &AmpSim::ParamErrItem2},
+        {"41", &AmpSim::GraphRead},     {"C1", &AmpSim::GraphWrite},
+        {"C2", &AmpSim::GraphZero},     {"42", &AmpSim::GraphSample},
+        {"43", &AmpSim::GraphExponent}, {"8B", &AmpSim::TestModeCmd},
+        {"A0", &AmpSim::TestValueCmd},  {"A1", &AmpSim::TestSignalCmd},
+        {"2A", &AmpSim::TestReadCmd},   {"33", &AmpSim::HistRead},
+        {"B3", &AmpSim::HistClear},     {"19", &AmpSim::PrgRead},
+        {"99", &AmpSim::PrgWrite},      {"1B", &AmpSim::PrgArgMin},
+        {"1C", &AmpSim::PrgArgMax},     {"1D", &AmpSim::PrgWriteStatus},
+        {"1E", &AmpSim::PrgRegCount},
     };
     auto h = table.find(cmd);
     if (h == table.end() && cmd.size() == 2 && (cmd[0] == '5' || (cmd[0] == 'D' && cmd[1] != '0')))
@@ -135,19 +140,24 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
     return (this->*h->second)(st, data);
 }
 
-// "05" + data number: 13 characters.
+// "05" + data number: 13 characters. The data number has exactly two
+// digits; any other width is malformed.
 AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
-    // The newer types also reach every parameter as the data item of its
-    // number.
+    if (data.size() != 2)
+        return {'D', {}};
+    // Every parameter is also read as the data item of its number (the
+    // gain-search check reads the parameter-block setting so); on the older
+    // types their own data items 01 to 06 come first.
     QByteArray out;
-    const bool asParam = !OldType(opt_.ampType);
-    if (!ReadStore(st.items, data, out) && !(asParam && ReadStore(st.params, data, out)))
+    if (!ReadStore(st.items, data, out) && !ReadStore(st.params, data, out))
         return {'C', {}};
     return {'A', out};
 }
 
-// "84": 5 characters.
+// "84": data number (exactly two digits), K, d, six digits; 5 characters.
 AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
+    if (data.size() != 10)
+        return {'D', {}};
     const char r = WriteStore(st.items, data);
     if (r == 'C' && !OldType(opt_.ampType))
         return {WriteStore(st.params, data), {}};

@@ -35,6 +35,10 @@ QString Kind::Name() const {
     return n;
 }
 
+void PrintTo(const Kind& kind, std::ostream* os) {
+    *os << kind.Name().toStdString();
+}
+
 std::vector<Kind> AllKinds() {
     std::vector<Kind> k;
     for (int t = 1; t <= 8; ++t)

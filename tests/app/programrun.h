@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 class QWidget;
@@ -40,6 +41,8 @@ struct Kind {
 };
 // Every type and variant the program serves.
 std::vector<Kind> AllKinds();
+// Test names show the kind ("10v1").
+void PrintTo(const Kind& kind, std::ostream* os);
 
 // Message boxes answered at once, and recorded: No where a box offers it,
 // else OK.

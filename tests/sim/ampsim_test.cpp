@@ -24,7 +24,7 @@ QByteArray Request(const QByteArray& sta, const QByteArray& cmd, const QByteArra
 }
 
 class Wire : public ::testing::Test {
-protected:
+  protected:
     void Open(sim::AmpOptions o) {
         amp = std::make_unique<sim::AmpSim>(o);
         ASSERT_TRUE(amp->Start());
@@ -73,10 +73,10 @@ TEST(StationChars, BothWays) {
 
 TEST_F(Wire, ItemStoreReadWriteAndRefusals) {
     Open({});
-    amp->SetItem(0, 0x10, {'1', '3', 0});            // two decimals
-    amp->SetItem(0, 0x11, {'0', '1', 0xFFFF12});     // hex with blank digits
-    amp->SetItem(0, 0x12, {'9', '0', 7});            // read-only decimal
-    amp->SetItem(0, 0x12C, {'1', '0', 5});           // three-digit data number
+    amp->SetItem(0, 0x10, {'1', '3', 0});        // two decimals
+    amp->SetItem(0, 0x11, {'0', '1', 0xFFFF12}); // hex with blank digits
+    amp->SetItem(0, 0x12, {'9', '0', 7});        // read-only decimal
+    amp->SetItem(0, 0x12C, {'1', '0', 5});       // three-digit data number
     struct Case {
         const char* name;
         QByteArray cmd, data;
@@ -91,7 +91,10 @@ TEST_F(Wire, ItemStoreReadWriteAndRefusals) {
         {"hex digits stored as sent", "84", "1101FFFF34", "A", 0x11, 0xFFFF34},
         {"read-only refused", "84", "1200000001", "E", 0x12, 7},
         {"unknown item", "05", "77", "C", -1, 0},
-        {"three-digit data number", "05", "12C", "A10000005", -1, 0},
+        // The amplifier takes a data number of exactly two digits.
+        {"three-digit data number", "05", "12C", "D", -1, 0},
+        {"one-digit data number", "05", "C", "D", -1, 0},
+        {"three-digit data number written", "84", "12C00000009", "D", 0x12C, 5},
         {"not hexadecimal", "84", "10001234G6", "D", 0x10, 200 * 100},
         {"too short", "84", "10", "D", -1, 0},
         {"beyond 24 bits after scaling", "84", "10007FFFFF", "D", 0x10, 200 * 100},
@@ -134,7 +137,8 @@ TEST_F(Wire, EotAndNoiseDiscardPartialFrames) {
     const QByteArray req = Request("", "05", "01");
     // Half a frame, EOT, noise, a frame without end that runs too long, then
     // a good frame: only the good one is answered.
-    QByteArray noise = req.left(4) + '\x04' + QByteArray("\xff\x00zz", 4) + '\x01' + QByteArray(600, 'Q');
+    QByteArray noise =
+        req.left(4) + '\x04' + QByteArray("\xff\x00zz", 4) + '\x01' + QByteArray(600, 'Q');
     EXPECT_EQ(Ask(noise, 300), "");
     EXPECT_EQ(Ask(req), Reply("", 'A', "10000001"));
     EXPECT_EQ(amp->EotCount(), 1);

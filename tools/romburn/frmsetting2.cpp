@@ -34,9 +34,8 @@ bool SameFolder(const QString& a, const QString& b) {
 }
 } // namespace
 
-frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent) : QDialog(parent), comSV_(comSV) {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent)
+    : QDialog(parent, DialogFlags), comSV_(comSV) {
     setWindowTitle(ResText(200));
     Frame1 = new QGroupBox(ResText(201), this);
     Frame2 = new QGroupBox(ResText(202), this);
@@ -44,7 +43,8 @@ frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent) : QDialog
     lblSet[1] = new QLabel(ResText(204), Frame2);
     cboPortNo = new QComboBox(Frame1);
     for (int i = 1; i <= 10; ++i)
-        cboPortNo->addItem(i < 10 ? QStringLiteral("COM%1 (Port No.%1)").arg(i) : "COM10 (Port No10)");
+        cboPortNo->addItem(i < 10 ? QStringLiteral("COM%1 (Port No.%1)").arg(i)
+                                  : "COM10 (Port No10)");
     cboPortNo->setToolTip(ResText(207));
     txtPath = new QLineEdit(Frame2);
     txtPath->setToolTip(ResText(209));
@@ -67,6 +67,7 @@ frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent) : QDialog
     buttons->addWidget(cmdGo);
     buttons->addWidget(CmdCancel);
     auto* lay = new QVBoxLayout(this);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
     lay->addWidget(Frame1);
     lay->addWidget(Frame2);
     lay->addLayout(buttons);
@@ -77,6 +78,9 @@ frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent) : QDialog
     cboPortNo->setCurrentIndex(s.ComPortNo >= 1 && s.ComPortNo <= 10 ? s.ComPortNo - 1 : -1);
     txtPath->setText(s.InfPath);
     txtPath->setMinimumWidth(320);
+    // On the screen's middle even when the main window is not shown yet
+    // (the settings asked for at start-up).
+    CentreOnScreen(this);
 
     connect(cmdGo, &QPushButton::clicked, this, &frmSetting2::cmdGo_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -90,8 +94,8 @@ bool frmSetting2::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool frmSetting2::selFile(QString& path) {
-    const QString chosen = QFileDialog::getOpenFileName(this, ResText(210), QFileInfo(txtPath->text()).path(),
-                                                        DialogFilter(ResText(211)));
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, ResText(210), QFileInfo(txtPath->text()).path(), DialogFilter(ResText(211)));
     if (chosen.isEmpty())
         return false;
     path = chosen;
@@ -171,8 +175,8 @@ void frmSetting2::done(int r) {
         QDialog::done(accepted_ ? QDialog::Accepted : r);
         return;
     }
-    if (Box(ResText(720) + CrLf + ResText(702), ResText(603), MsgIcon::Question, MsgButtons::YesNo) ==
-        MsgResult::Yes) {
+    if (Box(ResText(720) + CrLf + ResText(702), ResText(603), MsgIcon::Question,
+            MsgButtons::YesNo) == MsgResult::Yes) {
         endProgram_ = true;
         QDialog::done(QDialog::Rejected);
     }
