@@ -169,10 +169,17 @@ QStringList Shortcomings(QWidget* form) {
         if (counts)
             shown << c;
     }
+    // A frame behind controls that lie wholly within it is their backdrop.
+    const auto backdrop = [](QWidget* below, QWidget* above) {
+        const QWidget* p = below->parentWidget();
+        return qobject_cast<QFrame*>(below) && below->geometry().contains(above->geometry()) &&
+               p->children().indexOf(below) < p->children().indexOf(above);
+    };
     for (int i = 0; i < shown.size(); ++i)
         for (int j = i + 1; j < shown.size(); ++j)
             if (shown[i]->parentWidget() == shown[j]->parentWidget() &&
-                shown[i]->geometry().intersects(shown[j]->geometry()))
+                shown[i]->geometry().intersects(shown[j]->geometry()) &&
+                !backdrop(shown[i], shown[j]) && !backdrop(shown[j], shown[i]))
                 bad << Path(form, shown[i]) + QStringLiteral(" overlaps ") + Path(form, shown[j]) +
                            QStringLiteral(" %1,%2 %3x%4 / %5,%6 %7x%8")
                                .arg(shown[i]->x())
