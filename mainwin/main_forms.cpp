@@ -5,6 +5,7 @@
 
 #include "devassign/palette.h"
 #include "files/parafile.h"
+#include "gainsearch/gsforms.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
 #include "link/formtable.h"
@@ -18,8 +19,7 @@
 #include "program/prgforms.h"
 #include "testop/jogope.h"
 #include "testop/posope.h"
-#include "tuning/tundialogs.h"
-#include "tuning/tunman.h"
+#include "tuning/tunforms.h"
 
 #include <QAction>
 
@@ -29,24 +29,19 @@ void RegisterFeatureForms() {
     for (const char* name : {"monidsp_frm", "alarm_frm", "alarmhis_frm"})
         if (const monitor::PageEntry* e = monitor::PageFind(QLatin1String(name)))
             sslink::FormTableSet(QLatin1String(name), sslink::FormEntry{e->make, e->load, {}, {}});
-    sslink::FormTableSet(
-        QStringLiteral("paramet_frm"),
-        sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
-                          ssparams::ParametLoad,
-                          ssfiles::ParametFileOps(),
-                          {}});
-    sslink::FormTableSet(QStringLiteral("graph2_frm"),
-                         sslink::FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
-    sslink::FormTableSet(QStringLiteral("jogope_frm"),
-                         sslink::FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
-    sslink::FormTableSet(QStringLiteral("posope_frm"),
-                         sslink::FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
-    sslink::FormTableSet(QStringLiteral("tunman1_frm"),
-                         sslink::FormEntry{{}, {}, {}, [] { tuning::OpenTunman1(); }});
-    sslink::FormTableSet(QStringLiteral("tunman2_frm"),
-                         sslink::FormEntry{{}, {}, {}, [] { tuning::OpenTunman2(); }});
+    sslink::FormTableSet(QStringLiteral("paramet_frm"),
+                 sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
+                           ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
+    sslink::FormTableSet(QStringLiteral("graph2_frm"), sslink::FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
+    sslink::FormTableSet(QStringLiteral("jogope_frm"), sslink::FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("posope_frm"), sslink::FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
+    tuning::RegisterTuningForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
+    gainsearch::RegisterGainSearchForms();
+    // The amplifier check at the end of the gain-search wizard opens the
+    // first start page.
+    sslink::GainHooks().ShowStartPage = [] { sslink::FormShow(QStringLiteral("bfgainsearch1_frm")); };
 
     // The graph window's ties to the main window's menus.
     graph::Hooks().AnalyserItemEnable = [](bool on) {
@@ -61,12 +56,6 @@ void RegisterFeatureForms() {
     // help) is the monitor's detail window over the list.
     ssparams::ParamHooksGet().ShowDetInf = [] {
         monitor::detinf_frm::ShowModal(platform::WindowFind(QStringLiteral("paramet_frm")));
-    };
-    tuning::InstallDialogHooks();
-    // The gain-search start page opens from the table of windows (a stand-in
-    // until it is built).
-    sslink::GainHooks().ShowStartPage = [] {
-        sslink::FormShow(QStringLiteral("bfgainsearch1_frm"));
     };
 }
 

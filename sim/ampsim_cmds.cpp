@@ -95,6 +95,7 @@ void AmpSim::Seed(int stationNo, Station& st) {
         for (int p = 0; p < 32; ++p)
             st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};
         st.params[0x1F] = {'0', '0', 0x000100};
+        st.paraCount = 32;
     }
     TestSeed(st);
     if (type == 12 && stationNo == opt_.unitStation) {
@@ -104,34 +105,33 @@ void AmpSim::Seed(int stationNo, Station& st) {
             st.params[0x0A + k] = {'1', '0', quint32(k < int(axes.size()) ? axes[size_t(k)] : 0)};
     }
     SeedDevAssign(stationNo, st);
+    if (defined)
+        TunSeed(stationNo, st);
 }
 
 AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data) {
     using Handler = Reply (AmpSim::*)(Station&, const QByteArray&);
     static const std::map<QByteArray, Handler> table = {
-        {"05", &AmpSim::ReadItem},      {"84", &AmpSim::WriteItem},
-        {"15", &AmpSim::ReadParam},     {"94", &AmpSim::WriteParam},
-        {"16", &AmpSim::ParamCount},    {"01", &AmpSim::OpStatus},
-        {"03", &AmpSim::AlarmRead},     {"83", &AmpSim::AlarmReset},
-        {"93", &AmpSim::BlockWrite},    {"13", &AmpSim::Reported},
-        {"06", &AmpSim::MemRead},       {"86", &AmpSim::MemWrite},
-        {"07", &AmpSim::Identify},      {"00", &AmpSim::Status00},
-        {"02", &AmpSim::Identify},      {"12", &AmpSim::SignalRead},
-        {"92", &AmpSim::SignalWrite},   {"1F", &AmpSim::AnaIdentify},
-        {"90", &AmpSim::TestEntryCmd},  {"AD", &AmpSim::AnaSettingCmd},
-        {"2D", &AmpSim::AnaStatusCmd},  {"2E", &AmpSim::AnaSampleCmd},
-        {"09", &AmpSim::MoniRead},      {"89", &AmpSim::MoniClear},
-        {"0D", &AmpSim::ParamErrItem},  {"0E", &AmpSim::ParamErrItem2},
-        {"41", &AmpSim::GraphRead},     {"C1", &AmpSim::GraphWrite},
-        {"C2", &AmpSim::GraphZero},     {"42", &AmpSim::GraphSample},
-        {"43", &AmpSim::GraphExponent}, {"8B", &AmpSim::TestModeCmd},
-        {"A0", &AmpSim::TestValueCmd},  {"A1", &AmpSim::TestSignalCmd},
-        {"2A", &AmpSim::TestReadCmd},   {"33", &AmpSim::HistRead},
-        {"B3", &AmpSim::HistClear},     {"19", &AmpSim::PrgRead},
-        {"99", &AmpSim::PrgWrite},      {"1B", &AmpSim::PrgArgMin},
-        {"1C", &AmpSim::PrgArgMax},     {"1D", &AmpSim::PrgWriteStatus},
-        {"1E", &AmpSim::PrgRegCount},
+        {"05", &AmpSim::ReadItem},   {"84", &AmpSim::WriteItem},  {"15", &AmpSim::ReadParam},
+        {"94", &AmpSim::WriteParam}, {"16", &AmpSim::ParamCount}, {"01", &AmpSim::OpStatus},
+        {"03", &AmpSim::AlarmRead},  {"83", &AmpSim::AlarmReset}, {"93", &AmpSim::BlockWrite},
+        {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
+        {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
+        {"02", &AmpSim::EncoderOrIdentify}, {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
+        {"1F", &AmpSim::AnaIdentify}, {"90", &AmpSim::TestEntryCmd},
+        {"AD", &AmpSim::AnaSettingCmd}, {"2D", &AmpSim::AnaStatusCmd}, {"2E", &AmpSim::AnaSampleCmd},
+        {"09", &AmpSim::MoniRead},   {"89", &AmpSim::MoniClear},  {"0D", &AmpSim::ParamErrItem},
+        {"0E", &AmpSim::ParamErrItem2},
+        {"41", &AmpSim::GraphRead},  {"C1", &AmpSim::GraphWrite}, {"C2", &AmpSim::GraphZero},
+        {"42", &AmpSim::GraphSample}, {"43", &AmpSim::GraphExponent},
+        {"8B", &AmpSim::TestModeCmd}, {"A0", &AmpSim::TestValueCmd}, {"A1", &AmpSim::TestSignalCmd},
+        {"2A", &AmpSim::TestReadCmd},
+        {"33", &AmpSim::HistRead},   {"B3", &AmpSim::HistClear},
+        {"19", &AmpSim::PrgRead},    {"99", &AmpSim::PrgWrite},   {"1B", &AmpSim::PrgArgMin},
+        {"1C", &AmpSim::PrgArgMax},  {"1D", &AmpSim::PrgWriteStatus}, {"1E", &AmpSim::PrgRegCount},
+        {"AC", &AmpSim::TrialCmd},   {"2C", &AmpSim::TrialRead},
     };
+    CheckAlarmTriggers(st, cmd, data);
     auto h = table.find(cmd);
     if (h == table.end() && cmd.size() == 2 && (cmd[0] == '5' || (cmd[0] == 'D' && cmd[1] != '0')))
         return PtbCmd(st, cmd, data); // point table "50"-"57", "D1"-"D6"
@@ -149,8 +149,11 @@ AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
     // gain-search check reads the parameter-block setting so); on the older
     // types their own data items 01 to 06 come first.
     QByteArray out;
-    if (!ReadStore(st.items, data, out) && !ReadStore(st.params, data, out))
-        return {'C', {}};
+    if (!ReadStore(st.items, data, out)) {
+        TunBeforeRead(st, data);
+        if (!ReadStore(st.params, data, out))
+            return {'C', {}};
+    }
     return {'A', out};
 }
 
@@ -159,8 +162,12 @@ AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
     if (data.size() != 10)
         return {'D', {}};
     const char r = WriteStore(st.items, data);
-    if (r == 'C' && !OldType(opt_.ampType))
+    if (r == 'C' && !OldType(opt_.ampType)) {
+        // Tuning items take only values within their ranges.
+        if (IsHex(data) && TunCheckWrite(st, data) != 'A')
+            return {'D', {}};
         return {WriteStore(st.params, data), {}};
+    }
     return {r, {}};
 }
 
@@ -177,11 +184,12 @@ AmpSim::Reply AmpSim::WriteParam(Station& st, const QByteArray& data) {
     return {WriteStore(st.params, data), {}};
 }
 
-// "16"/"00": number of parameters, 9 characters.
+// "16"/"00": number of parameters, 9 characters: those of the list, not
+// the device-assignment parameters the amplifier keeps beyond it.
 AmpSim::Reply AmpSim::ParamCount(Station& st, const QByteArray& data) {
     if (data != "00")
         return {'C', {}};
-    return {'A', Hex(quint32(st.params.size()), 4)};
+    return {'A', Hex(quint32(st.paraCount), 4)};
 }
 
 // "01"/"00": status digit, two zeros, stop cause (9 characters);
