@@ -1,5 +1,6 @@
 #include "mainwin/program.h"
 
+#include "link/formtable.h"
 #include "link/startup.h"
 #include "mainwin/debugmod.h"
 #include "mainwin/dispatch.h"
@@ -20,6 +21,11 @@ void ShowMain() {
     });
     if (w && !w->isMaximized())
         w->showMaximized();
+}
+
+void ShowPrgOpe() {
+    ShowMain();
+    sslink::FormShow(QStringLiteral("prgope_frm"));
 }
 
 void InstallProgramHooks() {

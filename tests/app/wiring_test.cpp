@@ -94,15 +94,19 @@ TEST_P(Wiring, EveryWindowHasItsHooksOrItsControlsDisabledAndIsActivated) {
 INSTANTIATE_TEST_SUITE_P(AllTypes, Wiring, ::testing::ValuesIn(apptest::AllKinds()),
                          [](const auto& info) { return Str(info.param.Name()); });
 
-// Automatic operation before the program-operation window exists: the
-// program starts as without it, silently, and stays up.
-TEST(AutoStart, WithoutProgramOperationTheProgramStartsAsWithout) {
+// Automatic operation: the program comes up with the main window and, in
+// it, the program-operation window, and stays up.
+TEST(AutoStart, OpensProgramOperationInTheMainWindowAndStaysUp) {
     ProgramRun run({10});
     run.autoope = "1\r\n";
     QString why;
     ASSERT_TRUE(run.Start(&why)) << Str(why);
     EXPECT_TRUE(run.Main()->isVisible());
-    EXPECT_TRUE(run.msgs.shown.isEmpty());
+    QWidget* w = platform::WindowFind(QStringLiteral("prgope_frm"));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget())) << "a child of the main window";
+    ProgramRun::Settle();
+    EXPECT_TRUE(run.Main()->isVisible());
 }
 
 // The point table, activated by the main window, switches the File items
