@@ -190,12 +190,14 @@ void graph2_frm::Build() {
     BtnCursor = MakeButton(this, 580, 244, 71, 39);
     BtnTuning = MakeButton(this, 582, 304, 71, 38);
     BtnChainV = MakeButton(this, 556, 168, 18, 65);
+    BtnChainV->hide(); // the cursor panel's, shown with it
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setGeometry(556, 364, 97, 17);
     for (int i = 0; i < 3; ++i)
         lblMsec[size_t(i)] = MakeLabel(this, 124, 384, 48);
     lblMsecUnit = MakeLabel(this, 124, 400, 30);
     BtnChainH = MakeButton(this, 340, 392, 65, 18);
+    BtnChainH->hide();
     for (int ch = 0; ch < 2; ++ch) {
         CmbYDiv_[size_t(ch)] = new QComboBox(this);
         CmbYDiv_[size_t(ch)]->setEditable(true);
@@ -536,7 +538,8 @@ void graph2_frm::Form_Resize() {
                        static_cast<QWidget*>(CmbTrMode), static_cast<QWidget*>(BtnStart),
                        static_cast<QWidget*>(BtnCursor), static_cast<QWidget*>(BtnTuning)})
         w->move(SW - w->width() - 2, w->y());
-    BtnStop->move(BtnWave->x(), BtnStop->y());
+    // Under the channel button, side by side with Start (never over it).
+    BtnStop->move(std::min(BtnWave->x(), BtnStart->x() - BtnStop->width()), BtnStop->y());
     BtnQuit->move(SW - BtnQuit->width() - 2, SH - BtnQuit->height() - 2);
     BtnYOptimaze->move(BtnYOptimaze->x(), SH - BtnYOptimaze->height() - 2);
     for (int i = 0; i < 2; ++i) {

@@ -4,6 +4,7 @@
 // channels.
 #include "graph/clsgraph2.h"
 #include "graph/graphcursor.h"
+#include "graph/graphstate.h"
 #include "platform/windows.h"
 
 #include <QByteArray>

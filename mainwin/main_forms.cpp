@@ -8,11 +8,12 @@
 #include "gainsearch/gsforms.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
+#include "link/formtable.h"
 #include "link/gainprep.h"
 #include "link/startup.h"
 #include "mainwin/dispatch.h"
-#include "mainwin/formtable.h"
 #include "mainwin/mdimain.h"
+#include "monitor/detinf_frm.h"
 #include "monitor/pages.h"
 #include "params/paramet.h"
 #include "program/prgforms.h"
@@ -32,8 +33,8 @@ namespace mainwin {
 namespace {
 
 // The File menu on program operation: its program files.
-FormFileOps PrgopeFileOps() {
-    FormFileOps ops;
+sslink::FormFileOps PrgopeFileOps() {
+    sslink::FormFileOps ops;
     ops.Open = [](QWidget* w, const QString&) {
         auto* f = qobject_cast<testop::prgope_frm*>(w);
         return f && ssfiles::PrgFileLoad(f->List1);
@@ -56,11 +57,11 @@ void RegisterFeatureForms() {
          {"monidsp_frm", "alarm_frm", "alarmhis_frm", "rotrea_frm", "poweron_frm", "swnum_frm",
           "motinf_frm", "inertia_frm", "absdata_frm", "vcauto_frm", "name_frm"})
         if (const monitor::PageEntry* e = monitor::PageFind(QLatin1String(name)))
-            FormTableSet(QLatin1String(name), FormEntry{e->make, e->load, {}, {}});
-    FormTableSet(QStringLiteral("paramet_frm"),
-                 FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
+            sslink::FormTableSet(QLatin1String(name), sslink::FormEntry{e->make, e->load, {}, {}});
+    sslink::FormTableSet(QStringLiteral("paramet_frm"),
+                 sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
-    FormFileOps graphFile;
+    sslink::FormFileOps graphFile;
     graphFile.Open = [](QWidget* w, const QString&) {
         auto* g = qobject_cast<graph::graph2_frm*>(w);
         return g && g->Graph2Load();
@@ -73,14 +74,14 @@ void RegisterFeatureForms() {
         if (auto* g = qobject_cast<graph::graph2_frm*>(w))
             g->Graph2Print();
     };
-    FormTableSet(QStringLiteral("graph2_frm"),
-                 FormEntry{graph::MakeGraph2, graph::LoadGraph2, graphFile, {}});
-    FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
-    FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
-    FormTableSet(QStringLiteral("prgope_frm"),
-                 FormEntry{testop::MakePrgope, testop::LoadPrgope, PrgopeFileOps(), {}});
-    FormTableSet(QStringLiteral("motor_frm"), FormEntry{testop::MakeMotor, testop::LoadMotor, {}, {}});
-    FormTableSet(QStringLiteral("autoope_frm"), FormEntry{testop::MakeAutoope, testop::LoadAutoope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("graph2_frm"),
+                 sslink::FormEntry{graph::MakeGraph2, graph::LoadGraph2, graphFile, {}});
+    sslink::FormTableSet(QStringLiteral("jogope_frm"), sslink::FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("posope_frm"), sslink::FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("prgope_frm"),
+                 sslink::FormEntry{testop::MakePrgope, testop::LoadPrgope, PrgopeFileOps(), {}});
+    sslink::FormTableSet(QStringLiteral("motor_frm"), sslink::FormEntry{testop::MakeMotor, testop::LoadMotor, {}, {}});
+    sslink::FormTableSet(QStringLiteral("autoope_frm"), sslink::FormEntry{testop::MakeAutoope, testop::LoadAutoope, {}, {}});
     testop::PrgHooksGet().GainSearchEnable = [](bool on) {
         if (mdimain_frm* m = MainForm())
             if (QAction* a = m->Item(8, 1))
@@ -92,7 +93,7 @@ void RegisterFeatureForms() {
     gainsearch::RegisterGainSearchForms();
     // The amplifier check at the end of the gain-search wizard opens the
     // first start page.
-    sslink::GainHooks().ShowStartPage = [] { FormShow(QStringLiteral("bfgainsearch1_frm")); };
+    sslink::GainHooks().ShowStartPage = [] { sslink::FormShow(QStringLiteral("bfgainsearch1_frm")); };
 
     // The graph window's ties to the main window's menus.
     graph::Hooks().AnalyserItemEnable = [](bool on) {
@@ -102,6 +103,12 @@ void RegisterFeatureForms() {
     };
     graph::Hooks().TuningOpen = [](int index) { MenuDispatch(6, index); };
     sslink::MainHooks().ResetTables = graph::GraphSetTblReset;
+
+    // The parameter list's detail text (the older types; the newer ones show
+    // help) is the monitor's detail window over the list.
+    ssparams::ParamHooksGet().ShowDetInf = [] {
+        monitor::detinf_frm::ShowModal(platform::WindowFind(QStringLiteral("paramet_frm")));
+    };
 }
 
 } // namespace mainwin

@@ -25,7 +25,7 @@ enum class PortStatus {
 
 class SerialPort : public QObject {
     Q_OBJECT
-public:
+  public:
     // Event code of a receive-buffer overflow, as the control reported it.
     static constexpr int OverflowEvent = 1008;
 
@@ -54,6 +54,11 @@ public:
     void close();
     bool isOpen() const;
     QString errorString() const { return error_; }
+    // Why the last open failed with `status`, in words for the user: the
+    // device and the reason (no such device; permission denied, with the
+    // group that owns the device; busy, with the program that holds it where
+    // it can be found).
+    QString failureText(PortStatus status) const;
 
     // Characters received and not yet read; 0 while closed. Never blocks.
     int inBufferCount();
@@ -69,11 +74,11 @@ public:
     // true when they wait. Window events do not run.
     bool waitForInput(int timeoutMs, int count = 1);
 
-signals:
+  signals:
     // Raised from the event loop (OverflowEvent on a receive overflow).
     void commEvent(int code);
 
-private:
+  private:
     void pullPending(int timeoutMs);
     void checkOverflow();
 

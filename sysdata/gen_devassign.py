@@ -66,7 +66,9 @@ def dip14():
 
 
 def dop14():
-    return pin_map([("CN1A-19", 19)] + [(f"CN1A-{i}", i) for i in range(21, 36)])
+    # The dual-use pin and nine outputs: ten rows, ending where the pin
+    # window's dual-use frame begins.
+    return pin_map([("CN1A-19", 19)] + [(f"CN1A-{i}", i) for i in range(21, 30)])
 
 
 def mac_idx(name):
@@ -138,7 +140,7 @@ def fdi14(col):
         device("LSP", "Forward stroke end", "03", a, "2", "1"),
         device("LSN", "Reverse stroke end", "04", a, "3", "1"),
         device("CR", "Clear", "05"),
-        device("MD0", "Automatic or manual mode", "06"),
+        device("MD0", "Auto or manual mode", "06"),
         device("ST1", "Forward rotation start", "07"),
         device("ST2", "Reverse rotation start", "08"),
         device("DOG", "Proximity dog", "09"),
@@ -155,7 +157,7 @@ def fdo14():
         device("RD", "Ready", "01"),
         device("ALM", "Malfunction", "02"),
         device("INP", "In position", "03"),
-        device("ZP", "Home position return done", "04"),
+        device("ZP", "Home return done", "04"),
         device("TLC", "Torque limiting", "05"),
         device("WNG", "Warning", "06"),
         device("MEND", "Movement finished", "07"),

@@ -24,7 +24,7 @@ QString Sep(QString t) {
 }
 
 class DataItem : public testsupport::LinkFixture {
-protected:
+  protected:
     void Start(int type = 1, bool stationMode = false, std::vector<int> stations = {0},
                int unit = 0) {
         sim::AmpOptions o;
@@ -180,7 +180,8 @@ TEST_F(DataItem, DataNumberOfAnyOtherWidthIsRefusedBeforeAnyFrame) {
         SCOPED_TRACE(data.constData());
         const QByteArray cmd = data.size() > 3 ? "84" : "05";
         SendCmd(cmd, data);
-        EXPECT_EQ(RecvReply(cmd == "84" ? 5 : 13), QByteArray("\x02" "D"));
+        EXPECT_EQ(RecvReply(cmd == "84" ? 5 : 13), QByteArray("\x02"
+                                                              "D"));
     }
     sim::Item it;
     ASSERT_TRUE(Amp().GetItem(0, 0x1A, it));

@@ -2,12 +2,12 @@
 // The main window with the menu dispatch installed, stand-in windows, a
 // scripted file dialog, and on request the simulated amplifier on a pty.
 #include "link/dataitem.h"
+#include "link/formtable.h"
 #include "link/link.h"
 #include "link/runerror.h"
 #include "link/trace.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
-#include "mainwin/formtable.h"
 #include "mainwinfixture.h"
 #include "platform/clock.h"
 #include "platform/filedialog.h"
@@ -46,7 +46,7 @@ class DispatchTest : public MainWinTest {
   protected:
     void SetUp() override {
         MainWinTest::SetUp();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         mainwin::FileMenuHooksGet().Reset();
         mainwin::InstallDispatch();
     }
@@ -62,7 +62,7 @@ class DispatchTest : public MainWinTest {
             sslink::LinkTrace::Get().setEnabled(false);
         }
         MainWinTest::TearDown();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
     }
 
     // The simulated amplifier of `type` on the program's port, and the
@@ -119,7 +119,7 @@ class DispatchTest : public MainWinTest {
         return n;
     }
 
-    QWidget* Open(const QString& name) { return mainwin::FormShow(name); }
+    QWidget* Open(const QString& name) { return sslink::FormShow(name); }
 
     std::unique_ptr<sim::AmpSim> amp_;
     std::unique_ptr<platform::ScaledClock> clock_;
