@@ -54,7 +54,11 @@ namespace {
 TEST_F(DevMenu, RefusedOpeningLeavesNoWindow) {
     OpenFor(14);
     StartAmp(14);
-    amp_->SetParam(AmpStation(), 0, {'0', '0', 0x0000}); // block closed
+    // The parameter-block setting (the parameter the analyser table names)
+    // closes the block.
+    const int block = sslink::Sys().AnaTbl.at(1).No.trimmed().toInt();
+    ASSERT_NE(block, 0);
+    amp_->SetParam(AmpStation(), block, {'0', '0', 0x0000});
     msgs.shown.clear();
     msgs.Answer(platform::IdYes);
     mainwin::MenuDispatch(6, 6);

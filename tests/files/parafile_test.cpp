@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <map>
 
 namespace paratest {
 
@@ -206,6 +209,23 @@ TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
 }
 
+// Where each word of a PDF starts (points from the left edge; the first
+// place of a word that occurs more than once).
+std::map<QString, double> PdfWordStarts(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    std::map<QString, double> out;
+    if (!p.waitForFinished(20000))
+        return out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.emplace(m.captured(2), m.captured(1).toDouble());
+    }
+    return out;
+}
+
 TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     ASSERT_TRUE(Open(10));
     ReadAll();
@@ -237,10 +257,15 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     EXPECT_EQ(rules, (std::vector<int>{3 + 10, 3 + 21}));
     EXPECT_EQ(lines.size(), 3 + 25 + 2);
     EXPECT_TRUE(lines[3 + 2].contains("Lead blanks")) << lines[5].toStdString();
-    EXPECT_FALSE(lines[3 + 2].contains("   Lead"));
     EXPECT_TRUE(lines[3 + 3].contains("12345678"));
     EXPECT_FALSE(lines[3 + 3].contains("123456789"));
     EXPECT_EQ(win->Row(), 1);
+    // The name's leading blanks are dropped: it starts where the column's
+    // heading starts. (Blanks in the text layout depend on the font's
+    // spacing, so the words' positions are compared.)
+    const std::map<QString, double> x = PdfWordStarts(pdf);
+    ASSERT_TRUE(x.count("Lead") && x.count("Name")) << text.toStdString();
+    EXPECT_NEAR(x.at("Lead"), x.at("Name"), 0.5);
 }
 
 } // namespace paratest

@@ -128,6 +128,9 @@ TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
     } cases[] = {
         {"graphAna.dat", "00 1\r\n0\r\n", "a line shorter than three characters"},
         {"graphAna.dat", "ZZ 1\r\n", "a code that is not hexadecimal"},
+        {"graphAna.dat", "-1x", "a code with a sign"},
+        {"graphAna.dat", "+1 1\r\n", "a code with a plus sign"},
+        {"graphAna.dat", " 1 1\r\n", "a code with a leading blank"},
         {"anainf2.dat", QByteArray("0a ").append(QByteArray(36, ' ')).append("\r\n"),
          "the channel's code only in lower case"},
         {"sigin.dat", QByteArray("SON 00\r\n").repeated(257), "a 257th signal"},

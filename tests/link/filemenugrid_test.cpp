@@ -35,7 +35,9 @@ TEST(FileMenuByGrid, DisablesSaveAndPrintOnlyForAnEmptyGrid) {
         }
         QWidget form;
         QTableWidget grid(c.rows, c.cols, &form);
-        grid.setItem(2, 0, new QTableWidgetItem(QStringLiteral("P001")));
+        // The grid owns only the items it can place.
+        if (c.rows > 2)
+            grid.setItem(2, 0, new QTableWidgetItem(QStringLiteral("P001")));
         if (c.cell)
             grid.setItem(2, 1, new QTableWidgetItem(QString::fromLatin1(c.cell)));
         sslink::FileMenuByGrid(&form, grid);
