@@ -68,6 +68,19 @@ TEST_F(DevMenu, RefusedOpeningLeavesNoWindow) {
     EXPECT_EQ(Loaded("FUNCDEV2_frm"), 0);
     EXPECT_EQ(sslink::Sys().DevOpenAbort, 1);
     EXPECT_EQ(sslink::Sys().DevReadAtOpen, -1);
+
+    // With the block open the same answer opens the pair and reads it.
+    amp_->SetParam(AmpStation(), block, {'0', '0', 0x000A});
+    msgs.shown.clear();
+    msgs.Answer(platform::IdYes);
+    mainwin::MenuDispatch(6, 6);
+    QApplication::processEvents();
+    EXPECT_FALSE(msgs.Numbers().contains("0171")) << msgs.Numbers().join(' ').toStdString();
+    EXPECT_EQ(Loaded("FUNCDEV1_FRM"), 1);
+    EXPECT_EQ(Loaded("FUNCDEV2_frm"), 1);
+    msgs.Answer(platform::IdOk);
+    platform::WindowUnload("FUNCDEV2_frm");
+    QApplication::processEvents();
 }
 
 } // namespace

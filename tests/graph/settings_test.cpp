@@ -121,28 +121,35 @@ TEST_F(GraphTables, NoChannelsAndRepeatedOrMissingScaleLines) {
 }
 
 TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
+    // The amplifier offers channel 0 (in the shipped anainf2.dat) or 0Ah
+    // (not there unless a case puts it there); the message names the error.
     const struct {
         const char* file;
         QByteArray bytes;
+        int code, error;
         const char* why;
     } cases[] = {
-        {"graphAna.dat", "00 1\r\n0\r\n", "a line shorter than three characters"},
-        {"graphAna.dat", "ZZ 1\r\n", "a code that is not hexadecimal"},
-        {"graphAna.dat", "-1x", "a code with a sign"},
-        {"graphAna.dat", "+1 1\r\n", "a code with a plus sign"},
-        {"graphAna.dat", " 1 1\r\n", "a code with a leading blank"},
-        {"anainf2.dat", QByteArray("0a ").append(QByteArray(36, ' ')).append("\r\n"),
+        {"graphAna.dat", "00 1\r\n0\r\n", 0, 5, "a line shorter than three characters"},
+        {"graphAna.dat", "ZZ 1\r\n", 0, 13, "a code that is not hexadecimal"},
+        {"graphAna.dat", "-1x", 0, 13, "a code with a sign"},
+        {"graphAna.dat", "+1 1\r\n", 0, 13, "a code with a plus sign"},
+        {"graphAna.dat", " 1 1\r\n", 0, 13, "a code with a leading blank"},
+        {"anainf2.dat", QByteArray("0a ").append(QByteArray(36, ' ')).append("\r\n"), 0x0A, 62,
          "the channel's code only in lower case"},
-        {"sigin.dat", QByteArray("SON 00\r\n").repeated(257), "a 257th signal"},
-        {"sigin.dat", "SON xx\r\n", "a bit number that is no number"},
+        {"sigin.dat", QByteArray("SON 00\r\n").repeated(257), 0, 9, "a 257th signal"},
+        {"sigin.dat", "SON xx\r\n", 0, 13, "a bit number that is no number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        graph::graph2_frm* w = OpenWith({0x0A});
+        graph::graph2_frm* w = OpenWith({c.code});
         graph::Graph().AnaChTbl[5].ChName = "kept";
         folder.Write(c.file, c.bytes);
         EXPECT_FALSE(w->GraphInfoRead());
         EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        if (!boxes.shown.isEmpty()) {
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral(":%1").arg(c.error)))
+                << boxes.shown[0].text.toStdString();
+        }
         EXPECT_EQ(graph::Graph().AnaChTbl[5].ChName, "kept");
         EXPECT_TRUE(w->ModelName.isEmpty());
         boxes.shown.clear();
