@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -200,6 +201,30 @@ bool AmpSim::WaitIdle(int timeoutMs) const {
                         [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
+namespace {
+// Marks the amplifier at work for a scope, or (Pause) not at work while it
+// waits on purpose.
+struct Working {
+    std::atomic<int>& n;
+    explicit Working(std::atomic<int>& c) : n(c) { ++n; }
+    ~Working() { --n; }
+};
+struct Pause {
+    std::atomic<int>& n;
+    const int was;
+    explicit Pause(std::atomic<int>& c) : n(c), was(c.exchange(0)) {}
+    ~Pause() { n += was; }
+};
+} // namespace
+
+bool AmpSim::Busy() const {
+    if (working_ > 0)
+        return true;
+    int waiting = 0;
+    return master_ >= 0 && thread_.joinable() && ioctl(master_, FIONREAD, &waiting) == 0 &&
+           waiting > 0;
+}
+
 void AmpSim::Serve() {
     // Wire-time pacing sleeps to the microsecond; the default timer slack
     // (50 us) would add to every paced character.
@@ -212,6 +237,7 @@ void AmpSim::Serve() {
         if (p[1].revents)
             return;
         if (p[0].revents & POLLIN) {
+            Working w(working_);
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0)
                 Feed(buf, int(n), Now());
@@ -341,12 +367,15 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
     // The request itself took its wire time to arrive.
     if (opt_.baud > 0)
         WaitUntil(firstByteTime + frame.size() * double(opt_.bitsPerChar) / opt_.baud);
-    if (fault.kind == FaultKind::Late)
+    if (fault.kind == FaultKind::Late) {
+        Pause onPurpose(working_);
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+    }
     WritePaced(out, fault.kind == FaultKind::Slow ? fault.delayMs : 0);
 }
 
-void AmpSim::WaitUntil(double t) const {
+void AmpSim::WaitUntil(double t) {
+    Pause onPurpose(working_); // wire time
     // Sleep to shortly before the moment, then watch the clock: a thread
     // woken from sleep arrives tens of microseconds late, which at 57600
     // bit/s is a good part of a character's wire time.
@@ -386,8 +415,10 @@ void AmpSim::WritePaced(const QByteArray& bytes, int gapMs) {
     const double charTime = opt_.baud > 0 ? double(opt_.bitsPerChar) / opt_.baud : 0.0;
     const double start = Now();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (gapMs > 0 && i > 0)
+        if (gapMs > 0 && i > 0) {
+            Pause onPurpose(working_);
             std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        }
         else if (charTime > 0)
             WaitUntil(start + double(i + 1) * charTime);
         put(bytes.constData() + i, 1);

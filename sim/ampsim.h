@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -238,6 +239,12 @@ public:
     // Blocks until every frame logged so far has been answered (or left
     // unanswered) in full, or `timeoutMs` passed.
     bool WaitIdle(int timeoutMs) const;
+    // True while a request is on its way in or being answered: bytes wait
+    // unread on the line, or the amplifier is reading or answering (its
+    // deliberate delays, wire time and silences excepted). A test clock
+    // stands still meanwhile, so a slow machine never looks like a slow
+    // amplifier.
+    bool Busy() const;
 
 private:
     struct Station {
@@ -337,7 +344,7 @@ private:
     void SeedDevAssign(int stationNo, Station& st);
     void LoadBitPositions();
     void WritePaced(const QByteArray& bytes, int gapMs);
-    void WaitUntil(double t) const;
+    void WaitUntil(double t);
 
     AmpOptions opt_;
     int master_ = -1;
@@ -352,6 +359,7 @@ private:
     std::deque<Fault> faults_;
     std::vector<LogEntry> log_;
     int handled_ = 0; // frames whose answer is complete
+    std::atomic<int> working_{0}; // reading or answering (see Busy)
     bool jStatus_ = false;
     int opEndBit_ = 10;
 

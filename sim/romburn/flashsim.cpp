@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sstream>
 #include <termios.h>
 #include <unistd.h>
@@ -175,9 +176,11 @@ void FlashTarget::Serve() {
         const int r = poll(&p, 1, 5);
         std::lock_guard<std::mutex> g(mu_);
         if (r > 0 && (p.revents & POLLIN)) {
+            working_ = true;
             const ssize_t n = read(master_, buf, sizeof buf);
             for (ssize_t i = 0; i < n; ++i)
                 Feed(buf[i]);
+            working_ = false;
         }
         if (eraseDueMs_ >= 0 && NowMs() >= eraseDueMs_) {
             eraseDueMs_ = -1;
@@ -197,6 +200,14 @@ void FlashTarget::Serve() {
     }
     if (keep >= 0)
         close(keep);
+}
+
+bool FlashTarget::Busy() const {
+    if (working_)
+        return true;
+    int waiting = 0;
+    return master_ >= 0 && thread_.joinable() && ioctl(master_, FIONREAD, &waiting) == 0 &&
+           waiting > 0;
 }
 
 void FlashTarget::Send(const std::vector<uint8_t>& bytes) {

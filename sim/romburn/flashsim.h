@@ -73,6 +73,9 @@ public:
     std::vector<std::string> Violations() const;
     int Count(Xchg x) const;
     size_t BytesReceived() const;
+    // True while bytes wait unread on the line or are being answered (the
+    // erase time excepted): a test clock stands still meanwhile.
+    bool Busy() const;
 
     // Contents of never-erased flash: old firmware, not 0xFF.
     static constexpr uint8_t OldByte = 0x5A;
@@ -96,6 +99,7 @@ private:
     std::string slave_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> working_{false};
     mutable std::mutex mu_;
 
     std::vector<Fault> faults_;

@@ -6,6 +6,7 @@
 #include "link/link.h"
 #include "link/settings.h"
 #include "link/startup.h"
+#include "peerclock.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "scriptedpresenter.h"
@@ -40,7 +41,8 @@ class Startup : public ::testing::Test {
         // No COM port of this machine may answer: each maps to a missing device.
         for (int n = 1; n <= 10; ++n)
             MapPort(n, regDir_.path() + QStringLiteral("/absent/tty%1").arg(n));
-        clock_ = std::make_unique<platform::ScaledClock>(200.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(
+            200.0, 1000.0, [this] { return amp_ && amp_->Busy(); });
         platform::SetClock(clock_.get());
         auto record = [this](const char* name) { return [this, name] { calls << name; }; };
         MainHooks().ShowSplash = record("ShowSplash");
@@ -101,7 +103,7 @@ class Startup : public ::testing::Test {
     QStringList calls;
     QTemporaryDir regDir_;
     QString ini_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
     std::unique_ptr<sim::AmpSim> amp_;
 };
 

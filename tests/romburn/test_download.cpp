@@ -1,6 +1,7 @@
 // Whole downloads through a pseudo-terminal against the simulated flash
 // loader, in every mode, and the faults it can inject.
 #include "platform/clock.h"
+#include "tests/support/peerclock.h"
 #include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
 #include "tests/romburn/support.h"
@@ -56,7 +57,7 @@ protected:
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
-    platform::ScaledClock clock{20, 0};
+    testsupport::PeerClock clock{20, 0, [this] { return sim && sim->Busy(); }};
     platform::ClockGuard guard{&clock};
     flashsim::Layout layout;
     std::unique_ptr<flashsim::FlashTarget> sim;
@@ -178,7 +179,7 @@ TEST_F(RomburnDownload, StrayByteAndEraseJunkAreIgnored) {
 
 TEST_F(RomburnDownload, BitRateMatchOnLastTryKeepsNoOldEntries) {
     // Slower than the other tests: the last try must not miss its answer.
-    platform::ScaledClock slow(8, 0);
+    testsupport::PeerClock slow(8, 0, [this] { return sim && sim->Busy(); });
     platform::SetClock(&slow);
     Sim(0).SetBaudMatchFrom(16);
     const bool ok = Run(0).ok;
@@ -200,7 +201,7 @@ TEST_F(RomburnDownload, NoBitRateMatchNeedsNoEraseWarning) {
 }
 
 TEST_F(RomburnDownload, SilentEraseResultTimesOutAfterAllWaits) {
-    platform::ScaledClock fast(50, 0);
+    testsupport::PeerClock fast(50, 0, [this] { return sim && sim->Busy(); });
     platform::SetClock(&fast);
     Sim(0).AddFault({FaultKind::Silence, Xchg::EraseResult, 1});
     const DownloadOutcome r = Run(0);

@@ -6,6 +6,8 @@
 #include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
 #include "tests/romburn/support.h"
+#include "tests/support/peerclock.h"
+#include "tests/support/qtworkers.h"
 #include "tools/romburn/common.h"
 #include "tools/romburn/dwnld.h"
 #include "tools/romburn/forms.h"
@@ -93,7 +95,7 @@ protected:
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
-    platform::ScaledClock clock{20, 0};
+    testsupport::PeerClock clock{20, 0, [this] { return sim && sim->Busy(); }};
     platform::ClockGuard guard{&clock};
     flashsim::Layout layout;
     std::unique_ptr<flashsim::FlashTarget> sim;
@@ -529,7 +531,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int rc = 0;
+    QSet<QString> workers;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+        workers = testsupport::QtPoolWorkers();
+    }
+    testsupport::WaitForQtPoolWorkers(workers);
+    return rc;
 }
