@@ -6,7 +6,7 @@
 #include "link/link.h"
 #include "link/settings.h"
 #include "link/startup.h"
-#include "peerclock.h"
+#include "testclocks.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "scriptedpresenter.h"
@@ -426,8 +426,9 @@ TEST_F(Startup, EndOfRunValuesOfTheProgramDrive) {
 TEST(SplashWait, EndsOnTheMonotonicClockAndSleepsBetweenLooks) {
     // Started just before midnight: the wait still ends after its three
     // seconds, and lets events run a bounded number of times (no spinning).
+    // The clock moves only by what the wait sleeps.
     for (double start : {1000.0, 86398.5}) {
-        platform::ScaledClock clk(10.0, start);
+        testsupport::StepClock clk(start);
         platform::ClockGuard guard(&clk);
         int looks = 0;
         MainHooks().Reset();

@@ -3,7 +3,7 @@
 // refused input that sends nothing, the refresh tick and a close in the
 // middle of a read.
 #include "mainwinfixture.h"
-#include "peerclock.h"
+#include "testclocks.h"
 
 #include "link/trace.h"
 #include "mainwin/debugmod.h"

@@ -9,7 +9,7 @@
 #include "mainwin/filemenu.h"
 #include "mainwin/formtable.h"
 #include "mainwinfixture.h"
-#include "peerclock.h"
+#include "testclocks.h"
 #include "platform/clock.h"
 #include "platform/filedialog.h"
 #include "platform/serialport.h"

@@ -2,7 +2,7 @@
 // against the simulated amplifier on a pty: splash, main window, and the
 // re-entry after new settings.
 #include "mainwinfixture.h"
-#include "peerclock.h"
+#include "testclocks.h"
 
 #include "link/startup.h"
 #include "platform/clock.h"

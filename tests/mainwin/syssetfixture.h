@@ -3,7 +3,7 @@
 // a registry file naming the test's system folder, every COM port mapped to
 // the simulated amplifier's pty.
 #include "mainwinfixture.h"
-#include "peerclock.h"
+#include "testclocks.h"
 
 #include "link/startup.h"
 #include "mainwin/sysset.h"

@@ -4,7 +4,7 @@
 // test fails.
 #include "link/link.h"
 #include "link/trace.h"
-#include "peerclock.h"
+#include "testclocks.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "sim/ampsim.h"

@@ -1,0 +1,82 @@
+#pragma once
+// Clocks that tests install, so that a slow machine (load, the sanitizers)
+// never changes what a test sees.
+#include "platform/clock.h"
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <mutex>
+
+namespace testsupport {
+
+// The clock of tests against a simulated peer: it runs `factor` times faster
+// than real time, but stands still while the peer is at work (a request on
+// its way in or being answered). A slow machine then delays the answer in
+// real time only, never past the program's timeouts, while a peer that
+// stays silent on purpose lets the time run as before. Stillness lasts one
+// real second at most, so a peer that never finishes cannot stop the clock
+// for good.
+class PeerClock : public platform::Clock {
+public:
+    PeerClock(double factor, double start, std::function<bool()> peerBusy)
+        : factor_(factor), now_(start), lastReal_(Real()), busy_(std::move(peerBusy)) {}
+
+    double Now() const override {
+        std::lock_guard lk(mu_);
+        const double real = Real();
+        const double dt = real - lastReal_;
+        // Time spent waiting for a peer still at work is not counted.
+        if (busy_ && busy_() && still_ + dt <= MaxStill) {
+            still_ += dt;
+        } else {
+            now_ += dt * factor_;
+            still_ = 0;
+        }
+        lastReal_ = real;
+        return now_;
+    }
+
+    int RealMs(double seconds) const override {
+        return seconds <= 0 ? 0 : int(std::ceil(seconds * 1000.0 / factor_));
+    }
+
+private:
+    static constexpr double MaxStill = 1.0; // real seconds in a row
+    static double Real() {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    const double factor_;
+    mutable std::mutex mu_;
+    mutable double now_;
+    mutable double lastReal_;
+    mutable double still_ = 0;
+    std::function<bool()> busy_;
+};
+
+// A clock that moves only when the program sleeps on it, by exactly the time
+// slept, and at once: waits end after their clock time however slowly the
+// machine runs. For code that waits on the clock with no peer on a line.
+class StepClock : public platform::Clock {
+public:
+    explicit StepClock(double start) : now_(start) {}
+    double Now() const override {
+        std::lock_guard lk(mu_);
+        return now_;
+    }
+    // The time asked for passes at once.
+    int RealMs(double seconds) const override {
+        std::lock_guard lk(mu_);
+        if (seconds > 0)
+            now_ += seconds;
+        return 0;
+    }
+
+private:
+    mutable std::mutex mu_;
+    mutable double now_;
+};
+
+} // namespace testsupport
