@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -89,6 +88,7 @@ void AmpSim::Stop() {
         [[maybe_unused]] auto w = ::write(wake_[1], &c, 1);
         thread_.join();
     }
+    stall_.Reset();
     for (int* fd : {&master_, &slaveHold_, &wake_[0], &wake_[1]}) {
         if (*fd >= 0)
             ::close(*fd);
@@ -201,28 +201,8 @@ bool AmpSim::WaitIdle(int timeoutMs) const {
                         [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
-namespace {
-// Marks the amplifier at work for a scope, or (Pause) not at work while it
-// waits on purpose.
-struct Working {
-    std::atomic<int>& n;
-    explicit Working(std::atomic<int>& c) : n(c) { ++n; }
-    ~Working() { --n; }
-};
-struct Pause {
-    std::atomic<int>& n;
-    const int was;
-    explicit Pause(std::atomic<int>& c) : n(c), was(c.exchange(0)) {}
-    ~Pause() { n += was; }
-};
-} // namespace
-
-bool AmpSim::Busy() const {
-    if (working_ > 0)
-        return true;
-    int waiting = 0;
-    return master_ >= 0 && thread_.joinable() && ioctl(master_, FIONREAD, &waiting) == 0 &&
-           waiting > 0;
+double AmpSim::Stalled() {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1);
 }
 
 void AmpSim::Serve() {
@@ -237,7 +217,7 @@ void AmpSim::Serve() {
         if (p[1].revents)
             return;
         if (p[0].revents & POLLIN) {
-            Working w(working_);
+            StallMeter::Work w(stall_);
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0)
                 Feed(buf, int(n), Now());
@@ -368,14 +348,14 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
     if (opt_.baud > 0)
         WaitUntil(firstByteTime + frame.size() * double(opt_.bitsPerChar) / opt_.baud);
     if (fault.kind == FaultKind::Late) {
-        Pause onPurpose(working_);
+        StallMeter::Pause onPurpose(stall_);
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
     }
     WritePaced(out, fault.kind == FaultKind::Slow ? fault.delayMs : 0);
 }
 
 void AmpSim::WaitUntil(double t) {
-    Pause onPurpose(working_); // wire time
+    StallMeter::Pause onPurpose(stall_); // wire time
     // Sleep to shortly before the moment, then watch the clock: a thread
     // woken from sleep arrives tens of microseconds late, which at 57600
     // bit/s is a good part of a character's wire time.
@@ -416,7 +396,7 @@ void AmpSim::WritePaced(const QByteArray& bytes, int gapMs) {
     const double start = Now();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (gapMs > 0 && i > 0) {
-            Pause onPurpose(working_);
+            StallMeter::Pause onPurpose(stall_);
             std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
         }
         else if (charTime > 0)

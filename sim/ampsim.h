@@ -4,12 +4,12 @@
 // script per request and a log of everything it received.
 #include "sim/ampsim_monitor.h"
 #include "sim/ampsim_testop.h"
+#include "sim/stallmeter.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -239,12 +239,10 @@ public:
     // Blocks until every frame logged so far has been answered (or left
     // unanswered) in full, or `timeoutMs` passed.
     bool WaitIdle(int timeoutMs) const;
-    // True while a request is on its way in or being answered: bytes wait
-    // unread on the line, or the amplifier is reading or answering (its
-    // deliberate delays, wire time and silences excepted). A test clock
-    // stands still meanwhile, so a slow machine never looks like a slow
-    // amplifier.
-    bool Busy() const;
+    // Real seconds so far that requests waited unread on the line or were
+    // being answered, the amplifier's deliberate delays left out (see
+    // StallMeter). A test clock does not count them.
+    double Stalled();
 
 private:
     struct Station {
@@ -359,7 +357,7 @@ private:
     std::deque<Fault> faults_;
     std::vector<LogEntry> log_;
     int handled_ = 0; // frames whose answer is complete
-    std::atomic<int> working_{0}; // reading or answering (see Busy)
+    StallMeter stall_;
     bool jStatus_ = false;
     int opEndBit_ = 10;
 

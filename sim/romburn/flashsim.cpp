@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sstream>
 #include <termios.h>
 #include <unistd.h>
@@ -109,6 +108,7 @@ void FlashTarget::Stop() {
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
+    stall_.Reset();
     if (master_ >= 0)
         close(master_);
     master_ = -1;
@@ -176,11 +176,10 @@ void FlashTarget::Serve() {
         const int r = poll(&p, 1, 5);
         std::lock_guard<std::mutex> g(mu_);
         if (r > 0 && (p.revents & POLLIN)) {
-            working_ = true;
+            sim::StallMeter::Work w(stall_);
             const ssize_t n = read(master_, buf, sizeof buf);
             for (ssize_t i = 0; i < n; ++i)
                 Feed(buf[i]);
-            working_ = false;
         }
         if (eraseDueMs_ >= 0 && NowMs() >= eraseDueMs_) {
             eraseDueMs_ = -1;
@@ -202,12 +201,8 @@ void FlashTarget::Serve() {
         close(keep);
 }
 
-bool FlashTarget::Busy() const {
-    if (working_)
-        return true;
-    int waiting = 0;
-    return master_ >= 0 && thread_.joinable() && ioctl(master_, FIONREAD, &waiting) == 0 &&
-           waiting > 0;
+double FlashTarget::Stalled() {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1);
 }
 
 void FlashTarget::Send(const std::vector<uint8_t>& bytes) {

@@ -42,7 +42,7 @@ class Startup : public ::testing::Test {
         for (int n = 1; n <= 10; ++n)
             MapPort(n, regDir_.path() + QStringLiteral("/absent/tty%1").arg(n));
         clock_ = std::make_unique<testsupport::PeerClock>(
-            200.0, 1000.0, [this] { return amp_ && amp_->Busy(); });
+            200.0, 1000.0, [this] { return amp_ ? amp_->Stalled() : 0.0; });
         platform::SetClock(clock_.get());
         auto record = [this](const char* name) { return [this, name] { calls << name; }; };
         MainHooks().ShowSplash = record("ShowSplash");

@@ -77,7 +77,7 @@ class MemMon : public MainWinTest {
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
         clock = std::make_unique<testsupport::PeerClock>(
-            20.0, 1000.0, [this] { return amp && amp->Busy(); });
+            20.0, 1000.0, [this] { return amp ? amp->Stalled() : 0.0; });
         platform::SetClock(clock.get());
         // The unit types and type 7 address stations, as the main caption sets.
         const bool stations = type == 7 || type == 12 || type == 13;

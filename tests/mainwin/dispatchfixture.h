@@ -78,7 +78,7 @@ class DispatchTest : public MainWinTest {
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
         clock_ = std::make_unique<testsupport::PeerClock>(
-            20.0, 1000.0, [this] { return amp_ && amp_->Busy(); });
+            20.0, 1000.0, [this] { return amp_ ? amp_->Stalled() : 0.0; });
         platform::SetClock(clock_.get());
         amp_ = std::make_unique<sim::AmpSim>(o);
         QString err;

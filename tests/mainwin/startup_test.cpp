@@ -40,7 +40,7 @@ class ProgramStart : public MainWinTest {
         s.setValue("Ports/COM1", amp_->SlavePath());
         s.sync();
         clock_ = std::make_unique<testsupport::PeerClock>(
-            100.0, 1000.0, [this] { return amp_ && amp_->Busy(); });
+            100.0, 1000.0, [this] { return amp_ ? amp_->Stalled() : 0.0; });
         platform::SetClock(clock_.get());
 
         mainwin::InstallProgramHooks();

@@ -39,7 +39,7 @@ class SyssetTest : public MainWinTest {
             s.setValue(QStringLiteral("Ports/COM%1").arg(n), amp_->SlavePath());
         s.sync();
         clock_ = std::make_unique<testsupport::PeerClock>(
-            100.0, 1000.0, [this] { return amp_ && amp_->Busy(); });
+            100.0, 1000.0, [this] { return amp_ ? amp_->Stalled() : 0.0; });
         platform::SetClock(clock_.get());
         mainwin::InstallProgramHooks();
     }

@@ -27,7 +27,7 @@ protected:
         sslink::LinkTrace::Get().setEnabled(true);
         if (clockFactor != 1.0) {
             clock_ = std::make_unique<PeerClock>(clockFactor, clockStart,
-                                                 [this] { return amp_ && amp_->Busy(); });
+                                                 [this] { return amp_ ? amp_->Stalled() : 0.0; });
             platform::SetClock(clock_.get());
         }
         amp_ = std::make_unique<sim::AmpSim>(o);

@@ -3,6 +3,7 @@
 // never changes what a test sees.
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -11,28 +12,33 @@
 namespace testsupport {
 
 // The clock of tests against a simulated peer: it runs `factor` times faster
-// than real time, but stands still while the peer is at work (a request on
-// its way in or being answered). A slow machine then delays the answer in
-// real time only, never past the program's timeouts, while a peer that
-// stays silent on purpose lets the time run as before. Stillness lasts one
-// real second at most, so a peer that never finishes cannot stop the clock
-// for good.
+// than real time, except for the real time the peer stalls (requests waiting
+// unread or being answered; `peerStalled` gives its running total in
+// seconds). A slow machine then delays the peer's answers in real time only,
+// never past the program's timeouts, while a peer that stays silent or late
+// on purpose lets the time run as before. Stillness lasts one real second in
+// a row at most, so a peer that never finishes cannot stop the clock.
 class PeerClock : public platform::Clock {
 public:
-    PeerClock(double factor, double start, std::function<bool()> peerBusy)
-        : factor_(factor), now_(start), lastReal_(Real()), busy_(std::move(peerBusy)) {}
+    PeerClock(double factor, double start, std::function<double()> peerStalled)
+        : factor_(factor), now_(start), lastReal_(Real()), stalled_(std::move(peerStalled)) {
+        lastStalled_ = stalled_ ? stalled_() : 0.0;
+    }
 
     double Now() const override {
         std::lock_guard lk(mu_);
         const double real = Real();
         const double dt = real - lastReal_;
-        // Time spent waiting for a peer still at work is not counted.
-        if (busy_ && busy_() && still_ + dt <= MaxStill) {
-            still_ += dt;
-        } else {
-            now_ += dt * factor_;
-            still_ = 0;
+        const double total = stalled_ ? stalled_() : 0.0;
+        // A new peer starts its total afresh.
+        double still = std::clamp(total - lastStalled_, 0.0, dt);
+        lastStalled_ = total;
+        stillRun_ = still >= dt ? stillRun_ + still : 0.0;
+        if (stillRun_ > MaxStill) {
+            still = 0;
+            stillRun_ = 0;
         }
+        now_ += (dt - still) * factor_;
         lastReal_ = real;
         return now_;
     }
@@ -52,8 +58,9 @@ private:
     mutable std::mutex mu_;
     mutable double now_;
     mutable double lastReal_;
-    mutable double still_ = 0;
-    std::function<bool()> busy_;
+    mutable double lastStalled_ = 0;
+    mutable double stillRun_ = 0;
+    std::function<double()> stalled_;
 };
 
 // A clock that moves only when the program sleeps on it, by exactly the time
