@@ -201,8 +201,8 @@ bool AmpSim::WaitIdle(int timeoutMs) const {
                         [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
-double AmpSim::Stalled() {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1);
+double AmpSim::Stalled(long long sent) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent);
 }
 
 void AmpSim::Serve() {
@@ -219,8 +219,10 @@ void AmpSim::Serve() {
         if (p[0].revents & POLLIN) {
             StallMeter::Work w(stall_);
             const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n > 0)
+            if (n > 0) {
+                stall_.Read(n);
                 Feed(buf, int(n), Now());
+            }
         } else if (p[0].revents & (POLLHUP | POLLERR)) {
             // No client on the line: wait without spinning.
             pollfd w{wake_[0], POLLIN, 0};

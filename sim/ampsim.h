@@ -241,8 +241,9 @@ public:
     bool WaitIdle(int timeoutMs) const;
     // Real seconds so far that requests waited unread on the line or were
     // being answered, the amplifier's deliberate delays left out (see
-    // StallMeter). A test clock does not count them.
-    double Stalled();
+    // StallMeter; `sent`: the bytes the program has written so far, -1
+    // unknown). A test clock does not count them.
+    double Stalled(long long sent = -1);
 
 private:
     struct Station {

@@ -19,17 +19,47 @@ public:
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
 
-    // Seconds stalled so far; `fd` is the peer's side of the line, looked at
-    // for bytes waiting unread (-1: none to look at).
-    double Stalled(int fd) {
+    // Seconds stalled so far. `fd` is the peer's side of the line, looked at
+    // for bytes waiting unread (-1: none to look at); `sent` counts the bytes
+    // the program has written so far (-1: unknown). Bytes written and not yet
+    // read by the peer stall too while the line still carries them (the
+    // kernel hands a pseudo-terminal's bytes over a little later); bytes
+    // that never arrive (the writer flushed them away) stop counting after
+    // FlightLimit seconds.
+    double Stalled(int fd, long long sent = -1) {
         int waiting = 0;
         const bool unread = fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
         std::lock_guard lk(mu_);
         const double now = RealNow();
+        bool flying = false;
+        if (sent >= 0) {
+            if (!synced_ || sent + offset_ < read_) { // a new writer, or a peer met late
+                offset_ = read_ - sent;
+                synced_ = true;
+            }
+            flying = sent + offset_ > read_ && !unread && depth_ == 0;
+            if (!flying) {
+                flightSince_ = -1;
+            } else if (flightSince_ < 0) {
+                flightSince_ = now;
+            } else if (now - flightSince_ > FlightLimit) {
+                offset_ = read_ - sent; // lost on the way
+                flying = false;
+                flightSince_ = -1;
+                if (depth_ == 0)
+                    Close(now);
+            }
+        }
         // Bytes that arrive while the peer waits on purpose wait on purpose.
-        if (unread && since_ < 0 && held_ == 0)
+        if ((unread || flying) && since_ < 0 && held_ == 0)
             since_ = now;
         return stalled_ + (since_ >= 0 ? now - since_ : 0.0);
+    }
+
+    // The peer has read `n` bytes of the line.
+    void Read(long long n) {
+        std::lock_guard lk(mu_);
+        read_ += n;
     }
 
     // The peer reads and answers for the life of a Work; a Pause inside it
@@ -79,10 +109,16 @@ private:
         since_ = -1;
     }
 
+    static constexpr double FlightLimit = 0.25;
+
     std::mutex mu_;
     double stalled_ = 0;
     double since_ = -1; // start of the stall in progress, -1: none
     int depth_ = 0, held_ = 0;
+    long long read_ = 0;    // bytes the peer has read
+    long long offset_ = 0;  // the peer's count minus the writer's, with nothing in flight
+    bool synced_ = false;
+    double flightSince_ = -1;
 };
 
 } // namespace sim

@@ -178,6 +178,8 @@ void FlashTarget::Serve() {
         if (r > 0 && (p.revents & POLLIN)) {
             sim::StallMeter::Work w(stall_);
             const ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0)
+                stall_.Read(n);
             for (ssize_t i = 0; i < n; ++i)
                 Feed(buf[i]);
         }
@@ -201,8 +203,8 @@ void FlashTarget::Serve() {
         close(keep);
 }
 
-double FlashTarget::Stalled() {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1);
+double FlashTarget::Stalled(long long sent) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent);
 }
 
 void FlashTarget::Send(const std::vector<uint8_t>& bytes) {

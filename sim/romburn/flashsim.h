@@ -76,9 +76,10 @@ public:
     int Count(Xchg x) const;
     size_t BytesReceived() const;
     // Real seconds so far that bytes waited unread on the line or were being
-    // answered, the erase time left out (see StallMeter). A test clock does
-    // not count them.
-    double Stalled();
+    // answered, the erase time left out (see StallMeter; `sent`: the bytes
+    // the program has written so far, -1 unknown). A test clock does not
+    // count them.
+    double Stalled(long long sent = -1);
 
     // Contents of never-erased flash: old firmware, not 0xFF.
     static constexpr uint8_t OldByte = 0x5A;

@@ -41,8 +41,7 @@ class Startup : public ::testing::Test {
         // No COM port of this machine may answer: each maps to a missing device.
         for (int n = 1; n <= 10; ++n)
             MapPort(n, regDir_.path() + QStringLiteral("/absent/tty%1").arg(n));
-        clock_ = std::make_unique<testsupport::PeerClock>(
-            200.0, 1000.0, [this] { return amp_ ? amp_->Stalled() : 0.0; });
+        clock_ = std::make_unique<testsupport::PeerClock>(200.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         auto record = [this](const char* name) { return [this, name] { calls << name; }; };
         MainHooks().ShowSplash = record("ShowSplash");

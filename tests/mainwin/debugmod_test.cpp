@@ -76,8 +76,7 @@ class MemMon : public MainWinTest {
         SetType(type, variant, 0);
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
-        clock = std::make_unique<testsupport::PeerClock>(
-            20.0, 1000.0, [this] { return amp ? amp->Stalled() : 0.0; });
+        clock = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp);
         platform::SetClock(clock.get());
         // The unit types and type 7 address stations, as the main caption sets.
         const bool stations = type == 7 || type == 12 || type == 13;

@@ -77,8 +77,7 @@ class DispatchTest : public MainWinTest {
         o.unitStation = o.stations.front();
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
-        clock_ = std::make_unique<testsupport::PeerClock>(
-            20.0, 1000.0, [this] { return amp_ ? amp_->Stalled() : 0.0; });
+        clock_ = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         amp_ = std::make_unique<sim::AmpSim>(o);
         QString err;

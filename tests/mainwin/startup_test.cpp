@@ -39,8 +39,7 @@ class ProgramStart : public MainWinTest {
         ASSERT_TRUE(amp_->Start(&err)) << err.toStdString();
         s.setValue("Ports/COM1", amp_->SlavePath());
         s.sync();
-        clock_ = std::make_unique<testsupport::PeerClock>(
-            100.0, 1000.0, [this] { return amp_ ? amp_->Stalled() : 0.0; });
+        clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
 
         mainwin::InstallProgramHooks();

@@ -38,8 +38,7 @@ class SyssetTest : public MainWinTest {
         for (int n = 1; n <= 10; ++n)
             s.setValue(QStringLiteral("Ports/COM%1").arg(n), amp_->SlavePath());
         s.sync();
-        clock_ = std::make_unique<testsupport::PeerClock>(
-            100.0, 1000.0, [this] { return amp_ ? amp_->Stalled() : 0.0; });
+        clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         mainwin::InstallProgramHooks();
     }

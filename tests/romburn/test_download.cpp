@@ -57,7 +57,7 @@ protected:
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
-    testsupport::PeerClock clock{20, 0, [this] { return sim ? sim->Stalled() : 0.0; }};
+    testsupport::PeerClock clock{20, 0, sim};
     platform::ClockGuard guard{&clock};
     flashsim::Layout layout;
     std::unique_ptr<flashsim::FlashTarget> sim;
@@ -179,7 +179,7 @@ TEST_F(RomburnDownload, StrayByteAndEraseJunkAreIgnored) {
 
 TEST_F(RomburnDownload, BitRateMatchOnLastTryKeepsNoOldEntries) {
     // Slower than the other tests: the last try must not miss its answer.
-    testsupport::PeerClock slow(8, 0, [this] { return sim ? sim->Stalled() : 0.0; });
+    testsupport::PeerClock slow(8, 0, sim);
     platform::SetClock(&slow);
     Sim(0).SetBaudMatchFrom(16);
     const bool ok = Run(0).ok;
@@ -201,7 +201,7 @@ TEST_F(RomburnDownload, NoBitRateMatchNeedsNoEraseWarning) {
 }
 
 TEST_F(RomburnDownload, SilentEraseResultTimesOutAfterAllWaits) {
-    testsupport::PeerClock fast(50, 0, [this] { return sim ? sim->Stalled() : 0.0; });
+    testsupport::PeerClock fast(50, 0, sim);
     platform::SetClock(&fast);
     Sim(0).AddFault({FaultKind::Silence, Xchg::EraseResult, 1});
     const DownloadOutcome r = Run(0);

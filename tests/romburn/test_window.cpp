@@ -95,7 +95,7 @@ protected:
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
-    testsupport::PeerClock clock{20, 0, [this] { return sim ? sim->Stalled() : 0.0; }};
+    testsupport::PeerClock clock{20, 0, sim};
     platform::ClockGuard guard{&clock};
     flashsim::Layout layout;
     std::unique_ptr<flashsim::FlashTarget> sim;

@@ -26,8 +26,7 @@ protected:
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
         if (clockFactor != 1.0) {
-            clock_ = std::make_unique<PeerClock>(clockFactor, clockStart,
-                                                 [this] { return amp_ ? amp_->Stalled() : 0.0; });
+            clock_ = std::make_unique<PeerClock>(clockFactor, clockStart, amp_);
             platform::SetClock(clock_.get());
         }
         amp_ = std::make_unique<sim::AmpSim>(o);

@@ -2,11 +2,13 @@
 // Clocks that tests install, so that a slow machine (load, the sanitizers)
 // never changes what a test sees.
 #include "platform/clock.h"
+#include "platform/serialport.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace testsupport {
@@ -21,9 +23,14 @@ namespace testsupport {
 class PeerClock : public platform::Clock {
 public:
     PeerClock(double factor, double start, std::function<double()> peerStalled)
-        : factor_(factor), now_(start), lastReal_(Real()), stalled_(std::move(peerStalled)) {
-        lastStalled_ = stalled_ ? stalled_() : 0.0;
-    }
+        : factor_(factor), now_(start), lastReal_(Real()), stalled_(std::move(peerStalled)) {}
+    // The peer a test holds (it may replace or drop it): a simulated
+    // amplifier or flash target, fed by this process's serial ports.
+    template <class Peer>
+    PeerClock(double factor, double start, const std::unique_ptr<Peer>& peer)
+        : PeerClock(factor, start, [&peer] {
+              return peer ? peer->Stalled(platform::SerialPort::SentTotal()) : 0.0;
+          }) {}
 
     double Now() const override {
         std::lock_guard lk(mu_);
