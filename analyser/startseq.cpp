@@ -141,7 +141,9 @@ AnaStartSeq::Result AnaStartSeq::Run(StartSeqUi& ui, const QByteArray& row6) {
 void AnaStartSeq::Restore() {
     // Leave the amplifier as it was before the click: a stop after the test
     // mode was entered or the parameter changed must not leave either in force.
-    const bool keepModes = Sys().AmpType == 14 && Sys().ModelVariant == 2;
+    // Type 14 and the variant-2 models stay in their modes, as on every
+    // cancel of a measurement; the parameter is written back all the same.
+    const bool keepModes = Sys().AmpType == 14 || Sys().ModelVariant == 2;
     auto send = [](const QByteArray& cmd, const QByteArray& data) {
         const QByteArray r = Exchange(cmd, data, 5);
         if (r.isEmpty())

@@ -22,9 +22,18 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-// F1 read as a decimal digit: odd digits show a signed decimal value.
+// F1 read as a decimal digit: odd digits show a signed decimal value; the
+// letters, "B", "D" and "F" among them, show hexadecimal digits.
 bool DecimalDisplay(char f1) {
     return f1 == '1' || f1 == '3' || f1 == '5' || f1 == '7' || f1 == '9';
+}
+
+bool DecimalDisplay(char f1, F1Rule rule) {
+    if (rule == F1Rule::HexBit0) {
+        const int d = HexDigitValue(f1);
+        return d >= 0 && (d & 1) != 0;
+    }
+    return DecimalDisplay(f1);
 }
 
 // Leading whole number of a text ("-12abc" is -12, "x" is 0).
@@ -50,13 +59,19 @@ int Refuse() {
     return 1;
 }
 
+// The amplifier takes a data number of exactly two hexadecimal digits; any
+// other width would address another item or be refused on the line.
+bool DataNoOk(const QByteArray& dataNo) {
+    return dataNo.size() == 2 && IsHexDigits(dataNo);
+}
+
 } // namespace
 
-QString DataDecode(const QByteArray& v) {
+QString DataDecode(const QByteArray& v, F1Rule rule) {
     const char f1 = v.size() > 0 ? v[0] : '0';
     const char f2 = v.size() > 1 ? v[1] : '0';
     const QByteArray h = v.mid(2, 6);
-    if (DecimalDisplay(f1)) {
+    if (DecimalDisplay(f1, rule)) {
         qint64 n = qint64(h.toUInt(nullptr, 16) & 0xFFFFFF);
         if (n >= 0x800000)
             n -= 0x1000000;
@@ -78,6 +93,10 @@ QString DataDecode(const QByteArray& v) {
 
 QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
                  QByteArray& digits) {
+    if (!DataNoOk(dataNo)) {
+        Refuse();
+        return {};
+    }
     SendCmd(cmd, dataNo);
     const QByteArray r = RecvReply(13);
     if (ChkReply(QString(), r) != 0 || r.size() < 11)
@@ -89,6 +108,10 @@ QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& fo
 
 QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
                      QByteArray& digits) {
+    if (!DataNoOk(dataNo)) {
+        Refuse();
+        return {};
+    }
     const int kept = Sys().StaNo;
     struct Restore {
         int no;
@@ -123,7 +146,7 @@ QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray
 
 int DataWrite(const QByteArray& fmtChar, const QByteArray& dataNo, const QString& value) {
     // Everything that goes into the frame is checked before anything is sent.
-    if (!IsHexDigits(dataNo) || fmtChar.size() != 1 || HexDigitValue(fmtChar[0]) < 0)
+    if (!DataNoOk(dataNo) || fmtChar.size() != 1 || HexDigitValue(fmtChar[0]) < 0)
         return Refuse();
     QByteArray format, digits;
     if (DataRead("05", dataNo, format, digits).isEmpty())

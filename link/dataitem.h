@@ -10,7 +10,8 @@ namespace sslink {
 
 // Reads item `dataNo` with command `cmd` and returns its display text, or ""
 // when the exchange failed (the reply check has shown why). On success
-// `format` gets F1 F2 and `digits` the six value digits.
+// `format` gets F1 F2 and `digits` the six value digits. A data number other
+// than two hexadecimal digits is refused with "0014" before any frame.
 QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
                  QByteArray& digits);
 // The same read, addressed to the unit station on type 12.
@@ -22,8 +23,14 @@ QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray
 // failed or the text does not fit the item ("0014", nothing sent).
 int DataWrite(const QByteArray& fmtChar, const QByteArray& dataNo, const QString& value);
 
+// How F1 chooses decimal display. The data-item reads take it as a decimal
+// digit ("1", "3", "5", "7", "9"; a letter shows hexadecimal digits); the
+// parameter pages take it as a hexadecimal digit and look at bit 0, so "B",
+// "D" and "F" are decimal there, as in the range test `ParaToHex`.
+enum class F1Rule { DecimalDigit, HexBit0 };
+
 // Display text of a value reply's eight data characters (F1 F2 H1..H6).
-QString DataDecode(const QByteArray& fmtAndDigits);
+QString DataDecode(const QByteArray& fmtAndDigits, F1Rule rule = F1Rule::DecimalDigit);
 
 // `digits` (optional leading "-") with the locale's separator placed so
 // that n - 1 digits follow it.

@@ -57,6 +57,26 @@ void RestorePointer() {
             QGuiApplication::restoreOverrideCursor();
 }
 
+// Data number of gain-table entry 1, the parameter-block setting. The older
+// types have no group tables: theirs is the parameter that holds the block
+// setting in their parameter list.
+QByteArray BlockEntryNo(int type) {
+    if (ParaTblColumn(type) != 0)
+        return GainNo(1);
+    switch (type) {
+    case 2:
+    case 6:
+        return Hex2(40).toLatin1();
+    case 3:
+    case 8:
+        return Hex2(20).toLatin1();
+    case 4:
+        return Hex2(12).toLatin1();
+    default:
+        return Hex2(19).toLatin1();
+    }
+}
+
 // Whether `setting` opens the parameter blocks the search needs on `type`.
 bool BlockAccepted(int type, const QString& setting) {
     static const std::vector<int> unitSet{1, 2, 3, 4, 5, 6}, otherSet{1, 2, 4, 5, 6, 7};
@@ -110,18 +130,10 @@ void Prep() {
         }
     }
 
-    // 4. The parameter-block setting. Types without group tables stop here.
-    if (type < 10 || type > 15) {
-        const auto& tbl = Sys().GainTbl;
-        if (tbl.size() > 2 && !tbl[1].No.isEmpty()) {
-            QByteArray fmt, digits;
-            DataRead("05", GainNo(1), fmt, digits);
-        }
-        return;
-    }
+    // 4. The parameter-block setting; the older types end after reading it.
     QByteArray fmt, digits;
-    const QString block = DataRead("05", GainNo(1), fmt, digits);
-    if (block.isEmpty())
+    const QString block = DataRead("05", BlockEntryNo(type), fmt, digits);
+    if (block.isEmpty() || type < 10 || type > 15)
         return;
     if (!BlockAccepted(type, block)) {
         if (unitLike)

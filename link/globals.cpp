@@ -7,4 +7,11 @@ SysState& Sys() {
     return s;
 }
 
+void MoniTablesReset() {
+    SysState& s = Sys();
+    s.HighMoniSave = {};
+    s.MultiMoniTbl = {};
+    s.MultiMoniTbl13 = {};
+}
+
 } // namespace sslink

@@ -15,6 +15,13 @@ namespace sslink {
 // requests carry in their data field.
 inline constexpr char GuardValue[] = "1EA5";
 
+// One item choice of the multi-axis monitor: five texts and a number (-1:
+// none).
+struct MultiMoniItem {
+    std::array<QString, 5> Text{};
+    int No = -1;
+};
+
 struct SysState {
     // Registry values.
     QString SysFontName;
@@ -118,14 +125,33 @@ struct SysState {
     std::array<bool, 2> PrgRefreshReq{}; // program-data window: (1) reload after a file open
     std::array<int, 2> UnloadFlag{};     // closing flags: 0 device-assignment pair, 1 multi-axis monitor
 
+    // Item choices the monitors remember for the whole run, emptied by the
+    // first start-up only (`MoniTablesReset`): the high-speed monitor's 8
+    // slots of 4 items of 5 texts, and the multi-axis monitor's 9 axes of 16
+    // items, one table for type 13 and one for the other types.
+    using HighMoniSlot = std::array<std::array<QString, 5>, 4>;
+    std::array<HighMoniSlot, 8> HighMoniSave{};
+    using MultiMoniAxis = std::array<MultiMoniItem, 16>;
+    std::array<MultiMoniAxis, 9> MultiMoniTbl{};
+    std::array<MultiMoniAxis, 9> MultiMoniTbl13{};
+
     void Reset() { *this = SysState(); }
 };
 SysState& Sys();
+
+// Empties the monitors' remembered item choices: every text empty, every
+// multi-axis item number -1.
+void MoniTablesReset();
 
 // Settings B1..B7 of the parameter-block parameter that open the extended
 // parameter blocks; menu gates and the gain-search preparation accept
 // subsets of them. One list for the whole program.
 inline constexpr std::array<const char*, 8> ParaBlockSet = {
     "", "0000", "000A", "000B", "000C", "000E", "100E", "110E"}; // index 1..7
+
+// The five settings (B1, B2, B4, B5, B6) that open the tuning parameters:
+// the tuning item admits them on types 10, 12, 14 and 15, and the tuning
+// pages' block check accepts them.
+inline constexpr std::array<int, 5> TuningBlocks = {1, 2, 4, 5, 6};
 
 } // namespace sslink

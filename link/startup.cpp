@@ -7,11 +7,13 @@
 #include "link/runerror.h"
 #include "link/settings.h"
 #include "platform/clock.h"
+#include "platform/filesave.h"
 #include "platform/msgbox.h"
 #include "platform/serialport.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -121,6 +123,7 @@ int ReadSettings(bool reEntry) {
         SplashWait(SplashSeconds);
         Call(MainHooks().UnloadSplash);
         Call(MainHooks().ResetTables);
+        MoniTablesReset();
     } else {
         // The main window rebuilds its menus for the new settings before the
         // station, texts and file names are read again.
@@ -245,6 +248,10 @@ MainResult Main() {
             l.SysPath = WithOneSeparator(l.SysPath);
     }
 
+    // A settings save killed halfway left its temporaries beside the files
+    // (the files themselves are whole, old or new).
+    platform::RemoveStaleTemporaries(l.SysPath);
+
     int comPort = 0;
     try {
         comPort = ReadSettings(reEntry);
@@ -253,9 +260,9 @@ MainResult Main() {
         const QString detail =
             QStringLiteral("%1 %2").arg(e.number()).arg(QString::fromUtf8(e.what()));
         if (!reEntry) {
-            // Nothing is shown yet: say why the program ends instead of
-            // vanishing without a word.
-            ShowReadFailure(detail);
+            // A first run that cannot read its settings ends without a box;
+            // the reason goes to the standard error stream.
+            qWarning("servostat: start-up stopped: %s", qPrintable(detail));
             return MainResult::End;
         }
         // The save step closed the port: run off-line, and say so, rather

@@ -13,7 +13,7 @@ namespace sslink {
 struct StartupHooks {
     std::function<void()> ShowSplash;    // setup_frm, shown without waiting for it
     std::function<void()> UnloadSplash;  // setup_frm unloaded after the wait
-    std::function<void()> ResetTables;   // GraphSetTbl, HighMoniSave, MultiMoniTbl, MultiMoniTbl13
+    std::function<void()> ResetTables;   // GraphSetTbl (the monitors' tables are reset by Main itself)
     std::function<void()> MainFormLoad;  // the open main window's load handler, on the re-entry
     std::function<void()> ShowPrgOpe;    // prgope_frm (it loads the main window first)
     std::function<void()> ShowMain;      // mdimain_frm, shown or brought forward

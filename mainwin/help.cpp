@@ -1,5 +1,6 @@
 #include "mainwin/help.h"
 
+#include "link/datamiss.h"
 #include "link/disptext.h"
 #include "link/forms.h"
 #include "link/globals.h"
@@ -7,6 +8,7 @@
 #include "link/messages.h"
 #include "link/runerror.h"
 #include "link/settings.h"
+#include "link/stations.h"
 #include "mainwin/mdimain.h"
 
 #include <QCloseEvent>
@@ -107,11 +109,11 @@ int ParamHelpContext() {
     const int staNo = s.StaNo;
     switch (s.AmpType) {
     case 12: {
-        // Compared as numbers: a unit station of 10 or more has a letter for
-        // its station character, and still is the unit station.
-        bool ok = false;
-        const int unit = s.UnitStaNo.trimmed().toInt(&ok);
-        return ok && unit == staNo ? 402 : 401;
+        // The current station's character against the unit station's number
+        // as decimal text, compared as texts: a unit station of 10 or more
+        // has a letter for its character and never matches.
+        const QString unit = QString::number(sslink::RoundInt(sslink::Val(s.UnitStaNo.toLatin1())));
+        return QString::fromLatin1(sslink::StaCharOf(staNo)) == unit ? 402 : 401;
     }
     case 13:
         return staNo == 0 ? 402 : 401;
@@ -157,9 +159,11 @@ QString SysHelpText(const QString& sysPath, const QString& section) {
     QByteArray line;
     const QByteArray key = section.toLatin1();
     for (;;) {
-        if (!sslink::ReadTextLine(f, line))
+        if (!sslink::ReadTextLine(f, line)) {
+            sslink::NoteMissing(QStringLiteral("help section %1 in syshelp.dat").arg(section));
             throw sslink::RunError(sslink::ErrPastEnd,
                                    QStringLiteral("no help section ") + section);
+        }
         if (line.left(2) == key && key.size() == 2)
             break;
     }

@@ -214,6 +214,10 @@ QString alarmhis_frm::Alarmhis() {
             if (!ok)
                 throw sslink::RunError(sslink::ErrBadFileFormat,
                                        QStringLiteral("alarm history: hours \"%1\"").arg(h));
+            // The hours are a signed 32-bit count: with the top bit set they
+            // are no count of hours, and the read ends as a run-time error.
+            if (hours > 0x7FFFFFFFu)
+                throw sslink::RunError(sslink::ErrOverflow, QStringLiteral("Overflow"));
             SetCell(row, 3, QString::number(hours));
             SetCell(row, 4, QString::number(detail, 16).toUpper());
         }

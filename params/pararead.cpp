@@ -65,7 +65,7 @@ bool paramet_frm::Dataget(const QByteArray& cmd, const QByteArray& data, QString
         return false;
     format = r.mid(2, 2);
     digits = r.mid(4, 6);
-    text = sslink::DataDecode(format + digits);
+    text = sslink::DataDecode(format + digits, sslink::F1Rule::HexBit0);
     return true;
 }
 

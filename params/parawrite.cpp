@@ -119,7 +119,11 @@ void paramet_frm::parawrite() {
         }
         return;
     }
-    if (TypeBits(format[0]) & 2)
+    // "0021" (takes effect after a power cycle) for the writable display
+    // types with bit 1: 2, 3, 6 and 7. A read-only parameter was not
+    // written, whatever its bit 1 says.
+    const int bits = TypeBits(format[0]);
+    if (bits >= 0 && (bits & 0xA) == 0x2)
         sslink::MsgShow("0021", QString(), StyleOk);
     else
         sslink::MsgShow("0022", QString(), StyleOk);

@@ -95,6 +95,7 @@ void AmpSim::Seed(int stationNo, Station& st) {
         for (int p = 0; p < 32; ++p)
             st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};
         st.params[0x1F] = {'0', '0', 0x000100};
+        st.paraCount = 32;
     }
     TestSeed(st);
     if (type == 12 && stationNo == opt_.unitStation) {
@@ -135,19 +136,24 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
     return (this->*h->second)(st, data);
 }
 
-// "05" + data number: 13 characters.
+// "05" + data number: 13 characters. The data number has exactly two
+// digits; any other width is malformed.
 AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
-    // The newer types also reach every parameter as the data item of its
-    // number.
+    if (data.size() != 2)
+        return {'D', {}};
+    // Every parameter is also read as the data item of its number (the
+    // gain-search check reads the parameter-block setting so); on the older
+    // types their own data items 01 to 06 come first.
     QByteArray out;
-    const bool asParam = !OldType(opt_.ampType);
-    if (!ReadStore(st.items, data, out) && !(asParam && ReadStore(st.params, data, out)))
+    if (!ReadStore(st.items, data, out) && !ReadStore(st.params, data, out))
         return {'C', {}};
     return {'A', out};
 }
 
-// "84": 5 characters.
+// "84": data number (exactly two digits), K, d, six digits; 5 characters.
 AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
+    if (data.size() != 10)
+        return {'D', {}};
     const char r = WriteStore(st.items, data);
     if (r == 'C' && !OldType(opt_.ampType))
         return {WriteStore(st.params, data), {}};
@@ -167,11 +173,12 @@ AmpSim::Reply AmpSim::WriteParam(Station& st, const QByteArray& data) {
     return {WriteStore(st.params, data), {}};
 }
 
-// "16"/"00": number of parameters, 9 characters.
+// "16"/"00": number of parameters, 9 characters: those of the list, not
+// the device-assignment parameters the amplifier keeps beyond it.
 AmpSim::Reply AmpSim::ParamCount(Station& st, const QByteArray& data) {
     if (data != "00")
         return {'C', {}};
-    return {'A', Hex(quint32(st.params.size()), 4)};
+    return {'A', Hex(quint32(st.paraCount), 4)};
 }
 
 // "01"/"00": status digit, two zeros, stop cause (9 characters);

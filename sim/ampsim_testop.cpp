@@ -11,7 +11,6 @@
 #include <QFile>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 
 namespace sim {
@@ -19,11 +18,6 @@ namespace sim {
 namespace {
 
 constexpr double PulsesPerRev = 131072.0;
-
-double Clock() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool HexOnly(const QByteArray& t, int n) {
     if (t.size() != n)
@@ -42,13 +36,16 @@ bool OldTest(int type) {
 
 // Fields 1 to 5 of the type's "bitpos.dat" record (stop pattern bits and
 // the forward and reverse bits); the older types' fixed words otherwise.
-static std::array<int, 5> TestBits(const AmpOptions& o) {
+// Read once, on the thread that makes the amplifier: the serving thread
+// makes no Qt objects.
+void AmpSim::LoadTestBits() {
     std::array<int, 5> b{0, 4, 5, 10, 11};
-    if (OldTest(o.ampType) || o.sysFolder.isEmpty())
-        return b;
-    QFile f(QDir(o.sysFolder).filePath(QStringLiteral("bitpos.dat")));
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(qint64(o.ampType - 1) * 23))
-        return b;
+    testBits_ = b;
+    if (OldTest(opt_.ampType) || opt_.sysFolder.isEmpty())
+        return;
+    QFile f(QDir(opt_.sysFolder).filePath(QStringLiteral("bitpos.dat")));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(qint64(opt_.ampType - 1) * 23))
+        return;
     const QByteArray rec = f.read(21);
     for (int i = 0; i < 5; ++i) {
         bool ok = false;
@@ -56,7 +53,7 @@ static std::array<int, 5> TestBits(const AmpOptions& o) {
         if (ok && v >= 0 && v <= 30)
             b[size_t(i)] = v;
     }
-    return b;
+    testBits_ = b;
 }
 
 void AmpSim::TestSeed(Station& st) {
@@ -74,12 +71,17 @@ void AmpSim::TestSeed(Station& st) {
     st.items[0xE6] = {'1', '0', 0};
 }
 
-void AmpSim::TestAdvance(Station& st) {
+// Every station's motor to now before anything of a test operation changes,
+// so that the machines see the change at its own instant.
+void AmpSim::TestAdvance(Station&) {
+    MachineAdvance();
+}
+
+void AmpSim::TestStep(Station& st, double now) {
     TestOp& t = st.top;
-    const double now = Clock();
-    const double dt = t.lastT < 0 ? 0 : std::min(now - t.lastT, 1.0);
+    const double dt = t.lastT < 0 ? 0 : std::clamp(now - t.lastT, 0.0, 1.0);
     t.lastT = now;
-    const std::array<int, 5> b = TestBits(opt_);
+    const std::array<int, 5>& b = testBits_;
     double want = 0;
     if (t.mode == '1') {
         const bool fwd = t.signal >> b[3] & 1, rev = t.signal >> b[4] & 1;
@@ -208,7 +210,7 @@ AmpSim::Reply AmpSim::TestSignalCmd(Station& st, const QByteArray& data) {
         return {'D', {}};
     const quint32 w = data.mid(2).toUInt(nullptr, 16), old = t.signal;
     t.signal = w;
-    const std::array<int, 5> b = TestBits(opt_);
+    const std::array<int, 5>& b = testBits_;
     const quint32 stop = 1u << b[0] | 1u << b[1] | 1u << b[2];
     if (t.mode != '0' && w == stop) {
         st.signalWord &= ~(1u << opEndBit_);
@@ -314,6 +316,19 @@ void AmpSim::SetStrokeWord(int station, int word) {
 void AmpSim::SetAlarmOnMode(int station, int alarmNo) {
     std::lock_guard lk(mu_);
     stations_[station].top.alarmOnMode = alarmNo;
+}
+
+void AmpSim::SetTestSignal(int station, quint32 word) {
+    std::lock_guard lk(mu_);
+    TestSignalCmd(stations_[station], "00" + Hex(word, 8));
+}
+
+void AmpSim::SetTestSpeed(int station, int speed, qint64 accTime) {
+    std::lock_guard lk(mu_);
+    Station& st = stations_[station];
+    TestAdvance(st);
+    st.top.speed = speed;
+    st.top.accTime = accTime;
 }
 
 void AmpSim::SetGear(int station, qint16 num, qint16 den) {

@@ -150,6 +150,7 @@ TEST_F(StartSeq, AmplifierRefusals) {
         QStringList msgs;
         QString
             lastFrame; // empty: the read of the test-function parameter; "#1": its block parameter
+        bool testModeKept = false;
     };
     const Case cases[] = {
         {"block setting not open",
@@ -181,12 +182,14 @@ TEST_F(StartSeq, AmplifierRefusals) {
          Result::CloseScreen,
          {"0071"},
          "00 40"},
+        // Type 14 stays in test mode, as every cancel of a measurement leaves it.
         {"ready bits missing",
          14,
          [](sim::AmpSim& a, int, int) { a.SetAnaSide(0, '0', true, 2); },
          Result::Stop,
          {"0195"},
-         "90 101EA5"},
+         "12 00",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +201,7 @@ TEST_F(StartSeq, AmplifierRefusals) {
             EXPECT_EQ(Frames().last(), QString(c.lastFrame).replace("#1", no1));
         else
             EXPECT_EQ(Frames().last(), "05 " + no2);
-        EXPECT_FALSE(Amp().TestModeOn(0));
+        EXPECT_EQ(Amp().TestModeOn(0), c.testModeKept);
         TearDown();
         boxes.shown.clear();
         ui = StartSeqUi();
@@ -252,20 +255,30 @@ TEST_F(StartSeq, NoValueToMarkSendsNoWriteAndRestores) {
 }
 
 TEST_F(StartSeq, AbortAfterTheParameterChangeWritesItBack) {
-    Open(10);
-    Amp().SetParam(0, no3.toInt(nullptr, 16), {'0', '0', 0x000203});
-    Amp().PushFault({}, 8);
-    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4); // the amplitude write
-    // The write is refused, the mode write refused too: the sequence stops
-    // there and undoes its changes.
-    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4);
-    Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4);
-    EXPECT_EQ(Start(), Result::Stop);
-    const QStringList f = Frames();
-    EXPECT_TRUE(f.contains("90 101EA5"));
-    EXPECT_EQ(f.last(), "84 " + no3 + "00000203");
-    EXPECT_EQ(Param(no3.toInt(nullptr, 16)), 0x203);
-    EXPECT_FALSE(Amp().TestModeOn(0));
+    // A variant-2 model stays in test mode, as every cancel of a measurement
+    // leaves it; the parameter goes back all the same.
+    for (int variant : {0, 2}) {
+        SCOPED_TRACE(variant);
+        Open(10);
+        sslink::Sys().ModelVariant = variant;
+        Amp().SetParam(0, no3.toInt(nullptr, 16), {'0', '0', 0x000203});
+        Amp().PushFault({}, 8);
+        Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4); // the amplitude write
+        // The write is refused, the mode write refused too: the sequence stops
+        // there and undoes its changes.
+        Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4);
+        Amp().PushFault({sim::FaultKind::ErrorLetter, 'D', 0}, 4);
+        EXPECT_EQ(Start(), Result::Stop);
+        const QStringList f = Frames();
+        EXPECT_EQ(f.contains("90 101EA5"), variant != 2);
+        EXPECT_EQ(f.last(), "84 " + no3 + "00000203");
+        EXPECT_EQ(Param(no3.toInt(nullptr, 16)), 0x203);
+        EXPECT_EQ(Amp().TestModeOn(0), variant == 2);
+        TearDown();
+        boxes.shown.clear();
+        ui = StartSeqUi();
+        seq = AnaStartSeq();
+    }
 }
 
 TEST_F(StartSeq, SilentAmplifierStopsAtTheIdentification) {

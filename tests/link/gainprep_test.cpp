@@ -265,6 +265,28 @@ TEST_F(GainPrep, RequestsInOrder) {
     Start(15, 1);
     GainSearchPrep();
     EXPECT_EQ(Requests(), (QList<QByteArray>{"00/05", "05/01"}));
+    // The older types have no group tables: their block parameter is read,
+    // then the preparation ends without a word.
+    const struct {
+        int type;
+        QList<QByteArray> requests;
+    } older[] = {
+        {2, {"00/12", "00/05", "05/28"}},
+        {4, {"00/05", "05/0C"}},
+        {5, {"00/05", "05/13"}},
+        {8, {"00/05", "05/14"}},
+    };
+    for (const auto& c : older) {
+        SCOPED_TRACE(c.type);
+        TearDown();
+        Start(c.type);
+        boxes.shown.clear();
+        startPages = 0;
+        GainSearchPrep();
+        EXPECT_EQ(Requests(), c.requests);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+        EXPECT_EQ(startPages, 0);
+    }
 }
 
 TEST_F(GainPrep, MissingGainTableIsReported) {

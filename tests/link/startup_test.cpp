@@ -140,6 +140,9 @@ TEST_F(Startup, FirstRunOnTheSimulatorOfAMultiAxisUnit) {
     Sys().UserFilePath = "old.prm";
     Sys().ParaBusy = {1, 1, 1, 1};
     Sys().ActStation = "3";
+    Sys().HighMoniSave[7][3][4] = "kept from before";
+    Sys().MultiMoniTbl[8][15].No = 4;
+    Sys().MultiMoniTbl13[0][0].Text[0] = "kept from before";
 
     ASSERT_EQ(Main(), MainResult::GoOn);
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
@@ -164,13 +167,18 @@ TEST_F(Startup, FirstRunOnTheSimulatorOfAMultiAxisUnit) {
     EXPECT_EQ(s.ParaDefFile, "prmd1200.dat");
     EXPECT_EQ(s.MoniIdxFile, "moni1200.dat");
     EXPECT_EQ(s.FuncDevIFile, "fdi120.dat");
-    EXPECT_EQ(s.HelpNo2, 127);
+    EXPECT_EQ(s.HelpNo, 31) << "the unit station's parameters 0 to 31 have help pages";
+    EXPECT_EQ(s.HelpNo2, 63) << "and the axes' parameters 0 to 63";
     EXPECT_EQ(s.SpeedUnit[2], "deg/min");
     EXPECT_EQ(s.FeedUnit[1], "inch/min");
     EXPECT_EQ(s.UserFilePath, "");
     EXPECT_EQ(s.ActStation, "-1");
     EXPECT_EQ(s.PicPath, folder.Path());
     EXPECT_EQ(s.ParaBusy, (std::array<int, 4>{0, 0, 0, 0}));
+    // The monitors' remembered item choices are emptied on the first run.
+    EXPECT_EQ(s.HighMoniSave[7][3][4], "");
+    EXPECT_EQ(s.MultiMoniTbl[8][15].No, -1);
+    EXPECT_EQ(s.MultiMoniTbl13[0][0].Text[0], "");
 
     // The port is the simulator's, with the settings of baud record 1.
     EXPECT_EQ(Link().OfflineFlag, 0);
@@ -329,9 +337,13 @@ TEST_F(Startup, ReEntryRebuildsTheMainWindowBeforeReadingTheRest) {
                    .arg(s.ParaDefFile);
     };
     calls.clear();
+    Sys().HighMoniSave[0][0][0] = "chosen";
+    Sys().MultiMoniTbl[0][0].No = 2;
     Sys().ReEntry = true;
     ASSERT_EQ(Main(), MainResult::GoOn);
     EXPECT_EQ(calls, QStringList({"MainFormLoad", "ShowMain"})) << "no splash and no table reset";
+    EXPECT_EQ(Sys().HighMoniSave[0][0][0], "chosen");
+    EXPECT_EQ(Sys().MultiMoniTbl[0][0].No, 2);
     // Type and text file already new; station and file names still the old ones.
     EXPECT_EQ(seen, "12 disp12.dat 1 prmd1000.dat");
     EXPECT_EQ(Sys().StaLineNo, 3);
@@ -360,7 +372,7 @@ TEST_F(Startup, ReEntryFailureIsReportedAndLeavesTheProgramOffline) {
     EXPECT_EQ(calls, QStringList{"MainFormLoad"});
 }
 
-TEST_F(Startup, FirstRunReadFailureSaysWhyAndEnds) {
+TEST_F(Startup, FirstRunReadFailureEndsWithoutAMessage) {
     StartAmp(1);
     const struct {
         const char* what;
@@ -391,7 +403,7 @@ TEST_F(Startup, FirstRunReadFailureSaysWhyAndEnds) {
         boxes.shown.clear();
         calls.clear();
         EXPECT_EQ(Main(), MainResult::End);
-        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
         EXPECT_FALSE(calls.contains("ShowMain"));
         EXPECT_FALSE(Port().isOpen());
     }

@@ -89,8 +89,10 @@ TEST(HelpContext, ParameterHelpByStation) {
         int context;
     } cases[] = {
         {10, "00", 0, 400}, {11, "00", 3, 400}, {14, "00", 0, 400},  {15, "00", 5, 400},
-        {12, "03", 3, 402}, {12, "03", 4, 401}, {12, "12", 12, 402}, // a unit station with a letter
-                                                                     // for its character
+        {12, "03", 3, 402}, {12, "03", 4, 401},
+        // A unit station of 10 or more has a letter for its character, which
+        // never equals its number's text.
+        {12, "12", 12, 401},
         {13, "05", 0, 402}, {13, "05", 5, 401},
     };
     for (const auto& c : cases) {
@@ -169,6 +171,52 @@ TEST_F(HelpTest, OlderTypeShowsTheSectionOfTheActiveCaption) {
     main->submenu_Click(6, 3); // parameter help uses the same section
     EXPECT_EQ(sslink::Sys().HelpSection, "21");
     EXPECT_TRUE(HelpText()->toPlainText().startsWith("Parameter list."));
+}
+
+TEST_F(HelpTest, EveryBuiltWindowOfTheOlderTypesHasItsSection) {
+    // Each window captions itself with the first line of its display-text
+    // group; the station setting is the program's own window, the others
+    // stand in under that caption.
+    const struct {
+        const char* form;
+        int group;
+        const char* head;
+    } windows[] = {
+        {"staset_frm", 44, "Station setting."},
+        {"monidsp_frm", 5, "Status monitor."},
+        {"alarm_frm", 10, "Current alarm."},
+        {"alarmhis_frm", 12, "Alarm history."},
+        {"paramet_frm", 21, "Parameter list."},
+        {"jogope_frm", 23, "Jog."},
+        {"posope_frm", 24, "Positioning."},
+        {"version_frm", 35, "Version"},
+        {"detinf_frm", 36, "Parameter help."},
+        {"debugmod_frm", 37, "Memory monitor."},
+        {"poszq5k_frm", 43, "Point table."},
+    };
+    for (int type = 1; type <= 8; ++type) {
+        TearDown();
+        SetUp();
+        OpenFor(type);
+        for (const auto& w : windows) {
+            SCOPED_TRACE(std::to_string(type) + " " + w.form);
+            msgs.shown.clear();
+            QWidget* page = Open(w.form);
+            ASSERT_TRUE(page);
+            if (QString(w.form) != "staset_frm")
+                page->setWindowTitle(sslink::Sys().GroupTitle[size_t(w.group)]);
+            ASSERT_EQ(page->windowTitle(), sslink::Sys().GroupTitle[size_t(w.group)]);
+            platform::WindowToFront(page);
+            main->mainmenu_Click(10);
+            EXPECT_EQ(sslink::Sys().HelpSection,
+                      QStringLiteral("%1").arg(w.group, 2, 10, QChar('0')));
+            EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+            ASSERT_TRUE(HelpText());
+            EXPECT_TRUE(HelpText()->toPlainText().startsWith(w.head));
+            platform::WindowUnload("syshelp_frm");
+            platform::WindowUnload(page);
+        }
+    }
 }
 
 TEST_F(HelpTest, CaptionOfNoGroupGivesTheLastSection) {

@@ -22,10 +22,10 @@ class AlarmHis : public testsupport::MoniFixture {
         }
         return w;
     }
-    // A history of three entries: an alarm, an empty entry, an alarm whose
-    // hours need the top bit.
-    void SeedHistory() {
-        Amp().SetHistory(Sys().StaNo, {{0x10, 0x12C, 0x05}, {0, 0, 0}, {0x10, 0x80000000u, 0x0A}});
+    // A history of three entries: an alarm, an empty entry, an alarm at the
+    // highest count of hours (the top bit of the hours is no count).
+    void SeedHistory(quint32 lastHours = 0x7FFFFFFFu) {
+        Amp().SetHistory(Sys().StaNo, {{0x10, 0x12C, 0x05}, {0, 0, 0}, {0x10, lastHours, 0x0A}});
     }
     QStringList RowCells(alarmhis_frm* w, int row) {
         QStringList out;
@@ -45,13 +45,13 @@ TEST_F(AlarmHis, RequestsAndGridByType) {
          {"33/10", "33/20", "33/11", "33/12", "33/22", "33/13", "33/14", "33/15", "33/16",
           "33/17", "33/18", "33/19"},
          {"0", "AL.10", "Undervoltage", "300", "0"},
-         {"2", "AL.10", "Undervoltage", "2147483648", "0"}},
+         {"2", "AL.10", "Undervoltage", "2147483647", "0"}},
         {4, {"33/00", "33/10", "33/11", "33/12"}, {"0", "AL.10", "Undervoltage", "", ""},
          {"2", "AL.10", "Undervoltage", "", ""}},
         {12,
          {"33/00", "33/10", "33/40", "33/20", "33/11", "33/41", "33/12", "33/42", "33/22"},
          {"0", "AL.10", "Undervoltage", "300", "5"},
-         {"2", "AL.10", "Undervoltage", "2147483648", "A"}},
+         {"2", "AL.10", "Undervoltage", "2147483647", "A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -130,7 +130,7 @@ TEST_F(AlarmHis, LinkFailures) {
     EXPECT_TRUE(Requests().isEmpty());
 }
 
-TEST_F(AlarmHis, DamagedAlarmFileGivesMessageAndNoCrash) {
+TEST_F(AlarmHis, RunErrorsOfTheReadGiveMessageAndClose) {
     auto rec = [](const char* code, const char* count) {
         return (QByteArray(code).leftJustified(3, ' ') + QByteArray(count).leftJustified(2, ' ') +
                 QByteArray("AL.x").leftJustified(9, ' ') +
@@ -138,8 +138,12 @@ TEST_F(AlarmHis, DamagedAlarmFileGivesMessageAndNoCrash) {
     };
     struct Case {
         const char* name;
-        QByteArray file; // empty: no file
-    } cases[] = {{"lines past the end", rec("10", "05")}, {"no file", QByteArray()}};
+        QByteArray file; // empty: no file; "shipped": the folder's own
+        quint32 lastHours = 0x7FFFFFFFu;
+    } cases[] = {// A signed 32-bit count of hours: the top bit ends the read.
+                 {"hours with the top bit set", "shipped", 0x80000000u},
+                 {"lines past the end", rec("10", "05")},
+                 {"no file", QByteArray()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
@@ -147,9 +151,9 @@ TEST_F(AlarmHis, DamagedAlarmFileGivesMessageAndNoCrash) {
         boxes.shown.clear();
         if (c.file.isEmpty())
             QFile::remove(folder.File("alm050.dat"));
-        else
+        else if (c.file != "shipped")
             folder.Write("alm050.dat", c.file);
-        SeedHistory();
+        SeedHistory(c.lastHours);
         auto w = testsupport::OpenForm<alarmhis_frm>("alarmhis_frm");
         Settle();
         EXPECT_FALSE(w && w->isVisible());

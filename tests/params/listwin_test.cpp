@@ -42,12 +42,12 @@ TEST_F(ParaWin, ReadsEveryParameterWithItsDefinition) {
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
     EXPECT_EQ(win->Rows(), 65);
     EXPECT_EQ(win->ParaCount, 64);
-    // Speed integral time: one decimal, range with the separator.
-    EXPECT_EQ(win->Cell(8, 0), "7");
-    EXPECT_EQ(win->Cell(8, 1), "Speed integral time");
-    EXPECT_EQ(win->Cell(8, 2), "33.7");
-    EXPECT_EQ(win->Cell(8, 3), "ms");
-    EXPECT_EQ(win->Cell(8, 4), "0.1-1000.0");
+    // Forward torque limit: one decimal, range with the separator.
+    EXPECT_EQ(win->Cell(29, 0), "28");
+    EXPECT_EQ(win->Cell(29, 1), "Forward torque limit");
+    EXPECT_EQ(win->Cell(29, 2), "300.0");
+    EXPECT_EQ(win->Cell(29, 3), "%");
+    EXPECT_EQ(win->Cell(29, 4), "0.0-1000.0");
     EXPECT_EQ(win->Cell(20, 2), "0000"); // block setting, hexadecimal
     // Back on the first row with its value in the edit box.
     EXPECT_EQ(win->Row(), 1);
@@ -86,6 +86,31 @@ TEST_F(ParaWin, ValuesAreShownInTheirDisplayFormat) {
         EXPECT_EQ(win->Cell(c.no + 1, 2), c.shown) << "parameter " << c.no;
     EXPECT_EQ(win->Cell(13, 0), "12");
     EXPECT_EQ(win->Cell(13, 1), "");
+}
+
+TEST_F(ParaWin, OlderTypesShowReadOnlyValuesDecimalByBitZero) {
+    // The older types show read-only rows too. The display type digit is a
+    // hexadecimal digit: bit 0 makes B, D and F decimal, A and E stay
+    // hexadecimal.
+    ASSERT_TRUE(Open(1));
+    QKeyEvent hidden(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(win->Text11, &hidden);
+    struct Case {
+        int no;
+        char f1, f2;
+        quint32 raw;
+        const char* shown;
+    } cases[] = {
+        {3, 'B', '3', 0xFFFFFE, "-0.02"},  {4, 'D', '0', 0x00C350, "50000"},
+        {5, 'F', '0', 0x800000, "-8388608"}, {6, 'A', '0', 0x000012, "0012"},
+        {7, 'E', '2', 0xFFF1A0, "1A0"},
+    };
+    for (const Case& c : cases)
+        Param(c.no, c.f1, c.f2, c.raw);
+    ReadAll();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(win->Cell(c.no + 1, 2), c.shown) << "parameter " << c.no;
 }
 
 TEST_F(ParaWin, ValueOutsideItsRangeIsMarked) {
@@ -173,6 +198,53 @@ TEST_F(ParaWin, OlderTypesShowTheRecordOfTheirClassAndMode) {
     }
 }
 
+// The shipped definition files of the older types describe some parameters
+// once per class or control mode, and the amplifier of each class holds its
+// record's value.
+TEST_F(ParaWin, ShippedOlderTypesShowTheRecordOfTheirClassAndMode) {
+    struct Case {
+        int type, flag, row;
+        const char *range, *value;
+    } cases[] = {
+        {1, 0, 6, "20-50000", "823"}, // parameter 5, class N
+        {1, 1, 6, "20-8000", "400"},  // class S
+        {3, 1, 5, "1-500", "25"},     // parameter 4, class S, position control
+        {8, 0, 37, "0-50000", "0"},   // parameter 36, position control
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.flag));
+        ASSERT_TRUE(Open(c.type, 0, c.flag));
+        Param(BlockParaNo(c.type), '0', '0', 0x1234); // no block setting: nothing left out
+        ReadAll();
+        EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+        EXPECT_EQ(win->Rows(), 81);
+        EXPECT_EQ(win->Cell(c.row, 0), QString::number(c.row - 1));
+        EXPECT_EQ(win->Cell(c.row, 4), c.range);
+        EXPECT_EQ(win->Cell(c.row, 2), c.value);
+        EXPECT_EQ(win->Cell(c.row + 1, 0), QString::number(c.row)) << "the next parameter follows";
+        TearDown();
+        SetUp();
+    }
+}
+
+// As shipped, types 1, 3 and 8 list 80 parameters and show the first block
+// setting, which leaves out 20 to 64 (21 to 64 on types 3 and 8).
+TEST_F(ParaWin, ShippedOlderTypesApplyTheEightyRowBlockRule) {
+    for (auto [type, from] : {std::pair{1, 20}, std::pair{3, 21}, std::pair{8, 21}}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(Open(type));
+        ReadAll();
+        EXPECT_EQ(win->Rows(), 81);
+        EXPECT_EQ(win->Skip.Kind, 1);
+        EXPECT_EQ(win->Cell(from, 1).isEmpty(), false) << "the last row before the range";
+        EXPECT_EQ(win->Cell(from + 1, 1), "");
+        EXPECT_EQ(win->Cell(65, 1), "");
+        EXPECT_FALSE(win->Cell(66, 1).isEmpty());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
     Sys().UnitStaNo = QStringLiteral("0");
     ASSERT_TRUE(Open(12));
@@ -196,18 +268,42 @@ TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
 TEST_F(ParaWin, LinkFailureLeavesTheGridAsItWas) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    const QString before = win->Cell(8, 2);
-    Param(7, '1', '2', 500);
+    const QString before = win->Cell(29, 2);
+    Param(28, '1', '2', 500);
     // The fifth request fails four times over: the read stops there.
     Amp().PushFault({sim::FaultKind::None}, 4);
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
     ReadAll();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
-    EXPECT_EQ(win->Cell(8, 2), before);
+    EXPECT_EQ(win->Cell(29, 2), before);
     EXPECT_EQ(win->Reading, 0);
     // Count, four reads, and the fifth sent four times; nothing after it.
     Amp().WaitFrames(9, 300);
     EXPECT_EQ(Frames().size(), 8);
+}
+
+TEST_F(ParaWin, ControlModeReadFailureLeavesTheGridWhole) {
+    // Types 3 and 8 read the control mode after every value: a failure there
+    // leaves the grid as it was, its row count included.
+    ASSERT_TRUE(Open(3));
+    ReadAll();
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    const QStringList frames = Frames();
+    ASSERT_EQ(frames.last(), "15 02");
+    const int rowsRead = win->Rows();
+    delete win.data();
+    win = qobject_cast<paramet_frm*>(OpenParamet());
+    ASSERT_TRUE(win);
+    win->Form_Activate();
+    const int rowsBefore = win->Rows();
+    ASSERT_NE(rowsBefore, rowsRead);
+    Amp().PushFault({sim::FaultKind::None}, int(frames.size()) - 1);
+    Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+    ReadAll();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
+    EXPECT_EQ(win->Rows(), rowsBefore);
+    EXPECT_EQ(win->Cell(2, 1), "");
+    EXPECT_EQ(win->Reading, 0);
 }
 
 TEST_F(ParaWin, ClosingDuringTheReadStopsItSilently) {
@@ -265,12 +361,12 @@ TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
     ASSERT_TRUE(Open(10));
     ReadAll();
     win->Reading = 1;
-    win->Grid1->setCurrentCell(8, 0);
+    win->Grid1->setCurrentCell(29, 0);
     win->Grid1_Click();
-    EXPECT_NE(win->Text11->text(), "33.7");
+    EXPECT_NE(win->Text11->text(), "300.0");
     win->Reading = 0;
     win->Grid1_Click();
-    EXPECT_EQ(win->Text11->text(), "33.7");
+    EXPECT_EQ(win->Text11->text(), "300.0");
     EXPECT_EQ(win->Grid1->currentColumn(), 0) << "the whole row is selected again";
 }
 
@@ -352,6 +448,7 @@ TEST_F(ParaWin, ACountBeyondTwoHexDigitsIsRefused) {
     ASSERT_TRUE(Open(10));
     for (int p = 64; p < 300; ++p)
         Param(p, '1', '0', 0);
+    Amp().SetParamCount(0, 300);
     ReadAll();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_EQ(FramesOf("15").size(), 0);

@@ -1,5 +1,6 @@
 // Typed values, writing one or all parameters and comparing, through the
 // parameter list window against the simulated amplifier.
+#include "kinds.h"
 #include "parafixture.h"
 
 #include <QKeyEvent>
@@ -20,9 +21,9 @@ TEST_F(ParaWin, EnterStoresAValidValueAndRefusesOthers) {
         const char* box;  // the edit box afterwards
         QStringList msgs;
     } cases[] = {
-        {8, "40.55", "40.5", "", {}},            // cut, not rounded
-        {8, "2000", "40.5", "2000.0", {"0014"}}, // above 1000.0
-        {8, "4x", "40.5", "4X", {"0014"}},
+        {29, "40.55", "40.5", "", {}},            // cut, not rounded
+        {29, "2000", "40.5", "2000.0", {"0014"}}, // above 1000.0
+        {29, "4x", "40.5", "4X", {"0014"}},
         {10, "1.5", "4500", "1.5", {"0014"}}, // no decimals on this row
         {10, "450", "450", "", {}},
         {12, "213", "0213", "", {}},          // padded to the cell's digits
@@ -69,19 +70,43 @@ TEST_F(ParaWin, HiddenKeySwitchesTheRangeCheckOffButNotTheFormCheck) {
 TEST_F(ParaWin, WriteSendsTheFieldAndChecksTheReadBack) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    Type(8, "40.5");
+    Type(29, "40.5");
     Amp().ClearLog();
     win->Command1_Click(0);
-    EXPECT_EQ(Frames(), (QStringList{"15 07", "94 0702000195", "15 07"}));
+    EXPECT_EQ(Frames(), (QStringList{"15 1C", "94 1C02000195", "15 1C"}));
     EXPECT_EQ(msgs.Numbers(), QStringList{"0022"});
-    EXPECT_EQ(ParamOf(7).raw, 405u);
-    // A parameter whose display type asks for a power cycle.
-    msgs.shown.clear();
-    Param(9, '3', '0', 4500);
-    Type(10, "100");
-    win->Command1_Click(0);
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0021"});
-    EXPECT_EQ(ParamOf(9).raw, 100u);
+    EXPECT_EQ(ParamOf(28).raw, 405u);
+}
+
+TEST_F(ParaWin, WriteEndsWithTheMessageOfTheDisplayType) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    // "0021" (after a power cycle) for the writable display types with bit 1:
+    // 2, 3, 6, 7. The read-only B, D and F are not written; their bit 0
+    // makes them decimal, so the read-back matches the cell.
+    struct Case {
+        char f1;
+        const char* typed; // nullptr: the cell as it stands
+        const char* msg;
+    } cases[] = {
+        {'1', "200", "0022"}, {'3', "300", "0021"}, {'7', "400", "0021"},
+        {'B', nullptr, "0022"}, {'D', nullptr, "0022"}, {'F', nullptr, "0022"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.f1);
+        msgs.shown.clear();
+        const quint32 before = win->Cell(10, 2).toUInt();
+        Param(9, c.f1, '0', before);
+        if (c.typed)
+            Type(10, c.typed);
+        else
+            win->Grid1->setCurrentCell(10, 2);
+        Amp().ClearLog();
+        win->Command1_Click(0);
+        EXPECT_EQ(msgs.Numbers(), QStringList{c.msg});
+        EXPECT_EQ(FramesOf("94").size(), c.typed ? 1 : 0);
+        EXPECT_EQ(ParamOf(9).raw, c.typed ? QByteArray(c.typed).toUInt() : before);
+    }
 }
 
 TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
@@ -136,7 +161,7 @@ TEST_F(ParaWin, WriteRefusals) {
 TEST_F(ParaWin, WriteAllWritesEveryValidRowAndListsTheOthers) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    Type(8, "40.5");
+    Type(29, "40.5");
     // A value loaded from elsewhere beyond its range is refused, and as the
     // amplifier holds another value it differs too.
     win->SetCell(10, 2, QStringLiteral("9999"));
@@ -149,7 +174,7 @@ TEST_F(ParaWin, WriteAllWritesEveryValidRowAndListsTheOthers) {
     const QStringList f = Frames();
     ASSERT_GE(f.size(), 3);
     EXPECT_EQ(f.mid(0, 2), (QStringList{"01 01", "15 13"})) << "status bit, then the block check";
-    EXPECT_EQ(ParamOf(7).raw, 405u);
+    EXPECT_EQ(ParamOf(28).raw, 405u);
     EXPECT_EQ(ParamOf(9).raw, 4500u) << "refused rows are not written";
     const QStringList writes = FramesOf("94");
     EXPECT_EQ(writes.size(), 64 - 2) << "all but the refused and the empty row";
@@ -207,11 +232,15 @@ TEST_F(ParaWin, OlderTypesWriteAllInABlockWrite) {
     ASSERT_GT(f.size(), 10);
     EXPECT_EQ(f.mid(0, 5), (QStringList{"01 01", "01 00", "15 13", "93 001EA5", "15 13"}));
     EXPECT_EQ(f.mid(f.size() - 4), (QStringList{"13 00", "13 10", "13 11", "93 011EA5"}));
+    // Type 1 lists 80 parameters and shows the first block setting, which
+    // leaves out 20 to 64.
     const QStringList writes = FramesOf("94");
-    ASSERT_EQ(writes.size(), 49) << "row 1 first, then every row";
+    ASSERT_EQ(writes.size(), 1 + 80 - 45) << "row 1 first, then every row";
     EXPECT_EQ(writes[0].mid(0, 3), "000");
     EXPECT_EQ(writes[1].mid(0, 3), "001");
-    EXPECT_EQ(writes[48].mid(0, 3), "2F1");
+    EXPECT_EQ(writes[20].mid(0, 2), "13");
+    EXPECT_EQ(writes[21].mid(0, 2), "41");
+    EXPECT_EQ(writes[35].mid(0, 2), "4F");
     EXPECT_FALSE(Amp().InBlockWrite(0));
 }
 
@@ -299,8 +328,30 @@ TEST_F(ParaWin, CompareOnOlderTypesLeavesOutTheSkipRange) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0020"});
     const QStringList reads = FramesOf("15");
     EXPECT_EQ(reads.first(), "13") << "the block parameter first";
-    EXPECT_EQ(reads.size(), 1 + 48 - 19);
+    EXPECT_EQ(reads.size(), 1 + 80 - 19) << "type 1 lists 80 parameters";
     EXPECT_FALSE(reads.mid(1).contains("12"));
+}
+
+// Every kind the settings offer, as shipped: what the list reads compares
+// equal to the amplifier. The device-assignment parameters that types 12
+// and 14 keep beyond their list are not counted as parameters of the list.
+TEST_F(ParaWin, CompareAfterReadingAgreesOnEveryKind) {
+    for (const testsupport::Kind& k : testsupport::Kinds()) {
+        SCOPED_TRACE(k.Name().toStdString());
+        ASSERT_TRUE(Open(k.type, k.variant, k.flag));
+        ReadAll();
+        EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+        if (k.type == 12 || k.type == 13) {
+            EXPECT_EQ(win->Rows(), 1 + 32) << "the unit station's list";
+        } else if (k.type == 14) {
+            EXPECT_EQ(win->Rows(), 1 + 60);
+        }
+        win->Command1_Click(1);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0020"})
+            << (msgs.shown.isEmpty() ? std::string() : msgs.shown[0].text.toStdString());
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace paratest

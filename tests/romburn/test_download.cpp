@@ -11,8 +11,10 @@
 #include "tools/romburn/sfmt.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 using namespace romburn;
 using flashsim::FaultKind;
@@ -244,6 +246,121 @@ TEST_F(RomburnDownload, DamagedImageNeverReachesThePort) {
     EXPECT_FALSE(Run(0).ok);
     EXPECT_EQ(Rom().ErrTrace.Trace, "/dwLdWrCtl/NO FILE");
     EXPECT_EQ(t.BytesReceived(), 0u);
+}
+
+// ---- images of every size the flash can hold ----
+
+// A flash of 384 KiB in seven adjoining blocks, the user area from address 0.
+const QByteArray kLargeInf =
+    ": test amplifier with a large flash\r\nTransfer size byte 1024\r\nBoot-mode rate baud 9600\r\n"
+    ": Flash Memory Range BLOCK 1\r\n0\r\n1FFF\r\n: Flash Memory Range BLOCK 2\r\n2000\r\n3FFF\r\n"
+    ": Flash Memory Range BLOCK 3\r\n4000\r\n7FFF\r\n: Flash Memory Range BLOCK 4\r\n8000\r\nFFFF\r\n"
+    ": Flash Memory Range BLOCK 5\r\n10000\r\n1FFFF\r\n: Flash Memory Range BLOCK 6\r\n20000\r\n3FFFF\r\n"
+    ": Flash Memory Range BLOCK 7\r\n40000\r\n5FFFF\r\n: User Program Area\r\n0\r\n1FF\r\n";
+
+// Data records that write [from, from + size) but for gaps, in shuffled
+// address order, in all three data kinds; the last byte is always written.
+QStringList Scattered(uint32_t from, qint64 size, unsigned seed) {
+    std::mt19937 rng(seed);
+    QStringList recs;
+    const int lengths[] = {64, 1, 128, 16, 200, 32, 3, 128};
+    int k = 0;
+    for (qint64 a = 0; a < size; ++k) {
+        const qint64 n = std::min<qint64>(lengths[k % 8], size - a);
+        const bool last = a + n == size;
+        if (k % 11 != 5 || last) {
+            QByteArray data;
+            for (qint64 i = 0; i < n; ++i)
+                data.append(char(rng() & 0xFF));
+            const uint32_t addr = from + uint32_t(a);
+            const char kind = k % 5 == 0 ? '3' : addr + n - 1 <= 0xFFFF ? '1' : '2';
+            recs << rbtest::Rec(kind, addr, data);
+        }
+        a += n;
+    }
+    std::shuffle(recs.begin(), recs.end(), rng);
+    return recs;
+}
+
+QByteArray SrecFile(const QStringList& data) {
+    return (QStringList{rbtest::Rec('0', 0, "scattered")} + data + QStringList{rbtest::Rec('9', 0, "")})
+               .join("\r\n")
+               .toLatin1() +
+           "\r\n";
+}
+
+class RomburnLargeImage : public RomburnDownload {
+protected:
+    void SetUp() override {
+        RomburnDownload::SetUp();  // the small write-control program of fw.inf
+        rbtest::WriteFile(ws.Path("large.inf"), kLargeInf);
+        ASSERT_TRUE(chkinfFile(ws.Path("large.inf")));
+        ASSERT_TRUE(flashsim::ReadLayout(ws.Path("large.inf").toStdString(), layout));
+    }
+    // What the flash holds after a good download of `img` in `mode`: boot
+    // mode erases every block; the program modes erase from their first
+    // block (program mode 1 leaves the blocks below 2000 alone) up to the one
+    // that holds the image's end. Blocks not erased keep the old firmware.
+    QByteArray Expected(const QByteArray& img, int mode) const {
+        QByteArray f(qsizetype(layout.end.back()) + 1, char(flashsim::FlashTarget::OldByte));
+        for (size_t b = 0; b < layout.start.size(); ++b) {
+            if (mode == 1 && layout.start[b] < 0x2000)
+                continue;
+            const qint64 a = layout.start[b], e = qint64(layout.end[b]) + 1;
+            f.replace(a, e - a, QByteArray(e - a, char(0xFF)));
+            if (a < img.size())
+                f.replace(a, std::min<qint64>(e, img.size()) - a, img.mid(a, std::min<qint64>(e, img.size()) - a));
+            if (mode != 0 && e >= img.size())
+                break;
+        }
+        return f;
+    }
+};
+
+TEST_F(RomburnLargeImage, EverySizeConvertsAsSrecCatAndLandsInTheFlashInEveryMode) {
+    const qint64 sizes[] = {1, 0x20000 - 1, 0x20000 + 1, 0x40000, 0x60000};
+    for (const qint64 size : sizes) {
+        SCOPED_TRACE("image of " + std::to_string(size) + " bytes");
+        rbtest::WriteFile(ws.Path("big.mot"), SrecFile(Scattered(0, size, unsigned(size))));
+        ASSERT_TRUE(makeMap(ws.Path("big.mot"), ws.Path("big.dat"), false)) << Why();
+        const QByteArray img = rbtest::ReadFile(ws.Path("big.dat"));
+        ASSERT_EQ(img.size(), size);
+        ASSERT_TRUE(img == rbtest::SrecCatImage(ws.Path("big.mot"))) << "the image differs from srec_cat's";
+        for (int mode : {0, 1, 2}) {
+            SCOPED_TRACE("mode " + std::to_string(mode));
+            auto& t = Sim(mode);
+            ASSERT_TRUE(Run(mode, ws.Path("big.mot")).ok) << Why();
+            const QByteArray flash = Flash();
+            EXPECT_TRUE(flash == Expected(img, mode)) << "the flash differs from the image";
+            for (const auto& v : t.Violations())
+                ADD_FAILURE() << v;
+            port.close();
+            sim->Stop();
+        }
+    }
+    // One byte past the flash is refused before anything is sent.
+    rbtest::WriteFile(ws.Path("over.mot"), SrecFile(Scattered(0x5FFF0, 0x11, 3)));
+    auto& t = Sim(0);
+    const DownloadOutcome r = Run(0, ws.Path("over.mot"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(Rom().ErrTrace.Trace, "/makeMap/ON ERROR");
+    EXPECT_EQ(t.BytesReceived(), 0u);
+}
+
+TEST_F(RomburnLargeImage, WriteControlProgramFromAddressZeroGrowsPastItsArea) {
+    // The user area is 0 to 1FF; the records fill it first, then run on to
+    // 5FF, so the image grows while it holds converted bytes.
+    rbtest::WriteFile(ws.Path("low.sub"), SrecFile(Scattered(0, 0x200, 5) + Scattered(0x200, 0x400, 6)));
+    ASSERT_TRUE(makeMap2(ws.Path("low.sub"), ws.Path("low.dat"), ws.Path("large.inf"))) << Why();
+    const QByteArray prog = rbtest::ReadFile(ws.Path("low.dat"));
+    ASSERT_EQ(prog.size(), 0x600);
+    ASSERT_TRUE(prog == rbtest::SrecCatImage(ws.Path("low.sub"))) << "the image differs from srec_cat's";
+    Rom().WrCtlPath = ws.Path("low.dat");
+    rbtest::WriteFile(ws.Path("one.mot"), SrecFile(Scattered(0, 1, 1)));
+    auto& t = Sim(0);
+    ASSERT_TRUE(Run(0, ws.Path("one.mot")).ok) << Why();
+    EXPECT_TRUE(rbtest::Bytes(t.WriteControlProgram()) == prog);
+    EXPECT_TRUE(t.Violations().empty());
 }
 
 TEST_F(RomburnDownload, PortThatDoesNotExistShowsPlatformText) {

@@ -128,7 +128,11 @@ struct SrecCase {
     QStringList lines;
     QString text;   // ErrText expected; empty: success
     QString trace;
+    QString detail;  // checked when not empty
 };
+
+// The line a refused record stands on, as the message gives it.
+QString OnLine(int n) { return CrLf + "(" + ResText(738) + QString::number(n) + ")"; }
 
 TEST(RomburnSrec, CaseTable) {
     const QString s0 = Rec('0', 0, "hdr");
@@ -141,17 +145,23 @@ TEST(RomburnSrec, CaseTable) {
     badCount.replace(2, 2, "07");
     const QString type = "/readRecData/" + ResText(506);
     const QString format = "/readRecData/" + ResText(507);
+    const QString check = CrLf + ResText(747);
+    // Every refused record is named by its line, which the Part's texts
+    // leave out; a damaged record (wrong sum, count or length) has a text of
+    // its own for each kind of damage, where the Part converts it unread.
     const std::vector<SrecCase> cases = {
         {"lower-case s1 is data", {s0, d1.toLower(), s9}, "", ""},
         {"S2 and S3 are data", {s0, Rec('2', 0x100, "\x01"), Rec('3', 0x101, "\x02\x03"), Rec('7', 0, "")}, "", ""},
-        {"blank line between records", {s0, "", d1, s9}, ResText(744), type},
-        {"blank line after the last record", {s0, d1, s9, ""}, ResText(744), type},
-        {"line not beginning with S", {s0, "X1", s9}, ResText(744), type},
-        {"s9 is no record", {s0, d1, Rec('9', 0, "").toLower()}, ResText(745), format},
-        {"S5 is no record here", {s0, d1, Rec('5', 1, "")}, ResText(745), format},
-        {"wrong record sum is refused", {s0, badSum, s9}, ResText(745), format},
-        {"wrong count field is refused", {s0, badCount, s9}, ResText(745), format},
-        {"odd number of digits is refused", {s0, d1 + "0", s9}, ResText(745), format},
+        {"blank line between records", {s0, "", d1, s9}, ResText(744) + OnLine(2), type, "LINE:2"},
+        {"blank line after the last record", {s0, d1, s9, ""}, ResText(744) + OnLine(4), type, "LINE:4"},
+        {"line not beginning with S", {s0, "X1", s9}, ResText(744) + OnLine(2), type},
+        {"s9 is no record", {s0, d1, Rec('9', 0, "").toLower()}, ResText(745) + OnLine(3), format},
+        {"S5 is no record here", {s0, d1, Rec('5', 1, "")}, ResText(745) + OnLine(3), format},
+        {"wrong record sum is refused, naming sum and line", {s0, d1, badSum, s9},
+         ResText(740) + OnLine(3) + check, format, "LINE:3 SUM:0"},
+        {"wrong count field is refused, naming count and line", {s0, badCount, s9},
+         ResText(739) + OnLine(2) + check, format, "LINE:2 COUNT:7"},
+        {"odd number of digits is a count fault", {s0, d1 + "0", s9}, ResText(739) + OnLine(2) + check, format},
         {"not hexadecimal", {s0, "S1060100XX0203F0", s9}, "", "/readRecData/ON ERROR"},
         {"record too short for its address", {s0, "S103", s9}, "", "/readRecData/ON ERROR"},
         {"address far beyond any flash", {s0, Rec('3', 0xFFFFFF00, "\x01"), s9}, "",
@@ -169,10 +179,16 @@ TEST(RomburnSrec, CaseTable) {
         if (ok)
             continue;
         EXPECT_EQ(Rom().ErrTrace.Trace, c.trace);
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(Rom().ErrTrace.Detail, c.detail);
+        }
         if (!c.text.isEmpty()) {
             EXPECT_EQ(Rom().ErrText, c.text);
         } else {
             EXPECT_TRUE(Rom().ErrText.endsWith(")")) << Rom().ErrText.toStdString();
+            if (c.trace.startsWith("/readRecData")) {
+                EXPECT_TRUE(Rom().ErrText.contains(", line 2(")) << Rom().ErrText.toStdString();
+            }
         }
         // A refused source leaves no image behind, never the old one.
         if (!c.trace.contains("chkSfmtFile")) {

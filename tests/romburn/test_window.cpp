@@ -20,9 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -44,6 +48,44 @@ void WhenSettingsShown(std::function<void(frmSetting2*)> act, int tries = 200) {
         if (tries > 0)
             WhenSettingsShown(act, tries - 1);
     });
+}
+
+// The border a window manager is asked to give a window: title-bar buttons
+// from the window's flags, and no resizing or maximising because its
+// smallest and largest sizes agree. Under an X server the window's own
+// properties are read back as the window manager sees them.
+void ExpectFixedBorder(QWidget* w, bool minimiseBox) {
+    const Qt::WindowFlags f = w->windowFlags();
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint) << "buttons other than those asked for";
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), minimiseBox);
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(f & Qt::WindowTitleHint);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_EQ(w->size(), w->minimumSize());
+    // Centred on the screen, whether or not its owner is shown (the frame's
+    // corner is placed, the window manager adds the frame around it).
+    const QRect free = w->screen()->availableGeometry();
+    const QPoint centre = w->pos() + QPoint(w->width() / 2, w->height() / 2);
+    EXPECT_LE((centre - free.center()).manhattanLength(), 2)
+        << w->metaObject()->className() << " at " << w->x() << "," << w->y();
+    const QString xprop = QStandardPaths::findExecutable("xprop");
+    if (QGuiApplication::platformName() != "xcb" || xprop.isEmpty())
+        return;
+    QProcess p;
+    p.start(xprop, {"-id", QString::number(w->winId()), "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression(R"(_MOTIF_WM_HINTS\S* = (\w+), (\w+), (\w+))").match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const uint functions = m.captured(2).toUInt(nullptr, 16), decorations = m.captured(3).toUInt(nullptr, 16);
+    EXPECT_FALSE(functions & 0x10) << "maximise offered: " << out.toStdString();
+    EXPECT_FALSE(decorations & 0x40) << "maximise box: " << out.toStdString();
+    EXPECT_EQ(bool(decorations & 0x20), minimiseBox) << out.toStdString();
+    const QString size = QStringLiteral("%1 by %2").arg(w->width()).arg(w->height());
+    EXPECT_TRUE(out.contains("minimum size: " + size) && out.contains("maximum size: " + size))
+        << out.toStdString();
 }
 
 class RomburnWindow : public ::testing::Test {
@@ -160,18 +202,35 @@ TEST_F(RomburnWindow, WholeBootDownloadWithConfirmationsAndReport) {
     ASSERT_EQ(w.filePath->selectedItems().size(), 1);
     EXPECT_EQ(w.stsPanel[0]->text(), "app.mot");
     // Window events run between exchanges: look at the window meanwhile.
-    bool sawDisabled = false, sawProgress = false;
+    // Closing the progress window or the main window from the window
+    // manager meanwhile is refused: the download goes on to its end.
+    w.show();
+    bool sawDisabled = false, sawProgress = false, triedClose = false;
+    bool progressStayed = false, mainStayed = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         sawDisabled |= !w.isEnabled() && !w.cmdGoQ4T->isEnabled();
-        for (auto* p : w.findChildren<frmState*>())
+        for (auto* p : w.findChildren<frmState*>()) {
             sawProgress |= p->isVisible() && !p->isEnabled();
+            if (p->isVisible() && !triedClose && p->windowHandle()) {
+                triedClose = true;
+                EXPECT_FALSE(p->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
+                                                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+                p->windowHandle()->close();
+                progressStayed = p->isVisible();
+                w.windowHandle()->close();
+                mainStayed = w.isVisible();
+            }
+        }
     });
     probe.start(1);
     w.cmdGoQ4T->click();
     probe.stop();
     EXPECT_TRUE(sawDisabled);
     EXPECT_TRUE(sawProgress);
+    ASSERT_TRUE(triedClose);
+    EXPECT_TRUE(progressStayed);
+    EXPECT_TRUE(mainStayed);
     ASSERT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(boxes.shown[0].body,
               ResText(726) + CrLf + ResText(705) + CrLf + CrLf + "   " + ResText(727) + "APP.MOT");
@@ -186,6 +245,33 @@ TEST_F(RomburnWindow, WholeBootDownloadWithConfirmationsAndReport) {
     EXPECT_TRUE(w.mnuFileMRU[0]->isVisible());
     EXPECT_EQ(w.mnuFileMRU[1]->text(), media + "app.mot");
     EXPECT_EQ(MruList(), QStringList{media + "app.mot"});
+    // Idle again, the window closes as ever.
+    boxes.Answer(MsgResult::Yes);
+    w.windowHandle()->close();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(RomburnWindow, DamagedRecordIsNamedInTheResultBox) {
+    PreStore();
+    auto& t = Sim(flashsim::Mode::Program);
+    QList<QByteArray> lines = rbtest::ReadFile(media + "app.mot").split('\n');
+    QByteArray& line = lines[40];
+    line[line.size() - 2] = line[line.size() - 2] == '0' ? '1' : '0';  // the record's sum
+    rbtest::WriteFile(media + "bad.mot", lines.join('\n'));
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    w.optMode[1]->click();
+    w.txtPath->setText(media + "bad.mot");
+    w.cmdGoQ4T->click();
+    // The Part's text 745 named neither the damage nor the line; the box
+    // now says the record sum is wrong on line 41. Nothing was sent, so
+    // there is no software-erased warning.
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[2].body, ResText(740) + CrLf + "(" + ResText(738) + "41)" + CrLf + ResText(747) + CrLf +
+                                       CrLf + ResText(730));
+    EXPECT_EQ(boxes.shown[2].title, ResText(602));
+    EXPECT_EQ(t.BytesReceived(), 0u);
+    EXPECT_TRUE(w.isEnabled());
 }
 
 TEST_F(RomburnWindow, FailedProgramModeDownloadWarnsSoftwareErased) {
@@ -379,6 +465,49 @@ TEST_F(RomburnWindow, VersionWindowNamesInformationFile) {
     EXPECT_TRUE(ver.startsWith("Ver ")) << ver.toStdString();
 }
 
+TEST_F(RomburnWindow, WindowsHaveFixedBordersAndOpenCentred) {
+    Sim(flashsim::Mode::Boot);
+    // The settings asked for at the first start, before the main window shows.
+    bool settingsSeen = false;
+    WhenSettingsShown([&](frmSetting2* d) {
+        settingsSeen = true;
+        ExpectFixedBorder(d, false);
+        d->cboPortNo->setCurrentIndex(0);
+        d->txtPath->setText(media + "fw.inf");
+        d->cmdGo->click();
+    });
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    ASSERT_TRUE(settingsSeen);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ExpectFixedBorder(&w, true);
+    EXPECT_FALSE(w.windowIcon().isNull());
+    // The version window shows the program's icon.
+    bool versionSeen = false;
+    QTimer::singleShot(50, [&] {
+        if (auto* v = qobject_cast<frmVer*>(QApplication::activeModalWidget())) {
+            versionSeen = true;
+            ExpectFixedBorder(v, false);
+            EXPECT_FALSE(v->Image1->pixmap().isNull());
+            v->cmdOK->click();
+        }
+    });
+    w.mnuVerInfo->trigger();
+    EXPECT_TRUE(versionSeen);
+    // From the menu the settings dialog is the same.
+    settingsSeen = false;
+    WhenSettingsShown([&](frmSetting2* d) {
+        settingsSeen = true;
+        ExpectFixedBorder(d, false);
+        d->CmdCancel->click();
+    });
+    w.mnuFileSetCom->trigger();
+    EXPECT_TRUE(settingsSeen);
+    boxes.Answer(MsgResult::Yes);
+    w.close();
+}
+
 TEST_F(RomburnWindow, RecentFilesKeepFourNewestFirst) {
     PreStore();
     Sim(flashsim::Mode::Boot);
@@ -530,7 +659,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless unless a display server is asked for (the border test under X).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     int rc = 0;
     QSet<QString> workers;
     {

@@ -23,14 +23,15 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
     } cases[] = {
         {10, 0, 19, '0', '0', 0x0000}, // block setting, hexadecimal
         {10, 0, 2, '0', '0', 0x010C}, // gain adjustment mode
-        {10, 0, 7, '1', '2', 337},    // 33.7 ms, one decimal
+        {10, 0, 7, '1', '0', 0},      // position command filter, whole ms
+        {10, 0, 0, '1', '0', 34},     // speed integral time, whole ms
         {10, 0, 9, '1', '0', 4500},   // whole number
         {10, 0, 28, '1', '2', 3000},  // 300.0 %
         {11, 0, 8, '0', '0', 0x010C}, // the family's own numbering
         {14, 0, 9, '1', '2', 70},     // inertia ratio 7.0
         {12, 0, 0x0B, '1', '0', 0},   // unit: axis 2 station (no second axis)
         {12, 0, 0, '0', '0', 0x0000}, // unit function selection
-        {12, 1, 7, '1', '2', 337},    // an axis of the unit
+        {12, 1, 28, '1', '2', 3000},  // an axis of the unit
     };
     for (const Case& c : cases) {
         sim::AmpOptions o = Shipped(c.type);
@@ -51,8 +52,35 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
     EXPECT_FALSE(unit.GetItem(0, 1, it)) << "no generic item hides parameter 1";
     sim::AmpSim old(Shipped(1));
     EXPECT_TRUE(old.GetItem(0, 1, it)) << "the older types keep their items";
-    EXPECT_TRUE(old.GetParam(0, 47, it));
-    EXPECT_FALSE(old.GetParam(0, 48, it));
+    EXPECT_TRUE(old.GetParam(0, 79, it));
+    EXPECT_FALSE(old.GetParam(0, 80, it));
+}
+
+// The older types describe a parameter by one record per class or control
+// mode: the amplifier holds the one of its own class (its parameter flag)
+// and mode (parameter 2, last digit 0: speed control).
+TEST(AmpSimParams, OlderTypesTakeTheRecordOfTheirClassAndMode) {
+    struct Case {
+        int type, flag, param;
+        char f1;
+        quint32 raw;
+    } cases[] = {
+        {1, 0, 5, '1', 823}, // speed loop gain, class N
+        {1, 1, 5, '1', 400}, // class S
+        {1, 1, 6, '1', 817}, // the parameter after the pair
+        {3, 0, 4, '1', 35},  // class N, position control (the shipped mode)
+        {3, 1, 4, '1', 25},  // class S, position control
+        {3, 0, 2, '0', 1},   // the control mode itself
+    };
+    for (const Case& c : cases) {
+        sim::AmpOptions o = Shipped(c.type);
+        o.paraFlag = c.flag;
+        sim::AmpSim amp(o);
+        sim::Item it;
+        ASSERT_TRUE(amp.GetParam(0, c.param, it)) << c.type << " " << c.param;
+        EXPECT_EQ(it.f1, c.f1) << c.type << " flag " << c.flag << " parameter " << c.param;
+        EXPECT_EQ(it.raw, c.raw) << c.type << " flag " << c.flag << " parameter " << c.param;
+    }
 }
 
 TEST(AmpSimParams, OperationEndBitFromBitPositions) {

@@ -92,7 +92,7 @@ QString WorkFolder() {
     if (w.isEmpty()) {
         w = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
         // A program run from its source folder keeps its files one level up.
-        if (w.endsWith("/src"))
+        if (w.endsWith("/src", Qt::CaseInsensitive))
             w.chop(3);
         // An installed program's folder is not the user's to write in: the
         // temporary images and copies go to the per-user data folder then.

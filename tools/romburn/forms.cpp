@@ -1,11 +1,18 @@
 #include "tools/romburn/forms.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -31,6 +38,51 @@ MsgResult QtPresenter::Show(const QString& body, const QString& title, MsgIcon i
     case QMessageBox::No: return MsgResult::No;
     default: return MsgResult::Ok;
     }
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int side : {16, 32, 48, 64}) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(side / 64.0, side / 64.0);
+        // Pins on both sides of the chip.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xA0, 0xA0, 0xA8));
+        for (int i = 0; i < 5; ++i) {
+            p.drawRect(4, 12 + 9 * i, 8, 4);
+            p.drawRect(52, 12 + 9 * i, 8, 4);
+        }
+        p.setBrush(QColor(0x00, 0x00, 0x80));
+        p.drawRoundedRect(QRectF(10, 6, 44, 52), 4, 4);
+        // The firmware going down into it.
+        QPainterPath arrow;
+        arrow.moveTo(26, 14);
+        arrow.lineTo(38, 14);
+        arrow.lineTo(38, 30);
+        arrow.lineTo(46, 30);
+        arrow.lineTo(32, 48);
+        arrow.lineTo(18, 30);
+        arrow.lineTo(26, 30);
+        arrow.closeSubpath();
+        p.setBrush(QColor(0xFF, 0xD7, 0x00));
+        p.drawPath(arrow);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+void CentreOnScreen(QWidget* w) {
+    if (QLayout* l = w->layout())
+        l->activate();
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    w->move(free.center() - QPoint(w->width() / 2, w->height() / 2));
 }
 
 void InstallFontSubstitutes() {
@@ -65,8 +117,7 @@ void SetCaptions(QLabel* label, const QString& text, const QString& family, int 
 
 // ---- progress window ----
 
-frmState::frmState(QWidget* parentFrm)
-    : QDialog(parentFrm, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+frmState::frmState(QWidget* parentFrm) : QDialog(parentFrm, ProgressFlags) {
     setWindowTitle(ResText(250));
     lblState = new QLabel(this);
     lblState->setAlignment(Qt::AlignCenter);
@@ -85,11 +136,12 @@ frmState::frmState(QWidget* parentFrm)
         shpCnt << s;
     }
     lblPer2 = new QLabel(pnlBk2);
-    lblPer2->setStyleSheet("color: yellow; font-weight: bold; background: transparent;");
+    lblPer2->setStyleSheet("color: yellow; background: transparent;");
     lblPer2->setAlignment(Qt::AlignCenter);
     lblPer2->setGeometry(0, 0, pnlBk2->width(), pnlBk2->height());
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(lblState);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+    lay->addWidget(lblState, 0, Qt::AlignHCenter);
     lay->addWidget(lblMsg);
     lay->addWidget(pnlBk2);
     SetFormFont(this, ResText(2));
@@ -97,7 +149,17 @@ frmState::frmState(QWidget* parentFrm)
     sf.setFamily(ResText(3));
     sf.setPointSize(12);
     lblState->setFont(sf);
+    QFont mf = lblMsg->font();
+    mf.setBold(true);
+    mf.setPointSize(10);
+    lblMsg->setFont(mf);
+    QFont pf = lblPer2->font();
+    pf.setBold(true);
+    pf.setPointSizeF(13.5);
+    lblPer2->setFont(pf);
 }
+
+void frmState::closeEvent(QCloseEvent* e) { e->ignore(); }
 
 bool frmState::setIni(double maxCnt, const QString& state, const QString& title) {
     if (!(maxCnt > 0))
@@ -111,6 +173,8 @@ bool frmState::setIni(double maxCnt, const QString& state, const QString& title)
     if (!title.isEmpty())
         setWindowTitle(title);
     lblPer2->clear();
+    if (!isVisible())
+        CentreOnScreen(this);
     show();
     // It shows progress only; the user cannot act on it.
     setEnabled(false);
@@ -145,21 +209,37 @@ bool frmState::setCnt(double nowCnt, const QString& msg) {
 
 // ---- version window ----
 
-frmVer::frmVer(QWidget* parent) : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+frmVer::frmVer(QWidget* parent) : QDialog(parent, DialogFlags) {
     setWindowTitle(ResText(300));
+    setWindowIcon(ProgramIcon());
+    Image1 = new QLabel(this);
+    Image1->setPixmap(ProgramIcon().pixmap(48, 48));
+    Image1->setFixedSize(48, 48);
+    Image1->setScaledContents(true);
     lblTitle = new QLabel(this);
+    lblTitle->setAlignment(Qt::AlignCenter);
     lblVer = new QLabel(this);
     lblVer->setAlignment(Qt::AlignRight);
     lblInf = new QLabel(this);
+    lblInf->setAlignment(Qt::AlignCenter);
     lblCom = new QLabel(this);
     cmdOK = new QPushButton("OK", this);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     auto* lay = new QVBoxLayout(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblTitle, lblVer, lblInf, rule, lblCom, cmdOK})
-        lay->addWidget(w);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+    auto* head = new QHBoxLayout;
+    head->addWidget(Image1, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(lblTitle, 0, Qt::AlignHCenter);
+    texts->addWidget(lblVer);
+    texts->addWidget(lblInf, 0, Qt::AlignHCenter);
+    head->addLayout(texts, 1);
+    lay->addLayout(head);
+    lay->addWidget(rule);
+    lay->addWidget(lblCom);
+    lay->addWidget(cmdOK, 0, Qt::AlignRight);
     SetFormFont(this, ResText(2));
     SetCaptions(lblTitle, ResText(1), ResText(3), 16, 4260);
     QString name;
@@ -174,6 +254,7 @@ frmVer::frmVer(QWidget* parent) : QDialog(parent) {
     lblVer->setFont(vf);
     lblCom->setText("Halverston servo amplifier firmware tool\nfor commissioning engineers");
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    CentreOnScreen(this);
 }
 
 } // namespace romburn

@@ -34,9 +34,8 @@ bool SameFolder(const QString& a, const QString& b) {
 }
 } // namespace
 
-frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent) : QDialog(parent), comSV_(comSV) {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent)
+    : QDialog(parent, DialogFlags), comSV_(comSV) {
     setWindowTitle(ResText(200));
     Frame1 = new QGroupBox(ResText(201), this);
     Frame2 = new QGroupBox(ResText(202), this);
@@ -67,6 +66,7 @@ frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent) : QDialog
     buttons->addWidget(cmdGo);
     buttons->addWidget(CmdCancel);
     auto* lay = new QVBoxLayout(this);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
     lay->addWidget(Frame1);
     lay->addWidget(Frame2);
     lay->addLayout(buttons);
@@ -77,6 +77,9 @@ frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent) : QDialog
     cboPortNo->setCurrentIndex(s.ComPortNo >= 1 && s.ComPortNo <= 10 ? s.ComPortNo - 1 : -1);
     txtPath->setText(s.InfPath);
     txtPath->setMinimumWidth(320);
+    // On the screen's middle even when the main window is not shown yet
+    // (the settings asked for at start-up).
+    CentreOnScreen(this);
 
     connect(cmdGo, &QPushButton::clicked, this, &frmSetting2::cmdGo_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -30,8 +30,8 @@ QString WithSlash(const QString& p) { return p.endsWith('/') ? p : p + '/'; }
 
 frmSvDwLd::frmSvDwLd() {
     setObjectName("frmSvDwLd");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(MainWindowFlags);
+    setWindowIcon(ProgramIcon());
     auto* central = new QWidget(this);
     setCentralWidget(central);
     fraPath = new QGroupBox(central);
@@ -184,10 +184,19 @@ bool frmSvDwLd::Form_Load() {
     SetFormFont(this, ResText(2));
     MruLoad();
     s.RecvTimeout = 5000;
+    // A fixed border: the window keeps the size its controls ask for.
+    setFixedSize(sizeHint());
+    CentreOnScreen(this);
     return true;
 }
 
 void frmSvDwLd::closeEvent(QCloseEvent* e) {
+    // The window manager still offers to close a disabled window: a
+    // download is never cut off that way.
+    if (downloading_) {
+        e->ignore();
+        return;
+    }
     if (ended_) {
         e->accept();
         return;
@@ -306,6 +315,7 @@ void frmSvDwLd::mnuFileMRU_Click(int index) {
 // ---- download ----
 
 void frmSvDwLd::setEnabledAll(bool enabled) {
+    downloading_ = !enabled;
     menuBar()->setEnabled(enabled);
     centralWidget()->setEnabled(enabled);
     setEnabled(enabled);

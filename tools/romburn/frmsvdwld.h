@@ -77,6 +77,7 @@ private:
     QString folder_;
     QString pattern_ = "*.mot";
     bool following_ = false;
+    bool downloading_ = false;
     bool ended_ = false;
 };
 

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Romburn");
     QApplication::setOrganizationName("Halverston");
     QApplication::setApplicationVersion("1.0.0");
+    QApplication::setWindowIcon(romburn::ProgramIcon());
     romburn::QtPresenter presenter;
     romburn::SetPresenter(&presenter);
     romburn::frmSvDwLd w;

@@ -1,13 +1,14 @@
 #include "tools/romburn/sfmt.h"
 
+#include "platform/filesave.h"
 #include "tools/romburn/common.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace romburn {
 
@@ -77,14 +78,11 @@ QString LayoutFault() {
 }
 
 void WriteImage(const Image& image, const QString& path) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (f.error() == QFileDevice::OpenError || f.error() == QFileDevice::PermissionsError)
-            throw RunFail{"Permission denied", 70};
-        throw rt::PathAccess();
-    }
-    if (f.write(image.bytes) != image.bytes.size() || !f.commit())
-        throw rt::PathAccess("Path/File access error: " + f.errorString());
+    const platform::FileResult r = platform::SaveFile(path, image.bytes);
+    if (r.number == 70)
+        throw RunFail{"Permission denied", 70};
+    if (!r.Ok())
+        throw rt::PathAccess("Path/File access error: " + r.text);
 }
 
 // Conversion failure text of makeMap and makeMap2.
@@ -180,13 +178,18 @@ bool makeBuff(Image& image, qint64 count) {
     try {
         if (image.base != 0)
             throw rt::Subscript("Subscript out of range: image starts at " + Hex(image.base));
-        if (image.bytes.size() >= count && image.bytes.size() > 1)
+        if (image.bytes.size() >= count)
             return true;
         const qint64 size = (count + 32767) / 32768 * 32768;
         if (size > MaxImageBytes)
             throw rt::OutOfMemory("Out of memory: address " + Hex(uint32_t(count - 1)));
-        image.bytes.fill(char(0xFF), size);
+        // Only the new bytes are 0xFF: what was converted so far stays.
+        image.bytes.append(size - image.bytes.size(), char(0xFF));
         return true;
+    } catch (const std::bad_alloc&) {
+        Rom().ErrText = rt::OutOfMemory().Text();
+        ErrAdd("makeBuff/ON ERROR", "", Rom().ErrText);
+        return false;
     } catch (const RunFail& e) {
         Rom().ErrText = e.Text();
         ErrAdd("makeBuff/ON ERROR", "", Rom().ErrText);
@@ -196,10 +199,13 @@ bool makeBuff(Image& image, qint64 count) {
 
 bool readRecData(const QString& line, Image& image, qint64& last, int lineNo) {
     last = -1;
+    const QString lineDetail = lineNo ? "LINE:" + QString::number(lineNo) : QString();
+    // The user is told where in the file the refused record stands.
+    const QString where = lineNo ? CrLf + "(" + ResText(738) + QString::number(lineNo) + ")" : QString();
     const QChar s = line.isEmpty() ? QChar() : line[0];
     if (s != 'S' && s != 's') {
-        Rom().ErrText = ResText(744);
-        ErrAdd("readRecData/" + ResText(506), lineNo ? "LINE:" + QString::number(lineNo) : "", ResText(508));
+        Rom().ErrText = ResText(744) + where;
+        ErrAdd("readRecData/" + ResText(506), lineDetail, ResText(508));
         return false;
     }
     const QString type = line.mid(1, 1);
@@ -207,23 +213,24 @@ bool readRecData(const QString& line, Image& image, qint64& last, int lineNo) {
     if (type == "1" || type == "2" || type == "3")
         addrDigits = 2 + 2 * type.toInt();
     else if (s != 'S' || !(type == "0" || type == "7" || type == "8" || type == "9")) {
-        Rom().ErrText = ResText(745);
-        ErrAdd("readRecData/" + ResText(507), lineNo ? "LINE:" + QString::number(lineNo) : "", ResText(509));
+        Rom().ErrText = ResText(745) + where;
+        ErrAdd("readRecData/" + ResText(507), lineDetail, ResText(509));
         return false;
     }
     try {
+        const QString at = lineNo ? ", line " + QString::number(lineNo) : QString();
         // Count, address, data and sum as bytes; the sum makes them all 0xFF.
         const QString body = line.mid(2);
         const int minDigits = 2 + (addrDigits ? addrDigits : 4) + 2;
         if (body.size() < minDigits)
-            throw rt::Subscript("Subscript out of range: record too short");
+            throw rt::Subscript("Subscript out of range: record too short" + at);
         QByteArray raw;
         raw.reserve(body.size() / 2);
         for (int i = 0; i + 1 < body.size(); i += 2) {
             bool ok = false;
             const uint v = body.mid(i, 2).toUInt(&ok, 16);
             if (!ok || body[i] == '+' || body[i] == '-' || body[i + 1] == '+' || body[i + 1] == '-')
-                throw rt::TypeMismatch("Type mismatch: \"" + body.mid(i, 2) + "\"");
+                throw rt::TypeMismatch("Type mismatch: \"" + body.mid(i, 2) + "\"" + at);
             raw.append(char(v));
         }
         uint sum = 0;
@@ -232,10 +239,10 @@ bool readRecData(const QString& line, Image& image, qint64& last, int lineNo) {
         const bool countOk = body.size() % 2 == 0 && uchar(raw[0]) == raw.size() - 1;
         if (!countOk || (sum & 0xFF) != 0xFF) {
             // A damaged record is refused: its bytes would go into the flash.
-            Rom().ErrText = ResText(745);
+            // The message says which check failed and on which line.
+            Rom().ErrText = ResText(countOk ? 740 : 739) + where + CrLf + ResText(747);
             const QString what = countOk ? "SUM:" + Hex(uchar(raw.back())) : "COUNT:" + Hex(uchar(raw[0]));
-            ErrAdd("readRecData/" + ResText(507),
-                   (lineNo ? "LINE:" + QString::number(lineNo) + " " : QString()) + what, ResText(509));
+            ErrAdd("readRecData/" + ResText(507), (lineNo ? lineDetail + " " : QString()) + what, ResText(509));
             return false;
         }
         if (!addrDigits)
@@ -322,7 +329,7 @@ bool makeMap2(const QString& source, const QString& imagePath, const QString& in
         const qint64 span = qint64(s.UserAreaEnd) - s.UserAreaStart + 1;
         if (span > MaxImageBytes)
             throw rt::OutOfMemory();
-        image.bytes.fill(char(0xFF), span);
+        image.bytes = QByteArray(span, char(0xFF));
         qint64 highest = s.UserAreaStart;
         if (!FeedLines(SplitLines(ReadFileBytes(source)), image, highest, nullptr))
             return false;
