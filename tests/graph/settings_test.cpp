@@ -162,6 +162,33 @@ TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
 }
 
+// The amplifier's channel count and channel code take hexadecimal digits
+// only: a sign would name an entry before the tables.
+TEST_F(GraphTables, AmplifierCountOrCodeWithASignIsRefused) {
+    const struct {
+        int before; // good answers before the damaged one
+        QByteArray data;
+    } cases[] = {{0, "-001"}, {1, "00-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.constData());
+        graph::graph2_frm* w = OpenWith({0x0A});
+        // The code file names "-1", so only the reader stands in the way.
+        folder.Write("anainf2.dat", QByteArray("-1 Bad").leftJustified(39, ' ') + "\r\n");
+        graph::Graph().AnaChTbl[5].ChName = "kept";
+        if (c.before > 0)
+            Amp().PushFault({}, c.before);
+        Amp().PushFault({sim::FaultKind::Data, 'A', 0, c.data});
+        EXPECT_FALSE(w->GraphInfoRead());
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        if (!boxes.shown.isEmpty()) {
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(":13")) << boxes.shown[0].text.toStdString();
+        }
+        EXPECT_EQ(graph::Graph().AnaChTbl[5].ChName, "kept");
+        boxes.shown.clear();
+        TearDown();
+    }
+}
+
 TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {
     // Channel codes 0, 1, 7 at data numbers 11h, 12h, 13h.
     const struct {
