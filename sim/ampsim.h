@@ -249,6 +249,9 @@ public:
     // What the PC's test pages would send: the forced signal word ("A1"),
     // the speed and acceleration time ("A0").
     void SetTestSignal(int station, quint32 word);
+    // The same word to several stations at one instant of the amplifier's
+    // clock, however long stepping the machines to it takes.
+    void SetTestSignals(const std::vector<int>& stations, quint32 word);
     void SetTestSpeed(int station, int speed, qint64 accTime);
     TestOp TestState(int station); // advanced to now
     // Alarm history (ampsim_alarmhis.cpp): its entries, newest first, and
@@ -409,6 +412,7 @@ private:
     int opEndBit_ = 10;
     std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
     double real0_ = 0;          // real time at construction, s
+    double pinned_ = -1;        // the amplifier's clock held at one instant, -1: running
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
     long long machTick_ = 0;    // control periods stepped so far
     long long lineTrigTick_ = -1; // when the last own trigger of any axis fell
