@@ -5,8 +5,10 @@
 
 #include "devassign/palette.h"
 #include "files/parafile.h"
+#include "gainsearch/gsforms.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
+#include "link/gainprep.h"
 #include "link/startup.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/formtable.h"
@@ -16,7 +18,7 @@
 #include "program/prgforms.h"
 #include "testop/jogope.h"
 #include "testop/posope.h"
-#include "tuning/tunman.h"
+#include "tuning/tunforms.h"
 
 #include <QAction>
 
@@ -32,10 +34,13 @@ void RegisterFeatureForms() {
     FormTableSet(QStringLiteral("graph2_frm"), FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
     FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
     FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
-    FormTableSet(QStringLiteral("tunman1_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman1(); }});
-    FormTableSet(QStringLiteral("tunman2_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman2(); }});
+    tuning::RegisterTuningForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
+    gainsearch::RegisterGainSearchForms();
+    // The amplifier check at the end of the gain-search wizard opens the
+    // first start page.
+    sslink::GainHooks().ShowStartPage = [] { FormShow(QStringLiteral("bfgainsearch1_frm")); };
 
     // The graph window's ties to the main window's menus.
     graph::Hooks().AnalyserItemEnable = [](bool on) {

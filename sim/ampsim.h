@@ -2,8 +2,10 @@
 // The simulated amplifier: answers the link's frames on a pseudo-terminal
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
+#include "sim/ampsim_gainsearch.h"
 #include "sim/ampsim_monitor.h"
 #include "sim/ampsim_testop.h"
+#include "sim/ampsim_tuning.h"
 #include "sim/machinesim/servo_axis.h"
 #include "sim/stallmeter.h"
 
@@ -264,6 +266,22 @@ public:
     // Point table of a served station (ampsim_pointtbl.cpp).
     PointTable Points(int station) const;
     void SetPoints(int station, const PointTable& t);
+    // Tuning items (ampsim_tuning.cpp): the machine a station drives (its
+    // load inertia ratio is what auto-tuning mode 1 estimates) and the
+    // tuning items with their ranges.
+    void SetMachine(int station, const machinesim::TwoInertia& m);
+    TunItems TuningItems() const;
+
+    // Gain search (ampsim_gainsearch.cpp): how long a started trial answers
+    // busy, the trials run so far, an alarm the station raises when a
+    // request of command `cmd` whose data starts with `dataPrefix` arrives
+    // (the reply to it already tells of it), and the servo-on signal of the
+    // output word "12"/"20".
+    void SetTrialBusyPolls(int station, int polls);
+    GainTrials Trials(int station) const;
+    void AlarmOnRequest(int station, const QByteArray& cmd, const QByteArray& dataPrefix,
+                        int alarmNo);
+    void SetServoOn(int station, bool on);
 
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
@@ -313,6 +331,14 @@ private:
         PrgMemory prg;
         std::vector<HistEntry> history;
         PointTable ptb;
+        GainTrials trials;
+        bool servoOn = true;
+        struct AlarmTrigger {
+            QByteArray cmd, prefix;
+            int alarm;
+        };
+        std::vector<AlarmTrigger> alarmOn;
+        TunStation tun;
         // The motor and machine the test operation moves (ampsim_graph.cpp).
         machinesim::ServoAxis axis;
         double axisCmd = 0; // its speed command at the machine time, r/min
@@ -385,6 +411,14 @@ private:
     Reply PtbStatus(Station& st, const QByteArray& data);
     Reply PtbRead(Station& st, const QByteArray& cmd, const QByteArray& data);
     Reply PtbWrite(Station& st, const QByteArray& cmd, const QByteArray& data);
+    Reply TrialCmd(Station& st, const QByteArray& data);
+    Reply TrialRead(Station& st, const QByteArray& data);
+    Reply EncoderOrIdentify(Station& st, const QByteArray& data);
+    void RunTrialNow(Station& st);
+    void CheckAlarmTriggers(Station& st, const QByteArray& cmd, const QByteArray& data);
+    void TunSeed(int stationNo, Station& st);
+    char TunCheckWrite(Station& st, const QByteArray& data);
+    void TunBeforeRead(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);
@@ -410,6 +444,7 @@ private:
     StallMeter stall_;
     bool jStatus_ = false;
     int opEndBit_ = 10;
+    TunItems tunItems_;
     std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
     double real0_ = 0;          // real time at construction, s
     double pinned_ = -1;        // the amplifier's clock held at one instant, -1: running

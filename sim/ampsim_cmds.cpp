@@ -105,6 +105,8 @@ void AmpSim::Seed(int stationNo, Station& st) {
             st.params[0x0A + k] = {'1', '0', quint32(k < int(axes.size()) ? axes[size_t(k)] : 0)};
     }
     SeedDevAssign(stationNo, st);
+    if (defined)
+        TunSeed(stationNo, st);
 }
 
 AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data) {
@@ -115,7 +117,7 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"03", &AmpSim::AlarmRead},  {"83", &AmpSim::AlarmReset}, {"93", &AmpSim::BlockWrite},
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
         {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
-        {"02", &AmpSim::Identify},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
+        {"02", &AmpSim::EncoderOrIdentify}, {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
         {"1F", &AmpSim::AnaIdentify}, {"90", &AmpSim::TestEntryCmd},
         {"AD", &AmpSim::AnaSettingCmd}, {"2D", &AmpSim::AnaStatusCmd}, {"2E", &AmpSim::AnaSampleCmd},
         {"09", &AmpSim::MoniRead},   {"89", &AmpSim::MoniClear},  {"0D", &AmpSim::ParamErrItem},
@@ -127,7 +129,9 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"33", &AmpSim::HistRead},   {"B3", &AmpSim::HistClear},
         {"19", &AmpSim::PrgRead},    {"99", &AmpSim::PrgWrite},   {"1B", &AmpSim::PrgArgMin},
         {"1C", &AmpSim::PrgArgMax},  {"1D", &AmpSim::PrgWriteStatus}, {"1E", &AmpSim::PrgRegCount},
+        {"AC", &AmpSim::TrialCmd},   {"2C", &AmpSim::TrialRead},
     };
+    CheckAlarmTriggers(st, cmd, data);
     auto h = table.find(cmd);
     if (h == table.end() && cmd.size() == 2 && (cmd[0] == '5' || (cmd[0] == 'D' && cmd[1] != '0')))
         return PtbCmd(st, cmd, data); // point table "50"-"57", "D1"-"D6"
@@ -145,8 +149,11 @@ AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
     // gain-search check reads the parameter-block setting so); on the older
     // types their own data items 01 to 06 come first.
     QByteArray out;
-    if (!ReadStore(st.items, data, out) && !ReadStore(st.params, data, out))
-        return {'C', {}};
+    if (!ReadStore(st.items, data, out)) {
+        TunBeforeRead(st, data);
+        if (!ReadStore(st.params, data, out))
+            return {'C', {}};
+    }
     return {'A', out};
 }
 
@@ -155,8 +162,12 @@ AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
     if (data.size() != 10)
         return {'D', {}};
     const char r = WriteStore(st.items, data);
-    if (r == 'C' && !OldType(opt_.ampType))
+    if (r == 'C' && !OldType(opt_.ampType)) {
+        // Tuning items take only values within their ranges.
+        if (IsHex(data) && TunCheckWrite(st, data) != 'A')
+            return {'D', {}};
         return {WriteStore(st.params, data), {}};
+    }
     return {r, {}};
 }
 
