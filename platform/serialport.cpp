@@ -9,6 +9,8 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
@@ -274,10 +276,19 @@ QByteArray SerialPort::read(int n) {
     return port_->read(n);
 }
 
+namespace {
+std::atomic<qint64> g_sent{0};
+} // namespace
+
+qint64 SerialPort::SentTotal() { return g_sent; }
+
 bool SerialPort::write(const QByteArray& bytes, int timeoutMs) {
     if (!port_->isOpen())
         return false;
-    if (port_->write(bytes) != bytes.size())
+    const qint64 n = port_->write(bytes);
+    if (n > 0)
+        g_sent += n;
+    if (n != bytes.size())
         return false;
     QDeadlineTimer deadline(timeoutMs);
     while (port_->bytesToWrite() > 0) {

@@ -70,6 +70,9 @@ class SerialPort : public QObject {
     QByteArray read(int n);
     // Writes and waits until the bytes have left (at most `timeoutMs`).
     bool write(const QByteArray& bytes, int timeoutMs = 5000);
+    // Bytes all ports of this process have handed to their devices so far
+    // (a test clock compares it with what a simulated peer has read).
+    static qint64 SentTotal();
     // Blocks until at least `count` characters wait or `timeoutMs` passes;
     // true when they wait. Window events do not run.
     bool waitForInput(int timeoutMs, int count = 1);

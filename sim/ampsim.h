@@ -8,6 +8,7 @@
 #include "sim/ampsim_testop.h"
 #include "sim/ampsim_tuning.h"
 #include "sim/machinesim/servo_axis.h"
+#include "sim/stallmeter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -256,6 +257,9 @@ public:
     // What the PC's test pages would send: the forced signal word ("A1"),
     // the speed and acceleration time ("A0").
     void SetTestSignal(int station, quint32 word);
+    // The same word to several stations at one instant of the amplifier's
+    // clock, however long stepping the machines to it takes.
+    void SetTestSignals(const std::vector<int>& stations, quint32 word);
     void SetTestSpeed(int station, int speed, qint64 accTime);
     TestOp TestState(int station); // advanced to now
     // Alarm history (ampsim_alarmhis.cpp): its entries, newest first, and
@@ -316,6 +320,11 @@ public:
     // Blocks until every frame logged so far has been answered (or left
     // unanswered) in full, or `timeoutMs` passed.
     bool WaitIdle(int timeoutMs) const;
+    // Real seconds so far that requests waited unread on the line or were
+    // being answered, the amplifier's deliberate delays left out (see
+    // StallMeter; `sent`: the bytes the program has written so far, -1
+    // unknown). A test clock does not count them.
+    double Stalled(long long sent = -1);
 
 private:
     struct Station {
@@ -467,7 +476,7 @@ private:
     void LoadBitPositions();
     void LoadTestBits();
     void WritePaced(const QByteArray& bytes, int gapMs);
-    void WaitUntil(double t) const;
+    void WaitUntil(double t);
 
     AmpOptions opt_;
     int master_ = -1;
@@ -482,12 +491,14 @@ private:
     std::deque<Fault> faults_;
     std::vector<LogEntry> log_;
     int handled_ = 0; // frames whose answer is complete
+    StallMeter stall_;
     bool jStatus_ = false;
     int opEndBit_ = 10;
     TunItems tunItems_;
     std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
     int readyBit_ = 2;                              // field 6: ready for the next line
     double real0_ = 0;          // real time at construction, s
+    double pinned_ = -1;        // the amplifier's clock held at one instant, -1: running
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
     long long machTick_ = 0;    // control periods stepped so far
     long long lineTrigTick_ = -1; // when the last own trigger of any axis fell

@@ -356,6 +356,14 @@ void AmpSim::SetTestSignal(int station, quint32 word) {
     TestSignalCmd(stations_[station], "00" + Hex(word, 8));
 }
 
+void AmpSim::SetTestSignals(const std::vector<int>& stations, quint32 word) {
+    std::lock_guard lk(mu_);
+    pinned_ = AmpClock();
+    for (int station : stations)
+        TestSignalCmd(stations_[station], "00" + Hex(word, 8));
+    pinned_ = -1;
+}
+
 void AmpSim::SetTestSpeed(int station, int speed, qint64 accTime) {
     std::lock_guard lk(mu_);
     Station& st = stations_[station];

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <map>
+
 namespace paratest {
 
 using sslink::Sys;
@@ -260,6 +262,23 @@ TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
 }
 
+// Where each word of a PDF starts (points from the left edge; the first
+// place of a word that occurs more than once).
+std::map<QString, double> PdfWordStarts(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    std::map<QString, double> out;
+    if (!p.waitForFinished(20000))
+        return out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.emplace(m.captured(2), m.captured(1).toDouble());
+    }
+    return out;
+}
+
 TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     ASSERT_TRUE(Open(10));
     ReadAll();
@@ -291,16 +310,15 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     EXPECT_EQ(rules, (std::vector<int>{3 + 10, 3 + 21}));
     EXPECT_EQ(lines.size(), 3 + 25 + 2);
     EXPECT_TRUE(lines[3 + 2].contains("Lead blanks")) << lines[5].toStdString();
-    // Without its leading blanks the name starts where the next row's does
-    // (the gap the layout puts between the columns depends on the font).
-    const QString next = win->Cell(4, 1).trimmed();
-    ASSERT_FALSE(next.isEmpty());
-    EXPECT_EQ(lines[3 + 2].indexOf("Lead blanks"), lines[3 + 3].indexOf(next.left(8)))
-        << lines[5].toStdString() << "\n"
-        << lines[6].toStdString();
     EXPECT_TRUE(lines[3 + 3].contains("12345678"));
     EXPECT_FALSE(lines[3 + 3].contains("123456789"));
     EXPECT_EQ(win->Row(), 1);
+    // The name's leading blanks are dropped: it starts where the column's
+    // heading starts. (Blanks in the text layout depend on the font's
+    // spacing, so the words' positions are compared.)
+    const std::map<QString, double> x = PdfWordStarts(pdf);
+    ASSERT_TRUE(x.count("Lead") && x.count("Name")) << text.toStdString();
+    EXPECT_NEAR(x.at("Lead"), x.at("Name"), 0.5);
 }
 
 } // namespace paratest

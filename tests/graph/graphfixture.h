@@ -155,6 +155,9 @@ class GraphFixture : public testsupport::LinkFixture {
         Amp().SetTestSpeed(station, speed, accMs);
     }
     void Forward(int station, bool on) { Amp().SetTestSignal(station, on ? 1u << 10 : 0u); }
+    void Forward(const std::vector<int>& stations, bool on) {
+        Amp().SetTestSignals(stations, on ? 1u << 10 : 0u);
+    }
     // The window's status line shows the amplifier waiting for its trigger.
     bool WaitingForTrigger() const {
         return win && win->lblMsg->isVisible() && win->lblMsg->text() == win->MsgText[1];

@@ -565,10 +565,7 @@ TEST_F(GraphFixture, OtherAxesTakeTheTriggerAxissInstant) {
     m.TrigLevVal = 1000;
     m.TrigPos = 50;
     During([&] { return Amp().Graph(1).phase == 1 && Amp().Graph(2).phase == 1; },
-           [&] {
-               Forward(1, true);
-               Forward(2, true);
-           });
+           [&] { Forward({1, 2}, true); });
     w->BtnStart->click();
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     QStringList fields;

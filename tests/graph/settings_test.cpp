@@ -105,25 +105,35 @@ TEST_F(GraphTables, NoChannelsAndRepeatedOrMissingScaleLines) {
 }
 
 TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
+    // The amplifier offers channel 0 (in the shipped anainf2.dat) or 0Ah
+    // (not there unless a case puts it there); the message names the error.
     const struct {
         const char* file;
         QByteArray bytes;
+        int code, error;
         const char* why;
     } cases[] = {
-        {"graphAna.dat", "00 1\r\n0\r\n", "a line shorter than three characters"},
-        {"graphAna.dat", "ZZ 1\r\n", "a code that is not hexadecimal"},
-        {"anainf2.dat", QByteArray("0a ").append(QByteArray(36, ' ')).append("\r\n"),
+        {"graphAna.dat", "00 1\r\n0\r\n", 0, 5, "a line shorter than three characters"},
+        {"graphAna.dat", "ZZ 1\r\n", 0, 13, "a code that is not hexadecimal"},
+        {"graphAna.dat", "-1x", 0, 13, "a code with a sign"},
+        {"graphAna.dat", "+1 1\r\n", 0, 13, "a code with a plus sign"},
+        {"graphAna.dat", " 1 1\r\n", 0, 13, "a code with a leading blank"},
+        {"anainf2.dat", QByteArray("0a ").append(QByteArray(36, ' ')).append("\r\n"), 0x0A, 62,
          "the channel's code only in lower case"},
-        {"sigin.dat", QByteArray("SON 00\r\n").repeated(257), "a 257th signal"},
-        {"sigin.dat", "SON xx\r\n", "a bit number that is no number"},
+        {"sigin.dat", QByteArray("SON 00\r\n").repeated(257), 0, 9, "a 257th signal"},
+        {"sigin.dat", "SON xx\r\n", 0, 13, "a bit number that is no number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        graph::graph2_frm* w = OpenWith({0x0A});
+        graph::graph2_frm* w = OpenWith({c.code});
         graph::Graph().AnaChTbl[5].ChName = "kept";
         folder.Write(c.file, c.bytes);
         EXPECT_FALSE(w->GraphInfoRead());
         EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        if (!boxes.shown.isEmpty()) {
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral(":%1").arg(c.error)))
+                << boxes.shown[0].text.toStdString();
+        }
         EXPECT_EQ(graph::Graph().AnaChTbl[5].ChName, "kept");
         EXPECT_TRUE(w->ModelName.isEmpty());
         boxes.shown.clear();
@@ -134,6 +144,33 @@ TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
     QFile::remove(folder.File("anainf2.dat"));
     EXPECT_FALSE(w->GraphInfoRead());
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+}
+
+// The amplifier's channel count and channel code take hexadecimal digits
+// only: a sign would name an entry before the tables.
+TEST_F(GraphTables, AmplifierCountOrCodeWithASignIsRefused) {
+    const struct {
+        int before; // good answers before the damaged one
+        QByteArray data;
+    } cases[] = {{0, "-001"}, {1, "00-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.constData());
+        graph::graph2_frm* w = OpenWith({0x0A});
+        // The code file names "-1", so only the reader stands in the way.
+        folder.Write("anainf2.dat", QByteArray("-1 Bad").leftJustified(39, ' ') + "\r\n");
+        graph::Graph().AnaChTbl[5].ChName = "kept";
+        if (c.before > 0)
+            Amp().PushFault({}, c.before);
+        Amp().PushFault({sim::FaultKind::Data, 'A', 0, c.data});
+        EXPECT_FALSE(w->GraphInfoRead());
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        if (!boxes.shown.isEmpty()) {
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(":13")) << boxes.shown[0].text.toStdString();
+        }
+        EXPECT_EQ(graph::Graph().AnaChTbl[5].ChName, "kept");
+        boxes.shown.clear();
+        TearDown();
+    }
 }
 
 TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {

@@ -7,6 +7,7 @@
 #include "link/link.h"
 #include "link/settings.h"
 #include "link/startup.h"
+#include "testclocks.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "scriptedpresenter.h"
@@ -42,7 +43,7 @@ class Startup : public ::testing::Test {
         // No COM port of this machine may answer: each maps to a missing device.
         for (int n = 1; n <= 10; ++n)
             MapPort(n, regDir_.path() + QStringLiteral("/absent/tty%1").arg(n));
-        clock_ = std::make_unique<platform::ScaledClock>(200.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(200.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         auto record = [this](const char* name) { return [this, name] { calls << name; }; };
         MainHooks().ShowSplash = record("ShowSplash");
@@ -103,7 +104,7 @@ class Startup : public ::testing::Test {
     QStringList calls;
     QTemporaryDir regDir_;
     QString ini_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
     std::unique_ptr<sim::AmpSim> amp_;
 };
 
@@ -486,8 +487,9 @@ TEST_F(Startup, EndOfRunValuesOfTheProgramDrive) {
 TEST(SplashWait, EndsOnTheMonotonicClockAndSleepsBetweenLooks) {
     // Started just before midnight: the wait still ends after its three
     // seconds, and lets events run a bounded number of times (no spinning).
+    // The clock moves only by what the wait sleeps.
     for (double start : {1000.0, 86398.5}) {
-        platform::ScaledClock clk(10.0, start);
+        testsupport::StepClock clk(start);
         platform::ClockGuard guard(&clk);
         int looks = 0;
         MainHooks().Reset();

@@ -9,6 +9,7 @@
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
 #include "mainwinfixture.h"
+#include "testclocks.h"
 #include "platform/clock.h"
 #include "platform/filedialog.h"
 #include "platform/serialport.h"
@@ -76,7 +77,7 @@ class DispatchTest : public MainWinTest {
         o.unitStation = o.stations.front();
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
-        clock_ = std::make_unique<platform::ScaledClock>(20.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         amp_ = std::make_unique<sim::AmpSim>(o);
         QString err;
@@ -122,7 +123,7 @@ class DispatchTest : public MainWinTest {
     QWidget* Open(const QString& name) { return sslink::FormShow(name); }
 
     std::unique_ptr<sim::AmpSim> amp_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
 };
 
 } // namespace mwtest

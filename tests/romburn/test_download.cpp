@@ -1,6 +1,7 @@
 // Whole downloads through a pseudo-terminal against the simulated flash
 // loader, in every mode, and the faults it can inject.
 #include "platform/clock.h"
+#include "tests/support/testclocks.h"
 #include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
 #include "tests/romburn/support.h"
@@ -59,7 +60,7 @@ class RomburnDownload : public ::testing::Test {
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
-    platform::ScaledClock clock{20, 0};
+    testsupport::PeerClock clock{20, 0, sim};
     platform::ClockGuard guard{&clock};
     flashsim::Layout layout;
     std::unique_ptr<flashsim::FlashTarget> sim;
@@ -223,7 +224,7 @@ TEST_F(RomburnDownload, StrayByteAndEraseJunkAreIgnored) {
 
 TEST_F(RomburnDownload, BitRateMatchOnLastTryKeepsNoOldEntries) {
     // Slower than the other tests: the last try must not miss its answer.
-    platform::ScaledClock slow(8, 0);
+    testsupport::PeerClock slow(8, 0, sim);
     platform::SetClock(&slow);
     Sim(0).SetBaudMatchFrom(16);
     const bool ok = Run(0).ok;
@@ -246,7 +247,7 @@ TEST_F(RomburnDownload, NoBitRateMatchNeedsNoEraseWarning) {
 }
 
 TEST_F(RomburnDownload, SilentEraseResultTimesOutAfterAllWaits) {
-    platform::ScaledClock fast(50, 0);
+    testsupport::PeerClock fast(50, 0, sim);
     platform::SetClock(&fast);
     Sim(0).AddFault({FaultKind::Silence, Xchg::EraseResult, 1});
     const DownloadOutcome r = Run(0);

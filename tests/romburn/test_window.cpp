@@ -6,6 +6,8 @@
 #include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
 #include "tests/romburn/support.h"
+#include "tests/support/qtworkers.h"
+#include "tests/support/testclocks.h"
 #include "tools/romburn/common.h"
 #include "tools/romburn/dwnld.h"
 #include "tools/romburn/forms.h"
@@ -137,7 +139,7 @@ class RomburnWindow : public ::testing::Test {
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
-    platform::ScaledClock clock{20, 0};
+    testsupport::PeerClock clock{20, 0, sim};
     platform::ClockGuard guard{&clock};
     flashsim::Layout layout;
     std::unique_ptr<flashsim::FlashTarget> sim;
@@ -668,7 +670,14 @@ int main(int argc, char** argv) {
     // Headless unless a display server is asked for (the border test under X).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int rc = 0;
+    QSet<QString> workers;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+        workers = testsupport::QtPoolWorkers();
+    }
+    testsupport::WaitForQtPoolWorkers(workers);
+    return rc;
 }

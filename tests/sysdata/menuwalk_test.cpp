@@ -24,6 +24,7 @@
 #include "platform/serialport.h"
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
+#include "testclocks.h"
 #include "sim/ampsim.h"
 #include "sysfolder.h"
 #include "walkfixture.h"
@@ -86,7 +87,7 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
         mainwin::InstallDispatch();
         mainwin::MainWinHooksGet().EndProgram = [] {};
         sslink::Link().SysPath = folder.Path();
-        clock_ = std::make_unique<platform::ScaledClock>(20.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
@@ -174,7 +175,7 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
     testsupport::ScriptedPresenter msgs;
     QPointer<mainwin::mdimain_frm> main;
     std::unique_ptr<sim::AmpSim> amp_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
     std::vector<int> stations_;
 };
 
