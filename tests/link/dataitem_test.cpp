@@ -192,16 +192,17 @@ TEST_F(DataItem, UnitReadGoesToTheUnitStation) {
     Link().StaChar = "1";
     Sys().StaNo = 1;
     QByteArray fmt, digits;
-    EXPECT_EQ(UnitDataRead("15", "0A", fmt, digits), "1");
+    EXPECT_EQ(UnitDataRead("15", "0A", fmt, digits), "3");
     EXPECT_EQ(Sys().ReplyStation, "3");
     EXPECT_EQ(Amp().Log().at(0).station, 3);
     EXPECT_EQ(Link().StaChar, "1") << "the current station is kept";
     EXPECT_EQ(Sys().StaNo, 1);
 
     ASSERT_EQ(UnitStaListRead(), 0);
-    EXPECT_EQ(Sys().UnitStaList[0], "1");
-    EXPECT_EQ(Sys().UnitStaList[1], "5");
-    EXPECT_EQ(Sys().UnitStaList[2], "0");
+    EXPECT_EQ(Sys().UnitStaList[0], "3"); // the unit itself
+    EXPECT_EQ(Sys().UnitStaList[1], "1");
+    EXPECT_EQ(Sys().UnitStaList[2], "5");
+    EXPECT_EQ(Sys().UnitStaList[3], "0");
     EXPECT_EQ(Link().StaChar, "1");
 
     // Type 13 reads the current station.

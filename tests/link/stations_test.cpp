@@ -173,8 +173,10 @@ TEST_F(UnitAxes, Type12AxisIndexAsksTheUnit) {
     Sys().Reset();
     Sys().AmpType = 12;
     Sys().UnitStaNo = "03";
+    // The unit lists itself first, then its axes: position 2 is the second
+    // axis.
     QString none;
-    StaSelect(none, 1, 1);
+    StaSelect(none, 2, 1);
     EXPECT_EQ(Sys().StaNo, 5);
     EXPECT_EQ(Link().StaChar, "5");
     // Every selection by axis reads the list again from the unit station.
