@@ -22,6 +22,7 @@ struct MainMenuHooks {
     std::array<QPointer<QAction>, 3> FileItem; // File items 0 open, 1 save, 2 print
     QPointer<QAction> HelpEntry;               // main entry 10, the help command
     QPointer<QWidget> MainForm;                // shows the main caption
+    QPointer<QAction> ForcedOutput;            // Test item 3: off while a function display is open
 
     void Reset() { *this = MainMenuHooks(); }
 };

@@ -112,6 +112,7 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     sslink::MainMenus().FileItem = {items_[1][0], items_[1][1], items_[1][2]};
     sslink::MainMenus().HelpEntry = help;
     sslink::MainMenus().MainForm = this;
+    sslink::MainMenus().ForcedOutput = items_[7].size() > 3 ? items_[7][3] : nullptr;
 
     connect(area_, &QMdiArea::subWindowActivated, this, &mdimain_frm::ChildActivated);
 }

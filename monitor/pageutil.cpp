@@ -4,8 +4,12 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "link/stations.h"
 
+#include <QColor>
 #include <QEvent>
+#include <QLabel>
+#include <QPalette>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +20,43 @@ bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteAr
     sslink::SendCmd(cmd, data);
     reply = sslink::RecvReply(length);
     return sslink::ChkReply(QString(), reply) == 0;
+}
+
+bool ExchangeTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data,
+                int length, QByteArray& reply) {
+    sslink::SendCmdTo(station, cmd, data);
+    reply = sslink::RecvReply(length);
+    return sslink::ChkReply(QString::fromLatin1(station), reply) == 0;
+}
+
+QByteArray StationChar(int number) {
+    QString s = QStringLiteral("-1");
+    sslink::StaSelect(s, number, 0);
+    return s.toLatin1();
+}
+
+void SignalShow(QLabel* label, bool on, bool border) {
+    if (!label)
+        return;
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, on ? QColor(192, 192, 192) : QColor(Qt::white));
+    label->setPalette(p);
+    label->setAutoFillBackground(true);
+    label->setFrameStyle(on && border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+}
+
+void SignalClear(QLabel* label) {
+    if (!label)
+        return;
+    label->clear();
+    SignalShow(label, false);
+}
+
+const QByteArray& RowAt(const std::vector<QByteArray>& rows, size_t k) {
+    if (k >= rows.size())
+        throw sslink::RunError(sslink::ErrSubscript,
+                               QStringLiteral("Subscript out of range: command row %1").arg(k));
+    return rows[k];
 }
 
 void ReportRunError(int number, const QString& text) {

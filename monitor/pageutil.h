@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <exception>
+#include <vector>
+
+class QLabel;
 
 namespace monitor {
 
@@ -28,6 +31,13 @@ class MoniPage : public platform::Form<QWidget> {
 // Window events run during the receive: callers check their window still
 // exists (a QPointer) before they touch it again.
 bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteArray& reply);
+// The same to station character `station` (the current station does not
+// change), the reply judged for that station.
+bool ExchangeTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data,
+                int length, QByteArray& reply);
+// The station character of station `number` without making it current
+// (the caption's station field shows it meanwhile).
+QByteArray StationChar(int number);
 
 // Command code and data number of a command row ("CC DD").
 inline QByteArray RowCmd(const QByteArray& row) {
@@ -48,5 +58,14 @@ void CloseLater(QWidget* form);
 // Value of the leading decimal digits of `text` (blanks skipped first), 0
 // when there are none.
 int LeadingInt(const QByteArray& text);
+
+// A signal or function label on (light grey with a border) or off (white,
+// no border); `border` false: the colour alone.
+void SignalShow(QLabel* label, bool on, bool border = true);
+// White, no border, no text.
+void SignalClear(QLabel* label);
+
+// Row `k` of a page's command rows, or RunError 9 when the group is short.
+const QByteArray& RowAt(const std::vector<QByteArray>& rows, size_t k);
 
 } // namespace monitor
