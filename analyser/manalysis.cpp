@@ -6,8 +6,8 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/filesave.h"
 
-#include <QFile>
 
 #include <cmath>
 #include <vector>
@@ -19,6 +19,8 @@ namespace {
 constexpr int kWarn = 48;
 constexpr int kField = 18;
 constexpr int kRecords = 516;
+// A log longer than this is not ours: its tail is not kept.
+constexpr qint64 kLogMax = 16 << 20;
 // 1125 Hz in rad/s, with 2 pi taken as 6.283185308.
 constexpr double kTopFreq = 7068.5834715;
 
@@ -37,11 +39,19 @@ QString StripZeros(QString m) {
     return m;
 }
 
+// Writes `bytes` from the start of file `path`; without `truncate` what the
+// file held beyond them stays. The file is replaced whole through the one
+// save routine.
 void WriteWhole(const QString& path, const QByteArray& bytes, bool truncate) {
-    QFile f(path);
-    const auto mode = truncate ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite;
-    if (!f.open(mode) || f.write(bytes) != bytes.size() || !f.flush())
-        throw sslink::RunError(75, QStringLiteral("Path/File access error: %1").arg(path));
+    QByteArray all = bytes;
+    if (!truncate) {
+        QByteArray old;
+        if (platform::ReadWhole(path, kLogMax, old).Ok() && old.size() > bytes.size())
+            all += old.mid(bytes.size());
+    }
+    const platform::FileResult r = platform::SaveFile(path, all);
+    if (!r.Ok())
+        throw sslink::RunError(r.number, QStringLiteral("%1: %2").arg(path, r.text));
 }
 
 } // namespace

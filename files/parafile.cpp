@@ -5,8 +5,8 @@
 #include "link/messages.h"
 #include "mainwin/formtable.h"
 #include "params/paramet.h"
+#include "platform/filesave.h"
 
-#include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -52,40 +52,19 @@ void SetCell(QTableWidget& g, int row, int col, const QString& text) {
     it->setText(text);
 }
 
-// Error numbers of file-system failures, as the messages give them.
-int FileErrorNumber(const QFile& f) {
-    switch (f.error()) {
-    case QFileDevice::OpenError:
-        return f.exists() ? 75 : 76; // access error / path not found
-    case QFileDevice::PermissionsError:
-        return 70;
-    case QFileDevice::ResourceError:
-    case QFileDevice::WriteError:
-        return 61; // disk full
-    default:
-        return 75;
-    }
-}
+// A parameter file holds one record per parameter, numbered in three
+// characters: anything longer is no parameter file and is refused before it
+// is read (a grid of millions of rows would never come back).
+constexpr qint64 kMaxRecords = 1000;
 
-void FileFailure(const QFile& f) {
-    sslink::MsgShow(QStringLiteral("0012"),
-                    QStringLiteral("%1\r\n%2").arg(FileErrorNumber(f)).arg(f.errorString()),
-                    kStyle);
-}
-
-// The whole file, or false with "0012" shown.
+// The whole file, or false with "0039" and the error number shown.
 bool ReadAll(const QString& path, QByteArray& data) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        FileFailure(f);
-        return false;
-    }
-    data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        FileFailure(f);
-        return false;
-    }
-    return true;
+    const platform::FileResult r =
+        platform::ReadWhole(path, kMaxRecords * kRecLen + kRecLen - 1, data);
+    if (r.Ok())
+        return true;
+    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), kStyle);
+    return false;
 }
 
 } // namespace
@@ -179,8 +158,10 @@ bool ParaFileSave(QWidget* form, QTableWidget& grid, int set) {
         return false;
     }
     if (Cell(grid, first, 1).isEmpty()) {
+        // Nothing to save is no failure; nothing is written and the old
+        // file stays as it was.
         sslink::MsgShow(QStringLiteral("0013"), QString(), kStyle);
-        return false; // nothing written: the caller keeps the old file
+        return true;
     }
     QByteArray out;
     for (int row = first; row <= last; ++row) {
@@ -194,13 +175,14 @@ bool ParaFileSave(QWidget* form, QTableWidget& grid, int set) {
         }
         out += RecEncode(r);
     }
-    // Truncate: a longer old file must not keep a stale tail of records.
-    QFile f(sslink::Sys().UserFilePath);
-    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                    f.write(out) == out.size() && f.flush();
+    // The file is replaced whole: a longer old file keeps no stale tail of
+    // records, and a failed save leaves it as it was.
+    const QString path = sslink::Sys().UserFilePath;
+    const platform::FileResult r = platform::SaveFile(path, out);
+    const bool ok = r.Ok();
     if (!ok)
-        FileFailure(f);
-    f.close();
+        sslink::MsgShow(QStringLiteral("0012"),
+                        QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path), kStyle);
     if (form && form->objectName() != QLatin1String("parasta_frm"))
         if (auto* w = qobject_cast<ssparams::paramet_frm*>(form))
             w->ParaGridTop();
@@ -217,12 +199,8 @@ mainwin::FormFileOps ParametFileOps() {
         auto* w = qobject_cast<ssparams::paramet_frm*>(form);
         if (!w)
             return false;
-        // The chosen name stays in UserFilePath; the temporary file is written.
-        const QString chosen = sslink::Sys().UserFilePath;
         sslink::Sys().UserFilePath = path;
-        const bool ok = ParaFileSave(w, *w->Grid1, 0);
-        sslink::Sys().UserFilePath = chosen;
-        return ok;
+        return ParaFileSave(w, *w->Grid1, 0);
     };
     ops.Print = [](QWidget* form) { ParaPrint(form); };
     return ops;

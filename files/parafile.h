@@ -30,15 +30,17 @@ ParaFileRec RecDecode(const QByteArray& rec);
 // The whole records of `data` (an incomplete tail is ignored).
 std::vector<ParaFileRec> RecSplit(const QByteArray& data);
 
-// Fills the parameter list window from `UserFilePath`. False (message shown,
-// window unchanged) when the file could not be read.
+// Fills the parameter list window from `UserFilePath`. False ("0039" with
+// the error number shown, window unchanged) when the file could not be read
+// or is far longer than any parameter file.
 bool ParaFileLoad(QWidget* paramet);
 // Five simulation gains from `UserFilePath` into `Text1`..`Text5` of `msimu`.
 bool SimParaLoad(QWidget* msimu);
 // Writes set `set` (0: the list window; 1..8: that station column of the
-// multi-station window) of `grid` to `UserFilePath`, truncating it. Returns
-// true when the file holds the page; false when nothing or not everything
-// was written (the message is shown).
+// multi-station window) of `grid` to `UserFilePath`, replacing the file
+// whole through the one save routine. True when the file holds the page and
+// after "0013" (nothing to save: nothing written); false after a failure
+// ("0012" with the error number shown; the old file stays as it was).
 bool ParaFileSave(QWidget* form, QTableWidget& grid, int set);
 
 // Prints the parameter list window. RunError 482 on a printer failure.

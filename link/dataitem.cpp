@@ -59,6 +59,12 @@ int Refuse() {
     return 1;
 }
 
+// The amplifier takes a data number of exactly two hexadecimal digits; any
+// other width would address another item or be refused on the line.
+bool DataNoOk(const QByteArray& dataNo) {
+    return dataNo.size() == 2 && IsHexDigits(dataNo);
+}
+
 } // namespace
 
 QString DataDecode(const QByteArray& v, F1Rule rule) {
@@ -87,6 +93,10 @@ QString DataDecode(const QByteArray& v, F1Rule rule) {
 
 QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
                  QByteArray& digits) {
+    if (!DataNoOk(dataNo)) {
+        Refuse();
+        return {};
+    }
     SendCmd(cmd, dataNo);
     const QByteArray r = RecvReply(13);
     if (ChkReply(QString(), r) != 0 || r.size() < 11)
@@ -98,6 +108,10 @@ QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& fo
 
 QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
                      QByteArray& digits) {
+    if (!DataNoOk(dataNo)) {
+        Refuse();
+        return {};
+    }
     const int kept = Sys().StaNo;
     struct Restore {
         int no;
@@ -132,7 +146,7 @@ QString UnitDataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray
 
 int DataWrite(const QByteArray& fmtChar, const QByteArray& dataNo, const QString& value) {
     // Everything that goes into the frame is checked before anything is sent.
-    if (!IsHexDigits(dataNo) || fmtChar.size() != 1 || HexDigitValue(fmtChar[0]) < 0)
+    if (!DataNoOk(dataNo) || fmtChar.size() != 1 || HexDigitValue(fmtChar[0]) < 0)
         return Refuse();
     QByteArray format, digits;
     if (DataRead("05", dataNo, format, digits).isEmpty())

@@ -10,7 +10,8 @@ namespace sslink {
 
 // Reads item `dataNo` with command `cmd` and returns its display text, or ""
 // when the exchange failed (the reply check has shown why). On success
-// `format` gets F1 F2 and `digits` the six value digits.
+// `format` gets F1 F2 and `digits` the six value digits. A data number other
+// than two hexadecimal digits is refused with "0014" before any frame.
 QString DataRead(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& format,
                  QByteArray& digits);
 // The same read, addressed to the unit station on type 12.

@@ -86,6 +86,28 @@ void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArra
     Send(Link().LastFrame);
 }
 
+// After the third failure the frame has been sent a fourth time. Its
+// answer is read and thrown away, with the usual character wait, so that a
+// late answer never passes for the answer to the next request.
+void DrainLastAnswer(int L, int P) {
+    platform::SerialPort& port = Port();
+    if (!port.isOpen())
+        return;
+    QByteArray r;
+    while (r.size() < L && WaitCount(1)) {
+        const int c = port.readChar();
+        if (c < 0)
+            continue;
+        r.append(char(c));
+        if (r.size() == P && r[0] == STX && !StatusContinues(char(c))) {
+            WaitCount(3); // an error reply: its ETX and sum
+            break;
+        }
+    }
+    LinkTrace::Get().add("RX thrown away", r);
+    port.clearInput();
+}
+
 } // namespace
 
 void SendCmd(const QByteArray& cmd, const QByteArray& data) { SendFrame(Link().StaChar, cmd, data); }
@@ -125,7 +147,7 @@ QByteArray RecvReply(int length) {
             n = 0;
             ++k;
             if (k == 3)
-                break; // the third failure: the answer to the last resend is not read
+                break;
         }
         if (port.inBufferCount() == 0)
             continue;
@@ -152,6 +174,8 @@ QByteArray RecvReply(int length) {
         }
     }
     LinkTrace::Get().add("RX", r);
+    if (k == 3)
+        DrainLastAnswer(L, P);
     if (Link().StaNoMode == 1 && r.size() >= 2 && r != "Err")
         r.remove(1, 1);
     if (QCoreApplication::instance())

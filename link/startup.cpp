@@ -7,6 +7,7 @@
 #include "link/runerror.h"
 #include "link/settings.h"
 #include "platform/clock.h"
+#include "platform/filesave.h"
 #include "platform/msgbox.h"
 #include "platform/serialport.h"
 
@@ -246,6 +247,10 @@ MainResult Main() {
         if (r.target == &l.SysPath)
             l.SysPath = WithOneSeparator(l.SysPath);
     }
+
+    // A settings save killed halfway left its temporaries beside the files
+    // (the files themselves are whole, old or new).
+    platform::RemoveStaleTemporaries(l.SysPath);
 
     int comPort = 0;
     try {

@@ -21,11 +21,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace mainwin {
 
@@ -148,14 +144,17 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     const QString path = platform::FileDialogShow(DialogFor(row, false));
     if (path.isEmpty())
         return;
+    const QString prevPath = s.UserFilePath;
     s.UserFilePath = path;
     if (!QFileInfo(path).isFile()) {
         sslink::MsgShow("0131", QString(), kStyleExclamation);
         return;
     }
-    QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
+    QPointer<QWidget> owner =
+        *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
     if (name == QLatin1String("graph2_frm"))
         s.GraphPrevFile = ControlText(owner, "lblFileName");
+    const QString prevLabel = ControlText(owner, row.label);
     SetControlText(owner, row.label, path);
     const FormFileOps ops = FormFileOpsOf(owner);
     bool ok = false;
@@ -165,9 +164,13 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
             ok = ops.Open(owner, path);
     }
     // Flags and switches follow only a read that succeeded: a failed one
-    // leaves the window and the shared state as they were.
-    if (!ok)
+    // leaves the window and the shared state as they were, the file name it
+    // shows (and prints) and the path a later save would take included.
+    if (!ok) {
+        SetControlText(owner, row.label, prevLabel);
+        s.UserFilePath = prevPath;
         return;
+    }
     if (name == QLatin1String("paramet_frm") || name == QLatin1String("poszq5k_frm")) {
         GridSwitch(owner, QStringLiteral("Grid1"));
     } else if (name == QLatin1String("macana_frm")) {
@@ -209,13 +212,11 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
     const FormFileOps ops = FormFileOpsOf(owner);
     if (!ops.Save)
         return;
+    // The writer saves through the one save routine: the old file is
+    // replaced only by a whole new one (it is not deleted first), and the
+    // writer reports its own failures.
     ComboLock lock(owner, row.lockCombo);
-    QString error;
-    QPointer<QWidget> guard(owner);
-    const bool ok = SaveReplacing(
-        path, [&](const QString& tmp) { return guard && ops.Save(guard, tmp); }, &error);
-    if (!ok && !error.isEmpty())
-        sslink::MsgShow("0039", QStringLiteral(" %1").arg(error), kStyleExclamation);
+    ops.Save(owner, path);
 }
 
 // The analyser result on its print layout: drawn, printed, unloaded.
@@ -268,14 +269,15 @@ void Print(QWidget* active, const QString& name, const FileRow& row) {
         ops.Print(owner);
 }
 
+// Only a printer error is shown; the readers and writers have reported
+// their own failures, and any other error ends the command silently.
 void Report(int number, const QString& text) {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    QString extra = QStringLiteral(" %1").arg(number);
-    if (number == kErrPrinter)
-        extra += QStringLiteral("\r\n") + text;
+    if (number != kErrPrinter)
+        return;
     try {
-        sslink::MsgShow("0039", extra, kStyleExclamation);
+        sslink::MsgShow("0039", QStringLiteral(" %1\r\n").arg(number) + text, kStyleExclamation);
     } catch (const sslink::RunError&) {
     }
 }
@@ -285,47 +287,6 @@ void Report(int number, const QString& text) {
 FileMenuHooks& FileMenuHooksGet() {
     static FileMenuHooks h;
     return h;
-}
-
-bool SaveReplacing(const QString& target, const std::function<bool(const QString& tmp)>& write,
-                   QString* error) {
-    const QFileInfo fi(target);
-    QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
-                       QStringLiteral(".XXXXXX"));
-    if (!tmp.open()) {
-        if (error)
-            *error = tmp.errorString();
-        return false;
-    }
-    const QString tmpPath = tmp.fileName();
-    tmp.close();
-    bool ok = false;
-    try {
-        ok = write(tmpPath);
-    } catch (...) {
-        QFile::remove(tmpPath);
-        throw;
-    }
-    if (!ok) {
-        QFile::remove(tmpPath);
-        return false;
-    }
-    // The new file keeps the old one's permissions (a temporary file is
-    // private to its owner).
-    QFile::setPermissions(tmpPath, fi.exists() ? fi.permissions()
-                                               : QFile::ReadOwner | QFile::WriteOwner |
-                                                     QFile::ReadGroup | QFile::ReadOther);
-    // rename() replaces the old file in one step: a reader sees the old file
-    // or the new one, never half of it.
-    if (std::rename(QFile::encodeName(tmpPath).constData(),
-                    QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(tmpPath);
-        return false;
-    }
-    tmp.setAutoRemove(false);
-    return true;
 }
 
 void FileMenuClick(int index) {

@@ -22,11 +22,4 @@ FileMenuHooks& FileMenuHooksGet();
 // `submenu1_Click`: 0 open, 1 save, 2 print, 3 exit.
 void FileMenuClick(int index);
 
-// Replaces `target` by what `write` puts into a temporary file beside it,
-// only when `write` returns true; the old file is untouched otherwise and no
-// temporary stays behind. False when the write or the replacement failed
-// (`error` then holds why, empty when the writer itself refused).
-bool SaveReplacing(const QString& target, const std::function<bool(const QString& tmp)>& write,
-                   QString* error);
-
 } // namespace mainwin

@@ -5,6 +5,7 @@
 #include "link/runerror.h"
 #include "link/stations.h"
 #include "mainwin/mdimain.h"
+#include "platform/filesave.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -233,15 +234,9 @@ FormFileOps StandInForm::FileOps() {
     ops.Save = [this](QWidget*, const QString& path) {
         Calls << QStringLiteral("Save ") + path;
         StandInLog() << name_ + QStringLiteral(" Save");
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        if (std::exchange(FailFile, false)) {
-            f.write(name_.toLatin1().left(3)); // a disk that fills halfway
-            return false;
-        }
-        f.write(name_.toLatin1() + "\r\n");
-        return true;
+        if (std::exchange(FailFile, false))
+            platform::SetSaveFault({3, ENOSPC, false}); // a disk that fills halfway
+        return platform::SaveFile(path, name_.toLatin1() + "\r\n").Ok();
     };
     ops.Print = [this](QWidget*) {
         Calls << QStringLiteral("Print");

@@ -22,10 +22,10 @@ struct FormFileOps {
     // the read failed: the routine has shown its own message and left the
     // window as it was.
     std::function<bool(QWidget* form, const QString& path)> Open;
-    // Writes the window's contents, whole, to `path`: a temporary file beside
-    // the one the user chose. Only when this returns true does the File menu
-    // put it in place of the old file; on false the old file stays as it was
-    // (the routine has shown why it wrote nothing).
+    // Writes the window's contents to `path` (also in `UserFilePath`) through
+    // the one save routine (platform/filesave.h), so that the old file is
+    // replaced only by a whole new one. False when nothing was saved: the
+    // routine has shown why, and the old file stays as it was.
     std::function<bool(QWidget* form, const QString& path)> Save;
     // Prints the window. A printer failure throws sslink::RunError 482 with
     // the printer's text; a cancelled print dialog is no failure.

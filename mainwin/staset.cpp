@@ -167,7 +167,7 @@ void staset_frm::Confirm() {
     }
     const QByteArray line =
         StafixLineWith(s.StafixLine, s.AmpType, QByteArray::number(p).rightJustified(2, '0'));
-    WriteInPlace(QStringLiteral("stafix.dat"), 0, line, sslink::StafixLine1Len);
+    WriteValues(QStringLiteral("stafix.dat"), 0, line, sslink::StafixLine1Len);
     s.StaLineNo = p;
     s.StafixLine = line;
     if (s.StaIndex >= 0 && s.StaIndex < int(s.AlarmSeen.size()))

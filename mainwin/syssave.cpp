@@ -15,10 +15,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -28,7 +26,8 @@ namespace {
 
 using sslink::RunError;
 
-constexpr int kErrWrite = 75; // path/file access error
+// The settings files are a few short lines; anything longer is not one.
+constexpr qint64 kSettingsMax = 4096;
 constexpr int kSysfixSize = 6 * sslink::SysfixRecLen;
 constexpr int kStafixLineLen = 17;
 
@@ -129,17 +128,11 @@ bool CloseOthers() {
     return true;
 }
 
-void WriteAutoope() {
-    QSaveFile f(sslink::Link().SysPath + QStringLiteral("autoope.dat"));
-    if (!f.open(QIODevice::WriteOnly) || f.write("0\r\n") != 3 || !f.commit())
-        throw RunError(kErrWrite, QStringLiteral("autoope.dat cannot be written"));
-}
-
 void Write(const SavePlan& p) {
     sslink::SysState& s = sslink::Sys();
-    const QString sysfix = QStringLiteral("sysfix.dat");
+    std::vector<ValueWrite> sys;
     auto rec = [&](int n, int v) {
-        WriteInPlace(sysfix, qint64(n - 1) * sslink::SysfixRecLen, TwoDigits(v), kSysfixSize);
+        sys.push_back({qint64(n - 1) * sslink::SysfixRecLen, TwoDigits(v)});
     };
     rec(1, p.type);
     rec(2, p.baudRec);
@@ -148,20 +141,34 @@ void Write(const SavePlan& p) {
     if (p.writeStaMode)
         rec(5, p.staMode);
     rec(6, p.variant);
+    std::vector<platform::SaveItem> files = {ValuesWritten(QStringLiteral("sysfix.dat"), kSysfixSize, sys)};
 
+    int staLineNo = s.StaLineNo;
+    QByteArray stafixLine = s.StafixLine;
     if (p.writeStafix) {
         // A single-station type without station characters talks to station 0.
         const bool zero = (p.type == 10 || p.type == 14 || p.type == 15) && p.staMode == 0;
         const QByteArray station = zero ? QByteArray("00") : TwoDigits(s.StaLineNo);
-        s.StaLineNo = station.toInt();
-        s.StafixLine = StafixLineWith(s.StafixLine, s.AmpType, station);
-        WriteInPlace(QStringLiteral("stafix.dat"), 0, s.StafixLine, sslink::StafixLine1Len);
-        if (!p.unitStation.isEmpty())
-            WriteInPlace(QStringLiteral("stafix.dat"), sslink::StafixLine1Len, p.unitStation,
-                         sslink::StafixLine1Len + 2);
+        staLineNo = station.toInt();
+        stafixLine = StafixLineWith(s.StafixLine, s.AmpType, station);
+        std::vector<ValueWrite> sta = {{0, stafixLine}};
+        qint64 need = sslink::StafixLine1Len;
+        if (!p.unitStation.isEmpty()) {
+            sta.push_back({sslink::StafixLine1Len, p.unitStation});
+            need += 2;
+        }
+        files.push_back(ValuesWritten(QStringLiteral("stafix.dat"), need, sta));
+    }
+    // Automatic start off: its program file line goes too.
+    files.push_back({sslink::Link().SysPath + QStringLiteral("autoope.dat"), "0\r\n"});
+    // All three files are written whole before the first replaces its old
+    // one: a save that fails (or dies) on the way leaves the old settings.
+    SettingsSave(files);
+    if (p.writeStafix) {
+        s.StaLineNo = staLineNo;
+        s.StafixLine = stafixLine;
         MainCaptionSet();
     }
-    WriteAutoope();
 }
 
 void ShowError(const RunError& e) {
@@ -179,15 +186,33 @@ const QStringList& SysSaveKeptWindows() {
     return kept;
 }
 
-void WriteInPlace(const QString& name, qint64 offset, const QByteArray& bytes, qint64 minSize) {
-    QFile f(sslink::Link().SysPath + name);
-    if (!QFileInfo(f.fileName()).isFile())
+platform::SaveItem ValuesWritten(const QString& name, qint64 minSize,
+                                 const std::vector<ValueWrite>& writes) {
+    const QString path = sslink::Link().SysPath + name;
+    qint64 end = minSize;
+    for (const ValueWrite& w : writes)
+        end = std::max(end, w.offset + w.bytes.size());
+    QByteArray bytes;
+    const platform::FileResult r = platform::ReadWhole(path, kSettingsMax, bytes);
+    if (r.number == 53 || r.number == 76)
         throw RunError(sslink::ErrFileNotFound, QStringLiteral("File not found: %1").arg(name));
-    if (f.size() < std::max(minSize, offset + bytes.size()))
+    if (!r.Ok())
+        throw RunError(r.number, QStringLiteral("%1: %2").arg(name, r.text));
+    if (bytes.size() < end)
         throw RunError(sslink::ErrPastEnd, QStringLiteral("%1 is too short").arg(name));
-    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset) || f.write(bytes) != bytes.size() ||
-        !f.flush())
-        throw RunError(kErrWrite, QStringLiteral("%1 cannot be written").arg(name));
+    for (const ValueWrite& w : writes)
+        bytes.replace(w.offset, w.bytes.size(), w.bytes);
+    return {path, bytes};
+}
+
+void SettingsSave(const std::vector<platform::SaveItem>& files) {
+    const platform::FileResult r = platform::SaveFiles(files);
+    if (!r.Ok())
+        throw RunError(r.number, r.text);
+}
+
+void WriteValues(const QString& name, qint64 offset, const QByteArray& bytes, qint64 minSize) {
+    SettingsSave({ValuesWritten(name, minSize, {{offset, bytes}})});
 }
 
 QByteArray StafixLineWith(const QByteArray& line, int ampType, const QByteArray& station) {

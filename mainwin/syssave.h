@@ -1,10 +1,15 @@
 #pragma once
 // Saving the system settings: the set button of the system setting window
-// rewrites the settings files in place, switches the automatic start off and
-// runs the start-up again with the new settings.
+// rewrites the value bytes of the settings files, switches the automatic
+// start off and runs the start-up again with the new settings. The files
+// are replaced whole through the one save routine, never record by record.
+#include "platform/filesave.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace mainwin {
 
@@ -13,11 +18,24 @@ class sysset_frm;
 // The windows that stay open while the save closes every other one.
 const QStringList& SysSaveKeptWindows();
 
-// Writes `bytes` into file `name` of the system folder at byte `offset`,
-// leaving every other byte as it is. RunError 53 when the file is missing,
-// 62 when it is shorter than `minSize` bytes (its records are not all
-// there), 75 when it cannot be written.
-void WriteInPlace(const QString& name, qint64 offset, const QByteArray& bytes, qint64 minSize);
+// The values a settings save writes: bytes at a byte offset of the file.
+struct ValueWrite {
+    qint64 offset;
+    QByteArray bytes;
+};
+// File `name` of the system folder with `writes` made into it and every
+// other byte as it was: what writing the values in place would leave, for
+// the one save routine to put in place whole. RunError 53 when the file is
+// missing, 62 when it is shorter than `minSize` bytes (its records are not
+// all there) or than the writes reach.
+platform::SaveItem ValuesWritten(const QString& name, qint64 minSize,
+                                 const std::vector<ValueWrite>& writes);
+// Saves settings files as one (none replaced unless all are written);
+// RunError with the failure's number (61 disk full, 70 permission denied,
+// 75 other access errors).
+void SettingsSave(const std::vector<platform::SaveItem>& files);
+// One file's values: ValuesWritten and SettingsSave.
+void WriteValues(const QString& name, qint64 offset, const QByteArray& bytes, qint64 minSize);
 
 // "stafix.dat" line 1 with the station slot of `ampType` set to `station`
 // (two characters), cut or blank-padded to 17 characters.

@@ -478,7 +478,9 @@ void prgope2_frm::PrgRead() {
                 PrgClear();
             if (Combo1->count() < PrgEditCount)
                 Combo1->addItem(QStringLiteral("ref."));
-            PrgEditors().UnloadAll();
+            // The reference editor opens afresh on what was read; the
+            // program editors stay, unchecked text and all.
+            PrgEditors().Unload(PrgCount);
             PrgEditors().Show(PrgCount);
             return;
         }

@@ -350,6 +350,14 @@ prgedit2_frm* PrgWinQt::Show(int p) {
     return w;
 }
 
+void PrgWinQt::Unload(int p) {
+    if (p < 0 || p >= PrgEditCount)
+        return;
+    if (prgedit2_frm* w = PrgEditWin[size_t(p)].data())
+        platform::WindowUnload(w);
+    PrgEditOpen[size_t(p)] = 0;
+}
+
 void PrgWinQt::UnloadAll() {
     for (int p = 0; p < PrgEditCount; ++p)
         if (prgedit2_frm* w = PrgEditWin[size_t(p)].data())

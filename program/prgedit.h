@@ -84,6 +84,9 @@ class PrgWinQt : public PrgWinHost {
     // Loads and shows editor p (brings it to the front when open); nullptr
     // when its load failed.
     prgedit2_frm* Show(int p);
+    // Unloads editor p (no question: the reference editor holds nothing of
+    // its own).
+    void Unload(int p);
     void UnloadAll();
 
     bool IsOpen(int p) const override;

@@ -22,19 +22,9 @@ bool FileOpen(QWidget*, const QString& path) {
     return Prg().PgfPath == path;
 }
 
-bool FileSave(QWidget*, const QString& tmp) {
-    sslink::SysState& s = sslink::Sys();
-    const QString chosen = s.UserFilePath;
-    constexpr int kUnsaved = 0x5A5A;
-    const int dirty = Prg().PrgDirty;
-    Prg().PrgDirty = kUnsaved;
-    s.UserFilePath = tmp;
-    PgfFileSave();
-    s.UserFilePath = chosen;
-    const bool ok = Prg().PrgDirty != kUnsaved; // a good save clears the flag
-    if (!ok)
-        Prg().PrgDirty = dirty;
-    return ok;
+bool FileSave(QWidget*, const QString& path) {
+    sslink::Sys().UserFilePath = path;
+    return PgfFileSave();
 }
 
 // The point table's unit choice stays still while a file routine works on
@@ -59,8 +49,8 @@ void RegisterProgramForms() {
     ptb.Open = [](QWidget* form, const QString& path) {
         return WithUnitLocked(form, [&](poszq5k_frm& w) { return PosFileLoad(w, path); });
     };
-    ptb.Save = [](QWidget* form, const QString& tmp) {
-        return WithUnitLocked(form, [&](poszq5k_frm& w) { return PosFileSave(w, tmp); });
+    ptb.Save = [](QWidget* form, const QString& path) {
+        return WithUnitLocked(form, [&](poszq5k_frm& w) { return PosFileSave(w, path); });
     };
     ptb.Print = [](QWidget* form) {
         WithUnitLocked(form, [](poszq5k_frm& w) {

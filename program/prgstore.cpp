@@ -2,13 +2,11 @@
 
 #include "link/globals.h"
 #include "link/messages.h"
+#include "platform/filesave.h"
 #include "program/prglang.h"
 #include "program/prgwindows.h"
 
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <functional>
 #include <vector>
@@ -21,10 +19,7 @@ namespace {
 enum FileErrNo : int {
     FeInvalidCall = 5, // text that the file's character set cannot hold
     FeOverflow = 6,    // a number beyond 32 bits
-    FeOutOfMemory = 7, // a file far larger than any program file
     FeSubscript = 9,   // more steps in one program than it has slots
-    FeNotFound = 53,
-    FeAccess = 75,
 };
 
 // A program file holds at most 16 x 120 short lines; anything far beyond
@@ -60,14 +55,6 @@ bool StopAddWords(StepWords& w) {
         }
     }
     return false;
-}
-
-QString Keyword(const QString& line) {
-    qsizetype k = 0;
-    while (k < line.size() &&
-           ((line[k] >= u'A' && line[k] <= u'Z') || (line[k] >= u'a' && line[k] <= u'z')))
-        ++k;
-    return line.left(k).toUpper();
 }
 
 // Lines of a file: a line ends at CR, CR LF or LF (files edited on this
@@ -161,41 +148,6 @@ void ShowErrors(int p, PrgWinHost& w) {
     w.ErrListShow(p);
 }
 
-// The words a text gives when its file is read back, worked out without
-// touching any error list.
-StepWords WordsAsRead(int p, const QString& text) {
-    PrgWinMemory quiet;
-    HostSwap swap(quiet, PrgWinInstalled());
-    const ChkStateRec saved = Prg().ChkState;
-    const int savedRange = Prg().PrgRangeChk;
-    Prg().PrgRangeChk = 0;
-    ChkStateInit(p);
-    StepWords w{};
-    int j = 0;
-    for (const QString& line : FileLines(text.toLatin1())) {
-        ChkStateRec& s = Prg().ChkState;
-        if (s.ChkAbort || s.StopSeen || j >= PrgSlots)
-            break;
-        ++s.ChkLineNo;
-        if (IsBlank(line))
-            continue;
-        const quint32 word = PrgLineChk(p, line);
-        if (word != 0)
-            w[size_t(j++)] = word;
-    }
-    StopAddWords(w);
-    Prg().ChkState = saved;
-    Prg().PrgRangeChk = savedRange;
-    return w;
-}
-
-bool HasStopLine(const QString& text) {
-    for (const QString& line : FileLines(text.toLatin1()))
-        if (Keyword(line) == QLatin1String("STOP"))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void SetPgfSaveDialog(PgfSaveDialogFn fn) {
@@ -277,66 +229,48 @@ int PrgWriteAsk() {
     return sslink::MsgShow("9409", QString(), 49);
 }
 
-void PgfFileSave() {
+bool PgfFileSave() {
     PrgTextCollect();
     std::array<bool, PrgCount> unchecked{};
-    for (int p = 0; p < PrgCount; ++p) {
-        PrgRec& r = Prg().PrgStore[size_t(p)];
-        unchecked[size_t(p)] = PrgWin().IsOpen(p) && PrgWin().CheckEnabled(p);
-        // Programs are told apart by their STOP lines alone: an unchecked
-        // text without one would merge with the next program when read.
-        if (unchecked[size_t(p)] && !HasStopLine(r.WorkText))
-            r.WorkText += QStringLiteral("STOP") + CrLf;
-    }
     QByteArray bytes;
-    for (const PrgRec& r : Prg().PrgStore) {
+    for (int p = 0; p < PrgCount; ++p) {
+        const PrgRec& r = Prg().PrgStore[size_t(p)];
+        unchecked[size_t(p)] = PrgWin().IsOpen(p) && PrgWin().CheckEnabled(p);
         for (QChar c : r.WorkText)
             if (c.unicode() > 0xFF) {
                 FileError(16, FeInvalidCall);
-                return;
+                return false;
             }
         bytes += r.WorkText.toLatin1();
     }
-    QSaveFile f(sslink::Sys().UserFilePath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        FileError(16, FeAccess);
-        return;
+    const platform::FileResult saved = platform::SaveFile(sslink::Sys().UserFilePath, bytes);
+    if (!saved.Ok()) {
+        FileError(16, saved.number);
+        return false;
     }
     Prg().PrgDirty = 0;
     for (int p = 0; p < PrgCount; ++p) {
         PrgRec& r = Prg().PrgStore[size_t(p)];
-        // The committed words follow the committed text: an unchecked text
-        // gets what reading the file back gives, any other program keeps
-        // its committed words (the working ones may be of an older compile,
-        // or empty).
-        r.WorkWord = unchecked[size_t(p)] ? WordsAsRead(p, r.WorkText) : r.CommWord;
+        // An unchecked text is saved and committed as the user typed it,
+        // with the working words as they stand (its last compile or read).
+        // Any other program keeps its committed words: a compare may have
+        // left the amplifier's words in its working copy.
+        if (!unchecked[size_t(p)])
+            r.WorkWord = r.CommWord;
         PrgCommit(p);
         if (PrgWin().IsOpen(p))
             PrgWin().SetCheckEnabled(p, false);
     }
+    return true;
 }
 
 void PgfFileOpen() {
     PrgModState& m = Prg();
     const QString path = sslink::Sys().UserFilePath;
-    QFile f(path);
-    if (!f.exists()) {
-        FileError(0, FeNotFound);
-        return;
-    }
-    if (f.size() > PgfMaxBytes) {
-        FileError(0, FeOutOfMemory);
-        return;
-    }
-    if (!f.open(QIODevice::ReadOnly)) {
-        FileError(0, FeAccess);
-        return;
-    }
-    const QByteArray bytes = f.readAll();
-    const bool readOk = f.error() == QFileDevice::NoError;
-    f.close();
-    if (!readOk) {
-        FileError(0, FeAccess);
+    QByteArray bytes;
+    const platform::FileResult read = platform::ReadWhole(path, PgfMaxBytes, bytes);
+    if (!read.Ok()) {
+        FileError(0, read.number);
         return;
     }
 

@@ -23,7 +23,8 @@ int PrgDirtyChk();
 int PrgSaveAsk();
 int PrgWriteAsk();
 void PgfFileOpen();
-void PgfFileSave();
+// True when the file was written (a failure has shown "0012").
+bool PgfFileSave();
 
 // The Save As dialog of the program file: the chosen path, "" when the
 // name was left empty, nothing on Cancel. Tests install their own.

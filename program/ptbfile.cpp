@@ -3,16 +3,15 @@
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/stations.h"
+#include "platform/filesave.h"
 #include "platform/printer.h"
 #include "program/prgprint.h"
 #include "program/ptbwin.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTableWidget>
 
 namespace ssprog {
@@ -74,14 +73,16 @@ bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows) {
 }
 
 bool PosFileLoad(poszq5k_frm& w, const QString& path) {
-    QFile f(path);
     std::vector<QStringList> rows;
-    if (!f.open(QIODevice::ReadOnly)) {
-        sslink::MsgShow(QStringLiteral("0012"), QStringLiteral(" ") + path, 48);
+    QByteArray bytes;
+    const platform::FileResult r =
+        platform::ReadWhole(path, qint64(kMaxRecords + 1) * PosRecLen, bytes);
+    if (!r.Ok()) {
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), 48);
         return false;
     }
     // Checked whole before the grid changes: a damaged file loses nothing.
-    if (!PosFileParse(f.readAll(), rows)) {
+    if (!PosFileParse(bytes, rows)) {
         sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + path, 48);
         return false;
     }
@@ -125,9 +126,10 @@ bool PosFileSave(poszq5k_frm& w, const QString& path) {
             cells << GridText(g, r, c);
         all += PosFileRec(cells);
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(all) != all.size() || !f.commit()) {
-        sslink::MsgShow(QStringLiteral("0012"), QStringLiteral(" ") + path, 48);
+    const platform::FileResult r = platform::SaveFile(path, all);
+    if (!r.Ok()) {
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1\r\n%2").arg(r.number).arg(path),
+                        48);
         return false;
     }
     w.PosGridTop();

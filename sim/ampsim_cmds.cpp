@@ -138,8 +138,11 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
     return (this->*h->second)(st, data);
 }
 
-// "05" + data number: 13 characters.
+// "05" + data number: 13 characters. The data number has exactly two
+// digits; any other width is malformed.
 AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
+    if (data.size() != 2)
+        return {'D', {}};
     // Every parameter is also read as the data item of its number (the
     // gain-search check reads the parameter-block setting so); on the older
     // types their own data items 01 to 06 come first.
@@ -149,8 +152,10 @@ AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
     return {'A', out};
 }
 
-// "84": 5 characters.
+// "84": data number (exactly two digits), K, d, six digits; 5 characters.
 AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
+    if (data.size() != 10)
+        return {'D', {}};
     const char r = WriteStore(st.items, data);
     if (r == 'C' && !OldType(opt_.ampType))
         return {WriteStore(st.params, data), {}};

@@ -4,6 +4,7 @@
 #include "files/parafile.h"
 #include "mainwin/formtable.h"
 #include "parafixture.h"
+#include "platform/filesave.h"
 #include "platform/printer.h"
 
 #include <QDir>
@@ -71,10 +72,11 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
     ASSERT_EQ(win->Rows(), 65);
     win->SetCell(5, 2, QString()); // a row without value keeps its number only
     const mainwin::FormFileOps ops = ParametFileOps();
-    Sys().UserFilePath = Path("list.prm");
-    ASSERT_TRUE(ops.Save(win, Path("list.tmp")));
-    EXPECT_EQ(Sys().UserFilePath, Path("list.prm")); // the chosen name stays
-    const QByteArray b = Slurp(Path("list.tmp"));
+    Spit(Path("list.prm"), QByteArray(100 * 70, 'z')); // a longer old file
+    ASSERT_TRUE(ops.Save(win, Path("list.prm")));
+    EXPECT_EQ(Sys().UserFilePath, Path("list.prm"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.prm"});
+    const QByteArray b = Slurp(Path("list.prm"));
     ASSERT_EQ(b.size(), 64 * 70);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ(b.mid(i * 70 + 68, 2), "\r\n") << i;
@@ -84,7 +86,7 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
     // Changed on screen, then read back from the file.
     win->SetCell(8, 2, "99");
     win->Grid1->setRowCount(30);
-    ASSERT_TRUE(ops.Open(win, Path("list.tmp")));
+    ASSERT_TRUE(ops.Open(win, Path("list.prm")));
     EXPECT_EQ(win->Rows(), 65);
     EXPECT_EQ(win->Cell(8, 2), "33.7");
     EXPECT_EQ(win->Cell(8, 4), "0.1-1000.0");
@@ -112,20 +114,39 @@ TEST_F(ParaFiles, LoadTakesWholeRecordsOfAnyFile) {
     }
 }
 
+// A read failure shows "0039" with the error number (it was "0012"); a
+// file far longer than any parameter file (1000 records) is refused before
+// it is read.
 TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    ASSERT_FALSE(ParametFileOps().Open(win, Path("missing.prm")));
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0012"});
-    EXPECT_EQ(win->Rows(), 65);
-    EXPECT_EQ(win->Cell(8, 2), "33.7");
+    Spit(Path("huge.prm"), QByteArray(1001 * 70, ' '));
+    Spit(Path("full.prm"), QByteArray(1000 * 70 + 69, ' '));
+    QDir(dir.path()).mkdir("folder.prm");
+    const struct {
+        const char* file;
+        const char* number;
+    } cases[] = {{"missing.prm", " 53"}, {"no/such/x.prm", " 76"}, {"huge.prm", " 7"}, {"folder.prm", " 75"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        msgs.shown.clear();
+        ASSERT_FALSE(ParametFileOps().Open(win, Path(c.file)));
+        ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+        EXPECT_EQ(msgs.shown[0].text, QStringLiteral("An unexpected error occurred. Error:") + c.number);
+        EXPECT_EQ(msgs.shown[0].style, 48);
+        EXPECT_EQ(win->Rows(), 65);
+        EXPECT_EQ(win->Cell(8, 2), "33.7");
+    }
+    ASSERT_TRUE(ParametFileOps().Open(win, Path("full.prm")));
+    EXPECT_EQ(win->Rows(), 1001);
 }
 
+// "0013" is no failure: nothing is written, the old file stays, and the
+// result is true (it was false), as the station-set saves will expect.
 TEST_F(ParaFiles, EmptyListWritesNothing) {
     ASSERT_TRUE(Open(10));
     Spit(Path("keep.prm"), "old");
-    Sys().UserFilePath = Path("keep.prm");
-    EXPECT_FALSE(ParametFileOps().Save(win, Path("keep.prm")));
+    EXPECT_TRUE(ParametFileOps().Save(win, Path("keep.prm")));
     EXPECT_EQ(msgs.Numbers(), QStringList{"0013"});
     EXPECT_EQ(Slurp(Path("keep.prm")), "old");
 }
@@ -140,12 +161,38 @@ TEST_F(ParaFiles, SaveReplacesALongerFileWhole) {
     EXPECT_EQ(Slurp(Path("x.prm")).size(), 3 * 70);
 }
 
+// A failed save names the error by number (a full disk is 61, it was 75)
+// and the user's file (never the temporary beside it), and leaves the old
+// file whole, wherever the write stops.
 TEST_F(ParaFiles, UnwritablePathReportsFileFailure) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    Sys().UserFilePath = Path("no/such/dir/x.prm");
-    EXPECT_FALSE(ParaFileSave(win, *win->Grid1, 0));
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0012"});
+    Spit(Path("x.prm"), "old contents");
+    const struct {
+        const char* file;
+        qint64 failAfter; // -1: no fault
+        const char* number;
+    } cases[] = {
+        {"no/such/dir/x.prm", -1, "76"},
+        {"x.prm", 0, "61"},
+        {"x.prm", 70 * 30 + 5, "61"},
+        {"x.prm", 64 * 70 - 1, "61"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failAfter);
+        msgs.shown.clear();
+        Sys().UserFilePath = Path(c.file);
+        if (c.failAfter >= 0)
+            platform::SetSaveFault({c.failAfter, ENOSPC, false});
+        EXPECT_FALSE(ParaFileSave(win, *win->Grid1, 0));
+        platform::ClearSaveFault();
+        ASSERT_EQ(msgs.Numbers(), QStringList{"0012"});
+        EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral(":%1\r\n").arg(c.number)))
+            << msgs.shown[0].text.toStdString();
+        EXPECT_TRUE(msgs.shown[0].text.endsWith("(" + Path(c.file) + ")"));
+        EXPECT_EQ(Slurp(Path("x.prm")), "old contents");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.prm"});
+    }
 }
 
 TEST_F(ParaFiles, StationColumnIsSavedWithItsOwnCount) {

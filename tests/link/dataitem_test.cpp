@@ -157,6 +157,36 @@ TEST_F(DataItem, WriteTable) {
     EXPECT_EQ(Amp().FrameCount(), 1) << "only the first read";
 }
 
+// The data number is checked for its width, as the amplifier checks it:
+// exactly two hexadecimal digits. Before, "84" with a one- or three-digit
+// number went on the wire.
+TEST_F(DataItem, DataNumberOfAnyOtherWidthIsRefusedBeforeAnyFrame) {
+    Start(10);
+    Amp().SetItem(0, 0x1A, {'1', '0', 5});
+    for (const char* no : {"", "A", "1A0", "01A", "1a"}) {
+        SCOPED_TRACE(no);
+        boxes.shown.clear();
+        QByteArray fmt = "xx", digits;
+        EXPECT_EQ(DataRead("05", no, fmt, digits), "");
+        EXPECT_EQ(fmt, "xx");
+        EXPECT_EQ(UnitDataRead("05", no, fmt, digits), "");
+        EXPECT_EQ(DataWrite("0", no, "1"), 1);
+        EXPECT_EQ(boxes.Numbers(), (QStringList{"0014", "0014", "0014"}));
+        EXPECT_EQ(Amp().FrameCount(), 0);
+    }
+    // The simulated amplifier refuses the width too, with an error letter.
+    for (const QByteArray& data : {QByteArray("1"), QByteArray("01A"), QByteArray("1A0"),
+                                   QByteArray("A00000001"), QByteArray("01A00000001")}) {
+        SCOPED_TRACE(data.constData());
+        const QByteArray cmd = data.size() > 3 ? "84" : "05";
+        SendCmd(cmd, data);
+        EXPECT_EQ(RecvReply(cmd == "84" ? 5 : 13), QByteArray("\x02" "D"));
+    }
+    sim::Item it;
+    ASSERT_TRUE(Amp().GetItem(0, 0x1A, it));
+    EXPECT_EQ(it.raw, 5u) << "no width wrote the item";
+}
+
 TEST_F(DataItem, WriteThenReadRescalesDecimals) {
     struct Case {
         const char* typed;

@@ -43,14 +43,9 @@ protected:
         for (int s : o.stations)
             Amp().SetItem(s, 0x1A, {'1', '0', 0x64});
     }
-    // After the last failure the frame was sent a fourth time and its reply
-    // is not read: let it arrive before the next request, which would
-    // otherwise take it for its own.
-    void Settle(int frames) {
-        Amp().WaitFrames(frames, 5000);
-        Amp().WaitIdle(5000);
-        QThread::msleep(20); // and through the pty
-    }
+    // The amplifier logs a frame as it takes it in; the counts are complete
+    // once it has taken in `frames`.
+    void Settle(int frames) { Amp().WaitFrames(frames, 5000); }
 };
 
 struct Scenario {
@@ -100,11 +95,44 @@ TEST_F(Recv, ScenarioTable) {
                 EXPECT_EQ(e.bytes, QByteArray("\x01" "05\x02" "1A\x03" "DC"));
             }
         }
-        // The fourth sending's reply (if any) arrives after we return; let
-        // the amplifier log it before counting.
         Settle(s.frames);
         EXPECT_EQ(Amp().FrameCount(), s.frames);
         EXPECT_EQ(Amp().EotCount(), s.eots);
+    }
+}
+
+// The frame is still sent a fourth time after the third failure, but its
+// answer no longer goes unread: the receive waits for it (the usual
+// character wait) and throws it away. Before, a late answer to the fourth
+// sending was taken as the answer to the next request.
+TEST_F(Recv, ALateAnswerToTheFourthSendingNeverAnswersTheNextRequest) {
+    const struct {
+        const char* name;
+        FaultKind failure;
+        QByteArray result;
+    } cases[] = {
+        {"three error replies", FaultKind::ErrorLetter, QByteArray("\x02" "B")},
+        {"three damaged frames", FaultKind::BadSum, "Err"},
+        {"three silences", FaultKind::Silence, ""},
+    };
+    Start();
+    Amp().SetItem(0, 0x1B, {'1', '0', 0x77});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Amp().ClearLog();
+        Amp().PushFault(F(c.failure), 3);
+        Fault late = F(FaultKind::Late);
+        late.delayMs = 40; // under a second of the link's clock
+        Amp().PushFault(late);
+        SendCmd("05", "1A");
+        EXPECT_EQ(RecvReply(13), c.result);
+        EXPECT_EQ(Amp().FrameCount(), 4) << "the fourth sending is kept";
+        // The next request follows at once and gets its own answer.
+        SendCmd("05", "1B");
+        const QByteArray r = RecvReply(13);
+        ASSERT_EQ(r.size(), 13);
+        EXPECT_EQ(r.mid(2, 8), "10000077");
+        EXPECT_EQ(Amp().FrameCount(), 5);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace mwtest {
 namespace {
 
@@ -155,8 +157,23 @@ TEST_F(FileMenuTest, FlagsFollowOnlyAReadThatSucceeded) {
         page->FailFile = c.fail;
         if (QWidget* t3 = page->findChild<QWidget*>("Text3"))
             t3->setEnabled(false);
-        dialog.Answer(Make("r.hgf"));
+        // The file the window holds before the read.
+        const char* label = QLatin1String(c.form) == QLatin1String("macana_frm") ? "Label2(0)"
+                            : QLatin1String(c.form) == QLatin1String("prgope2_frm") ? "Label2"
+                                                                                    : "Text2";
+        if (auto* l = page->findChild<QLabel*>(label))
+            l->setText("before.hgf");
+        else if (auto* t = page->findChild<QLineEdit*>(label))
+            t->setText("before.hgf");
+        s.UserFilePath = "before.hgf";
+        const QString path = Make("r.hgf");
+        dialog.Answer(path);
         FileMenuClick(0);
+        // A failed read leaves the file name shown (and printed) and the
+        // path a later save would take as they were; the new path used to
+        // stay on screen.
+        EXPECT_EQ(Text(c.form, label), c.fail ? QString("before.hgf") : path);
+        EXPECT_EQ(s.UserFilePath, c.fail ? QString("before.hgf") : path);
         EXPECT_EQ(s.AnaFileFlag, c.anaFile);
         EXPECT_EQ(s.AnaShownFlag, c.anaShown);
         EXPECT_EQ(s.PrgRefreshReq[1], c.refresh);
@@ -242,11 +259,51 @@ TEST_F(FileMenuTest, SaveReplacesTheOldFileOnlyWhenTheNewOneIsWhole) {
     EXPECT_EQ(sslink::Sys().UserFilePath, path);
 }
 
-TEST_F(FileMenuTest, SaveIntoAMissingFolderIsReported) {
-    Open("prgope_frm");
+// The readers and writers report their own failures; of the errors that
+// reach the menu only a printer error is shown (any other ends the command
+// without a word, and the program goes on).
+TEST_F(FileMenuTest, ErrorsOtherThanThePrintersShowNothing) {
+    const struct {
+        const char* what;
+        int number; // 0: a plain exception
+        QStringList shown;
+    } cases[] = {
+        {"printer error", 482, {"0039"}},
+        {"a run-time error", 5, {}},
+        {"a file error", 75, {}},
+        {"an exception", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int number = c.number;
+        auto raise = [number] {
+            if (number == 0)
+                throw std::runtime_error("unexpected");
+            throw sslink::RunError(number, QStringLiteral("Failed"));
+        };
+        mainwin::FormFileOps ops;
+        ops.Save = [raise](QWidget*, const QString&) -> bool { raise(); return true; };
+        ops.Print = [raise](QWidget*) { raise(); };
+        mainwin::FormTableSet("alarmdsp_frm", {[] { return static_cast<QWidget*>(new platform::Form<QWidget>); },
+                                               [](QWidget*) { return true; }, ops, {}});
+        Open("alarmdsp_frm");
+        msgs.shown.clear();
+        FileMenuClick(2);
+        EXPECT_EQ(msgs.Numbers(), c.shown);
+        dialog.Answer(dir.filePath("a.amo"));
+        FileMenuClick(1);
+        EXPECT_EQ(msgs.Numbers(), c.shown + c.shown) << "the save's error is treated alike";
+        platform::WindowUnload("alarmdsp_frm");
+    }
+    // A writer that fails (here: into a folder that is not there) leaves
+    // nothing behind and the menu adds nothing to its own report.
+    auto* page = Stand("prgope_frm");
+    msgs.shown.clear();
     dialog.Answer(dir.filePath("no/such/folder/p.prg"));
     FileMenuClick(1);
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(page->Calls.size(), 1);
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST_F(FileMenuTest, SaveWithoutAWriterTouchesNothing) {

@@ -5,9 +5,11 @@
 #include "syssetfixture.h"
 
 #include "mainwin/syssave.h"
+#include "platform/filesave.h"
 #include "platform/serialport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -150,6 +152,73 @@ TEST_F(SyssetTest, SaveOntoAnotherTypeRunsTheStartUpAgain) {
     EXPECT_FALSE(platform::WindowLoaded("sysset_frm"));
     EXPECT_TRUE(platform::WindowLoaded("cmddialo_frm"));
     EXPECT_FALSE(platform::WindowLoaded("graph2Trigger_frm"));
+}
+
+// The settings files are replaced whole, all three as one, never record by
+// record in place: a save that dies (or meets a full disk) anywhere in its
+// writes leaves the old settings, and the next start-up reads them and
+// sweeps away the temporaries the dead save left. Before, a save killed at
+// the third write left new records 1-2 and old 3-6.
+TEST_F(SyssetTest, ASaveKilledAnywhereLeavesTheOldSettingsOrTheNew) {
+    // Running type 12, kind of type 13 chosen, unit station "05": every one
+    // of the three files changes.
+    const QByteArray oldSys = Sysfix({12, 1, 1, 0, 1, 0});
+    const QByteArray oldAuto = "1\r\nprog.pgf\r\n";
+    auto save = [&](qint64 n, bool killed) {
+        Start(oldSys, kStafix);
+        folder.Write("autoope.dat", oldAuto);
+        auto* w = Open();
+        ASSERT_TRUE(w);
+        w->Choose(0, w->Combo1[0]->findText("DV4-N Network Unit"));
+        w->Choose(3, 5);
+        w->Choose(2, 2);
+        if (n >= 0)
+            platform::SetSaveFault({n, ENOSPC, killed});
+        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+    };
+    save(-1, false);
+    const QByteArray newSys = Read("sysfix.dat"), newSta = Read("stafix.dat");
+    ASSERT_EQ(newSys, Sysfix({13, 1, 2, 0, 1, 0}));
+    ASSERT_EQ(newSta, "01 02 03 04 05 06\r\n05\r\n");
+    ASSERT_EQ(Read("autoope.dat"), "0\r\n");
+    const qint64 total = newSys.size() + newSta.size() + 3;
+    for (qint64 n : {qint64(0), qint64(2), qint64(9), qint64(23), qint64(24), qint64(30),
+                     total - 1, total}) {
+        for (bool killed : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("after %1 bytes, %2")
+                             .arg(n)
+                             .arg(killed ? "killed" : "disk full")
+                             .toStdString());
+            save(n, killed);
+            const bool struck = platform::SaveFaultStruck();
+            platform::ClearSaveFault();
+            EXPECT_EQ(struck, n < total);
+            if (struck && !killed) {
+                EXPECT_EQ(msgs.Numbers(), (QStringList{"0165", "0039"}));
+                EXPECT_TRUE(msgs.shown.last().text.endsWith(" 61"));
+            }
+            // Whatever happened, each file is whole, and all three agree.
+            EXPECT_EQ(Read("sysfix.dat"), struck ? oldSys : newSys);
+            EXPECT_EQ(Read("stafix.dat"), struck ? kStafix : newSta);
+            EXPECT_EQ(Read("autoope.dat"), struck ? oldAuto : QByteArray("0\r\n"));
+            auto temporaries = [&] {
+                int k = 0;
+                for (const QString& f : QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden))
+                    k += platform::IsSaveTemporary(f);
+                return k;
+            };
+            EXPECT_EQ(temporaries() > 0, struck && killed) << "only a dead save leaves some";
+            // The next start-up reads them as they stand, and no temporary
+            // of the save is left in the system folder.
+            platform::WindowUnload("sysset_frm");
+            sslink::Sys().ReEntry = true;
+            sslink::commun_frm::Get().Comm1().close();
+            ASSERT_EQ(sslink::Main(), sslink::MainResult::GoOn);
+            EXPECT_EQ(sslink::Sys().AmpType, struck ? 12 : 13);
+            EXPECT_EQ(sslink::Sys().UnitStaNo, struck ? "07" : "05");
+            EXPECT_EQ(temporaries(), 0);
+        }
+    }
 }
 
 TEST_F(SyssetTest, CloseButtonSavesNothing) {

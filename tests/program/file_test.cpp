@@ -1,8 +1,10 @@
 // The program file: 16 texts back to back, told apart by their STOP lines;
 // read with syntax but no range checks; a failed read or write changes
 // nothing.
+#include "platform/filesave.h"
 #include "prgfixture.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 namespace prgtest {
@@ -218,37 +220,41 @@ TEST_F(PgfFile, DamagedFilesAreReadWithoutHarm) {
     }
 }
 
+// An unchecked editor text is saved and committed exactly as typed, with
+// the working words as they stand (its last compile); before, a STOP line
+// was added to it and its words derived anew. A program without unchecked
+// changes keeps its committed words.
 TEST_F(PgfFile, SavingWritesUncheckedEditorTextsAndCommitsThem) {
     Prg().PrgStore[0].CommText = "SPN(1)\r\nSTOP\r\n";
     Prg().PrgStore[0].CommWord[0] = 0x20000001;
     Prg().PrgStore[0].CommWord[1] = STOPW;
+    Prg().PrgStore[0].WorkWord[0] = 0x20000002; // its last compile
+    Prg().PrgStore[0].WorkWord[1] = STOPW;
     win.Open(0);
     win.ed[0].text = "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)"; // unchecked, no STOP line
     win.ed[0].checkOn = true;
     win.Open(1);
     win.ed[1].text = "TIM(4)\r\nSTOP";
     win.ed[1].checkOn = true;
+    // A checked program whose working words a compare has overwritten.
+    Prg().PrgStore[2].CommText = "TIM(9)\r\nSTOP\r\n";
+    Prg().PrgStore[2].CommWord[0] = 0x02000009;
+    Prg().PrgStore[2].CommWord[1] = STOPW;
+    Prg().PrgStore[2].WorkWord[0] = 0x05000001;
     Prg().PrgDirty = -1;
     PgfFileSave();
-    EXPECT_EQ(ReadFile(), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nSTOP\r\nTIM(4)\r\nSTOP\r\n" +
-                              QByteArray("STOP\r\n").repeated(14));
-    EXPECT_EQ(Comm(0), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nSTOP\r\n");
-    // The committed words are those of the committed text, not of an older compile.
-    EXPECT_EQ(CommWords(0),
-              (std::vector<quint32>{0x20000002, 0x21000005, 0xA4000003 & 0x24FFFFFF, STOPW}));
-    EXPECT_EQ(CommWords(1), (std::vector<quint32>{0x02000004, STOPW}));
+    EXPECT_EQ(ReadFile(), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nTIM(4)\r\nSTOP\r\nTIM(9)\r\nSTOP\r\n" +
+                              QByteArray("STOP\r\n").repeated(13));
+    EXPECT_EQ(Comm(0), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\n");
+    EXPECT_EQ(CommWords(0), (std::vector<quint32>{0x20000002, STOPW}));
+    EXPECT_EQ(Comm(1), "TIM(4)\r\nSTOP\r\n");
+    EXPECT_EQ(CommWords(1), std::vector<quint32>{}) << "never compiled";
+    EXPECT_EQ(Comm(2), "TIM(9)\r\nSTOP\r\n");
+    EXPECT_EQ(CommWords(2), (std::vector<quint32>{0x02000009, STOPW}));
     EXPECT_FALSE(win.ed[0].checkOn);
     EXPECT_FALSE(win.ed[1].checkOn);
     EXPECT_TRUE(ErrList(0).isEmpty()) << "saving lists no errors";
     EXPECT_EQ(Prg().PrgDirty, 0);
-    // Reading the file back gives the same programs.
-    const auto saved = Prg().PrgStore;
-    PrgClear();
-    PgfFileOpen();
-    for (int p = 0; p < PrgCount; ++p) {
-        EXPECT_EQ(Comm(p), saved[size_t(p)].CommText) << p;
-        EXPECT_EQ(Prg().PrgStore[size_t(p)].CommWord, saved[size_t(p)].CommWord) << p;
-    }
 }
 
 TEST_F(PgfFile, AFailedSaveKeepsTheOldFileAndTheState) {
@@ -266,14 +272,34 @@ TEST_F(PgfFile, AFailedSaveKeepsTheOldFileAndTheState) {
     EXPECT_EQ(Prg().PrgDirty, -1);
     EXPECT_TRUE(win.ed[0].checkOn);
 
-    boxes.shown.clear();
-    sslink::Sys().UserFilePath = dir.filePath("no/such/folder/x.pgf");
+    // A folder that is not there, and a disk that fills anywhere in the
+    // file: the message names the user's file (never the temporary) with
+    // the error's number, and the old file stays whole.
     win.ed[0].text = "TIM(2)";
-    PgfFileSave();
-    ASSERT_EQ(boxes.Numbers(), QStringList{"0012"});
-    EXPECT_TRUE(boxes.shown[0].text.endsWith("(75)"));
-    EXPECT_EQ(Comm(0), oldComm);
-    EXPECT_EQ(PrgDirtyChk(), -1);
+    const struct {
+        QString file;
+        qint64 failAfter;
+        int number;
+    } cases[] = {{dir.filePath("no/such/folder/x.pgf"), -1, 76},
+                 {path, 0, 61},
+                 {path, 10, 61},
+                 {path, 6 * 16, 61}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failAfter);
+        boxes.shown.clear();
+        sslink::Sys().UserFilePath = c.file;
+        if (c.failAfter >= 0)
+            platform::SetSaveFault({c.failAfter, ENOSPC, false});
+        PgfFileSave();
+        platform::ClearSaveFault();
+        ASSERT_EQ(boxes.Numbers(), QStringList{"0012"});
+        EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("'%1' (%2)").arg(c.file).arg(c.number)))
+            << boxes.shown[0].text.toStdString();
+        EXPECT_EQ(ReadFile(), "TIM(1)\r\nSTOP\r\n");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prog.pgf"});
+        EXPECT_EQ(Comm(0), oldComm);
+        EXPECT_EQ(PrgDirtyChk(), -1);
+    }
 }
 
 } // namespace

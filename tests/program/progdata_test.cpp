@@ -240,10 +240,18 @@ TEST_F(ProgWinTest, ChecksumMismatchShowsTheAmplifiersTextsForReference) {
     amp_->SetProgram(0, m);
     ASSERT_TRUE(Open());
     SetProgram(1, Lines({"TIM(7)", "STOP"}));
+    prgedit2_frm* ed = PrgEditors().Show(2);
+    ASSERT_NE(ed, nullptr);
+    ed->Text1->setPlainText(QStringLiteral("SPN(3)"));
     for (int round = 0; round < 2; ++round) {
         Click(0);
         EXPECT_EQ(boxes.Numbers().last(), QStringLiteral("9407"));
     }
+    // Only the reference editor opened afresh: the program editor keeps its
+    // unchecked text.
+    ASSERT_TRUE(PrgEditors().IsOpen(2));
+    EXPECT_EQ(PrgEditors().Editor(2)->Text1->toPlainText(), QStringLiteral("SPN(3)"));
+    EXPECT_TRUE(PrgEditors().CheckEnabled(2));
     EXPECT_EQ(win->Combo1->count(), 17);
     EXPECT_EQ(win->Combo1->itemText(16), QStringLiteral("ref."));
     EXPECT_EQ(Prg().PrgStore[1].CommText, QStringLiteral("STOP\r\n")); // a read clears the PC copy
@@ -339,6 +347,11 @@ TEST_F(ProgWinTest, CompareOutcomes) {
         ASSERT_TRUE(Open());
         if (!c.pcEmpty)
             SetProgram(0, Lines({"TIM(5)", "STOP"}));
+        // An editor holding unchecked text.
+        prgedit2_frm* ed = PrgEditors().Show(1);
+        ASSERT_NE(ed, nullptr);
+        ed->Text1->setPlainText(QStringLiteral("TIM(8)\nSTOP"));
+        ASSERT_TRUE(PrgEditors().CheckEnabled(1));
         const auto before = Prg().PrgStore;
         Click(3);
         EXPECT_EQ(boxes.Numbers(), c.boxes);
@@ -349,6 +362,16 @@ TEST_F(ProgWinTest, CompareOutcomes) {
             EXPECT_TRUE(amp_->Log().empty());
         }
         EXPECT_TRUE(win->Command1[3]->isEnabled());
+        // Every outcome keeps the program editor and its unchecked text (a
+        // checksum mismatch used to close them all, text and all), so the
+        // window still asks before it closes.
+        ASSERT_TRUE(PrgEditors().IsOpen(1));
+        EXPECT_EQ(PrgEditors().Editor(1)->Text1->toPlainText(), QStringLiteral("TIM(8)\nSTOP"));
+        EXPECT_TRUE(PrgEditors().CheckEnabled(1));
+        boxes.shown.clear();
+        boxes.Answer(2); // "9400": Cancel
+        EXPECT_FALSE(platform::WindowUnload(win.data()));
+        EXPECT_EQ(boxes.Numbers(), QStringList{"9400"});
     }
 }
 

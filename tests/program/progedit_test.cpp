@@ -175,10 +175,9 @@ TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
     SetProgram(0, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.pgf"));
-    sslink::Sys().UserFilePath = path;
-    ASSERT_TRUE(e->File.Save(win, path + QStringLiteral(".tmp")));
+    ASSERT_TRUE(e->File.Save(win, path));
     EXPECT_EQ(sslink::Sys().UserFilePath, path);
-    QFile f(path + QStringLiteral(".tmp"));
+    QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("TIM(5)\r\nSTOP\r\nSTOP\r\n"));
     // A save that cannot write fails and keeps the modified flag.
@@ -187,7 +186,7 @@ TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
     EXPECT_EQ(Prg().PrgDirty, -1);
 
     PrgClear();
-    EXPECT_TRUE(e->File.Open(win, path + QStringLiteral(".tmp")));
+    EXPECT_TRUE(e->File.Open(win, path));
     EXPECT_EQ(Prg().PrgStore[0].CommText, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
     EXPECT_EQ(win->Text1[0]->text(), QStringLiteral("2"));
     EXPECT_FALSE(e->File.Open(win, dir.filePath(QStringLiteral("missing.pgf"))));

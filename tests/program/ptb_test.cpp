@@ -3,9 +3,11 @@
 #include "program/prgprint.h"
 #include "program/ptbfile.h"
 #include "program/ptbwin.h"
+#include "platform/filesave.h"
 #include "progwinfixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -388,9 +390,26 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
     Type(1, 1, "4");
     EXPECT_FALSE(PosFileLoad(*ptb, path));
     EXPECT_FALSE(PosFileLoad(*ptb, dir.filePath("missing.ptb")));
-    EXPECT_EQ(boxes.Numbers(), (QStringList{"0039", "0012"}));
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0039", "0039"}));
+    EXPECT_TRUE(boxes.shown[1].text.endsWith(" 53")) << "file not found";
     EXPECT_EQ(ptb->Grid1->rowCount(), 32);
     EXPECT_EQ(At(1, 1), "4.000");
+
+    // A save that fails anywhere keeps the old file whole and names the
+    // user's file (it named the temporary beside it).
+    for (qint64 failAfter : {0, 47, 48 * 20 + 3}) {
+        SCOPED_TRACE(failAfter);
+        boxes.shown.clear();
+        platform::SetSaveFault({failAfter, ENOSPC, false});
+        EXPECT_FALSE(PosFileSave(*ptb, path));
+        platform::ClearSaveFault();
+        ASSERT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_TRUE(boxes.shown[0].text.endsWith(" 61\r\n" + path)) << boxes.shown[0].text.toStdString();
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.size(), 40);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bad.ptb"});
+    }
 
     // Nothing to save: no file at all.
     boxes.shown.clear();

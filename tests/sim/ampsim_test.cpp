@@ -91,7 +91,10 @@ TEST_F(Wire, ItemStoreReadWriteAndRefusals) {
         {"hex digits stored as sent", "84", "1101FFFF34", "A", 0x11, 0xFFFF34},
         {"read-only refused", "84", "1200000001", "E", 0x12, 7},
         {"unknown item", "05", "77", "C", -1, 0},
-        {"three-digit data number", "05", "12C", "A10000005", -1, 0},
+        // The amplifier takes a data number of exactly two digits.
+        {"three-digit data number", "05", "12C", "D", -1, 0},
+        {"one-digit data number", "05", "C", "D", -1, 0},
+        {"three-digit data number written", "84", "12C00000009", "D", 0x12C, 5},
         {"not hexadecimal", "84", "10001234G6", "D", 0x10, 200 * 100},
         {"too short", "84", "10", "D", -1, 0},
         {"beyond 24 bits after scaling", "84", "10007FFFFF", "D", 0x10, 200 * 100},

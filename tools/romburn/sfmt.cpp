@@ -1,10 +1,10 @@
 #include "tools/romburn/sfmt.h"
 
+#include "platform/filesave.h"
 #include "tools/romburn/common.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -78,14 +78,11 @@ QString LayoutFault() {
 }
 
 void WriteImage(const Image& image, const QString& path) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (f.error() == QFileDevice::OpenError || f.error() == QFileDevice::PermissionsError)
-            throw RunFail{"Permission denied", 70};
-        throw rt::PathAccess();
-    }
-    if (f.write(image.bytes) != image.bytes.size() || !f.commit())
-        throw rt::PathAccess("Path/File access error: " + f.errorString());
+    const platform::FileResult r = platform::SaveFile(path, image.bytes);
+    if (r.number == 70)
+        throw RunFail{"Permission denied", 70};
+    if (!r.Ok())
+        throw rt::PathAccess("Path/File access error: " + r.text);
 }
 
 // Conversion failure text of makeMap and makeMap2.

@@ -1,0 +1,71 @@
+#pragma once
+// The one routine through which the program saves a file: the new contents
+// go into a temporary file beside the old one, are synced to the disk, and
+// only then renamed over the old file. A reader, or the program after a
+// crash or a full disk, sees the old file or the new one, never a part of
+// either, and a failure leaves no temporary behind.
+//
+// A save killed before it finished leaves its temporary,
+// ".NAME.part-PID-N" beside NAME. Such a temporary is removed by the next
+// save of NAME in that folder, and by RemoveStaleTemporaries (the start-up
+// sweeps the system folder with it), once process PID has ended. The
+// temporary of a save still running in another process is left alone.
+#include <QByteArray>
+#include <QString>
+
+#include <cerrno>
+#include <vector>
+
+namespace platform {
+
+// Outcome of a save or a read: number 0 on success, otherwise the run-time
+// error number of the failure (7 out of memory: a file beyond the reader's
+// limit; 52 bad file name, 53 file not found, 61 disk full, 67 too many
+// files, 70 permission denied, 75 path/file access error, 76 path not found)
+// and the system's description of it.
+struct FileResult {
+    int number = 0;
+    QString text;
+    bool Ok() const { return number == 0; }
+};
+
+// Replaces the file `path` (a symbolic link: the file it points to) by
+// `bytes`. A new file gets the usual permissions, a replaced one keeps its
+// own.
+FileResult SaveFile(const QString& path, const QByteArray& bytes);
+
+struct SaveItem {
+    QString path;
+    QByteArray bytes;
+};
+// Saves several files as one: every new file is written and synced before
+// the first of them replaces its old file, so a failure while writing leaves
+// every old file as it was.
+FileResult SaveFiles(const std::vector<SaveItem>& files);
+
+// Reads the whole file `path` into `bytes`, refusing a file longer than
+// `maxBytes` before reading it. `bytes` is changed only on success.
+FileResult ReadWhole(const QString& path, qint64 maxBytes, QByteArray& bytes);
+
+// True for the name (without folder) of a save's temporary file.
+bool IsSaveTemporary(const QString& fileName);
+// Removes, in `folder`, the temporaries of saves whose process has ended
+// (only those of file `name` when it is given). Returns how many went.
+int RemoveStaleTemporaries(const QString& folder, const QString& name = QString());
+
+// A failure point for tests: the save's writes fail once `failAfter` bytes
+// have been written since the fault was set (counted over every file of the
+// saves that follow), with `error` as the system's error. `killed` makes
+// the save stop there as a killed program would: nothing is cleaned up and
+// its temporary stays. The fault strikes once and then clears itself.
+struct SaveFault {
+    qint64 failAfter = -1; // -1: no fault
+    int error = ENOSPC;
+    bool killed = false;
+};
+void SetSaveFault(const SaveFault& f);
+void ClearSaveFault();
+// True once the fault set last has struck (false while it is still armed).
+bool SaveFaultStruck();
+
+} // namespace platform

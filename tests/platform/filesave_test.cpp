@@ -1,0 +1,177 @@
+// The one save routine: a file is replaced whole or not at all, wherever a
+// write fails; failures are numbered; temporaries of killed saves are
+// cleaned once their process has ended.
+#include "platform/filesave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace platform;
+
+class FileSave : public ::testing::Test {
+  protected:
+    void TearDown() override { ClearSaveFault(); }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QByteArray Read(const QString& name) const {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    void Write(const QString& name, const QByteArray& b) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b);
+    }
+    QStringList Temporaries() const {
+        QStringList out;
+        for (const QString& e : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            if (IsSaveTemporary(e))
+                out << e;
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(FileSave, NewAndReplacedFilesKeepTheirPermissions) {
+    ASSERT_TRUE(SaveFile(Path("new.dat"), "abc").Ok());
+    EXPECT_EQ(Read("new.dat"), "abc");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path("new.dat")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a new file is not private to its owner";
+
+    Write("old.dat", QByteArray(5000, 'o'));
+    ASSERT_EQ(::chmod(QFile::encodeName(Path("old.dat")).constData(), 0640), 0);
+    ASSERT_TRUE(SaveFile(Path("old.dat"), "short").Ok());
+    EXPECT_EQ(Read("old.dat"), "short") << "a longer old file keeps no tail";
+    ASSERT_EQ(::stat(QFile::encodeName(Path("old.dat")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A link is followed: the file it names is replaced, the link stays.
+    Write("real.dat", "old");
+    ASSERT_TRUE(QFile::link(Path("real.dat"), Path("link.dat")));
+    ASSERT_TRUE(SaveFile(Path("link.dat"), "new").Ok());
+    EXPECT_TRUE(QFileInfo(Path("link.dat")).isSymLink());
+    EXPECT_EQ(Read("real.dat"), "new");
+    EXPECT_TRUE(Temporaries().isEmpty());
+}
+
+TEST_F(FileSave, AWriteFailingAnywhereLeavesTheOldFileAndNoTemporary) {
+    const QByteArray oldBytes = QByteArray(300, 'o');
+    const QByteArray newBytes = QByteArray(700, 'n');
+    Write("f.dat", oldBytes);
+    for (qint64 n : {0, 1, 299, 300, 699}) {
+        SCOPED_TRACE(n);
+        SetSaveFault({n, ENOSPC, false});
+        const FileResult r = SaveFile(Path("f.dat"), newBytes);
+        EXPECT_TRUE(SaveFaultStruck());
+        EXPECT_EQ(r.number, 61) << "disk full";
+        EXPECT_FALSE(r.text.isEmpty());
+        EXPECT_EQ(Read("f.dat"), oldBytes);
+        EXPECT_TRUE(Temporaries().isEmpty());
+    }
+    // A fault beyond the file's size does not strike: the save goes through.
+    SetSaveFault({700, ENOSPC, false});
+    EXPECT_TRUE(SaveFile(Path("f.dat"), newBytes).Ok());
+    EXPECT_FALSE(SaveFaultStruck());
+    EXPECT_EQ(Read("f.dat"), newBytes);
+}
+
+TEST_F(FileSave, FailuresAreNumbered) {
+    const struct {
+        const char* what;
+        QString path;
+        int error; // 0: no fault
+        int number;
+    } cases[] = {
+        {"folder missing", Path("no/such/x.dat"), 0, 76},
+        {"a folder in the way", dir.path(), 0, 75},
+        {"permission denied", Path("p.dat"), EACCES, 70},
+        {"quota", Path("q.dat"), EDQUOT, 61},
+        {"input/output error", Path("io.dat"), EIO, 75},
+        {"no name", QString(), 0, 76},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.error)
+            SetSaveFault({2, c.error, false});
+        EXPECT_EQ(SaveFile(c.path, "data").number, c.number);
+        ClearSaveFault();
+        EXPECT_TRUE(Temporaries().isEmpty());
+    }
+}
+
+TEST_F(FileSave, SeveralFilesAreReplacedOnlyWhenAllAreWritten) {
+    Write("a.dat", "A-old");
+    Write("b.dat", "B-old");
+    // The fault strikes in the second file: neither file changes.
+    SetSaveFault({8, ENOSPC, false});
+    EXPECT_EQ(SaveFiles({{Path("a.dat"), "A-new"}, {Path("b.dat"), "B-new"}}).number, 61);
+    EXPECT_EQ(Read("a.dat"), "A-old");
+    EXPECT_EQ(Read("b.dat"), "B-old");
+    EXPECT_TRUE(Temporaries().isEmpty());
+    // A folder that is not there fails before anything is replaced.
+    EXPECT_EQ(SaveFiles({{Path("a.dat"), "A-new"}, {Path("none/b.dat"), "B-new"}}).number, 76);
+    EXPECT_EQ(Read("a.dat"), "A-old");
+    EXPECT_TRUE(Temporaries().isEmpty());
+    ASSERT_TRUE(SaveFiles({{Path("a.dat"), "A-new"}, {Path("b.dat"), "B-new"}}).Ok());
+    EXPECT_EQ(Read("a.dat") + Read("b.dat"), "A-newB-new");
+}
+
+TEST_F(FileSave, TemporariesOfKilledSavesAreCleaned) {
+    Write("k.dat", "old");
+    SetSaveFault({2, ENOSPC, true});
+    EXPECT_FALSE(SaveFile(Path("k.dat"), "new contents").Ok());
+    EXPECT_EQ(Read("k.dat"), "old");
+    ASSERT_EQ(Temporaries().size(), 1) << "a killed save leaves its temporary";
+    // A dead process's temporary of another file, and one of a process
+    // still running (pid 1 is always there).
+    Write(".other.dat.part-999999999-1", "x");
+    Write(".k.dat.part-1-1", "x");
+    EXPECT_TRUE(IsSaveTemporary(".other.dat.part-999999999-1"));
+    EXPECT_FALSE(IsSaveTemporary("k.dat"));
+    EXPECT_FALSE(IsSaveTemporary(".k.dat.part-x-1"));
+
+    // The next save of the same file removes its own stale temporaries only.
+    ASSERT_TRUE(SaveFile(Path("k.dat"), "new").Ok());
+    EXPECT_EQ(Read("k.dat"), "new");
+    EXPECT_EQ(Temporaries(), (QStringList{".k.dat.part-1-1", ".other.dat.part-999999999-1"}));
+    // A sweep of the folder removes every stale one.
+    EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 1);
+    EXPECT_EQ(Temporaries(), QStringList{".k.dat.part-1-1"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileSave, ReadsWholeFilesUpToALimit) {
+    Write("r.dat", "12345");
+    QByteArray b = "kept";
+    const struct {
+        const char* what;
+        QString path;
+        qint64 max;
+        int number;
+    } cases[] = {
+        {"too long", Path("r.dat"), 4, 7},
+        {"missing file", Path("none.dat"), 100, 53},
+        {"missing folder", Path("none/r.dat"), 100, 76},
+        {"a folder", dir.path(), 100, 75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadWhole(c.path, c.max, b).number, c.number);
+        EXPECT_EQ(b, "kept");
+    }
+    ASSERT_TRUE(ReadWhole(Path("r.dat"), 5, b).Ok());
+    EXPECT_EQ(b, "12345");
+}
+
+} // namespace
