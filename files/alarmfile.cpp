@@ -4,10 +4,10 @@
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/filesave.h"
 #include "platform/printer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
@@ -37,21 +37,6 @@ QString Get(const QByteArray& rec, int at, int width) {
     while (s.endsWith(u' '))
         s.chop(1);
     return s;
-}
-
-// Error numbers of file-system failures, as the messages give them.
-int FileErrorNumber(const QFile& f) {
-    switch (f.error()) {
-    case QFileDevice::OpenError:
-        return f.exists() ? 75 : 76;
-    case QFileDevice::PermissionsError:
-        return 70;
-    case QFileDevice::ResourceError:
-    case QFileDevice::WriteError:
-        return 61; // disk full
-    default:
-        return 75;
-    }
 }
 
 // Cut or padded with blanks to `width` characters.
@@ -114,11 +99,10 @@ bool AlarmFileSave(const AlarmPage& page, const QString& path) {
     for (int n = 0; n <= last; ++n)
         all += AlarmRecEncode(n, {page.Name[size_t(n)]->text(), page.Value[size_t(n)]->text(),
                                   page.Unit[size_t(n)]->text()});
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(all) != all.size() ||
-        !f.flush()) {
-        sslink::MsgShow("0012",
-                        QStringLiteral("%1\r\n%2").arg(FileErrorNumber(f)).arg(f.errorString()),
+    // The old file is replaced only by a whole new one.
+    const platform::FileResult r = platform::SaveFile(path, all);
+    if (!r.Ok()) {
+        sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
                         kStyle);
         return false;
     }
@@ -126,13 +110,12 @@ bool AlarmFileSave(const AlarmPage& page, const QString& path) {
 }
 
 bool AlarmFileLoad(const AlarmPage& page, const QString& path, int ampType) {
-    QFile f(path);
     QByteArray data;
-    if (f.open(QIODevice::ReadOnly))
-        data = f.readAll();
-    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(FileErrorNumber(f)).arg(path),
-                        kStyle);
+    // A file longer than 18 records is refused before it is read.
+    const platform::FileResult r =
+        platform::ReadWhole(path, qint64(kAlarmRows) * kAlarmRecLen, data);
+    if (!r.Ok()) {
+        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(r.number).arg(path), kStyle);
         return false;
     }
     // Checked whole before a label changes: a damaged file loses nothing.
