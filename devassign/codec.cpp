@@ -82,10 +82,14 @@ QString UnpackKey(const QString& code) {
 }
 
 int DevIndexByName(const std::vector<FuncDevRec>& list, const QString& name) {
-    const QString n = name.trimmed();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].DevName.trimmed() == n)
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QString& n = list[i].DevName;
+        int lead = 0;
+        while (lead < n.size() && n[lead] == QLatin1Char(' '))
+            ++lead;
+        if (QStringView(n).mid(lead).startsWith(name))
             return int(i);
+    }
     return -1;
 }
 
@@ -120,28 +124,27 @@ QByteArray WriteField(const QByteArray& dataNo, char writeMode, const QByteArray
                       const QString& value) {
     if (format.size() < 2)
         return {};
-    const int f1 = QByteArray(1, format[0]).toInt(nullptr, 16);
+    // The display type read as a decimal digit: odd is a decimal item.
+    const char type = format[0];
     const char decimals = format[1];
-    const bool decimal = (f1 & 1) != 0;
+    const bool decimal = type >= '0' && type <= '9' && ((type - '0') & 1) != 0;
     QByteArray digits;
     char fmt = '0';
     if (decimal) {
-        // The decimal point of the text and the item's places: scale to the
-        // item's integer (12.34 with two places is 1234).
-        const int places = decimals >= '1' && decimals <= '9' ? decimals - '1' : 0;
+        // A decimal item goes as a whole number without places: the value
+        // rounded (a half to the even neighbour), in 24 bits.
         QString t = value.trimmed();
         t.replace(QLocale().decimalPoint(), QStringLiteral("."));
         bool ok = false;
         const double v = t.toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(v))
             return {};
-        const double scaled = std::round(v * std::pow(10.0, places));
-        if (scaled < -8388608.0 || scaled > 8388607.0)
+        const double whole = std::nearbyint(v);
+        if (whole < -8388608.0 || whole > 8388607.0)
             return {};
-        digits = QByteArray::number(quint32(qint32(scaled)) & 0xFFFFFF, 16)
+        digits = QByteArray::number(quint32(qint32(whole)) & 0xFFFFFF, 16)
                      .toUpper()
                      .rightJustified(6, '0');
-        fmt = places > 0 ? decimals : '0';
     } else {
         const QByteArray hex = value.trimmed().toLatin1().toUpper();
         if (hex.isEmpty() || hex.size() > 6)

@@ -18,9 +18,9 @@ QString GetSlotNO(int mode, const QString& slot, int direction);
 QString PackKey(const QString& code);
 // Key a device code matches when a value is unpacked.
 QString UnpackKey(const QString& code);
-// Index of the device whose name, trimmed, equals `name` trimmed; -1 when
-// none does. Exact, so that a name that begins another's cannot take its
-// place.
+// Index of the first device whose name, without its leading blanks, begins
+// with `name` (the empty name matches entry 0, the no-device entry); -1 when
+// none does.
 int DevIndexByName(const std::vector<FuncDevRec>& list, const QString& name);
 // Index of the first device whose unpacking key is `key`; -1 when none.
 int DevIndexByKey(const std::vector<FuncDevRec>& list, const QString& key);

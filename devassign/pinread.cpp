@@ -71,11 +71,13 @@ QString DevValueText(char type, char decimals, const QByteArray& raw) {
         return text;
     }
     if (decimals != '0') {
-        // Only the padding in front is "F"; an F inside the value stays.
+        // The value's digits stand behind "F" fillers: every F is a blank.
+        QString text = QString::fromLatin1(raw);
+        text.replace(QLatin1Char('F'), QLatin1Char(' '));
         int i = 0;
-        while (i < raw.size() && raw[i] == 'F')
+        while (i < text.size() && text[i] == QLatin1Char(' '))
             ++i;
-        return QString::fromLatin1(raw.mid(i));
+        return text.mid(i);
     }
     return QString::fromLatin1(raw.right(4));
 }
@@ -194,14 +196,6 @@ void FUNCDEV2_frm::AllDevread() {
             auto unpack = [&](int dir, int row, const QString& v) {
                 GetDspData(row, v.left(1), v.mid(2, 2), dir);
                 SetDevData(dir, row, Cell(dir, 1, row)->text());
-                if (Cell(dir, 2, row)->text().startsWith('?')) {
-                    DevState& d = Dev();
-                    DevPinRec& rec =
-                        CurUnit == 0
-                            ? (dir == 1 ? d.DiPinIfu[size_t(row)] : d.DoPinIfu[size_t(row)])
-                            : (dir == 1 ? d.DiPinExt[size_t(row)] : d.DoPinExt[size_t(row)]);
-                    rec.ParaValue = v;
-                }
             };
             for (int i = 0; i < inputs; ++i)
                 unpack(1, i, values[i]);
@@ -226,12 +220,6 @@ void FUNCDEV2_frm::AllDevread() {
                     const QString key = half == 0 ? v.mid(2, 2) : v.mid(0, 2);
                     GetDspData(row, QStringLiteral("0"), key, dir);
                     SetDevData(dir, row, QString::number(j));
-                    if (Cell(dir, 2, row)->text().startsWith('?')) {
-                        if (dir == 1)
-                            d.DiPinIfu[size_t(row)].ParaValue = key;
-                        else
-                            d.DoPinIfu[size_t(row)].ParaValue = key;
-                    }
                 }
             }
         };

@@ -562,9 +562,10 @@ void FUNCDEV2_frm::SetDevData(int direction, int row, const QString& slot) {
     const QString none = DevText.value(14);
     if (IsType12()) {
         QString value = GetSlotNO(1, slot, direction) + QStringLiteral("0");
-        if (s == none || s.isEmpty()) {
+        if (s == none) {
             value += QStringLiteral("00");
         } else {
+            // An empty cell begins every name: the no-device entry 0.
             const int i = DevIndexByName(list, s);
             if (i >= 0)
                 value += PackKey(list[size_t(i)].DevCode);
@@ -613,12 +614,8 @@ void FUNCDEV2_frm::GetDspData(int row, const QString& slotChar, const QString& c
         slot->setText(GetSlotNO(0, slotChar, in ? 1 : 2));
     const std::vector<FuncDevRec>& list = in ? d.InDevList : d.OutDevList;
     const int i = DevIndexByKey(list, code);
-    if (i < 0) {
-        // A code this program does not know: shown as it came, and kept
-        // (the reader keeps the value read) so that a write sends it back.
-        dev->setText(QStringLiteral("?") + code);
-        return;
-    }
+    if (i < 0)
+        return; // a code no device has: the cell keeps what it showed
     if (code == QLatin1String("00")) {
         if (IsType12())
             slot->setText(QStringLiteral("-"));

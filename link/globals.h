@@ -149,4 +149,9 @@ void MoniTablesReset();
 inline constexpr std::array<const char*, 8> ParaBlockSet = {
     "", "0000", "000A", "000B", "000C", "000E", "100E", "110E"}; // index 1..7
 
+// The five settings (B1, B2, B4, B5, B6) that open the tuning parameters:
+// the tuning item admits them on types 10, 12, 14 and 15, and the tuning
+// pages' block check accepts them.
+inline constexpr std::array<int, 5> TuningBlocks = {1, 2, 4, 5, 6};
+
 } // namespace sslink

@@ -81,6 +81,12 @@ int DigitAt(const QString& text, int pos) {
 
 void FullyClosed(int index) {
     const int type = sslink::Sys().AmpType;
+    // The older types have no tuning table, so no parameter-block setting
+    // to read: no setting of theirs opens the fully-closed parameters.
+    if (sslink::ParaTblColumn(type) == 0) {
+        sslink::MsgShow("0118", QString(), kStyleOk);
+        return;
+    }
     const QString setting = TunRead(1);
     if (setting.isEmpty())
         return;
@@ -113,12 +119,21 @@ struct TunCodes {
 void Tuning() {
     sslink::SysState& s = sslink::Sys();
     const int type = s.AmpType;
+    // The older types have no tuning table and no tuning pages.
+    if (sslink::ParaTblColumn(type) == 0) {
+        sslink::MsgShow("0076", QString(), kStyleOk);
+        return;
+    }
     const QString setting = TunRead(1);
     if (setting.isEmpty())
         return;
     const bool newer = type == 10 || type == 12 || type == 14 || type == 15;
     const bool unit = type == 11 || type == 13;
-    if (!(newer && Admitted(setting, {1, 2, 4, 5, 6})) &&
+    const bool tuningBlock =
+        std::any_of(sslink::TuningBlocks.begin(), sslink::TuningBlocks.end(), [&](int b) {
+            return setting == QLatin1String(sslink::ParaBlockSet[size_t(b)]);
+        });
+    if (!(newer && tuningBlock) &&
         !(unit && Admitted(setting, {1, 2, 3, 4, 5, 6}))) {
         sslink::MsgShow("0076", QString(), kStyleOk);
         return;

@@ -305,6 +305,10 @@ int poszq5k_frm::Servowrite(const QString& mode) {
     QString fmt;
     if (Dataget(PosCmdRows[size_t(col)].first, Hex2(row), fmt).isEmpty())
         return 1;
+    // A read-only item (shown "------") takes no write: it is skipped, as
+    // every other write of the program skips them.
+    if (HexDigit(fmt[0]) & 8)
+        return 0;
     QString digit = QStringLiteral("0");
     const int i = text.indexOf(Sep());
     if (i >= 0) {
@@ -312,8 +316,23 @@ int poszq5k_frm::Servowrite(const QString& mode) {
         text.remove(i, 1);
     }
     QString value = text.trimmed();
-    if (fmt[0].isDigit() && (fmt[0].digitValue() & 1))
-        value = QString::number(quint32(qint32(value.toLongLong())), 16).toUpper();
+    bool ok = false;
+    if (fmt[0].isDigit() && (fmt[0].digitValue() & 1)) {
+        const qint64 v = value.toLongLong(&ok, 10);
+        ok = ok && v >= -0x800000 && v <= 0x7FFFFF;
+        value = QString::number(quint32(qint32(v)), 16).toUpper();
+    } else {
+        value = value.toUpper();
+        ok = !value.isEmpty() && value.size() <= 6;
+        for (const QChar c : value)
+            ok = ok && QStringLiteral("0123456789ABCDEF").contains(c);
+    }
+    if (!ok) {
+        // Nothing that is not the item's number goes into a frame (a cell
+        // showing "------" of an item that is no longer read-only).
+        sslink::MsgShow(QStringLiteral("0014"), text, 48);
+        return 1;
+    }
     value = value.rightJustified(8, QLatin1Char('0'));
     const QByteArray field = Hex2(row) + mode.toLatin1() + digit.toLatin1() + value.mid(2).toLatin1();
     sslink::SendCmd(PosCmdRows[size_t(col + 6)].first, field);
@@ -350,16 +369,19 @@ void poszq5k_frm::Text1_Enter() {
         return;
     }
     QString typed = Text1->text().trimmed();
-    const int d = DecimalsOf(Cell(row, col));
-    const int ti = typed.indexOf(Sep());
-    if (ti >= 0 && typed.size() - ti - 1 > d)
-        typed.truncate(ti + 1 + d); // cut, not rounded
-    const double v = QLocale().toDouble(typed);
     QString out;
-    if (Cell(row, col).contains(Sep()))
-        out = QLocale().toString(v, 'f', d);
-    else
-        out = QString::number(std::trunc(v), 'f', 0);
+    if (Cell(row, col).contains(Sep())) {
+        // A cell with d decimals: the typed digits beyond d are cut, not
+        // rounded.
+        const int d = DecimalsOf(Cell(row, col));
+        const int ti = typed.indexOf(Sep());
+        if (ti >= 0 && typed.size() - ti - 1 > d)
+            typed.truncate(ti + 1 + d);
+        out = QLocale().toString(QLocale().toDouble(typed), 'f', d);
+    } else {
+        // A whole-number cell: the value rounded, a half away from zero.
+        out = QString::number(std::round(QLocale().toDouble(typed)), 'f', 0);
+    }
     out.remove(QLocale().groupSeparator());
     if (out == QStringLiteral("-0"))
         out = QStringLiteral("0");

@@ -4,6 +4,7 @@
 #include "link/disptext.h"
 #include "link/forms.h"
 #include "link/globals.h"
+#include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
 #include "mainwin/mdimain.h"
@@ -14,7 +15,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace tuning {
 
@@ -43,28 +48,94 @@ QStringList Elements(const QString& base, int from, int to) {
     return out;
 }
 
-// Value label of each cached entry on the write pages. Entry 19 sits in
-// `Label6(21)` (pages with variable gain) or `Label6(7)`; filter 2 in the
-// filter-2 row's `Label6(19)`; the ratio in the inertia row's `Label6(1)`.
+// Entries a write page lists, in the order shown: the gains its OK writes
+// (the load inertia ratio first), the filters, the command filter and the
+// variable gains.
+std::vector<int> WritePageRows(const QString& n) {
+    if (n == QLatin1String("ampprwrtrl2_frm"))
+        return {2, 8, 25, 9, 10, 11, 19};
+    if (n == QLatin1String("ampprwrtflt_frm"))
+        return {9, 10, 11};
+    const bool manual1 = n.startsWith(QLatin1String("ampprwrtmn1"));
+    std::vector<int> rows{8, 3};
+    if (!manual1)
+        rows.insert(rows.end(), {4, 5});
+    rows.insert(rows.end(), {6, 7, 9, 10, 11, 19});
+    if (n.endsWith(QLatin1String("1_frm")))
+        for (int e = 12; e <= 18; ++e)
+            rows.push_back(e);
+    return rows;
+}
+
+// Value label of each listed entry. Entry 19 sits in `Label6(21)` (pages
+// with variable gain) or `Label6(7)`; filter 2 in the filter-2 row's
+// `Label6(19)`; the ratio in the inertia row's `Label6(1)`.
 std::map<int, QString> WritePageLabels(const QString& n) {
     auto l6 = [](int i) { return QStringLiteral("Label6(%1)").arg(i); };
-    std::map<int, QString> m{{8, l6(1)}, {9, l6(18)}, {10, l6(19)}, {11, l6(20)}};
-    if (n == QLatin1String("ampprwrtmn11_frm") || n == QLatin1String("ampprwrtmn21_frm")) {
-        m[19] = l6(21);
-        for (int e = 12; e <= 18; ++e)
+    if (n == QLatin1String("ampprwrtflt_frm"))
+        return {{9, l6(0)}, {10, l6(1)}, {11, l6(2)}};
+    const bool varGain =
+        n == QLatin1String("ampprwrtmn11_frm") || n == QLatin1String("ampprwrtmn21_frm");
+    std::map<int, QString> m;
+    for (int e : WritePageRows(n)) {
+        if (e == 2)
+            m[e] = l6(2);
+        else if (e == 8)
+            m[e] = l6(1);
+        else if (e >= 3 && e <= 7)
+            m[e] = l6(e - 1); // 2 to 6
+        else if (e >= 9 && e <= 11)
+            m[e] = l6(e + 9); // 18 to 20
+        else if (e >= 12 && e <= 18)
             m[e] = l6(e - 2); // 10 to 16
-    } else {
-        m[19] = l6(7);
-    }
-    if (n == QLatin1String("ampprwrtrl2_frm")) {
-        m[2] = l6(2);
-        m[25] = QStringLiteral("Label20(2)");
-    } else {
-        for (int e : {3, 4, 5, 6})
-            m[e] = l6(e - 1); // 2 to 5
-        m[7] = l6(6);
+        else if (e == 19)
+            m[e] = l6(varGain ? 21 : 7);
+        else if (e == 25)
+            m[e] = QStringLiteral("Label20(2)");
     }
     return m;
+}
+
+// The number, name and unit labels of a row that has its own in the page's
+// layout rules: the filter-2 row, and on the auto-tuning page the inertia
+// and the response-setting rows.
+std::array<QString, 3> RowLabels(const QString& page, int entry) {
+    if (entry == 10 && page != QLatin1String("ampprwrtflt_frm"))
+        return {QStringLiteral("Label3(1)"), QStringLiteral("Label3(3)"),
+                QStringLiteral("CaptionUnit(10)")};
+    if (page == QLatin1String("ampprwrtrl2_frm") && entry == 8)
+        return {QStringLiteral("Label1(0)"), QStringLiteral("Label1(6)"),
+                QStringLiteral("Label1(18)")};
+    if (page == QLatin1String("ampprwrtrl2_frm") && entry == 25)
+        return {QStringLiteral("Label20(0)"), QStringLiteral("Label20(1)"),
+                QStringLiteral("Label20(3)")};
+    return {QStringLiteral("CaptionNo(%1)").arg(entry), QStringLiteral("CaptionName(%1)").arg(entry),
+            QStringLiteral("CaptionUnit(%1)").arg(entry)};
+}
+
+// Number, name and unit of the parameter behind tuning entry `entry`, from
+// the parameter definition file; empty texts where there is none.
+struct EntryCaption {
+    QString no, name, unit;
+};
+EntryCaption CaptionOf(int entry) {
+    constexpr qint64 kDefRecLen = 71;
+    EntryCaption c;
+    const auto& tbl = Sys().TunTbl;
+    if (entry < 1 || size_t(entry) >= tbl.size())
+        return c;
+    c.no = tbl[size_t(entry)].No.trimmed();
+    bool ok = false;
+    const int no = c.no.toInt(&ok);
+    QFile f(sslink::Link().SysPath + Sys().ParaDefFile);
+    if (!ok || no < 0 || !f.open(QIODevice::ReadOnly) || !f.seek(no * kDefRecLen))
+        return c;
+    const QByteArray rec = f.read(kDefRecLen);
+    if (rec.size() >= 50) {
+        c.name = QString::fromLatin1(rec.mid(6, 29)).trimmed();
+        c.unit = QString::fromLatin1(rec.mid(35, 15)).trimmed();
+    }
+    return c;
 }
 
 void ShowRunError(const sslink::RunError& e) {
@@ -80,8 +151,10 @@ tundlg_frm::tundlg_frm(const QString& name, QWidget* parent)
     : platform::Form<QWidget>(parent), name_(name) {
     setObjectName(name);
     auto* grid = new QGridLayout(this);
-    Q_UNUSED(grid);
     Build();
+    // The buttons in a row of their own under everything else.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     for (int i = 0; i < 2; ++i) {
         if (IsMonitor(name_) && i == 1)
             break;
@@ -89,9 +162,10 @@ tundlg_frm::tundlg_frm(const QString& name, QWidget* parent)
         b->setObjectName(IsMonitor(name_) ? QStringLiteral("Command1")
                                           : QStringLiteral("Command1(%1)").arg(i));
         b->setText(Sys().BtnText[size_t(IsMonitor(name_) ? 3 : i + 1)]);
-        layout()->addWidget(b);
+        buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
+    grid->addLayout(buttons, grid->rowCount(), 0, 1, -1);
 }
 
 void tundlg_frm::AddLabel(const QString& n) {
@@ -121,38 +195,78 @@ void tundlg_frm::AddCombo(const QString& n) {
     layout()->addWidget(c);
 }
 
+void tundlg_frm::AddValueRows() {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    for (int e : WritePageRows(name_)) {
+        const std::array<QString, 3> cap = RowLabels(name_, e);
+        const int row = grid->rowCount();
+        for (int k = 0; k < 3; ++k) {
+            auto* l = new QLabel(this);
+            l->setObjectName(cap[size_t(k)]);
+            grid->addWidget(l, row, k < 2 ? k : 3);
+        }
+        auto* v = new QLabel(this);
+        v->setObjectName(ValueLabel[e]);
+        v->setMinimumWidth(v->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+        grid->addWidget(v, row, 2, Qt::AlignRight);
+        Captions[e] = cap;
+    }
+}
+
+void tundlg_frm::AddPlaceholder(const QString& n) {
+    if (findChild<QWidget*>(n))
+        return;
+    // Controls the layout rules address that this page shows nothing in:
+    // they take no room.
+    if (!placeholders_) {
+        placeholders_ = new QWidget(this);
+        placeholders_->setFixedSize(0, 0);
+    }
+    auto* l = new QLabel(placeholders_);
+    l->setObjectName(n);
+}
+
+void tundlg_frm::ShowCaptions() {
+    for (const auto& [e, cap] : Captions) {
+        const EntryCaption c = CaptionOf(e);
+        const QString text[3] = {c.no, c.name, c.unit};
+        for (int k = 0; k < 3; ++k)
+            if (auto* l = findChild<QLabel*>(cap[size_t(k)]))
+                l->setText(text[k]);
+    }
+    SyncCaptions();
+}
+
+void tundlg_frm::SyncCaptions() {
+    // A row's labels are shown exactly when its value is.
+    for (const auto& [e, cap] : Captions) {
+        auto* v = findChild<QLabel*>(ValueLabel[e]);
+        for (const QString& n : cap)
+            if (auto* l = findChild<QLabel*>(n); l && v)
+                l->setVisible(!v->isHidden());
+    }
+}
+
 void tundlg_frm::Build() {
     if (IsWritePage(name_)) {
         ValueLabel = WritePageLabels(name_);
-        for (const auto& [e, n] : ValueLabel)
-            AddLabel(n);
-        // The blocks the type layout hides.
+        AddValueRows();
+        // The command-filter block the type layout hides.
         if (name_ == QLatin1String("ampprwrtmn11_frm") ||
             name_ == QLatin1String("ampprwrtmn21_frm")) {
-            AddLabel(QStringLiteral("Label8"));
+            AddPlaceholder(QStringLiteral("Label8"));
             for (const char* b : {"Label9", "Label10", "Label11", "Label12"})
                 for (const QString& n : Elements(QLatin1String(b), 0, 5))
-                    AddLabel(n);
+                    AddPlaceholder(n);
         } else {
-            AddLabel(QStringLiteral("Label2"));
+            AddPlaceholder(QStringLiteral("Label2"));
             for (const char* b : {"Label5", "Label8", "Label9", "Label10"})
                 for (const QString& n : Elements(QLatin1String(b), 0, 4))
-                    AddLabel(n);
-        }
-        for (const QString& n : {QStringLiteral("Label3(1)"), QStringLiteral("Label3(3)")})
-            AddLabel(n);
-        if (name_ == QLatin1String("ampprwrtrl2_frm")) {
-            for (const QString& n : Elements(QStringLiteral("Label20"), 0, 3))
-                AddLabel(n);
-            for (int i : {0, 6, 18})
-                AddLabel(QStringLiteral("Label1(%1)").arg(i));
+                    AddPlaceholder(n);
         }
     } else if (name_ == QLatin1String("ampprwrtflt_frm")) {
-        ValueLabel = {{9, QStringLiteral("Label6(0)")},
-                      {10, QStringLiteral("Label6(1)")},
-                      {11, QStringLiteral("Label6(2)")}};
-        for (const auto& [e, n] : ValueLabel)
-            AddLabel(n);
+        ValueLabel = WritePageLabels(name_);
+        AddValueRows();
     } else if (IsMonitor(name_)) {
         const int last = name_ == QLatin1String("ampprmoni1_frm") ? 21 : 11;
         for (int i = 6; i <= last; ++i)
@@ -243,6 +357,7 @@ bool tundlg_frm::Form_Load() {
             }
         }
         SetTuneLayout(this);
+        ShowCaptions();
     } catch (const sslink::RunError& e) {
         ShowRunError(e);
     }
@@ -345,6 +460,7 @@ void tundlg_frm::keyPressEvent(QKeyEvent* e) {
     for (const QString& n : row)
         if (QWidget* c = findChild<QWidget*>(n))
             c->setVisible(true);
+    SyncCaptions();
 }
 
 void tundlg_frm::closeEvent(QCloseEvent* e) {

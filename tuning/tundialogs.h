@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <map>
 
 class QLabel;
@@ -31,6 +32,8 @@ class tundlg_frm : public platform::Form<QWidget> {
     int Closing = 0; // monitors: 1 once the window is closing
     QTimer* Timer1 = nullptr;
     std::map<int, QString> ValueLabel; // entry -> label showing / box editing it
+    // Write pages: entry -> the labels of its row (number, name, unit).
+    std::map<int, std::array<QString, 3>> Captions;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -43,9 +46,15 @@ class tundlg_frm : public platform::Form<QWidget> {
     void AddCheck(const QString& name);
     void AddCombo(const QString& name);
     void Build();
+    // One row per value: the parameter's number, name, value and unit.
+    void AddValueRows();
+    void AddPlaceholder(const QString& name);
+    void ShowCaptions();
+    void SyncCaptions();
     void AcceptBoxes();
     QString name_;
     bool busy_ = false;
+    QWidget* placeholders_ = nullptr;
 };
 
 // Opens dialog `name` modeless (as a child of the main window when there

@@ -70,6 +70,10 @@ int FourthDigit(const QString& text, int base) {
     return ok ? v : -1;
 }
 
+// Data number of the position command filter (entry 19) on the types that
+// write the command filters.
+constexpr const char* kCmdFilterDataNo = "07";
+
 int ModelShift() {
     return Sys().AmpType == 15 && Sys().ModelVariant == 1 ? 2 : 0;
 }
@@ -121,10 +125,14 @@ void PicLoad(QWidget* picture, const QString& file) {
     if (!picture)
         return;
     picture->setProperty("PicFile", file);
-    if (auto* l = qobject_cast<QLabel*>(picture))
-        l->setPixmap(QPixmap(file));
-    else if (auto* b = qobject_cast<QAbstractButton*>(picture))
-        b->setIcon(QPixmap(file));
+    const QPixmap pm(file);
+    if (auto* l = qobject_cast<QLabel*>(picture)) {
+        l->setPixmap(pm);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(picture)) {
+        b->setIcon(pm);
+        if (!pm.isNull())
+            b->setIconSize(pm.size()); // the picture is the button's face
+    }
 }
 
 bool TypeIn(std::initializer_list<int> types) {
@@ -367,14 +375,17 @@ void WriteTunePara(const QString& pageName) {
                 entries.push_back(e);
         for (int e : {9, 10, 11})
             entries.push_back(e);
-        // The command filter goes by its table number like every other
-        // entry: a fixed number would land on another parameter of this
-        // family's table.
-        if (TypeIn({10, 12, 15}))
-            for (int e : CmdFilterEntries(Sys().TunMode[0]))
-                entries.push_back(e);
         for (int e : entries)
             TunWrite(e, Val(e));
+        // The position command filter goes to its fixed data number, the
+        // others by their table numbers.
+        if (TypeIn({10, 12, 15}))
+            for (int e : CmdFilterEntries(Sys().TunMode[0])) {
+                if (e == 19)
+                    sslink::DataWrite("0", kCmdFilterDataNo, Val(19));
+                else
+                    TunWrite(e, Val(e));
+            }
         if (Tun().TunChanged == 1) {
             sslink::MsgShow("0090", QString(), 0);
             Tun().TunChanged = 0;
@@ -425,8 +436,7 @@ bool ChkParaBlock() {
         const QString v = TunRead(1);
         if (v.isEmpty())
             return;
-        // The five settings that open the extended parameter blocks.
-        for (int b = 3; b <= 7; ++b)
+        for (int b : sslink::TuningBlocks)
             if (v == QLatin1String(sslink::ParaBlockSet[size_t(b)])) {
                 result = true;
                 return;

@@ -10,6 +10,7 @@
 #include "link/runerror.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/version.h"
+#include "tuning/tundiagram.h"
 #include "tuning/tundialogs.h"
 #include "tuning/tuning.h"
 
@@ -18,6 +19,8 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -27,7 +30,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tuning {
@@ -50,6 +55,10 @@ struct PageDef {
     std::vector<std::vector<const char*>> lines;
     // Dimmed at load by control-mode code 2 or 3, and by code 4.
     std::vector<const char*> dim23, dim4;
+    // Labels of each gain box: its name, short name and unit.
+    std::vector<std::array<const char*, 3>> boxLabels;
+    // The boxes of the position and of the speed controller block.
+    std::vector<int> positionBoxes, speedBoxes;
 };
 
 const PageDef& PageOf(int mode) {
@@ -86,7 +95,12 @@ const PageDef& PageOf(int mode) {
                              "Label4",  "Label9",   "Text7(0)", "UpDown1(0)", "Label22",
                              "Label5",  "Label14",  "Text7(1)", "UpDown1(1)", "Label3",
                              "Label6",  "Label19",  "Text7(2)", "UpDown1(2)", "Check1",
-                             "Label20", "Command14"}};
+                             "Label20", "Command14"},
+                            {{{"Label1", "Label4", "Label9"}},
+                             {{"Label22", "Label5", "Label14"}},
+                             {{"Label3", "Label6", "Label19"}}},
+                            {0},
+                            {1, 2}};
     static const PageDef m2{"tunman2_frm",
                             "6701",
                             "68",
@@ -126,13 +140,21 @@ const PageDef& PageOf(int mode) {
                              "Label6",  "Label14",  "Text1(1)", "UpDown1(1)", "Label21",
                              "Label22", "Label23",  "Text1(3)", "UpDown1(3)", "Label24",
                              "Label25", "Label26",  "Text1(4)", "UpDown1(4)", "Check1",
-                             "Label28", "Command14"}};
+                             "Label28", "Command14"},
+                            {{{"Label3", "Label5", "Label9"}},
+                             {{"Label4", "Label6", "Label14"}},
+                             {{"Label13", "Label15", "Label19"}},
+                             {{"Label21", "Label22", "Label23"}},
+                             {{"Label24", "Label25", "Label26"}}},
+                            {0, 2},
+                            {1, 3, 4}};
     return mode == 1 ? m1 : m2;
 }
 
+// "0039" with the error's description, as the page's load reports it.
 void ShowRunError(const sslink::RunError& e) {
     try {
-        sslink::MsgShow("0039", QStringLiteral(" %1").arg(e.number()), 48);
+        sslink::MsgShow("0039", QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
     } catch (const sslink::RunError&) {
     }
 }
@@ -147,6 +169,8 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     up_->setArrowType(Qt::UpArrow);
     down_ = new QToolButton(this);
     down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up_, down_})
+        b->setFixedSize(16, 12);
     lay->addWidget(up_, 0, 0);
     lay->addWidget(down_, 1, 0);
     connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
@@ -172,36 +196,33 @@ void UpDown::Step(int direction) {
 tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(parent), Mode(mode) {
     const PageDef& s = PageOf(mode);
     setObjectName(QLatin1String(s.name));
-    auto* lay = new QGridLayout(this);
-    int row = 0;
-    auto place = [&](QWidget* w, int col) { lay->addWidget(w, row, col); };
-    // Every captioned label of the diagram, by name.
-    QStringList labels;
-    for (const auto& names : s.lines)
-        for (const char* n : names)
-            if (QLatin1String(n).startsWith(QLatin1String("Label")) ||
-                QLatin1String(n) == QLatin1String("Frame2"))
-                labels << QLatin1String(n);
-    for (const char* n : s.dim4)
-        if (QLatin1String(n).startsWith(QLatin1String("Label")))
-            labels << QLatin1String(n);
-    labels.removeDuplicates();
-    for (const QString& n : labels) {
+    auto label = [this](const char* name) {
         auto* l = new QLabel(this);
-        l->setObjectName(n);
-        place(l, 4);
-        ++row;
-    }
-    row = 0;
-    for (size_t i = 0; i < s.entries.size(); ++i, ++row) {
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto button = [this](const QString& name, void (tunman_frm::*slot)()) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(name);
+        if (slot)
+            connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    auto picture = [&](const QString& name, void (tunman_frm::*slot)()) {
+        QPushButton* b = button(name, slot);
+        b->setMinimumSize(64, 40);
+        return b;
+    };
+
+    // The gain boxes, each with its up/down, in the order of their entries.
+    for (size_t i = 0; i < s.entries.size(); ++i) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(s.box)).arg(i));
         box->installEventFilter(this);
-        place(box, 0);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
         auto* ud = new UpDown(this);
         ud->setObjectName(QStringLiteral("UpDown1(%1)").arg(i));
         ud->Buddy = box;
-        place(ud, 1);
         connect(ud, &UpDown::Change, this, [this, i] { UpDown_Change(int(i)); });
         Gain.push_back(box);
         UpDown1.push_back(ud);
@@ -210,35 +231,76 @@ tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(pare
     Text8 = new QLineEdit(this);
     Text8->setObjectName(QStringLiteral("Text8"));
     Text8->installEventFilter(this);
-    place(Text8, 0);
-    ++row;
-    Check1 = new QCheckBox(this);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    place(Check1, 0);
-    connect(Check1, &QCheckBox::clicked, this, &tunman_frm::Check1_Click);
-    Picture10 = new QLabel(this);
-    Picture10->setObjectName(QStringLiteral("Picture10"));
-    place(Picture10, 1);
-    ++row;
-    auto button = [&](const QString& name, void (tunman_frm::*slot)()) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        place(b, 2);
-        ++row;
-        if (slot)
-            connect(b, &QPushButton::clicked, this, slot);
+    Text8->setFixedWidth(Text8->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+
+    // The loop: command, command filter, position controller, speed
+    // controller, filter, load; each box in its block beside its labels.
+    auto* diagram = new LoopDiagram;
+    diagram->setObjectName(QStringLiteral("Diagram"));
+    auto block = [&](const std::vector<int>& boxes) {
+        auto* b = new LoopBlock;
+        for (int i : boxes) {
+            const auto& l = s.boxLabels[size_t(i)];
+            b->AddGain(label(l[0]), label(l[1]), Gain[size_t(i)], UpDown1[size_t(i)], label(l[2]));
+        }
         return b;
     };
-    Command1 = button(QStringLiteral("Command1(0)"), &tunman_frm::Command1_Click);
+    auto* positionSum = new SumPoint;
+    auto* speedSum = new SumPoint;
+    QLabel* command = label("Label16");
+    Command14 = picture(QStringLiteral("Command14"), &tunman_frm::Command14_Click);
+    Command15 = picture(QStringLiteral("Command15"), &tunman_frm::Command15_Click);
+    auto* load = new LoopBlock;
+    load->AddGain(label("Label12"), label("Label10"), Text8, nullptr, label("Label11"));
+    for (QWidget* w : std::initializer_list<QWidget*>{command, Command14, positionSum,
+                                                      block(s.positionBoxes), speedSum,
+                                                      block(s.speedBoxes), Command15, load})
+        diagram->Add(w);
+    diagram->SetFeedback(speedSum, positionSum);
+
+    // Above the diagram: its heading and the variable-gain items.
+    Check1 = new QCheckBox(this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    connect(Check1, &QCheckBox::clicked, this, &tunman_frm::Check1_Click);
+    QLabel* dash = label(s.dash);
+    dash->setFrameShape(QFrame::HLine);
+    dash->setFixedWidth(24);
     Command2 = button(QStringLiteral("Command2"), &tunman_frm::Command2_Click);
-    Command7 = button(QStringLiteral("Command7"), nullptr);
-    connect(Command7, &QPushButton::clicked, this, [this] { platform::WindowUnload(this); });
+    auto* head = new QHBoxLayout;
+    head->addWidget(label("Label2"));
+    head->addStretch(1);
+    head->addWidget(Check1);
+    head->addWidget(dash);
+    head->addWidget(Command2);
+
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame2"));
+    auto* inFrame = new QVBoxLayout(frame);
+    inFrame->addLayout(head);
+    inFrame->addWidget(diagram);
+
+    // Below it the row of buttons and the continuous-write indicator.
+    Command1 = button(QStringLiteral("Command1(0)"), &tunman_frm::Command1_Click);
     Command8 = button(QStringLiteral("Command8"), &tunman_frm::Command8_Click);
     Command9 = button(QStringLiteral("Command9"), &tunman_frm::Command9_Click);
+    Picture10 = new QLabel(this);
+    Picture10->setObjectName(QStringLiteral("Picture10"));
+    Picture10->setMinimumSize(24, 24);
     Command10 = button(QStringLiteral("Command10"), &tunman_frm::Command10_Click);
     Command11 = button(QStringLiteral("Command11"), &tunman_frm::Command11_Click);
-    Command14 = button(QStringLiteral("Command14"), &tunman_frm::Command14_Click);
-    Command15 = button(QStringLiteral("Command15"), &tunman_frm::Command15_Click);
+    Command7 = button(QStringLiteral("Command7"), nullptr);
+    connect(Command7, &QPushButton::clicked, this, [this] { platform::WindowUnload(this); });
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Command1, Command8, Command9, Picture10,
+                                                      Command10, Command11})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    buttons->addWidget(Command7);
+
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(frame);
+    page->addLayout(buttons);
+    page->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QLabel* tunman_frm::L(const QString& name) {
@@ -272,6 +334,8 @@ bool tunman_frm::Form_Load() {
                     l->setText(texts[int(n) + 1]);
                 else if (auto* b = qobject_cast<QAbstractButton*>(w))
                     b->setText(texts[int(n) + 1]);
+                else if (auto* g = qobject_cast<QGroupBox*>(w))
+                    g->setTitle(texts[int(n) + 1]);
             }
         Command7->setText(Sys().BtnText[3]);
         PicLoad(Command14, sslink::Link().SysPath + QStringLiteral("07b04of.bmp"));
@@ -291,6 +355,7 @@ bool tunman_frm::Form_Load() {
                 dim << QLatin1String(n);
         Dim(dim);
         Tun().TunOnline = 0;
+        PicLoad(Picture10, Sys().PicPath + QStringLiteral("OFF.bmp")); // the indicator shows it
         Sys().TunVal[8] = QStringLiteral("0.0");
         Init();
     } catch (const sslink::RunError& e) {

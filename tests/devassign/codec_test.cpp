@@ -80,15 +80,24 @@ TEST_F(Codec, DeviceKeys) {
     }
 }
 
-TEST_F(Codec, NamesMatchWholly) {
+TEST_F(Codec, NamesMatchByTheirBeginning) {
     std::vector<FuncDevRec> l(3);
     l[0].DevName = "No function";
-    l[1].DevName = "Speed selection one";
-    l[2].DevName = "Speed";
-    // A name that begins another's finds only itself.
-    EXPECT_EQ(DevIndexByName(l, "Speed"), 2);
-    EXPECT_EQ(DevIndexByName(l, "  Speed selection one "), 1);
-    EXPECT_EQ(DevIndexByName(l, "Spe"), -1);
+    l[1].DevName = "  Speed selection one";
+    l[2].DevName = "Reset";
+    const struct {
+        const char* cell;
+        int index;
+    } cases[] = {
+        {"Speed selection one", 1}, // the list's leading blanks do not count
+        {"Spe", 1},                 // the first name that begins with the cell
+        {"", 0},                    // the empty cell: the no-device entry
+        {"Res", 2},
+        {" Reset", -1},             // the cell's own blanks do
+        {"Reset now", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DevIndexByName(l, QLatin1String(c.cell)), c.index) << c.cell;
 }
 
 TEST_F(Codec, ValueTexts) {
@@ -104,7 +113,8 @@ TEST_F(Codec, ValueTexts) {
         {'1', '3', "0004D2", "12" + sep + "34"},
         {'9', '0', "00002A", "42"}, // read-only decimal
         {'0', '2', "FFF123", "123"},
-        {'0', '2', "FFF0F5", "0F5"}, // an F inside the value stays
+        {'0', '2', "FFF0F5", "0 5"}, // every F is a filler blank
+        {'0', '3', "FFFFFF", ""},
         {'0', '0', "00A005", "A005"},
         {'8', '0', "001234", "1234"}, // read-only hexadecimal
     };
@@ -123,8 +133,13 @@ TEST_F(Codec, WriteFields) {
         {"00", "a5", "1A000000A5"},
         {"02", "123", "1A02FFF123"},
         {"10", "-1", "1A00FFFFFF"},
-        {"13", "12" + sep + "34", "1A030004D2"}, // two places: 1234
+        // A decimal item goes as a rounded whole number without places.
+        {"13", "12" + sep + "34", "1A0000000C"},
+        {"13", "12" + sep + "5", "1A0000000C"},  // a half to the even neighbour
+        {"13", "13" + sep + "5", "1A0000000E"},
+        {"13", "-2" + sep + "6", "1A00FFFFFD"},
         {"11", "77", "1A0000004D"},
+        {"B0", "77", "1A00000077"}, // "B" is no decimal digit: hexadecimal
         {"00", "G1", ""},
         {"00", "1234567", ""},
         {"10", "9000000", ""},

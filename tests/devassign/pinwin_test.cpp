@@ -120,14 +120,19 @@ TEST_F(PinWin12, FailedReadChangesNothing) {
     EXPECT_EQ(pin->Label2[2]->text(), "4");
 }
 
-TEST_F(PinWin12, UnknownDeviceIsShownAndKept) {
+TEST_F(PinWin12, UnknownDeviceCodeKeepsTheDeviceShownBefore) {
     SetBlock(0x000A);
-    SetPara(103, 0x5099);
+    SetPara(103, 0x1002);
     ASSERT_TRUE(Open(true));
-    EXPECT_EQ(pin->Label3[3]->text(), "?99");
+    EXPECT_EQ(pin->Label3[3]->text(), "Reset");
+    SetPara(103, 0x5099);
+    pin->Command1_Click(0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    // The slot read is shown; no device has code 99, so the cell keeps its
+    // device, and the row packs what it shows.
     EXPECT_EQ(pin->Label2[3]->text(), "5");
-    // The value read stays whole, so that writing it back changes nothing.
-    EXPECT_EQ(Dev().DiPinIfu[3].ParaValue, "5099");
+    EXPECT_EQ(pin->Label3[3]->text(), "Reset");
+    EXPECT_EQ(Dev().DiPinIfu[3].ParaValue, "5002");
 }
 
 TEST_F(PinWin12, UnitsSwitch) {

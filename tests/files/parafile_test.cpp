@@ -80,16 +80,16 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
     ASSERT_EQ(b.size(), 64 * 70);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ(b.mid(i * 70 + 68, 2), "\r\n") << i;
-    EXPECT_EQ(b.mid(7 * 70, 68), "7  Speed integral time          33.7    ms             0.1-1000.0   ");
+    EXPECT_EQ(b.mid(28 * 70, 68), "28 Forward torque limit         300.0   %              0.0-1000.0   ");
     EXPECT_EQ(b.mid(4 * 70, 68), "4" + QByteArray(67, ' '));
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
     // Changed on screen, then read back from the file.
-    win->SetCell(8, 2, "99");
+    win->SetCell(29, 2, "99");
     win->Grid1->setRowCount(30);
     ASSERT_TRUE(ops.Open(win, Path("list.prm")));
     EXPECT_EQ(win->Rows(), 65);
-    EXPECT_EQ(win->Cell(8, 2), "33.7");
-    EXPECT_EQ(win->Cell(8, 4), "0.1-1000.0");
+    EXPECT_EQ(win->Cell(29, 2), "300.0");
+    EXPECT_EQ(win->Cell(29, 4), "0.0-1000.0");
     EXPECT_EQ(win->Cell(5, 0), "4");
     EXPECT_EQ(win->Cell(5, 1), "");
     EXPECT_EQ(win->Cell(0, 0), "No."); // the heading row is not touched
@@ -135,7 +135,7 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
         EXPECT_EQ(msgs.shown[0].text, QStringLiteral("An unexpected error occurred. Error:") + c.number);
         EXPECT_EQ(msgs.shown[0].style, 48);
         EXPECT_EQ(win->Rows(), 65);
-        EXPECT_EQ(win->Cell(8, 2), "33.7");
+        EXPECT_EQ(win->Cell(29, 2), "300.0");
     }
     ASSERT_TRUE(ParametFileOps().Open(win, Path("full.prm")));
     EXPECT_EQ(win->Rows(), 1001);

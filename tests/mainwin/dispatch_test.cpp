@@ -124,6 +124,7 @@ const GateCase kGates[] = {
     {"TuningB3AdmittedOnType11", 11, 0, 6, 1, "000B", "0001", "0000", "tunreal_frm", {}, -1, 1},
     {"TuningB3AdmittedOnType13", 13, 0, 6, 1, "000B", "0004", "0000", "tunman1_frm", {}, -1, 4},
     {"TuningB7NotAMenuSetting", 12, 0, 6, 1, "110E", "0100", "0000", "", {"0076"}, -1, 0},
+    // The older types have no tuning table: refused without a read.
     {"TuningRefusedOnOlderType", 4, 0, 6, 1, "0000", "0100", "0000", "", {"0076"}, -1, 0},
     {"ModeTwoIsAutoOnType10", 10, 0, 6, 1, "000A", "0200", "0002", "tunreal_frm", {}, 2, 1},
     {"ModeTwoIsManual2OnType11", 11, 0, 6, 1, "000A", "0002", "0000", "tunman2_frm", {}, -1, 2},
@@ -142,6 +143,10 @@ const GateCase kGates[] = {
     {"Closed2B2RefusedType11", 11, 0, 5, 12, "000A", "", "", "", {"9500"}, -1, 0},
     {"Closed2B3AdmittedType11", 11, 0, 5, 12, "000B", "", "", "closedre_frm", {}, -1, 0},
     {"Closed2OpensWithoutCheckType12", 12, 0, 5, 12, "110E", "", "", "closedre_frm", {}, -1, 0},
+    // No tuning table on the older types, so no block setting to read: both
+    // fully-closed pages are refused without a read.
+    {"Closed1RefusedOnOlderType", 1, 0, 5, 11, "000C", "", "", "", {"0118"}, -1, 0},
+    {"Closed2RefusedOnOlderType", 8, 0, 5, 12, "000C", "", "", "", {"0118"}, -1, 0},
     {"Closed2ReadFailsType12", 12, 0, 5, 12, "", "", "", "", {"0002"}, -1, 0},
 };
 
@@ -168,8 +173,13 @@ TEST_P(Gate, DecidesOnTheAmplifierSettings) {
     if (c.tunMode0 >= 0) {
         EXPECT_EQ(sslink::Sys().TunMode[0], c.tunMode0);
     }
-    // Every gate reads the parameter-block setting first, with "05".
+    // Every gate reads the parameter-block setting first, with "05"; the
+    // older types have none to read.
     const auto log = amp_->Log();
+    if (c.type < 10) {
+        EXPECT_TRUE(log.empty());
+        return;
+    }
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front().cmd, "05");
     EXPECT_EQ(log.front().data, "40");

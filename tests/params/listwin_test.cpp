@@ -42,12 +42,12 @@ TEST_F(ParaWin, ReadsEveryParameterWithItsDefinition) {
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
     EXPECT_EQ(win->Rows(), 65);
     EXPECT_EQ(win->ParaCount, 64);
-    // Speed integral time: one decimal, range with the separator.
-    EXPECT_EQ(win->Cell(8, 0), "7");
-    EXPECT_EQ(win->Cell(8, 1), "Speed integral time");
-    EXPECT_EQ(win->Cell(8, 2), "33.7");
-    EXPECT_EQ(win->Cell(8, 3), "ms");
-    EXPECT_EQ(win->Cell(8, 4), "0.1-1000.0");
+    // Forward torque limit: one decimal, range with the separator.
+    EXPECT_EQ(win->Cell(29, 0), "28");
+    EXPECT_EQ(win->Cell(29, 1), "Forward torque limit");
+    EXPECT_EQ(win->Cell(29, 2), "300.0");
+    EXPECT_EQ(win->Cell(29, 3), "%");
+    EXPECT_EQ(win->Cell(29, 4), "0.0-1000.0");
     EXPECT_EQ(win->Cell(20, 2), "0000"); // block setting, hexadecimal
     // Back on the first row with its value in the edit box.
     EXPECT_EQ(win->Row(), 1);
@@ -221,14 +221,14 @@ TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
 TEST_F(ParaWin, LinkFailureLeavesTheGridAsItWas) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    const QString before = win->Cell(8, 2);
-    Param(7, '1', '2', 500);
+    const QString before = win->Cell(29, 2);
+    Param(28, '1', '2', 500);
     // The fifth request fails four times over: the read stops there.
     Amp().PushFault({sim::FaultKind::None}, 4);
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
     ReadAll();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
-    EXPECT_EQ(win->Cell(8, 2), before);
+    EXPECT_EQ(win->Cell(29, 2), before);
     EXPECT_EQ(win->Reading, 0);
     // Count, four reads, and the fifth sent four times; nothing after it.
     Amp().WaitFrames(9, 300);
@@ -314,12 +314,12 @@ TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
     ASSERT_TRUE(Open(10));
     ReadAll();
     win->Reading = 1;
-    win->Grid1->setCurrentCell(8, 0);
+    win->Grid1->setCurrentCell(29, 0);
     win->Grid1_Click();
-    EXPECT_NE(win->Text11->text(), "33.7");
+    EXPECT_NE(win->Text11->text(), "300.0");
     win->Reading = 0;
     win->Grid1_Click();
-    EXPECT_EQ(win->Text11->text(), "33.7");
+    EXPECT_EQ(win->Text11->text(), "300.0");
     EXPECT_EQ(win->Grid1->currentColumn(), 0) << "the whole row is selected again";
 }
 

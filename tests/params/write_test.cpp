@@ -20,9 +20,9 @@ TEST_F(ParaWin, EnterStoresAValidValueAndRefusesOthers) {
         const char* box;  // the edit box afterwards
         QStringList msgs;
     } cases[] = {
-        {8, "40.55", "40.5", "", {}},            // cut, not rounded
-        {8, "2000", "40.5", "2000.0", {"0014"}}, // above 1000.0
-        {8, "4x", "40.5", "4X", {"0014"}},
+        {29, "40.55", "40.5", "", {}},            // cut, not rounded
+        {29, "2000", "40.5", "2000.0", {"0014"}}, // above 1000.0
+        {29, "4x", "40.5", "4X", {"0014"}},
         {10, "1.5", "4500", "1.5", {"0014"}}, // no decimals on this row
         {10, "450", "450", "", {}},
         {12, "213", "0213", "", {}},          // padded to the cell's digits
@@ -69,12 +69,12 @@ TEST_F(ParaWin, HiddenKeySwitchesTheRangeCheckOffButNotTheFormCheck) {
 TEST_F(ParaWin, WriteSendsTheFieldAndChecksTheReadBack) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    Type(8, "40.5");
+    Type(29, "40.5");
     Amp().ClearLog();
     win->Command1_Click(0);
-    EXPECT_EQ(Frames(), (QStringList{"15 07", "94 0702000195", "15 07"}));
+    EXPECT_EQ(Frames(), (QStringList{"15 1C", "94 1C02000195", "15 1C"}));
     EXPECT_EQ(msgs.Numbers(), QStringList{"0022"});
-    EXPECT_EQ(ParamOf(7).raw, 405u);
+    EXPECT_EQ(ParamOf(28).raw, 405u);
 }
 
 TEST_F(ParaWin, WriteEndsWithTheMessageOfTheDisplayType) {
@@ -160,7 +160,7 @@ TEST_F(ParaWin, WriteRefusals) {
 TEST_F(ParaWin, WriteAllWritesEveryValidRowAndListsTheOthers) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    Type(8, "40.5");
+    Type(29, "40.5");
     // A value loaded from elsewhere beyond its range is refused, and as the
     // amplifier holds another value it differs too.
     win->SetCell(10, 2, QStringLiteral("9999"));
@@ -173,7 +173,7 @@ TEST_F(ParaWin, WriteAllWritesEveryValidRowAndListsTheOthers) {
     const QStringList f = Frames();
     ASSERT_GE(f.size(), 3);
     EXPECT_EQ(f.mid(0, 2), (QStringList{"01 01", "15 13"})) << "status bit, then the block check";
-    EXPECT_EQ(ParamOf(7).raw, 405u);
+    EXPECT_EQ(ParamOf(28).raw, 405u);
     EXPECT_EQ(ParamOf(9).raw, 4500u) << "refused rows are not written";
     const QStringList writes = FramesOf("94");
     EXPECT_EQ(writes.size(), 64 - 2) << "all but the refused and the empty row";

@@ -118,7 +118,9 @@ TEST_F(PtbTest, EntryChecksAndFormatsByColumn) {
         {1, "1000", ""},         {1, "abc", ""},        {2, "5175", "5175"},
         {2, "5176", ""},         {2, "-1", ""},         {3, "20000", "20000"},
         {5, "20001", ""},        {6, "3", "3"},         {6, "4", ""},
-        {2, "12.9", "12"},
+        // A whole-number cell takes the value rounded, a half away from zero.
+        {2, "12.9", "13"},       {2, "7.6", "8"},       {6, "2.5", "3"},
+        {2, "7.4", "7"},
     };
     for (const Case& k : cases) {
         boxes.shown.clear();
@@ -215,6 +217,44 @@ TEST_F(PtbTest, WriteOneCellSendsTheFieldAndChecksTheReadBack) {
     amp_->ClearLog();
     Press(0);
     EXPECT_EQ(Data("D6"), QByteArrayList{"0300000000"});
+}
+
+TEST_F(PtbTest, DashedCellsAreNeverSentAsValues) {
+    // Column 2 is read-only on the amplifier: it reads "------" and takes
+    // no write; a dashed cell of a writable item is refused.
+    sim::PointTable t;
+    t.count = 2;
+    t.f1[1] = '9';
+    amp_->SetPoints(0, t);
+    ASSERT_NE(OpenPtb(), nullptr);
+    Press(2);
+    ASSERT_EQ(At(1, 2), "------");
+    const struct {
+        int col;
+        QStringList messages;
+    } cases[] = {
+        {2, {"0028"}}, // skipped; the read-back equals the cell
+        {3, {"0014"}}, // "------" is no number: nothing goes out
+    };
+    for (const auto& k : cases) {
+        Set(1, k.col, "------");
+        ptb->Grid1->setCurrentCell(1, k.col);
+        ptb->Grid1_Click();
+        boxes.shown.clear();
+        amp_->ClearLog();
+        Press(0);
+        EXPECT_EQ(boxes.Numbers(), k.messages) << k.col;
+        for (const char* w : {"D2", "D3"})
+            EXPECT_TRUE(Data(w).isEmpty()) << k.col << " " << w;
+    }
+    // Writing all passes over the read-only column and writes the others.
+    Set(1, 3, "0");
+    boxes.shown.clear();
+    amp_->ClearLog();
+    Press(3);
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0203", "0028"}));
+    EXPECT_TRUE(Data("D2").isEmpty());
+    EXPECT_EQ(Data("D3").size(), 2);
 }
 
 TEST_F(PtbTest, WriteAllWritesEveryCellAndListsDifferences) {

@@ -23,14 +23,15 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
     } cases[] = {
         {10, 0, 19, '0', '0', 0x0000}, // block setting, hexadecimal
         {10, 0, 2, '0', '0', 0x010C}, // gain adjustment mode
-        {10, 0, 7, '1', '2', 337},    // 33.7 ms, one decimal
+        {10, 0, 7, '1', '0', 0},      // position command filter, whole ms
+        {10, 0, 0, '1', '0', 34},     // speed integral time, whole ms
         {10, 0, 9, '1', '0', 4500},   // whole number
         {10, 0, 28, '1', '2', 3000},  // 300.0 %
         {11, 0, 8, '0', '0', 0x010C}, // the family's own numbering
         {14, 0, 9, '1', '2', 70},     // inertia ratio 7.0
         {12, 0, 0x0B, '1', '0', 0},   // unit: axis 2 station (no second axis)
         {12, 0, 0, '0', '0', 0x0000}, // unit function selection
-        {12, 1, 7, '1', '2', 337},    // an axis of the unit
+        {12, 1, 28, '1', '2', 3000},  // an axis of the unit
     };
     for (const Case& c : cases) {
         sim::AmpOptions o = Shipped(c.type);

@@ -202,6 +202,10 @@ TEST_F(Cache, WritePageConfirmationWritesTheGroupOnce) {
     Amp().ClearLog();
     WriteTunePage(page, &label19, 0);
     EXPECT_EQ(Writes(), Dns({8, 19, 3, 6, 7, 9, 10, 11, 19, 20}));
+    // Entry 19 by its table number, then by the fixed "07": the folder puts
+    // the position command filter at that number.
+    EXPECT_EQ(Writes().value(1), "07");
+    EXPECT_EQ(Writes().value(8), "07");
     EXPECT_EQ(Param(3).raw, 55u);
     EXPECT_EQ(boxes.Numbers(), QStringList({"0090"}));
     EXPECT_EQ(Tun().TunChanged, 0);
@@ -281,10 +285,14 @@ TEST_F(Cache, ParameterBlockCheck) {
         bool fail, result;
         QStringList messages;
     } cases[] = {
-        {0x110E, false, true, {}},
-        {0x000B, false, true, {}},
-        {0x0000, false, false, {"0118"}},
-        {0x110E, true, false, {"0002"}}, // the link's message only
+        // The five settings the tuning item admits on types 10, 12, 14, 15.
+        {0x0000, false, true, {}},
+        {0x000A, false, true, {}},
+        {0x000C, false, true, {}},
+        {0x100E, false, true, {}},
+        {0x000B, false, false, {"0118"}},
+        {0x110E, false, false, {"0118"}},
+        {0x000C, true, false, {"0002"}}, // the link's message only
     };
     for (const Case& c : cases) {
         boxes.shown.clear();

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <vector>
+
 using namespace tuning;
 using sslink::Sys;
 
@@ -52,6 +55,56 @@ TEST_F(Dialogs, WriteConfirmationShowsTheCacheAndWritesOnOk) {
     EXPECT_TRUE(Writes().isEmpty());
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprwrtmn21_frm")));
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Dialogs, WriteConfirmationNamesEveryValue) {
+    struct Case {
+        int type;
+        const char* page;
+        std::vector<int> rows;   // entries listed, top to bottom
+        std::vector<int> hidden; // rows the type does not show
+    } cases[] = {
+        {10, "ampprwrtmn12_frm", {8, 3, 6, 7, 9, 10, 11, 19}, {}},
+        {11, "ampprwrtmn21_frm", {8, 3, 4, 5, 6, 7, 9, 10, 11, 19, 12, 13, 14, 15, 16, 17, 18}, {10}},
+        {12, "ampprwrtrl2_frm", {2, 8, 25, 9, 10, 11, 19}, {25}},
+        {13, "ampprwrtrl2_frm", {2, 8, 25, 9, 10, 11, 19}, {10}},
+        {14, "ampprwrtflt_frm", {9, 10, 11}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.page);
+        Start(c.type);
+        ReadTune(true, ModeManual2);
+        tundlg_frm* w = Open(QLatin1String(c.page));
+        ASSERT_NE(w, nullptr);
+        w->show();
+        QApplication::processEvents();
+        ASSERT_EQ(w->Captions.size(), c.rows.size());
+        int y = -1;
+        for (int e : c.rows) {
+            SCOPED_TRACE(e);
+            ASSERT_EQ(w->Captions.count(e), 1u);
+            QLabel* no = w->LabelNamed(w->Captions[e][0]);
+            QLabel* name = w->LabelNamed(w->Captions[e][1]);
+            QLabel* value = w->LabelNamed(w->ValueLabel[e]);
+            ASSERT_TRUE(no && name && value);
+            // The parameter's number and name on the value's own line.
+            EXPECT_EQ(no->text(), QString::number(No(e)));
+            EXPECT_FALSE(name->text().isEmpty());
+            EXPECT_EQ(name->geometry().center().y(), value->geometry().center().y());
+            const bool hidden = std::count(c.hidden.begin(), c.hidden.end(), e) > 0;
+            EXPECT_EQ(no->isHidden(), hidden);
+            EXPECT_EQ(value->isHidden(), hidden);
+            if (!hidden) {
+                EXPECT_GT(value->geometry().y(), y);
+                y = value->geometry().y();
+            }
+        }
+        if (std::count(c.rows.begin(), c.rows.end(), 3)) {
+            EXPECT_EQ(w->LabelNamed(w->Captions[3][1])->text(), QStringLiteral("Model loop gain"));
+            EXPECT_EQ(w->LabelNamed(w->Captions[3][2])->text(), QStringLiteral("rad/s"));
+        }
+        TearDown();
+    }
 }
 
 TEST_F(Dialogs, VariableGainSettingsAreCheckedBeforeAnythingIsKept) {
@@ -99,7 +152,7 @@ TEST_F(Dialogs, MismatchListShowsAmplifierAndCachedValues) {
     EXPECT_EQ(g->item(0, 0)->text(), QString::number(No(3)));
     EXPECT_EQ(g->item(0, 1)->text(), QStringLiteral("44"));
     EXPECT_EQ(g->item(0, 2)->text(), QStringLiteral("37"));
-    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("33.7"));
+    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("34"));
     EXPECT_EQ(g->item(1, 2)->text(), QStringLiteral("30"));
 }
 
@@ -132,8 +185,8 @@ TEST_F(Dialogs, HiddenKeyOnUnitTypesChecksTheBlockAndShowsFilterTwo) {
         QStringList messages;
         bool shown;
     } cases[] = {
-        {11, "ampprwrtmn12_frm", "Label6(19)", 0x0000, {"0118"}, true},
-        {13, "fltset_frm", "Combo6", 0x000B, {}, true},
+        {11, "ampprwrtmn12_frm", "Label6(19)", 0x000B, {"0118"}, true},
+        {13, "fltset_frm", "Combo6", 0x000C, {}, true},
         {10, "ampprwrtmn12_frm", "Label6(19)", 0x0000, {}, true}, // never hidden there
         {11, "ampprmoni2_frm", "Label7", 0x0000, {}, true},       // no such items
     };

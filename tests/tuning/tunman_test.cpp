@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace tuning;
@@ -42,12 +43,12 @@ TEST_F(Tunman, OpensPerTypeAndShowsTheAmplifierValues) {
         std::vector<const char*> values; // gain boxes in order
         bool varGainShown, cmdFilterEnabled;
     } cases[] = {
-        {10, 1, {"37", "817", "33.7"}, true, true},
-        {10, 2, {"37", "823", "35", "817", "33.7"}, true, true},
-        {11, 1, {"37", "817", "33.7"}, false, false},
-        {13, 2, {"37", "823", "35", "817", "33.7"}, false, false},
-        {14, 1, {"37", "817", "33.7"}, true, false},
-        {15, 2, {"37", "823", "35", "817", "33.7"}, true, true},
+        {10, 1, {"37", "817", "34"}, true, true},
+        {10, 2, {"37", "823", "35", "817", "34"}, true, true},
+        {11, 1, {"37", "817", "34"}, false, false},
+        {13, 2, {"37", "823", "35", "817", "34"}, false, false},
+        {14, 1, {"37", "817", "34"}, true, false},
+        {15, 2, {"37", "823", "35", "817", "34"}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " mode " << c.mode);
@@ -68,10 +69,71 @@ TEST_F(Tunman, OpensPerTypeAndShowsTheAmplifierValues) {
         EXPECT_EQ(Tun().TunOnline, 0);
         EXPECT_EQ(p->UpDown1[0]->Max, 2000);
         EXPECT_TRUE(boxes.shown.isEmpty());
+        // The gains the amplifier holds pass the boxes' digits-only rule.
+        for (QLineEdit* box : p->Gain)
+            Enter(box);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
         // A second activation reads nothing more.
         Amp().ClearLog();
         p->Form_Activate();
         EXPECT_TRUE(Reads().isEmpty());
+        TearDown();
+    }
+}
+
+TEST_F(Tunman, EachValueSitsInItsBlockBesideItsNames) {
+    struct Row {
+        const char *box, *name, *shortName, *unit;
+        const char *nameText, *shortText, *unitText;
+    };
+    const struct {
+        int mode;
+        std::vector<Row> rows;
+    } pages[] = {
+        {1,
+         {{"Text7(0)", "Label1", "Label4", "Label9", "Position control gain 1", "PG1", "rad/s"},
+          {"Text7(1)", "Label22", "Label5", "Label14", "Speed control gain 2", "VG2", "rad/s"},
+          {"Text7(2)", "Label3", "Label6", "Label19", "Speed integral compensation", "VIC", "ms"},
+          {"Text8", "Label12", "Label10", "Label11", "Load inertia ratio", "J", "times"}}},
+        {2,
+         {{"Text1(0)", "Label3", "Label5", "Label9", "Position control gain 1", "PG1", "rad/s"},
+          {"Text1(1)", "Label4", "Label6", "Label14", "Speed control gain 1", "VG1", "rad/s"},
+          {"Text1(2)", "Label13", "Label15", "Label19", "Position control gain 2", "PG2", "rad/s"},
+          {"Text1(3)", "Label21", "Label22", "Label23", "Speed control gain 2", "VG2", "rad/s"},
+          {"Text1(4)", "Label24", "Label25", "Label26", "Speed integral compensation", "VIC",
+           "ms"},
+          {"Text8", "Label12", "Label10", "Label11", "Load inertia ratio", "J", "times"}}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.mode);
+        Start(10);
+        tunman_frm* p = Open(page.mode);
+        ASSERT_NE(p, nullptr);
+        p->show();
+        QApplication::processEvents();
+        for (const Row& r : page.rows) {
+            SCOPED_TRACE(r.box);
+            QWidget* box = Ctl(p, QLatin1String(r.box));
+            auto* name = qobject_cast<QLabel*>(Ctl(p, QLatin1String(r.name)));
+            auto* shortName = qobject_cast<QLabel*>(Ctl(p, QLatin1String(r.shortName)));
+            auto* unit = qobject_cast<QLabel*>(Ctl(p, QLatin1String(r.unit)));
+            ASSERT_TRUE(box && name && shortName && unit);
+            EXPECT_EQ(name->text(), QLatin1String(r.nameText));
+            EXPECT_EQ(shortName->text(), QLatin1String(r.shortText));
+            EXPECT_EQ(unit->text(), QLatin1String(r.unitText));
+            // One block holds the box and its labels: the short name and
+            // the unit on the box's line, the name right above it.
+            for (QWidget* l : {static_cast<QWidget*>(name), static_cast<QWidget*>(shortName),
+                               static_cast<QWidget*>(unit)})
+                EXPECT_EQ(l->parentWidget(), box->parentWidget());
+            const QRect b = box->geometry();
+            EXPECT_EQ(shortName->geometry().center().y(), b.center().y());
+            EXPECT_EQ(unit->geometry().center().y(), b.center().y());
+            EXPECT_LT(shortName->geometry().right(), b.left());
+            EXPECT_GT(unit->geometry().left(), b.right());
+            EXPECT_LE(name->geometry().bottom(), b.top());
+            EXPECT_GE(name->geometry().bottom(), b.top() - 2 * b.height());
+        }
         TearDown();
     }
 }
@@ -232,7 +294,11 @@ TEST_F(Tunman, DamagedDataFilesGiveMessagesWithoutCrash) {
     sslink::ParaTblLoadAll();
     tunman_frm* p = Open(1);
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(boxes.Numbers().contains(QStringLiteral("0039")));
+    const int at = int(boxes.Numbers().indexOf(QStringLiteral("0039")));
+    ASSERT_GE(at, 0);
+    // The load names what went wrong, not only its number.
+    EXPECT_TRUE(boxes.shown[at].text.contains(QStringLiteral("tuning entry")))
+        << boxes.shown[at].text.toStdString();
     TearDown();
 
     // Display texts missing: the page does not open.
