@@ -1,6 +1,7 @@
 #include "files/alarmfile.h"
 
 #include "link/disptext.h"
+#include "mainwin/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
@@ -182,6 +183,50 @@ void AlarmPrint(const AlarmPage& page) {
     }
     if (!painter.end())
         throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+}
+
+AlarmPage AlarmPageOf(QWidget* form) {
+    AlarmPage p;
+    if (!form)
+        return p;
+    auto label = [form](const char* name, int i) {
+        return form->findChild<QLabel*>(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
+    };
+    for (int n = 0; n < kAlarmRows; ++n) {
+        p.Name[size_t(n)] = label("Label1", n);
+        p.Value[size_t(n)] = label("Label2", n);
+        p.Unit[size_t(n)] = label("Label3", n);
+        if (!p.Name[size_t(n)] || !p.Value[size_t(n)] || !p.Unit[size_t(n)])
+            return AlarmPage();
+    }
+    p.Caption = label("Label5", 0);
+    p.Path = label("Label5", 1);
+    if (!p.Caption)
+        p.Path = nullptr;
+    return p;
+}
+
+mainwin::FormFileOps AlarmFileOps() {
+    mainwin::FormFileOps ops;
+    ops.Open = [](QWidget* form, const QString& path) {
+        const AlarmPage p = AlarmPageOf(form);
+        if (!p.Path)
+            return false;
+        const bool ok = AlarmFileLoad(p, path, sslink::Sys().AmpType);
+        if (ok)
+            sslink::Sys().AlarmWinOpen = true;
+        return ok;
+    };
+    ops.Save = [](QWidget* form, const QString& path) {
+        const AlarmPage p = AlarmPageOf(form);
+        return p.Path && AlarmFileSave(p, path);
+    };
+    ops.Print = [](QWidget* form) {
+        const AlarmPage p = AlarmPageOf(form);
+        if (p.Path)
+            AlarmPrint(p);
+    };
+    return ops;
 }
 
 } // namespace ssfiles

@@ -10,6 +10,11 @@
 #include <vector>
 
 class QLabel;
+class QWidget;
+
+namespace mainwin {
+struct FormFileOps;
+}
 
 namespace ssfiles {
 
@@ -44,5 +49,12 @@ bool AlarmFileLoad(const AlarmPage& page, const QString& path, int ampType);
 // Prints the rows with the headings of section "1107" and the file name.
 // A printer failure throws sslink::RunError 482.
 void AlarmPrint(const AlarmPage& page);
+
+// The labels of the page `form` (found by their names); Path is null when
+// `form` is no such page.
+AlarmPage AlarmPageOf(QWidget* form);
+// What the File menu calls on the values-at-alarm page. A file read makes
+// the page the alarm window again (no alarm notice of the reply check).
+mainwin::FormFileOps AlarmFileOps();
 
 } // namespace ssfiles

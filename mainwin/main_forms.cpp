@@ -12,8 +12,6 @@
 #include "mainwin/dispatch.h"
 #include "mainwin/formtable.h"
 #include "mainwin/mdimain.h"
-#include "link/globals.h"
-#include "monitor/alarmdsp_frm.h"
 #include "monitor/pages.h"
 #include "params/paramet.h"
 #include "program/prgforms.h"
@@ -25,46 +23,6 @@
 
 namespace mainwin {
 
-namespace {
-
-// The alarm-time value files of the values-at-alarm page.
-ssfiles::AlarmPage AlarmPageOf(QWidget* form) {
-    ssfiles::AlarmPage p;
-    if (auto* w = qobject_cast<monitor::alarmdsp_frm*>(form)) {
-        p.Name = w->Label1;
-        p.Value = w->Label2;
-        p.Unit = w->Label3;
-        p.Caption = w->Label5[0];
-        p.Path = w->Label5[1];
-    }
-    return p;
-}
-
-FormFileOps AlarmFileOps() {
-    FormFileOps ops;
-    ops.Open = [](QWidget* form, const QString& path) {
-        const ssfiles::AlarmPage p = AlarmPageOf(form);
-        if (!p.Path)
-            return false;
-        const bool ok = ssfiles::AlarmFileLoad(p, path, sslink::Sys().AmpType);
-        if (ok)
-            sslink::Sys().AlarmWinOpen = true;
-        return ok;
-    };
-    ops.Save = [](QWidget* form, const QString& path) {
-        const ssfiles::AlarmPage p = AlarmPageOf(form);
-        return p.Path && ssfiles::AlarmFileSave(p, path);
-    };
-    ops.Print = [](QWidget* form) {
-        const ssfiles::AlarmPage p = AlarmPageOf(form);
-        if (p.Path)
-            ssfiles::AlarmPrint(p);
-    };
-    return ops;
-}
-
-} // namespace
-
 void RegisterFeatureForms() {
     for (const char* name : {"monidsp_frm", "alarm_frm", "alarmhis_frm", "highmoni_frm",
                              "TjkMoni_frm", "didodsp_frm", "funcdsp_frm", "funcdsp2_frm",
@@ -73,7 +31,7 @@ void RegisterFeatureForms() {
             FormTableSet(QLatin1String(name), FormEntry{e->make, e->load, {}, {}});
     if (const monitor::PageEntry* e = monitor::PageFind(QStringLiteral("alarmdsp_frm")))
         FormTableSet(QStringLiteral("alarmdsp_frm"),
-                     FormEntry{e->make, e->load, AlarmFileOps(), {}});
+                     FormEntry{e->make, e->load, ssfiles::AlarmFileOps(), {}});
     FormTableSet(QStringLiteral("paramet_frm"),
                  FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
