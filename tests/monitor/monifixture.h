@@ -52,6 +52,11 @@ class MoniFixture : public LinkFixture {
         const QString tail = tt + QString::number(variant) + QStringLiteral("0.dat");
         s.MoniDefFile = QStringLiteral("mond") + tail;
         s.MoniIdxFile = (type == 12 || type == 13) ? QStringLiteral("moni") + tail : QString();
+        const QString tv = tt + QString::number(variant) + QStringLiteral(".dat");
+        s.DipMapFile = QStringLiteral("dip") + tv;
+        s.DopMapFile = QStringLiteral("dop") + tv;
+        s.DifMapFile = QStringLiteral("dif") + tv;
+        s.DofMapFile = QStringLiteral("dof") + tv;
         s.SpeedUnit = {"m/min", "m/sec", "deg/min"};
         s.LenUnit = {"mm", "inch"};
         s.FeedUnit = {"mm/min", "inch/min"};
