@@ -42,7 +42,8 @@ void SignalShow(QLabel* label, bool on, bool border) {
     p.setColor(QPalette::Window, on ? QColor(192, 192, 192) : QColor(Qt::white));
     label->setPalette(p);
     label->setAutoFillBackground(true);
-    label->setFrameStyle(on && border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+    if (border)
+        label->setFrameStyle(on ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
 }
 
 void SignalClear(QLabel* label) {

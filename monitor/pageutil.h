@@ -60,7 +60,7 @@ void CloseLater(QWidget* form);
 int LeadingInt(const QByteArray& text);
 
 // A signal or function label on (light grey with a border) or off (white,
-// no border); `border` false: the colour alone.
+// no border); `border` false: the colour alone, the frame as it is.
 void SignalShow(QLabel* label, bool on, bool border = true);
 // White, no border, no text.
 void SignalClear(QLabel* label);

@@ -79,7 +79,7 @@ TEST_F(UnitList, GridOfTheUnitAndItsAxes) {
     EXPECT_EQ(w->windowTitle(), "Unit List");
     EXPECT_EQ(Column(*w, 0), QStringList({"Position", "Unit", "Axis No.1", "Axis No.2", "Axis No.3",
                                           "Axis No.4", "Axis No.5", "Axis No.6", "Axis No.7",
-                                          "Axis No.8", "Additional unit"}));
+                                          "Axis No.8", "Extra unit"}));
     EXPECT_EQ(Column(*w, 1).mid(1), QStringList({"MU-0C UNIT", "SV-AXIS 400W", "SV-AXIS 400W",
                                                  "SV-AXIS 400W", "", "", "", "", "",
                                                  "EX-IO 32/16"}));
