@@ -59,7 +59,7 @@ QLabel* SignalLabel(QWidget* parent, const char* name, int i) {
     auto* l = new QLabel(parent);
     l->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
     l->setAlignment(Qt::AlignCenter);
-    l->setMinimumSize(96, 20);
+    l->setMinimumSize(76, 20);
     return l;
 }
 

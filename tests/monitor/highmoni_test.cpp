@@ -100,6 +100,30 @@ TEST_F(HighMonitor, ChoiceOfAtMostFourItemsPolledInListOrder) {
     EXPECT_TRUE(w->Label3[3]->text().isEmpty());
 }
 
+TEST_F(HighMonitor, RepliesToDisplayText) {
+    StartType(10);
+    auto w = Open();
+    Choose(w, {1, 3, 6, 15});
+    w->Timer1->stop();
+    struct Case {
+        quint32 raw[4]; // command pulses, frequency (3), torque (2), inputs (as text)
+        const char* text[4];
+    } cases[] = {
+        {{0x0000FFFF, 0x0000000A, 0xFFFFFFFB, 0x0000ABCD}, {"65535", "0.10", "-0.5", "0000ABCD"}},
+        {{0x80000000, 0xFFFFFFFB, 0x00000000, 0x00000C81}, {"-2147483648", "-0.05", "0.0", "00000C81"}},
+        {{0x7FFFFFFF, 0x0000007B, 0x0000007B, 0xFFFFFFFF}, {"2147483647", "1.23", "12.3", "FFFFFFFF"}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i)
+            Amp().SetMoniValue(0, (QList<int>{1, 3, 6, 15})[i], c.raw[i]);
+        w->Timer1_Timer();
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(w->Label3[i]->text(),
+                      QString::fromLatin1(c.text[i]).replace('.', QLocale().decimalPoint()))
+                << i;
+    }
+}
+
 TEST_F(HighMonitor, RowsRestoredAtTheNextOpeningOfTheirStationKind) {
     StartType(12); // servo station 1, the unit at station 3
     auto w = Open();

@@ -216,6 +216,35 @@ TEST_F(MultiAxis, ChoiceKeptForTheNextOpeningWithItsCaptions) {
     EXPECT_EQ(StationRequests(), QStringList{"2:09/84"});
 }
 
+TEST_F(MultiAxis, RepliesToDisplayTextAtEachStation) {
+    StartType(13);
+    struct Case {
+        int row, item;     // axis row (station), item index
+        quint32 raw;
+        const char* text;
+    } cases[] = {
+        {0, 2, 0x000001A0, "41.6"},        // unit temperature, one decimal
+        {1, 1, 0x0000FFFF, "65535"},       // command pulses: 32-bit, positive
+        {2, 1, 0x80000000, "-2147483648"},
+        {3, 3, 0xFFFFFFFB, "-0.05"},       // command pulse frequency, two decimals
+        {3, 15, 0x00000C81, "00000C81"},   // inputs, shown as they come
+    };
+    std::array<int, 9> used{};
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        Amp().SetMoniValue(c.row, c.item, c.raw);
+        MultiMoniItem& it = Sys().MultiMoniTbl13[size_t(c.row)][size_t(used[size_t(c.row)]++)];
+        it.Text = {"Item", "", QStringLiteral("09 %1").arg(0x80 + c.item, 2, 16).toUpper(), "", ""};
+        it.No = c.item;
+    }
+    auto w = Open();
+    w->Timer1_Timer();
+    for (size_t n = 0; n < std::size(cases); ++n)
+        EXPECT_EQ(w->Label3[n]->text(),
+                  QString::fromLatin1(cases[n].text).replace('.', QLocale().decimalPoint()))
+            << n;
+}
+
 TEST_F(MultiAxis, ClearGoesToEachItemsStation) {
     StartType(13);
     auto w = Open();

@@ -72,7 +72,7 @@ TEST_F(UnitList, GridOfTheUnitAndItsAxes) {
     Amp().SetAdditionalUnit(true);
     Amp().SetUnitInfo(0, {"105000", 10000, {}, {}});
     Amp().SetUnitInfo(1, {"000000", 0, {}, {}});
-    Amp().SetUnitInfo(2, {"999000", 131072, {}, "AXIS SW B9.99"});
+    Amp().SetUnitInfo(2, {"103000", 0x80000000, {}, "AXIS SW B9.99"}); // unsigned: 131072 or more
     Amp().SetAlarm(2, 0x2A);
     auto w = Open();
     ASSERT_TRUE(w);
@@ -85,7 +85,7 @@ TEST_F(UnitList, GridOfTheUnitAndItsAxes) {
                                                  "EX-IO 32/16"}));
     EXPECT_EQ(Column(*w, 2).mid(1), QStringList({"3", "0", "1", "2", "", "", "", "", "", "-"}));
     EXPECT_EQ(Column(*w, 3).mid(1, 4), QStringList({"RD", "RD", "RD", "2A"}));
-    EXPECT_EQ(Column(*w, 4).mid(1), QStringList({"-", "HM10-5 (10k)", "No motor", "Unknown motor",
+    EXPECT_EQ(Column(*w, 4).mid(1), QStringList({"-", "HM10-5 (10k)", "No motor", "HM10-3A",
                                                  "", "", "", "", "", "-"}));
     EXPECT_EQ(Column(*w, 5).mid(1, 4),
               QStringList({"UNIT SW A1.20", "AXIS SW B3.04", "AXIS SW B3.04", "AXIS SW B9.99"}));
