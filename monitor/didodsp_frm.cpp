@@ -246,6 +246,7 @@ void didodsp_frm::Form_Activate() {
     }
     if (Activated)
         return;
+    // Rows 0 and 1 count what rows 2 and 3 read.
     auto count = [&](size_t row, int& out) {
         QByteArray r;
         const bool ok = Exchange(RowCmd(rows_.at(row)), RowDn(rows_.at(row)), 9, r);
@@ -257,7 +258,14 @@ void didodsp_frm::Form_Activate() {
         }
         if (CloseReq)
             return false;
-        out = r.mid(2, 4).toInt(nullptr, 16);
+        try {
+            out = row == 4 ? r.mid(2, 4).toInt(nullptr, 16) : CountOf(r, rows_.at(row + 2));
+        } catch (const std::exception& e) {
+            ReportException(e);
+            if (self)
+                CloseLater(this);
+            return false;
+        }
         return true;
     };
     if (!count(0, DiCount) || !count(1, DoCount))

@@ -167,7 +167,15 @@ void funcdsp_frm::Form_Activate() {
             CloseLater(this);
             return;
         }
-        *out = r.mid(2, 4).toInt(nullptr, 16);
+        try {
+            *out = CountOf(r, rows_.at(row + 2));
+        } catch (const std::exception& e) {
+            ticking_ = false;
+            ReportException(e);
+            if (self)
+                CloseLater(this);
+            return;
+        }
     }
     ticking_ = false;
     Timer1->start(200);
@@ -518,7 +526,7 @@ void funcdsp2_frm::Form_Activate() {
                 return;
             }
             CurrentStation(SavedSta);
-            *out = r.mid(2, 4).toInt(nullptr, 16);
+            *out = CountOf(r, rows_.at(row + 2));
         }
     } catch (const std::exception& e) {
         if (!self)

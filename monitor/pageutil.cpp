@@ -53,6 +53,17 @@ void SignalClear(QLabel* label) {
     SignalShow(label, false);
 }
 
+int CountOf(const QByteArray& reply, const QByteArray& row) {
+    bool ok = false;
+    const int n = reply.mid(2, 4).toInt(&ok, 16);
+    const int base = RowDn(row).toInt(nullptr, 16);
+    if (!ok || base + n - 1 > 0xFF)
+        throw sslink::RunError(sslink::ErrSubscript,
+                               QStringLiteral("Subscript out of range: %1 signals or words")
+                                   .arg(QLatin1String(reply.mid(2, 4))));
+    return n;
+}
+
 const QByteArray& RowAt(const std::vector<QByteArray>& rows, size_t k) {
     if (k >= rows.size())
         throw sslink::RunError(sslink::ErrSubscript,

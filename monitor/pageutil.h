@@ -65,6 +65,11 @@ void SignalShow(QLabel* label, bool on, bool border = true);
 // White, no border, no text.
 void SignalClear(QLabel* label);
 
+// A count of signals or words that the amplifier reported for `row` (whose
+// data number plus the index names each): RunError 9 when the data numbers
+// would pass two hexadecimal digits, so that no request goes out malformed.
+int CountOf(const QByteArray& reply, const QByteArray& row);
+
 // Row `k` of a page's command rows, or RunError 9 when the group is short.
 const QByteArray& RowAt(const std::vector<QByteArray>& rows, size_t k);
 

@@ -207,6 +207,7 @@ public:
     void SetPinWord(int station, bool output, int word, qint64 value);
     void SetFuncWord(int station, bool output, int word, qint64 value);
     void SetDualPin(int station, int mode);
+    void SetIoCounts(int station, int in, int out); // -1: the real ones
     // The unit list (ampsim_monitor_unit.cpp): an axis's motor, names, and
     // the additional unit behind the unit (bit 16 of the axis map).
     void SetUnitInfo(int station, const UnitInfoState& u);

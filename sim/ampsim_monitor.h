@@ -75,6 +75,7 @@ struct AlarmDetail {
 struct IoState {
     std::map<int, quint32> pinIn, pinOut, funcIn, funcOut;
     int dualPin = 0; // types 7 and 14: the dual-use pin is 0 an input, 1 an output
+    int countIn = -1, countOut = -1; // counts "0C" answers; -1: the real ones
 };
 
 // What the unit list reads of a station (ampsim_monitor_unit.cpp).

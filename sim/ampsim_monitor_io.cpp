@@ -65,9 +65,15 @@ AmpSim::Reply AmpSim::IoRead(Station& st, const QByteArray& data) {
                        !st.top.moving && std::abs(rpm) < 1};
     const bool old = Older(type);
     if (dn == 0x00)
-        return {'A', Hex(quint32(old ? kOldInCount : PinWords(type, false)), 4)};
+        return {'A', Hex(quint32(st.io.countIn >= 0 ? st.io.countIn
+                                 : old              ? kOldInCount
+                                                    : PinWords(type, false)),
+                         4)};
     if (dn == 0x01)
-        return {'A', Hex(quint32(old ? kOldOutCount : PinWords(type, true)), 4)};
+        return {'A', Hex(quint32(st.io.countOut >= 0 ? st.io.countOut
+                                 : old               ? kOldOutCount
+                                                     : PinWords(type, true)),
+                         4)};
     if (dn == 0x02)
         return {'A', Hex(quint32(st.io.dualPin), 4)};
     const bool output = dn >= 0x40;
@@ -141,6 +147,12 @@ void AmpSim::SetFuncWord(int station, bool output, int word, qint64 value) {
         m.erase(word);
     else
         m[word] = quint32(value);
+}
+
+void AmpSim::SetIoCounts(int station, int in, int out) {
+    std::lock_guard lk(mu_);
+    stations_[station].io.countIn = in;
+    stations_[station].io.countOut = out;
 }
 
 void AmpSim::SetDualPin(int station, int mode) {

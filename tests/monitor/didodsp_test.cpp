@@ -161,6 +161,28 @@ TEST_F(SignalDisplay, Type12ChoosesTheIoUnit) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+TEST_F(SignalDisplay, CountBeyondTheDataNumbersIsRefused) {
+    // Signals from data number 10: 240 of them reach FF, one more cannot.
+    struct Case {
+        int type, in;
+        bool opens;
+    } cases[] = {{2, 240, true}, {2, 241, false}, {10, 0xFFFF, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        TearDown();
+        StartType(c.type);
+        boxes.shown.clear();
+        Amp().SetIoCounts(0, c.in, 1);
+        QPointer<didodsp_frm> w = testsupport::OpenForm<didodsp_frm>("didodsp_frm");
+        Settle();
+        EXPECT_EQ(bool(w), c.opens);
+        EXPECT_EQ(boxes.Numbers(), c.opens ? QStringList() : QStringList{"0039"});
+        if (w)
+            w->close();
+        Settle();
+    }
+}
+
 TEST_F(SignalDisplay, FailingPollSetsTheLinkErrorAndCloses) {
     StartType(10);
     auto w = Open();
