@@ -11,10 +11,12 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/controls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,34 +85,65 @@ graph2_frm::~graph2_frm() = default;
 
 void graph2_frm::Build() {
     resize(657, 473);
-    lblCH1 = MakeLabel(this, 4, 8, 28);
-    lblCHJK[0] = MakeLabel(this, 34, 8, 30);
-    LblCh[0] = MakeLabel(this, 2, 32, 61, 32);
-    lblCH2 = MakeLabel(this, 72, 8, 30);
-    lblCHJK[1] = MakeLabel(this, 104, 8, 30);
-    LblCh[1] = MakeLabel(this, 69, 32, 61, 32);
+    // The frames of the four heading groups, behind their labels: black, so
+    // that every channel colour (white and yellow included) reads on them.
+    // The digital group reaches to its station labels.
+    const QRect groups[4] = {{0, 0, 66, 53}, {68, 0, 66, 53}, {136, 0, 127, 65}, {264, 0, 110, 65}};
+    for (int i = 0; i < 4; ++i) {
+        auto* f = new QFrame(this);
+        f->setFrameShape(QFrame::Box);
+        f->setGeometry(groups[i]);
+        f->setStyleSheet(QStringLiteral("background: black; border: 1px solid gray"));
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Shape1[size_t(i)] = f;
+    }
+    // Within the groups' frames: the name below the heading has two lines,
+    // the four signals one each.
+    lblCH1 = MakeLabel(this, 4, 3, 28);
+    lblCHJK[0] = MakeLabel(this, 34, 3, 30);
+    LblCh[0] = MakeLabel(this, 2, 19, 61, 32);
+    lblCH2 = MakeLabel(this, 72, 3, 30);
+    lblCHJK[1] = MakeLabel(this, 104, 3, 29);
+    LblCh[1] = MakeLabel(this, 69, 19, 61, 32);
+    for (QLabel* l : LblCh)
+        l->setWordWrap(true); // a whole name takes the second line
     lblDig = MakeLabel(this, 140, 4, 46);
     for (int k = 0; k < 4; ++k) {
-        LblDigital[size_t(k)] = MakeLabel(this, 188, 4 + 16 * k, 42);
-        LblDigJK[size_t(k)] = MakeLabel(this, 232, 4 + 16 * k, 30);
+        LblDigital[size_t(k)] = MakeLabel(this, 188, 3 + 15 * k, 42, 15);
+        LblDigJK[size_t(k)] = MakeLabel(this, 232, 3 + 15 * k, 30, 15);
     }
     lblTrig[2] = MakeLabel(this, 268, 4, 76);
     lblTrig[0] = MakeLabel(this, 268, 24, 76);
-    lblTrig[1] = MakeLabel(this, 268, 40, 76, 32);
+    lblTrig[1] = MakeLabel(this, 268, 40, 76, 24);
+    lblTrig[1]->setWordWrap(true);
     LblTrgJK = MakeLabel(this, 348, 4, 24);
     picTrig = MakeLabel(this, 344, 36, 26, 26);
     for (int i = 0; i < 4; ++i)
         lblClick[size_t(i)] = MakeLabel(this, 0, 0, 1, 1); // placed over the heading groups below
-    lblClick[0]->setGeometry(0, 0, 66, 53);
-    lblClick[1]->setGeometry(68, 0, 66, 53);
-    lblClick[2]->setGeometry(136, 0, 94, 65);
-    lblClick[3]->setGeometry(264, 0, 110, 65);
+    for (int i = 0; i < 4; ++i) {
+        lblClick[size_t(i)]->setGeometry(groups[i]);
+        // Transparent: the form's colours must not cover what lies below.
+        platform::SetControlKind(lblClick[size_t(i)], platform::ControlKind::NoFont);
+    }
+    // Texts of the groups that no channel colours.
+    for (QLabel* l : {lblDig, lblTrig[0], lblTrig[1], lblTrig[2], LblTrgJK}) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(p);
+    }
     for (int i = 0; i < 3; ++i)
         lblFile[size_t(i)] = MakeLabel(this, 376, 8 + 20 * i, 80);
     lblFileName = MakeLabel(this, 460, 8, 195);
     txtHardName = new QLineEdit(this);
     txtHardName->setGeometry(456, 24, 125, 18);
     lblHardName2 = MakeLabel(this, 460, 48, 116);
+    // Rules under the file name and the model name.
+    for (QWidget** line : {&Line1, &Line2}) {
+        *line = new QWidget(this);
+        (*line)->setStyleSheet(QStringLiteral("background: black"));
+    }
+    Line1->setGeometry(460, 23, 116, 1);
+    Line2->setGeometry(460, 63, 116, 1);
 
     picTrigger = new QWidget(this);
     picTrigger->setGeometry(124, 64, 427, 11);
@@ -126,14 +159,15 @@ void graph2_frm::Build() {
     PicScale_ = new PictureBox(this);
     PicScale_->setGeometry(0, 66, 121, 327);
     PicScale_->lines.resize(24);
+    // Wide enough for five digits and a sign, right-aligned to the axis.
     for (int d = 0; d <= 10; ++d) {
-        lblCH1Zero[size_t(d)] = MakeLabel(PicScale_, 16, 0, 26);
-        lblCH2Zero[size_t(d)] = MakeLabel(PicScale_, 73, 0, 26);
+        lblCH1Zero[size_t(d)] = MakeLabel(PicScale_, 0, 0, 42);
+        lblCH2Zero[size_t(d)] = MakeLabel(PicScale_, 54, 0, 45);
         lblCH1Zero[size_t(d)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lblCH2Zero[size_t(d)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int ch = 0; ch < 2; ++ch) {
-        BtnGraphUp[size_t(ch)] = MakeButton(this, ch == 0 ? 40 : 97, 48, 16, 16);
+        BtnGraphUp[size_t(ch)] = MakeButton(this, ch == 0 ? 40 : 97, 54, 16, 16);
         BtnGraphDown[size_t(ch)] = MakeButton(this, ch == 0 ? 40 : 99, 396, 16, 16);
     }
     BtnGraphUp[2] = MakeButton(this, 152, 24, 16, 16);
@@ -193,6 +227,7 @@ void graph2_frm::Build() {
     connect(HScroll1, &QScrollBar::valueChanged, this, &graph2_frm::HScroll1_Change);
     connect(CmbXDiv, &QComboBox::activated, this, &graph2_frm::CmbXDiv_Click);
     connect(txtHardName, &QLineEdit::textChanged, this, &graph2_frm::txtHardName_Change);
+    txtHardName->installEventFilter(this); // the whole name is selected on focus
     for (int ch = 0; ch < 2; ++ch)
         connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this, [this, ch] {
             m_clsGraph2->BtnGraph(ch);
@@ -206,6 +241,27 @@ QLabel* graph2_frm::lblChZero(int ch, int d) {
 
 void graph2_frm::SetTickColor(int ch, int tick, QColor c) {
     PicScale_->lines.at(size_t(ch * 12 + tick)).color = c;
+}
+
+// The labels of the heading groups take the groups' black, which the
+// form's colours gave the form's face.
+void graph2_frm::HeadingBacks() {
+    std::vector<QLabel*> all{lblCH1, lblCH2, lblDig, LblTrgJK, picTrig};
+    for (auto* l : LblCh)
+        all.push_back(l);
+    for (auto* l : lblCHJK)
+        all.push_back(l);
+    for (auto* l : LblDigital)
+        all.push_back(l);
+    for (auto* l : LblDigJK)
+        all.push_back(l);
+    for (auto* l : lblTrig)
+        all.push_back(l);
+    for (QLabel* l : all) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        l->setPalette(p);
+    }
 }
 
 void graph2_frm::LoadPictures() {
@@ -240,6 +296,7 @@ bool graph2_frm::Form_Load() {
         m_clsGraph2->Init(this, QStringLiteral("GRAPH2_FILE"), 0);
         resize(MinW, MinH);
         SetFormFont(this, 0);
+        HeadingBacks();
         move(0, 0);
         RunFlag = false;
         for (auto& s : g.AChStaSel)
@@ -254,16 +311,11 @@ bool graph2_frm::Form_Load() {
         g.AnaChCount = 0;
         m_clsGraph2->DrawGraph();
         ModelName.clear();
-        lblCH1->setStyleSheet(
-            QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->AChColor[0]).name()));
-        LblCh[0]->setStyleSheet(lblCH1->styleSheet());
-        lblCH2->setStyleSheet(
-            QStringLiteral("color: %1").arg(clsGraph2::ColorOf(m_clsGraph2->AChColor[1]).name()));
-        LblCh[1]->setStyleSheet(lblCH2->styleSheet());
-        for (int k = 0; k < 4; ++k)
-            LblDigital[size_t(k)]->setStyleSheet(
-                QStringLiteral("color: %1")
-                    .arg(clsGraph2::ColorOf(m_clsGraph2->DChColor[size_t(k)]).name()));
+        // A run that ended with the window closed in its middle may have
+        // left the settings marked busy; this opening starts free.
+        g.GraphBusy = 0;
+        ChBuilt = {-1, -1};
+        LabelColours();
         lblTriggrPos_->hide();
         LoadPictures();
 
@@ -302,6 +354,11 @@ bool graph2_frm::Form_Load() {
         lblSampling_[1]->setText(T(40));
         lblMsecUnit->setText(T(40));
         lblSampling_[2]->clear();
+        // Captions from the data keep their whole text (the layout places
+        // these by their widths).
+        for (QLabel* l : {lblSampling_[0], lblSampling_[1], lblMsDev, lblMsecUnit, lblFile[0],
+                          lblFile[1], lblFile[2]})
+            l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
         DivSuffix = T(41);
         CmbTrMode->clear();
         CmbTrMode->addItems({T(42), T(43)});
@@ -364,6 +421,7 @@ bool graph2_frm::Form_Load() {
         if (sys.AmpType == 12 || sys.AmpType == 13) {
             lblFile[2]->hide();
             lblHardName2->hide();
+            Line2->hide();
         }
         SetApplied = false;
         FileLoaded = 0;
@@ -572,6 +630,9 @@ void graph2_frm::BtnTuning_Click() {
 
 void graph2_frm::BtnYOptimaze_Click() {
     m_clsGraph2->OptimazeGraph();
+    // The optimised scales are what a rejected entry falls back to.
+    for (int ch = 0; ch < 2; ++ch)
+        YDivLast[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
 }
 
 void graph2_frm::txtHardName_Change() {

@@ -10,10 +10,12 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <vector>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -86,6 +88,7 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     bool StopReq = true;
     std::array<bool, 8> StaStarted{};
     QByteArray ChSetStr, TrigSetStr, TrigLevStr;
+    std::array<int, 2> ChBuilt{-1, -1}; // analog channel sent in ChSetStr per slot (-1: off)
     bool TrigOK = false;
     double SamplePeriod = 0;
     QString ModelName;
@@ -117,6 +120,8 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     std::array<QLabel*, 3> lblTrig{}, lblFile{}, lblMsec{}, lblSampling_{};
     std::array<QLabel*, 11> lblCH1Zero{}, lblCH2Zero{};
     QWidget* lineSampling = nullptr;
+    QWidget *Line1 = nullptr, *Line2 = nullptr;
+    std::array<QFrame*, 4> Shape1{};
     QLineEdit* txtHardName;
 
   protected:
@@ -127,6 +132,14 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
 
   private:
     void Build();
+    bool SampleSteps(int station, int mode);
+    void WaveSteps(bool flag);
+    void TrigSteps(bool flag);
+    void SettingFailed(const std::exception& e);
+    void RunEnded();
+    // The channels' colours on their heading, name and station labels.
+    void LabelColours();
+    void HeadingBacks();
     void Form_Unload();
     void LoadPictures();
     void ShowRunPictures(bool running);

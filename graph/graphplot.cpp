@@ -193,11 +193,10 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
         for (int k = 0; k < 2; ++k) {
             if (AChSel[size_t(k)] == -1)
                 continue;
-            if (!(YDiv[size_t(k)] != 0) || !std::isfinite(YDiv[size_t(k)])) {
-                pg->update();
-                sc->update();
-                return; // a channel that cannot be drawn ends the plot
-            }
+            // A channel without a scale (one the setting sent as off, the
+            // amplifier not offering it) is left out; the other is drawn.
+            if (!(YDiv[size_t(k)] != 0) || !std::isfinite(YDiv[size_t(k)]))
+                continue;
             AnaChPlot(p, k, medium, W, H, r, s);
         }
     }

@@ -15,13 +15,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cctype>
 #include <cmath>
 
 namespace graph {
 
 namespace {
 
-constexpr char Guard[] = "1EA5";
+using sslink::GuardValue;
 
 QByteArray Hex(long long v, int digits) {
     const quint64 mask = digits >= 16 ? ~0ULL : ((1ULL << (4 * digits)) - 1);
@@ -31,6 +32,18 @@ QByteArray Hex(long long v, int digits) {
 int Signed16(const QByteArray& h, bool* ok) {
     const int v = h.toInt(ok, 16);
     return v >= 0x8000 ? v - 0x10000 : v;
+}
+
+// A reply field of hexadecimal digits only; anything else is a reply the
+// amplifier cannot have meant, reported with its text.
+bool HexField(const QByteArray& f, int& v) {
+    bool ok = !f.isEmpty();
+    for (char c : f)
+        ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+    v = ok ? f.toInt(&ok, 16) : 0;
+    if (!ok)
+        sslink::MsgShow(QStringLiteral("0039"), QString::fromLatin1(f), 48);
+    return ok;
 }
 
 } // namespace
@@ -95,13 +108,10 @@ int graph2_frm::StaSlot(int ampType, int station) {
 
 int graph2_frm::IntervalCalc() {
     QByteArray r;
-    bool ok = false;
-    if (!Xchg(4, RowDn(4), 9, r))
+    int u = 0, b = 0;
+    if (!Xchg(4, RowDn(4), 9, r) || !HexField(r.mid(2, 4), u) || !Xchg(14, RowDn(14), 9, r) ||
+        !HexField(r.mid(2, 4), b))
         return -1;
-    const int u = r.mid(2, 4).toInt(&ok, 16);
-    if (!Xchg(14, RowDn(14), 9, r))
-        return -1;
-    const int b = r.mid(2, 4).toInt(&ok, 16);
     const double d = (u + 1) * 1000.0 / 4500, f = (b + 1) * 1000.0 / 4500;
     double a =
         std::nearbyint((m_clsGraph2->TimeDev * 10.0 / (m_clsGraph2->BuffSize() + 1) - f) / d);
@@ -121,12 +131,12 @@ bool graph2_frm::IdleWait(int mode) {
             return true;
         }
         QByteArray r;
-        if (!Xchg(3, RowDn(3), 9, r)) {
+        int n = 0;
+        if (!Xchg(3, RowDn(3), 9, r) || !HexField(r.mid(5, 1), n)) {
             if (self)
                 lblMsg->hide();
             return false;
         }
-        const int n = QByteArray(1, r[5]).toInt(nullptr, 16);
         if (n == 0) {
             lblMsg->hide();
             return true;
@@ -140,6 +150,18 @@ bool graph2_frm::IdleWait(int mode) {
 }
 
 bool graph2_frm::SampleRun(int station, int mode) {
+    try {
+        return SampleSteps(station, mode);
+    } catch (const sslink::RunError& e) {
+        // The hourglass has gone with the steps' unwinding.
+        sslink::MsgShow(QStringLiteral("0039"), QString::number(e.number()), 48);
+    } catch (const std::exception& e) {
+        sslink::MsgShow(QStringLiteral("0039"), QString::fromLocal8Bit(e.what()), 48);
+    }
+    return false;
+}
+
+bool graph2_frm::SampleSteps(int station, int mode) {
     const int type = sslink::Sys().AmpType;
     const bool multi = MultiAxis();
     clsGraph2& m = *m_clsGraph2;
@@ -147,7 +169,14 @@ bool graph2_frm::SampleRun(int station, int mode) {
     QPointer<graph2_frm> self(this);
     QByteArray r;
     if (!(multi && mode == 2)) {
-        const int slot = StaSlot(type, station);
+        int slot = StaSlot(type, station);
+        if (slot < 0 && type == 12) {
+            // The unit's list of axes has not been read in this session
+            // (no setting dialog has asked for it yet).
+            if (sslink::UnitStaListRead() != 0 || !self || unloaded_)
+                return false;
+            slot = StaSlot(type, station);
+        }
         if (slot < 0) {
             // A station without a slot could never be stopped: nothing goes
             // to it.
@@ -176,7 +205,10 @@ bool graph2_frm::SampleRun(int station, int mode) {
         QByteArray field = TrigSetStr;
         if (multi && station != g.TrgStaSel[0])
             field = TrigSetStr.left(2) + (TrigSetStr.right(2) == "FF" ? "F1" : "F0");
-        if (m.TrigSrc >= 0 && m.TrigSrc <= 999) {
+        // The rows follow the setting that was built and shown, not the
+        // model, which a refused dialog may have changed since; only an
+        // analog source the tables hold has a level.
+        if (!TrigLevStr.isEmpty()) {
             if (!Xchg(8, RowDn(8) + field, 5, r) || !Xchg(9, RowDn(9) + TrigLevStr, 5, r))
                 return false;
         } else if (!Xchg(7, RowDn(7) + field, 5, r)) {
@@ -188,7 +220,7 @@ bool graph2_frm::SampleRun(int station, int mode) {
         // Marked before the start goes out: a Stop or a closing that runs
         // while its reply is awaited must stop this station too.
         StaStarted[size_t(slot)] = true;
-        if (!Xchg(11, RowDn(11) + Guard, 5, r))
+        if (!Xchg(11, RowDn(11) + GuardValue, 5, r))
             return false;
         if (multi && mode == 1)
             return true;
@@ -219,11 +251,14 @@ bool graph2_frm::SampleRun(int station, int mode) {
     lblMsg->show();
     std::array<double, 2> factor{1, 1}, scale{0, 0};
     const int dn16 = RowDn(16).toInt(nullptr, 16);
+    // The channels the amplifier was told to sample: one the setting shows
+    // as off (not among those the amplifier offers) is not read.
+    const std::array<int, 2> built = ChBuilt;
     for (int c = 0; c < 2; ++c) {
-        const int sel = m.AChSel[size_t(c)];
-        if (sel == -1)
+        const int sel = built[size_t(c)];
+        if (sel < 0 || sel > 255)
             continue;
-        const AnaChRec& a = g.AnaChTbl[size_t(sel & 0xFF)];
+        const AnaChRec& a = g.AnaChTbl[size_t(sel)];
         scale[size_t(c)] = a.ChScale;
         if (!Xchg(16, Hex(dn16 + a.ChDataNo - 17, 2), 9, r)) {
             normal();
@@ -256,7 +291,7 @@ bool graph2_frm::SampleRun(int station, int mode) {
         }
         const int raw[2] = {a1, a2};
         for (int c = 0; c < 2; ++c)
-            if (m.AChSel[size_t(c)] != -1)
+            if (built[size_t(c)] >= 0 && built[size_t(c)] <= 255)
                 m.SetACh(c, j, raw[c] * scale[size_t(c)] * factor[size_t(c)]);
         for (int k = 0; k < 4; ++k)
             m.SetDCh(k, j, (dig >> k) & 1);
@@ -303,6 +338,12 @@ void graph2_frm::BtnStart_Click() {
     const bool multi = MultiAxis();
     const int type = sslink::Sys().AmpType;
     curSta_ = sslink::Link().StaChar;
+    // However the start ends (the window closed during the run included),
+    // the settings are free again afterwards: the busy mark that the
+    // rebuilds below leave is module state and outlives this window.
+    struct BusyEnd {
+        ~BusyEnd() { Graph().GraphBusy = 0; }
+    } busyEnd;
     try {
         StopReq = false;
         m.CursorBtn = true;
@@ -443,15 +484,25 @@ void graph2_frm::BtnStart_Click() {
         if (!self)
             return;
         sslink::MsgShow(QStringLiteral("0039"), QString::number(e.number()), 48);
-        g.GraphBusy = 0;
-        BtnStop_Click();
+        RunEnded();
     } catch (const std::exception& e) {
         if (!self)
             return;
         sslink::MsgShow(QStringLiteral("0039"), QString::fromLocal8Bit(e.what()), 48);
-        g.GraphBusy = 0;
-        BtnStop_Click();
+        RunEnded();
     }
+}
+
+// After an error the start did not expect: armed stations stopped and the
+// window idle, its File items as after a run.
+void graph2_frm::RunEnded() {
+    Graph().GraphBusy = 0;
+    if (unloaded_)
+        return;
+    BtnStop_Click();
+    m_clsGraph2->SaveMenu = m_clsGraph2->PrintMenu = m_clsGraph2->GraphDataOK;
+    m_clsGraph2->LoadMenu = true;
+    m_clsGraph2->MenuSetting();
 }
 
 void graph2_frm::BtnStop_Click() {
@@ -474,14 +525,14 @@ void graph2_frm::BtnStop_Click() {
                     st = sslink::Sys().UnitStaList[size_t(i + 1)].toInt();
             }
             const QByteArray c = sslink::StaCharOf(st);
-            sslink::SendCmdTo(c, RowCmd(15), RowDn(15) + Guard);
+            sslink::SendCmdTo(c, RowCmd(15), RowDn(15) + GuardValue);
             r = sslink::RecvReply(5);
             if (!self)
                 return;
             sslink::Sys().ReplyStation = c;
             sslink::ChkReply(QString::fromLatin1(c), r);
         } else {
-            sslink::SendCmd(RowCmd(15), RowDn(15) + Guard);
+            sslink::SendCmd(RowCmd(15), RowDn(15) + GuardValue);
             r = sslink::RecvReply(5);
             if (!self)
                 return;

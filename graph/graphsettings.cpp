@@ -9,15 +9,19 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/replycheck.h"
+#include "link/runerror.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -56,6 +60,12 @@ void graph2_frm::ClickLabelsInstall() {
 }
 
 bool graph2_frm::eventFilter(QObject* o, QEvent* e) {
+    if (o == txtHardName) {
+        // After the click that gave the focus has placed the caret.
+        if (e->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, txtHardName, [box = txtHardName] { box->selectAll(); });
+        return platform::Form<QWidget>::eventFilter(o, e);
+    }
     if (e->type() != QEvent::MouseButtonRelease)
         return platform::Form<QWidget>::eventFilter(o, e);
     for (int i = 0; i < 4; ++i)
@@ -79,11 +89,32 @@ void graph2_frm::lblClick_Click(int i) {
         BtnTrigger_Click();
 }
 
+// A run-time error in a setting (a command table without the graph's rows,
+// a dialog that cannot be set up) is reported and leaves the settings free
+// to be opened again.
+void graph2_frm::SettingFailed(const std::exception& e) {
+    const auto* run = dynamic_cast<const sslink::RunError*>(&e);
+    sslink::MsgShow(QStringLiteral("0039"),
+                    run ? QString::number(run->number()) : QString::fromLocal8Bit(e.what()), 48);
+    Graph().GraphBusy = 0;
+}
+
 void graph2_frm::WaveSet(bool flag) {
     GraphShared& g = Graph();
     if (g.GraphBusy == 1)
         return;
     g.GraphBusy = 1;
+    QPointer<graph2_frm> self(this);
+    try {
+        WaveSteps(flag);
+    } catch (const std::exception& e) {
+        if (self)
+            SettingFailed(e);
+    }
+}
+
+void graph2_frm::WaveSteps(bool flag) {
+    GraphShared& g = Graph();
     QPointer<graph2_frm> self(this);
     clsGraph2& m = *m_clsGraph2;
     m.CursorBtn = true;
@@ -132,6 +163,25 @@ void graph2_frm::WaveSet(bool flag) {
         YDivLast[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
 }
 
+void graph2_frm::LabelColours() {
+    const clsGraph2& m = *m_clsGraph2;
+    const bool multi = MultiAxis();
+    const std::array<QLabel*, 2> heading{lblCH1, lblCH2};
+    for (int ch = 0; ch < 2; ++ch) {
+        const QColor c = clsGraph2::ColorOf(m.AChColor[size_t(ch)]);
+        SetFore(heading[size_t(ch)], c);
+        SetFore(LblCh[size_t(ch)], c);
+        if (multi)
+            SetFore(lblCHJK[size_t(ch)], c);
+    }
+    for (int k = 0; k < 4; ++k) {
+        const QColor c = clsGraph2::ColorOf(m.DChColor[size_t(k)]);
+        SetFore(LblDigital[size_t(k)], c);
+        if (multi)
+            SetFore(LblDigJK[size_t(k)], c);
+    }
+}
+
 void graph2_frm::reload_wave() {
     WaveBuild({-2, -2}, true); // both scale lists afresh
     for (int ch = 0; ch < 2; ++ch)
@@ -144,7 +194,6 @@ void graph2_frm::reload_wave() {
 void graph2_frm::WaveBuild(const std::array<int, 2>& before, bool wholeName) {
     GraphShared& g = Graph();
     clsGraph2& m = *m_clsGraph2;
-    const bool multi = MultiAxis();
     QByteArray s;
     m_bWaveOK = false;
     int firstDig = -1;
@@ -182,20 +231,9 @@ void graph2_frm::WaveBuild(const std::array<int, 2>& before, bool wholeName) {
         m_bWaveOK = true;
     }
     ChSetStr = s;
-    const std::array<QLabel*, 2> heading{lblCH1, lblCH2};
-    for (int ch = 0; ch < 2; ++ch) {
-        const QColor c = clsGraph2::ColorOf(m.AChColor[size_t(ch)]);
-        SetFore(heading[size_t(ch)], c);
-        SetFore(LblCh[size_t(ch)], c);
-        if (multi)
-            SetFore(lblCHJK[size_t(ch)], c);
-    }
-    for (int k = 0; k < 4; ++k) {
-        const QColor c = clsGraph2::ColorOf(m.DChColor[size_t(k)]);
-        SetFore(LblDigital[size_t(k)], c);
-        if (multi)
-            SetFore(LblDigJK[size_t(k)], c);
-    }
+    for (int ch = 0; ch < 2; ++ch)
+        ChBuilt[size_t(ch)] = on[size_t(ch)] ? m.AChSel[size_t(ch)] : -1;
+    LabelColours();
     for (int ch = 0; ch < 2; ++ch) {
         QComboBox* box = CmbYDiv_[size_t(ch)];
         // A channel that is on without its scale list (chosen before the
@@ -237,6 +275,17 @@ void graph2_frm::TrigSet(bool flag) {
     if (g.GraphBusy == 1)
         return;
     g.GraphBusy = 1;
+    QPointer<graph2_frm> self(this);
+    try {
+        TrigSteps(flag);
+    } catch (const std::exception& e) {
+        if (self)
+            SettingFailed(e);
+    }
+}
+
+void graph2_frm::TrigSteps(bool flag) {
+    GraphShared& g = Graph();
     QPointer<graph2_frm> self(this);
     m_clsGraph2->CursorBtn = true;
     BtnCursor_Click();
@@ -324,7 +373,11 @@ void graph2_frm::TrigBuild() {
         } else {
             lblTrig[0]->setText(ana->ChName);
             s += AnaCode(ana->ChDataNo);
-            lblTrig[1]->setText(LevelText(m.TrigLevVal) + ' ' + ana->ChUnit);
+            // The same number in the locale's own form, as the window shows numbers.
+            QLocale loc;
+            loc.setNumberOptions(QLocale::OmitGroupSeparator);
+            const double shown = LevelText(m.TrigLevVal).toDouble();
+            lblTrig[1]->setText(loc.toString(shown, 'g', 15) + ' ' + ana->ChUnit);
         }
     }
     if (none)

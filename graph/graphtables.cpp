@@ -117,6 +117,7 @@ bool TrigLevHex(double level, double scale, QByteArray& out) {
 bool graph2_frm::GraphInfoRead() {
     WaitCursor wait;
     QPointer<graph2_frm> self(this);
+    curSta_ = sslink::Link().StaChar; // the current station, not the last one a run addressed
     if (!DigTblRead() || !AnaTblRead() || !self)
         return false;
     QByteArray r;
@@ -139,9 +140,9 @@ bool graph2_frm::GraphInfoRead() {
 bool graph2_frm::AnaTblRead() {
     GraphShared& g = Graph();
     QByteArray r;
-    if (!Xchg(0, RowDn(0), 9, r))
-        return false;
     try {
+        if (!Xchg(0, RowDn(0), 9, r))
+            return false;
         const int count = HexOf(r.mid(2, 4));
         // The run zeroes one entry per channel from 81h upward: more than
         // 127 channels would leave two hexadecimal digits.

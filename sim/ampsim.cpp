@@ -49,6 +49,8 @@ int StationNumber(char c) {
 }
 
 AmpSim::AmpSim(AmpOptions o) : opt_(std::move(o)) {
+    // The amplifier's clock starts at the real time.
+    real0_ = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     for (int s : opt_.stations)
         Seed(s, stations_[s]);
 }
@@ -320,6 +322,8 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
         reply.status = fault.letter;
         reply.data.clear();
     }
+    if (fault.kind == FaultKind::Data)
+        reply.data = fault.data;
     QByteArray body2;
     if (opt_.stationMode)
         body2.append(StationChar(e.station));

@@ -4,6 +4,7 @@
 // script per request and a log of everything it received.
 #include "sim/ampsim_monitor.h"
 #include "sim/ampsim_testop.h"
+#include "sim/machinesim/servo_axis.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,12 +30,14 @@ enum class FaultKind {
     Slow,        // `delayMs` between characters
     Late,        // `delayMs` before the reply
     Garbage,     // stray bytes after the reply
+    Data,        // the reply's data replaced by `data` (a well-formed frame)
 };
 
 struct Fault {
     FaultKind kind = FaultKind::None;
     char letter = 'B';
     int delayMs = 0;
+    QByteArray data{};
 };
 
 struct LogEntry {
@@ -95,17 +98,30 @@ struct AmpOptions {
     QString sysFolder;
     int modelVariant = 0;
     int paraFlag = 0;
+    // The amplifier's own clock (its motor, its sampling) runs this many
+    // times faster than real time; tests speed it up.
+    double timeScale = 1.0;
 };
 
-// A sampling run of the graph: the set-up the client sent, the record the
-// amplifier takes when started, and the read pointer of the upload.
+// One sample of the graph: the two analog channels and the four digital
+// channels (bits 0 to 3).
+struct GraphPoint {
+    qint16 a1 = 0, a2 = 0;
+    quint8 dig = 0;
+};
+
+// A sampling run of the graph: the set-up the client sent, the servo axis's
+// samples taken around the trigger once started, and the read pointer of the
+// upload. The period is (b + 1) + interval x (u + 1) control periods of
+// 1/4.5 ms; the trigger position digit p puts (9 - p) x 10 % of the record
+// before the trigger.
 struct GraphSim {
     int channels = 8;               // analog channels offered
     std::vector<int> codes;         // channel code of each; empty: 0, 1, 2, ...
     int buffSize = 500;             // samples per record
-    int unitStep = 0;               // u: interval unit (u + 1) / 4.5 us
-    int basePeriod = 0;             // b: base period (b + 1) / 4.5 us
-    int busyPolls = 3;              // status polls busy after a start
+    int unitStep = 0;               // u
+    int basePeriod = 0;             // b
+    int busyPolls = 0;              // status polls that answer busy at least (1 << 30: never done)
     QByteArray modelName = "SV10";  // four characters
     std::map<int, QByteArray> exponent; // scale exponent code by channel index
     // Sent by the client.
@@ -116,13 +132,25 @@ struct GraphSim {
     int trigLevel = 0;
     std::vector<QByteArray> zeroed;
     int starts = 0, stops = 0;
-    // Record.
+    // Sampling, from the start until the record is whole: status digit 2
+    // (sampling before the trigger can be taken), 1 (waiting for it), 3
+    // (sampling after it).
     bool armed = false;
+    int phase = 0;
     int busyLeft = 0;
+    long long armTick = 0, nextTick = 0;
+    int periodTicks = 1;
+    int pre = 0;                    // samples kept before the trigger
+    std::deque<GraphPoint> taking; // the record being taken
+    int prevTrig = 0;
+    bool havePrev = false;
+    // The last whole record, handed out sample by sample.
     int readPtr = 0;
     int sampleReads = 0;
     std::vector<qint16> a1, a2;
     std::vector<quint8> dig;
+    int trigIndex = -1;  // its sample at which the trigger fell (-1: taken without one)
+    double period = 0;   // its sampling period, ms
 };
 
 // The guard value that reset, start/stop and block-write commands carry.
@@ -230,6 +258,10 @@ public:
     void SetStrokeWord(int station, int word); // -1: from the position
     void SetGear(int station, qint16 num, qint16 den);
     void SetAlarmOnMode(int station, int alarmNo); // raised when a mode is selected
+    // What the PC's test pages would send: the forced signal word ("A1"),
+    // the speed and acceleration time ("A0").
+    void SetTestSignal(int station, quint32 word);
+    void SetTestSpeed(int station, int speed, qint64 accTime);
     TestOp TestState(int station); // advanced to now
     // Alarm history (ampsim_alarmhis.cpp): its entries, newest first, and
     // how often it was cleared.
@@ -287,6 +319,9 @@ private:
         PrgMemory prg;
         std::vector<HistEntry> history;
         PointTable ptb;
+        // The motor and machine the test operation moves (ampsim_graph.cpp).
+        machinesim::ServoAxis axis;
+        double axisCmd = 0; // its speed command at the machine time, r/min
     };
     struct Reply {
         char status = 'A';
@@ -332,6 +367,7 @@ private:
     void AlarmRaise(Station& st, int alarmNo); // mu_ held
     void MoniAdvance(Station& st);             // mu_ held
     double MotorRpm(Station& st);              // mu_ held
+    OutState Outputs(Station& st);             // mu_ held
     int StationOf(const Station& st) const;    // mu_ held
     bool UnitStation(const Station& st) const;
     Reply GraphRead(Station& st, const QByteArray& data);
@@ -339,11 +375,17 @@ private:
     Reply GraphZero(Station& st, const QByteArray& data);
     Reply GraphSample(Station& st, const QByteArray& data);
     Reply GraphExponent(Station& st, const QByteArray& data);
+    // The servo axes of every station stepped, control period by control
+    // period, to the amplifier's clock, and their graphs sampled.
+    void MachineAdvance();
+    void GraphTick(Station& st);
+    double AmpClock() const; // the amplifier's own clock, s
     Reply TestModeCmd(Station& st, const QByteArray& data);
     Reply TestValueCmd(Station& st, const QByteArray& data);
     Reply TestSignalCmd(Station& st, const QByteArray& data);
     Reply TestReadCmd(Station& st, const QByteArray& data);
     void TestAdvance(Station& st);
+    void TestStep(Station& st, double now); // the test operation's motor to `now`
     void TestSeed(Station& st);
     Reply HistRead(Station& st, const QByteArray& data);
     Reply HistClear(Station& st, const QByteArray& data);
@@ -382,6 +424,10 @@ private:
     bool jStatus_ = false;
     bool additionalUnit_ = false;
     int opEndBit_ = 10;
+    double real0_ = 0;          // real time at construction, s
+    double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
+    long long machTick_ = 0;    // control periods stepped so far
+    long long lineTrigTick_ = -1; // when the last own trigger of any axis fell
 
     // Receive state (server thread only).
     QByteArray partial_;

@@ -1,15 +1,21 @@
-// The graph's sampling runs: the amplifier takes a record of a motor
-// following a speed profile (command, speed, torque, position error and
-// status signals) once started, reports busy for a few polls, then hands
-// the record out sample by sample.
+// The graph's sampling runs. Every station drives a servo axis (motor and
+// load under the speed loop) with the speed command of its test operation;
+// once started, the amplifier samples the axis every sampling period of its
+// own clock, keeps the samples before the trigger, takes the trigger where
+// the chosen source crosses its level with the chosen edge (or follows the
+// trigger axis of the line, or runs free), and hands the whole record out
+// sample by sample.
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace sim {
 
 namespace {
+
+using machinesim::kControlPeriod;
 
 int CodeOf(const GraphSim& g, int k) {
     return k < int(g.codes.size()) ? g.codes[size_t(k)] : k;
@@ -19,77 +25,202 @@ qint16 Clip16(double v) {
     return qint16(std::clamp(std::lround(v), -32768L, 32767L));
 }
 
-// Takes the record: a trapezoidal speed command starting at the trigger
-// position, the motor following it through a first-order lag, torque from
-// its acceleration, the position error the lag leaves, and four signals.
-void TakeRecord(GraphSim& g) {
-    const int n = g.buffSize;
-    int startAt = n / 10;
-    if (g.trigField.size() == 4 && g.trigField.mid(2, 2) != "FF" && g.trigField.mid(2, 1) != "F") {
-        const int p = g.trigField.left(1).toInt();
-        startAt = n * (9 - std::clamp(p, 0, 8)) / 10;
-    }
-    std::vector<double> cmd(static_cast<size_t>(n)), spd(cmd), trq(cmd), err(cmd);
-    const double top = 3000, ramp = std::max(n / 10, 1), hold = std::max(n / 4, 1);
-    const double tau = std::max(n / 40.0, 1.0);
-    double v = 0, e = 0;
-    for (int i = 0; i < n; ++i) {
-        const double k = i - startAt;
-        double c = 0;
-        if (k >= 0 && k < ramp)
-            c = top * k / ramp;
-        else if (k >= ramp && k < ramp + hold)
-            c = top;
-        else if (k >= ramp + hold && k < 2 * ramp + hold)
-            c = top * (2 * ramp + hold - k) / ramp;
-        const double dv = (c - v) / tau;
-        v += dv;
-        e += (c - v) / 10;
-        cmd[size_t(i)] = c;
-        spd[size_t(i)] = v;
-        trq[size_t(i)] = dv * 40 + (v > 1 ? 150 : v < -1 ? -150 : 0);
-        err[size_t(i)] = e;
-    }
-    auto wave = [&](int code, int i) -> qint16 {
-        switch (code) {
-        case 0:
-            return Clip16(cmd[size_t(i)]);
-        case 1:
-            return Clip16(spd[size_t(i)]);
-        case 2:
-            return Clip16(trq[size_t(i)]);
-        case 3:
-            return Clip16(err[size_t(i)]);
-        default:
-            return Clip16(1000 * std::sin(2 * M_PI * (code % 7 + 1) * i / n));
-        }
-    };
-    // Analog channel of a channel-setting code: the channel whose data
-    // number gave that code; "FF" is off.
-    auto chanOf = [&](const QByteArray& code) -> int {
-        if (code == "FF" || !IsHex(code))
-            return -1;
-        const int idx = code.toInt(nullptr, 16);
-        return idx < g.channels ? CodeOf(g, idx) : -1;
-    };
-    const int c1 = chanOf(g.chSet.mid(8, 2)), c2 = chanOf(g.chSet.mid(10, 2));
-    g.a1.assign(size_t(n), 0);
-    g.a2.assign(size_t(n), 0);
-    g.dig.assign(size_t(n), 0);
-    for (int i = 0; i < n; ++i) {
-        if (c1 >= 0)
-            g.a1[size_t(i)] = wave(c1, i);
-        if (c2 >= 0)
-            g.a2[size_t(i)] = wave(c2, i);
-        const bool servo = true, running = cmd[size_t(i)] != 0;
-        const bool zeroSpeed = std::fabs(spd[size_t(i)]) < 50;
-        const bool inPos = std::fabs(cmd[size_t(i)] - spd[size_t(i)]) < 30 && !running;
-        g.dig[size_t(i)] =
-            quint8((servo ? 1 : 0) | (running ? 2 : 0) | (zeroSpeed ? 4 : 0) | (inPos ? 8 : 0));
-    }
+// Source of a two-digit code of the setting: -1 for "FF" (off) and for
+// anything that is not hexadecimal.
+int CodeValue(const QByteArray& code) {
+    if (code.size() != 2 || code == "FF" || !IsHex(code))
+        return -1;
+    return code.toInt(nullptr, 16);
 }
 
 } // namespace
+
+double AmpSim::AmpClock() const {
+    using namespace std::chrono;
+    const double real = duration<double>(steady_clock::now().time_since_epoch()).count();
+    return real0_ + (real - real0_) * opt_.timeScale;
+}
+
+// The value an analog channel of this amplifier reports, in its own counts:
+// speeds in r/min, torque in %, position error in pulses, current and load
+// ratio in 0.1 %, bus voltage in 0.5 V, command pulses in 0.01 kpps, the
+// analog speed input in mV.
+static qint16 ChannelRaw(const machinesim::ServoAxis& ax, int code) {
+    switch (code) {
+    case 0x00:
+        return Clip16(ax.CommandRpm());
+    case 0x01:
+        return Clip16(ax.SpeedRpm());
+    case 0x02:
+        return Clip16(ax.TorquePercent());
+    case 0x03:
+        return Clip16(ax.PositionError());
+    case 0x04:
+        return Clip16(ax.TorquePercent() * 10);
+    case 0x05:
+        return Clip16(283.0 * 2);
+    case 0x06:
+        return Clip16(std::fabs(ax.TorquePercent()) * 10);
+    case 0x07:
+        return Clip16(ax.CommandRpm() / 60 * 4096 / 1000 * 100);
+    case 0x80:
+        return Clip16(ax.CommandRpm() * 10000 / 3000);
+    default:
+        return 0;
+    }
+}
+
+// The input signals (bits below 80h: the amplifier's own inputs and the
+// word the PC forces in a test mode) and the output signals (80h + bit:
+// ready, alarm, zero speed, in position, torque limited, -, brake released).
+static int SignalBit(const TestOp& t, int alarm, const machinesim::ServoAxis& ax, int code) {
+    if (code < 0x80) {
+        const quint32 in = t.input | t.signal;
+        return code < 32 ? int(in >> code & 1) : 0;
+    }
+    const bool servoOn = t.mode != '0' || ((t.input | t.signal) & 1);
+    switch (code - 0x80) {
+    case 0:
+        return alarm == 0;
+    case 1:
+        return alarm != 0;
+    case 2:
+        return std::fabs(ax.SpeedRpm()) < 50;
+    case 3:
+        return std::fabs(ax.PositionError()) < 100;
+    case 4:
+        return ax.TorqueLimited();
+    case 6:
+        return servoOn;
+    default:
+        return 0;
+    }
+}
+
+void AmpSim::MachineAdvance() {
+    const double now = AmpClock();
+    if (machT_ < 0)
+        machT_ = now;
+    // After a long silence only the last second of real time is stepped, as
+    // the test operation's own motor does.
+    const double cap = std::max(1.0, opt_.timeScale);
+    if (now - machT_ > cap) {
+        machT_ = now - cap;
+        for (auto& [no, st] : stations_)
+            if (st.top.lastT >= 0)
+                st.top.lastT = std::max(st.top.lastT, machT_);
+    }
+    // In short stretches: the test operation's motor logic (positioning
+    // brakes, stroke ends) runs at its own step, and within a stretch the
+    // command is a straight line. Every change of the test operation
+    // advances the machines first, so a change falls at its own instant.
+    constexpr double Stretch = 0.02;
+    std::map<int, std::pair<double, double>> cmd; // command at the stretch's ends
+    while (now - machT_ >= kControlPeriod) {
+        const long long ticks =
+            std::max(1LL, (long long)std::floor(std::min(now - machT_, Stretch) / kControlPeriod));
+        const double end = machT_ + ticks * kControlPeriod;
+        for (auto& [no, st] : stations_) {
+            TestStep(st, end);
+            cmd[no] = {st.axisCmd, st.top.vel};
+        }
+        for (long long k = 1; k <= ticks; ++k) {
+            const double f = double(k) / double(ticks);
+            ++machTick_;
+            for (auto& [no, st] : stations_) {
+                const auto [v0, v1] = cmd[no];
+                st.axis.Step(v0 + (v1 - v0) * f);
+            }
+            // Axes with a trigger of their own first: those that follow the
+            // line's trigger see it in the same period.
+            for (int pass = 0; pass < 2; ++pass)
+                for (auto& [no, st] : stations_)
+                    if (st.graph.armed && (st.graph.trigField.mid(2) == "F0") == (pass == 1))
+                        GraphTick(st);
+        }
+        machT_ = end;
+        for (auto& [no, st] : stations_)
+            st.axisCmd = st.top.vel;
+    }
+    // The test operation itself stands at this very moment.
+    for (auto& [no, st] : stations_)
+        TestStep(st, now);
+}
+
+// One control period of an armed station: a sample when one is due.
+void AmpSim::GraphTick(Station& st) {
+    GraphSim& g = st.graph;
+    if (machTick_ < g.nextTick)
+        return;
+    g.nextTick += g.periodTicks;
+    const machinesim::ServoAxis& ax = st.axis;
+    auto analog = [&](const QByteArray& code) -> qint16 {
+        const int k = CodeValue(code);
+        return k >= 0 && k < g.channels ? ChannelRaw(ax, CodeOf(g, k)) : 0;
+    };
+    GraphPoint s;
+    s.a1 = analog(g.chSet.mid(8, 2));
+    s.a2 = analog(g.chSet.mid(10, 2));
+    for (int i = 0; i < 4; ++i) {
+        const int c = CodeValue(g.chSet.mid(2 * i, 2));
+        if (c >= 0 && SignalBit(st.top, st.alarm, ax, c))
+            s.dig |= quint8(1 << i);
+    }
+    const QByteArray src = g.trigField.mid(2);
+    const bool follows = src == "F0";
+    const int code = CodeValue(src);
+    const bool own = !follows && code >= 0 && src != "F1";
+    if (g.phase != 3 && (own || follows)) {
+        bool fired = false;
+        const bool ready = int(g.taking.size()) >= g.pre;
+        if (follows) {
+            fired = ready && lineTrigTick_ >= g.armTick;
+        } else {
+            const bool rising = g.trigField.mid(1, 1) != "1";
+            int cur = 0, level = 0;
+            if (g.trigAnalog) {
+                cur = analog(src);
+                level = g.trigLevel;
+            } else {
+                cur = SignalBit(st.top, st.alarm, ax, code);
+                level = rising ? 1 : 0;
+            }
+            fired = ready && g.havePrev &&
+                    (rising ? g.prevTrig < level && cur >= level : g.prevTrig > level && cur <= level);
+            g.prevTrig = cur;
+            g.havePrev = true;
+            if (fired)
+                lineTrigTick_ = machTick_;
+        }
+        g.taking.push_back(s);
+        if (fired) {
+            g.phase = 3;
+            g.trigIndex = int(g.taking.size()) - 1;
+        } else {
+            while (int(g.taking.size()) > g.pre)
+                g.taking.pop_front();
+            g.phase = int(g.taking.size()) >= g.pre ? 1 : 2;
+        }
+    } else {
+        g.taking.push_back(s); // after the trigger, or running free
+    }
+    if (int(g.taking.size()) < g.buffSize || (g.phase != 3 && (own || follows)))
+        return;
+    // The record is whole.
+    g.a1.clear();
+    g.a2.clear();
+    g.dig.clear();
+    for (const GraphPoint& t : g.taking) {
+        g.a1.push_back(t.a1);
+        g.a2.push_back(t.a2);
+        g.dig.push_back(t.dig);
+    }
+    g.taking.clear();
+    g.period = g.periodTicks * kControlPeriod * 1000;
+    g.readPtr = 0;
+    g.armed = false;
+    g.phase = 0;
+}
 
 GraphSim AmpSim::Graph(int station) const {
     std::lock_guard lk(mu_);
@@ -106,6 +237,7 @@ void AmpSim::SetGraph(int station, const GraphSim& g) {
 AmpSim::Reply AmpSim::GraphRead(Station& st, const QByteArray& data) {
     if (!IsHex(data) || data.size() > 2)
         return {'D', {}};
+    MachineAdvance();
     GraphSim& g = st.graph;
     const int dn = data.toInt(nullptr, 16);
     switch (dn) {
@@ -114,13 +246,10 @@ AmpSim::Reply AmpSim::GraphRead(Station& st, const QByteArray& data) {
     case 0x01:
         return {'A', Hex(quint32(g.buffSize), 4)};
     case 0x02: {
-        int digit = 0;
-        if (g.armed && g.busyLeft > 0) {
-            digit = 1 + (g.busyPolls - g.busyLeft) % 3;
-            if (--g.busyLeft == 0) {
-                g.armed = false;
-                TakeRecord(g);
-            }
+        int digit = g.armed ? g.phase : 0;
+        if (g.busyLeft > 0) {
+            --g.busyLeft;
+            digit = digit ? digit : 3;
         }
         return {'A', Hex(quint32(digit), 4)};
     }
@@ -145,6 +274,7 @@ AmpSim::Reply AmpSim::GraphRead(Station& st, const QByteArray& data) {
 AmpSim::Reply AmpSim::GraphWrite(Station& st, const QByteArray& data) {
     if (data.size() < 2 || !IsHex(data.left(2)))
         return {'D', {}};
+    MachineAdvance();
     GraphSim& g = st.graph;
     const int dn = data.left(2).toInt(nullptr, 16);
     const QByteArray v = data.mid(2);
@@ -162,30 +292,47 @@ AmpSim::Reply AmpSim::GraphWrite(Station& st, const QByteArray& data) {
         g.interval = v.toInt(nullptr, 16);
         return {'A', {}};
     case 0x02:
-    case 0x03:
-        if (v.size() != 4 || !ok)
+    case 0x03: {
+        if (v.size() != 4 || !ok || v[0] > '8' || (v[1] != '0' && v[1] != '1'))
+            return {'D', {}};
+        // An analog source must be a channel the amplifier offers.
+        const int src = CodeValue(v.mid(2));
+        if (dn == 0x03 && v.mid(2, 1) != "F" && (src < 0 || src >= g.channels))
             return {'D', {}};
         g.trigField = v;
         g.trigAnalog = dn == 0x03;
         return {'A', {}};
+    }
     case 0x04:
         if (v.size() != 4 || !ok)
             return {'D', {}};
         g.trigLevel = qint16(v.toInt(nullptr, 16));
         return {'A', {}};
-    case 0x05:
+    case 0x05: {
         if (v != GuardValue)
             return {'D', {}};
         g.armed = true;
-        g.busyLeft = std::max(g.busyPolls, 1);
+        g.busyLeft = g.busyPolls;
         g.readPtr = 0;
         g.starts++;
+        g.periodTicks = (g.basePeriod + 1) + g.interval * (g.unitStep + 1);
+        g.armTick = machTick_;
+        g.nextTick = machTick_ + 1;
+        const int p = g.trigField.left(1).toInt();
+        g.pre = int((long long)g.buffSize * (9 - p) * 10 / 100);
+        g.taking.clear();
+        g.havePrev = false;
+        g.trigIndex = -1;
+        g.phase = 2;
         return {'A', {}};
+    }
     case 0x06:
         if (v != GuardValue)
             return {'D', {}};
         g.armed = false;
         g.busyLeft = 0;
+        g.phase = 0;
+        g.taking.clear();
         g.stops++;
         return {'A', {}};
     default:
@@ -233,8 +380,7 @@ AmpSim::Reply AmpSim::GraphSample(Station& st, const QByteArray& data) {
 AmpSim::Reply AmpSim::GraphExponent(Station& st, const QByteArray& data) {
     if (data.size() != 2 || !IsHex(data))
         return {'D', {}};
-    const int k = data.toInt(nullptr, 16);
-    auto it = st.graph.exponent.find(k);
+    const auto it = st.graph.exponent.find(data.toInt(nullptr, 16));
     return {'A', it == st.graph.exponent.end() ? QByteArray("0000") : it->second};
 }
 

@@ -10,7 +10,6 @@
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace sim {
@@ -20,11 +19,6 @@ namespace {
 constexpr double PulsesPerRev = 131072;
 constexpr double LeadMm = 10; // travel per revolution of the linear axes
 constexpr double Pi = 3.14159265358979323846;
-
-double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 quint32 Wrap(double v) {
     return quint32(qint64(std::llround(std::fmod(v, 4294967296.0))));
@@ -104,9 +98,9 @@ bool AmpSim::UnitStation(const Station& st) const {
     return it != stations_.end() && &it->second == &st;
 }
 
-// Brings the motor model of a station up to now: the cumulative counts grow
-// with the speed a test set and with the travel of the motor that test
-// operation moves; the peak follows the torque.
+// Brings the counts of a station up to now: they grow with the speed a test
+// set and with the command travel of the test operation (its servo axis
+// follows that command; the feedback lags it by the axis's position error).
 static void Advance(MoniState& m, const TestOp& t, double now) {
     if (m.last < 0) {
         m.last = now;
@@ -122,13 +116,13 @@ static void Advance(MoniState& m, const TestOp& t, double now) {
 }
 
 void AmpSim::MoniAdvance(Station& st) {
-    TestAdvance(st);
-    Advance(st.moni, st.top, Now());
+    TestAdvance(st); // the servo axes to the amplifier's clock
+    Advance(st.moni, st.top, AmpClock());
 }
 
 double AmpSim::MotorRpm(Station& st) {
     MoniAdvance(st);
-    return st.moni.speed + st.top.vel;
+    return st.moni.speed + st.axis.SpeedRpm();
 }
 
 static double TorquePct(const MoniState& m, double speed, double now) {
@@ -141,8 +135,9 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         return {'C', {}};
     const int dn = data.toInt(nullptr, 16);
     MoniState& m = st.moni;
-    const double now = Now();
     const double speed = MotorRpm(st);
+    const double now = AmpClock();
+    const double command = m.speed + st.axis.CommandRpm();
     const std::vector<MoniDef>& items = MoniItems(opt_.ampType, UnitStation(st));
     if (dn == 0x00)
         return {'A', Hex(quint32(m.count >= 0 ? m.count : int(items.size())), 4)};
@@ -153,28 +148,30 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         return {'C', {}};
     const MoniDef& d = items[size_t(k)];
     const double wob = m.ripple ? std::sin(2 * Pi * 3 * now) : 0.0;
-    const double torque = TorquePct(m, speed, now);
-    m.peak = std::max(m.peak, torque);
-    const double droop = speed / 60.0 * PulsesPerRev / 40.0;
+    const double torque = TorquePct(m, m.speed, now) + st.axis.TorquePercent();
+    m.peak = std::max(m.peak, std::abs(torque));
+    // The speed a test set keeps a steady position deviation; the axis its own.
+    const double droopSet = m.speed / 60.0 * PulsesPerRev / 40.0;
+    const double droop = droopSet + st.axis.PositionError();
     double v = 0;
     switch (d.kind) {
     case K::FbPulses:
-        v = m.fb;
+        v = m.fb - st.axis.PositionError();
         break;
     case K::CmdPulses:
-        v = m.cmd + droop;
+        v = m.cmd + droopSet;
         break;
     case K::Droop:
         v = droop;
         break;
     case K::CmdFreq:
-        v = speed / 60.0 * PulsesPerRev / 1000.0 * 100.0;
+        v = command / 60.0 * PulsesPerRev / 1000.0 * 100.0;
         break;
     case K::Speed:
         v = speed + 2.0 * wob;
         break;
     case K::SpeedCmd:
-        v = speed;
+        v = command;
         break;
     case K::Torque:
         v = torque * 10.0;
@@ -198,7 +195,7 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         v = torque / 100.0 * 1000.0;
         break;
     case K::InRevPos:
-        v = std::fmod(std::abs(m.fb), PulsesPerRev);
+        v = std::fmod(std::abs(m.fb - st.axis.PositionError()), PulsesPerRev);
         break;
     case K::Inertia:
         v = 35;

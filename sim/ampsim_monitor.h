@@ -4,6 +4,7 @@
 // cumulative counters that the clear request zeroes) and the details of a
 // parameter-error alarm.
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <map>
 #include <vector>
@@ -76,6 +77,17 @@ struct IoState {
     std::map<int, quint32> pinIn, pinOut, funcIn, funcOut;
     int dualPin = 0; // types 7 and 14: the dual-use pin is 0 an input, 1 an output
     int countIn = -1, countOut = -1; // counts "0C" answers; -1: the real ones
+};
+
+// A station's output states, on the bits its graph shows them too: ready,
+// alarm, zero speed, in position, torque limited, -, brake released.
+struct OutState {
+    bool ready, alarm, zeroSpeed, inPosition, torqueLimited, brakeReleased;
+    quint32 Bits() const {
+        return quint32(ready) | quint32(alarm) << 1 | quint32(zeroSpeed) << 2 |
+               quint32(inPosition) << 3 | quint32(torqueLimited) << 4 |
+               quint32(brakeReleased) << 6;
+    }
 };
 
 // What the unit list reads of a station (ampsim_monitor_unit.cpp).

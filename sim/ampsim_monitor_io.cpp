@@ -39,15 +39,6 @@ int PinWords(int type, bool output) {
     return output ? 1 : 2;
 }
 
-// The station's four output states: ready, alarm, zero speed, in position.
-struct OutState {
-    bool ready, alarm, zeroSpeed, inPosition;
-    quint32 Bits() const {
-        return quint32(ready) | quint32(alarm) << 1 | quint32(zeroSpeed) << 2 |
-               quint32(inPosition) << 3;
-    }
-};
-
 quint32 Fixed(const std::map<int, quint32>& m, int word, quint32 otherwise) {
     auto it = m.find(word);
     return it == m.end() ? otherwise : it->second;
@@ -55,14 +46,23 @@ quint32 Fixed(const std::map<int, quint32>& m, int word, quint32 otherwise) {
 
 } // namespace
 
+OutState AmpSim::Outputs(Station& st) {
+    const double rpm = MotorRpm(st);
+    const TestOp& t = st.top;
+    return {st.alarm == 0,
+            st.alarm != 0,
+            std::abs(rpm) < 50,
+            std::abs(st.axis.PositionError()) < 100 && std::abs(st.moni.speed) < 1,
+            st.axis.TorqueLimited(),
+            t.mode != '0' || ((t.input | t.signal) & 1)};
+}
+
 AmpSim::Reply AmpSim::IoRead(Station& st, const QByteArray& data) {
     if (data.size() != 2 || !IsHex(data))
         return {'C', {}};
     const int type = opt_.ampType;
     const int dn = data.toInt(nullptr, 16);
-    const double rpm = MotorRpm(st);
-    const OutState out{st.alarm == 0, st.alarm != 0, std::abs(rpm) < 50,
-                       !st.top.moving && std::abs(rpm) < 1};
+    const OutState out = Outputs(st);
     const bool old = Older(type);
     if (dn == 0x00)
         return {'A', Hex(quint32(st.io.countIn >= 0 ? st.io.countIn
@@ -111,9 +111,7 @@ AmpSim::Reply AmpSim::FuncRead(Station& st, const QByteArray& data) {
     if (data.size() != 2 || !IsHex(data))
         return {'C', {}};
     const int dn = data.toInt(nullptr, 16);
-    const double rpm = MotorRpm(st);
-    const OutState out{st.alarm == 0, st.alarm != 0, std::abs(rpm) < 50,
-                       !st.top.moving && std::abs(rpm) < 1};
+    const OutState out = Outputs(st);
     constexpr int kIn = 2, kOut = 1;
     if (dn == 0x00)
         return {'A', Hex(kIn, 4)};

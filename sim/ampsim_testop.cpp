@@ -11,7 +11,6 @@
 #include <QFile>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 
 namespace sim {
@@ -19,11 +18,6 @@ namespace sim {
 namespace {
 
 constexpr double PulsesPerRev = 131072.0;
-
-double Clock() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool HexOnly(const QByteArray& t, int n) {
     if (t.size() != n)
@@ -74,10 +68,15 @@ void AmpSim::TestSeed(Station& st) {
     st.items[0xE6] = {'1', '0', 0};
 }
 
-void AmpSim::TestAdvance(Station& st) {
+// Every station's motor to now before anything of a test operation changes,
+// so that the machines see the change at its own instant.
+void AmpSim::TestAdvance(Station&) {
+    MachineAdvance();
+}
+
+void AmpSim::TestStep(Station& st, double now) {
     TestOp& t = st.top;
-    const double now = Clock();
-    const double dt = t.lastT < 0 ? 0 : std::min(now - t.lastT, 1.0);
+    const double dt = t.lastT < 0 ? 0 : std::clamp(now - t.lastT, 0.0, 1.0);
     t.lastT = now;
     const std::array<int, 5> b = TestBits(opt_);
     double want = 0;
@@ -314,6 +313,19 @@ void AmpSim::SetStrokeWord(int station, int word) {
 void AmpSim::SetAlarmOnMode(int station, int alarmNo) {
     std::lock_guard lk(mu_);
     stations_[station].top.alarmOnMode = alarmNo;
+}
+
+void AmpSim::SetTestSignal(int station, quint32 word) {
+    std::lock_guard lk(mu_);
+    TestSignalCmd(stations_[station], "00" + Hex(word, 8));
+}
+
+void AmpSim::SetTestSpeed(int station, int speed, qint64 accTime) {
+    std::lock_guard lk(mu_);
+    Station& st = stations_[station];
+    TestAdvance(st);
+    st.top.speed = speed;
+    st.top.accTime = accTime;
 }
 
 void AmpSim::SetGear(int station, qint16 num, qint16 den) {

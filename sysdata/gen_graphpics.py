@@ -30,8 +30,8 @@ def glyph(shape, on, size=24):
             return (y == size - 6 and x < c) or (x == c and 5 <= y <= size - 6) or (y == 5 and x >= c)
         if shape == "down":    # falling edge
             return (y == 5 and x < c) or (x == c and 5 <= y <= size - 6) or (y == size - 6 and x >= c)
-        if shape == "start":   # triangle pointing right
-            return 6 <= x <= size - 6 and abs(y - c) <= (x - 6) // 2
+        if shape == "start":   # triangle pointing right: wide at the left
+            return 6 <= x <= size - 6 and abs(y - c) <= (size - 6 - x) // 2
         if shape == "stop":    # square
             return 6 <= x <= size - 7 and 6 <= y <= size - 7
         if shape == "chainh":  # two vertical bars joined

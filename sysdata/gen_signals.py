@@ -40,7 +40,7 @@ def fixed(rec, n, what):
 OLD_SIGNALS = [
     ("I01", "SON"), ("I02", "RES"), ("I03", "PC"), ("I04", "TL"), ("I05", "LSP"),
     ("I06", "LSN"), ("I07", "CR"), ("I08", "SP1"), ("I09", "SP2"), ("I10", "EMG"),
-    ("O01", "RD"), ("O02", "ALM"), ("O03", "INP"), ("O04", "ZSP"), ("O05", "TLC"),
+    ("O01", "RD"), ("O02", "ALM"), ("O03", "ZSP"), ("O04", "INP"), ("O05", "TLC"),
     ("O06", "WNG"),
 ]
 

@@ -133,6 +133,19 @@ std::vector<double> simulate(const TwoInertia& m, double T, const std::vector<do
     return y;
 }
 
+Stepper::Stepper(const TwoInertia& m, double T) {
+    const M4 e = expm(augmented(m, T));
+    for (int i = 0; i < 3; ++i)
+        e_[size_t(i)] = e[size_t(i)];
+}
+
+void Stepper::Step(double torque) {
+    std::array<double, 3> nx{};
+    for (size_t i = 0; i < 3; ++i)
+        nx[i] = e_[i][0] * x_[0] + e_[i][1] * x_[1] + e_[i][2] * x_[2] + e_[i][3] * torque;
+    x_ = nx;
+}
+
 RawSet measure(const TwoInertia& m, const Excitation& x, int phase) {
     const double T = kPeriods[size_t(phase)];
     const double amp = x.amplitude;

@@ -82,4 +82,19 @@ std::vector<int> prbs(int n);
 // sequence u (N m): the exact zero-order-hold response.
 std::vector<double> simulate(const TwoInertia& m, double T, const std::vector<double>& u);
 
+// The machine stepped one period at a time with a torque held over each
+// (the same exact discretisation as `simulate`), for a loop closed around it.
+class Stepper {
+public:
+    Stepper(const TwoInertia& m, double T);
+    void Step(double torque);
+    double MotorSpeed() const { return x_[0]; } // rad/s
+    double LoadSpeed() const { return x_[1]; }  // rad/s
+    double Twist() const { return x_[2]; }      // rad
+
+private:
+    std::array<std::array<double, 4>, 3> e_{}; // rows of the discrete state and input matrix
+    std::array<double, 3> x_{};
+};
+
 } // namespace machinesim

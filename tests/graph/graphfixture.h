@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
@@ -46,8 +47,11 @@ class GraphFixture : public testsupport::LinkFixture {
             o.stationMode = true;
             o.stations = stations.size() > 1 ? stations : std::vector<int>{0, 1, 2, 3};
         }
-        // A fast clock: only the link's waits use it.
-        StartLink(o, 50.0);
+        // Fast clocks: the link's waits (a silent amplifier costs a tenth of
+        // a second per character, so a loaded machine still answers in
+        // time), and the amplifier's own (its motor and sampling periods).
+        o.timeScale = 20;
+        StartLink(o, 20.0);
         sslink::Sys().Reset();
         sslink::Sys().AmpType = type;
         sslink::Link().SysPath = folder.Path();
@@ -77,12 +81,32 @@ class GraphFixture : public testsupport::LinkFixture {
         win->TrigOK = true;
     }
 
+    // The amplifier's JOG (test mode 1) at `speed` r/min with `accMs`;
+    // Forward() presses its forward input (bit 10 of the forced word).
+    void Jog(int station, int speed, qint64 accMs) {
+        Amp().SetTestMode(station, '1');
+        Amp().SetTestSpeed(station, speed, accMs);
+    }
+    void Forward(int station, bool on) { Amp().SetTestSignal(station, on ? 1u << 10 : 0u); }
+    // The window's status line shows the amplifier waiting for its trigger.
+    bool WaitingForTrigger() const {
+        return win && win->lblMsg->isVisible() && win->lblMsg->text() == win->MsgText[1];
+    }
+
     // Frames the simulator received, as command + data.
     QStringList Frames() {
         QStringList out;
         for (const sim::LogEntry& e : Amp().Log())
             if (e.kind == sim::LogEntry::Frame)
                 out << QString::fromLatin1(e.cmd + " " + e.data);
+        return out;
+    }
+    // The same with each run of status polls shown once.
+    QStringList FramesPolledOnce() {
+        QStringList out;
+        for (const QString& f : Frames())
+            if (!(f == "41 02" && !out.isEmpty() && out.last() == f))
+                out << f;
         return out;
     }
     QStringList FramesOf(const QString& prefix) {

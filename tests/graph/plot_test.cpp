@@ -161,11 +161,17 @@ TEST(GraphPlot, TriggerMarkAndEmptyRecord) {
     EXPECT_EQ(b.At(20, 150 + 1), Qt::black); // no trace at the zero line
 }
 
-TEST(GraphPlot, ChannelThatCannotBeDrawnStopsQuietly) {
+TEST(GraphPlot, ChannelThatCannotBeDrawnIsLeftOutAndTheOtherDrawn) {
+    // Where a channel without a scale would end the whole plot, it is only
+    // left out: channel 1 (green, at its zero line) and the period show.
     Bench b(3);
     b.m.YDiv[0] = 0;
+    b.m.AChSel[1] = 1;
+    b.m.YDiv[1] = 1;
     b.m.GraphDataOK = true;
     b.m.DrawGraph(); // no crash, nothing reported
+    EXPECT_EQ(b.At(1, 150), QColor(0, 255, 0));
+    EXPECT_EQ(b.d.sampling->text(), QLocale().toString(1.0, 'f', 2));
     Bench one(1);
     one.m.GraphDataOK = true;
     one.m.DrawGraph(); // one sample: there is no period to show

@@ -30,20 +30,24 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
     gs.buffSize = 300; // past 256: the sample's data field wraps
     gs.exponent[1] = "0001";
     Amp().SetGraph(0, gs);
+    Jog(0, 1500, 100);
     graph::graph2_frm* w = Open();
-    // Speed (code 1) on channel 1, command (code 0) on channel 2, "ZSP" on
-    // digital 1; input "SON" as trigger at 30 %, falling.
+    // Speed (code 1) on channel 1, command (code 0) on channel 2, input bit
+    // 10 (the JOG's forward input, "ZSP" in this folder) on digital 1 and
+    // as the trigger at 30 %, rising.
     Choose({1, 0}, {1, -1, -1, -1});
-    w->m_clsGraph2->TrigSrc = 1000;
-    w->m_clsGraph2->TrigUp = false;
+    w->m_clsGraph2->TrigSrc = 1001;
+    w->m_clsGraph2->TrigUp = true;
     w->m_clsGraph2->TrigPos = 30;
     // The File menu's open, save and print items as the main window has them.
     QAction open, save, print;
     sslink::MainMenus().FileItem = {&open, &save, &print};
     bool offDuringRun = false;
-    During(
-        [&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() >= 3; },
-        [&] { offDuringRun = !open.isEnabled() && !save.isEnabled() && w->lblMsg->isVisible(); });
+    During([&] { return WaitingForTrigger(); },
+           [&] {
+               offDuringRun = !open.isEnabled() && !save.isEnabled();
+               Forward(0, true);
+           });
     w->BtnStart->click();
     EXPECT_TRUE(offDuringRun);
     EXPECT_TRUE(open.isEnabled() && save.isEnabled() && print.isEnabled());
@@ -60,17 +64,16 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
            << "41 05"
            << "C1 000AFFFFFF0100"
            << "C1 010006"  // 50 ms/div, 300 samples: (500/301 - f) / d = 6.48 -> 6
-           << "C1 026100"; // position 30, falling, input bit 0
+           << "C1 02600A"; // position 30, rising, input bit 10
     for (int n = 0x81; n <= 0x88; ++n)
         expect << "C2 " + Hex2(n) + "0000";
-    expect << "C1 051EA5";
-    for (int i = 0; i <= gs.busyPolls; ++i)
-        expect << "41 02";
-    expect << "43 01"
+    expect << "C1 051EA5"
+           << "41 02" // polled until the record is whole
+           << "43 01"
            << "43 00"; // scale exponents of channels 1 and 2
     for (int j = 0; j < 300; ++j)
         expect << "42 " + Hex2(j);
-    EXPECT_EQ(Frames(), expect);
+    EXPECT_EQ(FramesPolledOnce(), expect);
 
     // The record as the amplifier took it, scaled by its exponents.
     const sim::GraphSim took = Amp().Graph(0);
@@ -79,15 +82,17 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
     EXPECT_TRUE(m.GraphDataOK);
     const double period = 7 * 1000.0 / 4500;
     EXPECT_DOUBLE_EQ(w->SamplePeriod, period);
-    int highs = 0;
+    EXPECT_DOUBLE_EQ(took.period, period); // the amplifier sampled at that period
     for (int j = 0; j < 300; ++j) {
         ASSERT_EQ(m.ACh(0, j), took.a1[size_t(j)] * 2.0) << j;
         ASSERT_EQ(m.ACh(1, j), took.a2[size_t(j)] * 1.0) << j;
-        ASSERT_EQ(m.DCh(2, j), (took.dig[size_t(j)] >> 2) & 1) << j;
-        highs += m.DCh(0, j);
+        // The forward input rose at the trigger, 30 % into the record.
+        ASSERT_EQ(m.DCh(0, j), j >= 90 ? 1 : 0) << j;
+        ASSERT_EQ(m.DCh(2, j), 0) << j; // off
     }
-    EXPECT_EQ(highs, 300);         // servo on throughout
-    EXPECT_GT(took.a1[200], 1000); // the motor moved
+    EXPECT_EQ(took.trigIndex, 90);
+    EXPECT_EQ(m.ACh(1, 89), 0.0);   // no command before the input
+    EXPECT_GT(took.a1[299], 1000); // the motor followed it
     EXPECT_NEAR(m.TimeSum(299), 299 * period, 1e-9);
     EXPECT_EQ(m.GraphTrigPos, 30);
     // Single mode ends idle with Save and Print on.
@@ -114,6 +119,8 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
 
     // A second run reuses the tables: no channel reads, the same set-up.
     Amp().ClearLog();
+    Forward(0, false);
+    During([&] { return WaitingForTrigger(); }, [&] { Forward(0, true); });
     w->BtnStart->click();
     EXPECT_EQ(Frames().mid(0, 2), (QStringList{"41 02", "41 01"}));
 }
@@ -128,12 +135,55 @@ TEST_F(GraphFixture, AnalogTriggerSendsItsLevel) {
     w->m_clsGraph2->TrigSrc = 2;
     w->m_clsGraph2->TrigPos = 50;
     w->m_clsGraph2->TrigLevVal = -1.5;
+    // The motor stands: the torque never falls through the level.
+    During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
     w->BtnStart->click();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 034002"}); // analog code 2: data number 13 - 11
     EXPECT_EQ(FramesOf("C1 04"), QStringList{"C1 04FFFE"}); // -1.5 rounds to even -2
     EXPECT_TRUE(FramesOf("C1 02").isEmpty());
     EXPECT_EQ(FramesOf("C1 00"), QStringList{"C1 00FFFFFFFF02FF"});
+    EXPECT_EQ(Frames().last(), "C1 061EA5");
+}
+
+TEST_F(GraphFixture, LevelTriggerFallsAtTheCrossingOnTheMachinesTimeBase) {
+    // The motor's speed (channel 1) rising through 1000 r/min triggers at
+    // 50 %, while the speed command (channel 2) ramps at 2000 r/min per
+    // 400 ms: 5 r/min per ms, so many counts per sample as the sampling
+    // period has ms.
+    const struct {
+        const char* msPerDiv;
+        int ticks; // sampling period in control periods of 1/4.5 ms
+    } cases[] = {{"50", 11}, {"10", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.msPerDiv);
+        TearDown();
+        Start(10);
+        sim::GraphSim gs;
+        gs.buffSize = 200;
+        Amp().SetGraph(0, gs);
+        Jog(0, 2000, 400);
+        graph::graph2_frm* w = Open();
+        w->CmbXDiv->setCurrentText(c.msPerDiv);
+        w->CmbXDiv_Click();
+        Choose({1, 0});
+        auto& m = *w->m_clsGraph2;
+        m.TrigSrc = 1;
+        m.TrigLevVal = 1000;
+        m.TrigUp = true;
+        m.TrigPos = 50;
+        During([&] { return WaitingForTrigger(); }, [&] { Forward(0, true); });
+        w->BtnStart->click();
+        ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 034001"});
+        EXPECT_EQ(FramesOf("C1 04"), QStringList{"C1 0403E8"});
+        ASSERT_TRUE(m.GraphDataOK);
+        EXPECT_LT(m.ACh(0, 99), 1000);
+        EXPECT_GE(m.ACh(0, 100), 1000);
+        EXPECT_DOUBLE_EQ(w->SamplePeriod, c.ticks * 1000.0 / 4500);
+        const double perSample = (m.ACh(1, 110) - m.ACh(1, 100)) / 10;
+        EXPECT_NEAR(perSample, 5 * w->SamplePeriod, 0.2);
+    }
 }
 
 TEST_F(GraphFixture, IntervalCountFromTheAmplifiersSteps) {
@@ -162,6 +212,110 @@ TEST_F(GraphFixture, IntervalCountFromTheAmplifiersSteps) {
     }
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
     EXPECT_EQ(w->IntervalCalc(), -1);
+    // A step that is no hexadecimal number is reported, not taken as 0.
+    for (int bad : {0, 1}) { // the unit step, then the base period
+        Amp().WaitIdle(2000);
+        Amp().ClearFaults();
+        boxes.shown.clear();
+        if (bad == 1)
+            Amp().PushFault({}, 1);
+        Amp().PushFault({sim::FaultKind::Data, 'A', 0, "00G1"});
+        EXPECT_EQ(w->IntervalCalc(), -1) << bad;
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"}) << bad;
+        EXPECT_TRUE(boxes.shown.value(0).text.endsWith("00G1"));
+    }
+}
+
+TEST_F(GraphFixture, StatusDigitThatIsNoHexDigitEndsTheRun) {
+    Start(10);
+    graph::graph2_frm* w = Open();
+    Choose({0, -1});
+    During([&] { return FramesOf("C1 05").size() == 1; },
+           [&] { Amp().PushFault({sim::FaultKind::Data, 'A', 0, "000X"}); });
+    w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(FramesOf("42").isEmpty()); // not taken as finished
+    EXPECT_EQ(Frames().last(), "C1 061EA5");
+    EXPECT_FALSE(w->RunFlag);
+    EXPECT_FALSE(w->m_clsGraph2->GraphDataOK);
+}
+
+TEST_F(GraphFixture, TriggerRowsFollowTheSettingThatWasBuilt) {
+    // The amplifier offers channel codes 0, 1 and 7.
+    auto open = [&] {
+        Start(10);
+        sim::GraphSim gs;
+        gs.channels = 3;
+        gs.codes = {0, 1, 7};
+        gs.buffSize = 20;
+        Amp().SetGraph(0, gs);
+        graph::graph2_frm* w = Open();
+        Choose({1, -1});
+        return w;
+    };
+    {
+        SCOPED_TRACE("an analog source the amplifier does not offer: no trigger, no level row");
+        graph::graph2_frm* w = open();
+        w->m_clsGraph2->TrigSrc = 5;
+        w->m_clsGraph2->TrigPos = 50;
+        w->m_clsGraph2->TrigLevVal = 100;
+        w->BtnStart->click();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        EXPECT_EQ(FramesOf("C1 02"), QStringList{"C1 0240FF"});
+        EXPECT_TRUE(FramesOf("C1 03").isEmpty() && FramesOf("C1 04").isEmpty());
+        EXPECT_TRUE(w->m_clsGraph2->GraphDataOK);
+        EXPECT_EQ(w->lblTrig[0]->text(), graph::Graph().TrgSelText[6]);
+    }
+    TearDown();
+    {
+        SCOPED_TRACE("a dialog that left the model changed and was cancelled");
+        graph::graph2_frm* w = open();
+        graph::Hooks().TrigDialog = [](graph::graph2_frm& f) {
+            graph::Graph().GraphBusy = 0;
+            f.m_clsGraph2->TrigSrc = 1;
+            f.m_clsGraph2->TrigPos = 10;
+            f.m_clsGraph2->TrigLevVal = 100;
+            return true;
+        };
+        w->BtnTrigger->click();
+        graph::Hooks().TrigDialog = [](graph::graph2_frm& f) {
+            graph::Graph().GraphBusy = 0;
+            f.m_clsGraph2->TrigSrc = 1000;
+            return false;
+        };
+        w->BtnTrigger->click();
+        ASSERT_EQ(w->TrigSetStr, "8001");
+        Amp().ClearLog();
+        During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
+        w->BtnStart->click();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 038001"});
+        EXPECT_EQ(FramesOf("C1 04"), QStringList{"C1 040064"});
+        EXPECT_TRUE(FramesOf("C1 02").isEmpty());
+    }
+}
+
+TEST_F(GraphFixture, ChannelShownOffIsNotReadAndTheOtherIsDrawn) {
+    Start(10);
+    sim::GraphSim gs;
+    gs.channels = 3;
+    gs.codes = {0, 1, 7};
+    gs.buffSize = 30;
+    Amp().SetGraph(0, gs);
+    graph::graph2_frm* w = Open();
+    Choose({5, 1}); // channel 1 on a code this amplifier does not offer
+    w->BtnStart->click();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_EQ(w->LblCh[0]->text(), graph::Graph().ChSelText[10]);
+    EXPECT_EQ(FramesOf("C1 00"), QStringList{"C1 00FFFFFFFFFF01"});
+    EXPECT_EQ(FramesOf("43"), QStringList{"43 01"}); // channel 2's scale only
+    auto& m = *w->m_clsGraph2;
+    ASSERT_TRUE(m.GraphDataOK);
+    // Channel 2 (green) lies on its zero line, division line 5.
+    QImage& img = w->PicGraph()->Image();
+    const int y0 = int(std::nearbyint(img.height() / 10.0 * 5));
+    EXPECT_EQ(img.pixelColor(img.width() / 2, y0), QColor(0, 255, 0));
+    EXPECT_FALSE(w->lblSampling_[2]->text().isEmpty());
 }
 
 TEST(GraphScale, ExponentCodes) {
@@ -339,6 +493,17 @@ TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Frames().size(), n);
     EXPECT_TRUE(boxes.shown.isEmpty());
+    // That was the window's first run, which marks the settings busy while
+    // it rebuilds them: the next opening can open its settings all the same.
+    int dialogs = 0;
+    graph::Hooks().WaveDialog = [&](graph::graph2_frm&) {
+        graph::Graph().GraphBusy = 0;
+        return ++dialogs < 0;
+    };
+    w = Open();
+    ASSERT_TRUE(w);
+    w->BtnWave->click();
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
@@ -381,6 +546,73 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
     }
     EXPECT_NE(a1.a1[7], Amp().Graph(2).a1[7]); // the axes do differ
     EXPECT_TRUE(FramesOf("C1 06").isEmpty());
+    EXPECT_FALSE(w->RunFlag);
+}
+
+TEST_F(GraphFixture, OtherAxesTakeTheTriggerAxissInstant) {
+    // Both axes jog up to 2000 r/min at once; axis 2's speed rising through
+    // 1000 r/min triggers, and axis 1 ("F0") takes its trigger then.
+    Start(13);
+    for (int st : {1, 2}) {
+        sim::GraphSim gs;
+        gs.buffSize = 100;
+        Amp().SetGraph(st, gs);
+        Jog(st, 2000, 400);
+    }
+    sslink::Link().StaNoMode = 1;
+    graph::graph2_frm* w = Open();
+    auto& g = graph::Graph();
+    g.AChStaSel[0][0] = 1;
+    g.AChStaSel[1][0] = 2;
+    g.TrgStaSel[0] = 2;
+    Choose({1, 1});
+    auto& m = *w->m_clsGraph2;
+    m.TrigSrc = 1;
+    m.TrigLevVal = 1000;
+    m.TrigPos = 50;
+    During([&] { return Amp().Graph(1).phase == 1 && Amp().Graph(2).phase == 1; },
+           [&] {
+               Forward(1, true);
+               Forward(2, true);
+           });
+    w->BtnStart->click();
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    QStringList fields;
+    for (const sim::LogEntry& e : Amp().Log())
+        if (e.cmd == "C1" && e.data.startsWith("03"))
+            fields << QString::number(e.station) + ":" + QString::fromLatin1(e.data.mid(2));
+    EXPECT_EQ(fields, (QStringList{"1:40F0", "2:4001"}));
+    ASSERT_TRUE(m.GraphDataOK);
+    EXPECT_LT(m.ACh(1, 49), 1000);
+    EXPECT_GE(m.ACh(1, 50), 1000);
+    int cross = 0;
+    while (cross < 100 && m.ACh(0, cross) < 1000)
+        ++cross;
+    EXPECT_NEAR(cross, 50, 1);
+    EXPECT_EQ(Amp().Graph(1).trigIndex, 50);
+}
+
+TEST_F(GraphFixture, UnitAxesRunInAFreshSession) {
+    // Nothing has read the unit's list of axes yet (no setting dialog was
+    // opened): the run reads it when it needs the axis's place in it.
+    Start(12, {0, 1, 2, 3}, {0, 1, 2, 3});
+    for (int st : {1, 2, 3}) {
+        sim::GraphSim gs;
+        gs.buffSize = 10;
+        Amp().SetGraph(st, gs);
+    }
+    sslink::Link().StaNoMode = 1;
+    sslink::Sys().UnitStaNo = "0";
+    graph::graph2_frm* w = Open();
+    auto& g = graph::Graph();
+    g.AChStaSel[0][0] = 2;
+    g.TrgStaSel[0] = 2;
+    Choose({0, -1});
+    w->BtnStart->click();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_TRUE(w->m_clsGraph2->GraphDataOK);
+    EXPECT_EQ(Amp().Graph(2).starts, 1);
+    EXPECT_EQ(sslink::Sys().UnitStaList[2], "2");
     EXPECT_FALSE(w->RunFlag);
 }
 
@@ -471,6 +703,8 @@ TEST_F(GraphFixture, ScaleButtonsAfterARun) {
     ASSERT_TRUE(w->BtnGraphUp[0]->isEnabled() && w->BtnGraphDown[2]->isEnabled());
     // The motor's speed rises to about 3000: scale and zero line follow it.
     w->BtnYOptimaze->click();
+    // The optimised scales are what a rejected entry falls back to.
+    EXPECT_EQ(w->YDivLast[0], w->CmbYDiv(0)->currentText());
     const sim::GraphSim took = Amp().Graph(0);
     const auto [lo, hi] = std::minmax_element(took.a1.begin(), took.a1.end());
     const double c = std::nearbyint((*hi - *lo) * 1.2 / 10 + 0.9);

@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +15,33 @@
 #include <QTest>
 
 using namespace graphtest;
+
+namespace {
+
+// Whether the widget, as it paints itself, shows colour `c` somewhere.
+bool Shows(QWidget* w, QColor c) {
+    const QImage img = w->grab().toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == c)
+                return true;
+    return false;
+}
+
+// The copy's command table, the graph's rows from `from` on renamed so that
+// group "61" ends before them.
+void GraphRowsFrom(testsupport::TempSysFolder& folder, int from) {
+    QFile f(QStringLiteral(SERVOSTAT_SYSDATA_DIR) + "/command.dat");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray all = f.readAll();
+    f.close();
+    for (qsizetype at = 0; at + 21 <= all.size(); at += 21)
+        if (all.mid(at, 2) == "61" && all.mid(at + 2, 2).toInt() >= from)
+            all[at + 1] = 'Z';
+    folder.Write("command.dat", all);
+}
+
+} // namespace
 
 TEST_F(GraphFixture, OpensForEveryGraphTypeWithTextsRowsAndPictures) {
     for (int type : {10, 11, 12, 13, 14, 15}) {
@@ -45,6 +75,9 @@ TEST_F(GraphFixture, OpensForEveryGraphTypeWithTextsRowsAndPictures) {
         EXPECT_EQ(w->BtnStart->property("picture").toString(), "graphStartOff.bmp");
         EXPECT_EQ(w->BtnStop->property("picture").toString(), "graphStopOn.bmp");
         EXPECT_EQ(w->lblHardName2->isHidden(), type == 12 || type == 13);
+        EXPECT_EQ(w->Line2->isHidden(), type == 12 || type == 13);
+        EXPECT_FALSE(w->Line1->isHidden());
+        EXPECT_EQ(w->Shape1[2]->geometry(), w->lblClick[2]->geometry());
         EXPECT_TRUE(boxes.shown.isEmpty());
         EXPECT_TRUE(Frames().isEmpty()); // the set-up's stop finds nothing started
         // A second opening brings the same window forward.
@@ -203,4 +236,110 @@ TEST_F(GraphFixture, MainWindowItemsAndQuit) {
     EXPECT_FALSE(open.isEnabled()); // closed: the File items are off
     EXPECT_TRUE(Frames().isEmpty());
     sslink::MainMenus().Reset();
+}
+
+TEST_F(GraphFixture, ChannelColoursReachTheirLabels) {
+    for (int type : {10, 13}) {
+        SCOPED_TRACE(type);
+        TearDown();
+        Start(type);
+        graph::GraphSetRec& r = graph::Graph().GraphSetTbl[size_t(type - 10)];
+        r.SetFlag = {1, 0};
+        r.AnaCh = {0, -1};
+        r.AnaColor = {2, 5}; // red, cyan
+        r.AnaStaText = {{{"1", "0"}, {"-1", "-1"}}};
+        r.DigCh = {-1, -1, -1, -1};
+        r.DigColor = {9, 4, 4, 4};
+        graph::graph2_frm* w = Open();
+        // At the opening, the model's own colours: white, green; red first.
+        EXPECT_TRUE(Shows(w->lblCH1, Qt::white));
+        EXPECT_TRUE(Shows(w->lblCH2, QColor(0, 255, 0)));
+        EXPECT_TRUE(Shows(w->LblDigital[0], QColor(255, 0, 0)));
+        // The stored ones once applied.
+        w->Form_Activate();
+        EXPECT_TRUE(Shows(w->lblCH1, QColor(255, 0, 0)));
+        EXPECT_FALSE(Shows(w->lblCH1, Qt::white));
+        EXPECT_TRUE(Shows(w->LblCh[0], QColor(255, 0, 0)));
+        EXPECT_TRUE(Shows(w->lblCH2, QColor(0, 255, 255)));
+        EXPECT_TRUE(Shows(w->LblDigital[0], QColor(192, 192, 192)));
+        if (type == 13) {
+            EXPECT_TRUE(Shows(w->lblCHJK[0], QColor(255, 0, 0)));
+        }
+    }
+}
+
+TEST_F(GraphFixture, StartPicturePointsRight) {
+    Start(10);
+    Open();
+    for (int i : {10, 11}) {
+        const QImage img = graph::Graph().GraphPic[size_t(i)].toImage();
+        auto height = [&](int x) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                n += img.pixelColor(x, y) == Qt::black;
+            return n;
+        };
+        EXPECT_GT(height(img.width() / 3), height(2 * img.width() / 3)) << i;
+    }
+}
+
+TEST_F(GraphFixture, MachineNameIsSelectedWhenItGetsTheFocus) {
+    Start(10);
+    graph::graph2_frm* w = Open();
+    w->txtHardName->setText("Press 4");
+    w->txtHardName->setCursorPosition(2);
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(w->txtHardName, &in);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->txtHardName->selectedText(), "Press 4");
+}
+
+TEST_F(GraphFixture, CommandTableWithoutTheGraphsRowsIsReportedAndTheWindowGoesOn) {
+    const struct {
+        int from;    // the group ends before this row
+        int atLoad;  // messages at the opening
+        const char* error; // run-time error number of each refusal
+    } cases[] = {
+        {1, 1, "9"},  // no row at all: the table read stops at its first request
+        {14, 0, "9"}, // no model-name row: the read of the tables stops there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        TearDown();
+        boxes.shown.clear();
+        Start(10);
+        GraphRowsFrom(folder, c.from);
+        QAction open, save, print;
+        sslink::MainMenus().FileItem = {&open, &save, &print};
+        int dialogs = 0;
+        graph::Hooks().WaveDialog = graph::Hooks().TrigDialog = [&](graph::graph2_frm&) {
+            graph::Graph().GraphBusy = 0;
+            return ++dialogs < 0;
+        };
+        graph::graph2_frm* w = Open();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(boxes.shown.size(), c.atLoad);
+        EXPECT_EQ(w->CmdRow.size(), size_t(c.from - 1));
+        boxes.shown.clear();
+        // The channel button twice (still usable after the first), a label
+        // of the trigger area, then Start with a setting made.
+        w->BtnWave->click();
+        w->BtnWave->click();
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->lblClick[3], &up);
+        Choose({0, -1});
+        w->Form_Activate();
+        w->BtnStart->click();
+        EXPECT_EQ(boxes.Numbers(), (QStringList{"0039", "0039", "0039", "0039"}));
+        for (const auto& b : boxes.shown)
+            EXPECT_TRUE(b.text.endsWith(c.error)) << b.text.toStdString();
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(graph::Graph().GraphBusy, 0);
+        EXPECT_FALSE(w->RunFlag);
+        EXPECT_TRUE(w->StopReq);
+        EXPECT_TRUE(open.isEnabled()); // the File menu as before the start
+        EXPECT_TRUE(platform::WindowLoaded("graph2_frm"));
+        sslink::MainMenus().Reset();
+    }
 }

@@ -52,7 +52,7 @@ TEST_F(SignalDisplay, OlderTypesLookUpTheSignalCodes) {
     folder.Write("didoinf.dat", "I01 SON   \r\nI02 RES   \r\nI03 PC    \r\nI04 TL    \r\n"
                                 "I05 LSP   \r\nI06 LSN   \r\nI07 CR    \r\nI08 SP1   \r\n"
                                 "I09 SP2   \r\nI10 EMG   \r\nO01 RD    \r\nO02 ALM   \r\n"
-                                "O03 INP   \r\nO04 ZSP   \r\nO05 TLC   \r\n");
+                                "O03 ZSP   \r\nO04 INP   \r\nO05 TLC   \r\n");
     auto w = Open();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->Combo1->isVisibleTo(w));
@@ -64,7 +64,7 @@ TEST_F(SignalDisplay, OlderTypesLookUpTheSignalCodes) {
     EXPECT_EQ(Shown(w->Label4), QStringList({"SON*", "RES", "PC", "TL*", "LSP", "LSN", "CR",
                                              "SP1", "SP2", "EMG*"}));
     // O06 is in no record of the file: its code is shown.
-    EXPECT_EQ(Shown(w->Label5), QStringList({"RD", "ALM*", "INP", "ZSP", "TLC", "O06"}));
+    EXPECT_EQ(Shown(w->Label5), QStringList({"RD", "ALM*", "ZSP", "INP", "TLC", "O06"}));
     QStringList data;
     for (const QString& r : Requests())
         data << r.mid(3);
