@@ -595,7 +595,7 @@ TEST_F(GraphFixture, OtherAxesTakeTheTriggerAxissInstant) {
 TEST_F(GraphFixture, UnitAxesRunInAFreshSession) {
     // Nothing has read the unit's list of axes yet (no setting dialog was
     // opened): the run reads it when it needs the axis's place in it.
-    Start(12, {0, 1, 2, 3}, {0, 1, 2, 3});
+    Start(12, {0, 1, 2, 3}, {1, 2, 3}); // the unit at station 0, three axes
     for (int st : {1, 2, 3}) {
         sim::GraphSim gs;
         gs.buffSize = 10;
@@ -618,7 +618,7 @@ TEST_F(GraphFixture, UnitAxesRunInAFreshSession) {
 
 TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
     // The unit lists the axes' stations from its second entry on.
-    Start(12, {0, 1, 2, 3}, {0, 1, 2, 3});
+    Start(12, {0, 1, 2, 3}, {1, 2, 3}); // the unit at station 0, three axes
     for (int st : {1, 2, 3}) {
         sim::GraphSim gs;
         gs.buffSize = 10;

@@ -75,14 +75,16 @@ TEST_P(EveryType, EachPageOpensFromItsMenuWhereOffered) {
         EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget())) << "a child of the main window";
         EXPECT_FALSE(w->windowTitle().isEmpty());
         const bool functions = p.array == 5 && p.index == 1;
-        if (functions)
+        if (functions) {
             EXPECT_FALSE(Item(7, 3)->isEnabled()) << "no forced output beside the functions";
+        }
         ++opened;
         platform::WindowUnload(w);
         Settle();
         EXPECT_FALSE(platform::WindowLoaded(p.form));
-        if (functions)
+        if (functions) {
             EXPECT_TRUE(Item(7, 3)->isEnabled()) << "closed at the unit station";
+        }
     }
     EXPECT_GE(opened, 3);
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();

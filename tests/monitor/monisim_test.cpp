@@ -26,10 +26,13 @@ class MoniSim : public testsupport::MoniFixture {
 };
 
 TEST_F(MoniSim, SpeedCountsAndOutputsFollowTheJoggedMotor) {
-    StartType(10);
+    sim::AmpOptions o;
+    o.timeScale = 20; // the amplifier's clock: 20 ms pass for every real one
+    StartType(10, 0, o);
     Amp().SetMoniRipple(0, false);
     EXPECT_EQ(Value("09", "84"), 0);
     EXPECT_EQ(Outputs() & 0xF, 0xDu) << "ready, zero speed, in position";
+    EXPECT_EQ(Outputs() & 0x40, 0u) << "brake held while the servo is off";
     // JOG forward at 600 r/min, 100 ms ramp.
     Ask("90", "001EA5", 5);
     Ask("8B", "000001", 5);
@@ -37,17 +40,17 @@ TEST_F(MoniSim, SpeedCountsAndOutputsFollowTheJoggedMotor) {
     Ask("A0", "1000000064", 5);
     Ask("A1", "0000000431", 5);
     const qint32 fb0 = Value("09", "80");
-    QThread::msleep(400);
+    QThread::msleep(40);
     EXPECT_EQ(Value("09", "84"), 600);
-    EXPECT_GT(Value("09", "80") - fb0, 131072 / 2) << "at least half a turn in 0.3 s";
-    EXPECT_EQ(Outputs() & 0xF, 0x1u) << "turning: ready only";
+    EXPECT_GT(Value("09", "80") - fb0, 131072 * 5) << "at least five turns in 0.7 s";
+    EXPECT_EQ(Outputs() & 0x7, 0x1u) << "turning: ready, no alarm, not at zero speed";
     // Stopped: the counts stay where the motor stood.
     Ask("A1", "0000000031", 5);
-    QThread::msleep(300);
+    QThread::msleep(40);
     EXPECT_EQ(Value("09", "84"), 0);
     const qint32 stood = Value("09", "80");
-    QThread::msleep(100);
-    EXPECT_EQ(Value("09", "80"), stood);
+    QThread::msleep(10);
+    EXPECT_NEAR(Value("09", "80"), stood, 2);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

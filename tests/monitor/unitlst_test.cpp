@@ -44,8 +44,9 @@ TEST_F(MotType, NameByResolution) {
         QString name = "unchanged";
         EXPECT_EQ(monitor::MotTypeName(folder.Path(), c.code, c.resolution, name), c.found)
             << c.code << " " << c.resolution;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(name, c.name) << c.code << " " << c.resolution;
+        }
     }
     QFile::remove(folder.File("mottyp.dat"));
     QString name;
