@@ -1,5 +1,6 @@
 #include "link/cmdtable.h"
 
+#include "link/datamiss.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -61,6 +62,7 @@ QByteArray NextGroup(const QByteArray& g) {
 }
 
 void Report(const QString& detail) {
+    NoteMissing(detail);
     MsgShow("0039", QStringLiteral("%1: %2").arg(int(ErrBadFileFormat)).arg(detail), 48);
 }
 

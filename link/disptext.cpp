@@ -1,5 +1,6 @@
 #include "link/disptext.h"
 
+#include "link/datamiss.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -35,6 +36,8 @@ bool DispTextLoad(QStringList& texts, const QString& startKey, const QString& en
         bool found = line.left(4) == start;
         while (!found && ReadTextLine(f, line))
             found = line.left(4) == start;
+        if (!found)
+            NoteMissing(QStringLiteral("screen key %1 in %2").arg(startKey, Sys().DispTextFile));
         if (found) {
             for (int k = 1;; ++k) {
                 const QString text = TextOf(line, f);

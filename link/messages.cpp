@@ -1,5 +1,6 @@
 #include "link/messages.h"
 
+#include "link/datamiss.h"
 #include "link/link.h"
 #include "link/runerror.h"
 #include "link/settings.h"
@@ -23,8 +24,10 @@ int MsgShow(const QString& number, const QString& extra, int style) {
         }
     }
     f.close();
-    if (!found)
+    if (!found) {
+        NoteMissing(QStringLiteral("message %1 in message.dat").arg(number));
         throw RunError(ErrPastEnd, QStringLiteral("Input past end of file: message %1").arg(number));
+    }
     const qsizetype b1 = line.indexOf(' ');
     const qsizetype b2 = b1 < 0 ? -1 : line.indexOf(' ', b1 + 1);
     if (b2 < 5)

@@ -1,5 +1,6 @@
 #include "mainwin/help.h"
 
+#include "link/datamiss.h"
 #include "link/disptext.h"
 #include "link/forms.h"
 #include "link/globals.h"
@@ -158,9 +159,11 @@ QString SysHelpText(const QString& sysPath, const QString& section) {
     QByteArray line;
     const QByteArray key = section.toLatin1();
     for (;;) {
-        if (!sslink::ReadTextLine(f, line))
+        if (!sslink::ReadTextLine(f, line)) {
+            sslink::NoteMissing(QStringLiteral("help section %1 in syshelp.dat").arg(section));
             throw sslink::RunError(sslink::ErrPastEnd,
                                    QStringLiteral("no help section ") + section);
+        }
         if (line.left(2) == key && key.size() == 2)
             break;
     }

@@ -49,6 +49,7 @@ int StationNumber(char c) {
 }
 
 AmpSim::AmpSim(AmpOptions o) : opt_(std::move(o)) {
+    LoadTestBits();
     // The amplifier's clock starts at the real time.
     real0_ = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     for (int s : opt_.stations)

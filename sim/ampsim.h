@@ -240,6 +240,9 @@ public:
     // the additional unit behind the unit (bit 16 of the axis map).
     void SetUnitInfo(int station, const UnitInfoState& u);
     void SetAdditionalUnit(bool present);
+    // The number of parameters "16" answers (from the start: those the
+    // definition file defines, or the 32 generic ones).
+    void SetParamCount(int station, int count);
     // Parameters the amplifier reports after a block write ("13"), and
     // whether a block write is open.
     void SetReported(int station, std::vector<int> paraNos);
@@ -291,6 +294,7 @@ private:
     struct Station {
         std::map<int, Item> items;
         std::map<int, Item> params;
+        int paraCount = 0; // parameters the amplifier reports: those its list defines
         int alarm = 0;
         char statusDigit = '0';
         char stopCause = '0';
@@ -405,6 +409,7 @@ private:
     bool SeedFromDefinitions(int stationNo, Station& st);
     void SeedDevAssign(int stationNo, Station& st);
     void LoadBitPositions();
+    void LoadTestBits();
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t) const;
 
@@ -424,6 +429,7 @@ private:
     bool jStatus_ = false;
     bool additionalUnit_ = false;
     int opEndBit_ = 10;
+    std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
     double real0_ = 0;          // real time at construction, s
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
     long long machTick_ = 0;    // control periods stepped so far

@@ -95,6 +95,7 @@ void AmpSim::Seed(int stationNo, Station& st) {
         for (int p = 0; p < 32; ++p)
             st.params[p] = {'1', char('0' + p % 3), quint32(100 + p + type)};
         st.params[0x1F] = {'0', '0', 0x000100};
+        st.paraCount = 32;
     }
     TestSeed(st);
     if (type == 12 && stationNo == opt_.unitStation) {
@@ -175,11 +176,12 @@ AmpSim::Reply AmpSim::WriteParam(Station& st, const QByteArray& data) {
     return {WriteStore(st.params, data), {}};
 }
 
-// "16"/"00": number of parameters, 9 characters.
+// "16"/"00": number of parameters, 9 characters: those of the list, not
+// the device-assignment parameters the amplifier keeps beyond it.
 AmpSim::Reply AmpSim::ParamCount(Station& st, const QByteArray& data) {
     if (data != "00")
         return {'C', {}};
-    return {'A', Hex(quint32(st.params.size()), 4)};
+    return {'A', Hex(quint32(st.paraCount), 4)};
 }
 
 // "01"/"00": status digit, two zeros, stop cause (9 characters);

@@ -1,6 +1,7 @@
 // The simulated amplifier's input/output device assignment: the assignment
 // parameters of types 12 (on the unit station, base and extension unit) and
-// 14 (the option parameter, pin pairs and automatic-ON words), as hexadecimal
+// 14 (the option parameter, pin pairs and automatic-ON words, fewer input
+// pairs on variant 2), as hexadecimal
 // parameters read with the parameter read and written with the parameter
 // write. Tests change them with SetParam.
 #include "sim/ampsim.h"
@@ -36,6 +37,14 @@ void AmpSim::SeedDevAssign(int stationNo, Station& st) {
         st.params[164] = {'0', '0', 0x2003}; // extension: slot 2, forward stroke end
         st.params[196] = {'0', '0', 0x8001};
         st.params[156] = {'0', '0', 0x0101};
+    } else if (type == 14 && opt_.modelVariant == 2) {
+        // Variant 2 has fewer input pairs: option 60, input pairs 61-78,
+        // output pairs 79-86, automatic-ON 87-88.
+        Fill(st.params, {60, 88, 0});
+        st.params[60] = {'0', '0', 0x0001};
+        st.params[61] = {'0', '0', 0x0507};
+        st.params[79] = {'0', '0', 0x0307};
+        st.params[87] = {'0', '0', 0x0005};
     } else if (type == 14) {
         // Option 60, input pairs 61-80, output pairs 81-88, automatic-ON 89-90.
         Fill(st.params, {60, 90, 0});

@@ -3,6 +3,11 @@
 
 namespace sim {
 
+void AmpSim::SetParamCount(int station, int count) {
+    std::lock_guard lk(mu_);
+    stations_[station].paraCount = count;
+}
+
 void AmpSim::SetReported(int station, std::vector<int> paraNos) {
     std::lock_guard lk(mu_);
     stations_[station].reported = std::move(paraNos);

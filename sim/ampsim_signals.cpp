@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace sim {
 
@@ -31,6 +33,32 @@ Item ItemOf(const QByteArray& rec) {
 
 } // namespace
 
+namespace {
+
+// The parameter number at the start of a record's number field and the
+// class ("N", "S") and control-mode ("P", "R") letters behind it.
+bool DefNumber(const QByteArray& rec, int& no, QByteArray& letters) {
+    const QByteArray field = rec.left(6).trimmed();
+    qsizetype k = 0;
+    while (k < field.size() && field[k] >= '0' && field[k] <= '9')
+        ++k;
+    if (k == 0)
+        return false;
+    no = field.left(k).toInt();
+    letters = field.mid(k);
+    return true;
+}
+
+// A record serves this amplifier when its letters name its class and its
+// control mode, or name none of that kind.
+bool Serves(const QByteArray& letters, char cls, char mode) {
+    const bool anyClass = !letters.contains('N') && !letters.contains('S');
+    const bool anyMode = !letters.contains('P') && !letters.contains('R');
+    return (anyClass || letters.contains(cls)) && (anyMode || letters.contains(mode));
+}
+
+} // namespace
+
 bool AmpSim::SeedFromDefinitions(int stationNo, Station& st) {
     const int type = opt_.ampType;
     if (opt_.sysFolder.isEmpty())
@@ -50,8 +78,38 @@ bool AmpSim::SeedFromDefinitions(int stationNo, Station& st) {
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray all = f.readAll();
-    for (int p = 0; (p + 1) * DefRecLen <= all.size() + 2; ++p)
-        st.params[p] = ItemOf(all.mid(p * DefRecLen, DefRecLen));
+    // The records of each parameter, in file order: the older types keep one
+    // per class or control mode.
+    std::map<int, std::vector<QByteArray>> records;
+    for (int r = 0; (r + 1) * DefRecLen <= all.size() + 2; ++r) {
+        const QByteArray rec = all.mid(r * DefRecLen, DefRecLen);
+        int no = 0;
+        QByteArray letters;
+        if (DefNumber(rec, no, letters))
+            records[no].push_back(rec);
+    }
+    // This amplifier's class is its parameter flag; its control mode is
+    // parameter 2 (last digit 0: speed control).
+    const char cls = opt_.paraFlag == 0 ? 'N' : 'S';
+    auto pick = [&](int no, char mode) -> const QByteArray& {
+        const std::vector<QByteArray>& recs = records[no];
+        for (const QByteArray& rec : recs) {
+            int n = 0;
+            QByteArray letters;
+            DefNumber(rec, n, letters);
+            if (Serves(letters, cls, mode))
+                return rec;
+        }
+        return recs.front();
+    };
+    char mode = 'P';
+    if (records.count(2)) {
+        const Item p2 = ItemOf(pick(2, 'P'));
+        mode = (p2.raw % ((p2.f1 == '1') ? 10 : 16)) == 0 ? 'R' : 'P';
+    }
+    for (const auto& [no, recs] : records)
+        st.params[no] = ItemOf(pick(no, mode));
+    st.paraCount = int(records.size());
     return !st.params.empty();
 }
 

@@ -36,13 +36,16 @@ bool OldTest(int type) {
 
 // Fields 1 to 5 of the type's "bitpos.dat" record (stop pattern bits and
 // the forward and reverse bits); the older types' fixed words otherwise.
-static std::array<int, 5> TestBits(const AmpOptions& o) {
+// Read once, on the thread that makes the amplifier: the serving thread
+// makes no Qt objects.
+void AmpSim::LoadTestBits() {
     std::array<int, 5> b{0, 4, 5, 10, 11};
-    if (OldTest(o.ampType) || o.sysFolder.isEmpty())
-        return b;
-    QFile f(QDir(o.sysFolder).filePath(QStringLiteral("bitpos.dat")));
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(qint64(o.ampType - 1) * 23))
-        return b;
+    testBits_ = b;
+    if (OldTest(opt_.ampType) || opt_.sysFolder.isEmpty())
+        return;
+    QFile f(QDir(opt_.sysFolder).filePath(QStringLiteral("bitpos.dat")));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(qint64(opt_.ampType - 1) * 23))
+        return;
     const QByteArray rec = f.read(21);
     for (int i = 0; i < 5; ++i) {
         bool ok = false;
@@ -50,7 +53,7 @@ static std::array<int, 5> TestBits(const AmpOptions& o) {
         if (ok && v >= 0 && v <= 30)
             b[size_t(i)] = v;
     }
-    return b;
+    testBits_ = b;
 }
 
 void AmpSim::TestSeed(Station& st) {
@@ -78,7 +81,7 @@ void AmpSim::TestStep(Station& st, double now) {
     TestOp& t = st.top;
     const double dt = t.lastT < 0 ? 0 : std::clamp(now - t.lastT, 0.0, 1.0);
     t.lastT = now;
-    const std::array<int, 5> b = TestBits(opt_);
+    const std::array<int, 5>& b = testBits_;
     double want = 0;
     if (t.mode == '1') {
         const bool fwd = t.signal >> b[3] & 1, rev = t.signal >> b[4] & 1;
@@ -207,7 +210,7 @@ AmpSim::Reply AmpSim::TestSignalCmd(Station& st, const QByteArray& data) {
         return {'D', {}};
     const quint32 w = data.mid(2).toUInt(nullptr, 16), old = t.signal;
     t.signal = w;
-    const std::array<int, 5> b = TestBits(opt_);
+    const std::array<int, 5>& b = testBits_;
     const quint32 stop = 1u << b[0] | 1u << b[1] | 1u << b[2];
     if (t.mode != '0' && w == stop) {
         st.signalWord &= ~(1u << opEndBit_);

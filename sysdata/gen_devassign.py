@@ -1,6 +1,6 @@
 """Device-assignment data files of types 12 and 14: the parameter numbers
-("ParaFuncDev.dat") and the device files. The pin maps and the unit lists
-of type 12 are the input/output displays' (gen_signals.py).
+("ParaFuncDev.dat") and the device files. The pin maps and the unit maps of
+type 12 are the input/output displays' (gen_signals.py).
 
 Every record is checked for its length; names are prefix-free so that no
 device name begins with another's.
@@ -89,8 +89,11 @@ def fdo12():
     ]
 
 
-def fdi14():
-    a, b = str(FUNCDEV_PARA[4][1]), str(FUNCDEV_PARA[5][1])
+def fdi14(col):
+    """Inputs of type 14; `col` is the column of "ParaFuncDev.dat" the
+    variant reads (1, or 2 on variant 2), which numbers its automatic-ON
+    parameters."""
+    a, b = str(FUNCDEV_PARA[4][col]), str(FUNCDEV_PARA[5][col])
     return [
         device("", NO_DEVICE, "00"),
         device("SON", "Servo on", "01", a, "0", "0"),
@@ -143,8 +146,9 @@ def generated():
         "fdi120.dat": dev_file("fdi120.dat", fdi12),
         "fdo120.dat": dev_file("fdo120.dat", fdo12),
     }
-    for v in (0, 1):
-        out[f"fdi14{v}.dat"] = dev_file(f"fdi14{v}.dat", fdi14)
+    for v in sorted({v for t, v, _ in gen_settings.class_keys() if t == 14}):
+        col = 2 if v == 2 else 1
+        out[f"fdi14{v}.dat"] = dev_file(f"fdi14{v}.dat", lambda col=col: fdi14(col))
         out[f"fdo14{v}.dat"] = dev_file(f"fdo14{v}.dat", fdo14)
     if gen_settings.dev_types() != {12, 14}:
         fail("the device files cover types 12 and 14 only")

@@ -5,6 +5,7 @@ column 3 blank, 4-6 the number of lines of the section, text from column 7)
 followed by its further lines, whose first six columns are blank so that no
 line but a head line starts with a section number.
 """
+import html
 import os
 import sys
 
@@ -37,12 +38,42 @@ def syshelp_dat():
     return out
 
 
+def param_pages(t):
+    """One help page per parameter: context 1000 + number for the
+    amplifier's own parameters (the axes' on the multi-axis types), 1100 +
+    number for the unit station's parameters of types 12 and 13."""
+    import gen_params
+
+    def pages(records, base, title):
+        out = [f"<h2>{title}</h2>"]
+        for rec in records:
+            no, name = rec[:6].strip(), rec[6:35].strip()
+            unit, rng, init = rec[35:50].strip(), rec[50:63].strip(), rec[63:69].strip()
+            out.append(f'<h3><a name="{base + int(no)}"></a>{no} {html.escape(name)}</h3>')
+            if name == "Reserved":
+                out.append("<p>Reserved for the amplifier. Leave it at its initial value.</p>")
+                continue
+            shown = rng[:-1] + " (hexadecimal)" if rng.endswith("h") else rng
+            out.append(f"<p>Setting range {html.escape(shown)}"
+                       f"{' ' + html.escape(unit) if unit else ''}; initial value "
+                       f"{html.escape(init)}.</p>")
+        return out
+
+    out = pages(gen_params.new_records(t), 1000,
+                "Axis parameters" if t in (12, 13) else "Parameters one by one")
+    if t in (12, 13):
+        out += pages(gen_params.unit_records(), 1100, "Unit station parameters one by one")
+    return out
+
+
 def help_htm(t):
     """The help file of the newer types: one page with an anchor per context
-    number, from src/help.htm, named for its type."""
+    number, from src/help.htm, named for its type, with the parameter pages
+    of that type."""
     with open(os.path.join(gen.HERE, "src", "help.htm"), encoding="ascii") as f:
-        text = f.read().replace("@TYPE@", str(t))
-    return text.splitlines()
+        lines = f.read().replace("@TYPE@", str(t)).splitlines()
+    end = next(i for i, l in enumerate(lines) if "</body>" in l)
+    return lines[:end] + param_pages(t) + lines[end:]
 
 
 GENERATED = {

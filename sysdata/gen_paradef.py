@@ -19,12 +19,7 @@ SPECIAL = {
 def paradef_dat():
     out = []
     for t in range(1, 16):
-        if t == 9:
-            count = 0
-        elif t in gen_params.FAMILY_OF_TYPE:
-            count = gen_params.RECORDS - 1
-        else:
-            count = gen_params.OLD_RECORDS - 1
+        count = 0 if t == 9 else gen_params.param_count(t) - 1
         sp = list(SPECIAL.get(t, ())) + ["", ""]
         out.append(f"{count:<3}{sp[0]:<3}{sp[1]:<3}")
     return out

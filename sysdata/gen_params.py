@@ -1,10 +1,14 @@
 """Parameter definition files, parameter group tables and signal bit positions.
 
-  prm[d|i]TTVF.dat  71-byte records, record p+1 = parameter p: kind or
-                    number (6), name (29), unit (15), range (13), initial
-                    value (6), CR LF. One file per record of "paramet.idx"
-                    ("d": the amplifier's own parameters; "i": the unit
-                    station's on the multi-axis types 12 and 13).
+  prm[d|i]TTVF.dat  71-byte records: number (6), name (29), unit (15),
+                    range (13), initial value (6), CR LF. One file per
+                    record of "paramet.idx" ("d": the amplifier's own
+                    parameters; "i": the unit station's on the multi-axis
+                    types 12 and 13). On the newer types record p+1 is
+                    parameter p. On types 1, 2, 3 and 8 the number carries
+                    the letters of the classes ("N", "S") and control modes
+                    ("P", "R") a record serves, and a parameter may have one
+                    record per class or mode (src/oldparams.txt).
   paragain.dat, paratun.dat, paramana.dat, paramsim.dat
                     one line per entry: label (6), blank, the parameter
                     number of types 10/12/15 at column 8, of types 11/13 at
@@ -12,6 +16,10 @@
                     right-aligned), then the parameter's key as a comment.
   bitpos.dat        23-byte records, record n = type n: seven 3-character
                     bit numbers, left-aligned, CR LF.
+
+Every range is checked against what the amplifier can show: a hexadecimal
+value shows 4 digits (3 on type 4), a decimal one is a signed 24-bit number
+with the maximum's decimal places.
 """
 import sys
 
@@ -19,9 +27,27 @@ import gen
 
 FAMILIES = ("A", "B", "C")
 FAMILY_OF_TYPE = {10: "A", 12: "A", 15: "A", 11: "B", 13: "B", 14: "C"}
-RECORDS = 64          # parameters 0 .. 63 of the newer types
-OLD_RECORDS = 48      # parameters 0 .. 47 of types 1 to 8
-CLASS_LETTERS = (1, 2, 3, 8)  # types whose numbers carry class and mode letters
+RECORDS = 64          # highest parameter number + 1 the tables may name
+# Parameters of each family. Type 14 keeps its device-assignment parameters
+# (60 and above) out of the list: the device windows edit them.
+FAMILY_COUNT = {"A": 64, "B": 64, "C": 60}
+# Parameters of the older types: 80 where the block rule of the first block
+# setting applies (types 1, 3, 8), else 48. The list is family A's, with the
+# extra parameters of src/oldparams.txt above its last.
+OLD_COUNT = {1: 80, 2: 48, 3: 80, 4: 48, 5: 48, 6: 48, 7: 48, 8: 80}
+# Letters of the classes and control modes each older type tells apart.
+CLASS_TYPES = (1, 2, 3)
+MODE_TYPES = (3, 8)
+# Records of one parameter the reading passes over at most (one less than
+# the alternatives a parameter may have).
+ALT_LIMIT = {1: 2, 2: 2, 3: 4, 8: 2}
+UNIT_COUNT = 32       # parameters of the unit station of types 12 and 13
+MAX_DECIMAL = 0x7FFFFF
+
+
+def param_count(t):
+    """Parameters the amplifier of type t reports (its list's length)."""
+    return FAMILY_COUNT[FAMILY_OF_TYPE[t]] if t in FAMILY_OF_TYPE else OLD_COUNT[t]
 
 
 def fail(msg):
@@ -62,7 +88,31 @@ def catalogue():
     return out
 
 
-def record(no, name, unit, rng, init):
+def check_range(t, name, rng, init):
+    """The range and the initial value as the amplifier of type t shows them."""
+    split = rng.find("-", 1)
+    lo, hi = rng[:split], rng[split + 1:]
+    if hi.endswith("h"):
+        width = 3 if t == 4 else 4
+        hi = hi[:-1]
+        if len(lo) != width or len(hi) != width or len(init) != width:
+            fail(f"type {t}: {name}: hexadecimal range {rng} or initial {init} "
+                 f"is not {width} digits")
+        lo_v, hi_v, v = int(lo, 16), int(hi, 16), int(init, 16)
+    else:
+        places = len(hi) - hi.index(".") - 1 if "." in hi else 0
+        scale = 10 ** places
+        lo_v, hi_v = round(float(lo) * scale), round(float(hi) * scale)
+        v = round(float(init) * scale)
+        if lo_v < -MAX_DECIMAL - 1 or hi_v > MAX_DECIMAL:
+            fail(f"type {t}: {name}: range {rng} does not fit 24 bits")
+    if not lo_v <= v <= hi_v or lo_v > hi_v:
+        fail(f"type {t}: {name}: initial value {init} outside {rng}")
+
+
+def record(no, name, unit, rng, init, t=None):
+    if t is not None:
+        check_range(t, name, rng, init)
     rec = f"{no:<6}{name:<29}{unit:<15}{rng:<13}{init:<6}"
     if len(rec) != 69:
         fail(f"record of {name} is {len(rec)} bytes")
@@ -78,21 +128,123 @@ def reserved(no):
 OLD_BLOCK_PARAM = {1: 19, 2: 40, 3: 20, 4: 12, 5: 19, 6: 40, 7: 19, 8: 20}
 
 
-def family_records(fam, count, letters="", block=None):
+def three_digit_hex(rng, init):
+    """Type 4 shows three hexadecimal digits: its ranges and initial values
+    keep the last three of the family's four."""
+    if not rng.endswith("h"):
+        return rng, init
+    lo, hi = rng[:-1].split("-")
+    cut = lambda x: x[-3:] if int(x, 16) <= 0xFFF else "FFF"
+    return f"{cut(lo)}-{cut(hi)}h", cut(init)
+
+
+def old_table():
+    """src/oldparams.txt: the older types' extra parameters, the ones they
+    set in place of the family's, and their alternative records."""
+    extra, replaced, alts = {}, {}, {}
+    for n, line in gen.rows("oldparams.txt"):
+        f = [x.strip() for x in line.split("|")]
+        kind = f[0]
+        if kind == "extra" and len(f) == 6:
+            extra[int(f[1])] = unit_blank(f[2:])
+        elif kind == "set" and len(f) == 7:
+            for t in f[1].split(","):
+                replaced[(int(t), int(f[2]))] = unit_blank(f[3:])
+        elif kind == "alt" and len(f) == 9:
+            cls, mode = f[3], f[4]
+            if cls not in ("N", "S", "-") or mode not in ("P", "R", "-"):
+                fail(f"oldparams.txt:{n}: class N/S/- and mode P/R/-")
+            for t in f[1].split(","):
+                alts.setdefault((int(t), int(f[2])), []).append((cls, mode) + unit_blank(f[5:]))
+        else:
+            fail(f"oldparams.txt:{n}: expected an extra, set or alt line")
+    return extra, replaced, alts
+
+
+def unit_blank(fields):
+    """name, unit, range, initial with "-" for no unit."""
+    name, unit, rng, init = fields
+    return name, "" if unit == "-" else unit, rng, init
+
+
+def letters(t, cls="-", mode="-"):
+    """The letters of a record of type t serving class `cls` and mode `mode`
+    ("-": every one)."""
+    out = ""
+    if t in CLASS_TYPES:
+        out += "NS" if cls == "-" else cls
+    if t in MODE_TYPES:
+        out += "PR" if mode == "-" else mode
+    return out
+
+
+def check_alternatives(t, p, group):
+    """Every class and mode of type t finds its record among a parameter's
+    records within the passes the reading allows."""
+    classes = ("N", "S") if t in CLASS_TYPES else ("",)
+    modes = ("P", "R") if t in MODE_TYPES else ("",)
+    if len(group) - 1 > ALT_LIMIT.get(t, 0):
+        fail(f"type {t}: parameter {p} has more alternatives than the reading passes over")
+    for c in classes:
+        for m in modes:
+            hits = [no for no in group if c in no[len(str(p)):] and m in no[len(str(p)):]]
+            if len(hits) != 1:
+                fail(f"type {t}: parameter {p}: class {c or '-'} mode {m or '-'} "
+                     f"has {len(hits)} records")
+
+
+def family_records(fam, count):
     by_no = {}
     for nums, name, unit, rng, init in catalogue().values():
         if fam in nums and nums[fam] < count:
             by_no[nums[fam]] = (name, unit, rng, init)
-    home = catalogue()["BLK"][0].get(fam)
-    if block is not None and home is not None and block != home:
+    return by_no
+
+
+def old_records(t):
+    count = OLD_COUNT[t]
+    by_no = family_records("A", count)
+    home = catalogue()["BLK"][0]["A"]
+    block = OLD_BLOCK_PARAM[t]
+    if block != home:
         by_no[home], by_no[block] = by_no.get(block), by_no[home]
         if by_no[home] is None:
             del by_no[home]
+    extra, replaced, alts = old_table()
+    for p, rec in extra.items():
+        if p < count:
+            if p in by_no:
+                fail(f"oldparams.txt: extra parameter {p} is the family's already")
+            by_no[p] = rec
+    for (rt, p), rec in replaced.items():
+        if rt == t:
+            by_no[p] = rec
     out = []
     for p in range(count):
-        no = f"{p}{letters}"
-        out.append(record(no, *by_no[p]) if p in by_no else reserved(no))
+        if (t, p) in alts:
+            group = []
+            for cls, mode, name, unit, rng, init in alts[(t, p)]:
+                no = f"{p}{letters(t, cls, mode)}"
+                group.append(no)
+                out.append(record(no, name, unit, rng, init, t))
+            check_alternatives(t, p, group)
+            continue
+        no = f"{p}{letters(t)}"
+        if p not in by_no:
+            out.append(reserved(no))
+            continue
+        name, unit, rng, init = by_no[p]
+        if t == 4:
+            rng, init = three_digit_hex(rng, init)
+        out.append(record(no, name, unit, rng, init, t))
     return out
+
+
+def new_records(t):
+    fam = FAMILY_OF_TYPE[t]
+    by_no = family_records(fam, FAMILY_COUNT[fam])
+    return [record(str(p), *by_no[p], t) if p in by_no else reserved(str(p))
+            for p in range(FAMILY_COUNT[fam])]
 
 
 def unit_records():
@@ -106,7 +258,8 @@ def unit_records():
     for k in range(9):
         named[10 + k] = (f"Axis {k + 1} station number", "", "0-31", str(k + 1))
     named[19] = ("Unit parameter block setting", "", "0000-FFFFh", "0000")
-    return [record(str(p), *named[p]) if p in named else reserved(str(p)) for p in range(32)]
+    return [record(str(p), *named[p], 12) if p in named else reserved(str(p))
+            for p in range(UNIT_COUNT)]
 
 
 def definition_file(t, kind):
@@ -114,9 +267,8 @@ def definition_file(t, kind):
         if kind == "i":
             return unit_records()
         if t in FAMILY_OF_TYPE:
-            return family_records(FAMILY_OF_TYPE[t], RECORDS)
-        return family_records("A", OLD_RECORDS, "NSPR" if t in CLASS_LETTERS else "",
-                              OLD_BLOCK_PARAM.get(t))
+            return new_records(t)
+        return old_records(t)
 
     return make
 

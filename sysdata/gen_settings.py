@@ -133,16 +133,30 @@ def dev_types():
     return {int(x) for x in settings()["devtypes"][0]}
 
 
+def pin_types():
+    return {int(x) for x in settings()["pintypes"][0]}
+
+
 def syshelp_idx():
-    help_no2 = int(settings()["helpno2"][0][0])
+    """Help file and help numbers: the highest parameter with its own help
+    page ("I" record on the multi-axis types: the unit station's list; "D"
+    record there: the axes' list, for the multi-station window)."""
+    import gen_params
+
     out = []
     for t, v, f in class_keys():
+        # The older types read their help by section from "syshelp.dat";
+        # the newer ones open an HTML file at a context number.
+        if t < 10:
+            out.append(idx_record(t, v, f, "D", "syshelp.dat", 0))
+            continue
         name = f"help/help{t:02d}.htm"
+        last = gen_params.param_count(t) - 1
         if t in (12, 13):
-            out.append(idx_record(t, v, f, "I", name, 0))
-            out.append(idx_record(t, v, f, "D", name, help_no2))
+            out.append(idx_record(t, v, f, "I", name, gen_params.UNIT_COUNT - 1))
+            out.append(idx_record(t, v, f, "D", name, last))
         else:
-            out.append(idx_record(t, v, f, "D", name, 0))
+            out.append(idx_record(t, v, f, "D", name, last))
     return out
 
 
@@ -179,8 +193,8 @@ GENERATED = {
     "dispchr.idx": dispchr_idx,
     "paramet.idx": pair_file("prm"),
     "monitor.idx": pair_file("mon"),
-    "dipmap.idx": map_file("dip"),
-    "dopmap.idx": map_file("dop"),
+    "dipmap.idx": lambda: map_file("dip", pin_types())(),
+    "dopmap.idx": lambda: map_file("dop", pin_types())(),
     "alarmmsg.idx": map_file("alm"),
     "difmap.idx": map_file("dif"),
     "dofmap.idx": map_file("dof"),

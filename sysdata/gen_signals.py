@@ -132,6 +132,8 @@ def generated():
         "domac120.dat": domac12,
     }
     for t, v, _ in gen_settings.class_keys():
+        if t not in gen_settings.pin_types():
+            continue  # the older types name their signals by code
         if t == 12:
             di, do = dip12, dop12
         elif t == 14:

@@ -1,6 +1,9 @@
 // The committed command table against the simulated amplifier: each type
-// has its own block, and the simulator of that type answers every row of
-// it with a good reply of the length the row is used with.
+// has its own block, and the simulator of every kind the settings offer
+// (type, model variant and class, with the parameters of the shipped
+// definition files) answers every row of it with a good reply of the length
+// the row is used with.
+#include "kinds.h"
 #include "link/cmdtable.h"
 #include "link/globals.h"
 #include "link/link.h"
@@ -10,6 +13,8 @@
 #include "sysfolder.h"
 
 #include <QFile>
+
+#include <set>
 
 using namespace sslink;
 
@@ -64,15 +69,21 @@ TEST_F(SimRows, BlocksDoNotOverlap) {
 }
 
 TEST_F(SimRows, EveryRowIsAnswered) {
-    for (int type : kTypes) {
-        SCOPED_TRACE("type " + std::to_string(type));
+    const std::vector<testsupport::Kind> kinds = testsupport::Kinds();
+    std::set<int> types;
+    for (const testsupport::Kind& k : kinds) {
+        SCOPED_TRACE(k.Name().toStdString());
+        types.insert(k.type);
         TearDown();
         sim::AmpOptions o;
-        o.ampType = type;
+        o.ampType = k.type;
+        o.modelVariant = k.variant;
+        o.paraFlag = k.flag;
+        o.sysFolder = folder.Path();
         StartLink(o);
         Link().SysPath = folder.Path();
         Sys().Reset();
-        Sys().AmpType = type;
+        Sys().AmpType = k.type;
         int first = 0, last = 0;
         CmdBlockGet(first, last);
         EXPECT_GE(last - first + 1, 19);
@@ -87,6 +98,8 @@ TEST_F(SimRows, EveryRowIsAnswered) {
         }
         EXPECT_TRUE(boxes.shown.isEmpty());
     }
+    EXPECT_EQ(types, std::set<int>(std::begin(kTypes), std::end(kTypes)))
+        << "every type with a block is offered by the settings";
 }
 
 TEST_F(SimRows, OperationStatusFeedsTheStatusChecks) {

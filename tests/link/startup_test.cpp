@@ -166,7 +166,8 @@ TEST_F(Startup, FirstRunOnTheSimulatorOfAMultiAxisUnit) {
     EXPECT_EQ(s.ParaDefFile, "prmd1200.dat");
     EXPECT_EQ(s.MoniIdxFile, "moni1200.dat");
     EXPECT_EQ(s.FuncDevIFile, "fdi120.dat");
-    EXPECT_EQ(s.HelpNo2, 127);
+    EXPECT_EQ(s.HelpNo, 31) << "the unit station's parameters 0 to 31 have help pages";
+    EXPECT_EQ(s.HelpNo2, 63) << "and the axes' parameters 0 to 63";
     EXPECT_EQ(s.SpeedUnit[2], "deg/min");
     EXPECT_EQ(s.FeedUnit[1], "inch/min");
     EXPECT_EQ(s.UserFilePath, "");

@@ -198,6 +198,53 @@ TEST_F(ParaWin, OlderTypesShowTheRecordOfTheirClassAndMode) {
     }
 }
 
+// The shipped definition files of the older types describe some parameters
+// once per class or control mode, and the amplifier of each class holds its
+// record's value.
+TEST_F(ParaWin, ShippedOlderTypesShowTheRecordOfTheirClassAndMode) {
+    struct Case {
+        int type, flag, row;
+        const char *range, *value;
+    } cases[] = {
+        {1, 0, 6, "20-50000", "823"}, // parameter 5, class N
+        {1, 1, 6, "20-8000", "400"},  // class S
+        {3, 1, 5, "1-500", "25"},     // parameter 4, class S, position control
+        {8, 0, 37, "0-50000", "0"},   // parameter 36, position control
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.flag));
+        ASSERT_TRUE(Open(c.type, 0, c.flag));
+        Param(BlockParaNo(c.type), '0', '0', 0x1234); // no block setting: nothing left out
+        ReadAll();
+        EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+        EXPECT_EQ(win->Rows(), 81);
+        EXPECT_EQ(win->Cell(c.row, 0), QString::number(c.row - 1));
+        EXPECT_EQ(win->Cell(c.row, 4), c.range);
+        EXPECT_EQ(win->Cell(c.row, 2), c.value);
+        EXPECT_EQ(win->Cell(c.row + 1, 0), QString::number(c.row)) << "the next parameter follows";
+        TearDown();
+        SetUp();
+    }
+}
+
+// As shipped, types 1, 3 and 8 list 80 parameters and show the first block
+// setting, which leaves out 20 to 64 (21 to 64 on types 3 and 8).
+TEST_F(ParaWin, ShippedOlderTypesApplyTheEightyRowBlockRule) {
+    for (auto [type, from] : {std::pair{1, 20}, std::pair{3, 21}, std::pair{8, 21}}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(Open(type));
+        ReadAll();
+        EXPECT_EQ(win->Rows(), 81);
+        EXPECT_EQ(win->Skip.Kind, 1);
+        EXPECT_EQ(win->Cell(from, 1).isEmpty(), false) << "the last row before the range";
+        EXPECT_EQ(win->Cell(from + 1, 1), "");
+        EXPECT_EQ(win->Cell(65, 1), "");
+        EXPECT_FALSE(win->Cell(66, 1).isEmpty());
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
     Sys().UnitStaNo = QStringLiteral("0");
     ASSERT_TRUE(Open(12));
@@ -401,6 +448,7 @@ TEST_F(ParaWin, ACountBeyondTwoHexDigitsIsRefused) {
     ASSERT_TRUE(Open(10));
     for (int p = 64; p < 300; ++p)
         Param(p, '1', '0', 0);
+    Amp().SetParamCount(0, 300);
     ReadAll();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_EQ(FramesOf("15").size(), 0);

@@ -1,5 +1,6 @@
 // Typed values, writing one or all parameters and comparing, through the
 // parameter list window against the simulated amplifier.
+#include "kinds.h"
 #include "parafixture.h"
 
 #include <QKeyEvent>
@@ -231,11 +232,15 @@ TEST_F(ParaWin, OlderTypesWriteAllInABlockWrite) {
     ASSERT_GT(f.size(), 10);
     EXPECT_EQ(f.mid(0, 5), (QStringList{"01 01", "01 00", "15 13", "93 001EA5", "15 13"}));
     EXPECT_EQ(f.mid(f.size() - 4), (QStringList{"13 00", "13 10", "13 11", "93 011EA5"}));
+    // Type 1 lists 80 parameters and shows the first block setting, which
+    // leaves out 20 to 64.
     const QStringList writes = FramesOf("94");
-    ASSERT_EQ(writes.size(), 49) << "row 1 first, then every row";
+    ASSERT_EQ(writes.size(), 1 + 80 - 45) << "row 1 first, then every row";
     EXPECT_EQ(writes[0].mid(0, 3), "000");
     EXPECT_EQ(writes[1].mid(0, 3), "001");
-    EXPECT_EQ(writes[48].mid(0, 3), "2F1");
+    EXPECT_EQ(writes[20].mid(0, 2), "13");
+    EXPECT_EQ(writes[21].mid(0, 2), "41");
+    EXPECT_EQ(writes[35].mid(0, 2), "4F");
     EXPECT_FALSE(Amp().InBlockWrite(0));
 }
 
@@ -323,8 +328,30 @@ TEST_F(ParaWin, CompareOnOlderTypesLeavesOutTheSkipRange) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0020"});
     const QStringList reads = FramesOf("15");
     EXPECT_EQ(reads.first(), "13") << "the block parameter first";
-    EXPECT_EQ(reads.size(), 1 + 48 - 19);
+    EXPECT_EQ(reads.size(), 1 + 80 - 19) << "type 1 lists 80 parameters";
     EXPECT_FALSE(reads.mid(1).contains("12"));
+}
+
+// Every kind the settings offer, as shipped: what the list reads compares
+// equal to the amplifier. The device-assignment parameters that types 12
+// and 14 keep beyond their list are not counted as parameters of the list.
+TEST_F(ParaWin, CompareAfterReadingAgreesOnEveryKind) {
+    for (const testsupport::Kind& k : testsupport::Kinds()) {
+        SCOPED_TRACE(k.Name().toStdString());
+        ASSERT_TRUE(Open(k.type, k.variant, k.flag));
+        ReadAll();
+        EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+        if (k.type == 12 || k.type == 13) {
+            EXPECT_EQ(win->Rows(), 1 + 32) << "the unit station's list";
+        } else if (k.type == 14) {
+            EXPECT_EQ(win->Rows(), 1 + 60);
+        }
+        win->Command1_Click(1);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0020"})
+            << (msgs.shown.isEmpty() ? std::string() : msgs.shown[0].text.toStdString());
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace paratest

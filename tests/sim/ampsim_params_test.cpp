@@ -52,8 +52,35 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
     EXPECT_FALSE(unit.GetItem(0, 1, it)) << "no generic item hides parameter 1";
     sim::AmpSim old(Shipped(1));
     EXPECT_TRUE(old.GetItem(0, 1, it)) << "the older types keep their items";
-    EXPECT_TRUE(old.GetParam(0, 47, it));
-    EXPECT_FALSE(old.GetParam(0, 48, it));
+    EXPECT_TRUE(old.GetParam(0, 79, it));
+    EXPECT_FALSE(old.GetParam(0, 80, it));
+}
+
+// The older types describe a parameter by one record per class or control
+// mode: the amplifier holds the one of its own class (its parameter flag)
+// and mode (parameter 2, last digit 0: speed control).
+TEST(AmpSimParams, OlderTypesTakeTheRecordOfTheirClassAndMode) {
+    struct Case {
+        int type, flag, param;
+        char f1;
+        quint32 raw;
+    } cases[] = {
+        {1, 0, 5, '1', 823}, // speed loop gain, class N
+        {1, 1, 5, '1', 400}, // class S
+        {1, 1, 6, '1', 817}, // the parameter after the pair
+        {3, 0, 4, '1', 35},  // class N, position control (the shipped mode)
+        {3, 1, 4, '1', 25},  // class S, position control
+        {3, 0, 2, '0', 1},   // the control mode itself
+    };
+    for (const Case& c : cases) {
+        sim::AmpOptions o = Shipped(c.type);
+        o.paraFlag = c.flag;
+        sim::AmpSim amp(o);
+        sim::Item it;
+        ASSERT_TRUE(amp.GetParam(0, c.param, it)) << c.type << " " << c.param;
+        EXPECT_EQ(it.f1, c.f1) << c.type << " flag " << c.flag << " parameter " << c.param;
+        EXPECT_EQ(it.raw, c.raw) << c.type << " flag " << c.flag << " parameter " << c.param;
+    }
 }
 
 TEST(AmpSimParams, OperationEndBitFromBitPositions) {

@@ -11,8 +11,13 @@ class TempSysFolder {
 public:
     TempSysFolder() {
         const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
-        for (const QString& f : src.entryList({"*.dat", "*.idx"}, QDir::Files))
+        for (const QString& f : src.entryList({"*.dat", "*.idx", "*.bmp"}, QDir::Files))
             QFile::copy(src.filePath(f), dir_.filePath(f));
+        // The help files of the newer types live in a subfolder.
+        QDir(dir_.path()).mkdir(QStringLiteral("help"));
+        const QDir help(src.filePath(QStringLiteral("help")));
+        for (const QString& f : help.entryList({"*.htm"}, QDir::Files))
+            QFile::copy(help.filePath(f), dir_.filePath(QStringLiteral("help/") + f));
     }
     // The folder with a trailing separator, as the program keeps it.
     QString Path() const { return dir_.path() + '/'; }
