@@ -9,7 +9,9 @@
 #include <QColor>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPalette>
+#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -85,6 +87,15 @@ void ReportException(const std::exception& e) {
         ReportRunError(r->number(), QString::fromLocal8Bit(r->what()));
     else
         ReportRunError(sslink::ErrInvalidCall, QString::fromLocal8Bit(e.what()));
+}
+
+void FitFrame(QWidget* form) {
+    auto* frame = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+    if (!frame)
+        return;
+    if (form->layout())
+        form->layout()->activate();
+    frame->adjustSize();
 }
 
 void CloseLater(QWidget* form) {

@@ -52,6 +52,10 @@ void ReportRunError(int number, const QString& text);
 // The same for an exception caught in a handler.
 void ReportException(const std::exception& e);
 
+// The frame the main window gave `form` (if any) takes the size the page
+// needs once its texts are loaded: the frame was sized before the load.
+void FitFrame(QWidget* form);
+
 // Closes `form` once the running handler has returned.
 void CloseLater(QWidget* form);
 

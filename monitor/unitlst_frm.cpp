@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -27,6 +28,7 @@ namespace {
 constexpr int kRows = 11, kCols = 6;
 constexpr int kWidthTwips[kCols] = {1250, 1950, 1380, 1230, 1800, 1770};
 constexpr int kTwipsPerPixel = 15;
+constexpr int kRowHeight = 22;
 const QColor kPaleYellow(255, 255, 192); // &HC0FFFF
 
 bool Type12() {
@@ -37,6 +39,8 @@ bool Type12() {
 
 unitlst_frm::unitlst_frm(QWidget* parent) : MoniPage(parent) {
     auto* top = new QVBoxLayout(this);
+    // The page takes the size its grid and texts need: the list is fixed.
+    top->setSizeConstraint(QLayout::SetFixedSize);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     top->addWidget(Label1);
@@ -49,6 +53,17 @@ unitlst_frm::unitlst_frm(QWidget* parent) : MoniPage(parent) {
     MSFlexGrid1->setFocusPolicy(Qt::NoFocus);
     MSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The grid's measures are fixed, so the page has its whole size before
+    // the main window gives it a frame.
+    int width = 0;
+    for (int c = 0; c < kCols; ++c) {
+        MSFlexGrid1->setColumnWidth(c, kWidthTwips[c] / kTwipsPerPixel);
+        width += kWidthTwips[c] / kTwipsPerPixel;
+    }
+    for (int r = 0; r < kRows; ++r)
+        MSFlexGrid1->setRowHeight(r, kRowHeight);
+    MSFlexGrid1->setFixedSize(width + 2 * MSFlexGrid1->frameWidth(),
+                              kRows * kRowHeight + 2 * MSFlexGrid1->frameWidth());
     top->addWidget(MSFlexGrid1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -83,11 +98,6 @@ bool unitlst_frm::Form_Load() {
         if (sslink::CmdGroupRead("62", 10, sslink::CmdGroupReq::Rows(), rows_) != 0 ||
             rows_.size() < 8)
             LoadFailed = true; // the table read said why
-        int width = 0;
-        for (int c = 0; c < kCols; ++c) {
-            MSFlexGrid1->setColumnWidth(c, kWidthTwips[c] / kTwipsPerPixel);
-            width += kWidthTwips[c] / kTwipsPerPixel;
-        }
         texts_ = QStringList(20, QString());
         if (!sslink::DispTextLoad(texts_, QStringLiteral("8901"), QStringLiteral("90")))
             return false;
@@ -100,9 +110,7 @@ bool unitlst_frm::Form_Load() {
         for (int n = 1; n <= 8; ++n)
             SetCell(n + 1, 0, texts_[12] + QString::number(n));
         Command1->setText(sslink::Sys().BtnText[3]);
-        const int rowHeight = 22;
         for (int r = 0; r < kRows; ++r) {
-            MSFlexGrid1->setRowHeight(r, rowHeight);
             for (int c = 0; c < kCols; ++c) {
                 if (!MSFlexGrid1->item(r, c))
                     SetCell(r, c, QString());
@@ -114,13 +122,16 @@ bool unitlst_frm::Form_Load() {
                     it->setBackground(kPaleYellow);
             }
         }
-        MSFlexGrid1->setFixedSize(width + 2 * MSFlexGrid1->frameWidth(),
-                                  kRows * rowHeight + 2 * MSFlexGrid1->frameWidth());
         MSFlexGrid1->setCurrentCell(1, 1);
     } catch (const std::exception& e) {
         ReportException(e);
         LoadFailed = true;
     }
+    FitFrame(this);
+    // A fixed border without minimize and maximize buttons.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     return true;
 }
 

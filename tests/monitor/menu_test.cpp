@@ -74,6 +74,9 @@ TEST_P(EveryType, EachPageOpensFromItsMenuWhereOffered) {
         EXPECT_STREQ(w->metaObject()->className(), p.cls);
         EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget())) << "a child of the main window";
         EXPECT_FALSE(w->windowTitle().isEmpty());
+        // The frame holds the whole page with its loaded texts, nothing cut.
+        EXPECT_GE(w->width(), w->sizeHint().width());
+        EXPECT_GE(w->height(), w->sizeHint().height());
         const bool functions = p.array == 5 && p.index == 1;
         if (functions) {
             EXPECT_FALSE(Item(7, 3)->isEnabled()) << "no forced output beside the functions";
