@@ -17,7 +17,7 @@
 #include "program/prgforms.h"
 #include "testop/jogope.h"
 #include "testop/posope.h"
-#include "tuning/tunman.h"
+#include "tuning/tunforms.h"
 
 #include <QAction>
 
@@ -38,8 +38,7 @@ void RegisterFeatureForms() {
     FormTableSet(QStringLiteral("graph2_frm"), FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
     FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
     FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
-    FormTableSet(QStringLiteral("tunman1_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman1(); }});
-    FormTableSet(QStringLiteral("tunman2_frm"), FormEntry{{}, {}, {}, [] { tuning::OpenTunman2(); }});
+    tuning::RegisterTuningForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
 

@@ -4,6 +4,7 @@
 // script per request and a log of everything it received.
 #include "sim/ampsim_monitor.h"
 #include "sim/ampsim_testop.h"
+#include "sim/ampsim_tuning.h"
 #include "sim/machinesim/servo_axis.h"
 
 #include <QByteArray>
@@ -276,6 +277,11 @@ public:
     // Point table of a served station (ampsim_pointtbl.cpp).
     PointTable Points(int station) const;
     void SetPoints(int station, const PointTable& t);
+    // Tuning items (ampsim_tuning.cpp): the machine a station drives (its
+    // load inertia ratio is what auto-tuning mode 1 estimates) and the
+    // tuning items with their ranges.
+    void SetMachine(int station, const machinesim::TwoInertia& m);
+    TunItems TuningItems() const;
 
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
@@ -323,6 +329,7 @@ private:
         PrgMemory prg;
         std::vector<HistEntry> history;
         PointTable ptb;
+        TunStation tun;
         // The motor and machine the test operation moves (ampsim_graph.cpp).
         machinesim::ServoAxis axis;
         double axisCmd = 0; // its speed command at the machine time, r/min
@@ -404,6 +411,9 @@ private:
     Reply PtbStatus(Station& st, const QByteArray& data);
     Reply PtbRead(Station& st, const QByteArray& cmd, const QByteArray& data);
     Reply PtbWrite(Station& st, const QByteArray& cmd, const QByteArray& data);
+    void TunSeed(int stationNo, Station& st);
+    char TunCheckWrite(Station& st, const QByteArray& data);
+    void TunBeforeRead(Station& st, const QByteArray& data);
     std::vector<int> Axes() const;
     void Seed(int stationNo, Station& st);
     bool SeedFromDefinitions(int stationNo, Station& st);
@@ -429,6 +439,7 @@ private:
     bool jStatus_ = false;
     bool additionalUnit_ = false;
     int opEndBit_ = 10;
+    TunItems tunItems_;
     std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
     double real0_ = 0;          // real time at construction, s
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached

@@ -107,6 +107,8 @@ void AmpSim::Seed(int stationNo, Station& st) {
             st.params[0x0B + k] = {'1', '0', quint32(k < int(axes.size()) && axes[size_t(k)] >= 0 ? axes[size_t(k)] : 0)};
     }
     SeedDevAssign(stationNo, st);
+    if (defined)
+        TunSeed(stationNo, st);
 }
 
 AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteArray& data) {
@@ -148,8 +150,11 @@ AmpSim::Reply AmpSim::ReadItem(Station& st, const QByteArray& data) {
     // gain-search check reads the parameter-block setting so); on the older
     // types their own data items 01 to 06 come first.
     QByteArray out;
-    if (!ReadStore(st.items, data, out) && !ReadStore(st.params, data, out))
-        return {'C', {}};
+    if (!ReadStore(st.items, data, out)) {
+        TunBeforeRead(st, data);
+        if (!ReadStore(st.params, data, out))
+            return {'C', {}};
+    }
     return {'A', out};
 }
 
@@ -158,8 +163,12 @@ AmpSim::Reply AmpSim::WriteItem(Station& st, const QByteArray& data) {
     if (data.size() != 10)
         return {'D', {}};
     const char r = WriteStore(st.items, data);
-    if (r == 'C' && !OldType(opt_.ampType))
+    if (r == 'C' && !OldType(opt_.ampType)) {
+        // Tuning items take only values within their ranges.
+        if (IsHex(data) && TunCheckWrite(st, data) != 'A')
+            return {'D', {}};
         return {WriteStore(st.params, data), {}};
+    }
     return {r, {}};
 }
 

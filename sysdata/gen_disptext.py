@@ -1,15 +1,35 @@
 """Display-text files, one per amplifier type, from src/disptext.txt.
 
 Each file holds lines "GGII text" (group, item, blank, text); the file of
-type t takes every common line and the lines marked "@t" for it.
+type t takes every common line and the lines marked "@t" for it. A mark
+"{#KEY}" in a text becomes the number of parameter KEY (params.txt) in the
+type's family, so that a page's number labels name the type's own
+parameters; types outside the families get "-".
 """
+import re
 import sys
 
 import gen
+import gen_params
 import gen_settings
+
+PARAM_MARK = re.compile(r"\{#([A-Z0-9]+)\}")
+
+
+def param_numbers(t):
+    fam = gen_params.FAMILY_OF_TYPE.get(t)
+    return {key: nums.get(fam) for key, (nums, *_rest) in gen_params.catalogue().items()}
 
 
 def lines_for(t):
+    numbers = param_numbers(t)
+
+    def number(m):
+        if m.group(1) not in numbers:
+            sys.exit(f"disptext.txt: unknown parameter {m.group(1)}")
+        no = numbers[m.group(1)]
+        return "-" if no is None else str(no)
+
     out = []
     for n, line in gen.rows("disptext.txt"):
         if line.startswith("@"):
@@ -18,7 +38,7 @@ def lines_for(t):
                 continue
         if len(line) < 5 or line[4] != " " or not line[:4].isalnum():
             sys.exit(f"disptext.txt:{n}: expected 'GGII text'")
-        out.append(line)
+        out.append(PARAM_MARK.sub(number, line))
     return with_end_marks(out)
 
 

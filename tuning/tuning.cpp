@@ -8,6 +8,7 @@
 #include "link/paratbl.h"
 #include "link/runerror.h"
 #include "platform/windows.h"
+#include "tuning/tunform.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -26,11 +27,6 @@ using sslink::Sys;
 TuningState& Tun() {
     static TuningState s;
     return s;
-}
-
-TuningHooks& Hooks() {
-    static TuningHooks h;
-    return h;
 }
 
 namespace {
@@ -56,8 +52,7 @@ template <class F> void Guarded(F&& f) {
 }
 
 void Dialog(const QString& name) {
-    if (Hooks().ShowDialog)
-        Hooks().ShowDialog(name);
+    OpenTuneDialog(name);
 }
 
 // The fourth character of `text` as a digit of `base`; -1 when there is
@@ -342,8 +337,11 @@ void WriteTunePage(QWidget* page, QLabel* label19, int index) {
     const bool has19 = label19 && !label19->text().isEmpty();
     QPointer<QWidget> guard(page);
     Guarded([&] {
-        if (TypeIn({11, 13}) && Hooks().ShowCaution)
-            Hooks().ShowCaution();
+        if (TypeIn({11, 13})) {
+            ShowWriteCaution();
+            if (!guard)
+                return;
+        }
         if (TuneModeDigit() != QLatin1String("1")) {
             Val(8) = Fmt01(Val(8));
             TunWrite(8, Val(8));
@@ -355,37 +353,65 @@ void WriteTunePage(QWidget* page, QLabel* label19, int index) {
     CloseWindow(guard);
 }
 
+namespace {
+
+struct TunWriteItem {
+    int entry;
+    bool fixed07; // entry 19 by the position command filter's fixed data number
+};
+
+// What WriteTunePara writes for `pageName`, in order.
+std::vector<TunWriteItem> WriteTuneList(const QString& pageName) {
+    std::vector<int> entries;
+    if (pageName == QLatin1String("ampprwrtrl2_frm")) {
+        entries = {2};
+        if (TypeIn({11, 13}))
+            entries.push_back(25);
+    } else if (pageName == QLatin1String("ampprwrtmn11_frm") ||
+               pageName == QLatin1String("ampprwrtmn12_frm")) {
+        entries = {3, 6, 7};
+    } else if (pageName == QLatin1String("ampprwrtmn21_frm") ||
+               pageName == QLatin1String("ampprwrtmn22_frm")) {
+        entries = {3, 4, 5, 6, 7};
+    }
+    if (pageName == QLatin1String("ampprwrtmn11_frm") ||
+        pageName == QLatin1String("ampprwrtmn21_frm"))
+        for (int e = 12; e <= 18; ++e)
+            entries.push_back(e);
+    for (int e : {9, 10, 11})
+        entries.push_back(e);
+    std::vector<TunWriteItem> list;
+    for (int e : entries)
+        list.push_back({e, false});
+    // The position command filter goes to its fixed data number, the
+    // others by their table numbers.
+    if (TypeIn({10, 12, 15}))
+        for (int e : CmdFilterEntries(Sys().TunMode[0]))
+            list.push_back({e, e == 19});
+    return list;
+}
+
+} // namespace
+
+std::vector<int> WriteTuneEntries(const QString& pageName, bool has19) {
+    std::vector<int> out;
+    if (TuneModeDigit() != QLatin1String("1"))
+        out.push_back(8);
+    if (TypeIn({10, 12, 15}) && has19)
+        out.push_back(19);
+    for (const TunWriteItem& w : WriteTuneList(pageName))
+        out.push_back(w.entry);
+    return out;
+}
+
 void WriteTunePara(const QString& pageName) {
     Guarded([&] {
-        std::vector<int> entries;
-        if (pageName == QLatin1String("ampprwrtrl2_frm")) {
-            entries = {2};
-            if (TypeIn({11, 13}))
-                entries.push_back(25);
-        } else if (pageName == QLatin1String("ampprwrtmn11_frm") ||
-                   pageName == QLatin1String("ampprwrtmn12_frm")) {
-            entries = {3, 6, 7};
-        } else if (pageName == QLatin1String("ampprwrtmn21_frm") ||
-                   pageName == QLatin1String("ampprwrtmn22_frm")) {
-            entries = {3, 4, 5, 6, 7};
+        for (const TunWriteItem& w : WriteTuneList(pageName)) {
+            if (w.fixed07)
+                sslink::DataWrite("0", kCmdFilterDataNo, Val(19));
+            else
+                TunWrite(w.entry, Val(w.entry));
         }
-        if (pageName == QLatin1String("ampprwrtmn11_frm") ||
-            pageName == QLatin1String("ampprwrtmn21_frm"))
-            for (int e = 12; e <= 18; ++e)
-                entries.push_back(e);
-        for (int e : {9, 10, 11})
-            entries.push_back(e);
-        for (int e : entries)
-            TunWrite(e, Val(e));
-        // The position command filter goes to its fixed data number, the
-        // others by their table numbers.
-        if (TypeIn({10, 12, 15}))
-            for (int e : CmdFilterEntries(Sys().TunMode[0])) {
-                if (e == 19)
-                    sslink::DataWrite("0", kCmdFilterDataNo, Val(19));
-                else
-                    TunWrite(e, Val(e));
-            }
         if (Tun().TunChanged == 1) {
             sslink::MsgShow("0090", QString(), 0);
             Tun().TunChanged = 0;

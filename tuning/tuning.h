@@ -8,7 +8,7 @@
 #include <QString>
 
 #include <array>
-#include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -27,6 +27,7 @@ struct TuningState {
     int TunChanged = 0; // 1: a variable-gain or command-filter setting changed
     std::array<int, MismatchSlots> TunMismatch{};
     int TunRespLevel = 0;
+    float TunSampTime = 1; // the auto-tuning page's inertia monitor period, s
 
     void Reset() {
         *this = TuningState();
@@ -35,17 +36,6 @@ struct TuningState {
     TuningState() { TunMismatch.fill(-1); }
 };
 TuningState& Tun();
-
-// Windows the operations open; each is replaceable (tests count them).
-struct TuningHooks {
-    // The modal caution page before gains are written on types 11 and 13.
-    std::function<void()> ShowCaution;
-    // Opens dialog `name` modeless and gives it the focus.
-    std::function<void(const QString& name)> ShowDialog;
-
-    void Reset() { *this = TuningHooks(); }
-};
-TuningHooks& Hooks();
 
 // Page modes of the shared operations.
 enum PageMode : int { ModeManual1 = 1, ModeManual2 = 2, ModeAuto = 3 };
@@ -74,6 +64,10 @@ void OnlineToggle(QWidget* page);
 bool ChkInertia(QWidget* window, const QString& boxName);
 void WriteTunePage(QWidget* page, QLabel* label19, int index);
 void WriteTunePara(const QString& pageName);
+// The entries an OK of write-confirmation page `pageName` writes, in order
+// (`has19`: its entry-19 field holds a value); entry 19 written twice
+// counts twice.
+std::vector<int> WriteTuneEntries(const QString& pageName, bool has19);
 void ShowParaMoni(bool varGain);
 void ShowChgGain(bool varGain, int mode);
 void ShowCmdFilter();

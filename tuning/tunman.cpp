@@ -11,7 +11,7 @@
 #include "mainwin/mdimain.h"
 #include "mainwin/version.h"
 #include "tuning/tundiagram.h"
-#include "tuning/tundialogs.h"
+#include "tuning/tunform.h"
 #include "tuning/tuning.h"
 
 #include <QApplication>
@@ -418,8 +418,7 @@ void tunman_frm::Command8_Click() {
     else
         dlg = Check1->isChecked() ? QStringLiteral("ampprwrtmn21_frm")
                                   : QStringLiteral("ampprwrtmn22_frm");
-    if (Hooks().ShowDialog)
-        Hooks().ShowDialog(dlg);
+    OpenTuneDialog(dlg);
 }
 
 void tunman_frm::Command9_Click() {
@@ -438,8 +437,7 @@ void tunman_frm::Command14_Click() {
     ShowCmdFilter();
 }
 void tunman_frm::Command15_Click() {
-    if (Hooks().ShowDialog)
-        Hooks().ShowDialog(QStringLiteral("fltset_frm"));
+    OpenTuneDialog(QStringLiteral("fltset_frm"));
 }
 void tunman_frm::Check1_Click() {
     Command2->setEnabled(Check1->isChecked());
@@ -474,10 +472,11 @@ void tunman_frm::GainAccept(int index) {
 }
 
 void tunman_frm::UpDown_Change(int index) {
-    QWidget* win = window();
-    bool active = QApplication::activeWindow() == win;
+    // The page is the active window: its window is, and in the main
+    // window's area its frame is the active child.
+    bool active = QApplication::activeWindow() == window();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        active = sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
+        active = active && sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
     if (!active || !Gain[size_t(index)]->isEnabled())
         return;
     Gain[size_t(index)]->setFocus();
@@ -538,6 +537,12 @@ void tunman_frm::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
+void tunman_frm::resizeEvent(QResizeEvent* e) {
+    platform::Form<QWidget>::resizeEvent(e);
+    // The frame in the main window's area takes the page's whole size.
+    FitFrame(this);
+}
+
 void tunman_frm::Form_Unload() {
     Sys().TunMode[1] = 0;
     sslink::FormHook(this);
@@ -551,7 +556,6 @@ void tunman_frm::closeEvent(QCloseEvent* e) {
 namespace {
 
 QWidget* OpenPage(int mode) {
-    InstallDialogHooks();
     const QString name = QLatin1String(PageOf(mode).name);
     auto load = [](QWidget* w) { return static_cast<tunman_frm*>(w)->Form_Load(); };
     QWidget* w = nullptr;

@@ -81,6 +81,7 @@ class tunman_frm : public platform::Form<QWidget> {
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
     QLabel* L(const QString& name);

@@ -199,4 +199,42 @@ AnalysisSet analysisSet(const RawSet& raw, double torqueScale) {
     return a;
 }
 
+double inertiaRatio(const TwoInertia& m) {
+    return m.JL / m.Jm;
+}
+
+double inertiaEstimateStep(const TwoInertia& m, double previous, double gain) {
+    // A run of 4 s at 4 ms: the torque alternates every 0.2 s, slow beside
+    // the shaft resonance, so that over a whole hold the two masses turn
+    // as one and the ringing of the shaft averages out.
+    constexpr double T = 0.004;
+    constexpr int hold = 50, holds = 20, n = hold * holds;
+    std::vector<double> u(n);
+    for (int k = 0; k < n; ++k)
+        u[size_t(k)] = ((k / hold) % 2 == 0) ? 0.5 : -0.5;
+    const std::vector<double> w = simulate(m, T, u);
+    // Over hold h: u hold T = J (w_end - w_start) + D (sum of w T).
+    double saa = 0, sab = 0, sbb = 0, sua = 0, sub = 0;
+    double start = 0;
+    for (int h = 0; h < holds; ++h) {
+        const double end = w[size_t((h + 1) * hold - 1)];
+        double area = 0;
+        for (int k = h * hold; k < (h + 1) * hold; ++k)
+            area += w[size_t(k)] * T;
+        const double a = end - start, b = area, impulse = u[size_t(h * hold)] * hold * T;
+        saa += a * a;
+        sab += a * b;
+        sbb += b * b;
+        sua += impulse * a;
+        sub += impulse * b;
+        start = end;
+    }
+    const double det = saa * sbb - sab * sab;
+    if (!(det > 0) || !(m.Jm > 0))
+        return previous;
+    const double J = (sua * sbb - sub * sab) / det;
+    const double measured = J / m.Jm - 1.0;
+    return previous + gain * (measured - previous);
+}
+
 } // namespace machinesim

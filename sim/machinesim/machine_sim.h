@@ -82,6 +82,18 @@ std::vector<int> prbs(int n);
 // sequence u (N m): the exact zero-order-hold response.
 std::vector<double> simulate(const TwoInertia& m, double T, const std::vector<double>& u);
 
+// The load inertia ratio JL / Jm the machine has.
+double inertiaRatio(const TwoInertia& m);
+
+// One step of the load inertia estimate an amplifier makes in its
+// auto-tuning mode while the machine runs: the motor is driven by a slow
+// alternating torque (well below the shaft resonance), the total inertia
+// is fitted from torque, acceleration and speed (torque = J a + D w, least
+// squares), and the estimate moves `gain` of the way from `previous` to
+// the ratio J / Jm - 1 found. Repeated steps converge on the machine's
+// ratio.
+double inertiaEstimateStep(const TwoInertia& m, double previous, double gain = 0.3);
+
 // The machine stepped one period at a time with a torque held over each
 // (the same exact discretisation as `simulate`), for a loop closed around it.
 class Stepper {

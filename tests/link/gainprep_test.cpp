@@ -325,8 +325,8 @@ TEST_F(GainPrep, BlockReadPerControlMode) {
                 << n;
         EXPECT_TRUE(boxes.shown.isEmpty());
     }
-    // Shipped values as the tuning pages show them: filter 1 4500 Hz.
-    EXPECT_EQ(Sys().TunVal[9], "4500");
+    // Shipped values as the tuning pages show them: filter 1 off.
+    EXPECT_EQ(Sys().TunVal[9], "0000");
 
     // A failed read empties its entry and the next one follows.
     TearDown();
@@ -335,7 +335,7 @@ TEST_F(GainPrep, BlockReadPerControlMode) {
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
     GainBlockRead(4);
     EXPECT_EQ(Sys().TunVal[9], "");
-    EXPECT_EQ(Sys().TunVal[10], "4500");
+    EXPECT_EQ(Sys().TunVal[10], "0000");
     EXPECT_EQ(Sys().TunVal[18], "1");
     EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
 }

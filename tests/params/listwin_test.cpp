@@ -115,19 +115,19 @@ TEST_F(ParaWin, OlderTypesShowReadOnlyValuesDecimalByBitZero) {
 
 TEST_F(ParaWin, ValueOutsideItsRangeIsMarked) {
     ASSERT_TRUE(Open(10));
-    Param(9, '1', '0', 5); // resonance filter 1: 10 to 4500
+    Param(5, '1', '0', 5); // speed loop gain: 20 to 50000
     ReadAll();
-    EXPECT_EQ(win->Cell(10, 2), "----");
-    EXPECT_EQ(win->Cell(11, 2), "4500");
+    EXPECT_EQ(win->Cell(6, 2), "----");
+    EXPECT_EQ(win->Cell(7, 2), "817");
 }
 
 TEST_F(ParaWin, TypeFourShowsThreeDigitsAndItsOwnMark) {
     ASSERT_TRUE(Open(4));
-    Param(9, '1', '0', 5);
+    Param(5, '1', '0', 5);
     Param(1, '0', '0', 0x000003);
     ReadAll();
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
-    EXPECT_EQ(win->Cell(10, 2), "---");
+    EXPECT_EQ(win->Cell(6, 2), "---");
     EXPECT_EQ(win->Cell(2, 2), "003");
     EXPECT_EQ(win->Rows(), 49);
 }

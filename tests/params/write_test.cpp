@@ -24,10 +24,10 @@ TEST_F(ParaWin, EnterStoresAValidValueAndRefusesOthers) {
         {29, "40.55", "40.5", "", {}},            // cut, not rounded
         {29, "2000", "40.5", "2000.0", {"0014"}}, // above 1000.0
         {29, "4x", "40.5", "4X", {"0014"}},
-        {10, "1.5", "4500", "1.5", {"0014"}}, // no decimals on this row
-        {10, "450", "450", "", {}},
-        {12, "213", "0213", "", {}},          // padded to the cell's digits
-        {12, "ab", "0213", "00AB", {"0014"}}, // beyond the per-digit bounds
+        {34, "1.5", "3000", "1.5", {"0014"}}, // no decimals on this row
+        {34, "450", "450", "", {}},
+        {22, "213", "0213", "", {}},          // padded to the cell's digits
+        {22, "ab", "0213", "00AB", {"0014"}}, // beyond the per-digit bounds
         {17, "04", "04", "", {}},             // a special row keeps the digits typed
     };
     for (const Case& c : cases) {
@@ -59,9 +59,9 @@ TEST_F(ParaWin, HiddenKeySwitchesTheRangeCheckOffButNotTheFormCheck) {
     ReadAll();
     QKeyEvent hidden(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(win->Text11, &hidden);
-    Type(10, "9999");
-    EXPECT_EQ(win->Cell(10, 2), "9999");
-    Type(10, "9A");
+    Type(34, "9999");
+    EXPECT_EQ(win->Cell(34, 2), "9999");
+    Type(34, "9A");
     EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
 }
 
@@ -95,17 +95,17 @@ TEST_F(ParaWin, WriteEndsWithTheMessageOfTheDisplayType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.f1);
         msgs.shown.clear();
-        const quint32 before = win->Cell(10, 2).toUInt();
-        Param(9, c.f1, '0', before);
+        const quint32 before = win->Cell(34, 2).toUInt();
+        Param(33, c.f1, '0', before);
         if (c.typed)
-            Type(10, c.typed);
+            Type(34, c.typed);
         else
-            win->Grid1->setCurrentCell(10, 2);
+            win->Grid1->setCurrentCell(34, 2);
         Amp().ClearLog();
         win->Command1_Click(0);
         EXPECT_EQ(msgs.Numbers(), QStringList{c.msg});
         EXPECT_EQ(FramesOf("94").size(), c.typed ? 1 : 0);
-        EXPECT_EQ(ParamOf(9).raw, c.typed ? QByteArray(c.typed).toUInt() : before);
+        EXPECT_EQ(ParamOf(33).raw, c.typed ? QByteArray(c.typed).toUInt() : before);
     }
 }
 
@@ -117,18 +117,18 @@ TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
         const char* typed;
         char f1;
     } cases[] = {
-        {10, "0100", '1'}, // stored as typed, read back as 100
-        {10, "100", '9'},  // read-only: nothing is written
+        {34, "0100", '1'}, // stored as typed, read back as 100
+        {34, "100", '9'},  // read-only: nothing is written
     };
     for (const Case& c : cases) {
         msgs.shown.clear();
-        Param(c.row - 1, c.f1, '0', 4500);
+        Param(c.row - 1, c.f1, '0', 3000);
         Type(c.row, c.typed);
         ASSERT_EQ(win->Cell(c.row, 2), c.typed);
         Amp().ClearLog();
         win->Command1_Click(0);
         EXPECT_EQ(msgs.Numbers(), QStringList{"9607"}) << c.typed;
-        EXPECT_EQ(win->Cell(c.row, 2), "4500") << c.typed;
+        EXPECT_EQ(win->Cell(c.row, 2), "3000") << c.typed;
     }
     EXPECT_TRUE(FramesOf("94").isEmpty()) << "the read-only parameter is never written";
 }
@@ -141,15 +141,15 @@ TEST_F(ParaWin, WriteRefusals) {
     // A cell that came from elsewhere and does not fit the parameter never
     // goes into a frame.
     msgs.shown.clear();
-    win->Grid1->setCurrentCell(10, 2);
-    win->SetCell(10, 2, QStringLiteral("12x"));
+    win->Grid1->setCurrentCell(34, 2);
+    win->SetCell(34, 2, QStringLiteral("12x"));
     Amp().ClearLog();
     win->Command1_Click(0);
     EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
     EXPECT_TRUE(FramesOf("94").isEmpty());
     // A link failure on the write is reported by the reply check alone.
     msgs.shown.clear();
-    Type(10, "200");
+    Type(34, "200");
     Amp().PushFault({sim::FaultKind::None});
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'D'}, 4);
     win->Command1_Click(0);
@@ -164,21 +164,21 @@ TEST_F(ParaWin, WriteAllWritesEveryValidRowAndListsTheOthers) {
     Type(29, "40.5");
     // A value loaded from elsewhere beyond its range is refused, and as the
     // amplifier holds another value it differs too.
-    win->SetCell(10, 2, QStringLiteral("9999"));
+    win->SetCell(34, 2, QStringLiteral("9999"));
     win->SetCell(13, 2, QString()); // an empty row is passed over
     Amp().ClearLog();
     win->Command1_Click(3);
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029", "0019", "0021"}));
-    EXPECT_EQ(msgs.shown[1].text.right(6), "No.09 ");
-    EXPECT_TRUE(msgs.shown[2].text.endsWith("\r\nNo.09 "));
+    EXPECT_EQ(msgs.shown[1].text.right(6), "No.33 ");
+    EXPECT_TRUE(msgs.shown[2].text.endsWith("\r\nNo.33 "));
     const QStringList f = Frames();
     ASSERT_GE(f.size(), 3);
     EXPECT_EQ(f.mid(0, 2), (QStringList{"01 01", "15 13"})) << "status bit, then the block check";
     EXPECT_EQ(ParamOf(28).raw, 405u);
-    EXPECT_EQ(ParamOf(9).raw, 4500u) << "refused rows are not written";
+    EXPECT_EQ(ParamOf(33).raw, 3000u) << "refused rows are not written";
     const QStringList writes = FramesOf("94");
     EXPECT_EQ(writes.size(), 64 - 2) << "all but the refused and the empty row";
-    EXPECT_FALSE(writes.contains(QStringLiteral("0900002707")));
+    EXPECT_FALSE(writes.contains(QStringLiteral("210000270F")));
     EXPECT_EQ(Sys().ParaBusy[0], 0);
 }
 

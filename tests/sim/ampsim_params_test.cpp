@@ -25,7 +25,8 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
         {10, 0, 2, '0', '0', 0x010C}, // gain adjustment mode
         {10, 0, 7, '1', '0', 0},      // position command filter, whole ms
         {10, 0, 0, '1', '0', 34},     // speed integral time, whole ms
-        {10, 0, 9, '1', '0', 4500},   // whole number
+        {10, 0, 4, '1', '0', 35},     // whole number
+        {10, 0, 9, '0', '0', 0x0000}, // resonance filter word, off
         {10, 0, 28, '1', '2', 3000},  // 300.0 %
         {11, 0, 8, '0', '0', 0x010C}, // the family's own numbering
         {14, 0, 9, '1', '2', 70},     // inertia ratio 7.0

@@ -292,7 +292,6 @@ TEST(SystemFolder, EveryDisplayFileHasTheGroupTitles) {
 // remain to be named here.
 const std::map<QString, const char*> kNotMessages = {
     {"0000", "a data word sent or compared"},
-    {"0105", "the tuning mode's default display"},
     {"1000", "a default entry and a choice of a list"},
     {"2000", "a choice of a list"},
     {"5000", "a choice of a list"},

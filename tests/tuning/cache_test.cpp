@@ -115,7 +115,7 @@ TEST_F(Cache, VerifyComparesExactTextsAndEndsTheList) {
     EXPECT_EQ(boxes.Numbers().last(), QStringLiteral("0099"));
     EXPECT_EQ(Tun().TunMismatch[0], -1);
     EXPECT_EQ(Reads(), Dns({8, 3, 6, 7, 9, 10, 11, 19, 20}));
-    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_TRUE(Opened().isEmpty());
 
     // "7" is not "7.0"; a changed gain on the amplifier is listed too.
     Sys().TunVal[8] = QStringLiteral("7");
@@ -124,7 +124,7 @@ TEST_F(Cache, VerifyComparesExactTextsAndEndsTheList) {
     EXPECT_EQ(Tun().TunMismatch[0], No(8));
     EXPECT_EQ(Tun().TunMismatch[1], No(6));
     EXPECT_EQ(Tun().TunMismatch[2], -1);
-    EXPECT_EQ(dialogs, QStringList({"fuicchi_frm"}));
+    EXPECT_EQ(Opened(), QStringList({"fuicchi_frm"}));
 }
 
 TEST_F(Cache, VerifyOfTwentyOneDifferencesKeepsItsEndMark) {
@@ -137,7 +137,8 @@ TEST_F(Cache, VerifyOfTwentyOneDifferencesKeepsItsEndMark) {
     for (int i = 0; i < 21; ++i)
         EXPECT_NE(Tun().TunMismatch[size_t(i)], -1) << i;
     EXPECT_EQ(Tun().TunMismatch[21], -1);
-    EXPECT_EQ(Reads().size(), 22 + 21); // the read, then the verify
+    // The read, the verify, and the list reading each value again.
+    EXPECT_EQ(Reads().size(), 22 + 21 + 21);
 }
 
 TEST_F(Cache, ContinuousWritingWritesThePageGroup) {
@@ -210,7 +211,7 @@ TEST_F(Cache, WritePageConfirmationWritesTheGroupOnce) {
     EXPECT_EQ(boxes.Numbers(), QStringList({"0090"}));
     EXPECT_EQ(Tun().TunChanged, 0);
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprwrtmn12_frm")));
-    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(cautions, 0);
 }
 
 TEST_F(Cache, UnitTypesShowTheCautionBeforeWriting) {
@@ -222,7 +223,7 @@ TEST_F(Cache, UnitTypesShowTheCautionBeforeWriting) {
     QLabel label19(QStringLiteral("0"));
     Amp().ClearLog();
     WriteTunePage(page, &label19, 0);
-    EXPECT_EQ(dialogs, QStringList({"prwrtmsg_frm"}));
+    EXPECT_EQ(cautions, 1);
     EXPECT_EQ(Writes(), Dns({8, 3, 6, 7, 9, 10, 11}));
 
     // Cancel only closes.
@@ -259,7 +260,7 @@ TEST_F(Cache, CommandFilterDialogsFollowTheHexadecimalCode) {
         if (c.fail)
             Amp().PushFault(ErrLetter(), 4);
         ShowCmdFilter();
-        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(Opened(), c.dialogs);
         EXPECT_EQ(Sys().TunMode[0], 0); // left alone
         TearDown();
     }
@@ -275,7 +276,7 @@ TEST_F(Cache, VariableGainDialogReadsOnlyWhatItLacks) {
     Sys().TunVal[15].clear(); // not looked at
     ShowChgGain(false, ModeManual1);
     EXPECT_TRUE(Reads().isEmpty());
-    EXPECT_EQ(dialogs, QStringList({"chggainset_frm", "chggainset_frm", "chggainset_frm"}));
+    EXPECT_EQ(Opened(), QStringList({"chggainset_frm"})); // once, brought back twice
 }
 
 TEST_F(Cache, ParameterBlockCheck) {

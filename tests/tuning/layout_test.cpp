@@ -2,11 +2,16 @@
 // rules (nested runs included) and the parameter monitor fill.
 #include "tunfixture.h"
 
-#include "tuning/tundialogs.h"
+#include "tuning/fltpages.h"
+#include "tuning/paramoni.h"
+#include "tuning/wrtpages.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
+
+#include <memory>
 
 using namespace tuning;
 using sslink::Sys;
@@ -57,9 +62,13 @@ TEST(LayoutRules, WritePagesAndFilterPageByType) {
         Sys().Reset();
         Sys().AmpType = c.type;
         Sys().TunDigitPos = 2;
-        tundlg_frm w(QLatin1String(c.window));
-        SetTuneLayout(&w);
-        EXPECT_EQ(Shown(&w, c.control), c.shown);
+        std::unique_ptr<QWidget> w;
+        if (QLatin1String(c.window) == QLatin1String("fltset_frm"))
+            w = std::make_unique<fltset_frm>();
+        else
+            w = std::make_unique<ampprwrt_frm>(QLatin1String(c.window));
+        SetTuneLayout(w.get());
+        EXPECT_EQ(Shown(w.get(), c.control), c.shown);
     }
 }
 
@@ -70,7 +79,7 @@ TEST(LayoutRules, InertiaRowDisabledInAutoModeOneOnEveryType) {
             Sys().AmpType = type;
             Sys().TunDigitPos = type == 11 || type == 13 ? 4 : 2;
             Sys().TunVal[2] = type == 11 || type == 13 ? QString("000") + mode[1] : mode;
-            tundlg_frm w(QStringLiteral("ampprwrtrl2_frm"));
+            ampprwrt_frm w(QStringLiteral("ampprwrtrl2_frm"));
             SetTuneLayout(&w);
             EXPECT_EQ(Enabled(&w, "Label6(1)"), mode[1] != '1') << type << mode;
             EXPECT_EQ(Enabled(&w, "Label1(18)"), mode[1] != '1') << type << mode;
@@ -121,7 +130,7 @@ TEST(LayoutRules, FilterBoxesExcludeEachOtherByType) {
         SCOPED_TRACE(c.type);
         Sys().Reset();
         Sys().AmpType = c.type;
-        tundlg_frm w(QStringLiteral("fltset_frm"));
+        fltset_frm w;
         for (const char* n : c.clicks)
             w.findChild<QCheckBox*>(QLatin1String(n))->click();
         for (const char* n : c.checked)
@@ -148,17 +157,19 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.code);
         Start(c.type, c.variant);
         Sys().TunMode[0] = c.code;
+        SetHex(2, 0x030C);   // manual mode 1: the amplifier keeps the ratio given
         SetDec(8, 1, 20);    // 2.0
         SetDec(12, 1, 1500); // 150.0
         SetDec(13, 0, 150);
-        auto* w = new tundlg_frm(QStringLiteral("ampprmoni1_frm"));
-        platform::WindowLoad(w, QStringLiteral("ampprmoni1_frm"));
+        auto* w = qobject_cast<ampprmoni_frm*>(OpenTuneDialog(QStringLiteral("ampprmoni1_frm")));
+        ASSERT_NE(w, nullptr);
+        w->Timer1->stop();
         w->Timer1_Timer();
-        EXPECT_EQ(w->LabelNamed("Label6")->text(), QStringLiteral("2.0"));
-        EXPECT_EQ(w->LabelNamed("Label7")->text(), QLatin1String(c.l7));
-        EXPECT_EQ(w->LabelNamed("Label11")->text(), QLatin1String(c.l11));
-        EXPECT_EQ(w->LabelNamed("Label18")->text(), QStringLiteral("3.0"));
-        EXPECT_EQ(w->LabelNamed("Label19")->text(), QLatin1String(c.l19));
+        EXPECT_EQ(w->L("Label6")->text(), QStringLiteral("2.0"));
+        EXPECT_EQ(w->L("Label7")->text(), QLatin1String(c.l7));
+        EXPECT_EQ(w->L("Label11")->text(), QLatin1String(c.l11));
+        EXPECT_EQ(w->L("Label18")->text(), QStringLiteral("3.0"));
+        EXPECT_EQ(w->L("Label19")->text(), QLatin1String(c.l19));
         EXPECT_TRUE(boxes.shown.isEmpty());
         TearDown();
     }
@@ -166,31 +177,33 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
 
 TEST_F(Layout, MonitorReadFailureShowsZeroAndClosingStopsTheFill) {
     Start(10);
-    auto* w = new tundlg_frm(QStringLiteral("ampprmoni2_frm"));
-    platform::WindowLoad(w, QStringLiteral("ampprmoni2_frm"));
+    auto* w = qobject_cast<ampprmoni_frm*>(OpenTuneDialog(QStringLiteral("ampprmoni2_frm")));
+    ASSERT_NE(w, nullptr);
+    w->Timer1->stop();
+    Amp().ClearLog();
     sim::Fault f;
     f.kind = sim::FaultKind::ErrorLetter;
     Amp().PushFault(f, 4);
     w->Timer1_Timer();
-    EXPECT_EQ(w->LabelNamed("Label6")->text(), QStringLiteral("0.0"));
-    EXPECT_EQ(w->LabelNamed("Label7")->text(), QStringLiteral("37"));
+    EXPECT_EQ(w->L("Label6")->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(w->L("Label7")->text(), QStringLiteral("37"));
     EXPECT_EQ(boxes.Numbers(), QStringList({"0002"}));
     QList<QByteArray> items = Reads(); // the failed one was sent up to four times
     items.erase(std::unique(items.begin(), items.end()), items.end());
     EXPECT_EQ(items, Dns({8, 3, 4, 5, 6, 7}));
 
     // Closing while a fill runs: the labels stay, no further reads.
-    w->LabelNamed("Label7")->setText(QStringLiteral("old"));
+    w->L("Label7")->setText(QStringLiteral("old"));
     Amp().ClearLog();
     int closing = 1;
     MoniTunePara(w, closing);
     EXPECT_EQ(Reads(), Dns({8}));
-    EXPECT_EQ(w->LabelNamed("Label6")->text(), QStringLiteral("0.0"));
-    EXPECT_EQ(w->LabelNamed("Label7")->text(), QStringLiteral("old"));
+    EXPECT_EQ(w->L("Label6")->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(w->L("Label7")->text(), QStringLiteral("old"));
 
     // The close button stops the timer and the window goes.
     w->Timer1->start();
-    w->Command1_Click(0);
+    w->CloseButton->click();
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprmoni2_frm")));
 }
 

@@ -1,20 +1,33 @@
 #pragma once
 // The tuning bench: the simulated amplifier of one type seeded from the
-// shipped definition files, the group tables loaded, message boxes
-// scripted, and the dialogs the operations open counted by name.
+// shipped definition files, the program's main window with its table of
+// windows and menu dispatch (the tuning pages and dialogs registered as
+// the program registers them), message boxes scripted, and the modal
+// caution page answered and counted.
 #include "link/disptext.h"
+#include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/paratbl.h"
 #include "link/settings.h"
 #include "linkfixture.h"
+#include "mainwin/dispatch.h"
+#include "mainwin/formtable.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/numlibs.h"
+#include "mainwin/program.h"
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
+#include "tuning/tunforms.h"
 #include "tuning/tuning.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QStringList>
+#include <QTimer>
 
 // Readable lists in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -22,6 +35,17 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace tuntest {
+
+// Tuning dialogs and pages the checks look for among the loaded windows.
+inline const QStringList& TuningWindowNames() {
+    static const QStringList n{
+        "tunreal_frm",      "tunman1_frm",      "tunman2_frm",      "ampprwrtmn11_frm",
+        "ampprwrtmn12_frm", "ampprwrtmn21_frm", "ampprwrtmn22_frm", "ampprwrtrl2_frm",
+        "ampprwrtflt_frm",  "ampprmoni1_frm",   "ampprmoni2_frm",   "chggainset_frm",
+        "comflt1_frm",      "comflt2_frm",      "fltset_frm",       "fuicchi_frm",
+        "nfset_frm",        "tungain_frm"};
+    return n;
+}
 
 class TunFixture : public testsupport::LinkFixture {
   public:
@@ -41,27 +65,49 @@ class TunFixture : public testsupport::LinkFixture {
         sslink::Link().SysPath = folder.Path();
         sslink::Link().StaChar = multi ? "1" : "0";
         sslink::Sys().Reset();
+        sslink::MainMenus().Reset();
+        mainwin::MainWinHooksGet().Reset();
+        mainwin::NumLibsReset();
+        platform::WindowsReset();
         sslink::Sys().AmpType = type;
         sslink::Sys().ModelVariant = variant;
-        sslink::Sys().TunDigitPos = (type == 11 || type == 13) ? 4 : 2;
         sslink::Sys().PicPath = folder.Path();
         sslink::IdxLookupAll(folder.Path(), type, 0, variant, true);
         sslink::Sys().DispTextFile = QString::fromLatin1(sslink::ReadDispChr(folder.Path(), type));
         sslink::ReadSharedTexts(folder.File(sslink::Sys().DispTextFile), type);
-        sslink::ParaTblLoadAll();
         tuning::Tun().Reset();
-        tuning::Hooks().Reset();
-        dialogs.clear();
         boxes.shown.clear();
-        tuning::Hooks().ShowDialog = [this](const QString& n) { dialogs << n; };
-        tuning::Hooks().ShowCaution = [this] { dialogs << QStringLiteral("prwrtmsg_frm"); };
+        cautions = 0;
+        // The program's table of windows, menus and main window.
+        mainwin::FormTableReset();
+        tuning::RegisterTuningForms();
+        mainwin::InstallDispatch();
+        mainwin::ShowMain();
+        main = mainwin::MainForm();
+        // The main window's load chose the station of the settings.
+        sslink::Link().StaChar = multi ? "1" : "0";
+        // The caution page is modal: answered with its one button.
+        caution_ = new QTimer;
+        QObject::connect(caution_, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<QDialog*>(platform::WindowFind("prwrtmsg_frm"));
+                d && d->isVisible()) {
+                ++cautions;
+                if (auto* b = d->findChild<QAbstractButton*>("Command1"))
+                    b->click();
+            }
+        });
+        caution_->start(5);
     }
     void TearDown() override {
+        delete caution_;
+        caution_ = nullptr;
         for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            delete platform::WindowAt(i);
+            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
+                delete w;
         platform::WindowsReset();
-        tuning::Hooks().Reset();
+        mainwin::FormTableReset();
         QApplication::processEvents();
+        mainwin::NumLibsReset();
         LinkFixture::TearDown();
     }
 
@@ -82,6 +128,15 @@ class TunFixture : public testsupport::LinkFixture {
     // Data numbers of the reads ("05") and the writes ("84") in order.
     QList<QByteArray> Reads() const { return Of("05"); }
     QList<QByteArray> Writes() const { return Of("84"); }
+    // The write frames' data fields: data number, write mode, decimals and
+    // value digits.
+    QList<QByteArray> WriteFields() const {
+        QList<QByteArray> r;
+        for (const auto& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame && e.cmd == "84")
+                r << e.data;
+        return r;
+    }
     QList<QByteArray> Of(const char* cmd) const {
         QList<QByteArray> r;
         for (const auto& e : amp_->Log())
@@ -95,11 +150,32 @@ class TunFixture : public testsupport::LinkFixture {
             r << Dn(e);
         return r;
     }
+    // Tuning windows loaded now, in load order.
+    QStringList Opened() const {
+        QStringList r;
+        for (int i = 0; i < platform::WindowCount(); ++i)
+            if (TuningWindowNames().contains(platform::WindowNameAt(i)))
+                r << platform::WindowNameAt(i);
+        return r;
+    }
+    template <class W> W* Find(const char* name) const {
+        return qobject_cast<W*>(platform::WindowFind(QLatin1String(name)));
+    }
+    // Closes every loaded tuning window.
+    void CloseAll() {
+        for (const QString& n : Opened())
+            platform::WindowUnload(n);
+        QApplication::processEvents();
+    }
 
     testsupport::TempSysFolder folder;
     testsupport::ScriptedPresenter boxes;
-    QStringList dialogs;
+    QPointer<mainwin::mdimain_frm> main;
     int station = 0;
+    int cautions = 0; // caution pages answered
+
+  private:
+    QTimer* caution_ = nullptr;
 };
 
 } // namespace tuntest

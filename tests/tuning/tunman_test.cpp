@@ -21,7 +21,6 @@ class Tunman : public tuntest::TunFixture {
   public:
     tunman_frm* Open(int mode) {
         QWidget* w = mode == 1 ? OpenTunman1() : OpenTunman2();
-        tuning::Hooks().ShowDialog = [this](const QString& n) { dialogs << n; };
         auto* p = qobject_cast<tunman_frm*>(w);
         if (p)
             p->Form_Activate();
@@ -210,9 +209,10 @@ TEST_F(Tunman, UpDownStepsWithinRangeOnlyOnTheActivePage) {
     EXPECT_EQ(p->Gain[2]->text(), QStringLiteral("999"));
     EXPECT_EQ(Sys().TunVal[4], QStringLiteral("35"));
 
-    p->show();
-    QApplication::setActiveWindow(p);
-    ASSERT_EQ(QApplication::activeWindow(), p);
+    // The page in front in the active main window.
+    QApplication::setActiveWindow(main);
+    platform::WindowToFront(p);
+    ASSERT_EQ(QApplication::activeWindow(), main.data());
     p->UpDown1[2]->Step(1);
     EXPECT_EQ(Sys().TunVal[4], QStringLiteral("1000"));
     p->UpDown1[2]->Step(1); // at Max: no change
@@ -262,7 +262,7 @@ TEST_F(Tunman, ControlModeDimsAtLoadAndPicksTheWritePage) {
         for (const char* n : c.enabled)
             EXPECT_TRUE(Ctl(p, QLatin1String(n))->isEnabled()) << n;
         p->Command8->click();
-        EXPECT_EQ(dialogs, QStringList({QLatin1String(c.writePage)}));
+        EXPECT_EQ(Opened().mid(1), QStringList({QLatin1String(c.writePage)}));
         TearDown();
     }
 }
@@ -276,8 +276,8 @@ TEST_F(Tunman, ButtonsOpenTheirDialogsAndClosingClearsThePageCode) {
     p->Command11->click();
     p->Command15->click();
     p->Command14->click();
-    EXPECT_EQ(dialogs,
-              QStringList({"ampprwrtmn11_frm", "ampprmoni1_frm", "fltset_frm", "comflt1_frm"}));
+    EXPECT_EQ(Opened(), QStringList({"tunman1_frm", "ampprwrtmn11_frm", "ampprmoni1_frm",
+                                     "fltset_frm", "comflt1_frm"}));
     Sys().TunMode[1] = 3;
     Tun().TunOnline = 1;
     p->Command7->click();

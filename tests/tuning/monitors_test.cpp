@@ -1,0 +1,99 @@
+// The amplifier parameter monitors through their windows, opened from a
+// tuning page's button: one refresh a second of the program's clock, the
+// layout the control mode gives them, and a close in the middle of a read.
+#include "tunfixture.h"
+
+#include "tuning/paramoni.h"
+#include "tuning/tunman.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tuning;
+using sslink::Sys;
+
+namespace {
+
+class Monitors : public tuntest::TunFixture {
+  public:
+    // The monitor the manual page's button opens, with or without the
+    // variable gains.
+    ampprmoni_frm* OpenFromPage(bool varGain) {
+        auto* page = qobject_cast<tunman_frm*>(OpenTunman1());
+        if (!page)
+            return nullptr;
+        page->Form_Activate();
+        page->Check1->setChecked(varGain);
+        page->Command11->click();
+        return Find<ampprmoni_frm>(varGain ? "ampprmoni1_frm" : "ampprmoni2_frm");
+    }
+};
+
+TEST_F(Monitors, RefreshOnceASecondOfTheProgramsClock) {
+    Start(10);
+    SetHex(2, 0x030C);
+    ampprmoni_frm* w = OpenFromPage(false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->L("Label7")->text(), QStringLiteral("37")); // read on activation
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->Timer1->interval(), platform::CurrentClock().RealMs(1.0));
+    SetDec(3, 0, 44);
+    QTRY_COMPARE_WITH_TIMEOUT(w->L("Label7")->text(), QStringLiteral("44"), 5000);
+    // The monitor reads the amplifier and leaves the cache alone.
+    EXPECT_EQ(Sys().TunVal[3], QStringLiteral("37"));
+    EXPECT_TRUE(Writes().isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Monitors, TheControlModeGivesTheLayout) {
+    struct Case {
+        int type, variant, code;
+        QStringList names; // rows 1 to 6
+    } cases[] = {
+        {10, 0, 0, {"INR", "PG1", "PG2", "VG1", "VG2", "VIC"}},
+        {10, 0, 2, {"INR", "PG2", "VG1", "VG2", "VIC", ""}},
+        {15, 1, 2, {"INR", "PG1", "PG2", "VG1", "VG2", "VIC"}},
+        {11, 0, -1, {"INR", "PG1", "PG2", "VG1", "VG2", "VIC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << "/" << c.code);
+        Start(c.type, c.variant);
+        Sys().TunMode[0] = c.code;
+        auto* w = qobject_cast<ampprmoni_frm*>(OpenTuneDialog(QStringLiteral("ampprmoni1_frm")));
+        ASSERT_NE(w, nullptr);
+        const int nameLabel[6] = {6, 7, 11, 10, 9, 8};
+        QStringList names;
+        for (int r : nameLabel)
+            names << w->L(QStringLiteral("Label1(%1)").arg(r))->text();
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(w->L("Label11")->text().isEmpty(), c.names.last().isEmpty());
+        TearDown();
+    }
+}
+
+TEST_F(Monitors, ClosingDuringAReadEndsTheRefreshQuietly) {
+    Start(10);
+    ampprmoni_frm* w = OpenFromPage(true);
+    ASSERT_NE(w, nullptr);
+    w->Timer1->stop();
+    w->L("Label8")->setText(QStringLiteral("old"));
+    // The next reply comes late; the close button is pressed meanwhile.
+    Amp().ClearLog();
+    sim::Fault late;
+    late.kind = sim::FaultKind::Late;
+    late.delayMs = 150;
+    Amp().PushFault(late);
+    QTimer::singleShot(20, w->CloseButton, &QPushButton::click);
+    QPointer<ampprmoni_frm> alive(w);
+    w->Timer1_Timer();
+    EXPECT_EQ(Reads(), Dns({8})); // no read after the close
+    EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprmoni1_frm")));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+} // namespace

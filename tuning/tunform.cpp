@@ -1,0 +1,176 @@
+#include "tuning/tunform.h"
+
+#include "link/disptext.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "mainwin/formtable.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/version.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tuning {
+
+using sslink::Sys;
+
+namespace {
+// Items a tuning dialog's text array holds.
+constexpr int kTextItems = 100;
+} // namespace
+
+TunForm::TunForm(QWidget* parent) : platform::Form<QWidget>(parent) {
+    for (int i = 0; i <= kTextItems; ++i)
+        texts << QString();
+}
+
+QString TunForm::T(int item) const {
+    return item >= 0 && item < texts.size() ? texts[item] : QString();
+}
+
+bool TunForm::event(QEvent* e) {
+    // In the main window's area the main window reports the activation.
+    if (isWindow() && e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return platform::Form<QWidget>::event(e);
+}
+
+void TunForm::KeyPreview() {
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+bool TunForm::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && Form_KeyDown(static_cast<QKeyEvent*>(e)))
+        return true;
+    return platform::Form<QWidget>::eventFilter(o, e);
+}
+
+void TunForm::keyPressEvent(QKeyEvent* e) {
+    if (!Form_KeyDown(e))
+        platform::Form<QWidget>::keyPressEvent(e);
+}
+
+bool TunForm::IsHiddenKey(const QKeyEvent* e) {
+    return mainwin::KeyOf(e) == mainwin::HiddenKey();
+}
+
+bool TunForm::LoadTexts(const char* key, const char* end) {
+    return sslink::DispTextLoad(texts, QLatin1String(key), QLatin1String(end));
+}
+
+QLabel* TunForm::NewLabel(const QString& name, const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton* TunForm::NewButton(const QString& name, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit* TunForm::NewBox(const QString& name) {
+    auto* b = new QLineEdit(this);
+    b->setObjectName(name);
+    return b;
+}
+
+QCheckBox* TunForm::NewCheck(const QString& name) {
+    auto* c = new QCheckBox(this);
+    c->setObjectName(name);
+    return c;
+}
+
+QComboBox* TunForm::NewCombo(const QString& name) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(name);
+    return c;
+}
+
+QRadioButton* TunForm::NewOption(const QString& name) {
+    auto* o = new QRadioButton(this);
+    o->setObjectName(name);
+    return o;
+}
+
+void TunForm::DialogBorder() {
+    adjustSize();
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub)
+        return;
+    if (!sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        sub->show();
+    }
+    FitFrame(this);
+}
+
+void TunForm::resizeEvent(QResizeEvent* e) {
+    platform::Form<QWidget>::resizeEvent(e);
+    FitFrame(this);
+}
+
+void FitFrame(QWidget* form) {
+    auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+    if (!sub || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QSize want = sub->sizeHint();
+    if (sub->size() == want)
+        return;
+    if (sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint))
+        sub->setFixedSize(want);
+    else
+        sub->resize(want);
+}
+
+void TunForm::AddOkCancel(QGridLayout* grid) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (int i = 0; i < 2; ++i) {
+        QPushButton* b = NewButton(QStringLiteral("Command1(%1)").arg(i), Sys().BtnText[size_t(i + 1)]);
+        b->setMinimumWidth(80);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    }
+    grid->addLayout(row, grid->rowCount(), 0, 1, -1);
+}
+
+void ReportErrNo(const std::exception& e) {
+    auto* r = dynamic_cast<const sslink::RunError*>(&e);
+    try {
+        sslink::MsgShow("0039",
+                        r ? QStringLiteral(" %1").arg(r->number())
+                          : QStringLiteral(" ") + QString::fromUtf8(e.what()),
+                        48);
+    } catch (const std::exception&) {
+    }
+}
+
+void ReportErrText(const std::exception& e) {
+    try {
+        sslink::MsgShow("0039", QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
+    } catch (const std::exception&) {
+    }
+}
+
+QWidget* OpenTuneDialog(const QString& name) {
+    return mainwin::FormShow(name);
+}
+
+void ShowWriteCaution() {
+    mainwin::FormShowModal(QStringLiteral("prwrtmsg_frm"));
+}
+
+} // namespace tuning
