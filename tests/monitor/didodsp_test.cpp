@@ -105,6 +105,14 @@ TEST_F(SignalDisplay, OutputsFollowTheMotorAndTheAlarm) {
     Amp().SetAlarm(0, 0x21);
     w->Timer1_Timer();
     EXPECT_EQ(Shown(w->Label5).mid(0, 2), QStringList({"CN1-41", "CN1-42*"}));
+    // Held: nothing is asked and the display stays as it was.
+    sslink::Sys().MoniHold = 1;
+    Amp().SetAlarm(0, 0);
+    Amp().ClearLog();
+    w->Timer1_Timer();
+    EXPECT_TRUE(Requests().isEmpty());
+    EXPECT_EQ(Shown(w->Label5).mid(0, 2), QStringList({"CN1-41", "CN1-42*"}));
+    sslink::Sys().MoniHold = 0;
 }
 
 TEST_F(SignalDisplay, DualUsePinFollowsItsFunction) {

@@ -98,6 +98,14 @@ TEST_F(HighMonitor, ChoiceOfAtMostFourItemsPolledInListOrder) {
     EXPECT_EQ(Requests(), QStringList({"09/80", "09/83", "09/85"}));
     EXPECT_EQ(w->Label3[2]->text(), QStringLiteral("12") + QLocale().decimalPoint() + "3");
     EXPECT_TRUE(w->Label3[3]->text().isEmpty());
+    // Held: the tick sends nothing and the values stay as shown.
+    Sys().MoniHold = 1;
+    Amp().SetMoniValue(0, 5, 0x10);
+    Amp().ClearLog();
+    w->Timer1_Timer();
+    EXPECT_TRUE(Requests().isEmpty());
+    EXPECT_EQ(w->Label3[2]->text(), QStringLiteral("12") + QLocale().decimalPoint() + "3");
+    Sys().MoniHold = 0;
 }
 
 TEST_F(HighMonitor, RepliesToDisplayText) {
