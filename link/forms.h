@@ -29,6 +29,7 @@ struct MainMenuHooks {
     QPointer<QMdiArea> Area;                   // holds the feature windows
     // Menu item `index` of item array `array` (0 the main entries), or nullptr.
     std::function<QAction*(int array, int index)> Item;
+    QPointer<QAction> ForcedOutput;            // Test item 3: off while a function display is open
 
     void Reset() { *this = MainMenuHooks(); }
 };

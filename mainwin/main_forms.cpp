@@ -4,6 +4,7 @@
 #include "mainwin/main_forms.h"
 
 #include "devassign/palette.h"
+#include "files/alarmfile.h"
 #include "files/parafile.h"
 #include "gainsearch/gsforms.h"
 #include "graph/graph2.h"
@@ -54,10 +55,14 @@ sslink::FormFileOps PrgopeFileOps() {
 
 void RegisterFeatureForms() {
     for (const char* name :
-         {"monidsp_frm", "alarm_frm", "alarmhis_frm", "rotrea_frm", "poweron_frm", "swnum_frm",
+         {"monidsp_frm", "alarm_frm", "alarmhis_frm", "highmoni_frm", "TjkMoni_frm", "didodsp_frm",
+          "funcdsp_frm", "funcdsp2_frm", "unitlst_frm", "rotrea_frm", "poweron_frm", "swnum_frm",
           "motinf_frm", "inertia_frm", "absdata_frm", "vcauto_frm", "name_frm"})
         if (const monitor::PageEntry* e = monitor::PageFind(QLatin1String(name)))
             sslink::FormTableSet(QLatin1String(name), sslink::FormEntry{e->make, e->load, {}, {}});
+    if (const monitor::PageEntry* e = monitor::PageFind(QStringLiteral("alarmdsp_frm")))
+        sslink::FormTableSet(QStringLiteral("alarmdsp_frm"),
+                             sslink::FormEntry{e->make, e->load, ssfiles::AlarmFileOps(), {}});
     sslink::FormTableSet(QStringLiteral("paramet_frm"),
                  sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});

@@ -114,6 +114,7 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     sslink::MainMenus().Item = [self = QPointer<mdimain_frm>(this)](int array, int index) {
         return self ? self->Item(array, index) : nullptr;
     };
+    sslink::MainMenus().ForcedOutput = items_[7].size() > 3 ? items_[7][3] : nullptr;
 
     connect(area_, &QMdiArea::subWindowActivated, this, &mdimain_frm::ChildActivated);
 }

@@ -154,7 +154,7 @@ void AmpSim::SetOpStatus(int station, char statusDigit, char stopCause) {
 
 void AmpSim::SetAlarm(int station, int alarmNo) {
     std::lock_guard lk(mu_);
-    stations_[station].alarm = alarmNo;
+    AlarmRaise(stations_[station], alarmNo);
 }
 
 void AmpSim::SetJStatus(bool on) {

@@ -228,6 +228,22 @@ public:
     void SetMoniExtra(int station, quint32 value);
     void SetMoniCount(int station, int count); // the item count answered; -1: the real one
     int MoniClears(int station) const;
+    // Alarms (ampsim_monitor_alarm.cpp): an alarm that arises freezes the
+    // monitor values the station shows at that moment ("0A" reads them
+    // back). `SetAlarm` does the same; this is its name for the running
+    // amplifier (the ampsim program raises one on request).
+    void RaiseAlarm(int station, int alarmNo);
+    std::vector<QByteArray> AlarmValues(int station) const; // the frozen replies
+    // Input/output pins and functions (ampsim_monitor_io.cpp): fix a word
+    // (word numbers from 1); -1 gives it back to the station's state.
+    void SetPinWord(int station, bool output, int word, qint64 value);
+    void SetFuncWord(int station, bool output, int word, qint64 value);
+    void SetDualPin(int station, int mode);
+    void SetIoCounts(int station, int in, int out); // -1: the real ones
+    // The unit list (ampsim_monitor_unit.cpp): an axis's motor, names, and
+    // the additional unit behind the unit (bit 16 of the axis map).
+    void SetUnitInfo(int station, const UnitInfoState& u);
+    void SetAdditionalUnit(bool present);
     // The number of parameters "16" answers (from the start: those the
     // definition file defines, or the 32 generic ones).
     void SetParamCount(int station, int count);
@@ -350,6 +366,9 @@ private:
         AlarmDetail detail;
         size_t cursor1 = 0, cursor2 = 0;
         MoniState moni;
+        std::vector<QByteArray> alarmValues; // monitor replies frozen at the last alarm
+        IoState io;
+        UnitInfoState unitInfo;
         std::vector<int> reported;
         GraphSim graph;
         TestOp top;
@@ -406,6 +425,15 @@ private:
     Reply ParamErrItem2(Station& st, const QByteArray& data);
     Reply MoniRead(Station& st, const QByteArray& data);
     Reply MoniClear(Station& st, const QByteArray& data);
+    Reply AlarmValueRead(Station& st, const QByteArray& data);
+    Reply IoRead(Station& st, const QByteArray& data);
+    Reply FuncRead(Station& st, const QByteArray& data);
+    Reply UnitListRead(Station& st, const QByteArray& data);
+    void AlarmRaise(Station& st, int alarmNo); // mu_ held
+    void MoniAdvance(Station& st);             // mu_ held
+    double MotorRpm(Station& st);              // mu_ held
+    OutState Outputs(Station& st);             // mu_ held
+    int StationOf(const Station& st) const;    // mu_ held
     bool UnitStation(const Station& st) const;
     Reply GraphRead(Station& st, const QByteArray& data);
     Reply GraphWrite(Station& st, const QByteArray& data);
@@ -493,6 +521,7 @@ private:
     int handled_ = 0; // frames whose answer is complete
     StallMeter stall_;
     bool jStatus_ = false;
+    bool additionalUnit_ = false;
     int opEndBit_ = 10;
     TunItems tunItems_;
     std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits

@@ -156,7 +156,7 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
         return {'D', {}};
     t.mode = rest[3];
     if (t.alarmOnMode)
-        st.alarm = t.alarmOnMode;
+        AlarmRaise(st, t.alarmOnMode);
     return {'A', {}};
 }
 

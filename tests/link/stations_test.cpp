@@ -173,6 +173,8 @@ TEST_F(UnitAxes, Type12AxisIndexAsksTheUnit) {
     Sys().Reset();
     Sys().AmpType = 12;
     Sys().UnitStaNo = "03";
+    // The unit lists itself first, then its axes: position 2 is the second
+    // axis.
     QString none;
     // Entry 0 of the unit's list is the unit itself, entry 2 axis index 1.
     StaSelect(none, 2, 1);

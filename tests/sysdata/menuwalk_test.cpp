@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -125,6 +126,16 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
         sslink::IdxLookupAll(folder.Path(), c.kind.type, c.kind.flag, c.kind.variant, true);
         s.UnitStaNo = QStringLiteral("00");
         s.StaLineNo = c.servo ? 1 : 0;
+        if (c.servo) {
+            // The station setting as saved: pages that leave a station of
+            // their own return to the saved one.
+            QFile f(folder.File(QStringLiteral("stafix.dat")));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray all = f.readAll();
+            f.close();
+            all.replace(sslink::StafixColumn(c.kind.type) - 1, 2, "01");
+            folder.Write(QStringLiteral("stafix.dat"), all);
+        }
         s.PicPath = folder.Path();
         mainwin::ShowMain();
         main = mainwin::MainForm();
