@@ -3,6 +3,7 @@
 // its own subsystem.
 #include "mainwin/main_forms.h"
 
+#include "analyser/anawin.h"
 #include "devassign/palette.h"
 #include "files/parafile.h"
 #include "graph/graph2.h"
@@ -33,6 +34,7 @@ void RegisterFeatureForms() {
     FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
     FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
     tuning::RegisterTuningForms();
+    analyser::RegisterAnalyserForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
 
