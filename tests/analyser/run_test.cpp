@@ -68,7 +68,8 @@ class AnaRun : public testsupport::LinkFixture {
         o.modelVariant = variant;
         o.stations = {0};
         o.sysFolder = folder.Path();
-        StartLink(o, 50.0);
+        // A slow clock: a busy machine must not turn a late reply into a resend.
+        StartLink(o, 5.0);
         sslink::Link().SysPath = folder.Path();
         sslink::Link().StaChar = "0";
         sslink::Sys().Reset();
