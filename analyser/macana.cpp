@@ -71,11 +71,15 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     for (int i = 0; i < 6; ++i) {
         Label3[size_t(i)] = NewLabel(QStringLiteral("Label3(%1)").arg(i));
         Label4[size_t(i)] = NewLabel(QStringLiteral("Label4(%1)").arg(i));
-        const int x = 855 + 5895 * i / 5 - 250;
-        at(Label3[size_t(i)], x, 3120, 600, 240);
-        at(Label4[size_t(i)], x, 6225, 600, 240);
-        Label3[size_t(i)]->setAlignment(Qt::AlignHCenter);
-        Label4[size_t(i)]->setAlignment(Qt::AlignHCenter);
+        // Under the decade lines of the curves' axis.
+        static const double hz[] = {0.1, 1, 10, 100, 1000, 2000};
+        // The last one starts at the right edge, clear of the one before.
+        const bool last = i == 5;
+        const int x = 855 + int(FreqX(hz[i], 5895)) - (last ? 0 : 240);
+        at(Label3[size_t(i)], x, 3240, 480, 240);
+        at(Label4[size_t(i)], x, 6345, 480, 240);
+        Label3[size_t(i)]->setAlignment(last ? Qt::AlignLeft : Qt::AlignHCenter);
+        Label4[size_t(i)]->setAlignment(last ? Qt::AlignLeft : Qt::AlignHCenter);
     }
     for (int i = 0; i < 7; ++i) {
         Label15[size_t(i)] = NewLabel(QStringLiteral("Label15(%1)").arg(i));
@@ -86,22 +90,22 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
         Label16[size_t(i)]->setAlignment(Qt::AlignRight);
     }
     QLabel* l17 = NewLabel(QStringLiteral("Label17"));
-    at(l17, 855, 480, 1500, 270);
-    at(NewLabel(QStringLiteral("Label18"), QStringLiteral("[dB]")), 120, 480, 700, 270);
+    at(l17, 855, 420, 1500, 230);
+    at(NewLabel(QStringLiteral("Label18"), QStringLiteral("[dB]")), 120, 420, 700, 230);
     QLabel* l20 = NewLabel(QStringLiteral("Label20"));
-    at(l20, 855, 3585, 1500, 270);
-    at(NewLabel(QStringLiteral("Label21"), QStringLiteral("[deg]")), 120, 3585, 700, 270);
-    at(NewLabel(QStringLiteral("Label12")), 2500, 480, 1500, 270);
-    at(NewLabel(QStringLiteral("Label13")), 2500, 3585, 1500, 270);
+    at(l20, 855, 3525, 1500, 230);
+    at(NewLabel(QStringLiteral("Label21"), QStringLiteral("[deg]")), 120, 3525, 700, 230);
+    at(NewLabel(QStringLiteral("Label12")), 2500, 420, 2400, 230);
+    at(NewLabel(QStringLiteral("Label13")), 2500, 3525, 2400, 230);
     Label11 = NewLabel(QStringLiteral("Label11"));
-    at(Label11, 5100, 480, 1650, 270);
+    at(Label11, 5100, 420, 1650, 230);
     Label11->setStyleSheet(QStringLiteral("color: rgb(192,0,0); font-weight: bold"));
 
     for (int i = 0; i < 2; ++i) {
         Label1[size_t(i)] = NewLabel(QStringLiteral("Label1(%1)").arg(i));
         Label2[size_t(i)] = NewLabel(QStringLiteral("Label2(%1)").arg(i));
-        at(Label1[size_t(i)], 120, 60 + 210 * i, 1200, 210);
-        at(Label2[size_t(i)], 1350, 60 + 210 * i, 5400, 210);
+        at(Label1[size_t(i)], 120, 15 + 195 * i, 1200, 195);
+        at(Label2[size_t(i)], 1350, 15 + 195 * i, 5400, 195);
     }
 
     // Settings tab.
@@ -114,8 +118,8 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     Picture4_0->setObjectName(QStringLiteral("Picture4(0)"));
     Picture4_1 = new QWidget(this);
     Picture4_1->setObjectName(QStringLiteral("Picture4(1)"));
-    at(Picture4_0, 6900, 810, 2800, 1500);
-    at(Picture4_1, 6900, 810, 2800, 1500);
+    at(Picture4_0, 6900, 810, 2800, 1800);
+    at(Picture4_1, 6900, 810, 2800, 1800);
     auto inPage = [](QWidget* page, QWidget* w, int l, int t, int wd, int h) {
         w->setParent(page);
         w->setGeometry(Px(l), Px(t), Px(wd), Px(h));
@@ -126,10 +130,9 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
         inPage(Picture4_0, Text1[size_t(i)], 1300, 90 + 600 * i, 700, 300);
         inPage(Picture4_0, NewLabel(QStringLiteral("Label19(%1)").arg(i)), 2050, 120 + 600 * i, 700, 270);
     }
-    inPage(Picture4_0, NewLabel(QStringLiteral("Label9(0)")), 60, 1200, 800, 240);
-    inPage(Picture4_0, NewLabel(QStringLiteral("Label9(1)")), 900, 1200, 900, 240);
-    inPage(Picture4_0, NewLabel(QStringLiteral("Label9(2)")), 1850, 1200, 900, 240);
-    inPage(Picture4_0, NewLabel(QStringLiteral("Label22")), 60, 420, 2700, 200);
+    for (int i = 0; i < 3; ++i)
+        inPage(Picture4_0, NewLabel(QStringLiteral("Label9(%1)").arg(i)), 60, 1080 + 230 * i, 2700, 230);
+    inPage(Picture4_0, NewLabel(QStringLiteral("Label22")), 60, 400, 2700, 200);
     for (int i = 0; i < 2; ++i) {
         Option1[size_t(i)] = NewOption(QStringLiteral("Option1(%1)").arg(i));
         inPage(Picture4_1, Option1[size_t(i)], 60, 60 + 330 * i, 2600, 300);
@@ -141,37 +144,38 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     inPage(Picture4_1, Label10, 60, 760, 2650, 700);
 
     Command1[0] = NewButton(QStringLiteral("Command1(0)"));
-    at(Command1[0], 6900, 2400, 1300, 560);
+    at(Command1[0], 6900, 2700, 1300, 450);
     Command1[1] = NewButton(QStringLiteral("Command1(1)"));
     Command1[1]->setGeometry(-200, -200, 10, 10); // outside the visible area
     Command7 = NewButton(QStringLiteral("Command7"));
-    at(Command7, 8350, 2400, 1350, 560);
+    at(Command7, 8350, 2700, 1350, 450);
 
-    // Marker panel.
+    // Marker panel: headings, then one row per marker (caption, frequency
+    // box, unit, gain value, phase value), then the inertia ratio.
     QWidget* p3 = new QWidget(this);
     p3->setObjectName(QStringLiteral("Picture3"));
-    at(p3, 6900, 3060, 2800, 1700);
+    at(p3, 6900, 3250, 2800, 1550);
+    static const int headX[] = {60, 820, 1650, 60};
+    static const int headY[] = {60, 60, 60, 1200};
     for (int i = 0; i < 4; ++i)
-        inPage(p3, NewLabel(QStringLiteral("Label5(%1)").arg(i)), 60, 60 + 400 * i, 1200, 240);
+        inPage(p3, NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], 1100, 240);
     for (int i = 0; i < 4; ++i) {
         Label6[size_t(i)] = NewLabel(QStringLiteral("Label6(%1)").arg(i));
         Label7[size_t(i)] = NewLabel(QStringLiteral("Label7(%1)").arg(i));
     }
-    // Columns: caption, frequency box, unit, value.
-    inPage(p3, Label6[0], 60, 460, 900, 240);
-    inPage(p3, Label7[0], 60, 860, 900, 240);
     Text4 = NewBox(QStringLiteral("Text4"));
     Text3 = NewBox(QStringLiteral("Text3"));
-    inPage(p3, Text4, 980, 430, 700, 300);
-    inPage(p3, Text3, 980, 830, 700, 300);
-    inPage(p3, Label6[1], 1700, 460, 300, 240);
-    inPage(p3, Label7[1], 1700, 860, 300, 240);
-    inPage(p3, Label6[2], 2000, 460, 780, 240);
-    inPage(p3, Label7[2], 2000, 860, 780, 240);
-    inPage(p3, Label6[3], -100, 0, 10, 10);
-    inPage(p3, Label7[3], -100, 0, 10, 10);
+    for (int m = 0; m < 2; ++m) {
+        auto& row = m == 0 ? Label6 : Label7;
+        const int y = 400 + 380 * m;
+        inPage(p3, row[0], 60, y + 30, 760, 240);
+        inPage(p3, m == 0 ? Text4 : Text3, 820, y, 520, 300);
+        inPage(p3, row[1], 1360, y + 30, 280, 240);
+        inPage(p3, row[2], 1650, y + 30, 520, 240);
+        inPage(p3, row[3], 2180, y + 30, 600, 240);
+    }
     Label14 = NewLabel(QStringLiteral("Label14"));
-    inPage(p3, Label14, 1400, 1260, 1300, 240);
+    inPage(p3, Label14, 1400, 1200, 1300, 240);
     p3->setStyleSheet(QStringLiteral("QWidget#Picture3 { border: 1px solid gray; }"));
 
     Combo1 = NewCombo(QStringLiteral("Combo1"));
@@ -286,12 +290,12 @@ bool macana_frm::Form_Load() {
         const QPixmap start(dir + QStringLiteral("/18b01of.bmp"));
         if (!start.isNull())
             Command1[0]->setIcon(start);
-        Command1[0]->setText(start.isNull() ? T(1) : QString());
+        Command1[0]->setText(start.isNull() ? T(39) : QString());
         Command1[0]->setIconSize(Command1[0]->size() - QSize(8, 8));
         const QPixmap flt(dir + QStringLiteral("/Machinefltof.BMP"));
         if (!flt.isNull())
             Command7->setIcon(flt);
-        Command7->setText(flt.isNull() ? QStringLiteral("Filter") : QString());
+        Command7->setText(flt.isNull() ? T(14) : QString());
         Command7->setIconSize(Command7->size() - QSize(8, 8));
         Init();
         Label1[1]->hide();
@@ -362,8 +366,8 @@ void macana_frm::DrawBoth() {
     // The curves write the marker texts in their own format.
     Text4->setText(t.Freq1);
     Text3->setText(t.Freq2);
-    Label6[2]->setText(t.Value1 + QStringLiteral(" / ") + t2.Value1);
-    Label7[2]->setText(t.Value2 + QStringLiteral(" / ") + t2.Value2);
+    Label6[2]->setText(t.Value1);
+    Label7[2]->setText(t.Value2);
     Label6[3]->setText(t2.Value1);
     Label7[3]->setText(t2.Value2);
     ShowPictures();

@@ -37,9 +37,15 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPic
     Picture1->setStyleSheet(QStringLiteral("border: 1px solid black"));
     Picture2->setStyleSheet(QStringLiteral("border: 1px solid black"));
     for (int i = 0; i < 6; ++i) {
-        const int x = 1305 + 5895 * i / 5 - 300;
-        at(NewLabel(QStringLiteral("Label3(%1)").arg(i)), x, 3330, 600, 240);
-        at(NewLabel(QStringLiteral("Label4(%1)").arg(i)), x, 6660, 600, 240);
+        static const double hz[] = {0.1, 1, 10, 100, 1000, 2000};
+        const bool last = i == 5;
+        const int x = 1305 + int(FreqX(hz[i], 5895)) - (last ? 0 : 240);
+        QLabel* f3 = NewLabel(QStringLiteral("Label3(%1)").arg(i));
+        QLabel* f4 = NewLabel(QStringLiteral("Label4(%1)").arg(i));
+        at(f3, x, 3450, 480, 240);
+        at(f4, x, 6780, 480, 240);
+        f3->setAlignment(last ? Qt::AlignLeft : Qt::AlignHCenter);
+        f4->setAlignment(last ? Qt::AlignLeft : Qt::AlignHCenter);
     }
     for (int i = 0; i < 7; ++i) {
         QLabel* g = NewLabel(QStringLiteral("Label15(%1)").arg(i));
@@ -49,16 +55,16 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPic
         g->setAlignment(Qt::AlignRight);
         p->setAlignment(Qt::AlignRight);
     }
-    at(NewLabel(QStringLiteral("Label17")), 1305, 690, 1500, 270);
-    at(NewLabel(QStringLiteral("Label18"), QStringLiteral("[dB]")), 400, 690, 800, 270);
-    at(NewLabel(QStringLiteral("Label20")), 1305, 4020, 1500, 270);
-    at(NewLabel(QStringLiteral("Label21"), QStringLiteral("[deg]")), 400, 4020, 800, 270);
-    at(NewLabel(QStringLiteral("Label12")), 3000, 690, 1500, 270);
-    at(NewLabel(QStringLiteral("Label13")), 3000, 4020, 1500, 270);
+    at(NewLabel(QStringLiteral("Label17")), 1305, 620, 1500, 240);
+    at(NewLabel(QStringLiteral("Label18"), QStringLiteral("[dB]")), 400, 620, 800, 240);
+    at(NewLabel(QStringLiteral("Label20")), 1305, 3950, 1500, 240);
+    at(NewLabel(QStringLiteral("Label21"), QStringLiteral("[deg]")), 400, 3950, 800, 240);
+    at(NewLabel(QStringLiteral("Label12")), 3000, 620, 2200, 240);
+    at(NewLabel(QStringLiteral("Label13")), 3000, 3950, 2200, 240);
     Label22 = NewLabel(QStringLiteral("Label22"));
     Label23 = NewLabel(QStringLiteral("Label23"));
-    at(Label22, 5400, 3600, 1800, 240);
-    at(Label23, 5400, 6930, 1800, 240);
+    at(Label22, 5400, 3700, 1800, 240);
+    at(Label23, 5400, 7030, 1800, 240);
     Label11 = NewLabel(QStringLiteral("Label11"));
     at(Label11, 5280, 600, 1900, 270);
     Label11->setStyleSheet(QStringLiteral("font-weight: bold"));
@@ -74,10 +80,12 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPic
         at(t, 8900, 870 + 600 * i, 700, 300);
     }
     for (int i = 0; i < 3; ++i)
-        at(NewLabel(QStringLiteral("Label9(%1)").arg(i)), 7560 + 950 * i, 2200, 900, 240);
+        at(NewLabel(QStringLiteral("Label9(%1)").arg(i)), 7560, 2100 + 240 * i, 2700, 240);
     // Marker panel.
+    static const int headX[] = {7560, 8650, 7560, 7560};
+    static const int headY[] = {2880, 2880, 4140, 5100};
     for (int i = 0; i < 4; ++i)
-        at(NewLabel(QStringLiteral("Label5(%1)").arg(i)), 7560, 2880 + 420 * i, 1300, 240);
+        at(NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], 1100, 240);
     for (int i = 0; i < 4; ++i) {
         Label6[size_t(i)] = NewLabel(QStringLiteral("Label6(%1)").arg(i));
         Label7[size_t(i)] = NewLabel(QStringLiteral("Label7(%1)").arg(i));
@@ -92,10 +100,10 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPic
     Label7[1]->setText(QStringLiteral("Hz"));
     at(Label6[1], 9250, 3300, 300, 240);
     at(Label7[1], 9250, 3720, 300, 240);
-    at(Label6[2], 7560, 4140, 1300, 240);
-    at(Label6[3], 8900, 4140, 1300, 240);
-    at(Label7[2], 7560, 4440, 1300, 240);
-    at(Label7[3], 8900, 4440, 1300, 240);
+    at(Label6[2], 7560, 4440, 1300, 240);
+    at(Label6[3], 8900, 4440, 1300, 240);
+    at(Label7[2], 7560, 4740, 1300, 240);
+    at(Label7[3], 8900, 4740, 1300, 240);
     at(NewLabel(QStringLiteral("Label14")), 9000, 2880, 1000, 240);
     // Legend.
     at(NewLabel(QStringLiteral("Label10")), 7320, 6060, 1700, 240);
