@@ -59,6 +59,11 @@ int Refuse() {
     return 1;
 }
 
+QByteArray Refused() {
+    Refuse();
+    return {};
+}
+
 // The amplifier takes a data number of exactly two hexadecimal digits; any
 // other width would address another item or be refused on the line.
 bool DataNoOk(const QByteArray& dataNo) {
@@ -152,9 +157,19 @@ int DataWrite(const QByteArray& fmtChar, const QByteArray& dataNo, const QString
     if (DataRead("05", dataNo, format, digits).isEmpty())
         return 1;
     const char f1 = format[0];
-    const char f2 = format[1];
     if (HexDigitValue(f1) >= 0 && (HexDigitValue(f1) & 8) != 0)
         return 0; // read-only: nothing to write
+    const QByteArray field = DataWriteField(format, value);
+    if (field.isEmpty())
+        return 1;
+    SendCmd("84", dataNo + fmtChar + field);
+    const QByteArray r = RecvReply(5);
+    return ChkReply(QString(), r) != 0 ? 1 : 0;
+}
+
+QByteArray DataWriteField(const QByteArray& format, const QString& value) {
+    const char f1 = format.size() > 0 ? format[0] : '0';
+    const char f2 = format.size() > 1 ? format[1] : '0';
     QString v = value.trimmed();
     QByteArray d = "0";
     QByteArray x;
@@ -164,35 +179,33 @@ int DataWrite(const QByteArray& fmtChar, const QByteArray& dataNo, const QString
         if (p >= 0) {
             const qsizetype places = v.size() - p - sep.size();
             if (places + 1 > 15)
-                return Refuse();
+                return Refused();
             d = QByteArray::number(int(places + 1), 16).toUpper();
             v.remove(p, sep.size());
         }
         // A sign and digits, nothing else; the value must fit 24 bits.
         qsizetype i = (!v.isEmpty() && (v[0] == u'-' || v[0] == u'+')) ? 1 : 0;
         if (i >= v.size() || ChkDigits(v.mid(i), int(v.size() - i)) != 0 || v.size() - i > 9)
-            return Refuse();
+            return Refused();
         const qint64 n = LeadingNumber(v);
         if (n < -0x800000 || n > 0x7FFFFF)
-            return Refuse();
+            return Refused();
         x = QByteArray::number(quint32(n) & 0xFFFFFF, 16).toUpper().rightJustified(6, '0');
     } else {
         // Hexadecimal items take the digits as typed, upper-cased, at most six.
         const QByteArray t = v.toUpper().toLatin1();
         if (!IsHexDigits(t) || t.size() > 6 || v.size() != t.size())
-            return Refuse();
+            return Refused();
         if (f2 != '0') {
             if (HexDigitValue(f2) < 0)
-                return Refuse();
+                return Refused();
             x = t.rightJustified(6, 'F');
             d = QByteArray(1, f2);
         } else {
             x = t.rightJustified(6, '0');
         }
     }
-    SendCmd("84", dataNo + fmtChar + d + x);
-    const QByteArray r = RecvReply(5);
-    return ChkReply(QString(), r) != 0 ? 1 : 0;
+    return d + x;
 }
 
 QString DecPointIns(const QString& digits, int n) {

@@ -30,6 +30,11 @@ int DataWrite(const QByteArray& fmtChar, const QByteArray& dataNo, const QString
 enum class F1Rule { DecimalDigit, HexBit0 };
 
 // Display text of a value reply's eight data characters (F1 F2 H1..H6).
+// The decimals digit and six value digits that write `value` to an item of
+// format `format` (F1 F2), as DataWrite sends them; "" after "0014" when the
+// text does not fit the item.
+QByteArray DataWriteField(const QByteArray& format, const QString& value);
+
 QString DataDecode(const QByteArray& fmtAndDigits, F1Rule rule = F1Rule::DecimalDigit);
 
 // `digits` (optional leading "-") with the locale's separator placed so

@@ -6,8 +6,10 @@
 #include "analyser/anawin.h"
 #include "devassign/palette.h"
 #include "files/parafile.h"
+#include "gainsearch/gsforms.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
+#include "link/gainprep.h"
 #include "link/startup.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/formtable.h"
@@ -37,6 +39,10 @@ void RegisterFeatureForms() {
     analyser::RegisterAnalyserForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
+    gainsearch::RegisterGainSearchForms();
+    // The amplifier check at the end of the gain-search wizard opens the
+    // first start page.
+    sslink::GainHooks().ShowStartPage = [] { FormShow(QStringLiteral("bfgainsearch1_frm")); };
 
     // The graph window's ties to the main window's menus.
     graph::Hooks().AnalyserItemEnable = [](bool on) {

@@ -2,6 +2,7 @@
 // The simulated amplifier: answers the link's frames on a pseudo-terminal
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
+#include "sim/ampsim_gainsearch.h"
 #include "sim/ampsim_monitor.h"
 #include "sim/ampsim_testop.h"
 #include "sim/ampsim_tuning.h"
@@ -274,6 +275,17 @@ public:
     void SetMachine(int station, const machinesim::TwoInertia& m);
     TunItems TuningItems() const;
 
+    // Gain search (ampsim_gainsearch.cpp): how long a started trial answers
+    // busy, the trials run so far, an alarm the station raises when a
+    // request of command `cmd` whose data starts with `dataPrefix` arrives
+    // (the reply to it already tells of it), and the servo-on signal of the
+    // output word "12"/"20".
+    void SetTrialBusyPolls(int station, int polls);
+    GainTrials Trials(int station) const;
+    void AlarmOnRequest(int station, const QByteArray& cmd, const QByteArray& dataPrefix,
+                        int alarmNo);
+    void SetServoOn(int station, bool on);
+
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -322,6 +334,13 @@ private:
         PrgMemory prg;
         std::vector<HistEntry> history;
         PointTable ptb;
+        GainTrials trials;
+        bool servoOn = true;
+        struct AlarmTrigger {
+            QByteArray cmd, prefix;
+            int alarm;
+        };
+        std::vector<AlarmTrigger> alarmOn;
         TunStation tun;
         // The motor and machine the test operation moves (ampsim_graph.cpp).
         machinesim::ServoAxis axis;
@@ -396,6 +415,11 @@ private:
     Reply PtbStatus(Station& st, const QByteArray& data);
     Reply PtbRead(Station& st, const QByteArray& cmd, const QByteArray& data);
     Reply PtbWrite(Station& st, const QByteArray& cmd, const QByteArray& data);
+    Reply TrialCmd(Station& st, const QByteArray& data);
+    Reply TrialRead(Station& st, const QByteArray& data);
+    Reply EncoderOrIdentify(Station& st, const QByteArray& data);
+    void RunTrialNow(Station& st);
+    void CheckAlarmTriggers(Station& st, const QByteArray& cmd, const QByteArray& data);
     void TunSeed(int stationNo, Station& st);
     char TunCheckWrite(Station& st, const QByteArray& data);
     void TunBeforeRead(Station& st, const QByteArray& data);

@@ -124,7 +124,7 @@ AmpSim::Reply AmpSim::MotorInfo(Station& st, const QByteArray& data) {
         return {'A', st.anaMotor.leftJustified(6, '0').left(6) + "00"};
     if (data == "11")
         return {'A', Hex(st.anaResolution, 8)};
-    return Identify(st, data);
+    return EncoderOrIdentify(st, data);
 }
 
 void AmpSim::SetAnaStatusAt(int station, int poll, int status) {

@@ -136,11 +136,14 @@ AmpSim::Reply AmpSim::Status00(Station& st, const QByteArray& data) {
     return UnitInfo(st, data);
 }
 
-// "12"/"80": the status signal word, "12"/"00": the input signal word, as
-// eight hexadecimal digits; 13 characters.
+// "12"/"80": the status signal word, "12"/"00": the input signal word,
+// "12"/"20": the output signal word (the "bitpos.dat" field-1 bit: the
+// servo is on), as eight hexadecimal digits; 13 characters.
 AmpSim::Reply AmpSim::SignalRead(Station& st, const QByteArray& data) {
     if (data == "00")
         return {'A', Hex8(st.inputWord | st.readyBits)};
+    if (data == "20")
+        return {'A', Hex8(st.servoOn ? 1u << testBits_[0] : 0u)};
     if (data != "80")
         return {'C', {}};
     if (st.opEndAfter == 0)

@@ -1,0 +1,59 @@
+// The gain-search windows in the program's table of windows.
+#include "gainsearch/gsforms.h"
+
+#include "gainsearch/gsmain.h"
+#include "gainsearch/gspages.h"
+#include "gainsearch/gswindow.h"
+#include "mainwin/filemenu.h"
+#include "mainwin/formtable.h"
+#include "mainwin/mdimain.h"
+
+#include <QAction>
+
+namespace gainsearch {
+
+namespace {
+
+// A child window of the main window with a fixed border, loaded by its
+// `Form_Load`.
+template <class F> void Register(const char* name, mainwin::FormFileOps file = {}) {
+    mainwin::FormTableSet(QLatin1String(name),
+                          mainwin::FormEntry{[] { return static_cast<QWidget*>(new F); },
+                                             [](QWidget* w) {
+                                                 mainwin::SetFixedBorder(w);
+                                                 return static_cast<F*>(w)->Form_Load();
+                                             },
+                                             std::move(file),
+                                             {}});
+}
+
+} // namespace
+
+void RegisterGainSearchForms() {
+    MainServices& m = Main();
+    m.Show = [](const QString& name) { return mainwin::FormShow(name); };
+    m.OpenChild = mainwin::OpenChild;
+    m.ItemEnable = [](int array, int index, bool on) {
+        if (mainwin::mdimain_frm* main = mainwin::MainForm())
+            if (QAction* a = main->Item(array, index))
+                a->setEnabled(on);
+    };
+    m.FileOpen = [] { mainwin::FileMenuClick(0); };
+
+    Register<gainsearchwiz1_frm>("gainsearchwiz1_frm");
+    Register<gainsearchwiz2_frm>("gainsearchwiz2_frm");
+    mainwin::FormFileOps result;
+    result.Open = [](QWidget*, const QString&) {
+        if (!Main().HgfFileLoad)
+            return false;
+        Main().HgfFileLoad();
+        return true;
+    };
+    Register<bfgainsearch1_frm>("bfgainsearch1_frm", result);
+    Register<bfgainsearch2_frm>("bfgainsearch2_frm");
+    Register<gainsearch_frm>("gainsearch_frm");
+    Register<gainsearchmsg_frm>("gainsearchmsg_frm");
+    mainwin::FormTableSet(QStringLiteral("inpset_frm"), mainwin::FormEntry{{}, {}, {}, [] { OpenInpset(); }});
+}
+
+} // namespace gainsearch

@@ -1,0 +1,44 @@
+#include "gainsearch/gsmain.h"
+
+#include "link/globals.h"
+#include "platform/clock.h"
+
+namespace gainsearch {
+
+namespace {
+
+class ProgramClock : public SearchClock {
+  public:
+    void Wait(double seconds) override { platform::CurrentClock().Sleep(seconds); }
+};
+
+SearchClock* g_clock = nullptr;
+
+} // namespace
+
+MainServices& Main() {
+    static MainServices m;
+    return m;
+}
+
+SearchClock& Clock() {
+    static ProgramClock program;
+    return g_clock ? *g_clock : program;
+}
+
+void SetClock(SearchClock* c) {
+    g_clock = c;
+}
+
+QWidget* ShowForm(const QString& name) {
+    return Main().Show ? Main().Show(name) : nullptr;
+}
+
+void ProgOpeItem(bool on) {
+    if (on && sslink::Sys().AmpType == 14)
+        return;
+    if (Main().ItemEnable)
+        Main().ItemEnable(7, 4, on);
+}
+
+} // namespace gainsearch

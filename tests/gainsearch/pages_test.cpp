@@ -1,0 +1,219 @@
+// The pages before the search: the proposal of the second start page, the
+// wizard and its settings file, the start pages' refusals and the
+// in-position range dialog.
+#include "gainsearch/gspages.h"
+#include "gsfixture.h"
+#include "link/runerror.h"
+#include "platform/filesave.h"
+
+#include <QCheckBox>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using gstest::GsProgram;
+
+TEST(StartProposal, RatioAndLimitFromTheAnalyserResult) {
+    QLocale::setDefault(QLocale::c());
+    struct Case {
+        double je, jm, wmax, wz1, lo, hi;
+        bool start;
+        const char *ratio, *limit;
+    };
+    const std::vector<Case> cases = {
+        {10, 2, 500, 0, 20, 20000, true, "4", "2250"},
+        {10, 2, 500, 0, 20, 2000, true, "4", "2000"},  // held to the maximum
+        {1.1, 1, 10, 0, 20, 20000, true, "0.1", "20"}, // and to the minimum
+        {7, 2, 100, 0, 20, 20000, true, "2.5", "320"},
+        {2, 2, 100, 0, 20, 20000, true, "0.0", "90"},   // a ratio of 0 shows 0.0
+        {604, 2, 1, 0, 20, 20000, true, "0.0", "270"},  // and one above 300
+        {0, 2, 0, 5, 20, 20000, true, "0.0", "20"},     // any value not 0 starts
+        {0, 2, 0, 0, 20, 20000, false, "0.0", "0"},
+    };
+    for (const Case& c : cases) {
+        const gainsearch::StartProposal p =
+            gainsearch::ProposeStart(c.je, c.jm, c.wmax, c.wz1, c.lo, c.hi);
+        EXPECT_EQ(p.start, c.start) << c.je << "/" << c.jm << "/" << c.wmax;
+        EXPECT_EQ(p.ratioText, c.ratio) << c.je << "/" << c.jm << "/" << c.wmax;
+        EXPECT_EQ(p.limitText, c.limit) << c.je << "/" << c.jm << "/" << c.wmax;
+    }
+    EXPECT_THROW(gainsearch::ProposeStart(10, 0, 500, 0, 20, 20000), sslink::RunError);
+}
+
+TEST_F(GsProgram, SecondStartPageProposesAndChecks) {
+    Start(10);
+    analyser::Ana().AnaJe = 5; // with the simulator's motor inertia of 1: ratio 4
+    analyser::Ana().AnaWmax = 500;
+    mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    Click("bfgainsearch1_frm", "Command2(0)");
+    ASSERT_EQ(ActiveName(), "bfgainsearch2_frm");
+    EXPECT_EQ(Text("bfgainsearch2_frm", "Text1"), "4");
+    EXPECT_EQ(Text("bfgainsearch2_frm", "Text2(0)"), "2250");
+    EXPECT_DOUBLE_EQ(gainsearch::Gs().wsc2_min, 2250);
+    EXPECT_EQ(analyser::Ana().AnaJm, 1);
+
+    // A limit with a decimal point is refused even within the range; the
+    // derived values stay.
+    Ctl<QLineEdit>("bfgainsearch2_frm", "Text2(0)")->setText("300.5");
+    boxes.shown.clear();
+    Click("bfgainsearch2_frm", "Command1(0)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"9300"});
+    EXPECT_EQ(ActiveName(), "bfgainsearch2_frm");
+    EXPECT_DOUBLE_EQ(gainsearch::Gs().wsc2_min, 2250);
+    // A ratio beyond the range of entry 8 the same.
+    Ctl<QLineEdit>("bfgainsearch2_frm", "Text2(0)")->setText("600");
+    Ctl<QLineEdit>("bfgainsearch2_frm", "Text1")->setText("301");
+    boxes.shown.clear();
+    Click("bfgainsearch2_frm", "Command1(0)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"9300"});
+    // Accepted: the ratio and limit go into the analyser's values.
+    Ctl<QLineEdit>("bfgainsearch2_frm", "Text1")->setText("2.5");
+    Click("bfgainsearch2_frm", "Command1(0)");
+    EXPECT_EQ(ActiveName(), "gainsearch_frm");
+    EXPECT_DOUBLE_EQ(analyser::Ana().AnaJe, 3.5);
+    EXPECT_DOUBLE_EQ(gainsearch::Gs().wsc2_min, 600);
+    EXPECT_DOUBLE_EQ(analyser::Ana().AnaWmax, 600 / 0.9 / 3.5);
+    EXPECT_EQ(tuning::Tun().TunOnline, 0);
+
+    // Back from the search window brings the entries of the last Start.
+    Click("gainsearch_frm", "Command2(0)");
+    ASSERT_EQ(ActiveName(), "bfgainsearch2_frm");
+    EXPECT_EQ(Text("bfgainsearch2_frm", "Text1"), "2.5");
+    EXPECT_EQ(Text("bfgainsearch2_frm", "Text2(0)"), "600");
+    EXPECT_FALSE(Window("gainsearch_frm"));
+}
+
+TEST_F(GsProgram, FirstStartPageRefusals) {
+    Start(10);
+    sslink::Sys().AnaMeasFlag = 0;
+    mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    // Without the analyser's file reader the page takes the result in memory.
+    EXPECT_FALSE(Ctl<QLineEdit>("bfgainsearch1_frm", "Text1")->isEnabled());
+    EXPECT_FALSE(Ctl<QAbstractButton>("bfgainsearch1_frm", "Command1")->isEnabled());
+    Click("bfgainsearch1_frm", "Command2(0)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0110"});
+    EXPECT_EQ(ActiveName(), "bfgainsearch1_frm");
+    EXPECT_EQ(amp_->FrameCount(), 0);
+    // A graph window open: the analyser is not started.
+    mainwin::FormShow(QStringLiteral("graph2_frm"));
+    mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    Click("bfgainsearch1_frm", "Command2(1)");
+    EXPECT_EQ(boxes.Numbers().last(), "9604");
+    EXPECT_TRUE(Window("bfgainsearch1_frm"));
+    // A link failure on the motor inertia read closes the page.
+    sslink::Sys().AnaMeasFlag = 1;
+    amp_->PushFault({sim::FaultKind::ErrorLetter, 'C', 0}, 4);
+    Click("bfgainsearch1_frm", "Command2(0)");
+    QApplication::processEvents();
+    EXPECT_FALSE(Window("bfgainsearch1_frm"));
+    EXPECT_FALSE(Window("bfgainsearch2_frm"));
+}
+
+TEST_F(GsProgram, UnitTypesNeedAFile) {
+    Start(11);
+    mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    EXPECT_FALSE(Ctl<QWidget>("bfgainsearch1_frm", "Command2(1)")->isVisible());
+    Click("bfgainsearch1_frm", "Command2(0)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0161"});
+}
+
+TEST_F(GsProgram, WizardReadsTheGainsAndWritesItsSettingsFile) {
+    Start(10);
+    sslink::Sys().GsResult = {"3.0", "1", "2", "3", "4", "5"};
+    gainsearch::Gs().GsFilePath = QStringLiteral("/tmp/old.hgf");
+    mainwin::MenuDispatch(8, 1);
+    ASSERT_EQ(ActiveName(), "gainsearchwiz1_frm");
+    EXPECT_TRUE(sslink::Sys().GsResult[1].isEmpty());
+    EXPECT_TRUE(gainsearch::Gs().GsFilePath.isEmpty());
+    // A second start while a page is open is refused and fronts the page.
+    boxes.shown.clear();
+    mainwin::MenuDispatch(8, 1);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0158"});
+
+    // A failed read of entry 6 (the fourth) ends the wizard: entries 3 to 5
+    // hold the new texts, entry 6 the empty one, the rest the old ones.
+    gainsearch::Gs().GsOrigGain = {"a", "b", "c", "d", "e", "f", "g"};
+    amp_->PushFault({sim::FaultKind::None, 'A', 0}, 3);
+    amp_->PushFault({sim::FaultKind::ErrorLetter, 'C', 0}, 4);
+    Click("gainsearchwiz1_frm", "Command1");
+    QApplication::processEvents();
+    EXPECT_FALSE(Window("gainsearchwiz1_frm"));
+    EXPECT_FALSE(Window("gainsearchwiz2_frm"));
+    const auto& o = gainsearch::Gs().GsOrigGain;
+    EXPECT_EQ(o[0], "37");
+    EXPECT_EQ(o[2], "823");
+    EXPECT_EQ(o[3], "");
+    EXPECT_EQ(o[4], "e");
+    EXPECT_EQ(o[6], "g");
+
+    // Closing page 2 with its close box writes the file as Next does: five
+    // records of two digits and CR LF, the box's state in the fifth.
+    mainwin::MenuDispatch(8, 1);
+    Click("gainsearchwiz1_frm", "Command1");
+    ASSERT_EQ(ActiveName(), "gainsearchwiz2_frm");
+    Ctl<QCheckBox>("gainsearchwiz2_frm", "Check1")->setChecked(true);
+    platform::WindowUnload(QStringLiteral("gainsearchwiz2_frm"));
+    QFile f(folder.File("gswiz.dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("00\r\n00\r\n00\r\n00\r\n01\r\n"));
+    f.close();
+    EXPECT_EQ(amp_->Log().back().cmd, "05") << "closing sends nothing";
+
+    // Records past the fifth stay as they were; a failed save keeps the old
+    // file whole and says so, and the page closes all the same.
+    folder.Write("gswiz.dat", "01\r\n01\r\n01\r\n01\r\n01\r\nXY\r\n");
+    mainwin::MenuDispatch(8, 1);
+    Click("gainsearchwiz1_frm", "Command1");
+    platform::WindowUnload(QStringLiteral("gainsearchwiz2_frm"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("00\r\n00\r\n00\r\n00\r\n00\r\nXY\r\n"));
+    f.close();
+    mainwin::MenuDispatch(8, 1);
+    Click("gainsearchwiz1_frm", "Command1");
+    boxes.shown.clear();
+    platform::SetSaveFault({3, ENOSPC, false});
+    platform::WindowUnload(QStringLiteral("gainsearchwiz2_frm"));
+    platform::ClearSaveFault();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+    EXPECT_FALSE(Window("gainsearchwiz2_frm"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("00\r\n00\r\n00\r\n00\r\n00\r\nXY\r\n"));
+}
+
+TEST_F(GsProgram, InPositionRangeDialog) {
+    Start(10);
+    const QByteArray dn = sslink::GainNo(9);
+    struct Case {
+        const char* typed;
+        bool written;
+    };
+    for (const Case& c : std::vector<Case>{{"10000", true}, {"0", true}, {"10001", false},
+                                           {"-1", false}, {"1.5", false}, {"", false}}) {
+        gainsearch::OpenInpset();
+        QApplication::processEvents();
+        ASSERT_TRUE(Window("inpset_frm"));
+        Ctl<QLineEdit>("inpset_frm", "Text1")->setText(QString::fromLatin1(c.typed));
+        boxes.shown.clear();
+        amp_->ClearLog();
+        Click("inpset_frm", "Command1(0)");
+        bool wrote = false;
+        for (const auto& e : amp_->Log())
+            wrote = wrote || (e.cmd == "84" && e.data.startsWith(dn));
+        EXPECT_EQ(wrote, c.written) << c.typed;
+        if (c.written) {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << c.typed;
+            EXPECT_EQ(Held(9), QByteArray(c.typed).toDouble());
+            EXPECT_FALSE(Window("inpset_frm"));
+        } else {
+            // Refused with "0014"; the dialog stays for a correction. An
+            // empty box is refused too, not written as a range of 0.
+            EXPECT_EQ(boxes.Numbers(), QStringList{"0014"}) << c.typed;
+            EXPECT_TRUE(Window("inpset_frm")) << c.typed;
+        }
+        platform::WindowUnload(QStringLiteral("inpset_frm"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+// The search window's buttons while a search runs and after it: stop,
+// pause, end, the close box, an alarm in the set-up, Back, Verify, and the
+// way the gains go back when the window closes.
+#include "gainsearch/gswindow.h"
+#include "gsfixture.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using gstest::GsProgram;
+
+class SearchWindow : public GsProgram {
+  protected:
+    // Presses `button` of the search window, once, as soon as `when` holds
+    // while the search runs (the window's events run between its requests).
+    void ClickWhen(std::function<bool()> when, const QString& button) {
+        auto* t = new QTimer(main);
+        t->setInterval(0);
+        QObject::connect(t, &QTimer::timeout, t, [this, t, when, button] {
+            if (!when())
+                return;
+            t->stop();
+            t->deleteLater();
+            if (auto* b = Ctl<QAbstractButton>("gainsearch_frm", button))
+                b->click();
+        });
+        t->start();
+    }
+    int Trials() const { return int(amp_->Trials(0).runs.size()); }
+    gainsearch::gainsearch_frm* Search() const {
+        return qobject_cast<gainsearch::gainsearch_frm*>(Window("gainsearch_frm"));
+    }
+    int State() const { return Search() ? Search()->W.GsState : -1; }
+    // The gains the amplifier held before the search, by entry.
+    std::map<int, double> Saved() const {
+        std::map<int, double> s;
+        for (int e = 3; e <= 8; ++e)
+            s[e] = Held(e);
+        return s;
+    }
+    void ExpectHeld(const std::map<int, double>& saved, int from = 3, int to = 7) const {
+        for (int e = from; e <= to; ++e)
+            EXPECT_EQ(Held(e), saved.at(e)) << "entry " << e;
+    }
+};
+
+TEST_F(SearchWindow, StopKeepsTheWindowAndEndStepsTheGainsBack) {
+    Start(10);
+    ToSearchWindow();
+    const auto saved = Saved();
+    ClickWhen([&] { return Trials() >= 12; }, "Command1(2)");
+    Click("gainsearch_frm", "Command1(0)");
+    // The pass ends at its next point; the window stays, ready to start again.
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0095"});
+    EXPECT_EQ(State(), gainsearch::GsEnding);
+    EXPECT_EQ(Trials(), 12);
+    EXPECT_TRUE(Ctl<QAbstractButton>("gainsearch_frm", "Command1(0)")->isEnabled());
+    EXPECT_TRUE(Ctl<QAbstractButton>("gainsearch_frm", "Command2(0)")->isEnabled());
+    EXPECT_NE(Held(3), saved.at(3)) << "the last trial's gains stay until the window closes";
+
+    // End: "0101", the gains step back from the last trial's, then exactly.
+    const int before = int(Writes().size());
+    boxes.shown.clear();
+    Click("gainsearch_frm", "Command2(1)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0101"});
+    EXPECT_FALSE(Window("gainsearch_frm"));
+    ExpectHeld(saved, 3, 8);
+    EXPECT_GT(int(Writes().size()) - before, 20) << "stepped, not jumped";
+    EXPECT_EQ(sslink::Sys().GsClosed, 1);
+    EXPECT_TRUE(sslink::Sys().GsResult[1].isEmpty());
+}
+
+TEST_F(SearchWindow, EndAndTheCloseBoxDuringARunCloseAtTheNextCheck) {
+    for (const char* how : {"end", "close box"}) {
+        SCOPED_TRACE(how);
+        SetUp();
+        Start(10);
+        ToSearchWindow();
+        const auto saved = Saved();
+        if (QByteArray(how) == "end") {
+            ClickWhen([&] { return Trials() >= 40; }, "Command2(1)");
+        } else {
+            auto* t = new QTimer(main);
+            t->setInterval(0);
+            QObject::connect(t, &QTimer::timeout, t, [this, t] {
+                if (Trials() < 40)
+                    return;
+                t->stop();
+                t->deleteLater();
+                // The close is refused while the search runs; it ends it.
+                EXPECT_FALSE(platform::WindowUnload(QStringLiteral("gainsearch_frm")));
+            });
+            t->start();
+        }
+        Click("gainsearch_frm", "Command1(0)");
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0101"});
+        EXPECT_FALSE(Window("gainsearch_frm"));
+        EXPECT_LE(Trials(), 41);
+        ExpectHeld(saved, 3, 8);
+        TearDown();
+    }
+}
+
+TEST_F(SearchWindow, PauseHoldsTheSearchUntilResumed) {
+    Start(10);
+    ToSearchWindow();
+    int pausedAt = -1;
+    bool stopWasOff = false;
+    ClickWhen([&] { return Trials() >= 20; }, "Command1(1)");
+    // Resumed later: meanwhile no trial starts and Stop is off.
+    auto* t = new QTimer(main);
+    t->setInterval(5);
+    int ticks = 0;
+    QObject::connect(t, &QTimer::timeout, t, [&, t] {
+        if (State() != gainsearch::GsPaused)
+            return;
+        if (pausedAt < 0)
+            pausedAt = Trials();
+        stopWasOff = !Ctl<QAbstractButton>("gainsearch_frm", "Command1(2)")->isEnabled();
+        if (++ticks < 10)
+            return;
+        EXPECT_EQ(Trials(), pausedAt);
+        t->stop();
+        Ctl<QAbstractButton>("gainsearch_frm", "Command1(1)")->click();
+    });
+    t->start();
+    Click("gainsearch_frm", "Command1(0)");
+    EXPECT_TRUE(stopWasOff);
+    EXPECT_GE(ticks, 10);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0094"});
+    EXPECT_EQ(State(), gainsearch::GsDone);
+}
+
+TEST_F(SearchWindow, AlarmDuringTheSetUpStopsCleanly) {
+    Start(10);
+    ToSearchWindow();
+    const auto saved = Saved();
+    amp_->AlarmOnRequest(0, "AC", "02", 0x31);
+    boxes.shown.clear();
+    amp_->ClearLog();
+    Click("gainsearch_frm", "Command1(0)");
+    // The reply check tells of the alarm; the search says nothing of its own
+    // and sends nothing more.
+    EXPECT_FALSE(boxes.Numbers().contains("0103"));
+    EXPECT_FALSE(boxes.Numbers().contains("0094"));
+    const auto log = amp_->Log();
+    ASSERT_FALSE(log.empty());
+    int after = 0;
+    bool seen = false;
+    for (const auto& e : log) {
+        if (seen && e.cmd != "03")
+            ++after;
+        seen = seen || (e.cmd == "AC" && e.data.startsWith("02"));
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(Trials(), 0);
+    EXPECT_EQ(State(), gainsearch::GsReady);
+    EXPECT_FALSE(Ctl<QAbstractButton>("gainsearch_frm", "Command1(0)")->isEnabled());
+    EXPECT_TRUE(Ctl<QAbstractButton>("gainsearch_frm", "Command2(1)")->isEnabled());
+    // End closes without stepping any gain (no search ran).
+    amp_->SetAlarm(0, 0);
+    boxes.shown.clear();
+    Click("gainsearch_frm", "Command2(1)");
+    EXPECT_FALSE(Window("gainsearch_frm"));
+    EXPECT_TRUE(boxes.Numbers().isEmpty());
+    ExpectHeld(saved);
+}
+
+TEST_F(SearchWindow, AfterASearchBackKeepsTheResultAndClosingAsksFirst) {
+    Start(10);
+    ToSearchWindow();
+    const auto saved = Saved();
+    Click("gainsearch_frm", "Command1(0)");
+    ASSERT_EQ(State(), gainsearch::GsDone);
+    const QString found = Text("gainsearch_frm", "Label4(1)");
+
+    // Verify against the amplifier, which holds its old gains and ratio:
+    // the list shows all six, the ratio first.
+    boxes.shown.clear();
+    Click("gainsearch_frm", "Command3(1)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0098"});
+    ASSERT_TRUE(Window("gainsearchmsg_frm"));
+    EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(0)"), "Load inertia ratio");
+    EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(1)"), "7.0");
+    EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(2)"), "3.0");
+    EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(3)"), "Model loop gain");
+    EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(4)"), QString::number(saved.at(3)));
+    EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(5)"), found);
+    EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(15)"), "Speed integral time");
+    Click("gainsearchmsg_frm", "Command1");
+    EXPECT_FALSE(Window("gainsearchmsg_frm"));
+
+    // Back asks; Cancel keeps the window and its result, and the second
+    // start page is shown as well.
+    boxes.shown.clear();
+    boxes.Answer(platform::IdCancel);
+    Click("gainsearch_frm", "Command2(0)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0102"});
+    ASSERT_TRUE(Window("gainsearch_frm"));
+    EXPECT_TRUE(Window("bfgainsearch2_frm"));
+    EXPECT_EQ(State(), gainsearch::GsDone);
+    platform::WindowUnload(QStringLiteral("bfgainsearch2_frm"));
+
+    // Asked again, OK puts the saved gains back exactly (the amplifier
+    // holds them already: no ramp) and shows the second start page.
+    const int before = int(Writes().size());
+    boxes.shown.clear();
+    Click("gainsearch_frm", "Command2(0)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0102"});
+    EXPECT_FALSE(Window("gainsearch_frm"));
+    EXPECT_EQ(int(Writes().size()) - before, 7) << "entries 3 to 8, then entry 2";
+    ExpectHeld(saved, 3, 8);
+    ASSERT_EQ(ActiveName(), "bfgainsearch2_frm");
+    EXPECT_EQ(sslink::Sys().GsResult[1], found) << "Back keeps the result";
+
+    // The same entries again: the window opens with the kept result, ready
+    // to be written without a new search.
+    Click("bfgainsearch2_frm", "Command1(0)");
+    ASSERT_EQ(ActiveName(), "gainsearch_frm");
+    EXPECT_EQ(Text("gainsearch_frm", "Label4(1)"), found);
+    EXPECT_TRUE(Ctl<QAbstractButton>("gainsearch_frm", "Command3(0)")->isEnabled());
+    EXPECT_EQ(Search()->W.GsGain[6], 790);
+    boxes.shown.clear();
+    Click("gainsearch_frm", "Command3(0)");
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0096", "0097"}));
+    EXPECT_EQ(QString::number(Held(3)), found);
+    // Written: closing leaves the written gains.
+    Click("gainsearch_frm", "Command2(1)");
+    EXPECT_FALSE(Window("gainsearch_frm"));
+    EXPECT_EQ(QString::number(Held(3)), found);
+}
+
+TEST_F(SearchWindow, RunTimeErrorsAreSaidAndCloseTheWindow) {
+    // An analyser result without inertia makes the base values divide by
+    // zero; a damaged animation is a run-time error as well.
+    for (const char* what : {"no inertia", "damaged clip"}) {
+        SCOPED_TRACE(what);
+        SetUp();
+        Start(10);
+        ToSearchWindow();
+        const auto saved = Saved();
+        if (QByteArray(what) == "no inertia")
+            analyser::Ana().AnaJe = 0;
+        else
+            folder.Write("search.avi", "RIFF\x10\0\0\0AVI LIST");
+        Click("gainsearch_frm", "Command1(0)");
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_FALSE(Window("gainsearch_frm"));
+        EXPECT_EQ(Trials(), 0);
+        ExpectHeld(saved);
+        TearDown();
+    }
+}
+
+TEST_F(SearchWindow, WriteCancelledPutsTheSavedGainsBack) {
+    Start(10);
+    ToSearchWindow();
+    const auto saved = Saved();
+    Click("gainsearch_frm", "Command1(0)");
+    ASSERT_EQ(State(), gainsearch::GsDone);
+    boxes.shown.clear();
+    boxes.Answer(platform::IdCancel);
+    amp_->ClearLog();
+    Click("gainsearch_frm", "Command3(0)");
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0096"});
+    EXPECT_EQ(State(), gainsearch::GsDone);
+    ExpectHeld(saved, 3, 8);
+    // Entry 2 goes back with every digit the amplifier had.
+    const QList<QByteArray> w = Writes();
+    ASSERT_FALSE(w.isEmpty());
+    EXPECT_EQ(w.last(), sslink::GainNo(2) + "0000040C");
+}
+
+} // namespace
+
+namespace {
+
+// The window's parameter write, which every gain write of the search uses:
+// the format read, the frame, the read-back, and the items it leaves alone.
+TEST_F(SearchWindow, ParameterWriteEncodesReadsBackAndSkipsReadOnlyItems) {
+    Start(10);
+    auto frames = [&] {
+        QList<QByteArray> r;
+        for (const auto& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame)
+                r << e.cmd + ":" + e.data;
+        return r;
+    };
+    const QByteArray dn4 = sslink::GainNo(4), dn8 = sslink::GainNo(8);
+
+    // A whole gain: format, write (mode "0", no decimals, six hex digits),
+    // read-back.
+    amp_->ClearLog();
+    EXPECT_EQ(gainsearch::Servowrite("0", dn4, QStringLiteral("235")), 0);
+    EXPECT_EQ(frames(), (QList<QByteArray>{"05:" + dn4, "84:" + dn4 + "00" + "0000EB", "05:" + dn4}));
+    EXPECT_EQ(Held(4), 235);
+
+    // The ratio with one decimal: the decimals digit counts it plus one.
+    // Manual mode first: in auto-tuning mode 1 the amplifier keeps
+    // estimating the ratio itself and the read-back would find its estimate.
+    {
+        const int pm = sslink::Sys().GainTbl[2].No.trimmed().toInt();
+        sim::Item m;
+        ASSERT_TRUE(amp_->GetParam(0, pm, m));
+        m.raw &= ~0x0F00u; // the mode digit, second of the four
+        amp_->SetParam(0, pm, m);
+    }
+    amp_->ClearLog();
+    EXPECT_EQ(gainsearch::Servowrite("0", dn8, QStringLiteral("3.0")), 0);
+    EXPECT_EQ(frames().value(1), "84:" + dn8 + "02" + "00001E");
+    EXPECT_EQ(Held(8), 3);
+
+    // A read-only item is passed over as written.
+    const int p4 = sslink::Sys().GainTbl[4].No.trimmed().toInt();
+    sim::Item it;
+    amp_->GetParam(0, p4, it);
+    sim::Item ro = it;
+    ro.f1 = char(ro.f1 | 8);
+    amp_->SetParam(0, p4, ro);
+    amp_->ClearLog();
+    EXPECT_EQ(gainsearch::Servowrite("0", dn4, QStringLiteral("300")), 0);
+    EXPECT_EQ(frames(), QList<QByteArray>{"05:" + dn4});
+    EXPECT_EQ(Held(4), 235);
+    amp_->SetParam(0, p4, it);
+
+    // A refused write fails, and nothing is read back.
+    boxes.shown.clear();
+    amp_->ClearLog();
+    amp_->PushFault({sim::FaultKind::None}, 1);
+    amp_->PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4); // the link's resends too
+    EXPECT_EQ(gainsearch::Servowrite("0", dn4, QStringLiteral("240")), 1);
+    ASSERT_FALSE(frames().isEmpty());
+    EXPECT_TRUE(frames().last().startsWith("84:")) << frames().last().toStdString();
+    EXPECT_FALSE(boxes.shown.isEmpty());
+    // Text that is not a number goes nowhere.
+    amp_->ClearLog();
+    EXPECT_EQ(gainsearch::Servowrite("0", dn4, QStringLiteral("1e3")), 1);
+    EXPECT_EQ(frames(), QList<QByteArray>{"05:" + dn4});
+}
+
+} // namespace
+
+namespace {
+
+// The opening of the search window when the amplifier does not answer: a
+// refused motor-inertia read leaves the window as far as it got; a saved
+// gain that cannot be read says "0103". Neither marks the window loaded.
+TEST_F(SearchWindow, OpeningStopsAtAFailedRead) {
+    struct Case {
+        const char* name;
+        int goodFrames; // frames answered before the refused one
+        int entry;      // the gain read refused, 0 the motor inertia's
+        QStringList message;
+    };
+    for (const Case& c : std::vector<Case>{{"motor inertia", 0, 0, {}},
+                                           {"saved gain of entry 6", 4, 6, {"0103"}}}) {
+        SCOPED_TRACE(c.name);
+        Start(10);
+        ToSearchWindow();
+        Click("gainsearch_frm", "Command2(1)"); // End: back to the start
+        ASSERT_FALSE(Window("gainsearch_frm"));
+        mainwin::MenuDispatch(8, 1);
+        Click("gainsearchwiz1_frm", "Command1");
+        boxes.Answer(platform::IdOk);
+        Click("gainsearchwiz2_frm", "Command1");
+        Click("bfgainsearch1_frm", "Command2(0)");
+        ASSERT_TRUE(Window("bfgainsearch2_frm"));
+
+        boxes.shown.clear();
+        amp_->ClearLog();
+        if (c.goodFrames > 0)
+            amp_->PushFault({sim::FaultKind::None}, c.goodFrames);
+        amp_->PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+        Click("bfgainsearch2_frm", "Command1(0)");
+        ASSERT_TRUE(Window("gainsearch_frm"));
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(boxes.Numbers().mid(boxes.Numbers().size() - 1), c.message);
+        }
+        EXPECT_FALSE(boxes.shown.isEmpty()); // the link's own message at least
+        EXPECT_EQ(gainsearch::Gs().GsLoaded, 0);
+        // The opening went no further than the refused request.
+        QByteArray last;
+        for (const auto& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame)
+                last = e.cmd + ":" + e.data;
+        EXPECT_EQ(last, c.entry ? "05:" + sslink::GainNo(c.entry) : QByteArray("2D:11"));
+        EXPECT_FALSE(Ctl<QAbstractButton>("gainsearch_frm", "Command3(0)")->isEnabled());
+        EXPECT_FALSE(Ctl<QAbstractButton>("gainsearch_frm", "Command3(1)")->isEnabled());
+        // Nothing was changed in the amplifier; End closes without a word.
+        for (const auto& e : amp_->Log())
+            EXPECT_NE(e.cmd, "84");
+        boxes.shown.clear();
+        Click("gainsearch_frm", "Command2(1)");
+        EXPECT_FALSE(Window("gainsearch_frm"));
+        EXPECT_TRUE(boxes.Numbers().isEmpty());
+        TearDown();
+    }
+}
+
+} // namespace
