@@ -17,13 +17,40 @@
 #include "monitor/pages.h"
 #include "params/paramet.h"
 #include "program/prgforms.h"
+#include "files/prgfile.h"
+#include "testop/autoope.h"
 #include "testop/jogope.h"
+#include "testop/motor.h"
+#include "testop/prgope.h"
 #include "testop/posope.h"
 #include "tuning/tunforms.h"
 
 #include <QAction>
+#include <QLabel>
 
 namespace mainwin {
+
+namespace {
+
+// The File menu on program operation: its program files.
+FormFileOps PrgopeFileOps() {
+    FormFileOps ops;
+    ops.Open = [](QWidget* w, const QString&) {
+        auto* f = qobject_cast<testop::prgope_frm*>(w);
+        return f && ssfiles::PrgFileLoad(f->List1);
+    };
+    ops.Save = [](QWidget* w, const QString&) {
+        auto* f = qobject_cast<testop::prgope_frm*>(w);
+        return f && ssfiles::PrgFileSave(f->List1);
+    };
+    ops.Print = [](QWidget* w) {
+        if (auto* f = qobject_cast<testop::prgope_frm*>(w))
+            ssfiles::PrgPrint(f->Label1->text(), f->Label4->text(), f->List1);
+    };
+    return ops;
+}
+
+} // namespace
 
 void RegisterFeatureForms() {
     for (const char* name : {"monidsp_frm", "alarm_frm", "alarmhis_frm"})
@@ -35,6 +62,15 @@ void RegisterFeatureForms() {
     FormTableSet(QStringLiteral("graph2_frm"), FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
     FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
     FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
+    FormTableSet(QStringLiteral("prgope_frm"),
+                 FormEntry{testop::MakePrgope, testop::LoadPrgope, PrgopeFileOps(), {}});
+    FormTableSet(QStringLiteral("motor_frm"), FormEntry{testop::MakeMotor, testop::LoadMotor, {}, {}});
+    FormTableSet(QStringLiteral("autoope_frm"), FormEntry{testop::MakeAutoope, testop::LoadAutoope, {}, {}});
+    testop::PrgHooksGet().GainSearchEnable = [](bool on) {
+        if (mdimain_frm* m = MainForm())
+            if (QAction* a = m->Item(8, 1))
+                a->setEnabled(on);
+    };
     tuning::RegisterTuningForms();
     analyser::RegisterAnalyserForms();
     ssprog::RegisterProgramForms();

@@ -3,6 +3,7 @@
 #include "link/startup.h"
 #include "mainwin/debugmod.h"
 #include "mainwin/dispatch.h"
+#include "mainwin/formtable.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/splash.h"
 
@@ -21,6 +22,11 @@ void ShowMain() {
         w->showMaximized();
 }
 
+void ShowPrgOpe() {
+    ShowMain();
+    FormShow(QStringLiteral("prgope_frm"));
+}
+
 void InstallProgramHooks() {
     sslink::StartupHooks& h = sslink::MainHooks();
     h.ShowSplash = ShowSplash;
@@ -30,7 +36,7 @@ void InstallProgramHooks() {
         if (mdimain_frm* form = MainForm())
             form->MDIForm_Load();
     };
-    h.ShowPrgOpe = nullptr;
+    h.ShowPrgOpe = ShowPrgOpe;
     h.ShowMain = ShowMain;
     h.ProcessEvents = [] { QCoreApplication::processEvents(); };
     RegisterMemoryMonitor();

@@ -4,11 +4,15 @@
 namespace mainwin {
 
 // Sets sslink::MainHooks(): splash, main window load and show, window events.
-// Table resets and program operation belong to other windows and stay unset
-// until those are built.
+// Table resets belong to other windows and stay unset until those are
+// built.
 void InstallProgramHooks();
 
 // Shows the main window (loading it on its first show), maximised.
 void ShowMain();
+
+// The automatic start: the main window, then program operation in it,
+// which loads the program that "autoope.dat" names.
+void ShowPrgOpe();
 
 } // namespace mainwin

@@ -246,6 +246,11 @@ public:
     // Test operation (ampsim_testop.cpp): the amplifier's inputs, its
     // limits and answers, the mode it is in, and the motor it moves.
     void SetTestInput(int station, quint32 word);
+    // The input word becomes `word` by itself after `reads` further reads of
+    // it (a machine that answers the program's wait).
+    void SetTestInputAfter(int station, quint32 word, int reads);
+    // Holds the ready word of program operation off (a machine not ready).
+    void SetNotReady(int station, bool hold);
     void SetTestLimits(int station, int maxSpeed, qint32 maxAccTime);
     void SetConfirm(int station, char c);
     void SetPermitReads(int station, int reads);
@@ -449,6 +454,7 @@ private:
     int opEndBit_ = 10;
     TunItems tunItems_;
     std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
+    int readyBit_ = 2;                              // field 6: ready for the next line
     double real0_ = 0;          // real time at construction, s
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
     long long machTick_ = 0;    // control periods stepped so far

@@ -47,6 +47,10 @@ void AmpSim::LoadTestBits() {
     if (!f.open(QIODevice::ReadOnly) || !f.seek(qint64(opt_.ampType - 1) * 23))
         return;
     const QByteArray rec = f.read(21);
+    bool okReady = false;
+    const int ready = rec.mid(15, 3).trimmed().toInt(&okReady);
+    if (okReady && ready >= 0 && ready <= 31)
+        readyBit_ = ready;
     for (int i = 0; i < 5; ++i) {
         bool ok = false;
         const int v = rec.mid(i * 3, 3).trimmed().toInt(&ok);
@@ -247,8 +251,16 @@ AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
     const TestOp& t = st.top;
     if (data == "00")
         return {'A', Hex(quint32(t.loadValue), 4)};
-    if (data == "01")
+    if (data == "01") {
+        TestOp& w = st.top;
+        if (w.inputReads == 0) {
+            w.input = w.inputLater;
+            w.inputReads = -1;
+        } else if (w.inputReads > 0) {
+            --w.inputReads;
+        }
         return {'A', Hex(t.input, 8)};
+    }
     if (data == "02")
         return {'A', QByteArray(1, st.statusDigit) + "00" + t.mode};
     if (data == "03")
@@ -269,7 +281,27 @@ AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
         return {'A', Hex(quint16(t.gearDen), 4)};
     if (data == "09")
         return {'A', Hex((t.paused ? 1u << 19 : 0) | (t.moving ? 1u << 18 : 0), 8)};
+    // 0A ready word: bit 1 (the older types) and the ready bit of the type
+    // while no move is under way.
+    if (data == "0A")
+        return {'A', Hex(t.moving || t.notReady ? 0u : (1u << 1 | 1u << readyBit_), 8)};
+    // 0B remaining move as a monitor value: signed pulses, no decimals.
+    if (data == "0B") {
+        const qint32 left = t.moving ? qint32(std::llround(t.target - t.pos)) : 0;
+        return {'A', "0000" + Hex(quint32(left), 8)};
+    }
     return {'C', {}};
+}
+
+void AmpSim::SetTestInputAfter(int station, quint32 word, int reads) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.inputLater = word;
+    stations_[station].top.inputReads = reads;
+}
+
+void AmpSim::SetNotReady(int station, bool hold) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.notReady = hold;
 }
 
 void AmpSim::SetTestInput(int station, quint32 word) {

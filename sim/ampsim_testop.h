@@ -31,6 +31,9 @@ struct TestOp {
     bool paused = false;                      // type 7: the move is held
     double fwdLimit = 1e12, revLimit = -1e12; // stroke ends (pulses)
     int strokeForce = -1;                     // >= 0: the stroke word as set by a test
+    quint32 inputLater = 0; // the input word after `inputReads` more reads
+    int inputReads = -1;    // -1: the input word stays as it is
+    bool notReady = false;  // the ready word held off
 };
 
 } // namespace sim

@@ -249,6 +249,9 @@ TEST_F(SyssetTest, RefusedSaveWritesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // The previous case's automatic start would open program operation
+        // at this start.
+        folder.Write("autoope.dat", "0\r\n");
         Start(Sysfix({10, 1, 1, 0, 1, 0}), kStafix);
         folder.Write("autoope.dat", "1\r\nprog.pgf\r\n");
         StandIn* prg = OpenStandIn("prgope_frm", [&c] { return c.what != Refusing; });

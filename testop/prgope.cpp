@@ -1,0 +1,707 @@
+#include "testop/prgope.h"
+
+#include "files/prgfile.h"
+#include "link/cmdtable.h"
+#include "link/disptext.h"
+#include "link/forms.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/paratbl.h"
+#include "link/replycheck.h"
+#include "link/runerror.h"
+#include "link/sigbits.h"
+#include "mainwin/mdimain.h"
+#include "platform/clock.h"
+#include "testop/autoope.h"
+#include "testop/prgedit.h"
+#include "testop/testcommon.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace testop {
+
+namespace {
+
+// Rows of group 04.
+enum Row {
+    EntryRow = 0,
+    ModeRow = 1,
+    SignalRow = 4,
+    MoveRow = 5,
+    InputRow = 6,
+    StopRow = 7,
+    Exit1Row = 8,
+    Exit2Row = 9,
+    Exit3Row = 10,
+    AlarmRow = 11,
+    ReadyRow = 12,
+    StatusRow = 13,
+    RemainRow = 14,
+};
+
+// The settle after a move and after its end: a busy wait, as the amplifier
+// needs it without any other request between.
+constexpr double kSettle = 0.35;
+// A move whose remaining distance does not change for this long has stuck.
+constexpr double kMoveStuck = 60.0;
+
+QLabel* MakeLabel(QWidget* p, const char* name, int x, int y, int w, int h = 20) {
+    auto* l = new QLabel(p);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+void LetEventsRun() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void ClearAlarmSeen() {
+    sslink::SysState& s = sslink::Sys();
+    if (s.StaIndex >= 0 && s.StaIndex < int(s.AlarmSeen.size()))
+        s.AlarmSeen[size_t(s.StaIndex)] = false;
+}
+
+void ShowRunError(const std::exception& e) {
+    const auto* re = dynamic_cast<const sslink::RunError*>(&e);
+    try {
+        sslink::MsgShow("0039",
+                        re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
+                           : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
+                        48);
+    } catch (const sslink::RunError&) {
+    }
+}
+
+// The number between the first "(" and the first ")" of a checked line.
+int LineArg(const QString& line) {
+    const qsizetype open = line.indexOf(u'('), close = line.indexOf(u')');
+    if (open < 0 || close <= open)
+        return 0;
+    return qRound(line.mid(open + 1, close - open - 1).toDouble());
+}
+
+} // namespace
+
+PrgHooks& PrgHooksGet() {
+    static PrgHooks h;
+    return h;
+}
+
+prgope_frm::Busy::~Busy() {
+    if (--p_->busy_ == 0 && p_->deletePending_) {
+        p_->deletePending_ = false;
+        p_->deleteLater();
+    }
+}
+
+prgope_frm::prgope_frm() {
+    setFixedSize(560, 400);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    Label1 = MakeLabel(this, "Label1", 12, 10, 110);
+    Label4 = MakeLabel(this, "Label4", 125, 10, 420);
+    Label4->setFrameShape(QFrame::Panel);
+    Label4->setFrameShadow(QFrame::Sunken);
+    Label3 = MakeLabel(this, "Label3", 12, 40, 330);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(12, 62, 330, 290);
+    Label5 = MakeLabel(this, "Label5", 12, 360, 420, 30);
+    Label5->setWordWrap(true);
+    Label2 = MakeLabel(this, "Label2", 360, 320, 180);
+    Label2->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+    Label2->hide();
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("Command1(%1)").arg(i));
+        b->setGeometry(360, 62 + 60 * i, 180, 44);
+        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[size_t(i)] = b;
+    }
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &prgope_frm::Timer1_Timer);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+prgope_frm::~prgope_frm() = default;
+
+bool prgope_frm::Form_Load() {
+    sslink::SysState& s = sslink::Sys();
+    ssfiles::PrgState& p = ssfiles::Prg();
+    s.LastStatus.clear();
+    LoadFailed = CloseAfter = Entered = EntryDone = 0;
+    p.PrgChanged = 0;
+    s.CommErrFlag = 0;
+    try {
+        sslink::SetFormFont(this, -1);
+        std::vector<QByteArray> rows;
+        if (sslink::CmdGroupRead("04", ssfiles::kPrgOpeRows, sslink::CmdGroupReq::Rows(), rows) != 0)
+            LoadFailed = 1; // the table's fault has been shown
+        if (!LoadFailed && int(rows.size()) < ssfiles::kPrgOpeRows)
+            throw sslink::RunError(sslink::ErrSubscript,
+                                   QStringLiteral("Command group 04 has %1 rows").arg(rows.size()));
+        for (size_t i = 0; i < rows.size() && i < p.PrgOpeCmd.size(); ++i)
+            p.PrgOpeCmd[i] = rows[i].left(5);
+        for (int i = 0; i < 12; ++i)
+            Texts << QString();
+        if (!sslink::DispTextLoad(Texts, QStringLiteral("0401"), QStringLiteral("05")))
+            return false;
+        setWindowTitle(Texts[1]);
+        Label1->setText(Texts[2]);
+        Label3->setText(Texts[3]);
+        Label5->setText(Texts[4]);
+        for (int i = 0; i < 3; ++i)
+            Command1[size_t(i)]->setText(Texts[5 + i]);
+        Command1[3]->setText(s.BtnText[3]);
+        Label2->setText(Texts[9]);
+        Label2->hide();
+        AutoFile f;
+        if (!AutoFileRead(f))
+            throw sslink::RunError(sslink::ErrFileNotFound,
+                                   QStringLiteral("autoope.dat cannot be read"));
+        AutoStart = f.on ? 1 : 0;
+        if (AutoStart) {
+            setWindowTitle(windowTitle() + Texts[8]);
+            autoPath_ = f.path;
+            if (!f.path.isEmpty()) {
+                s.UserFilePath = f.path;
+                // A program that cannot be loaded leaves the window empty;
+                // the path stays the automatic start's.
+                if (ssfiles::PrgFileLoad(List1))
+                    Label4->setText(f.path);
+            }
+        }
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        LoadFailed = 1;
+    }
+    return true;
+}
+
+bool prgope_frm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, &prgope_frm::Form_Activate);
+    else if (e->type() == QEvent::WindowDeactivate)
+        Form_Deactivate();
+    return platform::Form<QWidget>::event(e);
+}
+
+void prgope_frm::Form_Activate() {
+    if (Closing)
+        return;
+    if (PrgHooksGet().GainSearchEnable)
+        PrgHooksGet().GainSearchEnable(false);
+    if (LoadFailed) {
+        close();
+        return;
+    }
+    sslink::FileMenuEnable(1);
+    if (AutoStart == 1)
+        sslink::HelpMenuEnable(0);
+}
+
+void prgope_frm::Form_Deactivate() {
+    if (Closing)
+        return;
+    sslink::FileMenuEnable(0);
+    sslink::HelpMenuEnable(1);
+}
+
+bool prgope_frm::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers m =
+            k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (m == Qt::ShiftModifier && !Closing) {
+            StopAction();
+            return true;
+        }
+    }
+    return platform::Form<QWidget>::eventFilter(o, e);
+}
+
+void prgope_frm::Command1_Click(int index) {
+    if (Closing)
+        return;
+    try {
+        switch (index) {
+        case 0:
+            Start();
+            break;
+        case 1:
+            StopAction();
+            break;
+        case 2: {
+            ssfiles::Prg().PrgChanged = 1;
+            sslink::Sys().UserFilePath = Label4->text();
+            OpenPrgedit();
+            break;
+        }
+        case 3:
+            Timer1->stop();
+            SavedCount = List1->count();
+            SavedPath = Label4->text();
+            close();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+    }
+}
+
+bool prgope_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply) {
+    const QByteArray& r = ssfiles::Prg().PrgOpeCmd[size_t(row)];
+    sslink::SendCmd(r.left(2), r.mid(3, 2).trimmed() + tail);
+    const QByteArray got = sslink::RecvReply(len);
+    if (reply)
+        *reply = got;
+    return sslink::ChkReply(QString(), got) == 0;
+}
+
+void prgope_frm::Start() {
+    if (inRun_ || LoadFailed)
+        return;
+    sslink::SysState& s = sslink::Sys();
+    const int t = s.AmpType;
+    QPointer<prgope_frm> self(this);
+    Busy b(this);
+    ClearAlarmSeen();
+    if (t == 10 || t == 12 || t == 14 || t == 15) {
+        sslink::SendCmd("05", sslink::AnaNo(2));
+        const QByteArray r = sslink::RecvReply(13);
+        if (sslink::ChkReply(QString(), r) != 0 || sslink::AlarmChk(r)) {
+            if (sslink::AlarmChk(r))
+                ClearAlarmSeen();
+            Timer1->stop();
+            return;
+        }
+        if (r.size() < 7 || r[6] != '0') {
+            sslink::MsgShow("0077", QString(), 0);
+            Timer1->stop();
+            return;
+        }
+    }
+    if (Closing)
+        return;
+    if (!sslink::AlarmPreChk(ssfiles::Prg().PrgOpeCmd[AlarmRow])) {
+        Timer1->stop();
+        return;
+    }
+    SavedCount = List1->count();
+    if (SavedCount == 0 || Closing)
+        return;
+    Command1[0]->setEnabled(false);
+    Command1[2]->setEnabled(false);
+    StopReq = 0;
+    CloseAfter = 0;
+    inRun_ = true;
+    try {
+        prgope();
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+    }
+    inRun_ = false;
+    if (!self || Closing)
+        return;
+    if (StopReq == 1)
+        return;
+    if (CloseAfter == 1) {
+        close();
+        return;
+    }
+    Command1[2]->setEnabled(true);
+    Command1[0]->setEnabled(true);
+    Command1[0]->setFocus();
+}
+
+void prgope_frm::prgope() {
+    if (List1->count() == 0)
+        return;
+    if (!EntryDone && !FirstStart())
+        return;
+    if (Closing)
+        return;
+    QByteArray r;
+    Entered = 1;
+    Timer1->start(50);
+    if (!Ex(StopRow, sslink::GuardValue, 5, &r) || Closing)
+        return;
+    if (sslink::AlarmChk(r)) {
+        ClearAlarmSeen();
+        return;
+    }
+    if (!Ex(EntryRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r) || Closing)
+        return;
+    if (!Ex(ModeRow, "0002", 5, &r) || sslink::AlarmRiseChk(r) || Closing)
+        return;
+    const QString stop = OldSignalType(sslink::Sys().AmpType) ? QStringLiteral("00000031")
+                                                              : sslink::BitPosGet();
+    if (!Ex(SignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || Closing)
+        return;
+    const QString permit = sslink::SigWait("12", "80", 1.0);
+    if (permit.isEmpty() || Closing)
+        return;
+    if (permit != QLatin1String("1")) {
+        sslink::MsgShow(NotReadyMsg(sslink::Sys().AmpType, sslink::Sys().ModelVariant), QString(),
+                        48);
+        return;
+    }
+    RunPasses();
+}
+
+bool prgope_frm::FirstStart() {
+    sslink::SysState& s = sslink::Sys();
+    const int t = s.AmpType;
+    QByteArray r;
+    if (!Ex(StatusRow, {}, 9, &r) || Closing)
+        return false;
+    if (!sslink::ChkStatDigit(r))
+        return false;
+    if (r.size() < 6 || r[5] != '0') {
+        sslink::StopCauseMsg(QString(QChar::fromLatin1(r.size() >= 6 ? r[5] : '?')));
+        CloseAfter = 1;
+        return false;
+    }
+    if (sslink::AlarmChk(r)) {
+        ClearAlarmSeen();
+        return false;
+    }
+    if (sslink::AskMsg86() == 2) {
+        CloseAfter = 1;
+        return false;
+    }
+    if (Closing)
+        return false;
+    const QByteArray& in = ssfiles::Prg().PrgOpeCmd[InputRow];
+    const QByteArray& sg = ssfiles::Prg().PrgOpeCmd[SignalRow];
+    if (OldSignalType(t)) {
+        if (!Ex(InputRow, {}, 13, &r) || Closing)
+            return false;
+        if (sslink::AlarmChk(r)) {
+            ClearAlarmSeen();
+            CloseAfter = 1;
+            return false;
+        }
+        const bool on = HexWord(r.mid(2, 8)) & 1;
+        if (!Ex(SignalRow, on ? "00000001" : "00000000", 5, &r) || Closing)
+            return false;
+        if (sslink::AlarmChk(r)) {
+            ClearAlarmSeen();
+            return false;
+        }
+    } else {
+        s.ActStation = QStringLiteral("-1");
+        const QString v = sslink::SigRead(in.left(2), in.mid(3, 2), 13);
+        if (v.isEmpty() || Closing)
+            return false;
+        InputBit = 0;
+        if (v == QLatin1String("1")) {
+            sslink::SendCmd("00", "40");
+            r = sslink::RecvReply(9);
+            if (sslink::ChkReply(QString(), r) != 0 || Closing)
+                return false;
+            if (r.size() < 6 || r[5] != '1') {
+                sslink::MsgShow("0071", QString(), 48);
+                return false;
+            }
+            sslink::MsgShow("0091", QString(), 48);
+            InputBit = 1;
+        }
+        if (sslink::SigWordSend(sg.left(2), sg.mid(3, 2), 5, InputBit).isEmpty() || Closing)
+            return false;
+    }
+    EntryDone = 1;
+    return true;
+}
+
+void prgope_frm::Select(int entry) {
+    if (entry >= 0 && entry < List1->count())
+        List1->setCurrentRow(entry);
+}
+
+bool prgope_frm::RunPasses() {
+    // The program as it stood at Start: a file opened or an edit accepted
+    // during the run changes the next run, never this one.
+    const ssfiles::PrgState snap = ssfiles::Prg();
+    const int type = sslink::Sys().AmpType;
+    const int passes = int(snap.PrgTimes);
+    const QByteArray moveRow = snap.PrgOpeCmd[MoveRow];
+    bool shown = false;
+    for (int pass = 1; pass <= passes; ++pass) {
+        int sel = 0;
+        if (snap.PrgTimesFlag == 1) {
+            Select(0);
+            shown = true;
+        }
+        for (int i = 0; i < snap.PrgCmdCount; ++i) {
+            LetEventsRun();
+            if (StopReq || Closing)
+                return false;
+            if (type != 2) {
+                for (;;) {
+                    LetEventsRun();
+                    if (StopReq || Closing)
+                        return false;
+                    QByteArray r;
+                    bool ready = false;
+                    if (OldSignalType(type)) {
+                        if (!Ex(ReadyRow, {}, 13, &r) || sslink::AlarmRiseChk(r))
+                            return false;
+                        ready = HexWord(r.mid(2, 8)) & 2;
+                    } else {
+                        const QByteArray& rr = snap.PrgOpeCmd[ReadyRow];
+                        const QString v = sslink::SigRead1(rr.left(2), rr.mid(3, 2), 13);
+                        if (v.isEmpty())
+                            return false;
+                        ready = v != QLatin1String("0");
+                    }
+                    if (Closing)
+                        return false;
+                    if (ready)
+                        break;
+                }
+            }
+            if (!shown) {
+                Select(0);
+                shown = true;
+            } else {
+                Select(++sel);
+            }
+            const QString& line = snap.PrgCmdList[size_t(i)];
+            if (line.startsWith(QLatin1String("STOP")))
+                break;
+            if (!RunLine(line) || Closing)
+                return false;
+            if (line.left(5).toLatin1() == moveRow) {
+                platform::CurrentClock().Sleep(kSettle);
+                if (!MovWait(true))
+                    return false;
+            }
+        }
+        if (pass == passes && Label2->isVisible()) {
+            pass = 0;
+            if (snap.PrgTimesFlag == 0)
+                shown = false;
+        }
+        // A pass without requests still lets Stop and the close through.
+        LetEventsRun();
+        if (StopReq || Closing)
+            return false;
+    }
+    return true;
+}
+
+bool prgope_frm::RunLine(const QString& line) {
+    QByteArray r;
+    const QString head = line.left(4);
+    if (head == QLatin1String("TIM(")) {
+        const platform::Clock& clk = platform::CurrentClock();
+        const double until = clk.Now() + LineArg(line);
+        do {
+            if (!Ex(AlarmRow, {}, 9, &r) || sslink::AlarmRiseChk(r) || Closing)
+                return false;
+        } while (clk.Now() < until);
+        return true;
+    }
+    if (head == QLatin1String("SYNC")) {
+        const int n = LineArg(line);
+        if (n == 99)
+            return true;
+        for (;;) {
+            LetEventsRun();
+            if (StopReq || Closing)
+                return false;
+            if (!Ex(InputRow, {}, 13, &r) || sslink::AlarmRiseChk(r) || Closing)
+                return false;
+            if (n >= 0 && n <= 31 && (HexWord(r.mid(2, 8)) >> n & 1))
+                return true;
+        }
+    }
+    const QByteArray l = line.toLatin1();
+    sslink::SendCmd(l.left(2), l.mid(3));
+    r = sslink::RecvReply(5);
+    return sslink::ChkReply(QString(), r) == 0 && !sslink::AlarmRiseChk(r);
+}
+
+bool prgope_frm::MovWait(bool forRun) {
+    const platform::Clock& clk = platform::CurrentClock();
+    double since = clk.Now();
+    QByteArray last;
+    for (;;) {
+        if (Closing || (forRun && StopReq))
+            return false;
+        QByteArray r;
+        if (!Ex(RemainRow, {}, 17, &r) || sslink::AlarmRiseChk(r))
+            return false;
+        const QByteArray left = r.mid(6, 8);
+        if (HexWord(left) == 0)
+            break;
+        if (left != last) {
+            last = left;
+            since = clk.Now();
+        } else if (clk.Now() - since >= kMoveStuck) {
+            sslink::MsgShow("9640", QString(), 48);
+            return false;
+        }
+    }
+    clk.Sleep(kSettle);
+    return true;
+}
+
+void prgope_frm::Prgrst() {
+    if (!Entered)
+        return;
+    QByteArray r;
+    if (!Ex(StopRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r))
+        return;
+    if (SavedCount != 0 && !Closing)
+        Select(0);
+}
+
+void prgope_frm::StopAction() {
+    Busy b(this);
+    QPointer<prgope_frm> self(this);
+    try {
+        Prgrst();
+        StopReq = 1;
+        MovWait(false);
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+    }
+    if (!self || Closing)
+        return;
+    Command1[2]->setEnabled(true);
+    Command1[0]->setEnabled(true);
+}
+
+void prgope_frm::Timer1_Timer() {
+    if (inTick_ || Closing)
+        return;
+    sslink::SysState& s = sslink::Sys();
+    if (s.CommErrFlag == -1) {
+        Timer1->stop();
+        return;
+    }
+    Busy b(this);
+    inTick_ = true;
+    try {
+        QByteArray r;
+        if (!Ex(StatusRow, {}, 9, &r)) {
+            Timer1->stop();
+            s.CommErrFlag = -1;
+            StopAction();
+        } else if (!Closing) {
+            if (!sslink::AlarmPreChk(ssfiles::Prg().PrgOpeCmd[AlarmRow])) {
+                Timer1->stop();
+                StopAction();
+            } else if (sslink::AlarmRiseChk(r)) {
+                Timer1->stop();
+                StopAction();
+            }
+        }
+    } catch (const std::exception& e) {
+        Timer1->stop();
+        ShowRunError(e);
+    }
+    inTick_ = false;
+}
+
+void prgope_frm::AutoFileWrite() {
+    AutoFile f;
+    if (!AutoFileRead(f) || !f.on)
+        return;
+    // Whatever closes the window, the automatic start keeps a program:
+    // the one shown, else the one it was started with.
+    const QString path = !Label4->text().isEmpty() ? Label4->text() : autoPath_;
+    AutoFileSave(true, path);
+}
+
+bool prgope_frm::Form_Unload() {
+    if (PrgHooksGet().GainSearchEnable)
+        PrgHooksGet().GainSearchEnable(true);
+    StopReq = 1;
+    Timer1->stop();
+    // The question first: a close the user takes back changes nothing.
+    if (ssfiles::Prg().PrgChanged == 1 && sslink::MsgShow("0036", QString(), 49) == 1)
+        return false;
+    Closing = 1;
+    try {
+        Prgrst();
+        AutoFileWrite();
+        sslink::FileMenuEnable(0);
+        sslink::HelpMenuEnable(1);
+        if (Entered) {
+            QByteArray r;
+            if (Ex(StopRow, sslink::GuardValue, 5, &r))
+                Prgend();
+        }
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+    }
+    if (QWidget* ed = platform::WindowFind(QStringLiteral("prgedit_frm")))
+        ed->close();
+    sslink::FormHook(this);
+    return true;
+}
+
+void prgope_frm::Prgend() {
+    if (!Entered)
+        return;
+    const std::pair<int, QByteArray> seq[] = {{Exit1Row, sslink::GuardValue},
+                                              {SignalRow, "00000000"},
+                                              {Exit2Row, sslink::GuardValue},
+                                              {Exit3Row, sslink::GuardValue},
+                                              {ModeRow, "0000"}};
+    for (const auto& [row, tail] : seq)
+        if (!Ex(row, tail, 5))
+            break;
+}
+
+void prgope_frm::closeEvent(QCloseEvent* e) {
+    if (Closing) {
+        e->accept();
+        return;
+    }
+    {
+        Busy b(this);
+        if (!Form_Unload()) {
+            e->ignore();
+            return;
+        }
+        // Deleted only once every handler on the stack has ended.
+        if (busy_ > 1 && testAttribute(Qt::WA_DeleteOnClose)) {
+            setAttribute(Qt::WA_DeleteOnClose, false);
+            deletePending_ = true;
+        }
+    }
+    e->accept();
+}
+
+QWidget* MakePrgope() {
+    return new prgope_frm;
+}
+
+bool LoadPrgope(QWidget* w) {
+    auto* f = qobject_cast<prgope_frm*>(w);
+    return f && f->Form_Load();
+}
+
+prgope_frm* PrgopeWindow() {
+    return qobject_cast<prgope_frm*>(platform::WindowFind(QStringLiteral("prgope_frm")));
+}
+
+} // namespace testop

@@ -1,0 +1,391 @@
+// Program operation as the program opens it (Test menu, File menu, its
+// buttons), against the simulated amplifier: the runs, stops, the watchdog,
+// the editor, the closing and the automatic start.
+#include "files/prgfile.h"
+#include "link/startup.h"
+#include "testop/autoope.h"
+#include "testop/prgedit.h"
+#include "testop/prgope.h"
+#include "wiredfixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace wiredtest;
+using testop::prgope_frm;
+
+namespace {
+
+QByteArray Slurp(const QString& p) {
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PrgOpe : public WiredTest {
+  protected:
+    // Program operation opened from the Test menu with `program` loaded
+    // through the File menu.
+    prgope_frm* OpenWith(int type, const QByteArray& program) {
+        Start(type);
+        prgope_frm* w = Menu<prgope_frm>(7, 4);
+        if (!w)
+            return nullptr;
+        if (!program.isEmpty()) {
+            folder.Write(QStringLiteral("t.prg"), program);
+            files.Answer(folder.File(QStringLiteral("t.prg")));
+            mainwin::FileMenuClick(0);
+        }
+        amp_->ClearLog();
+        msgs.shown.clear();
+        return w;
+    }
+    // The frames of the program itself: what the watchdog, the ready waits
+    // and the waits' reads add between them left out.
+    QStringList Program() const {
+        QStringList out;
+        for (const QString& f : Sent())
+            if (!f.startsWith("2A 02") && !f.startsWith("2A 0A") && !f.startsWith("2A 0B") &&
+                !f.startsWith("12 80") && !f.startsWith("2A 01") && !f.startsWith("03 "))
+                out << f;
+        return out;
+    }
+    void Click(prgope_frm* w, int i) { QTest::mouseClick(w->Command1[size_t(i)], Qt::LeftButton); }
+    // Clicks button `i` of the window, from within whatever runs then, once
+    // the amplifier has received `n` frames beginning with `frame`.
+    void ClickWhen(prgope_frm* w, int i, const QString& frame, int n) {
+        QPointer<prgope_frm> p(w);
+        auto* t = new QTimer(w);
+        QObject::connect(t, &QTimer::timeout, t, [this, p, i, t, frame, n] {
+            if (!p || Count(frame) < n)
+                return;
+            t->stop();
+            Click(p, i);
+        });
+        t->start(2);
+    }
+    ScriptedFileDialog files;
+};
+
+TEST_F(PrgOpe, TimesThreeWithStopSyncAndMove) {
+    prgope_frm* w = OpenWith(5, "TIMES(3)\r\nSTC(10)\r\nSPN(3000)\r\nSYNC(3)\r\nMOV(20000)\r\n"
+                                "STOP\r\nTIM(1)\r\n");
+    ASSERT_TRUE(w) << Dump();
+    EXPECT_EQ(w->List1->count(), 7);
+    EXPECT_EQ(w->Label4->text(), folder.File("t.prg"));
+    // The machine answers the wait after a few reads.
+    amp_->SetTestInputAfter(sta, 1u << 3, 3);
+    Click(w, 0);
+    const QStringList entry = {"A1 0000000000", "A0 131EA5", "90 001EA5", "8B 000002",
+                               "A1 00000000C2"};
+    const QStringList pass = {"A0 100000000A", "A0 110BB8", "A0 1200004E20"};
+    EXPECT_EQ(Program(), entry + pass + pass + pass) << Dump();
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
+    EXPECT_GE(Count("2A 01"), 4) << "the first pass waited for input 3";
+    EXPECT_EQ(Count("03 00"), 0) << "STOP ends each pass before TIM";
+    EXPECT_GE(amp_->TestState(sta).pos, 3 * 20000.0 - 1);
+    EXPECT_EQ(w->List1->currentRow(), 5) << "the STOP line was the last shown";
+    EXPECT_TRUE(w->Command1[0]->isEnabled());
+    EXPECT_TRUE(w->Timer1->isActive()) << "the watchdog keeps running after the run";
+    EXPECT_EQ(amp_->TestState(sta).mode, '2');
+    // A second Start makes no checks and asks nothing, but enters again.
+    amp_->ClearLog();
+    Click(w, 0);
+    EXPECT_EQ(Program().mid(0, 4),
+              QStringList({"A0 131EA5", "90 001EA5", "8B 000002", "A1 00000000C2"}))
+        << Dump();
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
+    // Closing leaves the mode with the stop and the exit rows.
+    amp_->ClearLog();
+    Click(w, 3);
+    EXPECT_EQ(Program(), QStringList({"A0 131EA5", "A0 131EA5", "8B 201EA5", "A1 0000000000",
+                                      "8B 211EA5", "8B 221EA5", "8B 000000"}))
+        << Dump();
+    EXPECT_FALSE(Open("prgope_frm"));
+    EXPECT_EQ(amp_->TestState(sta).mode, '0');
+}
+
+TEST_F(PrgOpe, StopEndsASyncWaitAtOnceButNotATimedWait) {
+    prgope_frm* w = OpenWith(5, "SYNC(4)\r\nSPN(10)\r\n");
+    ASSERT_TRUE(w);
+    ClickWhen(w, 1, "2A 01", 3);
+    Click(w, 0);
+    EXPECT_EQ(Count("A0 11"), 0) << "the line after the wait never ran: " << Dump();
+    EXPECT_EQ(Program().last(), "A0 131EA5");
+    EXPECT_EQ(w->StopReq, 1);
+    EXPECT_TRUE(w->Command1[0]->isEnabled());
+    EXPECT_EQ(w->List1->currentRow(), 0) << "the stop shows the first line again";
+
+    // TIM(2): the stop's row goes out at once, the wait runs out first.
+    prgope_frm* v = w;
+    folder.Write(QStringLiteral("u.prg"), "TIM(2)\r\nSPN(10)\r\n");
+    files.Answer(folder.File(QStringLiteral("u.prg")));
+    mainwin::FileMenuClick(0);
+    amp_->ClearLog();
+    ClickWhen(v, 1, "03 00", 2);
+    Click(v, 0);
+    const QStringList s = Sent();
+    const int stop = s.indexOf("A0 131EA5", 1);
+    ASSERT_GT(stop, 0) << Dump();
+    EXPECT_GT(s.lastIndexOf("03 00"), stop) << "the wait went on after the stop: " << Dump();
+    EXPECT_EQ(Count("A0 11"), 0) << Dump();
+}
+
+TEST_F(PrgOpe, WatchdogAlarmStopsTheRunAndTheWindowStays) {
+    prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
+    ASSERT_TRUE(w);
+    // The run waits for a machine that is not ready; the alarm comes then.
+    amp_->SetNotReady(sta, true);
+    QTimer::singleShot(80, [this] { amp_->SetAlarm(sta, 0x16); });
+    Click(w, 0);
+    EXPECT_EQ(w->StopReq, 1);
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(Count("A0 11"), 0) << Dump();
+    EXPECT_TRUE(Open("prgope_frm"));
+}
+
+TEST_F(PrgOpe, RefusalsAtTheFirstStart) {
+    struct C {
+        const char* what;
+        std::function<void(sim::AmpSim&, int)> arm;
+        int answer; // to "0086"
+        QStringList msgs;
+        bool closes;
+    } cases[] = {
+        {"another mode on", [](sim::AmpSim& a, int s) { a.SetTestMode(s, '1'); }, 1, {"0043"}, true},
+        {"cancel at 0086", [](sim::AmpSim&, int) {}, 2, {"0086"}, true},
+        {"input on, not confirmed",
+         [](sim::AmpSim& a, int s) {
+             a.SetTestInput(s, 2);
+             a.SetConfirm(s, '0');
+         },
+         1,
+         {"0086", "0071"},
+         false},
+        {"never permitted", [](sim::AmpSim& a, int s) { a.SetPermitReads(s, -1); }, 1,
+         {"0086", "9611"}, false},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
+        ASSERT_TRUE(w);
+        c.arm(*amp_, sta);
+        msgs.Answer(c.answer);
+        Click(w, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(msgs.Numbers().mid(0, c.msgs.size()), c.msgs) << Dump();
+        EXPECT_EQ(Count("A0 11"), 0) << Dump();
+        EXPECT_EQ(Open("prgope_frm"), !c.closes);
+        if (QWidget* p = platform::WindowFind("prgope_frm")) {
+            ssfiles::Prg().PrgChanged = 0;
+            p->close();
+        }
+        QApplication::processEvents();
+        delete main;
+        platform::WindowsReset();
+        LinkFixture::TearDown();
+    }
+}
+
+TEST_F(PrgOpe, OlderTypeMirrorsTheInputAndWaitsForReadyBitOne) {
+    prgope_frm* w = OpenWith(1, "SPN(10)\r\nSTOP\r\n");
+    ASSERT_TRUE(w) << Dump();
+    amp_->SetTestInput(sta, 1);
+    Click(w, 0);
+    EXPECT_EQ(Program(), QStringList({"A1 0000000001", "A0 131EA5", "90 001EA5", "8B 000002",
+                                      "A1 0000000031", "A0 11000A"}))
+        << Dump();
+    EXPECT_GE(Count("2A 0A"), 1);
+}
+
+TEST_F(PrgOpe, EditorOkKeepsTheChangeCancelTakesItBack) {
+    prgope_frm* w = OpenWith(5, "TIMES(2)\r\nSPN(10)\r\n");
+    ASSERT_TRUE(w);
+    Click(w, 2);
+    auto* ed = qobject_cast<testop::prgedit_frm*>(platform::WindowFind("prgedit_frm"));
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(ed->Text1->toPlainText(), "TIMES(2)\nSPN(10)\n");
+    EXPECT_EQ(ed->Label2->text(), folder.File("t.prg"));
+    EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+    EXPECT_FALSE(ed->Check1->isVisibleTo(ed));
+    // A refused text keeps the editor open and the program as it was.
+    ed->Text1->setPlainText("TIMES(2)\nSPN(10)\nSTC(60000)");
+    QTest::mouseClick(ed->Command1[3], Qt::LeftButton);
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0015"}));
+    EXPECT_TRUE(Open("prgedit_frm"));
+    EXPECT_EQ(w->List1->count(), 2);
+    // The hidden keys show the endless switch; it acts at once.
+    QTest::keyClick(ed->Text1, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(ed->Check1->isVisibleTo(ed));
+    QTest::mouseClick(ed->Check1, Qt::LeftButton);
+    EXPECT_TRUE(w->Label2->isVisibleTo(w));
+    ed->Text1->setPlainText("spn(20)\nmov(5)");
+    QTest::mouseClick(ed->Command1[3], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(Open("prgedit_frm"));
+    EXPECT_EQ(w->List1->count(), 2);
+    EXPECT_EQ(w->List1->item(1)->text(), "MOV(5)");
+    EXPECT_EQ(ssfiles::Prg().PrgTimes, 1.0);
+    EXPECT_EQ(ssfiles::Prg().PrgChanged, 1);
+    // Cancel brings back what the editor opened with, and clears the change.
+    Click(w, 2);
+    ed = qobject_cast<testop::prgedit_frm*>(platform::WindowFind("prgedit_frm"));
+    ASSERT_TRUE(ed);
+    EXPECT_TRUE(ed->Check1->isChecked());
+    ed->Text1->setPlainText("STOP\n");
+    QTest::mouseClick(ed->Command1[4], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w->List1->item(0)->text(), "SPN(20)");
+    EXPECT_EQ(ssfiles::Prg().PrgChanged, 0);
+}
+
+TEST_F(PrgOpe, UnsavedEditAskedBeforeTheCloseChangesAnything) {
+    folder.Write(QStringLiteral("autoope.dat"), "1\r\n");
+    prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
+    ASSERT_TRUE(w);
+    Click(w, 0);
+    Click(w, 2);
+    ASSERT_TRUE(Open("prgedit_frm"));
+    amp_->ClearLog();
+    msgs.shown.clear();
+    msgs.Answer(1); // OK: stay open to save
+    Click(w, 3);
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0036"}));
+    EXPECT_TRUE(Open("prgope_frm"));
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(Count("8B"), 0) << "nothing leaves the mode yet: " << Dump();
+    EXPECT_EQ(Slurp(folder.File("autoope.dat")), "1\r\n");
+    msgs.Answer(2); // Cancel: close without saving
+    w->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(Open("prgope_frm"));
+    EXPECT_EQ(Count("8B 000000"), 1) << Dump();
+    // Closed by its frame, the automatic start still keeps the program.
+    EXPECT_EQ(Slurp(folder.File("autoope.dat")), "1\r\n" + folder.File("t.prg").toLatin1() + "\r\n");
+}
+
+// A move that makes no progress does not hold the program for ever.
+TEST_F(PrgOpe, StuckMoveEndsTheRunWithAMessage) {
+    Start(5);
+    LinkFixture::TearDown();
+    StartLink([&] {
+        sim::AmpOptions a;
+        a.ampType = 5;
+        a.sysFolder = folder.Path();
+        a.stations = {sta};
+        return a;
+    }(), 60.0);
+    sslink::Link().SysPath = folder.Path();
+    prgope_frm* w = Menu<prgope_frm>(7, 4);
+    ASSERT_TRUE(w);
+    folder.Write(QStringLiteral("s.prg"), "SPN(0)\r\nMOV(1000)\r\nSPN(5)\r\n");
+    files.Answer(folder.File(QStringLiteral("s.prg")));
+    mainwin::FileMenuClick(0);
+    msgs.shown.clear();
+    Click(w, 0);
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0086", "9640"})) << Dump();
+    EXPECT_EQ(Count("A0 110005"), 0);
+    EXPECT_TRUE(w->Command1[0]->isEnabled());
+}
+
+TEST_F(PrgOpe, AutomaticStartOpensProgramOperationWithTheProgram) {
+    folder.Write(QStringLiteral("a.prg"), "TIMES(2)\r\nSPN(10)\r\n");
+    folder.Write(QStringLiteral("autoope.dat"),
+                 "1\r\n" + folder.File(QStringLiteral("a.prg")).toLatin1() + "\r\n");
+    Start(5);
+    delete main;
+    platform::WindowsReset();
+    mainwin::InstallProgramHooks();
+    sslink::MainHooks().ShowPrgOpe();
+    auto* w = qobject_cast<prgope_frm*>(platform::WindowFind("prgope_frm"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(mainwin::MainForm());
+    EXPECT_EQ(w->List1->count(), 2);
+    EXPECT_EQ(w->Label4->text(), folder.File("a.prg"));
+    EXPECT_TRUE(w->windowTitle().endsWith(" - automatic operation")) << w->windowTitle().toStdString();
+}
+
+TEST_F(PrgOpe, AutomaticStartSettingWritesTheFile) {
+    Start(5);
+    auto* a = Menu<testop::autoope_frm>(2, 3);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->Option1[1]->isChecked()) << "the folder's file says 0";
+    a->Option1[0]->click();
+    QTest::mouseClick(a->Command2[0], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Slurp(folder.File("autoope.dat")), "1\r\n");
+    auto* w = qobject_cast<prgope_frm*>(platform::WindowFind("prgope_frm"));
+    ASSERT_TRUE(w) << "OK with the automatic start opens program operation";
+    EXPECT_EQ(w->List1->count(), 0);
+    EXPECT_TRUE(w->windowTitle().endsWith(" - automatic operation"));
+    folder.Write(QStringLiteral("b.prg"), "STOP\r\n");
+    files.Answer(folder.File(QStringLiteral("b.prg")));
+    mainwin::FileMenuClick(0);
+    Click(w, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(Slurp(folder.File("autoope.dat")), "1\r\n" + folder.File("b.prg").toLatin1() + "\r\n");
+    // Off writes "0"; Cancel changes nothing and forgets the user path.
+    a = Menu<testop::autoope_frm>(2, 3);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->Option1[0]->isChecked());
+    a->Option1[1]->click();
+    QTest::mouseClick(a->Command2[0], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Slurp(folder.File("autoope.dat")), "0\r\n");
+    EXPECT_FALSE(Open("prgope_frm"));
+    a = Menu<testop::autoope_frm>(2, 3);
+    ASSERT_TRUE(a);
+    a->Option1[0]->click();
+    sslink::Sys().UserFilePath = "x";
+    QTest::mouseClick(a->Command2[1], Qt::LeftButton);
+    EXPECT_EQ(Slurp(folder.File("autoope.dat")), "0\r\n");
+    EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A file opened during a run counts from the next run: the run goes on with
+// the program it started with, and an endless TIMES-only program still
+// yields to Stop.
+TEST_F(PrgOpe, RunKeepsItsProgramWhenAnotherIsOpenedAndEndlessYieldsToStop) {
+    prgope_frm* w = OpenWith(5, "SYNC(2)\r\nSPN(11)\r\n");
+    ASSERT_TRUE(w);
+    folder.Write(QStringLiteral("n.prg"), "SPN(22)\r\n");
+    files.Answer(folder.File(QStringLiteral("n.prg")));
+    auto* t = new QTimer(w);
+    QObject::connect(t, &QTimer::timeout, t, [this, t] {
+        if (Count("2A 01") < 3)
+            return;
+        t->stop();
+        mainwin::FileMenuClick(0); // during the wait for input 2
+        amp_->SetTestInput(sta, 1u << 2);
+    });
+    t->start(2);
+    Click(w, 0);
+    EXPECT_EQ(Count("A0 11000B"), 1) << Dump();
+    EXPECT_EQ(Count("A0 110016"), 0) << Dump();
+    EXPECT_EQ(w->List1->item(0)->text(), "SPN(22)");
+
+    // Endless repetition of a program of a TIMES line alone.
+    folder.Write(QStringLiteral("e.prg"), "TIMES(1)\r\n");
+    files.Answer(folder.File(QStringLiteral("e.prg")));
+    mainwin::FileMenuClick(0);
+    w->Label2->show();
+    amp_->ClearLog();
+    QTimer::singleShot(50, w, [this, w] { Click(w, 1); });
+    Click(w, 0);
+    EXPECT_EQ(w->StopReq, 1);
+    EXPECT_EQ(Program(), QStringList({"A0 131EA5", "90 001EA5", "8B 000002", "A1 00000000C2",
+                                      "A0 131EA5"}))
+        << Dump();
+}
+
+} // namespace
