@@ -3,6 +3,7 @@
 // its own subsystem.
 #include "mainwin/main_forms.h"
 
+#include "analyser/anawin.h"
 #include "devassign/palette.h"
 #include "files/alarmfile.h"
 #include "files/parafile.h"
@@ -93,6 +94,7 @@ void RegisterFeatureForms() {
                 a->setEnabled(on);
     };
     tuning::RegisterTuningForms();
+    analyser::RegisterAnalyserForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
     gainsearch::RegisterGainSearchForms();

@@ -218,6 +218,13 @@ public:
     void SetAnaSide(int station, char testMode, bool startAllowed, quint32 readyBits);
     bool TestModeOn(int station) const;
     qint64 AnaSetting(int station, int dataNo) const;
+    // The analyser's excitation status: poll `poll` (0-based count of
+    // "2D"/"00" requests since the start) answers `status` in place of the
+    // model's; the motor code and encoder resolution of "02"/"10", "02"/"11";
+    // whether the test-operation select brings the test-operation bit on.
+    void SetAnaStatusAt(int station, int poll, int status);
+    void SetAnaMotor(int station, const QByteArray& code6, quint32 resolution);
+    void SetAnaSelectWorks(int station, bool works);
     // Monitor and alarm details (ampsim_monitor.cpp).
     void SetAlarm2(int station, int alarmNo); // second alarm of the older types
     void SetAlarmDetail(int station, AlarmDetail d);
@@ -362,6 +369,11 @@ private:
         std::map<int, quint32> anaSettings; // "AD" values by data number
         int excBusy = 0;           // "2D"/"00" polls left that answer busy
         std::vector<qint16> anaTorque, anaSpeed; // the last excitation's samples
+        int anaPolls = 0;                  // "2D"/"00" polls answered so far
+        std::map<int, int> anaForced;      // poll number -> status answered in its place
+        bool anaSelectOff = false;         // the test-operation bit never comes on
+        QByteArray anaMotor = "A10B20";    // motor type code "02"/"10" answers
+        quint32 anaResolution = 131072;    // encoder resolution "02"/"11" answers
         int alarm2 = 0;
         AlarmDetail detail;
         size_t cursor1 = 0, cursor2 = 0;
@@ -420,6 +432,7 @@ private:
     Reply AnaSettingCmd(Station& st, const QByteArray& data);
     Reply AnaStatusCmd(Station& st, const QByteArray& data);
     Reply AnaSampleCmd(Station& st, const QByteArray& data);
+    Reply MotorInfo(Station& st, const QByteArray& data);
     Reply AlarmMore(Station& st, const QByteArray& data);
     Reply ParamErrItem(Station& st, const QByteArray& data);
     Reply ParamErrItem2(Station& st, const QByteArray& data);

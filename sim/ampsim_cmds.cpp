@@ -121,7 +121,7 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"03", &AmpSim::AlarmRead},  {"83", &AmpSim::AlarmReset}, {"93", &AmpSim::BlockWrite},
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
         {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
-        {"02", &AmpSim::EncoderOrIdentify}, {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
+        {"02", &AmpSim::MotorInfo},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
         {"1F", &AmpSim::AnaIdentify}, {"90", &AmpSim::TestEntryCmd},
         {"AD", &AmpSim::AnaSettingCmd}, {"2D", &AmpSim::AnaStatusCmd}, {"2E", &AmpSim::AnaSampleCmd},
         {"09", &AmpSim::MoniRead},   {"89", &AmpSim::MoniClear},  {"0D", &AmpSim::ParamErrItem},
