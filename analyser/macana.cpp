@@ -12,7 +12,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "mainwin/dispatch.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "mainwin/mdimain.h"
 
 #include <QAction>
@@ -207,11 +207,11 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     connect(Command1[0], &QPushButton::clicked, this, [this] { Start(); });
     connect(Command5, &QPushButton::clicked, this, [this] { ScaleFit(); });
     connect(Command8, &QPushButton::clicked, this, [this] { Redraw(); });
-    connect(Command7, &QPushButton::clicked, this, [] { mainwin::FormShow(QStringLiteral("nfset_frm")); });
+    connect(Command7, &QPushButton::clicked, this, [] { sslink::FormShow(QStringLiteral("nfset_frm")); });
     connect(Command2[0], &QPushButton::clicked, this, [] {
         if (Sys().AnaMeasFlag == 1)
             Sys().SimFromAna = 1;
-        mainwin::FormShow(QStringLiteral("msimu_frm"));
+        sslink::FormShow(QStringLiteral("msimu_frm"));
     });
     connect(Command2[1], &QPushButton::clicked, this, [] { mainwin::MenuDispatch(8, 1); });
     connect(Command6, &QPushButton::clicked, this, [this] {
@@ -655,7 +655,7 @@ void macana_frm::Start() {
         platform::WindowUnload(this);
         break;
     case AnaStartSeq::Result::Confirm:
-        mainwin::FormShow(QStringLiteral("manaope_frm"));
+        sslink::FormShow(QStringLiteral("manaope_frm"));
         break;
     default:
         break;

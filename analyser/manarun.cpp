@@ -13,7 +13,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "link/stations.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "platform/clock.h"
 #include "platform/filesave.h"
 
@@ -241,7 +241,7 @@ void manaope_frm::Command1_Click(int index) {
         sslink::MsgShow(res.number == 70 ? "0122" : "0039", QStringLiteral(" ") + res.text, kExcl);
         return;
     }
-    mainwin::FormShow(QStringLiteral("manamsg_frm"));
+    sslink::FormShow(QStringLiteral("manamsg_frm"));
     if (self)
         platform::WindowUnload(this);
 }
@@ -276,7 +276,7 @@ void manamsg_frm::Command1_Click(int index) {
             platform::WindowUnload(this);
         return;
     }
-    mainwin::FormShow(QStringLiteral("manadat_frm"));
+    sslink::FormShow(QStringLiteral("manadat_frm"));
     if (self)
         platform::WindowUnload(this);
 }
@@ -628,7 +628,7 @@ void manadat_frm::Unload() {
             return;
         sslink::ChkReply(QString(), w);
     }
-    QTimer::singleShot(0, [] { mainwin::FormShow(QStringLiteral("macana_frm")); });
+    QTimer::singleShot(0, [] { sslink::FormShow(QStringLiteral("macana_frm")); });
 }
 
 } // namespace analyser

@@ -5,7 +5,7 @@
 #include "analyser/anawin.h"
 #include "link/forms.h"
 #include "link/globals.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 
 #include <QLineEdit>
 #include <QPixmap>
@@ -181,14 +181,14 @@ void prtmacana_frm::Init() {
 }
 
 void RegisterAnalyserForms() {
-    mainwin::FormFileOps ops;
+    sslink::FormFileOps ops;
     ops.Open = [](QWidget* w, const QString&) { return HgfFileOpen(static_cast<macana_frm*>(w)); };
     ops.Save = [](QWidget* w, const QString&) { return HgfFileSave(static_cast<macana_frm*>(w)); };
-    mainwin::FormTableRegister<macana_frm>(QStringLiteral("macana_frm"), ops);
-    mainwin::FormTableRegister<manaope_frm>(QStringLiteral("manaope_frm"));
-    mainwin::FormTableRegister<manamsg_frm>(QStringLiteral("manamsg_frm"));
-    mainwin::FormTableRegister<manadat_frm>(QStringLiteral("manadat_frm"));
-    mainwin::FormTableRegister<prtmacana_frm>(QStringLiteral("prtmacana_frm"));
+    sslink::FormTableRegister<macana_frm>(QStringLiteral("macana_frm"), ops);
+    sslink::FormTableRegister<manaope_frm>(QStringLiteral("manaope_frm"));
+    sslink::FormTableRegister<manamsg_frm>(QStringLiteral("manamsg_frm"));
+    sslink::FormTableRegister<manadat_frm>(QStringLiteral("manadat_frm"));
+    sslink::FormTableRegister<prtmacana_frm>(QStringLiteral("prtmacana_frm"));
 }
 
 } // namespace analyser

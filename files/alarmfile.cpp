@@ -1,7 +1,7 @@
 #include "files/alarmfile.h"
 
 #include "link/disptext.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
@@ -206,8 +206,8 @@ AlarmPage AlarmPageOf(QWidget* form) {
     return p;
 }
 
-mainwin::FormFileOps AlarmFileOps() {
-    mainwin::FormFileOps ops;
+sslink::FormFileOps AlarmFileOps() {
+    sslink::FormFileOps ops;
     ops.Open = [](QWidget* form, const QString& path) {
         const AlarmPage p = AlarmPageOf(form);
         if (!p.Path)

@@ -12,7 +12,7 @@
 class QLabel;
 class QWidget;
 
-namespace mainwin {
+namespace sslink {
 struct FormFileOps;
 }
 
@@ -55,6 +55,6 @@ void AlarmPrint(const AlarmPage& page);
 AlarmPage AlarmPageOf(QWidget* form);
 // What the File menu calls on the values-at-alarm page. A file read makes
 // the page the alarm window again (no alarm notice of the reply check).
-mainwin::FormFileOps AlarmFileOps();
+sslink::FormFileOps AlarmFileOps();
 
 } // namespace ssfiles

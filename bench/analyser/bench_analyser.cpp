@@ -16,7 +16,7 @@
 #include "link/paratbl.h"
 #include "link/settings.h"
 #include "mainwin/dispatch.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/program.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     sslink::IdxLookupAll(sys, 10, 0, 0, true);
     sslink::Sys().DispTextFile = QString::fromLatin1(sslink::ReadDispChr(sys, 10));
     sslink::ReadSharedTexts(sys + sslink::Sys().DispTextFile, 10);
-    mainwin::FormTableReset();
+    sslink::FormTableReset();
     tuning::RegisterTuningForms();
     analyser::RegisterAnalyserForms();
     mainwin::InstallDispatch();
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     amp.ClearLog();
     QElapsedTimer t;
     t.start();
-    auto* run = qobject_cast<analyser::manadat_frm*>(mainwin::FormShow("manadat_frm"));
+    auto* run = qobject_cast<analyser::manadat_frm*>(sslink::FormShow("manadat_frm"));
     if (!run)
         return 1;
     run->Form_Activate();

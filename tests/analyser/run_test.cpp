@@ -15,7 +15,7 @@
 #include "machine_sim.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
@@ -85,7 +85,7 @@ class AnaRun : public testsupport::LinkFixture {
         Sys().DispTextFile = QString::fromLatin1(sslink::ReadDispChr(folder.Path(), type));
         sslink::ReadSharedTexts(folder.File(Sys().DispTextFile), type);
         boxes.shown.clear();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         tuning::RegisterTuningForms();
         RegisterAnalyserForms();
         mainwin::InstallDispatch();
@@ -105,7 +105,7 @@ class AnaRun : public testsupport::LinkFixture {
             if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
                 delete w;
         platform::WindowsReset();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         QApplication::processEvents();
         mainwin::NumLibsReset();
         LinkFixture::TearDown();
@@ -396,7 +396,7 @@ TEST_F(AnaRun, PrintoutToPdfCarriesTheCompositeMarkScaleAndPath) {
     dialog.next = path;
     mainwin::FileMenuClick(1);
     // The composite display is switched on from a measured result only.
-    const QKeyCombination k = mainwin::HiddenKey();
+    const QKeyCombination k = sslink::HiddenKey();
     QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
     QApplication::sendEvent(s->Text3, &e);
     EXPECT_TRUE(s->Label11->isVisibleTo(s));
@@ -404,7 +404,7 @@ TEST_F(AnaRun, PrintoutToPdfCarriesTheCompositeMarkScaleAndPath) {
     const QString pdf = dir.filePath("print.pdf");
     platform::SetPrintToFile(pdf);
     // The print layout as the File menu loads it.
-    auto* p = qobject_cast<prtmacana_frm*>(mainwin::FormShow("prtmacana_frm"));
+    auto* p = qobject_cast<prtmacana_frm*>(sslink::FormShow("prtmacana_frm"));
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->Label11->isVisibleTo(p));
     EXPECT_EQ(p->Label11->text(), s->Label11->text());

@@ -5,7 +5,7 @@
 #include "files/alarmfile.h"
 #include "link/globals.h"
 #include "link/link.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "monifixture.h"
 #include "monitor/alarmdsp_frm.h"
 #include "platform/filesave.h"
@@ -131,7 +131,7 @@ TEST_F(AlarmValues, FileSavedOpenedAndPrinted) {
     StartType(5);
     auto w = Open();
     ASSERT_TRUE(w);
-    const mainwin::FormFileOps ops = ssfiles::AlarmFileOps();
+    const sslink::FormFileOps ops = ssfiles::AlarmFileOps();
     // Nothing shown: "0009", nothing written, the old file stays.
     const QString amo = Path("alarm.amo");
     {
@@ -195,7 +195,7 @@ TEST_F(AlarmValues, FileSavedOpenedAndPrinted) {
 TEST_F(AlarmValues, DamagedFilesAreRefusedAndChangeNothing) {
     StartType(12);
     auto w = Open();
-    const mainwin::FormFileOps ops = ssfiles::AlarmFileOps();
+    const sslink::FormFileOps ops = ssfiles::AlarmFileOps();
     const QByteArray good = ssfiles::AlarmRecEncode(0, {"Speed", "12", "r/min"});
     struct Case {
         const char* what;

@@ -9,7 +9,7 @@
 #include "link/formtable.h"
 namespace windowtable = sslink;
 #else
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 namespace windowtable = mainwin;
 #endif
 
