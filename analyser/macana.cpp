@@ -146,7 +146,7 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     Command1[0] = NewButton(QStringLiteral("Command1(0)"));
     at(Command1[0], 6900, 2700, 1300, 450);
     Command1[1] = NewButton(QStringLiteral("Command1(1)"));
-    Command1[1]->setGeometry(-200, -200, 10, 10); // outside the visible area
+    Command1[1]->hide(); // never shown; the screen calls it itself
     Command7 = NewButton(QStringLiteral("Command7"));
     at(Command7, 8350, 2700, 1350, 450);
 
@@ -157,8 +157,9 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     at(p3, 6900, 3250, 2800, 1550);
     static const int headX[] = {60, 820, 1650, 60};
     static const int headY[] = {60, 60, 60, 1200};
+    static const int headW[] = {740, 810, 1140, 1100}; // each clear of the next
     for (int i = 0; i < 4; ++i)
-        inPage(p3, NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], 1100, 240);
+        inPage(p3, NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], headW[i], 240);
     for (int i = 0; i < 4; ++i) {
         Label6[size_t(i)] = NewLabel(QStringLiteral("Label6(%1)").arg(i));
         Label7[size_t(i)] = NewLabel(QStringLiteral("Label7(%1)").arg(i));
@@ -168,7 +169,7 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     for (int m = 0; m < 2; ++m) {
         auto& row = m == 0 ? Label6 : Label7;
         const int y = 400 + 380 * m;
-        inPage(p3, row[0], 60, y + 30, 760, 240);
+        inPage(p3, row[0], 20, y + 30, 795, 240);
         inPage(p3, m == 0 ? Text4 : Text3, 820, y, 520, 300);
         inPage(p3, row[1], 1360, y + 30, 280, 240);
         inPage(p3, row[2], 1650, y + 30, 520, 240);
@@ -199,7 +200,8 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     at(Command8, 8350, 5750, 1350, 400);
     for (int i = 0; i < 2; ++i) {
         Command2[size_t(i)] = NewButton(QStringLiteral("Command2(%1)").arg(i));
-        at(Command2[size_t(i)], 6900 + 1450 * i, 6500, 1350, 450);
+        // Below the frequency labels of the phase curve.
+        at(Command2[size_t(i)], 6900 + 1450 * i, 6650, 1350, 450);
     }
     Command6 = NewButton(QStringLiteral("Command6"));
     at(Command6, 8350, 7300, 1350, 450);

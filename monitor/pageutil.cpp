@@ -93,9 +93,15 @@ void FitFrame(QWidget* form) {
     auto* frame = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
     if (!frame)
         return;
+    const QSize before = form->size();
     if (form->layout())
         form->layout()->activate();
     frame->adjustSize();
+    // Fitting grows the frame to the texts; it never takes the page below
+    // the size it opened at.
+    const QSize lack = (before - form->size()).expandedTo(QSize(0, 0));
+    if (!lack.isNull())
+        frame->resize(frame->size() + lack);
 }
 
 void CloseLater(QWidget* form) {

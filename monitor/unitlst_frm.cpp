@@ -127,11 +127,12 @@ bool unitlst_frm::Form_Load() {
         ReportException(e);
         LoadFailed = true;
     }
-    FitFrame(this);
-    // A fixed border without minimize and maximize buttons.
+    // A fixed border without minimize and maximize buttons; the frame is
+    // fitted after, since the border decides the room left to the page.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    FitFrame(this);
     return true;
 }
 
