@@ -288,7 +288,7 @@ funcdsp2_frm::funcdsp2_frm(QWidget* parent) : MoniPage(parent) {
     auto* top = new QVBoxLayout(this);
     // The page takes the size its texts need once they are loaded: the
     // cells are fixed, so nothing gains by a smaller or larger frame.
-    top->setSizeConstraint(QLayout::SetFixedSize);
+    top->setSizeConstraint(QLayout::SetMinimumSize);
     auto* heads = new QGridLayout;
     for (int i = 0; i < 2; ++i) {
         Label1[size_t(i)] = NewLabel(this, Indexed("Label1", i));

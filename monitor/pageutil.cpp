@@ -1,5 +1,6 @@
 #include "monitor/pageutil.h"
 
+#include "link/forms.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/replycheck.h"
@@ -90,18 +91,9 @@ void ReportException(const std::exception& e) {
 }
 
 void FitFrame(QWidget* form) {
-    auto* frame = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
-    if (!frame)
-        return;
-    const QSize before = form->size();
-    if (form->layout())
-        form->layout()->activate();
-    frame->adjustSize();
-    // Fitting grows the frame to the texts; it never takes the page below
-    // the size it opened at.
-    const QSize lack = (before - form->size()).expandedTo(QSize(0, 0));
-    if (!lack.isNull())
-        frame->resize(frame->size() + lack);
+    // The frame around the page as the main window fits every child: the
+    // page's texts decide, never below the size it opened at.
+    sslink::FitFrame(form);
 }
 
 void CloseLater(QWidget* form) {

@@ -40,7 +40,7 @@ bool Type12() {
 unitlst_frm::unitlst_frm(QWidget* parent) : MoniPage(parent) {
     auto* top = new QVBoxLayout(this);
     // The page takes the size its grid and texts need: the list is fixed.
-    top->setSizeConstraint(QLayout::SetFixedSize);
+    top->setSizeConstraint(QLayout::SetMinimumSize);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     top->addWidget(Label1);

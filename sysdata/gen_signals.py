@@ -86,8 +86,9 @@ def dip14():
 
 
 def dop14():
-    # The dual-use pin on the top bit of the output word.
-    return pins([("CN1A-19", 1, 31)] + seq(cn("CN1A-", 21, 35), 1))
+    # The dual-use pin on the top bit of the output word, then nine outputs:
+    # ten rows, ending where the pin window's dual-use frame begins.
+    return pins([("CN1A-19", 1, 31)] + seq(cn("CN1A-", 21, 29), 1))
 
 
 def dip_generic(t):
