@@ -156,7 +156,7 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
         return {'D', {}};
     t.mode = rest[3];
     if (t.alarmOnMode)
-        st.alarm = t.alarmOnMode;
+        AlarmRaise(st, t.alarmOnMode);
     return {'A', {}};
 }
 
@@ -354,6 +354,14 @@ void AmpSim::SetAlarmOnMode(int station, int alarmNo) {
 void AmpSim::SetTestSignal(int station, quint32 word) {
     std::lock_guard lk(mu_);
     TestSignalCmd(stations_[station], "00" + Hex(word, 8));
+}
+
+void AmpSim::SetTestSignals(const std::vector<int>& stations, quint32 word) {
+    std::lock_guard lk(mu_);
+    pinned_ = AmpClock();
+    for (int station : stations)
+        TestSignalCmd(stations_[station], "00" + Hex(word, 8));
+    pinned_ = -1;
 }
 
 void AmpSim::SetTestSpeed(int station, int speed, qint64 accTime) {

@@ -1,6 +1,6 @@
 """Device-assignment data files of types 12 and 14: the parameter numbers
-("ParaFuncDev.dat"), the pin maps, the extension-unit lists of type 12
-("dipmac.idx", "dopmac.idx" and their list files) and the device files.
+("ParaFuncDev.dat") and the device files. The pin maps and the unit maps of
+type 12 are the input/output displays' (gen_signals.py).
 
 Every record is checked for its length; names are prefix-free so that no
 device name begins with another's.
@@ -40,43 +40,6 @@ def para_func_dev():
         col = lambda v: f"{v:>3}" if v else "   "
         out.append(f"FDEV{i:02d} {col(a)}    {col(b)}    {col(c)}")
     return out
-
-
-def pin_map(pins):
-    # name 1-16, pin number 17-19, two spare characters (line end added).
-    return [fixed(f"{name:<16}{no:>3}  ", 21, "pin map") for name, no in pins]
-
-
-def dip12():
-    base = [(f"CN1A-{i}", i) for i in range(1, 21)] + [(f"CN5-{i}", 20 + i) for i in range(1, 23)]
-    ext = [(f"CN10-{i}", 100 + i) for i in range(1, 33)]
-    return pin_map(base + ext)
-
-
-def dop12():
-    base = [(f"CN1B-{i}", 200 + i) for i in range(1, 17)]
-    skipped = [("CN1A-27", 227), ("CN1A-28", 228)]
-    ext = [(f"CN11-{i}", 300 + i) for i in range(1, 9)]
-    return pin_map(base + skipped + ext)
-
-
-def dip14():
-    return pin_map([(f"CN1A-{i}", i) for i in range(1, 21)] +
-                   [(f"CN1B-{i}", 20 + i) for i in range(1, 21)])
-
-
-def dop14():
-    return pin_map([("CN1A-19", 19)] + [(f"CN1A-{i}", i) for i in range(21, 36)])
-
-
-def mac_idx(name):
-    # record n names the list file of type n (12 characters and CR LF)
-    return [fixed(f"{name if t == 12 else '':<12}", 12, "mac index") for t in range(1, 16)]
-
-
-def mac_list(first_base, first_ext):
-    recs = [("BASE", "Base unit", first_base), ("EXT", "Extension unit", first_ext)]
-    return [fixed(f"{a:<4}{b:<16}{n:>3}{'':<3}{'':<3}", 29, "list file") for a, b, n in recs]
 
 
 def device(abbr, name, code, auto="", bit="", init="", hidden=""):
@@ -138,7 +101,7 @@ def fdi14(col):
         device("LSP", "Forward stroke end", "03", a, "2", "1"),
         device("LSN", "Reverse stroke end", "04", a, "3", "1"),
         device("CR", "Clear", "05"),
-        device("MD0", "Automatic or manual mode", "06"),
+        device("MD0", "Auto or manual mode", "06"),
         device("ST1", "Forward rotation start", "07"),
         device("ST2", "Reverse rotation start", "08"),
         device("DOG", "Proximity dog", "09"),
@@ -155,7 +118,7 @@ def fdo14():
         device("RD", "Ready", "01"),
         device("ALM", "Malfunction", "02"),
         device("INP", "In position", "03"),
-        device("ZP", "Home position return done", "04"),
+        device("ZP", "Home return done", "04"),
         device("TLC", "Torque limiting", "05"),
         device("WNG", "Warning", "06"),
         device("MEND", "Movement finished", "07"),
@@ -180,19 +143,11 @@ def dev_file(name, make):
 def generated():
     out = {
         "ParaFuncDev.dat": para_func_dev,
-        "dip120.dat": dip12,
-        "dop120.dat": dop12,
-        "dipmac.idx": lambda: mac_idx("dimac120.dat"),
-        "dopmac.idx": lambda: mac_idx("domac120.dat"),
-        "dimac120.dat": lambda: mac_list(1, 101),
-        "domac120.dat": lambda: mac_list(201, 301),
         "fdi120.dat": dev_file("fdi120.dat", fdi12),
         "fdo120.dat": dev_file("fdo120.dat", fdo12),
     }
     for v in sorted({v for t, v, _ in gen_settings.class_keys() if t == 14}):
         col = 2 if v == 2 else 1
-        out[f"dip14{v}.dat"] = dip14
-        out[f"dop14{v}.dat"] = dop14
         out[f"fdi14{v}.dat"] = dev_file(f"fdi14{v}.dat", lambda col=col: fdi14(col))
         out[f"fdo14{v}.dat"] = dev_file(f"fdo14{v}.dat", fdo14)
     if gen_settings.dev_types() != {12, 14}:

@@ -8,7 +8,7 @@
 #include "linkfixture.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "mainwin/main_forms.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
@@ -50,7 +50,7 @@ class ParamProgram : public testsupport::LinkFixture {
         mainwin::MainWinHooksGet().Reset();
         mainwin::NumLibsReset();
         platform::WindowsReset();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         mainwin::FileMenuHooksGet().Reset();
         ssparams::ParamHooksGet().Reset();
     }
@@ -60,7 +60,7 @@ class ParamProgram : public testsupport::LinkFixture {
                 delete w;
         platform::WindowsReset();
         QApplication::processEvents();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         ssparams::ParamHooksGet().Reset();
         mainwin::NumLibsReset();
         LinkFixture::TearDown();
