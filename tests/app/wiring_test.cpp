@@ -147,10 +147,9 @@ TEST(Activation, ManualTuningPageReadsAtItsActivation) {
     EXPECT_FALSE(page->Text8->text().isEmpty()) << "the first read fills the page";
 }
 
-// The parameter list on the older types: Details opens the detail window;
-// the read-only list and the initial values are not built yet, so their
-// buttons are off, and no "0204" claims values were written.
-TEST(ParameterList, DetailsOpensTheDetailWindowAndUnbuiltButtonsAreOff) {
+// The parameter list: Details opens the detail window; the changed list and
+// the initial values are set by the program itself.
+TEST(ParameterList, DetailsOpensTheDetailWindowAndEveryButtonIsWired) {
     for (const int type : {5, 15}) {
         SCOPED_TRACE(type);
         ProgramRun run({type});
@@ -160,14 +159,11 @@ TEST(ParameterList, DetailsOpensTheDetailWindowAndUnbuiltButtonsAreOff) {
         ASSERT_EQ(opened.size(), 1);
         auto* list = qobject_cast<ssparams::paramet_frm*>(opened[0].data());
         ASSERT_TRUE(list);
-        EXPECT_FALSE(list->Command1[4]->isEnabled());
-        EXPECT_FALSE(list->Command1[6]->isEnabled());
+        // The changed list and the initial values have their windows.
+        EXPECT_TRUE(ssparams::ParamHooksGet().ShowParaList2);
+        EXPECT_TRUE(ssparams::ParamHooksGet().ParaInit);
         list->Command1[2]->click(); // read all
         ProgramRun::Settle();
-        EXPECT_FALSE(list->Command1[6]->isEnabled()) << "the read enables the buttons but this";
-        list->Command1_Click(6);
-        for (const auto& m : run.msgs.shown)
-            EXPECT_NE(m.number, "0204");
         if (type != 5)
             continue;
         list->Grid1->setCurrentCell(2, 0);
