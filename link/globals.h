@@ -65,7 +65,8 @@ struct SysState {
     int AnaMeasFlag = 0;
     int SimFromAna = 0;
     std::array<int, 2> TunMode{};
-    std::array<int, 8> RegOptState{};
+    // The indirect registers' option pairs: the first of each pair at start.
+    std::array<int, 8> RegOptState{-1, 0, -1, 0, -1, 0, -1, 0};
     std::array<int, 4> ParaBusy{};
     int MoniHold = 0;       // 1 while a window does its own traffic: the monitors skip their polls
     QString CtrlModeLetter; // control mode of the older types' last parameter read, "P" or "R"

@@ -2,9 +2,12 @@
 
 #include "link/formtable.h"
 #include "link/globals.h"
+#include "program/indadr.h"
 #include "program/prgdata.h"
+#include "program/prgope3.h"
 #include "program/prgprint.h"
 #include "program/prgstore.h"
+#include "program/prgtest.h"
 #include "program/ptbfile.h"
 #include "program/ptbwin.h"
 
@@ -59,6 +62,9 @@ void RegisterProgramForms() {
         });
     };
     sslink::FormTableRegister<poszq5k_frm>(PtbName, ptb);
+    sslink::FormTableRegister<prgtest_frm>(PrgTestName);
+    sslink::FormTableRegister<prgope3_frm>(PrgOpe3Name);
+    sslink::FormTableRegister<indadr_frm>(IndAdrName);
 }
 
 } // namespace ssprog

@@ -5,6 +5,7 @@
 #include "sim/ampsim_diag.h"
 #include "sim/ampsim_gainsearch.h"
 #include "sim/ampsim_monitor.h"
+#include "sim/ampsim_prgtest.h"
 #include "sim/ampsim_testop.h"
 #include "sim/ampsim_tuning.h"
 #include "sim/machinesim/servo_axis.h"
@@ -313,6 +314,15 @@ public:
     // Positioning-program memory of a served station (tests read and set it).
     PrgMemory Program(int station) const;
     void SetProgram(int station, const PrgMemory& m);
+    // Program test run and indirect registers (ampsim_prgtest.cpp): the
+    // class the identification reports ("A1", "A0" or another), the
+    // amplifier's own input status, bits added to the status word, the
+    // state tests look at, and the registers.
+    void SetPrgIdClass(int station, const QByteArray& cls);
+    void SetPrgInputStatus(int station, quint32 word);
+    void SetPrgStatusExtra(int station, quint32 bits);
+    PrgTestSim PrgTest(int station); // advanced to now
+    void SetPrgTest(int station, const PrgTestSim& t);
     // Point table of a served station (ampsim_pointtbl.cpp).
     PointTable Points(int station) const;
     void SetPoints(int station, const PointTable& t);
@@ -387,6 +397,7 @@ private:
         GraphSim graph;
         TestOp top;
         PrgMemory prg;
+        PrgTestSim prgt;
         std::vector<HistEntry> history;
         PointTable ptb;
         DiagState diag;
@@ -476,6 +487,12 @@ private:
     Reply PrgWriteStatus(Station& st, const QByteArray& data);
     Reply PrgRegCount(Station& st, const QByteArray& data);
     Reply PtbCmd(Station& st, const QByteArray& cmd, const QByteArray& data);
+    // Program test run, running step and registers (ampsim_prgtest.cpp):
+    // false when `cmd`/`data` is not one of them.
+    bool PrgTestDispatch(Station& st, const QByteArray& cmd, const QByteArray& data, Reply& out);
+    void PrgTestAdvance(Station& st);
+    void PrgStepBegin(Station& st, double at);
+    Reply RegCmd(Station& st, const QByteArray& cmd, const QByteArray& data);
     // Diagnosis requests (ampsim_diag.cpp): false when `cmd` is not one of them.
     bool DiagDispatch(Station& st, const QByteArray& cmd, const QByteArray& data, Reply& out);
     // A memory cell the diagnosis model holds as a 16-bit word (the older

@@ -137,6 +137,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"AC", &AmpSim::TrialCmd},   {"2C", &AmpSim::TrialRead},
     };
     CheckAlarmTriggers(st, cmd, data);
+    if (Reply r; PrgTestDispatch(st, cmd, data, r))
+        return r;
     auto h = table.find(cmd);
     if (h == table.end() && cmd.size() == 2 && (cmd[0] == '5' || (cmd[0] == 'D' && cmd[1] != '0')))
         return PtbCmd(st, cmd, data); // point table "50"-"57", "D1"-"D6"

@@ -39,6 +39,34 @@ OUTPUTS_FUNC = OUTPUTS + [
 ]
 
 
+# The positioning types (1 to 8, and 14 in its positioning variant) list
+# the inputs and outputs of their program test run: at most 25 inputs and
+# 16 outputs. Input 0 is the test-operation signal (the "bitpos.dat"
+# field-1 bit of the type), inputs 1 and 2 the limit switches the
+# amplifier reports, input 10 the forced stop, input 17 the stop release
+# that the amplifier starts with (bit 16 of the second word). Pairs of
+# name and bit.
+PRG_INPUTS = [
+    ("SON", 0), ("LSP", 1), ("LSN", 2), ("MD0", 3), ("ST1", 4), ("DI0", 5),
+    ("DI1", 6), ("DI2", 7), ("DI3", 8), ("DOG", 9), ("EMG", 10), ("TSTP", 11),
+    ("OVR", 12), ("SP1", 13), ("SP2", 14), ("RES", 15), ("CR", 17), ("RSTP", 16),
+]
+PRG_OUTPUTS = ["RD", "ALM", "ZSP", "INP", "TLC", "WNG", "MBR", "MEND", "PUS",
+               "CPO", "ZP", "OUT1", "OUT2", "OUT3"]
+
+
+def prg_inputs(t):
+    bits = dict(PRG_INPUTS)
+    if t in (5, 6, 7):
+        # These types carry the test-operation signal on bit 1.
+        bits["SON"], bits["LSP"] = 1, 0
+    return lambda: [_fixed(n, 4, "signal name") + f"{bits[n]:02d}" for n, _ in PRG_INPUTS]
+
+
+def prg_kind(t, v):
+    return 1 <= t <= 8 or (t == 14 and v == 1)
+
+
 def _fixed(text, width, what):
     if len(text) > width:
         gen_settings.fail(f"{what}: '{text}' longer than {width} characters")
@@ -73,5 +101,9 @@ GENERATED = {
 }
 for _t, _v, _f in gen_settings.class_keys():
     _func = _t in (12, 14)
+    if prg_kind(_t, _v):
+        GENERATED[f"dif{_t:02d}{_v}.dat"] = prg_inputs(_t)
+        GENERATED[f"dof{_t:02d}{_v}.dat"] = signals(PRG_OUTPUTS)
+        continue
     GENERATED[f"dif{_t:02d}{_v}.dat"] = signals(INPUTS_FUNC if _func else INPUTS)
     GENERATED[f"dof{_t:02d}{_v}.dat"] = signals(OUTPUTS_FUNC if _func else OUTPUTS)

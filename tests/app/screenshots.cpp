@@ -94,6 +94,27 @@ void Extras(apptest::ProgramRun& run, const QString& prefix, int& failures) {
         }
         shootMain(QStringLiteral("x-program-editor"));
     }
+    if (enabled(7, 6)) {
+        // The running-step display over the test run, on a program of three
+        // steps and STOP.
+        sim::PrgMemory m;
+        m.words[0] = 0x01000000;
+        const quint32 prog[] = {0x11000001, 0x0200001E, 0x24FFFF9C, 0x01000000};
+        for (int k = 0; k < 4; ++k)
+            m.words[1 + k] = prog[k];
+        m.words[121] = 0x01000000;
+        quint32 sum = 0;
+        for (int a = 0; a < 125; ++a)
+            sum += m.words[a];
+        m.words[125] = sum;
+        run.Amp().SetProgram(run.kind.servo ? 1 : 0, m);
+        run.Open({7, 6, {}});
+        if (QWidget* w = platform::WindowFind(QStringLiteral("prgtest_frm"))) {
+            w->findChild<QPushButton*>(QStringLiteral("Command1(1)"))->click();
+            apptest::ProgramRun::Settle();
+        }
+        shootMain(QStringLiteral("x-running-step"));
+    }
     if (t <= 8 && enabled(6, 0)) {
         run.Open({6, 0, {}});
         if (QWidget* list = platform::WindowFind(QStringLiteral("paramet_frm"))) {

@@ -69,6 +69,7 @@ std::vector<Column> Columns() {
 // a type that has not its page. Every other message is a failure.
 const QSet<QString> kDialogue = {
     "0086", // test operation: keep clear of the machine, start?
+    "9416", // program test run: the amplifier runs from the inputs set here
     "0118", // the fully-closed items, which the menus offer on types 1 to 9, refuse there
     "0166", // device assignment of type 12: read at opening?
     "0193", // device assignment of type 14: read at opening?
