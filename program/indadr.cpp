@@ -56,14 +56,14 @@ QString ReplyValue(const QByteArray& reply) {
 
 indadr_frm::indadr_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setWindowTitle(QStringLiteral("Indirect Registers"));
-    resize(520, 290);
+    resize(546, 290);
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(10, 8, 310, 272);
+    Frame1->setGeometry(10, 8, 332, 272);
     for (int k = 0; k < 4; ++k) {
         auto* f = new QGroupBox(Frame1);
         f->setObjectName(QStringLiteral("Frame2(%1)").arg(k));
-        f->setGeometry(10, 22 + 61 * k, 290, 56);
+        f->setGeometry(10, 22 + 61 * k, 312, 56);
         Frame2[size_t(k)] = f;
         auto* t = new QLineEdit(f);
         t->setObjectName(QStringLiteral("txtRegValR(%1)").arg(k));
@@ -73,28 +73,28 @@ indadr_frm::indadr_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         for (int j = 0; j < 2; ++j) {
             auto* o = new QRadioButton(f);
             o->setObjectName(QStringLiteral("Option1(%1)").arg(2 * k + j));
-            o->setGeometry(j == 0 ? 114 : 196, 24, j == 0 ? 80 : 92, 20);
+            o->setGeometry(j == 0 ? 114 : 200, 24, j == 0 ? 84 : 106, 20);
             Option1[size_t(2 * k + j)] = o;
         }
     }
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(330, 14, 180, 14);
+    Label2->setGeometry(356, 14, 180, 14);
     for (int k = 0; k < 4; ++k) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Label1(%1)").arg(k));
-        l->setGeometry(330, 34 + 36 * k, 44, 24);
+        l->setGeometry(356, 34 + 36 * k, 44, 24);
         Label1[size_t(k)] = l;
         auto* t = new QLineEdit(this);
         t->setObjectName(QStringLiteral("txtRegValD(%1)").arg(k));
-        t->setGeometry(378, 34 + 36 * k, 130, 24);
+        t->setGeometry(404, 34 + 36 * k, 130, 24);
         t->installEventFilter(this);
         txtRegValD[size_t(k)] = t;
     }
     for (int k = 0; k < 3; ++k) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Label3(%1)").arg(k));
-        l->setGeometry(330, 182 + 4 * k, 10, 2);
+        l->setGeometry(356, 182 + 4 * k, 10, 2);
         Label3[size_t(k)] = l;
     }
     for (int k = 0; k < 3; ++k) {
@@ -103,9 +103,9 @@ indadr_frm::indadr_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
         Command1[size_t(k)] = b;
     }
-    Command1[0]->setGeometry(330, 206, 86, 30);
-    Command1[1]->setGeometry(422, 206, 86, 30);
-    Command1[2]->setGeometry(422, 246, 86, 30);
+    Command1[0]->setGeometry(356, 206, 86, 30);
+    Command1[1]->setGeometry(448, 206, 86, 30);
+    Command1[2]->setGeometry(448, 246, 86, 30);
 }
 
 indadr_frm::~indadr_frm() = default;

@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -97,6 +99,14 @@ bool prgope3_frm::Form_Load() {
     sslink::SysState& s = sslink::Sys();
     try {
         sslink::FormCenter(this);
+        // A main window smaller than the screen keeps the centred display in sight.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
+            const QMargins m = sub->contentsMargins();
+            const QSize frame = size() + QSize(m.left() + m.right(), m.top() + m.bottom());
+            const QSize area = sub->mdiArea()->viewport()->size();
+            sub->move(std::max(0, std::min(sub->x(), area.width() - frame.width())),
+                      std::max(0, std::min(sub->y(), area.height() - frame.height())));
+        }
         CmdTblInit();
         InTimer = CloseReq = InActivate = 0;
         s.CommErrFlag = 0;

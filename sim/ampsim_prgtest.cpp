@@ -58,10 +58,13 @@ bool AmpSim::PrgTestDispatch(Station& st, const QByteArray& cmd, const QByteArra
         return true;
     }
     if (cmd == "02" && data == "70") {
-        // The model text of the identification, its class in data
-        // characters 14 and 15.
-        const QByteArray model = "0SIMAMP T" + Hex(quint32(opt_.ampType), 2) + " V";
-        out = {'A', model + p.idClass.leftJustified(2, ' ').left(2) + "1"};
+        // The identification every type gives; a class set by a test takes
+        // data characters 14 and 15.
+        QByteArray id = "0" + QByteArray("SIMAMP T" + Hex(quint32(opt_.ampType), 2) + " V10")
+                                  .leftJustified(15, ' ');
+        if (!p.idClass.isEmpty())
+            id.replace(13, 2, p.idClass.leftJustified(2, ' ').left(2));
+        out = {'A', id};
         return true;
     }
     if (cmd == "90" && (dn == "04" || dn == "14")) {

@@ -10,8 +10,9 @@
 namespace sim {
 
 struct PrgTestSim {
-    // Identification "02"/"70": data characters 14-15 tell the class.
-    QByteArray idClass = "A1";
+    // Identification "02"/"70": data characters 14-15 tell the class
+    // (empty: those of the plain identification text, "10").
+    QByteArray idClass;
     bool unlocked = false; // "90"/"04" accepted
     bool entered = false;  // the enter row accepted
     quint32 in1 = 0, in2 = 0;  // simulated input words
