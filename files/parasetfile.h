@@ -3,6 +3,7 @@
 // it saves station columns of that window's grid to parameter files and
 // reads parameter files into them. The window implements StaSetHost; the
 // dialog finds it as the loaded window "parasta_frm".
+#include "files/parafile.h"
 #include "link/globals.h"
 
 #include <QString>
@@ -35,6 +36,9 @@ struct StaSetHost {
     // scrolls horizontally so that `leftCol` is the leftmost column right of
     // the frozen columns 0 to 3.
     virtual void StaScrollTo(int row, int col, int leftCol) = 0;
+    // What the two printouts of the window read (grid, title, column titles);
+    // the print-layout choice hands it to ParaStaPrint or ParaStaPrintAll.
+    virtual StaPage StaPrintPage() = 0;
 
     // The file last saved or read for station column k (1..8), and the
     // number of parameter rows the column holds. Kept in the shared state
