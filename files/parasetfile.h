@@ -50,4 +50,8 @@ struct StaSetHost {
 // The loaded multi-station window as a host, or nullptr.
 StaSetHost* StaSetHostFind();
 
+// Enters the parameter-set dialog and the print-layout choice in the table
+// of windows; the File menu opens them for the multi-station window.
+void RegisterParaSetForms();
+
 } // namespace ssfiles
