@@ -25,7 +25,8 @@ struct StaSetHost {
     // text, unit name); parameter rows from row 2. The dialog reads and
     // writes its cells, row count, current cell and heading colours directly.
     virtual QTableWidget& StaGrid() = 0;
-    // Height of a parameter row: a read gives it to every row it fills.
+    // Height of a parameter row in pixels (the grid's own unit): a read
+    // gives it to every row it fills.
     virtual int StaRowHeight() const = 0;
     // Shows the file path of the grid's current station column
     // (StaFilePath) in the window's path label.

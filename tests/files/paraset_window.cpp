@@ -12,6 +12,7 @@
 #include "mainwin/main_forms.h"
 #include "platform/printer.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -173,6 +174,8 @@ class ParaSetDialog : public DispatchTest {
             t->stop();
             t->deleteLater();
             boxPrompt = box->Label1->text();
+            if (QWidget* owner = box->parentWidget())
+                boxOffset = box->pos() - owner->frameGeometry().topLeft();
             QPointer<ssfiles::IPBox_frm> b(box);
             for (const QString& s : typed) {
                 b->Text1->setText(s);
@@ -217,6 +220,7 @@ class ParaSetDialog : public DispatchTest {
     QString before;
     HostWindow* host = nullptr;
     QString boxPrompt;
+    QPoint boxOffset;
     QList<bool> boxStayed;
 };
 
@@ -400,6 +404,7 @@ TEST_F(ParaSetDialog, NamesThatLeaveTheFolderAreRefused) {
         d.Command3->click();
     }));
     EXPECT_EQ(boxStayed, (QList<bool>{true, true, false}));
+    EXPECT_EQ(boxOffset, QPoint(3120 / 15, 2000 / 15)) << "right of and below the dialog's corner";
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0152", "0152", "0152", "0127", "0129"}));
     EXPECT_TRUE(msgs.shown.at(2).text.endsWith("\r\n../up"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"A_Good.prm"});
@@ -459,6 +464,16 @@ TEST_F(ParaSetDialog, DroppedFilesSelectionAndFolderChanges) {
     QDir(dir.path()).mkdir("sub");
     ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
         EXPECT_EQ(d.File1->count(), 3) << "the pattern ignores letter case";
+        // The prefix filters the list once per change: Enter again does nothing.
+        QTest::keyClicks(d.Text1, "Pl");
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(d.Combo1->currentText(), "Pl*.prm");
+        EXPECT_EQ(d.File1->count(), 1);
+        d.Combo1->setEditText("*.prm");
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(d.Combo1->currentText(), "*.prm");
+        QTest::keyClick(d.Combo1->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(d.File1->count(), 3);
         ChooseFile(d, "a.b.prm");
         d.DropAt(3000); // column 3
         EXPECT_EQ(msgs.Numbers(), QStringList{"0146"});
