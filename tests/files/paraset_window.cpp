@@ -290,12 +290,16 @@ TEST_P(LocaleRoundTrip, TwoColumnsSavedAndReadBackByteExact) {
     EXPECT_EQ(host->Grid->item(0, 6)->background(), QBrush()) << "cyan headings gone after";
     EXPECT_EQ(host->Path->text(), dir.filePath("Axis1.prm"));
 
-    // Saved again, the files are what they were.
+    // Every column with data saved again: the files are what they were.
     const QByteArray three = Read("Axis3.prm");
     msgs.Answer(platform::IdOk); // "0127"
     msgs.Answer(platform::IdOk); // "0126" Axis1 exists
     msgs.Answer(platform::IdOk); // "0126" Axis3 exists
-    SaveColumns({1, 3});
+    ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+        d.Command1[1]->click(); // select all
+        EXPECT_EQ(d.SelFlag, (std::array<int, 8>{1, 0, 1, 0, 0, 0, 0, 0}));
+        d.Command3->click();
+    }));
     EXPECT_EQ(Read("Axis1.prm"), one);
     EXPECT_EQ(Read("Axis3.prm"), three);
 }
