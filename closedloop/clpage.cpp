@@ -107,12 +107,13 @@ void ClosedPage::Build() {
     const int signalCount = second_ ? 4 : 5;
     for (int k = 0; k < signalCount; ++k)
         Label1[size_t(k)] = label(QStringLiteral("Label1(%1)").arg(k), 120 + k * 1410, 180, 1380);
-    // Entries of the diagram: four to a row, each under its caption.
+    // Entries of the diagram: four to a row, each under its caption; the
+    // feedback paths run between the first row and the second.
     auto col = [](int c) { return 120 + c * 1770; };
     auto entryPos = [&](int i, int& x, int& y) {
-        const int r = i / 4, c = i % 4;
-        x = col(c);
-        y = 900 + r * 1140;
+        static const int rowTop[] = {900, 2340, 3120};
+        x = col(i % 4);
+        y = rowTop[i / 4];
     };
     for (int i = 0; i < 10; ++i) {
         if ((!second_ && i > 7) || (second_ && i == 8))
@@ -136,82 +137,97 @@ void ClosedPage::Build() {
             c->setGeometry(Tw(x), Tw(y), Tw(1500), Tw(330));
             Combo1[size_t(i)] = c;
         }
-        // Entry 0 and its choice list share the place: one of them shows.
-        Text1[0]->move(Tw(col(0)), Tw(900));
     }
-    // Captions of the entries.
     auto caption = [&](const QString& name, int i) {
         int x, y;
         entryPos(i, x, y);
         return label(name, x, y - 300, 1700);
     };
+    // Captions the display texts give beyond the named labels.
+    auto extra = [&](int i) {
+        QLabel* l = caption(QStringLiteral("Caption(%1)").arg(i), i);
+        Captions.push_back({l, i});
+        return l;
+    };
+    // Labels at both ends of the two feedback paths.
+    auto pathLabel = [&](const QString& name, int row, bool right) {
+        return label(name, right ? 5900 : 120, row ? 1680 : 1380, right ? 1200 : 1150);
+    };
     if (!second_) {
         for (int k = 0; k < 6; ++k)
             Label6[size_t(k)] = caption(QStringLiteral("Label6(%1)").arg(k), k);
-        Label5[0] = caption(QStringLiteral("Label5(0)"), 6);
-        Label5[1] = caption(QStringLiteral("Label5(1)"), 7);
-        Label5[2] = label(QStringLiteral("Label5(2)"), col(0), 2820, 1700);
-        Label5[3] = label(QStringLiteral("Label5(3)"), col(1), 2820, 1700);
+        extra(6);
+        extra(7);
+        Label5[0] = pathLabel(QStringLiteral("Label5(0)"), 0, false);
+        Label5[1] = pathLabel(QStringLiteral("Label5(1)"), 1, false);
+        Label5[2] = pathLabel(QStringLiteral("Label5(2)"), 0, true);
+        Label5[3] = pathLabel(QStringLiteral("Label5(3)"), 1, true);
         for (int k = 5; k < 8; ++k)
             Label1[size_t(k)] =
                 label(QStringLiteral("Label1(%1)").arg(k), col(k - 5) + 1290, 920, 300);
         Label1[5]->setText(QStringLiteral("+"));
         Label1[6]->setText(QStringLiteral("+"));
         Label1[7]->setText(QStringLiteral("-"));
+        // The feedback paths: the motor side, or the load side while
+        // fully-closed control is in force.
+        line(25, 1350, 1500, 1600);
+        line(32, 3050, 1500, 1300);
+        line(33, 4450, 1500, 1350);
+        line(26, 1350, 1800, 1600);
+        line(34, 3050, 1800, 1300);
+        line(35, 4450, 1800, 1350);
     } else {
         for (int k = 0; k < 4; ++k)
             Label6[size_t(k)] = caption(QStringLiteral("Label6(%1)").arg(k), k);
-        for (int k = 0; k < 4; ++k)
-            Label5[size_t(k)] = caption(QStringLiteral("Label5(%1)").arg(k), 4 + k);
+        Label10[0] = caption(QStringLiteral("Label10"), 0); // type 11: over the choice list
+        for (int i : {4, 5, 6, 7, 9})
+            extra(i);
         Label6[5] = caption(QStringLiteral("Label6(5)"), 8);
-        Label10[0] = caption(QStringLiteral("Label10"), 9);
+        Label5[0] = pathLabel(QStringLiteral("Label5(0)"), 0, false);
+        Label5[1] = pathLabel(QStringLiteral("Label5(1)"), 0, true);
+        Label5[3] = pathLabel(QStringLiteral("Label5(3)"), 1, false);
+        Label5[2] = pathLabel(QStringLiteral("Label5(2)"), 1, true);
         Label1[5] = label(QStringLiteral("Label1(5)"), col(1) + 1290, 920, 300);
         Label1[6] = label(QStringLiteral("Label1(6)"), col(2) + 1290, 920, 300);
         Label1[5]->setText(QStringLiteral("+"));
         Label1[6]->setText(QStringLiteral("-"));
-        Command6[0] = button(QStringLiteral("Command6"), col(0) + 1260, 2040, 420);
+        Command6[0] = button(QStringLiteral("Command6"), col(0) + 1260, 2310, 420);
         Command6[0]->setText(QStringLiteral("+"));
         connect(Command6[0], &QPushButton::clicked, this, [this] { SelectShow(); });
+        line(20, 1350, 1500, 4450);
+        line(21, 1350, 1800, 4450);
     }
-    // The feedback paths: the motor side, or the load side while
-    // fully-closed control is in force.
-    line(25, 120, 1380, 3400);
-    line(32, 3600, 1380, 1600);
-    line(33, 5300, 1380, 1800);
-    line(26, 120, 1560, 3400);
-    line(34, 3600, 1560, 1600);
-    line(35, 5300, 1560, 1800);
     // Lamps.
     if (!second_) {
         for (int k = 0; k < 3; ++k)
-            Label9[size_t(k)] = label(QStringLiteral("Label9(%1)").arg(k), 120 + k * 2360, 3300, 1800);
-        Label8[1] = lamp(QStringLiteral("Label8(1)"), 1980, 3300);
-        Label8[2] = lamp(QStringLiteral("Label8(2)"), 4340, 3300);
-        Label10[0] = label(QStringLiteral("Label10(0)"), 120, 3720, 1800);
-        Label10[1] = label(QStringLiteral("Label10(1)"), 1980, 3720, 1400);
-        Label8[3] = lamp(QStringLiteral("Label8(3)"), 3420, 3720);
-        Label10[2] = label(QStringLiteral("Label10(2)"), 3840, 3720, 1400);
-        Label8[4] = lamp(QStringLiteral("Label8(4)"), 5280, 3720);
+            Label9[size_t(k)] = label(QStringLiteral("Label9(%1)").arg(k), 120 + k * 2360, 3000, 1800);
+        Label8[1] = lamp(QStringLiteral("Label8(1)"), 1980, 3000);
+        Label8[2] = lamp(QStringLiteral("Label8(2)"), 4340, 3000);
+        Label10[0] = label(QStringLiteral("Label10(0)"), 120, 3420, 1800);
+        Label10[1] = label(QStringLiteral("Label10(1)"), 1980, 3420, 1400);
+        Label8[3] = lamp(QStringLiteral("Label8(3)"), 3420, 3420);
+        Label10[2] = label(QStringLiteral("Label10(2)"), 3840, 3420, 1400);
+        Label8[4] = lamp(QStringLiteral("Label8(4)"), 5280, 3420);
     } else {
-        Label9[4] = label(QStringLiteral("Label9(4)"), 120, 3300, 1300);
-        Label19[0] = lamp(QStringLiteral("Label19(0)"), 1480, 3300);
-        Label9[5] = label(QStringLiteral("Label9(5)"), 1900, 3300, 1300);
-        Label19[1] = lamp(QStringLiteral("Label19(1)"), 3260, 3300);
-        Label14 = label(QStringLiteral("Label14"), 3700, 3300, 1700);
-        Label9[0] = label(QStringLiteral("Label9(0)"), 120, 3720, 1500);
-        Label9[2] = lamp(QStringLiteral("Label9(2)"), 1680, 3720);
-        Label9[1] = label(QStringLiteral("Label9(1)"), 2100, 3720, 1500);
-        Label9[3] = lamp(QStringLiteral("Label9(3)"), 3660, 3720);
-        Label12[0] = label(QStringLiteral("Label12(0)"), 120, 4140, 1800);
-        Label12[1] = label(QStringLiteral("Label12(1)"), 1980, 4140, 1400);
-        Label13[0] = lamp(QStringLiteral("Label13(0)"), 3420, 4140);
-        Label12[2] = label(QStringLiteral("Label12(2)"), 3840, 4140, 1400);
-        Label13[1] = lamp(QStringLiteral("Label13(1)"), 5280, 4140);
+        Label9[4] = label(QStringLiteral("Label9(4)"), 120, 3600, 1300);
+        Label19[0] = lamp(QStringLiteral("Label19(0)"), 1480, 3600);
+        Label9[5] = label(QStringLiteral("Label9(5)"), 1900, 3600, 1300);
+        Label19[1] = lamp(QStringLiteral("Label19(1)"), 3260, 3600);
+        Label14 = label(QStringLiteral("Label14"), 3700, 3600, 1700);
+        Label9[0] = label(QStringLiteral("Label9(0)"), 120, 4020, 1500);
+        Label9[2] = lamp(QStringLiteral("Label9(2)"), 1680, 4020);
+        Label9[1] = label(QStringLiteral("Label9(1)"), 2100, 4020, 1500);
+        Label9[3] = lamp(QStringLiteral("Label9(3)"), 3660, 4020);
+        Label12[0] = label(QStringLiteral("Label12(0)"), 120, 4440, 1800);
+        Label12[1] = label(QStringLiteral("Label12(1)"), 1980, 4440, 1400);
+        Label13[0] = lamp(QStringLiteral("Label13(0)"), 3420, 4440);
+        Label12[2] = label(QStringLiteral("Label12(2)"), 3840, 4440, 1400);
+        Label13[1] = lamp(QStringLiteral("Label13(1)"), 5280, 4440);
         auto* shape = new QFrame(this);
         shape->setObjectName(QStringLiteral("Shape4"));
         shape->setFrameShape(QFrame::Box);
-        shape->setGeometry(Tw(5700), Tw(3300), Tw(1400), Tw(600));
-        line(19, 5700, 4000, 1400);
+        shape->setGeometry(Tw(5700), Tw(3600), Tw(1400), Tw(600));
+        line(19, 5700, 4300, 1400);
     }
     // The monitor.
     Label7 = label(QStringLiteral("Label7"), 7320, 180, 2400);
@@ -345,6 +361,8 @@ bool ClosedPage::Form_Load() {
             set(Command6[1], 22);
             set(Command2, 23);
             set(Label11, 24);
+            Captions[0].first->setText(texts_[25]);
+            Captions[1].first->setText(texts_[29]);
             for (int k = 0; k < 3; ++k) {
                 set(Label10[size_t(k)], 26 + k);
                 Label10[size_t(k)]->setVisible(type == 11);
@@ -378,6 +396,11 @@ bool ClosedPage::Form_Load() {
                 set(Label12[size_t(k)], 27 + k);
             set(Command5, 30);
             set(Label14, 31);
+            const int extraText[] = {24, 32, 33, 34, 35};
+            for (size_t k = 0; k < Captions.size(); ++k)
+                Captions[k].first->setText(texts_[extraText[k]]);
+            // The choice list's caption takes the entry's place on type 11.
+            Label6[0]->setVisible(type != 11);
         }
         Command4[2]->setText(s.BtnText[3]);
         CmdRow = CmdRows(second_ ? "A7" : "A5", 7);

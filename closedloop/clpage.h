@@ -82,6 +82,7 @@ class ClosedPage : public platform::Form<QWidget> {
     QPushButton *Command2 = nullptr, *Command5 = nullptr;
     QTimer *Timer1 = nullptr, *Timer2 = nullptr;
     std::vector<QFrame*> Lines;
+    std::vector<std::pair<QLabel*, int>> Captions; // further captions, by entry
     QFrame* Line(int n) const;
 
     std::vector<ClosedParaRec> Rows;
