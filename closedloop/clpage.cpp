@@ -151,7 +151,7 @@ void ClosedPage::Build() {
     };
     // Labels at both ends of the two feedback paths.
     auto pathLabel = [&](const QString& name, int row, bool right) {
-        return label(name, right ? 5900 : 120, row ? 1680 : 1380, right ? 1200 : 1150);
+        return label(name, right ? 5880 : 120, row ? 1680 : 1380, right ? 1380 : 1150);
     };
     if (!second_) {
         for (int k = 0; k < 6; ++k)
@@ -191,7 +191,7 @@ void ClosedPage::Build() {
         Label1[6] = label(QStringLiteral("Label1(6)"), col(2) + 1290, 920, 300);
         Label1[5]->setText(QStringLiteral("+"));
         Label1[6]->setText(QStringLiteral("-"));
-        Command6[0] = button(QStringLiteral("Command6"), col(0) + 1260, 2310, 420);
+        Command6[0] = button(QStringLiteral("Command6"), col(0) + 1260, 2340, 420);
         Command6[0]->setText(QStringLiteral("+"));
         connect(Command6[0], &QPushButton::clicked, this, [this] { SelectShow(); });
         line(20, 1350, 1500, 4450);
@@ -429,8 +429,9 @@ bool ClosedPage::Form_Load() {
             Combo1[0]->clear();
             Combo1[0]->addItems({QStringLiteral("1"), QStringLiteral("8"), QStringLiteral("64")});
             Combo1[8]->clear();
-            Combo1[8]->addItems({QStringLiteral("1048576"), QStringLiteral("131072"),
-                                 QStringLiteral("16384"), QStringLiteral("8192")});
+            // Load encoder resolutions, pulses per revolution.
+            for (int pulses : {1048576, 131072, 16384, 8192})
+                Combo1[8]->addItem(QString::number(pulses));
             QFile f(sslink::Link().SysPath + QStringLiteral("reencoderid.dat"));
             if (!f.open(QIODevice::ReadOnly))
                 throw sslink::RunError(sslink::ErrFileNotFound,

@@ -80,8 +80,10 @@ bool AmpSim::FcDispatch(Station& st, const QByteArray& cmd, const QByteArray& da
     if (cmd == "EA") {
         if (data.left(2) != "00")
             out = {'C', {}};
-        else if (data.mid(2) != GuardValue || fc.lastRead < 0)
+        else if (data.mid(2) != GuardValue)
             out = {'D', {}};
+        else if (fc.lastRead < 0)
+            out = {'A', {}}; // nothing read yet: nothing to clear
         else {
             fc.moni[fc.lastRead] = 0;
             ++fc.clears;
