@@ -4,6 +4,7 @@
 #include "mainwin/main_forms.h"
 
 #include "analyser/anawin.h"
+#include "closedloop/clforms.h"
 #include "devassign/palette.h"
 #include "files/alarmfile.h"
 #include "files/parafile.h"
@@ -108,6 +109,7 @@ void RegisterFeatureForms() {
     analyser::RegisterAnalyserForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
+    closedloop::RegisterClosedLoopForms();
     gainsearch::RegisterGainSearchForms();
     // The amplifier check at the end of the gain-search wizard opens the
     // first start page.

@@ -2,6 +2,7 @@
 // The simulated amplifier: answers the link's frames on a pseudo-terminal
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
+#include "sim/ampsim_closedloop.h"
 #include "sim/ampsim_diag.h"
 #include "sim/ampsim_gainsearch.h"
 #include "sim/ampsim_monitor.h"
@@ -343,6 +344,14 @@ public:
                         int alarmNo);
     void SetServoOn(int station, bool on);
 
+    // Fully-closed loop (ampsim_closedloop.cpp, types 10 and 11): a monitor
+    // item's value, a direct value, the load encoder's identifier, its alarm
+    // and whether the load side closes the loop; the state as it stands.
+    void SetFcMonitor(int station, int dataNo, quint32 value);
+    void SetFcDirect(int station, int dataNo, quint32 value);
+    void SetFcEncoder(int station, const QByteArray& id, bool alarm, bool loadSide);
+    FcState Fc(int station) const;
+
     // Bytes sent unasked (line noise, a flood).
     void SendRaw(const QByteArray& bytes);
 
@@ -409,6 +418,7 @@ private:
         };
         std::vector<AlarmTrigger> alarmOn;
         TunStation tun;
+        FcState fc; // fully-closed loop
         // The motor and machine the test operation moves (ampsim_graph.cpp).
         machinesim::ServoAxis axis;
         double axisCmd = 0; // its speed command at the machine time, r/min
@@ -525,6 +535,8 @@ private:
     Reply TrialRead(Station& st, const QByteArray& data);
     Reply EncoderOrIdentify(Station& st, const QByteArray& data);
     void RunTrialNow(Station& st);
+    void FcSeed(Station& st);
+    bool FcDispatch(Station& st, const QByteArray& cmd, const QByteArray& data, Reply& out);
     void CheckAlarmTriggers(Station& st, const QByteArray& cmd, const QByteArray& data);
     void TunSeed(int stationNo, Station& st);
     char TunCheckWrite(Station& st, const QByteArray& data);

@@ -109,6 +109,7 @@ void AmpSim::Seed(int stationNo, Station& st) {
         }
     }
     SeedDevAssign(stationNo, st);
+    FcSeed(st);
     if (defined)
         TunSeed(stationNo, st);
 }
@@ -143,6 +144,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
     if (h == table.end() && cmd.size() == 2 && (cmd[0] == '5' || (cmd[0] == 'D' && cmd[1] != '0')))
         return PtbCmd(st, cmd, data); // point table "50"-"57", "D1"-"D6"
     if (Reply r; h == table.end() && DiagDispatch(st, cmd, data, r))
+        return r;
+    if (Reply r; h == table.end() && FcDispatch(st, cmd, data, r))
         return r;
     if (h == table.end())
         return {'B', {}};

@@ -193,9 +193,16 @@ def check_alternatives(t, p, group):
                      f"has {len(hits)} records")
 
 
-def family_records(fam, count):
+# Fully-closed loop parameters of family A that the older types, which have
+# no load encoder input, do not take over: their numbers hold extras there.
+NOT_OLD = {"FCRES", "FCSPD", "FCPOSA", "FCFLT", "FCENC1", "FCENC2"}
+
+
+def family_records(fam, count, skip=()):
     by_no = {}
-    for nums, name, unit, rng, init in catalogue().values():
+    for key, (nums, name, unit, rng, init) in catalogue().items():
+        if key in skip:
+            continue
         if fam in nums and nums[fam] < count:
             by_no[nums[fam]] = (name, unit, rng, init)
     return by_no
@@ -203,7 +210,7 @@ def family_records(fam, count):
 
 def old_records(t):
     count = OLD_COUNT[t]
-    by_no = family_records("A", count)
+    by_no = family_records("A", count, NOT_OLD)
     home = catalogue()["BLK"][0]["A"]
     block = OLD_BLOCK_PARAM[t]
     if block != home:

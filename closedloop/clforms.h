@@ -1,0 +1,5 @@
+#pragma once
+// Enters the fully-closed loop windows in the program's table of windows.
+namespace closedloop {
+void RegisterClosedLoopForms();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The fully-closed windows as the program opens them: the main window with
+// its table of windows and menus, the simulated amplifier of type 10 or 11
+// seeded from the system folder copy, message boxes answered by the test.
+#include "closedloop/clencoder.h"
+#include "closedloop/clpage.h"
+#include "closedloop/clselect.h"
+#include "wiredfixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace cltest {
+
+using closedloop::ClosedPage;
+
+// Parameter numbers of the fully-closed rows (the same in both families).
+enum : int { FCSEL = 50, FCNUM = 51, FCDEN = 52, FCERR = 53, FCSPD = 56, FCPOS = 57, FCFLT = 58,
+             FCENC1 = 62, FCENC2 = 63 };
+
+class ClFixture : public wiredtest::WiredTest {
+  protected:
+    // The kind's amplifier with the parameter block open for the pages.
+    void StartKind(int type, int variant, quint32 block = 0x000C) {
+        sim::AmpOptions o;
+        o.sysFolder = folder.Path();
+        Start(type, variant, o);
+        closedloop::Digits().Reset();
+        amp_->SetParam(0, Blk(), {'0', '0', block});
+        amp_->SetServoOn(0, false);
+        amp_->ClearLog();
+        msgs.shown.clear();
+    }
+    int Blk() const { return sslink::Sys().AmpType == 11 ? 40 : 19; }
+
+    // Opens page 1 (item 11) or 2 (item 12) of the diagnosis menu and lets
+    // its first activation run; the monitor timers are stopped so that the
+    // test drives the polls.
+    ClosedPage* OpenPage(int item) {
+        mainwin::MenuDispatch(5, item);
+        QApplication::processEvents();
+        auto* p = qobject_cast<ClosedPage*>(
+            platform::WindowFind(item == 11 ? closedloop::FcName : closedloop::ReName));
+        if (!p)
+            return nullptr;
+        p->Form_Activate();
+        amp_->WaitIdle(2000);
+        QApplication::processEvents();
+        page = p;
+        if (p) {
+            p->Timer1->stop();
+            p->Timer2->stop();
+        }
+        return p;
+    }
+    template <class W> W* Find(const QString& name) {
+        return qobject_cast<W*>(platform::WindowFind(name));
+    }
+    QStringList Frames(const QByteArray& cmd) const {
+        QStringList out;
+        for (const auto& e : amp_->Log())
+            if (e.cmd == cmd)
+                out << QString::fromLatin1(e.data);
+        return out;
+    }
+    void Settle() {
+        amp_->WaitIdle(2000);
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void Type(QLineEdit* t, const QString& text) {
+        t->setText(text);
+        emit t->returnPressed();
+    }
+    static bool Lit(const QLabel* l) { return l->property("lit").toBool(); }
+
+    QPointer<ClosedPage> page;
+};
+
+} // namespace cltest
