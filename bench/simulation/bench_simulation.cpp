@@ -1,6 +1,8 @@
 // A 10 s simulated run from the simulation window's Run button to the curves
 // drawn in the graph window: the program's own windows, offscreen, no
-// amplifier (the run has no traffic). Prints the time of each part.
+// amplifier (the run has no traffic). Prints the time of each part. With a
+// folder as its argument it also saves a picture of each simulation window
+// there (run it under xvfb-run with QT_QPA_PLATFORM=xcb to look at them).
 #include "link/disptext.h"
 #include "link/globals.h"
 #include "link/link.h"
@@ -29,7 +31,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
@@ -54,6 +57,12 @@ int main(int argc, char** argv) {
             b->click();
         QApplication::processEvents();
     };
+    const QString shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    auto shot = [&](const char* w) {
+        QApplication::processEvents();
+        if (QWidget* f = platform::WindowFind(QLatin1String(w)); f && !shots.isEmpty())
+            f->window()->grab().save(shots + '/' + QLatin1String(w) + QStringLiteral(".png"));
+    };
     mainwin::MenuDispatch(8, 2);
     click("msimu_frm", "Command5");
     click("msimumot_frm", "Option1(1)");
@@ -63,12 +72,14 @@ int main(int argc, char** argv) {
     }
     qobject_cast<QLineEdit*>(find("msimumot_frm", "Text3"))->setText(QStringLiteral("3"));
     qobject_cast<QLineEdit*>(find("msimumot_frm", "Text4"))->setText(QStringLiteral("150"));
+    shot("msimumot_frm");
     click("msimumot_frm", "Command3(0)");
     click("msimu_frm", "Command4");
     const char* pattern[8] = {"0", "100", "9700", "100", "100", "2000", "0", "0"};
     for (int i = 0; i < 8; ++i)
         qobject_cast<QLineEdit*>(find("msimusp_frm", qPrintable(QStringLiteral("Text1(%1)").arg(i))))
             ->setText(QLatin1String(pattern[i]));
+    shot("msimusp_frm");
     click("msimusp_frm", "Command1");
     if (simulation::Msim().MachineSet != 1 || simulation::Msim().T[3] != 9700) {
         std::fprintf(stderr, "bench_simulation: the set-up failed\n");
@@ -94,6 +105,14 @@ int main(int argc, char** argv) {
             if (auto* sub = qobject_cast<QMdiSubWindow*>(m->parentWidget()))
                 mainwin::MainForm()->Area()->setActiveSubWindow(sub);
         QApplication::processEvents();
+    }
+    if (!shots.isEmpty()) {
+        auto* g = platform::WindowFind(QStringLiteral("msimGraph_frm"));
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(g->parentWidget()))
+            mainwin::MainForm()->Area()->setActiveSubWindow(sub);
+        if (auto* b = g->findChild<QPushButton*>(QStringLiteral("BtnCursor")))
+            b->click();
+        shot("msimGraph_frm");
     }
     return 0;
 }
