@@ -605,8 +605,12 @@ bool msimGraph_frm::eventFilter(QObject* o, QEvent* e) {
     if (h < 0 && v < 0)
         return platform::Form<QWidget>::eventFilter(o, e);
     const int i = h >= 0 ? h : v;
+    const QEvent::Type type = e->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return platform::Form<QWidget>::eventFilter(o, e);
     auto* me = static_cast<QMouseEvent*>(e);
-    switch (e->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         (h >= 0 ? DragH : DragV)[size_t(i)] = true;
         DragStartX = Px(me->position().x());
