@@ -29,6 +29,7 @@
 #include "testop/motor.h"
 #include "testop/prgope.h"
 #include "testop/posope.h"
+#include "simulation/simwin.h"
 #include "tuning/tunforms.h"
 
 #include <QAction>
@@ -111,6 +112,14 @@ void RegisterFeatureForms() {
     devassign::RegisterDevAssignForms();
     closedloop::RegisterClosedLoopForms();
     gainsearch::RegisterGainSearchForms();
+    simulation::RegisterSimulationForms();
+    sslink::FormTableSet(QStringLiteral("msimu_frm"),
+                 sslink::FormEntry{[] { return static_cast<QWidget*>(new simulation::msimu_frm); },
+                           [](QWidget* w) {
+                               mainwin::SetFixedBorder(w);
+                               return static_cast<simulation::msimu_frm*>(w)->Form_Load();
+                           },
+                           ssfiles::MsimuFileOps(), {}});
     // The amplifier check at the end of the gain-search wizard opens the
     // first start page.
     sslink::GainHooks().ShowStartPage = [] { sslink::FormShow(QStringLiteral("bfgainsearch1_frm")); };

@@ -1,0 +1,196 @@
+#pragma once
+// The program's main window against the simulated amplifier, seeded from a
+// fresh copy of the system folder, message boxes and file dialogs scripted,
+// the simulation's windows opened from the program's own menu.
+#include "analyser/anastate.h"
+#include "link/disptext.h"
+#include "link/formtable.h"
+#include "link/forms.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/paratbl.h"
+#include "link/settings.h"
+#include "mainwin/program.h"
+#include "linkfixture.h"
+#include "mainwin/dispatch.h"
+#include "mainwin/filemenu.h"
+#include "mainwin/main_forms.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/numlibs.h"
+#include "platform/filedialog.h"
+#include "platform/windows.h"
+#include "scriptedpresenter.h"
+#include "simulation/simcore.h"
+#include "simulation/simgraph.h"
+#include "simulation/simwin.h"
+#include "sysfolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRadioButton>
+
+#include <deque>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace simtest {
+
+class ScriptedFileDialog : public platform::FileDialogPresenter {
+  public:
+    ScriptedFileDialog() { platform::SetFileDialog(this); }
+    ~ScriptedFileDialog() override { platform::SetFileDialog(nullptr); }
+    void Answer(const QString& name) { answers_.push_back(name); }
+    QString Choose(const platform::FileDialogRequest&) override {
+        if (answers_.empty())
+            return QString();
+        const QString a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+
+  private:
+    std::deque<QString> answers_;
+};
+
+class SimProgram : public testsupport::LinkFixture {
+  protected:
+    void SetUp() override {
+        const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
+        for (const QString& f : src.entryList({"*.bmp"}, QDir::Files))
+            QFile::copy(src.filePath(f), folder.File(f));
+        sslink::Sys().Reset();
+        sslink::Link().Reset();
+        sslink::MainMenus().Reset();
+        mainwin::MainWinHooksGet().Reset();
+        mainwin::NumLibsReset();
+        platform::WindowsReset();
+        sslink::FormTableReset();
+        mainwin::FileMenuHooksGet().Reset();
+        analyser::Ana().Reset();
+        simulation::MsimReset();
+    }
+
+    void Start(int type = 10) {
+        sim::AmpOptions o;
+        o.ampType = type;
+        o.sysFolder = folder.Path();
+        StartLink(o, 4.0);
+        sslink::Link().SysPath = folder.Path();
+        sslink::SysState& s = sslink::Sys();
+        s.AmpType = type;
+        s.BaudNo = 1;
+        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
+        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
+        sslink::IdxLookupAll(folder.Path(), type, 0, 0, true);
+        mainwin::InstallDispatch();
+        mainwin::RegisterFeatureForms();
+        mainwin::ShowMain();
+        main = mainwin::MainForm();
+        ASSERT_TRUE(main);
+    }
+
+    void TearDown() override {
+        for (int i = platform::WindowCount() - 1; i >= 0; --i)
+            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
+                delete w;
+        platform::WindowsReset();
+        QApplication::processEvents();
+        sslink::FormTableReset();
+        mainwin::NumLibsReset();
+        LinkFixture::TearDown();
+    }
+
+    QWidget* Window(const QString& name) const { return platform::WindowFind(name); }
+    template <class T = QWidget> T* Ctl(const QString& window, const QString& name) const {
+        QWidget* w = Window(window);
+        return w ? w->findChild<T*>(name) : nullptr;
+    }
+    void Activate(const QString& name) {
+        QWidget* w = Window(name);
+        ASSERT_TRUE(w) << name.toStdString();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            main->Area()->setActiveSubWindow(sub);
+        QApplication::processEvents();
+    }
+    void Click(const QString& window, const QString& button) {
+        auto* b = Ctl<QAbstractButton>(window, button);
+        ASSERT_TRUE(b) << window.toStdString() << " " << button.toStdString();
+        ASSERT_TRUE(b->isEnabled()) << window.toStdString() << " " << button.toStdString();
+        b->click();
+        QApplication::processEvents();
+    }
+    void Type(const QString& window, const QString& box, const QString& text) {
+        auto* t = Ctl<QLineEdit>(window, box);
+        ASSERT_TRUE(t) << box.toStdString();
+        t->setText(text);
+    }
+    // Types into a box and confirms it with Enter.
+    void Enter(const QString& window, const QString& box, const QString& text) {
+        Type(window, box, text);
+        emit Ctl<QLineEdit>(window, box)->returnPressed();
+        QApplication::processEvents();
+    }
+    QString Text(const QString& window, const QString& name) const {
+        if (auto* l = Ctl<QLabel>(window, name))
+            return l->text();
+        if (auto* t = Ctl<QLineEdit>(window, name))
+            return t->text();
+        return QStringLiteral("<none>");
+    }
+    QString ActiveName() const {
+        QMdiSubWindow* sub = main ? main->Area()->currentSubWindow() : nullptr;
+        return sub ? platform::WindowName(sub->widget()) : QString();
+    }
+
+    // The simulation window from the analysis menu.
+    void OpenSimulation() {
+        mainwin::MenuDispatch(8, 2);
+        ASSERT_EQ(ActiveName(), "msimu_frm");
+    }
+    // A hand-entered machine on motor `motor` with ratio and frequency.
+    void ManualMachine(const QString& motor, const QString& ratio, const QString& freq) {
+        Activate(QStringLiteral("msimu_frm"));
+        Click("msimu_frm", "Command5");
+        ASSERT_TRUE(Window("msimumot_frm"));
+        Click("msimumot_frm", "Option1(1)");
+        auto* c = Ctl<QComboBox>("msimumot_frm", "Combo1");
+        c->setEditText(motor);
+        emit c->activated(c->currentIndex());
+        Type("msimumot_frm", "Text3", ratio);
+        Type("msimumot_frm", "Text4", freq);
+        Click("msimumot_frm", "Command3(1)");
+    }
+    // The speed pattern: T1..T5, speed, start and end speed.
+    void Pattern(const QStringList& v) {
+        Activate(QStringLiteral("msimu_frm"));
+        Click("msimu_frm", "Command4");
+        ASSERT_TRUE(Window("msimusp_frm"));
+        for (int i = 0; i < 8; ++i)
+            Type("msimusp_frm", QStringLiteral("Text1(%1)").arg(i), v.value(i));
+        Click("msimusp_frm", "Command1");
+    }
+    void Run() {
+        Activate(QStringLiteral("msimu_frm"));
+        Click("msimu_frm", "Command1");
+    }
+    simulation::msimGraph_frm* Graph() const {
+        return qobject_cast<simulation::msimGraph_frm*>(Window(QStringLiteral("msimGraph_frm")));
+    }
+
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter boxes;
+    ScriptedFileDialog files;
+    QPointer<mainwin::mdimain_frm> main;
+};
+
+} // namespace simtest
