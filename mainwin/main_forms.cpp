@@ -17,6 +17,7 @@
 #include "params/paramet.h"
 #include "program/prgforms.h"
 #include "files/prgfile.h"
+#include "testop/doout.h"
 #include "testop/autoope.h"
 #include "testop/jogope.h"
 #include "testop/motor.h"
@@ -64,6 +65,12 @@ void RegisterFeatureForms() {
     FormTableSet(QStringLiteral("prgope_frm"),
                  FormEntry{testop::MakePrgope, testop::LoadPrgope, PrgopeFileOps(), {}});
     FormTableSet(QStringLiteral("motor_frm"), FormEntry{testop::MakeMotor, testop::LoadMotor, {}, {}});
+    FormTableSet(QStringLiteral("doout_frm"), FormEntry{testop::MakeDoout, testop::LoadDoout, {}, {}});
+    testop::DooutHooksGet().IoFuncEnable = [](bool on) {
+        if (mdimain_frm* m = MainForm())
+            if (QAction* a = m->Item(5, 1))
+                a->setEnabled(on);
+    };
     FormTableSet(QStringLiteral("autoope_frm"), FormEntry{testop::MakeAutoope, testop::LoadAutoope, {}, {}});
     testop::PrgHooksGet().GainSearchEnable = [](bool on) {
         if (mdimain_frm* m = MainForm())

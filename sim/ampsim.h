@@ -255,6 +255,8 @@ public:
     // What the PC's test pages would send: the forced signal word ("A1"),
     // the speed and acceleration time ("A0").
     void SetTestSignal(int station, quint32 word);
+    // The special output pin setting the forced-output window reads (0/1).
+    void SetSpecialPin(int station, int value);
     void SetTestSpeed(int station, int speed, qint64 accTime);
     TestOp TestState(int station); // advanced to now
     // Alarm history (ampsim_alarmhis.cpp): its entries, newest first, and
@@ -391,6 +393,7 @@ private:
     Reply TestValueCmd(Station& st, const QByteArray& data);
     Reply TestSignalCmd(Station& st, const QByteArray& data);
     Reply TestReadCmd(Station& st, const QByteArray& data);
+    Reply TestOutputCmd(Station& st, const QByteArray& data);
     void TestAdvance(Station& st);
     void TestStep(Station& st, double now); // the test operation's motor to `now`
     void TestSeed(Station& st);

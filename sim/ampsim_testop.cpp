@@ -134,7 +134,7 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
     TestAdvance(st);
     TestOp& t = st.top;
     const QByteArray dn = data.left(2), rest = data.mid(2);
-    if (dn == "20" || dn == "21" || dn == "22") {
+    if (dn == "20" || dn == "21" || dn == "22" || dn == "23") {
         if (rest != GuardValue)
             return {'D', {}};
         return {'A', {}};
@@ -148,6 +148,9 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
         t.armed = false;
         t.moving = false;
         t.paused = false;
+        // Leaving the mode releases every forced output.
+        t.outOn = {};
+        t.outWord = {};
         return {'A', {}};
     }
     // A mode needs the guarded entry first, except test mode 3.
@@ -290,7 +293,60 @@ AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
         const qint32 left = t.moving ? qint32(std::llround(t.target - t.pos)) : 0;
         return {'A', "0000" + Hex(quint32(left), 8)};
     }
+    // 10 output count (outputs of the older types, output words of the
+    // others); 11 special output pin setting; 20 + i output i (older types:
+    // state "8"/"0" and three-character name) or output word i + 1.
+    if (data == "10")
+        return {'A', Hex(OldTest(opt_.ampType) ? quint32(t.outOn.size()) : quint32(t.outWord.size()), 4)};
+    if (data == "11")
+        return {'A', Hex(quint32(t.specialPin), 4)};
+    if (HexOnly(data, 2)) {
+        const int i = data.toInt(nullptr, 16) - 0x20;
+        static const char* const names[] = {"RD ", "ALM", "INP", "ZSP"};
+        if (OldTest(opt_.ampType) && i >= 0 && i < int(t.outOn.size()))
+            return {'A', QByteArray(t.outOn[size_t(i)] ? "8" : "0") + names[i]};
+        if (!OldTest(opt_.ampType) && i >= 0 && i < int(t.outWord.size()))
+            return {'A', Hex(t.outWord[size_t(i)], 8)};
+    }
     return {'C', {}};
+}
+
+// "A2"/"20"+i: force output i (older types, "0001" on, "0000" off) or
+// write output word i + 1 (the others, eight digits); "A2"/"10" +
+// "00000000" releases every forced output. Only test mode 4 forces
+// anything; a release is taken in any mode.
+AmpSim::Reply AmpSim::TestOutputCmd(Station& st, const QByteArray& data) {
+    TestAdvance(st);
+    TestOp& t = st.top;
+    const QByteArray dn = data.left(2), v = data.mid(2);
+    if (!HexOnly(dn, 2))
+        return {'C', {}};
+    const bool old = OldTest(opt_.ampType);
+    if (dn == "10") {
+        if (v != "00000000")
+            return {'D', {}};
+        t.outOn = {};
+        t.outWord = {};
+        return {'A', {}};
+    }
+    const int i = dn.toInt(nullptr, 16) - 0x20;
+    if (i < 0 || i >= (old ? int(t.outOn.size()) : int(t.outWord.size())))
+        return {'C', {}};
+    if (!HexOnly(v, old ? 4 : 8) || (old && v != "0000" && v != "0001"))
+        return {'D', {}};
+    const bool release = v.toUInt(nullptr, 16) == 0;
+    if (t.mode != '4' && !release)
+        return {'D', {}};
+    if (old)
+        t.outOn[size_t(i)] = !release;
+    else
+        t.outWord[size_t(i)] = v.toUInt(nullptr, 16);
+    return {'A', {}};
+}
+
+void AmpSim::SetSpecialPin(int station, int value) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.specialPin = value;
 }
 
 void AmpSim::SetTestInputAfter(int station, quint32 word, int reads) {

@@ -2,6 +2,7 @@
 // The simulated amplifier's test operation: the test mode of a station, the
 // signal word the PC forces, the JOG and positioning values, and the motor
 // that those move (speed ramps, position, stroke ends).
+#include <array>
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -34,6 +35,11 @@ struct TestOp {
     quint32 inputLater = 0; // the input word after `inputReads` more reads
     int inputReads = -1;    // -1: the input word stays as it is
     bool notReady = false;  // the ready word held off
+    // Forced outputs (test mode 4): the older types' single outputs, the
+    // others' 32-bit output words; what is forced is what the outputs show.
+    std::array<bool, 4> outOn{};
+    std::array<quint32, 2> outWord{};
+    int specialPin = 1;
 };
 
 } // namespace sim

@@ -42,31 +42,48 @@ def para_func_dev():
     return out
 
 
-def pin_map(pins):
-    # name 1-16, pin number 17-19, two spare characters (line end added).
-    return [fixed(f"{name:<16}{no:>3}  ", 21, "pin map") for name, no in pins]
+def pin_map(*units):
+    # name 1-16, word number 17-19, bit number 20-21 (line end added). Each
+    # unit's pins start a fresh 32-bit word; the word number is also what
+    # the device assignment compares with the unit list's split number.
+    out, word = [], 0
+    for pins in units:
+        for k, name in enumerate(pins):
+            out.append(fixed(f"{name:<16}{word + 1 + k // 32:>3}{k % 32:>2}", 21, "pin map"))
+        word += (len(pins) + 31) // 32
+    return out
+
+
+def words(pins):
+    return (len(pins) + 31) // 32
+
+
+def dip12_units():
+    base = [f"CN1A-{i}" for i in range(1, 21)] + [f"CN5-{i}" for i in range(1, 23)]
+    ext = [f"CN10-{i}" for i in range(1, 33)]
+    return base, ext
 
 
 def dip12():
-    base = [(f"CN1A-{i}", i) for i in range(1, 21)] + [(f"CN5-{i}", 20 + i) for i in range(1, 23)]
-    ext = [(f"CN10-{i}", 100 + i) for i in range(1, 33)]
-    return pin_map(base + ext)
+    return pin_map(*dip12_units())
+
+
+def dop12_units():
+    base = [f"CN1B-{i}" for i in range(1, 17)] + ["CN1A-27", "CN1A-28"]
+    ext = [f"CN11-{i}" for i in range(1, 9)]
+    return base, ext
 
 
 def dop12():
-    base = [(f"CN1B-{i}", 200 + i) for i in range(1, 17)]
-    skipped = [("CN1A-27", 227), ("CN1A-28", 228)]
-    ext = [(f"CN11-{i}", 300 + i) for i in range(1, 9)]
-    return pin_map(base + skipped + ext)
+    return pin_map(*dop12_units())
 
 
 def dip14():
-    return pin_map([(f"CN1A-{i}", i) for i in range(1, 21)] +
-                   [(f"CN1B-{i}", 20 + i) for i in range(1, 21)])
+    return pin_map([f"CN1A-{i}" for i in range(1, 21)] + [f"CN1B-{i}" for i in range(1, 21)])
 
 
 def dop14():
-    return pin_map([("CN1A-19", 19)] + [(f"CN1A-{i}", i) for i in range(21, 36)])
+    return pin_map(["CN1A-19"] + [f"CN1A-{i}" for i in range(21, 36)])
 
 
 def mac_idx(name):
@@ -74,9 +91,14 @@ def mac_idx(name):
     return [fixed(f"{name if t == 12 else '':<12}", 12, "mac index") for t in range(1, 16)]
 
 
-def mac_list(first_base, first_ext):
-    recs = [("BASE", "Base unit", first_base), ("EXT", "Extension unit", first_ext)]
-    return [fixed(f"{a:<4}{b:<16}{n:>3}{'':<3}{'':<3}", 29, "list file") for a, b, n in recs]
+def mac_list(units):
+    # One record per I/O unit: unit number (1 base, 2 extension), name,
+    # first and last 32-bit word, first record in the pin map. The first
+    # word of the extension unit is the split the device assignment reads.
+    base, ext = units
+    nb, ne = words(base), words(ext)
+    recs = [(1, "Base unit", 1, nb, 1), (2, "Extension unit", nb + 1, nb + ne, len(base) + 1)]
+    return [fixed(f"{u:<4}{n:<16}{a:>3}{b:>3}{r:>3}", 29, "unit list") for u, n, a, b, r in recs]
 
 
 def device(abbr, name, code, auto="", bit="", init="", hidden=""):
@@ -184,8 +206,8 @@ def generated():
         "dop120.dat": dop12,
         "dipmac.idx": lambda: mac_idx("dimac120.dat"),
         "dopmac.idx": lambda: mac_idx("domac120.dat"),
-        "dimac120.dat": lambda: mac_list(1, 101),
-        "domac120.dat": lambda: mac_list(201, 301),
+        "dimac120.dat": lambda: mac_list(dip12_units()),
+        "domac120.dat": lambda: mac_list(dop12_units()),
         "fdi120.dat": dev_file("fdi120.dat", fdi12),
         "fdo120.dat": dev_file("fdo120.dat", fdo12),
     }
