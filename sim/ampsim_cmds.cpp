@@ -328,7 +328,8 @@ std::vector<int> AmpSim::Axes() const {
 
 // "00"/"80": the unit's axis bit map (bit k: axis k present), 13
 // characters; "00"/"90"+k: the station number of axis k as four decimal
-// digits, 9 characters. Only the unit types know them.
+// digits, 9 characters (0000 where the unit has no axis). Only the unit
+// types know them.
 AmpSim::Reply AmpSim::UnitInfo(Station&, const QByteArray& data) {
     if (!UnitType(opt_.ampType) || data.size() != 2 || !IsHex(data))
         return {'C', {}};
@@ -344,6 +345,9 @@ AmpSim::Reply AmpSim::UnitInfo(Station&, const QByteArray& data) {
     const size_t k = size_t(dn - 0x90);
     if (dn >= 0x90 && k < axes.size() && axes[k] >= 0)
         return {'A', QByteArray::number(axes[k]).rightJustified(4, '0')};
+    // An axis position the unit has no axis at reads station 0.
+    if (dn >= 0x90 && k < 17)
+        return {'A', QByteArray("0000")};
     return {'C', {}};
 }
 

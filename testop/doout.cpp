@@ -207,6 +207,10 @@ bool doout_frm::event(QEvent* e) {
     return platform::Form<QWidget>::event(e);
 }
 
+QByteArray doout_frm::RowDn(int row) const {
+    return CmdRow.at(size_t(row)).mid(3, 2).trimmed();
+}
+
 QByteArray doout_frm::RowData(int row, int offset) const {
     bool ok = false;
     const int dn = CmdRow[size_t(row)].mid(3, 2).trimmed().toInt(&ok, 16);
@@ -259,7 +263,7 @@ bool doout_frm::Entry() {
             close();
         return false;
     };
-    const bool got = Ex(StatusRow, RowData(StatusRow, 0), 9, &r);
+    const bool got = Ex(StatusRow, RowDn(StatusRow), 9, &r);
     if (!self || EndFlag)
         return false;
     if (!got || !sslink::ChkStatDigit(r))
@@ -274,19 +278,19 @@ bool doout_frm::Entry() {
     if (!self || EndFlag)
         return false;
     for (const auto& [row, tail] : {std::pair<int, QByteArray>{Entry1, guard}, {Entry2, guard}}) {
-        if (!Ex(row, RowData(row, 0) + tail, 5) || !self || EndFlag)
+        if (!Ex(row, RowDn(row) + tail, 5) || !self || EndFlag)
             return fail();
     }
-    if (!Ex(ModeRow, RowData(ModeRow, 0) + "0004", 5) || !self || EndFlag)
+    if (!Ex(ModeRow, RowDn(ModeRow) + "0004", 5) || !self || EndFlag)
         return fail();
     TestMode = 1;
-    if (!Ex(CountRow, RowData(CountRow, 0), 9, &r) || !self || EndFlag || sslink::AlarmRiseChk(r)) {
+    if (!Ex(CountRow, RowDn(CountRow), 9, &r) || !self || EndFlag || sslink::AlarmRiseChk(r)) {
         Timer1->stop();
         return fail();
     }
     OutCount = int(HexWord(r.mid(2, 4)));
     if (t == 7 || t == 14) {
-        if (!Ex(PinRow, RowData(PinRow, 0), 9, &r) || !self || EndFlag)
+        if (!Ex(PinRow, RowDn(PinRow), 9, &r) || !self || EndFlag)
             return fail();
         SpecialPin = int(HexWord(r.mid(2, 4)));
     }
@@ -444,7 +448,7 @@ void doout_frm::Timer1_Timer() {
         }
         if (go) {
             QByteArray r;
-            const bool ok = Ex(StatusRow, RowData(StatusRow, 0), 9, &r);
+            const bool ok = Ex(StatusRow, RowDn(StatusRow), 9, &r);
             if (self && !EndFlag) {
                 if (!ok) {
                     s.CommErrFlag = -1;
@@ -598,7 +602,7 @@ void doout_frm::DspQ4ma() {
             if (!s.AxisPresent[16] && UnitSel == 1)
                 OutRefuse = 1;
             QByteArray r;
-            const bool ok = Ex(CountRow, RowData(CountRow, 0), 9, &r);
+            const bool ok = Ex(CountRow, RowDn(CountRow), 9, &r);
             if (!self)
                 return;
             if (EndFlag) {
@@ -633,7 +637,7 @@ void doout_frm::Testrst() {
         return;
     const QByteArray guard(sslink::GuardValue);
     if (OldType(t)) {
-        if (!Ex(OldClearRow, RowData(OldClearRow, 0) + "00000000", 5))
+        if (!Ex(OldClearRow, RowDn(OldClearRow) + "00000000", 5))
             return;
     } else {
         for (int w = 1; w <= OutCount; ++w)
@@ -641,13 +645,13 @@ void doout_frm::Testrst() {
                 return;
     }
     if (t == 1 || t == 3 || t == 8)
-        if (!Ex(SignalRow, RowData(SignalRow, 0) + "00000000", 5))
+        if (!Ex(SignalRow, RowDn(SignalRow) + "00000000", 5))
             return;
-    if (!Ex(Exit1, RowData(Exit1, 0) + guard, 5) || !Ex(Exit2, RowData(Exit2, 0) + guard, 5))
+    if (!Ex(Exit1, RowDn(Exit1) + guard, 5) || !Ex(Exit2, RowDn(Exit2) + guard, 5))
         return;
-    if (t != 12 && t != 13 && !Ex(Exit3, RowData(Exit3, 0) + guard, 5))
+    if (t != 12 && t != 13 && !Ex(Exit3, RowDn(Exit3) + guard, 5))
         return;
-    Ex(ModeRow, RowData(ModeRow, 0) + "0000", 5);
+    Ex(ModeRow, RowDn(ModeRow) + "0000", 5);
 }
 
 void doout_frm::closeEvent(QCloseEvent* e) {

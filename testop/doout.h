@@ -68,6 +68,9 @@ class doout_frm : public platform::Form<QWidget> {
   private:
     bool Entry();
     bool Ex(int row, const QByteArray& data, int len, QByteArray* reply = nullptr);
+    // The row's data number as stored, and its data number plus an offset
+    // (hexadecimal without leading zeros).
+    QByteArray RowDn(int row) const;
     QByteArray RowData(int row, int offset) const;
     bool SignalTable();
     QString DooutProc();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -42,7 +43,8 @@ class Doout : public WiredTest {
         return out;
     }
     void Press(doout_frm* w, int sig, int onOff) {
-        QTest::mouseClick(w->Option1[size_t(sig)], Qt::LeftButton);
+        QRadioButton* o = w->Option1[size_t(sig)];
+        QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(8, o->height() / 2));
         QTest::mouseClick(w->Command2[size_t(onOff)], Qt::LeftButton);
     }
     void CloseIt(doout_frm* w) {
@@ -68,6 +70,7 @@ TEST_F(Doout, OlderTypeForcesOneOutputAtATime) {
     amp_->ClearLog();
     w->Timer1_Timer();
     EXPECT_EQ(Writes(), QStringList({"A2 220001"}));
+    amp_->ClearLog();
     w->Timer1_Timer();
     EXPECT_TRUE(w->ShownOn(2));
     EXPECT_EQ(Writes(), QStringList());
