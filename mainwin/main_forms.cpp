@@ -53,7 +53,9 @@ FormFileOps PrgopeFileOps() {
 } // namespace
 
 void RegisterFeatureForms() {
-    for (const char* name : {"monidsp_frm", "alarm_frm", "alarmhis_frm"})
+    for (const char* name :
+         {"monidsp_frm", "alarm_frm", "alarmhis_frm", "rotrea_frm", "poweron_frm", "swnum_frm",
+          "motinf_frm", "inertia_frm", "absdata_frm", "vcauto_frm", "name_frm"})
         if (const monitor::PageEntry* e = monitor::PageFind(QLatin1String(name)))
             FormTableSet(QLatin1String(name), FormEntry{e->make, e->load, {}, {}});
     FormTableSet(QStringLiteral("paramet_frm"),

@@ -1,8 +1,16 @@
 #include "monitor/pages.h"
 
+#include "monitor/absdata_frm.h"
 #include "monitor/alarm_frm.h"
 #include "monitor/alarmhis_frm.h"
+#include "monitor/inertia_frm.h"
 #include "monitor/monidsp_frm.h"
+#include "monitor/motinf_frm.h"
+#include "monitor/name_frm.h"
+#include "monitor/poweron_frm.h"
+#include "monitor/rotrea_frm.h"
+#include "monitor/swnum_frm.h"
+#include "monitor/vcauto_frm.h"
 
 #include <iterator>
 
@@ -22,6 +30,14 @@ const PageEntry kPages[] = {
     {"alarm_frm", &Make<alarm_frm>, &Load<alarm_frm>},       // Alarm menu, item 0
     {"alarmhis_frm", &Make<alarmhis_frm>, &Load<alarmhis_frm>}, // Alarm menu, item 1
     {"monidsp_frm", &Make<monidsp_frm>, &Load<monidsp_frm>}, // Monitor menu, item 0
+    {"rotrea_frm", &Make<rotrea_frm>, &Load<rotrea_frm>},    // Diagnosis menu, item 2
+    {"poweron_frm", &Make<poweron_frm>, &Load<poweron_frm>}, // Diagnosis menu, item 3
+    {"swnum_frm", &Make<swnum_frm>, &Load<swnum_frm>},       // Diagnosis menu, item 4
+    {"motinf_frm", &Make<motinf_frm>, &Load<motinf_frm>},    // Diagnosis menu, item 5
+    {"inertia_frm", &Make<inertia_frm>, &Load<inertia_frm>}, // Diagnosis menu, item 6
+    {"absdata_frm", &Make<absdata_frm>, &Load<absdata_frm>}, // Diagnosis menu, item 7
+    {"vcauto_frm", &Make<vcauto_frm>, &Load<vcauto_frm>},    // Diagnosis menu, item 8
+    {"name_frm", &Make<name_frm>, &Load<name_frm>},          // Diagnosis menu, item 9
 };
 
 } // namespace

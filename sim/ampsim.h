@@ -2,6 +2,7 @@
 // The simulated amplifier: answers the link's frames on a pseudo-terminal
 // from its own model (stations, data items, alarms), with faults that tests
 // script per request and a log of everything it received.
+#include "sim/ampsim_diag.h"
 #include "sim/ampsim_gainsearch.h"
 #include "sim/ampsim_monitor.h"
 #include "sim/ampsim_testop.h"
@@ -263,6 +264,25 @@ public:
     // how often it was cleared.
     void SetHistory(int station, std::vector<HistEntry> h);
     std::vector<HistEntry> History(int station) const;
+    // Diagnosis values (ampsim_diag.cpp). Reasons why the motor does not
+    // turn: fixed codes (newer types) or entries of text items (older
+    // types) in place of those of the station's state; nullopt gives them
+    // back to the state.
+    void SetReasonCodes(int station, std::optional<std::vector<QByteArray>> codes);
+    void SetReasonItems(int station, std::optional<std::vector<std::vector<QByteArray>>> entries);
+    // Power-on counters (the hours fixed, not counting on).
+    void SetPowerOn(int station, quint32 count, quint32 hours);
+    // The six load-inertia words fixed; nullopt: the estimate again.
+    void SetInertiaWords(int station, std::optional<std::array<quint16, 6>> words);
+    // Absolute encoder: absolute position at the motor position 0 and at
+    // the home position setting, pulses.
+    void SetEncoder(int station, qint64 base, qint64 home);
+    // Analog input: the stray voltage at the input, the stored offset (mV)
+    // and how long an adjustment takes.
+    void SetAnalogInput(int station, int strayMv, int offsetMv, double adjustSeconds);
+    void SetAmpName(int station, const QByteArray& fourChars);
+    DiagState Diag(int station); // brought up to now
+
     // Positioning-program memory of a served station (tests read and set it).
     PrgMemory Program(int station) const;
     void SetProgram(int station, const PrgMemory& m);
@@ -329,6 +349,7 @@ private:
         PrgMemory prg;
         std::vector<HistEntry> history;
         PointTable ptb;
+        DiagState diag;
         GainTrials trials;
         bool servoOn = true;
         struct AlarmTrigger {
@@ -406,6 +427,30 @@ private:
     Reply PrgWriteStatus(Station& st, const QByteArray& data);
     Reply PrgRegCount(Station& st, const QByteArray& data);
     Reply PtbCmd(Station& st, const QByteArray& cmd, const QByteArray& data);
+    // Diagnosis requests (ampsim_diag.cpp): false when `cmd` is not one of them.
+    bool DiagDispatch(Station& st, const QByteArray& cmd, const QByteArray& data, Reply& out);
+    // A memory cell the diagnosis model holds as a 16-bit word (the older
+    // types' offset); false for any other address.
+    bool DiagCell(Station& st, quint32 address, quint32& word);
+    void DiagAdvance(Station& st);
+    // The motor of test operation has moved: the load-inertia estimate
+    // sees its speed change.
+    void DiagMotorMoved(Station& st);
+    std::vector<QByteArray> ReasonCodesOf(Station& st);
+    std::vector<std::vector<QByteArray>> ReasonItemsOf(Station& st);
+    Reply ReasonRead(Station& st, const QByteArray& data);
+    Reply ReasonItem(Station& st, const QByteArray& data);
+    Reply PowerOnRead(Station& st, const QByteArray& data);
+    Reply InertiaRead(Station& st, const QByteArray& data);
+    Reply EncoderRead(Station& st, const QByteArray& data);
+    Reply EncoderText(Station& st, const QByteArray& data);
+    Reply ScaleRead(Station& st, const QByteArray& data);
+    Reply EncoderMoni(Station& st, const QByteArray& data);
+    Reply OffsetRead(Station& st, const QByteArray& data);
+    Reply OffsetStart(Station& st, const QByteArray& data);
+    Reply IdentRead(Station& st, const QByteArray& data);
+    Reply NameRead(Station& st, const QByteArray& data);
+    Reply NameWrite(Station& st, const QByteArray& data);
     Reply PtbCount(Station& st, const QByteArray& data);
     Reply PtbStatus(Station& st, const QByteArray& data);
     Reply PtbRead(Station& st, const QByteArray& cmd, const QByteArray& data);

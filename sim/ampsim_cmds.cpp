@@ -135,6 +135,8 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
     auto h = table.find(cmd);
     if (h == table.end() && cmd.size() == 2 && (cmd[0] == '5' || (cmd[0] == 'D' && cmd[1] != '0')))
         return PtbCmd(st, cmd, data); // point table "50"-"57", "D1"-"D6"
+    if (Reply r; h == table.end() && DiagDispatch(st, cmd, data, r))
+        return r;
     if (h == table.end())
         return {'B', {}};
     return (this->*h->second)(st, data);
@@ -271,6 +273,8 @@ AmpSim::Reply AmpSim::MemRead(Station& st, const QByteArray& data) {
         return i == st.memory.end() ? 0 : i->second;
     };
     const int type = opt_.ampType;
+    if (quint32 cell = 0; dn == "00" && DiagCell(st, a, cell))
+        return {'A', Hex(cell, 4)};
     if (dn == "00") {
         if (type == 1 || type == 2 || type == 3 || type == 8)
             return {'A', Hex(byte(a), 4)};

@@ -124,6 +124,7 @@ void AmpSim::TestStep(Station& st, double now) {
         t.vel = 0;
         t.moving = false;
     }
+    DiagMotorMoved(st);
 }
 
 // "8B"/"00" + four digits selects the test mode after the guarded entry

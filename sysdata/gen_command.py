@@ -1,7 +1,10 @@
 """The command table: "command.idx" (13-byte records, record n = the block
 of amplifier type n in "command.dat") and "command.dat" (21-byte records:
 item key, command code, data number; columns 12-13 the reply length and
-15-19 the tail a whole request adds, both for the tests only).
+15-19 the tail a whole request adds, both for the tests only). A row whose
+tail is "=" and eight characters carries those characters in columns 11-18
+instead: the rest of a data field that a window sends as the table gives it
+(columns 9-18); such a row is answered with 5 characters.
 """
 import sys
 
@@ -31,8 +34,11 @@ def _rows():
         if len(f) < 6:
             sys.exit(f"command.txt:{n}: expected key cmd dn len tail types")
         key, cmd, dn, length, tail, types = f[:6]
-        if len(key) != 4 or len(cmd) != 2 or len(dn) != 2 or len(tail) > 5:
+        literal = tail.startswith("=")
+        if len(key) != 4 or len(cmd) != 2 or len(dn) != 2 or (len(tail) > 5 and not literal):
             sys.exit(f"command.txt:{n}: field widths")
+        if literal and (len(tail) != 9 or int(length) != 5):
+            sys.exit(f"command.txt:{n}: '=' and eight characters, reply length 5")
         if int(length) not in (5, 9, 13, 17, 21):
             sys.exit(f"command.txt:{n}: reply length {length}")
         rows.append((key, cmd, dn, int(length), tail, _types(types, n)))
@@ -53,7 +59,10 @@ def _blocks():
         ordered = [r for g in groups for r in mine if r[0][:2] == g]
         first = len(records) + 1
         for key, cmd, dn, length, tail, _ in ordered:
-            rec = f"{key} {cmd} {dn} {length:2d} {tail:<5}"
+            if tail.startswith("="):
+                rec = f"{key} {cmd} {dn}{tail[1:]} "
+            else:
+                rec = f"{key} {cmd} {dn} {length:2d} {tail:<5}"
             assert len(rec) == 19
             records.append(rec)
         bounds[t] = (first, len(records))

@@ -155,7 +155,7 @@ TEST_F(DispText, SharedTextsOfTheShippedFiles) {
         EXPECT_EQ(s.BtnText[3], "Close");
         EXPECT_EQ(s.GroupTitle[1], "System Setting");
         EXPECT_EQ(s.GroupTitle[44], "Station Setting");
-        EXPECT_EQ(s.GroupTitle[48], "Amplifier Name");
+        EXPECT_EQ(s.GroupTitle[48], "Motor Information"); // the motor information window's key
         EXPECT_TRUE(s.GroupTitle[3].isEmpty()) << "groups 3, 9 and 29 are not read";
         EXPECT_EQ(s.StaCapText, "Sta");
         EXPECT_EQ(s.StaCapText2.isEmpty(), !f.multi);

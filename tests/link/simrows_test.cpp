@@ -90,8 +90,11 @@ TEST_F(SimRows, EveryRowIsAnswered) {
         for (int n = first; n <= last; ++n) {
             const QByteArray rec = Record(n);
             const QByteArray cmd = rec.mid(5, 2), dn = rec.mid(8, 2);
-            const int length = rec.mid(11, 2).trimmed().toInt();
-            SendCmd(cmd, dn + Tail(rec.mid(14, 5).trimmed()));
+            // A row with its own data in columns 11-18 is sent as the table
+            // gives it and acknowledged.
+            const bool literal = rec[10] != ' ';
+            const int length = literal ? 5 : rec.mid(11, 2).trimmed().toInt();
+            SendCmd(cmd, literal ? rec.mid(8, 10) : dn + Tail(rec.mid(14, 5).trimmed()));
             const QByteArray r = RecvReply(length);
             EXPECT_EQ(r.size(), length) << rec.left(10).constData();
             EXPECT_EQ(ChkReply("", r), 0) << rec.left(10).constData();

@@ -47,9 +47,15 @@ TEST(SystemFolder, FilesArePlainAsciiWithCrLf) {
     const QDir dir(kSysData);
     for (const QString& f : dir.entryList({"*.dat", "*.idx"}, QDir::Files)) {
         const QByteArray b = ReadAll(dir.filePath(f));
+        // The one exception: the keys of "rotrea.dat" are the reason texts as
+        // the older amplifiers send them, and the reason they split over two
+        // items is half-width katakana (key columns 1-10 of its records).
+        const bool keyBytes = f == "rotrea.dat";
         for (qsizetype i = 0; i < b.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(b[i]);
-            ASSERT_LT(c, 0x80) << f.toStdString() << " byte " << i;
+            if (!(keyBytes && i % 50 < 10)) {
+                ASSERT_LT(c, 0x80) << f.toStdString() << " byte " << i;
+            }
             if (c == '\n') {
                 ASSERT_TRUE(i > 0 && b[i - 1] == '\r') << f.toStdString() << " byte " << i;
             }
