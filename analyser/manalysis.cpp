@@ -8,7 +8,6 @@
 #include "link/runerror.h"
 #include "platform/filesave.h"
 
-
 #include <cmath>
 #include <vector>
 

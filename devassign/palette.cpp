@@ -4,12 +4,11 @@
 #include "devassign/pinwin.h"
 #include "link/disptext.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
-#include "mainwin/formtable.h"
-#include "mainwin/version.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,6 +16,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -88,6 +88,8 @@ FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setGeometry(Tw(3360), Tw(i == 1 ? 6000 : 6840), Tw(2295), Tw(495));
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        if (i == 1)
+            sslink::GateOnForm(Command1[1], QStringLiteral("DEVCHK_FRM"));
     }
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -173,7 +175,11 @@ bool FUNCDEV1_FRM::Form_Load() {
     }
     hiddenMode_ = false;
     d.DevFocusSkip = -1;
-    move(Tw(4515), 0);
+    // In the main window's area it is the frame that stands there.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->move(Tw(4515), 0);
+    else
+        move(Tw(4515), 0);
     sslink::FileMenuEnable(1);
     return true;
 }
@@ -231,7 +237,7 @@ void FUNCDEV1_FRM::HiddenReveal() {
 }
 
 void FUNCDEV1_FRM::keyPressEvent(QKeyEvent* e) {
-    if (e->keyCombination() == mainwin::HiddenKey()) {
+    if (e->keyCombination() == sslink::HiddenKey()) {
         HiddenReveal();
         return;
     }
@@ -259,7 +265,7 @@ void FUNCDEV1_FRM::Command1_Click(int index) {
     if (index == 0)
         platform::WindowUnload(this);
     else if (index == 1)
-        mainwin::FormShow(QStringLiteral("DEVCHK_FRM"));
+        sslink::FormShow(QStringLiteral("DEVCHK_FRM"));
 }
 
 void FUNCDEV1_FRM::Form_Activate() {
@@ -298,8 +304,8 @@ void FUNCDEV1_FRM::closeEvent(QCloseEvent* e) {
 }
 
 void RegisterDevAssignForms() {
-    mainwin::FormTableRegister<FUNCDEV1_FRM>(QStringLiteral("FUNCDEV1_FRM"));
-    mainwin::FormTableRegister<FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"));
+    sslink::FormTableRegister<FUNCDEV1_FRM>(QStringLiteral("FUNCDEV1_FRM"));
+    sslink::FormTableRegister<FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"));
 }
 
 } // namespace devassign

@@ -79,7 +79,7 @@ const QColor FUNCDEV2_frm::ConflictColor = QColor(255, 0, 0);
 
 FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setFixedSize(Tw(11010), Tw(6960));
-    Label9 = MakeLabel(this, 240, 120, 1215);
+    Label9 = MakeLabel(this, 240, 120, 1200); // up to the unit list, not over it
     Combo1 = new QComboBox(this);
     Combo1->setGeometry(Tw(1440), Tw(120), Tw(1335), Tw(300));
     Label15 = MakeLabel(this, 1440, 120, 1455);

@@ -1,9 +1,9 @@
 #include "files/parafile.h"
 
 #include "link/checks.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
-#include "mainwin/formtable.h"
 #include "params/paramet.h"
 #include "platform/filesave.h"
 
@@ -131,7 +131,8 @@ bool SimParaLoad(QWidget* msimu) {
     for (int k = 0; k < 5; ++k) {
         const size_t row = size_t(3 + k);
         if (row >= tbl.size() || tbl[row].No.isEmpty()) {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("9"), kStyle); // subscript out of range
+            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("9"),
+                            kStyle); // subscript out of range
             return false;
         }
         bool ok = false;
@@ -189,8 +190,8 @@ bool ParaFileSave(QWidget* form, QTableWidget& grid, int set) {
     return ok;
 }
 
-mainwin::FormFileOps ParametFileOps() {
-    mainwin::FormFileOps ops;
+sslink::FormFileOps ParametFileOps() {
+    sslink::FormFileOps ops;
     ops.Open = [](QWidget* form, const QString& path) {
         sslink::Sys().UserFilePath = path;
         return ParaFileLoad(form);
@@ -206,8 +207,8 @@ mainwin::FormFileOps ParametFileOps() {
     return ops;
 }
 
-mainwin::FormFileOps MsimuFileOps() {
-    mainwin::FormFileOps ops;
+sslink::FormFileOps MsimuFileOps() {
+    sslink::FormFileOps ops;
     ops.Open = [](QWidget* form, const QString& path) {
         sslink::Sys().UserFilePath = path;
         return SimParaLoad(form);

@@ -10,7 +10,7 @@
 class QTableWidget;
 class QWidget;
 
-namespace mainwin {
+namespace sslink {
 struct FormFileOps;
 }
 
@@ -60,8 +60,8 @@ void ParaStaPrint(const StaPage& page);
 void ParaStaPrintAll(const StaPage& page);
 
 // The File menu's routines for `paramet_frm`.
-mainwin::FormFileOps ParametFileOps();
+sslink::FormFileOps ParametFileOps();
 // The File menu's routines for `msimu_frm` (Open only).
-mainwin::FormFileOps MsimuFileOps();
+sslink::FormFileOps MsimuFileOps();
 
 } // namespace ssfiles

@@ -7,9 +7,9 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QTableWidget>
@@ -165,8 +165,8 @@ void ParaStaPrint(const StaPage& page) {
     prn.At(0, QString(95, QLatin1Char('-')));
     prn.EndLine();
     for (int r = 2; r < g.rowCount(); ++r) {
-        const QString cells[5] = {GridText(g, r, 0), GridText(g, r, 1).trimmed(),
-                                  GridText(g, r, c), GridText(g, r, 2), GridText(g, r, 3)};
+        const QString cells[5] = {GridText(g, r, 0), GridText(g, r, 1).trimmed(), GridText(g, r, c),
+                                  GridText(g, r, 2), GridText(g, r, 3)};
         for (int k = 0; k < 5; ++k)
             prn.At(kPos[k], Fit(cells[k], kWidth[k]));
         prn.EndLine();
@@ -182,7 +182,7 @@ void ParaStaPrintAll(const StaPage& page) {
     if (!page.grid)
         return;
     const QTableWidget& g = *page.grid;
-    static constexpr int pos[12] = {1250, 1670, 4500, 6000, 7500, 8500,
+    static constexpr int pos[12] = {1250, 1670,  4500,  6000,  7500,  8500,
                                     9500, 10500, 11500, 12500, 13500, 14500};
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -214,8 +214,8 @@ void ParaStaPrintAll(const StaPage& page) {
     const int cols = std::min(g.columnCount(), 12);
     for (int r = 2; r < g.rowCount(); ++r) {
         for (int c = 0; c < cols; ++c)
-            prn.At(pos[c], (c >= 4 ? QStringLiteral(" |") : QStringLiteral(" ")) +
-                               GridText(g, r, c));
+            prn.At(pos[c],
+                   (c >= 4 ? QStringLiteral(" |") : QStringLiteral(" ")) + GridText(g, r, c));
         prn.EndLine();
         if ((r - 1) % 10 == 0) {
             prn.At(1250, QString(178, QLatin1Char('-')));

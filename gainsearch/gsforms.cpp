@@ -4,8 +4,9 @@
 #include "gainsearch/gsmain.h"
 #include "gainsearch/gspages.h"
 #include "gainsearch/gswindow.h"
+#include "link/formtable.h"
+#include "link/forms.h"
 #include "mainwin/filemenu.h"
-#include "mainwin/formtable.h"
 #include "mainwin/mdimain.h"
 
 #include <QAction>
@@ -16,9 +17,9 @@ namespace {
 
 // A child window of the main window with a fixed border, loaded by its
 // `Form_Load`.
-template <class F> void Register(const char* name, mainwin::FormFileOps file = {}) {
-    mainwin::FormTableSet(QLatin1String(name),
-                          mainwin::FormEntry{[] { return static_cast<QWidget*>(new F); },
+template <class F> void Register(const char* name, sslink::FormFileOps file = {}) {
+    sslink::FormTableSet(QLatin1String(name),
+                          sslink::FormEntry{[] { return static_cast<QWidget*>(new F); },
                                              [](QWidget* w) {
                                                  mainwin::SetFixedBorder(w);
                                                  return static_cast<F*>(w)->Form_Load();
@@ -31,8 +32,8 @@ template <class F> void Register(const char* name, mainwin::FormFileOps file = {
 
 void RegisterGainSearchForms() {
     MainServices& m = Main();
-    m.Show = [](const QString& name) { return mainwin::FormShow(name); };
-    m.OpenChild = mainwin::OpenChild;
+    m.Show = [](const QString& name) { return sslink::FormShow(name); };
+    m.OpenChild = sslink::OpenChild;
     m.ItemEnable = [](int array, int index, bool on) {
         if (mainwin::mdimain_frm* main = mainwin::MainForm())
             if (QAction* a = main->Item(array, index))
@@ -42,7 +43,7 @@ void RegisterGainSearchForms() {
 
     Register<gainsearchwiz1_frm>("gainsearchwiz1_frm");
     Register<gainsearchwiz2_frm>("gainsearchwiz2_frm");
-    mainwin::FormFileOps result;
+    sslink::FormFileOps result;
     result.Open = [](QWidget*, const QString&) {
         if (!Main().HgfFileLoad)
             return false;
@@ -53,7 +54,7 @@ void RegisterGainSearchForms() {
     Register<bfgainsearch2_frm>("bfgainsearch2_frm");
     Register<gainsearch_frm>("gainsearch_frm");
     Register<gainsearchmsg_frm>("gainsearchmsg_frm");
-    mainwin::FormTableSet(QStringLiteral("inpset_frm"), mainwin::FormEntry{{}, {}, {}, [] { OpenInpset(); }});
+    sslink::FormTableSet(QStringLiteral("inpset_frm"), sslink::FormEntry{{}, {}, {}, [] { OpenInpset(); }});
 }
 
 } // namespace gainsearch

@@ -115,10 +115,15 @@ int clsGraph2::GraphYDiv(int ch) const {
     return int(Nearest(YDiv.at(size_t(ch))));
 }
 
+// A number outside the table (a damaged stored setting) is black, unnamed.
 QString clsGraph2::ColorName(int n) {
+    if (n < 0 || n >= ColorMAX)
+        return QString();
     return QString::fromLatin1(ColorTbl[n].name);
 }
 int clsGraph2::ColorRGB(int n) {
+    if (n < 0 || n >= ColorMAX)
+        return 0;
     return ColorTbl[n].r + 256 * ColorTbl[n].g + 65536 * ColorTbl[n].b;
 }
 QColor clsGraph2::ColorOf(int n) {

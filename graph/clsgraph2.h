@@ -3,6 +3,7 @@
 // per sample), how it is shown, the trigger of the next measurement, the
 // cursor state and the File-menu states of the window that owns it.
 #include <QColor>
+#include <QPen>
 #include <QPixmap>
 #include <QString>
 
@@ -11,10 +12,22 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace graph {
 
 class PictureBox;
+class graph2Print_frm;
+
+// The texts of the display window that a graph file carries besides the
+// scale captions and lists (mode 1 uses the two channel names only).
+struct GraphFileTexts {
+    QString hardName, modelName;
+    std::array<QString, 2> chName, chSta; // station labels: types 12 and 13
+    std::array<QString, 4> digName, digSta;
+    std::array<QString, 2> trig;
+    QString trigSta;
+};
 
 // What the model needs of the window it draws into. Both owning windows
 // provide these controls under the same roles.
@@ -30,6 +43,18 @@ class GraphDisplay {
     virtual QLabel* lblTriggrPos() = 0; // the trigger marker; null when absent
     virtual int TriggerStripWidth() { return 0; }
     virtual void CursorRecalc(int) {}
+    // What the graph file and the printout use of the window.
+    virtual QLabel* ScaleCaption(int) { return nullptr; }          // LblChScl
+    virtual QPushButton* ZeroButton(int, bool) { return nullptr; } // BtnGraphUp/Down
+    virtual QPushButton* OptimizeButton() { return nullptr; }      // BtnYOptimaze
+    virtual QLabel* FileNameLabel() { return nullptr; }            // lblFileName
+    virtual void FileTextsGet(GraphFileTexts&) {}
+    virtual void FileTextsPut(const GraphFileTexts&) {}
+    // Copies the window's texts, and with the panel shown its cursors and
+    // read-out, onto the print layout.
+    virtual void PrintCopy(graph2Print_frm&) {}
+    // The pen of an analog trace on paper.
+    virtual QPen PaperPen(int) const { return QPen(Qt::black, 1); }
 };
 
 // The fixed colour table.
@@ -53,6 +78,8 @@ class clsGraph2 {
     double ACh(int ch, double n) const;
     void SetACh(int ch, double n, double v);
     int DCh(int ch, int n) const { return d_.at(size_t(ch)).at(size_t(n)); }
+    // Whole arrays, for the graph file.
+    const std::vector<double>& AnalogData(int ch) const { return a_.at(size_t(ch)); }
     void SetDCh(int ch, int n, int v) { d_.at(size_t(ch)).at(size_t(n)) = qint16(v); }
     double TimeSum(int n) const { return t_.at(size_t(n)); }
     void SetTimeSum(int n, double v) { t_.at(size_t(n)) = v; }
@@ -117,6 +144,16 @@ class clsGraph2 {
     // The whole plot into `f` (1 = screen, 2 = paper).
     void GraphPlot(GraphDisplay& f, int medium);
 
+    // The graph file (path in UserFilePath): false when there is nothing to
+    // save; the load is false when the file is not one of this kind, holds
+    // no samples or cannot be read, and leaves the model as it was.
+    bool GraphSave();
+    bool GraphLoad();
+    bool FileRead = false; // the last GraphLoad replaced the record
+    // Prints the graph as the window shows it, on one page.
+    void PrintGraph();
+    int AmpType() const { return ampType_; }
+
     // Cursor statistics of analog channel `ch` between two sample indexes.
     void ReCalc(int ch, int lFirst, int lLast, double& DtMax, double& DtMin, double& DtMean) const;
 
@@ -136,9 +173,12 @@ class clsGraph2 {
     };
     void Size(Record& r, int v) const;
     void GridPlot(GraphDisplay& f, class QPainter& p, int medium, int W, int H);
-    void AnaChPlot(class QPainter& p, int k, int medium, int W, int H, double r, double s);
+    void AnaChPlot(GraphDisplay& f, class QPainter& p, int k, int medium, int W, int H, double r, double s);
     void DigChPlot(GraphDisplay& f, class QPainter& p, class QPainter& ps, int k, int medium, int W,
                    int H, double r, double s, int stripW);
+    // The pixel column of every sample in the drawing under way, shared by
+    // all traces.
+    std::vector<int> xPix_;
 
     int ampType_;
     GraphDisplay* disp_ = nullptr;

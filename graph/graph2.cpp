@@ -190,12 +190,14 @@ void graph2_frm::Build() {
     BtnCursor = MakeButton(this, 580, 244, 71, 39);
     BtnTuning = MakeButton(this, 582, 304, 71, 38);
     BtnChainV = MakeButton(this, 556, 168, 18, 65);
+    BtnChainV->hide(); // the cursor panel's, shown with it
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setGeometry(556, 364, 97, 17);
     for (int i = 0; i < 3; ++i)
         lblMsec[size_t(i)] = MakeLabel(this, 124, 384, 48);
     lblMsecUnit = MakeLabel(this, 124, 400, 30);
     BtnChainH = MakeButton(this, 340, 392, 65, 18);
+    BtnChainH->hide();
     for (int ch = 0; ch < 2; ++ch) {
         CmbYDiv_[size_t(ch)] = new QComboBox(this);
         CmbYDiv_[size_t(ch)]->setEditable(true);
@@ -224,15 +226,17 @@ void graph2_frm::Build() {
     connect(BtnWave, &QPushButton::clicked, this, &graph2_frm::BtnWave_Click);
     connect(BtnTrigger, &QPushButton::clicked, this, &graph2_frm::BtnTrigger_Click);
     ClickLabelsInstall();
+    CursorsBuild();
     connect(HScroll1, &QScrollBar::valueChanged, this, &graph2_frm::HScroll1_Change);
     connect(CmbXDiv, &QComboBox::activated, this, &graph2_frm::CmbXDiv_Click);
     connect(txtHardName, &QLineEdit::textChanged, this, &graph2_frm::txtHardName_Change);
     txtHardName->installEventFilter(this); // the whole name is selected on focus
-    for (int ch = 0; ch < 2; ++ch)
-        connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this, [this, ch] {
-            m_clsGraph2->BtnGraph(ch);
-            m_clsGraph2->DrawGraph();
-        });
+    for (int ch = 0; ch < 2; ++ch) {
+        connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this,
+                [this, ch] { CmbYDiv_LostFocus(ch); });
+        CmbYDiv_[size_t(ch)]->lineEdit()->installEventFilter(this);
+    }
+    CmbXDiv->lineEdit()->installEventFilter(this);
 }
 
 QLabel* graph2_frm::lblChZero(int ch, int d) {
@@ -293,6 +297,13 @@ bool graph2_frm::Form_Load() {
     };
     try {
         m_clsGraph2 = std::make_unique<clsGraph2>(sys.AmpType);
+        if (CursorDlg) {
+            CursorDlg->hide();
+            // 1000 twips below the main window's top, 100 right of its left.
+            const QWidget* main = sslink::MainMenus().MainForm;
+            const QPoint at = main ? main->frameGeometry().topLeft() : QPoint();
+            CursorDlg->move(at + QPoint(7, 67));
+        }
         m_clsGraph2->Init(this, QStringLiteral("GRAPH2_FILE"), 0);
         resize(MinW, MinH);
         SetFormFont(this, 0);
@@ -527,7 +538,8 @@ void graph2_frm::Form_Resize() {
                        static_cast<QWidget*>(CmbTrMode), static_cast<QWidget*>(BtnStart),
                        static_cast<QWidget*>(BtnCursor), static_cast<QWidget*>(BtnTuning)})
         w->move(SW - w->width() - 2, w->y());
-    BtnStop->move(BtnWave->x(), BtnStop->y());
+    // Under the channel button, side by side with Start (never over it).
+    BtnStop->move(std::min(BtnWave->x(), BtnStart->x() - BtnStop->width()), BtnStop->y());
     BtnQuit->move(SW - BtnQuit->width() - 2, SH - BtnQuit->height() - 2);
     BtnYOptimaze->move(BtnYOptimaze->x(), SH - BtnYOptimaze->height() - 2);
     for (int i = 0; i < 2; ++i) {
@@ -586,9 +598,12 @@ void graph2_frm::Form_Resize() {
             if (ph != H0)
                 for (int& y : m_clsGraph2->CursorPosV)
                     y = int(Nearest(y * double(ph) / H0));
-        } else if (pw != W0) {
-            for (int& x : m_clsGraph2->CursorPosH)
-                x = int(Nearest(x * double(pw) / W0));
+            CursorVSetup();
+        } else {
+            if (pw != W0)
+                for (int& x : m_clsGraph2->CursorPosH)
+                    x = int(Nearest(x * double(pw) / W0));
+            CursorHSetup();
         }
     }
     plotW0_ = pw;
@@ -609,6 +624,11 @@ void graph2_frm::Form_Unload() {
     for (QPixmap& p : Graph().GraphPic)
         p = QPixmap();
     sslink::Sys().UserFilePath.clear();
+    if (CursorDlg) {
+        CursorDlg->m_tgtForm = nullptr; // its closing must not reach back
+        CursorDlg->hide();
+        CursorDlg->deleteLater();
+    }
     if (Hooks().AnalyserItemEnable)
         Hooks().AnalyserItemEnable(true);
     const int type = sslink::Sys().AmpType;

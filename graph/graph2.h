@@ -3,6 +3,8 @@
 // stops it, and shows the sampled waveforms of two analog and four digital
 // channels.
 #include "graph/clsgraph2.h"
+#include "graph/graphcursor.h"
+#include "graph/graphstate.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -23,7 +25,7 @@ class QScrollBar;
 
 namespace graph {
 
-class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
+class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public CursorTarget {
     Q_OBJECT
   public:
     explicit graph2_frm(QWidget* parent = nullptr);
@@ -43,6 +45,26 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     QLabel* lblChZero(int ch, int d) override;
     void SetTickColor(int ch, int tick, QColor c) override;
     QLabel* lblTriggrPos() override { return lblTriggrPos_; }
+    void CursorRecalc(int mode) override;
+    QLabel* ScaleCaption(int ch) override { return LblChScl[size_t(ch)]; }
+    QPushButton* ZeroButton(int i, bool up) override {
+        return (up ? BtnGraphUp : BtnGraphDown)[size_t(i)];
+    }
+    QPushButton* OptimizeButton() override { return BtnYOptimaze; }
+    QLabel* FileNameLabel() override { return lblFileName; }
+    void FileTextsGet(GraphFileTexts& t) override;
+    void FileTextsPut(const GraphFileTexts& t) override;
+    void PrintCopy(graph2Print_frm& f) override;
+
+    // CursorTarget
+    clsGraph2& CursorModel() override { return *m_clsGraph2; }
+    void BtnCursor_Click() override;
+    void CursorHMove(int index, float dx) override;
+    void CursorH() override;
+    void CursorV() override;
+    QString lblMsecText(int i) const override;
+    QSize PlotOuter() const override;
+    QSize PlotInner() const override;
 
     std::unique_ptr<clsGraph2> m_clsGraph2;
     bool m_bWaveOK = false;
@@ -72,10 +94,22 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     void lblClick_Click(int i);
     // Time per division applied from CmbXDiv.
     void CmbXDiv_Click();
+    void CmbXDiv_LostFocus();
+    void CmbYDiv_LostFocus(int i);
+    void YDivApply(int i);
     void HScroll1_Change();
     // The scroll bar's range after the record or the time per division changed.
     void ScrollRangeSet();
-    void BtnCursor_Click();
+    // Cursors.
+    void CursorVMove(int index, float dx);
+    void CursorHSetup();
+    void CursorVSetup();
+    void BtnChainH_Click();
+    void BtnChainV_Click();
+    // The graph file and printing (File menu).
+    bool Graph2Load();
+    bool Graph2Save();
+    void Graph2Print();
     void BtnGraphUp_Click(int i) { m_clsGraph2->UpDownGraph(i, 0); }
     void BtnGraphDown_Click(int i) { m_clsGraph2->UpDownGraph(i, 1); }
     void BtnYOptimaze_Click();
@@ -123,6 +157,13 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
     QWidget *Line1 = nullptr, *Line2 = nullptr;
     std::array<QFrame*, 4> Shape1{};
     QLineEdit* txtHardName;
+    // The cursor bars, their tags and brackets, and the read-out dialog.
+    std::array<QWidget*, 2> PicCursorH{}, PicCursorV{};
+    std::array<QLabel*, 2> LblABH{}, LblABV{};
+    std::array<QWidget*, 3> linChainH{}, linChainV{};
+    QPointer<graph2Cursor_frm> CursorDlg;
+    std::array<bool, 2> DragH{}, DragV{};
+    int DownX = 0, DownY = 0;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -132,6 +173,10 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay {
 
   private:
     void Build();
+    void CursorsBuild();
+    bool CursorBarEvent(QObject* o, QEvent* e);
+    bool ScaleBoxEvent(QObject* o, QEvent* e);
+    bool IsActiveForm() const;
     bool SampleSteps(int station, int mode);
     void WaveSteps(bool flag);
     void TrigSteps(bool flag);

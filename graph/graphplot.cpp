@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace graph {
 
@@ -39,6 +41,57 @@ QString NumText(double v) {
     return l.toString(v, 'f', QLocale::FloatingPointShortest);
 }
 
+// One trace's lines, gathered and drawn in two calls: a dense record makes
+// thousands of short lines, and each painter call costs more than the few
+// pixels it sets. With a plain one-pixel pen a vertical line (both end rows
+// included, as the pen draws it) is filled as a one-pixel-wide rectangle,
+// which sets the same pixels without stroking. Every line of a trace has its
+// colour, so the order in which they are drawn does not matter.
+class TraceBatch {
+  public:
+    explicit TraceBatch(QPainter& p) : p_(p) {
+        const QPen& pen = p.pen();
+        thin_ = pen.style() == Qt::SolidLine && pen.widthF() <= 1 &&
+                pen.color().alpha() == 255 && !p.testRenderHint(QPainter::Antialiasing) &&
+                p.transform().isIdentity();
+    }
+    ~TraceBatch() {
+        p_.drawLines(lines_);
+        if (rects_.isEmpty())
+            return;
+        p_.save();
+        const QColor c = p_.pen().color();
+        p_.setPen(Qt::NoPen);
+        p_.setBrush(c);
+        p_.drawRects(rects_);
+        p_.restore();
+    }
+    TraceBatch(const TraceBatch&) = delete;
+    TraceBatch& operator=(const TraceBatch&) = delete;
+
+    void Line(const QLineF& l) { lines_.append(l); }
+    void Vertical(int x, double y1, double y2) {
+        if (!thin_) {
+            lines_.append(QLineF(x, y1, x, y2));
+            return;
+        }
+        const int top = int(std::min(y1, y2)), bottom = int(std::max(y1, y2));
+        rects_.append(QRect(x, top, 1, bottom - top + 1));
+    }
+    void Point(int x, int y) {
+        if (thin_)
+            rects_.append(QRect(x, y, 1, 1));
+        else
+            p_.drawPoint(x, y);
+    }
+
+  private:
+    QPainter& p_;
+    bool thin_ = false;
+    QVector<QLineF> lines_;
+    QVector<QRect> rects_;
+};
+
 } // namespace
 
 void clsGraph2::DrawGraph() {
@@ -58,10 +111,10 @@ void clsGraph2::GridPlot(GraphDisplay&, QPainter& p, int medium, int W, int H) {
     }
 }
 
-void clsGraph2::AnaChPlot(QPainter& p, int k, int medium, int W, int H, double r, double s) {
+void clsGraph2::AnaChPlot(GraphDisplay& f, QPainter& p, int k, int medium, int W, int H, double r, double s) {
     const double y0 = Px(H / 10.0 * GraphZeroPos[size_t(k)]);
     const double g = -H / (YDiv[size_t(k)] * 10);
-    p.setPen(QPen(medium == 1 ? ColorOf(AChColor[size_t(k)]) : QColor(Qt::black), 1));
+    p.setPen(medium == 1 ? QPen(ColorOf(AChColor[size_t(k)]), 1) : f.PaperPen(k));
     const auto& a = a_[size_t(k)];
     const double lim = 1e6; // keeps far-off points inside the painter's range
     auto cy = [&](double y) { return std::clamp(y, -lim, lim); };
@@ -71,13 +124,14 @@ void clsGraph2::AnaChPlot(QPainter& p, int k, int medium, int W, int H, double r
     bool inCol = false;
     int colX = 0;
     double lo = 0, hi = 0;
+    TraceBatch batch(p);
     auto flush = [&] {
         if (inCol && hi > lo)
-            p.drawLine(QLineF(colX, cy(lo), colX, cy(hi)));
+            batch.Vertical(colX, cy(lo), cy(hi));
         inCol = false;
     };
     for (int i = 0; i + 1 < buffSize_; ++i) {
-        const int x1 = Px(t_[size_t(i)] * r + s), x2 = Px(t_[size_t(i) + 1] * r + s);
+        const int x1 = xPix_[size_t(i)], x2 = xPix_[size_t(i) + 1];
         if (!(x1 <= W && x2 >= 0))
             continue;
         const double y1 = Nearest(y0 + g * a[size_t(i)]), y2 = Nearest(y0 + g * a[size_t(i) + 1]);
@@ -97,7 +151,7 @@ void clsGraph2::AnaChPlot(QPainter& p, int k, int medium, int W, int H, double r
         // clipped by the picture.
         if ((y1 < 0 && y2 < 0) || (y1 > H && y2 > H))
             continue;
-        p.drawLine(QLineF(x1, cy(y1), x2, cy(y2)));
+        batch.Line(QLineF(x1, cy(y1), x2, cy(y2)));
     }
     flush();
 }
@@ -115,17 +169,18 @@ void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int m
     // the two levels: what the column shows is drawn once.
     int colX = 0;
     bool inCol = false, colHigh = false, colLow = false, colEdge = false;
+    std::optional<TraceBatch> batch(std::in_place, p);
     auto flush = [&] {
         if (!inCol)
             return;
         if (colEdge || (colHigh && colLow))
-            p.drawLine(colX, hi, colX, yb);
+            batch->Vertical(colX, hi, yb);
         else
-            p.drawPoint(colX, colHigh ? hi : yb);
+            batch->Point(colX, colHigh ? hi : yb);
         inCol = false;
     };
     for (int i = 0; i + 1 < buffSize_; ++i) {
-        const int x1 = Px(t_[size_t(i)] * r + s), x2 = Px(t_[size_t(i) + 1] * r + s);
+        const int x1 = xPix_[size_t(i)], x2 = xPix_[size_t(i) + 1];
         if (!(x1 <= W && x2 >= 0))
             continue;
         const bool high = d[size_t(i)] == 1;
@@ -145,11 +200,12 @@ void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int m
         }
         flush();
         const int y = high ? hi : yb;
-        p.drawLine(x1, y, x2, y);
+        batch->Line(QLineF(x1, y, x2, y));
         if (edge)
-            p.drawLine(x1, hi, x1, yb);
+            batch->Vertical(x1, hi, yb);
     }
     flush();
+    batch.reset();
     const int ys = yb + 10;
     const int xa = Px(stripW - 6.0), xb = Px(stripW);
     ps.drawLine(xa, ys - 3, xb, ys);
@@ -187,6 +243,13 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
             }
         }
         QPainter ps(&sc->Image());
+        // Far-off columns (and a time that is no number) are held within
+        // the int range; they are out of view all the same.
+        xPix_.resize(size_t(buffSize_));
+        for (int i = 0; i < buffSize_; ++i) {
+            const double x = t_[size_t(i)] * r + s;
+            xPix_[size_t(i)] = x >= -1e9 && x <= 1e9 ? Px(x) : x > 0 ? 1000000000 : -1000000000;
+        }
         for (int k = 0; k < 4; ++k)
             if (DChSel[size_t(k)] != -1)
                 DigChPlot(f, p, ps, k, medium, W, H, r, s, sc->width());
@@ -197,7 +260,7 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
             // amplifier not offering it) is left out; the other is drawn.
             if (!(YDiv[size_t(k)] != 0) || !std::isfinite(YDiv[size_t(k)]))
                 continue;
-            AnaChPlot(p, k, medium, W, H, r, s);
+            AnaChPlot(f, p, k, medium, W, H, r, s);
         }
     }
     pg->update();

@@ -3,6 +3,7 @@
 // without them; and the time per division.
 #include "graph/graph2.h"
 #include "graph/graphcodes.h"
+#include "graph/graphdlgs.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "link/globals.h"
@@ -11,8 +12,12 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +38,20 @@ void SetFore(QLabel* l, const QColor& c) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
+}
+
+// Makes the dialog afresh, sets it up and, when that went through, shows
+// it modally. True after an accepted OK. The dialog goes with this call; a
+// window closed meanwhile takes it along.
+template <class D> bool RunDialog(graph2_frm& owner) {
+    QPointer<D> d = new D(owner);
+    bool ok = false;
+    if (d->Form_Load() && d) {
+        d->exec();
+        ok = d && !d->m_bCancel;
+    }
+    delete d.data();
+    return ok;
 }
 
 QString StationText(int station) {
@@ -60,6 +79,13 @@ void graph2_frm::ClickLabelsInstall() {
 }
 
 bool graph2_frm::eventFilter(QObject* o, QEvent* e) {
+    if (CursorBarEvent(o, e) || ScaleBoxEvent(o, e))
+        return true;
+    if (o == CmbXDiv->lineEdit() || o == CmbYDiv_[0]->lineEdit() || o == CmbYDiv_[1]->lineEdit())
+        return platform::Form<QWidget>::eventFilter(o, e);
+    for (QWidget* bar : {PicCursorH[0], PicCursorH[1], PicCursorV[0], PicCursorV[1]})
+        if (o == bar)
+            return platform::Form<QWidget>::eventFilter(o, e);
     if (o == txtHardName) {
         // After the click that gave the focus has placed the caret.
         if (e->type() == QEvent::FocusIn)
@@ -138,10 +164,7 @@ void graph2_frm::WaveSteps(bool flag) {
     bool accepted = flag;
     if (!flag) {
         g.GraphDlgFail = false;
-        if (Hooks().WaveDialog)
-            accepted = Hooks().WaveDialog(*this);
-        else
-            g.GraphBusy = 0;
+        accepted = RunDialog<graph2Sel_frm>(*this);
         if (!self)
             return;
         if (g.GraphDlgFail) {
@@ -307,10 +330,7 @@ void graph2_frm::TrigSteps(bool flag) {
     bool accepted = flag;
     if (!flag) {
         g.GraphDlgFail = false;
-        if (Hooks().TrigDialog)
-            accepted = Hooks().TrigDialog(*this);
-        else
-            g.GraphBusy = 0;
+        accepted = RunDialog<graph2Trigger_frm>(*this);
         if (!self)
             return;
         if (g.GraphDlgFail) {
@@ -388,20 +408,138 @@ void graph2_frm::TrigBuild() {
 }
 
 void graph2_frm::CmbXDiv_Click() {
-    const QString t = CmbXDiv->currentText().trimmed();
-    bool digits = !t.isEmpty();
+    CmbXDiv_LostFocus();
+}
+
+namespace {
+
+bool AllDigits(const QString& t) {
     for (QChar c : t)
-        digits = digits && c.isDigit();
-    if (!digits) {
-        CmbXDiv->setEditText(XDivLast_);
-        return;
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The value of a text of digits, saturating far above every limit.
+long long DigitsValue(const QString& t) {
+    long long v = 0;
+    for (QChar c : t) {
+        v = v * 10 + (c.unicode() - '0');
+        if (v > 1000000000LL)
+            return 1000000000LL;
     }
-    long long v = t.left(8).toLongLong();
-    v = std::clamp<long long>(v, 1, 9999999);
-    XDivLast_ = QString::number(v);
-    CmbXDiv->setEditText(XDivLast_);
-    m_clsGraph2->TimeDev = int(v);
-    ScrollRangeSet();
+    return v;
+}
+
+void Refuse(QComboBox* box, const QString& last) {
+    box->setEditText(last);
+    box->lineEdit()->selectAll();
+    box->setFocus();
+}
+
+} // namespace
+
+bool graph2_frm::IsActiveForm() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea())
+            return area->activeSubWindow() == sub && window()->isActiveWindow();
+    return isActiveWindow();
+}
+
+void graph2_frm::CmbXDiv_LostFocus() {
+    // The box lost the focus because a setting dialog opened (it is the
+    // active window, or about to become it as the modal window on top).
+    for (QWidget* active : {QApplication::activeWindow(), QApplication::activeModalWidget()})
+        if (qobject_cast<graph2Sel_frm*>(active) || qobject_cast<graph2Trigger_frm*>(active))
+            return;
+    try {
+        clsGraph2& m = *m_clsGraph2;
+        const QString t = CmbXDiv->currentText();
+        if (!AllDigits(t)) {
+            Refuse(CmbXDiv, XDivLast_);
+            return;
+        }
+        long long v = std::clamp(DigitsValue(t), 1LL, 9999999LL);
+        if (m.BuffSize() > 0) {
+            // The record never spans more than 32767 divisions.
+            const double T = m.TimeSum(m.BuffSize() - 1);
+            if (T / double(v) > 32767) {
+                const long long whole = (long long)Nearest(T);
+                v = whole / 32767 + (whole % 32767 != 0 ? 1 : 0);
+            }
+        }
+        v = std::max(v, 1LL);
+        const QString text = QString::number(v);
+        CmbXDiv->setEditText(text);
+        m.TimeDev = int(v);
+        ScrollRangeSet();
+        XDivLast_ = text;
+    } catch (const std::exception& e) {
+        const auto* run = dynamic_cast<const sslink::RunError*>(&e);
+        sslink::MsgShow(QStringLiteral("0039"),
+                        run ? QString::number(run->number()) : QString::fromLocal8Bit(e.what()), 48);
+    }
+}
+
+void graph2_frm::CmbYDiv_LostFocus(int i) {
+    QComboBox* box = CmbYDiv_[size_t(i)];
+    box->lineEdit()->deselect();
+    if (IsActiveForm() && box->isEnabled()) {
+        const QString t = box->currentText();
+        if (!AllDigits(t)) {
+            Refuse(box, YDivLast[size_t(i)]);
+            return;
+        }
+        const long long v = std::clamp(DigitsValue(t), 1LL, 130000LL);
+        box->setEditText(QString::number(v));
+    }
+    YDivApply(i);
+    m_clsGraph2->DrawGraph();
+    if (m_clsGraph2->CursorBtn)
+        CursorRecalc(2);
+    YDivLast[size_t(i)] = box->currentText();
+}
+
+void graph2_frm::YDivApply(int i) {
+    m_clsGraph2->BtnGraph(i);
+}
+
+// Enter in a scale box applies it (the key goes no further); the box's whole
+// text is selected when it gets the focus.
+bool graph2_frm::ScaleBoxEvent(QObject* o, QEvent* e) {
+    int which = -2;
+    if (o == CmbXDiv->lineEdit())
+        which = -1;
+    for (int i = 0; i < 2; ++i)
+        if (CmbYDiv_[size_t(i)]->lineEdit() && o == CmbYDiv_[size_t(i)]->lineEdit())
+            which = i;
+    if (which == -2)
+        return false;
+    auto apply = [this, which] {
+        if (which == -1)
+            CmbXDiv_LostFocus();
+        else
+            CmbYDiv_LostFocus(which);
+    };
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        QTimer::singleShot(0, static_cast<QLineEdit*>(o),
+                           [box = static_cast<QLineEdit*>(o)] { box->selectAll(); });
+        return false;
+    case QEvent::FocusOut:
+        apply();
+        return false;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            apply();
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 void graph2_frm::ScrollRangeSet() {
@@ -429,10 +567,5 @@ void graph2_frm::HScroll1_Change() {
         CursorRecalc(2);
 }
 
-void graph2_frm::BtnCursor_Click() {
-    // The cursor panel: turning it off is what the set-up, a run's start and
-    // the setting dialogs ask for.
-    m_clsGraph2->CursorBtn = !m_clsGraph2->CursorBtn;
-}
 
 } // namespace graph

@@ -2,6 +2,8 @@
 // State the graph window shares with its dialogs and the sampling run, and
 // the stored graph settings per amplifier type (10 to 15), which outlive the
 // window.
+#include "platform/hooks.h"
+
 #include <QPixmap>
 #include <QString>
 
@@ -73,13 +75,10 @@ void GraphSetTblReset();
 
 // What the graph window calls in the main window; unset hooks are skipped.
 struct GraphHooks {
-    std::function<void(bool)> AnalyserItemEnable; // Analysis menu item 0
-    std::function<void(int)> TuningOpen;          // parameter menu item (1: tuning page)
-    // The channel and trigger dialogs, shown modally; true on OK. Their
-    // set-up clears GraphBusy and sets GraphDlgFail when it cannot go on.
-    // Unset: the setting is left as it is (as on Cancel).
-    std::function<bool(graph2_frm&)> WaveDialog;
-    std::function<bool(graph2_frm&)> TrigDialog;
+    platform::Hook<void(bool)> AnalyserItemEnable{
+        "graph2_frm.AnalyserItemEnable"}; // Analysis menu item 0
+    platform::Hook<void(int)> TuningOpen{
+        "graph2_frm.TuningOpen"}; // parameter menu item (1: tuning page)
     void Reset() { *this = GraphHooks(); }
 };
 GraphHooks& Hooks();

@@ -34,10 +34,14 @@ QByteArray ReadWhole(const QString& name) {
     return f.readAll();
 }
 
+// Hexadecimal digits only: a sign, blank or "0x" would let a code name an
+// entry outside the tables ("-1" is no channel).
 int HexOf(const QByteArray& t) {
-    bool ok = false;
-    const int v = t.toInt(&ok, 16);
-    if (!ok || t.isEmpty())
+    bool ok = !t.isEmpty();
+    for (char c : t)
+        ok = ok && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'));
+    const int v = ok ? t.toInt(&ok, 16) : 0;
+    if (!ok)
         throw RunError(13, QString::fromLatin1(t)); // type mismatch
     return v;
 }

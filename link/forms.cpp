@@ -6,12 +6,16 @@
 #include "link/runerror.h"
 #include "platform/controls.h"
 #include "platform/helpviewer.h"
+#include "platform/registry.h"
 #include "platform/windows.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTableView>
@@ -67,6 +71,88 @@ QMdiSubWindow* MdiFrame(QWidget* form) {
 MainMenuHooks& MainMenus() {
     static MainMenuHooks h;
     return h;
+}
+
+QWidget* MainWindow() {
+    return MainMenus().MainForm;
+}
+
+QAction* MainMenuItem(int array, int index) {
+    return MainMenus().Item ? MainMenus().Item(array, index) : nullptr;
+}
+
+// The size the window gave itself: an explicit size, else what its layout
+// asks for.
+QSize DesignSize(const QWidget* form) {
+    return form->testAttribute(Qt::WA_Resized)
+               ? form->size()
+               : form->sizeHint().expandedTo(form->minimumSizeHint());
+}
+
+QMdiSubWindow* AddChild(QWidget* form) {
+    QMdiArea* area = MainMenus().Area;
+    if (!area || !form)
+        return nullptr;
+    const QSize design = DesignSize(form);
+    form->setProperty("designSize", design);
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    FitFrame(form, design);
+    return sub;
+}
+
+void FitFrame(QWidget* form, QSize size) {
+    auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+    if (!sub || sub->isMaximized())
+        return;
+    if (!size.isValid()) {
+        if (QLayout* l = form->layout())
+            l->activate(); // the hints of texts set since the last layout pass
+        // After its load: a window laid out by a layout asks for room for
+        // the texts it has now; any other keeps the size it has set.
+        size = form->layout() ? form->property("designSize").toSize().expandedTo(form->sizeHint())
+                              : form->size();
+    }
+    if (!size.isValid())
+        return;
+    // The frame keeps its title bar and borders around the window: the frame
+    // holds the window as its contents.
+    const QMargins m = sub->contentsMargins();
+    sub->resize(size + QSize(m.left() + m.right(), m.top() + m.bottom()));
+    form->resize(size);
+    form->setProperty("formSize", size);
+}
+
+QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
+                   const std::function<bool(QWidget*)>& load) {
+    if (!MainMenus().Area)
+        return nullptr;
+    bool made = false;
+    QPointer<QWidget> w = platform::WindowOpen(name, [&]() -> QWidget* {
+        made = true;
+        QWidget* form = make();
+        AddChild(form);
+        platform::WindowLoad(form, name);
+        if (!load(form)) {
+            platform::WindowClosed(form); // its frame goes, and the window with it
+            return nullptr;
+        }
+        // Its load may have sized it for the amplifier type.
+        FitFrame(form);
+        return form;
+    });
+    // Its first activation may have filled in texts its layout makes room for.
+    if (made && w)
+        FitFrame(w);
+    return w;
+}
+
+QKeyCombination HiddenKey() {
+    const QKeySequence seq(
+        platform::RegSetting(QStringLiteral("Keys/Hidden"), QStringLiteral("Ctrl+Shift+F12")),
+        QKeySequence::PortableText);
+    return seq.isEmpty() ? QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12)
+                         : seq[0];
 }
 
 void MainCaptionShow() {

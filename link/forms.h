@@ -2,15 +2,19 @@
 // Services every window shares: the system font and colours applied at load,
 // placing a dialog, switching the main window's File and Help menus, clearing
 // a file label, resetting the parameter grid's selection, and the help file.
+#include <QKeyCombination>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 namespace sslink {
@@ -22,10 +26,40 @@ struct MainMenuHooks {
     std::array<QPointer<QAction>, 3> FileItem; // File items 0 open, 1 save, 2 print
     QPointer<QAction> HelpEntry;               // main entry 10, the help command
     QPointer<QWidget> MainForm;                // shows the main caption
+    QPointer<QMdiArea> Area;                   // holds the feature windows
+    // Menu item `index` of item array `array` (0 the main entries), or nullptr.
+    std::function<QAction*(int array, int index)> Item;
+    QPointer<QAction> ForcedOutput;            // Test item 3: off while a function display is open
 
     void Reset() { *this = MainMenuHooks(); }
 };
 MainMenuHooks& MainMenus();
+
+// The main window, or nullptr while it is not loaded.
+QWidget* MainWindow();
+// Menu item `index` of item array `array` of the main window, or nullptr.
+QAction* MainMenuItem(int array, int index);
+
+// Places feature window `form` in the main window's area (before its load
+// handler runs, so that it is placed from the area); nullptr without a main
+// window.
+QMdiSubWindow* AddChild(QWidget* form);
+
+// Sizes the frame of child window `form` so that the window shows at `size`
+// (invalid: the size the window has given itself), whatever the area would
+// give it; the size is kept as the window's property "formSize".
+void FitFrame(QWidget* form, QSize size = QSize());
+
+// Opens feature window `name` as a child of the main window: an open one is
+// brought to the front; otherwise `make` builds it, it is placed in the
+// area and `load` runs (false: its load failed and it is gone). Nullptr
+// without a main window or after a failed load.
+QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
+                   const std::function<bool(QWidget*)>& load);
+
+// The hidden key combination of the whole program: setting "Keys/Hidden",
+// Ctrl+Shift+F12 when unset.
+QKeyCombination HiddenKey();
 
 // Shows the main caption (`GroupTitle(0)`) on the main window, if there is one.
 void MainCaptionShow();

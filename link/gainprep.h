@@ -1,14 +1,14 @@
 #pragma once
 // The amplifier check before an automatic gain search, and the caches of
 // the tuning pages and of the gain-search result.
-#include <functional>
+#include "platform/hooks.h"
 
 namespace sslink {
 
 // The window the preparation opens last. link/ knows no window: the gain
 // search sets it (tests too); unset, nothing opens.
 struct GainPrepHooks {
-    std::function<void()> ShowStartPage; // bfgainsearch1_frm
+    platform::Hook<void()> ShowStartPage{"gainprep.ShowStartPage"}; // bfgainsearch1_frm
 
     void Reset() { *this = GainPrepHooks(); }
 };

@@ -38,7 +38,7 @@ struct SysState {
     int ModelVariant = 0;
     QByteArray StafixLine; // line 1 of "stafix.dat", 17 characters
     int StaLineNo = 0;
-    QString UnitStaNo;     // line 2 of "stafix.dat"
+    QString UnitStaNo; // line 2 of "stafix.dat"
     bool ParityNone = false;
     bool ReEntry = false;
 
@@ -113,17 +113,18 @@ struct SysState {
     int TunDigitPos = 0; // position of the tuning-mode digit in tuning entry 2's text
 
     // Values the menus, the File menu and help share with the windows they open.
-    int DevReadAtOpen = 0;       // -1: the device windows read the assignment from the amplifier
-    int DevOpenAbort = 0;        // 1: the device windows abort their own opening
-    int GsClosed = 0;            // 1 after the gain-search window unloaded
-    QString HelpSection;         // "00".."49": section of "syshelp.dat" the help-text window shows
-    int ParaSvMode = 0;          // parameter save/read dialog: 0 reads files, 1 saves
-    QString GraphPrevFile;       // graph file label before a load, put back when refused
-    int AnaFileFlag = 0;         // 1: the analyser result came from a file
-    int AnaShownFlag = 0;        // 1: the analyser window shows a result
+    int DevReadAtOpen = 0; // -1: the device windows read the assignment from the amplifier
+    int DevOpenAbort = 0;  // 1: the device windows abort their own opening
+    int GsClosed = 0;      // 1 after the gain-search window unloaded
+    QString HelpSection;   // "00".."49": section of "syshelp.dat" the help-text window shows
+    int ParaSvMode = 0;    // parameter save/read dialog: 0 reads files, 1 saves
+    QString GraphPrevFile; // graph file label before a load, put back when refused
+    int AnaFileFlag = 0;   // 1: the analyser result came from a file
+    int AnaShownFlag = 0;  // 1: the analyser window shows a result
     std::array<double, 303> AnaMagd{}, AnaPhad{}, AnaWd{}; // analyser gain, phase, frequency
     std::array<bool, 2> PrgRefreshReq{}; // program-data window: (1) reload after a file open
-    std::array<int, 2> UnloadFlag{};     // closing flags: 0 device-assignment pair, 1 multi-axis monitor
+    std::array<int, 2>
+        UnloadFlag{}; // closing flags: 0 device-assignment pair, 1 multi-axis monitor
 
     // Item choices the monitors remember for the whole run, emptied by the
     // first start-up only (`MoniTablesReset`): the high-speed monitor's 8
@@ -146,8 +147,8 @@ void MoniTablesReset();
 // Settings B1..B7 of the parameter-block parameter that open the extended
 // parameter blocks; menu gates and the gain-search preparation accept
 // subsets of them. One list for the whole program.
-inline constexpr std::array<const char*, 8> ParaBlockSet = {
-    "", "0000", "000A", "000B", "000C", "000E", "100E", "110E"}; // index 1..7
+inline constexpr std::array<const char*, 8> ParaBlockSet = {"",     "0000", "000A", "000B", "000C",
+                                                            "000E", "100E", "110E"}; // index 1..7
 
 // The five settings (B1, B2, B4, B5, B6) that open the tuning parameters:
 // the tuning item admits them on types 10, 12, 14 and 15, and the tuning

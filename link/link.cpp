@@ -38,11 +38,15 @@ void commun_frm::Comm1_OnComm(int event) {
 
 namespace {
 
-platform::SerialPort& Port() { return commun_frm::Get().Comm1(); }
+platform::SerialPort& Port() {
+    return commun_frm::Get().Comm1();
+}
 
 // Time of the clock at which the seconds field has moved on by two from the
 // reading at `start` (a wait of one to two seconds).
-double TwoSecondMark(double start) { return std::floor(start) + 2.0; }
+double TwoSecondMark(double start) {
+    return std::floor(start) + 2.0;
+}
 
 // Waits until `count` characters wait or the seconds field has moved on by
 // two. The thread sleeps on the port meanwhile; no window events run.
@@ -110,7 +114,9 @@ void DrainLastAnswer(int L, int P) {
 
 } // namespace
 
-void SendCmd(const QByteArray& cmd, const QByteArray& data) { SendFrame(Link().StaChar, cmd, data); }
+void SendCmd(const QByteArray& cmd, const QByteArray& data) {
+    SendFrame(Link().StaChar, cmd, data);
+}
 
 void SendCmdTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data) {
     SendFrame(station, cmd, data);

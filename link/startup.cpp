@@ -1,6 +1,7 @@
 #include "link/startup.h"
 
 #include "link/disptext.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -32,7 +33,7 @@ void RunEvents() {
         QCoreApplication::processEvents();
 }
 
-void Call(const std::function<void()>& hook) {
+template <class H> void Call(const H& hook) {
     if (hook)
         hook();
 }
@@ -138,32 +139,41 @@ int ReadSettings(bool reEntry) {
     return v.ComPort;
 }
 
-// Opens the configured port, or searches COM1 to COM10 for port 0. False
-// when the search found no port (the program must end).
-bool OpenPort(int comPort) {
+// Opens the configured port, or searches COM1 to COM10 for port 0. A port
+// that does not open leaves the program off-line, with the device and the
+// reason said: a search that finds none as well, so that the settings can
+// still be changed (ending there would end every later start too).
+void OpenPort(int comPort) {
     platform::SerialPort& port = commun_frm::Get().Comm1();
     Link().OfflineFlag = 0;
     port.close();
     if (comPort != 0) {
         port.setComPort(comPort);
-        if (port.open() != platform::PortStatus::Ok) {
+        if (const platform::PortStatus st = port.open(); st != platform::PortStatus::Ok) {
+            const QString why = QStringLiteral("\r\n") + port.failureText(st);
             Link().OfflineFlag = 1;
             port.close();
-            StartMsg([] { MsgShow("0059", QString(), kMsgStyle); }, "0059",
-                     QStringLiteral("The serial port is closed: the program works off-line."));
+            StartMsg([&] { MsgShow("0059", why, kMsgStyle); }, "0059",
+                     QStringLiteral("The serial port is closed: the program works off-line."), why);
         }
-        return true;
+        return;
     }
+    QString why;
     for (int n = 1; n <= 10; ++n) {
         port.setComPort(n);
         port.clearInput();
         port.clearOutput();
-        if (port.open() == platform::PortStatus::Ok)
-            return true;
+        const platform::PortStatus st = port.open();
+        if (st == platform::PortStatus::Ok)
+            return;
+        why += QStringLiteral("\r\n") + port.failureText(st);
     }
-    StartMsg([] { MsgShow("0003", QString(), kMsgStyle); }, "0003",
-             QStringLiteral("No serial port could be opened (COM1 to COM10). The program ends."));
-    return false;
+    Link().OfflineFlag = 1;
+    port.close();
+    StartMsg([&] { MsgShow("0003", why, kMsgStyle); }, "0003",
+             QStringLiteral("No serial port could be opened (COM1 to COM10): the program works "
+                            "off-line."),
+             why);
 }
 
 void SetUnitTexts() {
@@ -177,8 +187,12 @@ void SetUnitTexts() {
 }
 
 void ShowFirstWindow() {
-    if (AutoStartWanted(Link().SysPath)) {
-        Call(MainHooks().ShowPrgOpe);
+    // Automatic operation starts in the program-operation window, a child of
+    // the main window, once the program has that window; until then the
+    // program starts as without automatic operation.
+    if (AutoStartWanted(Link().SysPath) && FormTableFind(AutoStartForm)) {
+        Call(MainHooks().ShowMain);
+        FormShow(AutoStartForm);
     } else {
         Sys().UserFilePath.clear();
         Call(MainHooks().ShowMain);
@@ -274,8 +288,7 @@ MainResult Main() {
     }
 
     // From here on a failing step is passed over and the next one runs.
-    if (!OpenPort(comPort))
-        return MainResult::End;
+    OpenPort(comPort);
     SetUnitTexts();
     ShowFirstWindow();
     ResetRunFlags();

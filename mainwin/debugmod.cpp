@@ -542,7 +542,7 @@ void debugmod_frm::closeEvent(QCloseEvent* e) {
 }
 
 void OpenDebugmod() {
-    QWidget* w = OpenChild(
+    QWidget* w = sslink::OpenChild(
         kName, [] { return new debugmod_frm; },
         [](QWidget* form) { return static_cast<debugmod_frm*>(form)->Form_Load(); });
     if (!w)

@@ -1,6 +1,7 @@
 #include "mainwin/dispatch.h"
 
 #include "link/dataitem.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/paratbl.h"
@@ -8,7 +9,6 @@
 #include "link/settings.h"
 #include "link/stations.h"
 #include "mainwin/filemenu.h"
-#include "mainwin/formtable.h"
 #include "mainwin/help.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/staset.h"
@@ -55,7 +55,7 @@ const char* const kGainSearchForms[] = {"bfgainsearch1_frm",  "bfgainsearch2_frm
                                         "gainsearchwiz1_frm", "gainsearchwiz2_frm"};
 
 void Show(const char* form) {
-    FormShow(QString::fromLatin1(form));
+    sslink::FormShow(QString::fromLatin1(form));
 }
 
 // The display text of tuning-table entry `entry`, read with "05"; "" after a
@@ -133,8 +133,7 @@ void Tuning() {
         std::any_of(sslink::TuningBlocks.begin(), sslink::TuningBlocks.end(), [&](int b) {
             return setting == QLatin1String(sslink::ParaBlockSet[size_t(b)]);
         });
-    if (!(newer && tuningBlock) &&
-        !(unit && Admitted(setting, {1, 2, 3, 4, 5, 6}))) {
+    if (!(newer && tuningBlock) && !(unit && Admitted(setting, {1, 2, 3, 4, 5, 6}))) {
         sslink::MsgShow("0076", QString(), kStyleOk);
         return;
     }
@@ -183,8 +182,8 @@ void DeviceAssign() {
     else
         return;
     s.DevOpenAbort = 0;
-    QWidget* palette = FormShow(QStringLiteral("FUNCDEV1_FRM"));
-    FormShow(QStringLiteral("FUNCDEV2_frm"));
+    QWidget* palette = sslink::FormShow(QStringLiteral("FUNCDEV1_FRM"));
+    sslink::FormShow(QStringLiteral("FUNCDEV2_frm"));
     platform::WindowToFront(palette);
 }
 
@@ -292,8 +291,10 @@ void MenuDispatch(int array, int index) {
 void InstallDispatch() {
     MainWinHooksGet().MenuClick = MenuDispatch;
     // The setting windows of the main window open their own way.
-    FormTableSet(QStringLiteral("sysset_frm"), FormEntry{{}, {}, {}, [] { OpenSysset(); }});
-    FormTableSet(QStringLiteral("staset_frm"), FormEntry{{}, {}, {}, [] { OpenStaset(); }});
+    sslink::FormTableSet(QStringLiteral("sysset_frm"),
+                         sslink::FormEntry{{}, {}, {}, [] { OpenSysset(); }});
+    sslink::FormTableSet(QStringLiteral("staset_frm"),
+                         sslink::FormEntry{{}, {}, {}, [] { OpenStaset(); }});
     FileMenuHooksGet().FileMenuByGrid = [](QWidget* form, const QString& gridName) {
         if (auto* grid = form ? form->findChild<QTableWidget*>(gridName) : nullptr)
             sslink::FileMenuByGrid(form, *grid);

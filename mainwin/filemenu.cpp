@@ -1,10 +1,10 @@
 #include "mainwin/filemenu.h"
 
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
-#include "mainwin/formtable.h"
 #include "mainwin/help.h"
 #include "mainwin/mdimain.h"
 #include "platform/filedialog.h"
@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
-
 
 namespace mainwin {
 
@@ -135,7 +134,7 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     sslink::SysState& s = sslink::Sys();
     if (name == QLatin1String("parasta_frm")) {
         s.ParaSvMode = 0;
-        FormShowModal(QStringLiteral("parasv_frm"));
+        sslink::FormShowModal(QStringLiteral("parasv_frm"));
         GridSwitch(active, QStringLiteral("MSFlexGrid1"));
         return;
     }
@@ -156,7 +155,7 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
         s.GraphPrevFile = ControlText(owner, "lblFileName");
     const QString prevLabel = ControlText(owner, row.label);
     SetControlText(owner, row.label, path);
-    const FormFileOps ops = FormFileOpsOf(owner);
+    const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     bool ok = false;
     {
         ComboLock lock(owner, row.lockCombo);
@@ -192,11 +191,18 @@ bool HasWriter(const QString& name) {
     return writers.contains(name);
 }
 
+bool HasPrinter(const QString& name) {
+    static const QStringList printers = {"paramet_frm",  "prgope_frm",    "alarmdsp_frm",
+                                         "graph2_frm",   "msimGraph_frm", "FUNCDEV1_FRM",
+                                         "FUNCDEV2_frm", "poszq5k_frm",   "prgope2_frm"};
+    return printers.contains(name);
+}
+
 void Save(QWidget* active, const QString& name, const FileRow& row) {
     sslink::SysState& s = sslink::Sys();
     if (name == QLatin1String("parasta_frm")) {
         s.ParaSvMode = 1;
-        FormShowModal(QStringLiteral("parasv_frm"));
+        sslink::FormShowModal(QStringLiteral("parasv_frm"));
         return;
     }
     // Without a writer there is nothing to save and no file to put at risk.
@@ -209,7 +215,7 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
     QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
     if (row.labelOnSave)
         SetControlText(owner, row.label, path);
-    const FormFileOps ops = FormFileOpsOf(owner);
+    const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     if (!ops.Save)
         return;
     // The writer saves through the one save routine: the old file is
@@ -226,7 +232,7 @@ void AnalyserPrint() {
         QApplication::beep(); // no result to print
         return;
     }
-    QPointer<QWidget> layout = FormShow(QStringLiteral("prtmacana_frm"));
+    QPointer<QWidget> layout = sslink::FormShow(QStringLiteral("prtmacana_frm"));
     if (!layout)
         return;
     struct Unload {
@@ -250,20 +256,17 @@ void AnalyserPrint() {
 
 void Print(QWidget* active, const QString& name, const FileRow& row) {
     if (name == QLatin1String("parasta_frm")) {
-        FormShowModal(QStringLiteral("prdrumes_frm"));
+        sslink::FormShowModal(QStringLiteral("prdrumes_frm"));
         return;
     }
     if (name == QLatin1String("macana_frm")) {
         AnalyserPrint();
         return;
     }
-    static const QStringList printers = {"paramet_frm",  "prgope_frm",    "alarmdsp_frm",
-                                         "graph2_frm",   "msimGraph_frm", "FUNCDEV1_FRM",
-                                         "FUNCDEV2_frm", "poszq5k_frm",   "prgope2_frm"};
-    if (!printers.contains(name))
+    if (!HasPrinter(name))
         return;
     QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
-    const FormFileOps ops = FormFileOpsOf(owner);
+    const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     ComboLock lock(owner, row.lockCombo);
     if (ops.Print)
         ops.Print(owner);
@@ -317,6 +320,30 @@ void FileMenuClick(int index) {
         Report(e.number(), QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
         Report(kErrInternal, QString::fromStdString(e.what()));
+    }
+}
+
+bool FileItemUsable(int index) {
+    QWidget* active = ActiveForm();
+    const QString name = platform::WindowName(active);
+    const FileRow* row = RowOf(name);
+    if (!row)
+        return false;
+    if (name == QLatin1String("parasta_frm"))
+        return true; // its own dialogs read, save and print
+    QWidget* owner = *row->owner ? platform::WindowFind(QString::fromLatin1(row->owner)) : active;
+    const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
+    switch (index) {
+    case 0:
+        return name != QLatin1String("msimGraph_frm") && bool(ops.Open);
+    case 1:
+        return HasWriter(name) && bool(ops.Save);
+    case 2:
+        if (name == QLatin1String("macana_frm"))
+            return true;
+        return HasPrinter(name) && bool(ops.Print);
+    default:
+        return true;
     }
 }
 

@@ -61,7 +61,7 @@ void ShowSection(const QString& caption) {
     s.HelpSection.clear();
     s.HelpSection = HelpSectionOf(caption);
     // An open help-text window keeps its section: it reads it only at load.
-    QWidget* w = OpenChild(
+    QWidget* w = sslink::OpenChild(
         QStringLiteral("syshelp_frm"), [] { return static_cast<QWidget*>(new syshelp_frm); },
         [](QWidget* w) { return static_cast<syshelp_frm*>(w)->Form_Load(); });
     // A fixed frame without minimise and maximise buttons.

@@ -1,13 +1,14 @@
 // Servostat: set-up, diagnosis and tuning of servo amplifiers.
 #include "link/startup.h"
+#include "mainwin/app.h"
 #include "mainwin/main_forms.h"
 #include "mainwin/program.h"
 #include "platform/windows.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Its event dispatch is the last catch of run-time errors: they are shown
+    // and the program goes on.
+    mainwin::ServostatApp app(argc, argv);
     app.setApplicationName(QStringLiteral("Servostat"));
     // Closing the main window ends the program, not the last window closed
     // (the splash goes before the main window opens).

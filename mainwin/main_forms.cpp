@@ -3,17 +3,21 @@
 // its own subsystem.
 #include "mainwin/main_forms.h"
 
+#include "analyser/anawin.h"
 #include "devassign/palette.h"
+#include "files/alarmfile.h"
 #include "files/parafile.h"
 #include "gainsearch/gsforms.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
+#include "link/formtable.h"
 #include "link/gainprep.h"
 #include "link/startup.h"
 #include "mainwin/dispatch.h"
-#include "mainwin/formtable.h"
 #include "mainwin/mdimain.h"
+#include "monitor/detinf_frm.h"
 #include "monitor/pages.h"
+#include "params/paralist2.h"
 #include "params/paramet.h"
 #include "program/prgforms.h"
 #include "files/prgfile.h"
@@ -22,6 +26,7 @@
 #include "testop/jogope.h"
 #include "testop/motor.h"
 #include "testop/prgope.h"
+#include "testop/stepsend.h"
 #include "testop/posope.h"
 #include "tuning/tunforms.h"
 
@@ -33,8 +38,8 @@ namespace mainwin {
 namespace {
 
 // The File menu on program operation: its program files.
-FormFileOps PrgopeFileOps() {
-    FormFileOps ops;
+sslink::FormFileOps PrgopeFileOps() {
+    sslink::FormFileOps ops;
     ops.Open = [](QWidget* w, const QString&) {
         auto* f = qobject_cast<testop::prgope_frm*>(w);
         return f && ssfiles::PrgFileLoad(f->List1);
@@ -54,38 +59,66 @@ FormFileOps PrgopeFileOps() {
 
 void RegisterFeatureForms() {
     for (const char* name :
-         {"monidsp_frm", "alarm_frm", "alarmhis_frm", "rotrea_frm", "poweron_frm", "swnum_frm",
+         {"monidsp_frm", "alarm_frm", "alarmhis_frm", "highmoni_frm", "TjkMoni_frm", "didodsp_frm",
+          "funcdsp_frm", "funcdsp2_frm", "unitlst_frm", "rotrea_frm", "poweron_frm", "swnum_frm",
           "motinf_frm", "inertia_frm", "absdata_frm", "vcauto_frm", "name_frm"})
         if (const monitor::PageEntry* e = monitor::PageFind(QLatin1String(name)))
-            FormTableSet(QLatin1String(name), FormEntry{e->make, e->load, {}, {}});
-    FormTableSet(QStringLiteral("paramet_frm"),
-                 FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
+            sslink::FormTableSet(QLatin1String(name), sslink::FormEntry{e->make, e->load, {}, {}});
+    if (const monitor::PageEntry* e = monitor::PageFind(QStringLiteral("alarmdsp_frm")))
+        sslink::FormTableSet(QStringLiteral("alarmdsp_frm"),
+                             sslink::FormEntry{e->make, e->load, ssfiles::AlarmFileOps(), {}});
+    sslink::FormTableSet(QStringLiteral("paramet_frm"),
+                 sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
-    FormTableSet(QStringLiteral("graph2_frm"), FormEntry{graph::MakeGraph2, graph::LoadGraph2, {}, {}});
-    FormTableSet(QStringLiteral("jogope_frm"), FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
-    FormTableSet(QStringLiteral("posope_frm"), FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
-    FormTableSet(QStringLiteral("prgope_frm"),
-                 FormEntry{testop::MakePrgope, testop::LoadPrgope, PrgopeFileOps(), {}});
-    FormTableSet(QStringLiteral("motor_frm"), FormEntry{testop::MakeMotor, testop::LoadMotor, {}, {}});
-    FormTableSet(QStringLiteral("doout_frm"), FormEntry{testop::MakeDoout, testop::LoadDoout, {}, {}});
+    sslink::FormTableRegister<ssparams::paralist2_frm>(QStringLiteral("paralist2_frm"));
+    // The parameter list's changed-list and initial-values buttons.
+    ssparams::ParamHooksGet().ShowParaList2 = [] { sslink::FormShow(QStringLiteral("paralist2_frm")); };
+    ssparams::ParamHooksGet().ParaInit = [] {
+        auto* w = qobject_cast<ssparams::paramet_frm*>(platform::WindowFind(QStringLiteral("paramet_frm")));
+        return w && w->ParaInit();
+    };
+    sslink::FormFileOps graphFile;
+    graphFile.Open = [](QWidget* w, const QString&) {
+        auto* g = qobject_cast<graph::graph2_frm*>(w);
+        return g && g->Graph2Load();
+    };
+    graphFile.Save = [](QWidget* w, const QString&) {
+        auto* g = qobject_cast<graph::graph2_frm*>(w);
+        return g && g->Graph2Save();
+    };
+    graphFile.Print = [](QWidget* w) {
+        if (auto* g = qobject_cast<graph::graph2_frm*>(w))
+            g->Graph2Print();
+    };
+    sslink::FormTableSet(QStringLiteral("graph2_frm"),
+                 sslink::FormEntry{graph::MakeGraph2, graph::LoadGraph2, graphFile, {}});
+    sslink::FormTableSet(QStringLiteral("jogope_frm"), sslink::FormEntry{testop::MakeJogope, testop::LoadJogope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("posope_frm"), sslink::FormEntry{testop::MakePosope, testop::LoadPosope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("prgope_frm"),
+                 sslink::FormEntry{testop::MakePrgope, testop::LoadPrgope, PrgopeFileOps(), {}});
+    sslink::FormTableSet(QStringLiteral("motor_frm"), sslink::FormEntry{testop::MakeMotor, testop::LoadMotor, {}, {}});
+    sslink::FormTableSet(QStringLiteral("doout_frm"), sslink::FormEntry{testop::MakeDoout, testop::LoadDoout, {}, {}});
     testop::DooutHooksGet().IoFuncEnable = [](bool on) {
         if (mdimain_frm* m = MainForm())
             if (QAction* a = m->Item(5, 1))
                 a->setEnabled(on);
     };
-    FormTableSet(QStringLiteral("autoope_frm"), FormEntry{testop::MakeAutoope, testop::LoadAutoope, {}, {}});
+    sslink::FormTableSet(QStringLiteral("stepsend_frm"),
+                         sslink::FormEntry{testop::MakeStepsend, testop::LoadStepsend, {}, {}});
+    sslink::FormTableSet(QStringLiteral("autoope_frm"), sslink::FormEntry{testop::MakeAutoope, testop::LoadAutoope, {}, {}});
     testop::PrgHooksGet().GainSearchEnable = [](bool on) {
         if (mdimain_frm* m = MainForm())
             if (QAction* a = m->Item(8, 1))
                 a->setEnabled(on);
     };
     tuning::RegisterTuningForms();
+    analyser::RegisterAnalyserForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
     gainsearch::RegisterGainSearchForms();
     // The amplifier check at the end of the gain-search wizard opens the
     // first start page.
-    sslink::GainHooks().ShowStartPage = [] { FormShow(QStringLiteral("bfgainsearch1_frm")); };
+    sslink::GainHooks().ShowStartPage = [] { sslink::FormShow(QStringLiteral("bfgainsearch1_frm")); };
 
     // The graph window's ties to the main window's menus.
     graph::Hooks().AnalyserItemEnable = [](bool on) {
@@ -95,6 +128,12 @@ void RegisterFeatureForms() {
     };
     graph::Hooks().TuningOpen = [](int index) { MenuDispatch(6, index); };
     sslink::MainHooks().ResetTables = graph::GraphSetTblReset;
+
+    // The parameter list's detail text (the older types; the newer ones show
+    // help) is the monitor's detail window over the list.
+    ssparams::ParamHooksGet().ShowDetInf = [] {
+        monitor::detinf_frm::ShowModal(platform::WindowFind(QStringLiteral("paramet_frm")));
+    };
 }
 
 } // namespace mainwin

@@ -7,6 +7,8 @@
 #include "link/paratbl.h"
 #include "link/runerror.h"
 #include "mainwin/caption.h"
+#include "mainwin/filemenu.h"
+#include "mainwin/help.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/menuinf.h"
 #include "mainwin/numlibs.h"
@@ -22,7 +24,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QStyle>
 #include <QTimer>
 
@@ -35,18 +36,6 @@ const QString kName = QStringLiteral("mdimain_frm");
 constexpr int kStyleExclamation = 48;
 constexpr int kErrInternal = 51;
 constexpr int kStyleOkCancelQuestion = 33;
-
-// The window handler `slot` of a feature window, when it has one.
-void CallHandler(QWidget* form, const char* slot) {
-    if (!form)
-        return;
-    const QMetaObject* mo = form->metaObject();
-    if (mo->indexOfMethod(QMetaObject::normalizedSignature(slot)) >= 0) {
-        QByteArray name(slot);
-        name.truncate(name.indexOf('('));
-        QMetaObject::invokeMethod(form, name.constData(), Qt::DirectConnection);
-    }
-}
 
 void ReportLoadError(int number) {
     try {
@@ -110,8 +99,22 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
         items_[0].push_back(a);
 
     sslink::MainMenus().FileItem = {items_[1][0], items_[1][1], items_[1][2]};
+    // The windows switch the File items as a group; an item whose routine
+    // the active window does not have yet stays off.
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = items_[1][size_t(i)];
+        connect(a, &QAction::enabledChanged, this, [a, i](bool on) {
+            if (on && !FileItemUsable(i))
+                a->setEnabled(false);
+        });
+    }
     sslink::MainMenus().HelpEntry = help;
     sslink::MainMenus().MainForm = this;
+    sslink::MainMenus().Area = area_;
+    sslink::MainMenus().Item = [self = QPointer<mdimain_frm>(this)](int array, int index) {
+        return self ? self->Item(array, index) : nullptr;
+    };
+    sslink::MainMenus().ForcedOutput = items_[7].size() > 3 ? items_[7][3] : nullptr;
 
     connect(area_, &QMdiArea::subWindowActivated, this, &mdimain_frm::ChildActivated);
 }
@@ -124,12 +127,6 @@ mdimain_frm::~mdimain_frm() {
         delete sub;
 }
 
-QMdiSubWindow* mdimain_frm::AddChild(QWidget* form) {
-    QMdiSubWindow* sub = area_->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    return sub;
-}
-
 QAction* mdimain_frm::Item(int array, int index) const {
     if (array < 0 || array >= MainEntryCount || index < 0 || index >= int(items_[array].size()))
         return nullptr;
@@ -138,7 +135,6 @@ QAction* mdimain_frm::Item(int array, int index) const {
 
 void mdimain_frm::MDIForm_Load() {
     sslink::SysState& s = sslink::Sys();
-    MainWinHooks& hooks = MainWinHooksGet();
     try {
         AnacalcLoadTest();
         LoadFailed = 0;
@@ -154,8 +150,6 @@ void mdimain_frm::MDIForm_Load() {
         MainCaptionSet(*this);
         for (int i = 0; i < 3; ++i)
             items_[1][i]->setEnabled(false);
-        if (hooks.LoadCmdDialog)
-            hooks.LoadCmdDialog();
         sslink::ParaTblLoadAll(); // each table reports its own errors; the load goes on
         switch (s.AmpType) {
         case 10:
@@ -256,31 +250,14 @@ void mdimain_frm::ChildActivated(QMdiSubWindow* sub) {
     if (sub == activeChild_)
         return;
     if (activeChild_)
-        CallHandler(activeChild_->widget(), "Form_Deactivate()");
+        platform::FormDeactivate(activeChild_->widget());
     activeChild_ = sub;
     if (sub)
-        CallHandler(sub->widget(), "Form_Activate()");
+        platform::FormActivate(sub->widget());
 }
 
 mdimain_frm* MainForm() {
     return qobject_cast<mdimain_frm*>(platform::WindowFind(kName));
-}
-
-QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
-                   const std::function<bool(QWidget*)>& load) {
-    mdimain_frm* main = MainForm();
-    if (!main)
-        return nullptr;
-    return platform::WindowOpen(name, [&]() -> QWidget* {
-        QWidget* form = make();
-        main->AddChild(form);
-        platform::WindowLoad(form, name);
-        if (!load(form)) {
-            platform::WindowClosed(form); // its frame goes, and the window with it
-            return nullptr;
-        }
-        return form;
-    });
 }
 
 void SetFixedBorder(QWidget* form) {

@@ -26,9 +26,6 @@ class mdimain_frm : public platform::Form<QMainWindow> {
     ~mdimain_frm() override;
 
     QMdiArea* Area() const { return area_; }
-    // Places a feature window in the multiple-document area (before its
-    // load handler runs, so that it is placed from the area).
-    QMdiSubWindow* AddChild(QWidget* form);
 
     // Menu item: array 0 = main entries 0..10, 1..10 = `submenu1`..`submenu10`.
     QAction* Item(int array, int index) const;
@@ -65,12 +62,6 @@ class mdimain_frm : public platform::Form<QMainWindow> {
 
 // The loaded main window, or nullptr.
 mdimain_frm* MainForm();
-
-// Opens feature window `name` as a child of the main window: an open one is
-// brought to the front; otherwise `make` builds it, it is placed in the
-// area and `load` runs (false: its load failed and it is gone).
-QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
-                   const std::function<bool(QWidget*)>& load);
 
 // Gives the child window `form` a single fixed border: no maximise button,
 // no sizing.

@@ -1,9 +1,10 @@
 #include "mainwin/program.h"
 
+#include "link/formtable.h"
 #include "link/startup.h"
 #include "mainwin/debugmod.h"
 #include "mainwin/dispatch.h"
-#include "mainwin/formtable.h"
+#include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/splash.h"
 
@@ -24,7 +25,7 @@ void ShowMain() {
 
 void ShowPrgOpe() {
     ShowMain();
-    FormShow(QStringLiteral("prgope_frm"));
+    sslink::FormShow(QStringLiteral("prgope_frm"));
 }
 
 void InstallProgramHooks() {
@@ -36,9 +37,9 @@ void InstallProgramHooks() {
         if (mdimain_frm* form = MainForm())
             form->MDIForm_Load();
     };
-    h.ShowPrgOpe = ShowPrgOpe;
     h.ShowMain = ShowMain;
     h.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    MainWinHooksGet().EndProgram = [] { QCoreApplication::exit(0); };
     RegisterMemoryMonitor();
     InstallDispatch();
 }

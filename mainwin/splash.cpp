@@ -28,10 +28,11 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int widt
     return l;
 }
 
+// A box around the text, on the window's own background: a translucent
+// label shows black where no compositor draws what lies beneath.
 void Boxed(QLabel* l) {
     l->setFrameStyle(QFrame::Box | QFrame::Plain);
     l->setLineWidth(1);
-    l->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 } // namespace

@@ -190,7 +190,7 @@ void staset_frm::closeEvent(QCloseEvent* e) {
 }
 
 void OpenStaset() {
-    QWidget* w = OpenChild(
+    QWidget* w = sslink::OpenChild(
         kName, [] { return new staset_frm; },
         [](QWidget* form) { return static_cast<staset_frm*>(form)->Form_Load(); });
     if (!w)

@@ -141,7 +141,8 @@ void Write(const SavePlan& p) {
     if (p.writeStaMode)
         rec(5, p.staMode);
     rec(6, p.variant);
-    std::vector<platform::SaveItem> files = {ValuesWritten(QStringLiteral("sysfix.dat"), kSysfixSize, sys)};
+    std::vector<platform::SaveItem> files = {
+        ValuesWritten(QStringLiteral("sysfix.dat"), kSysfixSize, sys)};
 
     int staLineNo = s.StaLineNo;
     QByteArray stafixLine = s.StafixLine;

@@ -70,7 +70,9 @@ QKeyCombination NoParityKey() {
 }
 
 sysset_frm::sysset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
-    setFixedSize(Twips(7845), Twips(3825));
+    // The kind boxes are 300 twips wider than designed, so that the longest
+    // model name fits; the frames beside them and the window move over by it.
+    setFixedSize(Twips(8145), Twips(3825));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     const int labelTop[] = {300, 840, 1395, 1950};
     for (int i = 0; i < 5; ++i) {
@@ -83,17 +85,17 @@ sysset_frm::sysset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Place(Frame1, 5240, 120, 2540, 780);
+    Place(Frame1, 5540, 120, 2540, 780);
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Place(Frame2, 5240, 1080, 2540, 1260);
+    Place(Frame2, 5540, 1080, 2540, 1260);
 
     const int comboTop[] = {280, 840, 1365, 1920};
     for (int i = 0; i < 5; ++i) {
         Combo1[i] = new QComboBox(i == 4 ? static_cast<QWidget*>(Frame1) : this);
         Combo1[i]->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
         if (i < 4)
-            Place(Combo1[i], 2540, comboTop[i], 2550, 300);
+            Place(Combo1[i], 2540, comboTop[i], 2850, 300);
         else
             Place(Combo1[i], 82, 300, 2380, 300);
         connect(Combo1[i], &QComboBox::activated, this, [this, i] { Combo1_Click(i); });
@@ -106,7 +108,7 @@ sysset_frm::sysset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     }
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Place(Label2, 5520, 2520, 2055, 375);
+    Place(Label2, 5820, 2520, 2055, 375);
     Label2->setVisible(false);
     for (int i = 0; i < 2; ++i) {
         Command1[i] = new QPushButton(this);
@@ -306,7 +308,7 @@ void sysset_frm::Form_Activate() {
 }
 
 void sysset_frm::Form_KeyDown(QKeyCombination key) {
-    if (key == HiddenKey()) {
+    if (key == sslink::HiddenKey()) {
         StationOptionsEnable(true);
         if (mdimain_frm* m = MainForm())
             if (QAction* a = m->Item(2, 1))
@@ -325,7 +327,7 @@ bool sysset_frm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QKeyCombination key = KeyOf(k);
-        if (key == HiddenKey() || key == NoParityKey()) {
+        if (key == sslink::HiddenKey() || key == NoParityKey()) {
             Form_KeyDown(key);
             return true;
         }
@@ -339,7 +341,7 @@ void sysset_frm::closeEvent(QCloseEvent* e) {
 }
 
 void OpenSysset() {
-    QWidget* w = OpenChild(
+    QWidget* w = sslink::OpenChild(
         kName, [] { return new sysset_frm; },
         [](QWidget* form) { return static_cast<sysset_frm*>(form)->Form_Load(); });
     if (!w)

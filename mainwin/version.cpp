@@ -36,14 +36,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int w
 
 } // namespace
 
-QKeyCombination HiddenKey() {
-    const QKeySequence seq(
-        platform::RegSetting(QStringLiteral("Keys/Hidden"), QStringLiteral("Ctrl+Shift+F12")),
-        QKeySequence::PortableText);
-    return seq.isEmpty() ? QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12)
-                         : seq[0];
-}
-
 version_frm::version_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setFixedSize(Twips(7080), Twips(6135));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -134,7 +126,7 @@ void version_frm::Command1_Click() {
 }
 
 void version_frm::Form_KeyDown(QKeyCombination key) {
-    if (key == HiddenKey() && MainWinHooksGet().ShowMemoryMonitor)
+    if (key == sslink::HiddenKey() && MainWinHooksGet().ShowMemoryMonitor)
         MainWinHooksGet().ShowMemoryMonitor();
 }
 
@@ -142,7 +134,7 @@ bool version_frm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QKeyCombination key = KeyOf(k);
-        if (key == HiddenKey()) {
+        if (key == sslink::HiddenKey()) {
             Form_KeyDown(key);
             return true;
         }
@@ -156,7 +148,7 @@ void version_frm::closeEvent(QCloseEvent* e) {
 }
 
 void OpenVersion() {
-    QWidget* w = OpenChild(
+    QWidget* w = sslink::OpenChild(
         kName, [] { return new version_frm; },
         [](QWidget* form) { return static_cast<version_frm*>(form)->Form_Load(); });
     if (!w)

@@ -21,10 +21,6 @@ inline const QString PartNumber = QStringLiteral("  KLM-T82R550");
 inline const QString Edition = QStringLiteral("  T6");
 inline const QString VersionPrefix = QStringLiteral("  Ver. ");
 
-// The hidden key combination of the whole program: setting "Keys/Hidden",
-// Ctrl+Shift+F12 when unset.
-QKeyCombination HiddenKey();
-
 class version_frm : public platform::Form<QWidget> {
     Q_OBJECT
   public:

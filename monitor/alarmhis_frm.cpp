@@ -51,6 +51,7 @@ alarmhis_frm::alarmhis_frm(QWidget* parent) : MoniPage(parent) {
     Grid1->setSelectionMode(QAbstractItemView::NoSelection);
     Grid1->horizontalHeader()->hide();
     Grid1->verticalHeader()->hide();
+    Grid1->horizontalHeader()->setMinimumSectionSize(1); // column 5 is one twip wide
     top->addWidget(Grid1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -76,12 +77,25 @@ QString alarmhis_frm::Cell(int row, int col) const {
     return it ? it->text() : QString();
 }
 
+// The grid has no scroll bars: it takes the size of its columns and rows,
+// and its window grows with it.
+void alarmhis_frm::FitGrid() {
+    int w = 2 * Grid1->frameWidth(), h = 2 * Grid1->frameWidth();
+    for (int c = 0; c < Grid1->columnCount(); ++c)
+        w += Grid1->columnWidth(c);
+    for (int r = 0; r < Grid1->rowCount(); ++r)
+        h += Grid1->rowHeight(r);
+    Grid1->setFixedSize(w, h);
+    sslink::FitFrame(this);
+}
+
 void alarmhis_frm::SetCell(int row, int col, const QString& text) {
     if (row >= Grid1->rowCount()) {
         const int from = Grid1->rowCount();
         Grid1->setRowCount(row + 1);
         for (int r = from; r <= row; ++r)
             Grid1->setRowHeight(r, RowTwips / TwipsPerPixel);
+        FitGrid();
     }
     QTableWidgetItem* it = Grid1->item(row, col);
     if (!it) {
@@ -114,14 +128,15 @@ bool alarmhis_frm::Form_Load() {
         if (sslink::CmdGroupRead("12", GroupRows, sslink::CmdGroupReq::Rows(), rows_) != 0)
             loadFailed_ = true; // the table read said why
         else if (int(rows_.size()) < (OldType() ? 3 : 4))
-            throw sslink::RunError(sslink::ErrBadFileFormat,
-                                   QStringLiteral("command.dat: group 12 holds %1 rows")
-                                       .arg(rows_.size()));
+            throw sslink::RunError(
+                sslink::ErrBadFileFormat,
+                QStringLiteral("command.dat: group 12 holds %1 rows").arg(rows_.size()));
         for (int r = 0; r < Grid1->rowCount(); ++r)
             Grid1->setRowHeight(r, RowTwips / TwipsPerPixel);
         for (int c = 0; c < 6; ++c)
             if (QTableWidgetItem* it = Grid1->item(0, c))
                 it->setTextAlignment(Qt::AlignCenter);
+        FitGrid();
     } catch (const std::exception& e) {
         ReportException(e);
         loadFailed_ = true;

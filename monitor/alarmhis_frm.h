@@ -59,6 +59,7 @@ class alarmhis_frm : public MoniPage {
   private:
     void Form_Unload();
     void SetCell(int row, int col, const QString& text);
+    void FitGrid();
     QByteArray EntryField(int row, int n) const;
     bool OldType() const;
 

@@ -20,7 +20,37 @@ QString TrimRight(const QByteArray& b) {
     return s;
 }
 
+// A unit index from a memory cell's character: a digit, anything else 0.
+template <size_t N> const QString& UnitOf(const std::array<QString, N>& table, const QString& ch) {
+    const int i = (!ch.isEmpty() && ch[0] >= u'0' && ch[0] <= u'9') ? ch[0].unicode() - '0' : 0;
+    if (i >= int(N))
+        throw sslink::RunError(sslink::ErrSubscript,
+                               QStringLiteral("Subscript out of range: unit index %1").arg(i));
+    return table[size_t(i)];
+}
+
 } // namespace
+
+bool MoniUnitTextOf(int row, const QString& recUnit,
+                    const std::function<QString(const QString&, int)>& unitGet, QString& text) {
+    const sslink::SysState& s = sslink::Sys();
+    const int type = s.AmpType;
+    QString ch;
+    if (type == 1 && row == 14) {
+        ch = unitGet(QStringLiteral("20001E56"), 6);
+        if (ch.isEmpty())
+            return false;
+        text = UnitOf(s.SpeedUnit, ch);
+    } else if (type == 3 || (type == 8 && (row <= 2 || row == 6))) {
+        ch = unitGet(QStringLiteral("20001E08"), 5);
+        if (ch.isEmpty())
+            return false;
+        text = (type == 8 && row == 6) ? UnitOf(s.FeedUnit, ch) : UnitOf(s.LenUnit, ch);
+    } else {
+        text = recUnit;
+    }
+    return true;
+}
 
 bool AtUnitStation() {
     const sslink::SysState& s = sslink::Sys();

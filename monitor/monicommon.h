@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 namespace monitor {
 
 constexpr int MoniRecLen = 46;
@@ -28,6 +30,14 @@ QString MoniFileChoose();
 void MoniFileOpen(QFile& f, const QString& name);
 // Record `n` (from 1); RunError when the file holds no such record.
 MoniDefRec MoniDefRead(QFile& f, int n);
+
+// The unit text of monitor row `row`: the types that keep the unit in a
+// memory cell read it through `unitGet(address, position)` (one character,
+// "" when the read failed); the others take the record's unit. False when
+// a memory-cell read failed; RunError when the character is no index of
+// its unit table.
+bool MoniUnitTextOf(int row, const QString& recUnit,
+                    const std::function<QString(const QString&, int)>& unitGet, QString& text);
 
 // Display text of a monitor value reply: positions 7-14 as a signed 32-bit
 // hexadecimal number when position 6 is "0", else as they stand; position 5

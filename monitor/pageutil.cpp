@@ -1,11 +1,18 @@
 #include "monitor/pageutil.h"
 
+#include "link/forms.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "link/stations.h"
 
+#include <QColor>
 #include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPalette>
+#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +23,55 @@ bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteAr
     sslink::SendCmd(cmd, data);
     reply = sslink::RecvReply(length);
     return sslink::ChkReply(QString(), reply) == 0;
+}
+
+bool ExchangeTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data,
+                int length, QByteArray& reply) {
+    sslink::SendCmdTo(station, cmd, data);
+    reply = sslink::RecvReply(length);
+    return sslink::ChkReply(QString::fromLatin1(station), reply) == 0;
+}
+
+QByteArray StationChar(int number) {
+    QString s = QStringLiteral("-1");
+    sslink::StaSelect(s, number, 0);
+    return s.toLatin1();
+}
+
+void SignalShow(QLabel* label, bool on, bool border) {
+    if (!label)
+        return;
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, on ? QColor(192, 192, 192) : QColor(Qt::white));
+    label->setPalette(p);
+    label->setAutoFillBackground(true);
+    if (border)
+        label->setFrameStyle(on ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+}
+
+void SignalClear(QLabel* label) {
+    if (!label)
+        return;
+    label->clear();
+    SignalShow(label, false);
+}
+
+int CountOf(const QByteArray& reply, const QByteArray& row) {
+    bool ok = false;
+    const int n = reply.mid(2, 4).toInt(&ok, 16);
+    const int base = RowDn(row).toInt(nullptr, 16);
+    if (!ok || base + n - 1 > 0xFF)
+        throw sslink::RunError(sslink::ErrSubscript,
+                               QStringLiteral("Subscript out of range: %1 signals or words")
+                                   .arg(QLatin1String(reply.mid(2, 4))));
+    return n;
+}
+
+const QByteArray& RowAt(const std::vector<QByteArray>& rows, size_t k) {
+    if (k >= rows.size())
+        throw sslink::RunError(sslink::ErrSubscript,
+                               QStringLiteral("Subscript out of range: command row %1").arg(k));
+    return rows[k];
 }
 
 void ReportRunError(int number, const QString& text) {
@@ -32,6 +88,12 @@ void ReportException(const std::exception& e) {
         ReportRunError(r->number(), QString::fromLocal8Bit(r->what()));
     else
         ReportRunError(sslink::ErrInvalidCall, QString::fromLocal8Bit(e.what()));
+}
+
+void FitFrame(QWidget* form) {
+    // The frame around the page as the main window fits every child: the
+    // page's texts decide, never below the size it opened at.
+    sslink::FitFrame(form);
 }
 
 void CloseLater(QWidget* form) {

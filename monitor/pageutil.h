@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <exception>
+#include <vector>
+
+class QLabel;
 
 namespace monitor {
 
@@ -28,6 +31,13 @@ class MoniPage : public platform::Form<QWidget> {
 // Window events run during the receive: callers check their window still
 // exists (a QPointer) before they touch it again.
 bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteArray& reply);
+// The same to station character `station` (the current station does not
+// change), the reply judged for that station.
+bool ExchangeTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data,
+                int length, QByteArray& reply);
+// The station character of station `number` without making it current
+// (the caption's station field shows it meanwhile).
+QByteArray StationChar(int number);
 
 // Command code and data number of a command row ("CC DD").
 inline QByteArray RowCmd(const QByteArray& row) {
@@ -42,11 +52,29 @@ void ReportRunError(int number, const QString& text);
 // The same for an exception caught in a handler.
 void ReportException(const std::exception& e);
 
+// The frame the main window gave `form` (if any) takes the size the page
+// needs once its texts are loaded: the frame was sized before the load.
+void FitFrame(QWidget* form);
+
 // Closes `form` once the running handler has returned.
 void CloseLater(QWidget* form);
 
 // Value of the leading decimal digits of `text` (blanks skipped first), 0
 // when there are none.
 int LeadingInt(const QByteArray& text);
+
+// A signal or function label on (light grey with a border) or off (white,
+// no border); `border` false: the colour alone, the frame as it is.
+void SignalShow(QLabel* label, bool on, bool border = true);
+// White, no border, no text.
+void SignalClear(QLabel* label);
+
+// A count of signals or words that the amplifier reported for `row` (whose
+// data number plus the index names each): RunError 9 when the data numbers
+// would pass two hexadecimal digits, so that no request goes out malformed.
+int CountOf(const QByteArray& reply, const QByteArray& row);
+
+// Row `k` of a page's command rows, or RunError 9 when the group is short.
+const QByteArray& RowAt(const std::vector<QByteArray>& rows, size_t k);
 
 } // namespace monitor

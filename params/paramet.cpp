@@ -92,6 +92,10 @@ paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Place(Command1[size_t(i)], 8520, ys[i], 1575, 495);
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
+    // The read-only list and the initial values are built apart from this
+    // window: their buttons wait for them.
+    platform::GateOnHook(Command1[4], ParamHooksGet().ShowParaList2);
+    platform::GateOnHook(Command1[6], ParamHooksGet().ParaInit);
     auto label = [this](const char* name, int x, int y, int w, int h) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
@@ -329,9 +333,9 @@ void paramet_frm::Command1_Click(int index) {
         break;
     case 6:
         if (sslink::MsgShow("0040", QString(), StyleOkCancel) == 1) {
-            if (ParamHooksGet().ParaInit)
-                ParamHooksGet().ParaInit();
-            if (self && Sys().AmpType == 15)
+            // "0204" reports values written: nothing else earns it.
+            const bool written = ParamHooksGet().ParaInit && ParamHooksGet().ParaInit();
+            if (self && written && Sys().AmpType == 15)
                 sslink::MsgShow("0204", QString(), StyleOk);
         }
         if (self) {

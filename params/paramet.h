@@ -3,6 +3,7 @@
 // number, name, value, unit and range; read all, edit under the range check,
 // write one or all with read-back, compare with the amplifier.
 #include "params/pararules.h"
+#include "platform/hooks.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -23,11 +24,16 @@ class QTableWidget;
 namespace ssparams {
 
 // Windows and operations of the parameter pages that this window starts
-// but that live elsewhere; an unset hook does nothing.
+// but that live elsewhere. The read-only list and the initial values are
+// built later: until the program sets them, their buttons stay disabled.
 struct ParamHooks {
-    std::function<void()> ShowParaList2; // the read-only list, given the focus
-    std::function<void()> ParaInit;      // fills the list with the initial values
-    std::function<void()> ShowDetInf;    // detail text of the current row, modal
+    // The read-only list, given the focus.
+    platform::Hook<void()> ShowParaList2{"paramet_frm.ShowParaList2", platform::HookUse::Gated};
+    // Writes the initial values and fills the list with them; true when
+    // they were written.
+    platform::Hook<bool()> ParaInit{"paramet_frm.ParaInit", platform::HookUse::Gated};
+    // Detail text of the current row, modal.
+    platform::Hook<void()> ShowDetInf{"paramet_frm.ShowDetInf"};
     void Reset() { *this = ParamHooks(); }
 };
 ParamHooks& ParamHooksGet();
@@ -67,6 +73,10 @@ class paramet_frm : public platform::Form<QWidget> {
     void Allparawrite2();
     void paracmp();
     void ParaGridTop();
+    // Fills the list with the initial values of the definition file (nothing
+    // is sent); false when they were not filled (class choice cancelled, the
+    // file unreadable).
+    bool ParaInit();
 
     // The grid: row 0 the headings, row r parameter r - 1.
     int Rows() const;

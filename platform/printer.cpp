@@ -13,6 +13,13 @@ void SetPrintToFile(const QString& path) {
     g_pdf = path;
 }
 
+void PrinterUseDefault(QPrinter& p) {
+    if (!g_pdf.isEmpty()) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(g_pdf);
+    }
+}
+
 bool PrinterSetup(QPrinter& p, QWidget* parent) {
     if (!g_pdf.isEmpty()) {
         p.setOutputFormat(QPrinter::PdfFormat);

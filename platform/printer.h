@@ -12,6 +12,10 @@ namespace platform {
 // dialog. With a PDF file set, no dialog is shown.
 bool PrinterSetup(QPrinter& p, QWidget* parent = nullptr);
 
+// Prepares `p` for a printout on the default printer with its current
+// settings, without a dialog (or to the PDF file when one is set).
+void PrinterUseDefault(QPrinter& p);
+
 // Every later printout goes to PDF file `path` ("" = the printer again).
 void SetPrintToFile(const QString& path);
 

@@ -3,9 +3,13 @@
 #include "platform/registry.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QStringList>
+
+#include <atomic>
 
 namespace platform {
 
@@ -49,6 +53,50 @@ bool ParseSettings(const QString& text, ParsedSettings& out) {
     return true;
 }
 
+// The program holding `device` open: a process with a descriptor on it
+// (only our own user's processes can be looked into, or every one as root),
+// else the lock file a serial program left, which names its process.
+QString PortHolder(const QString& device) {
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return QString();
+    const auto nameOf = [](const QString& pid) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        QString name;
+        if (comm.open(QIODevice::ReadOnly))
+            name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        return name;
+    };
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        pid.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+                return QStringLiteral("%1 (process %2)").arg(nameOf(pid), pid);
+    }
+    QString base = target.mid(QStringLiteral("/dev/").size());
+    base.replace('/', '_');
+    for (const char* dir : {"/var/lock", "/run/lock", "/etc/locks", "/var/spool/locks",
+                            "/var/spool/uucp", "/tmp", "/var/tmp"}) {
+        QFile lock(QString::fromLatin1(dir) + QStringLiteral("/LCK..") + base);
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = lock.readAll().split('\n');
+        const QString pid = QString::fromLatin1(lines.value(0).trimmed());
+        QString name = QString::fromLocal8Bit(lines.value(1).trimmed());
+        if (name.isEmpty())
+            name = nameOf(pid);
+        if (!pid.isEmpty())
+            return QStringLiteral("%1 (process %2)")
+                .arg(name.isEmpty() ? QStringLiteral("?") : name, pid);
+    }
+    return QString();
+}
+
 bool IsPseudoTerminal(const QString& device) {
     return QFileInfo(device).canonicalFilePath().startsWith(QLatin1String("/dev/pts/"));
 }
@@ -66,7 +114,9 @@ SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(new QSerialPort
     connect(port_, &QSerialPort::readyRead, this, [this] { checkOverflow(); });
 }
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort() {
+    close();
+}
 
 QString SerialPort::ComDevice(int n) {
     const QString key = QStringLiteral("Ports/COM%1").arg(n);
@@ -137,12 +187,44 @@ PortStatus SerialPort::open() {
     return PortStatus::Ok;
 }
 
+QString SerialPort::failureText(PortStatus status) const {
+    const QString dev =
+        comNo_ > 0 ? QStringLiteral("COM%1 (%2)").arg(comNo_).arg(device_) : device_;
+    switch (status) {
+    case PortStatus::Ok:
+        return dev + QStringLiteral(": open");
+    case PortStatus::NotFound:
+        return dev + QStringLiteral(": no such device");
+    case PortStatus::PermissionDenied: {
+        const QString group = QFileInfo(device_).group();
+        return dev + (group.isEmpty()
+                          ? QStringLiteral(": permission denied")
+                          : QStringLiteral(": permission denied (the device belongs to group "
+                                           "\"%1\"; the user must be a member of it)")
+                                .arg(group));
+    }
+    case PortStatus::Busy: {
+        const QString holder = PortHolder(device_);
+        return dev + (holder.isEmpty() ? QStringLiteral(": busy, another program holds it")
+                                       : QStringLiteral(": busy, held by %1").arg(holder));
+    }
+    case PortStatus::BadSettings:
+        return dev +
+               QStringLiteral(": the settings \"%1\" were refused (%2)").arg(settings_, error_);
+    case PortStatus::OtherError:
+        break;
+    }
+    return dev + QStringLiteral(": ") + error_;
+}
+
 void SerialPort::close() {
     if (port_->isOpen())
         port_->close();
 }
 
-bool SerialPort::isOpen() const { return port_->isOpen(); }
+bool SerialPort::isOpen() const {
+    return port_->isOpen();
+}
 
 void SerialPort::pullPending(int timeoutMs) {
     // waitForReadyRead polls the descriptor and moves what arrived into the
@@ -194,10 +276,19 @@ QByteArray SerialPort::read(int n) {
     return port_->read(n);
 }
 
+namespace {
+std::atomic<qint64> g_sent{0};
+} // namespace
+
+qint64 SerialPort::SentTotal() { return g_sent; }
+
 bool SerialPort::write(const QByteArray& bytes, int timeoutMs) {
     if (!port_->isOpen())
         return false;
-    if (port_->write(bytes) != bytes.size())
+    const qint64 n = port_->write(bytes);
+    if (n > 0)
+        g_sent += n;
+    if (n != bytes.size())
         return false;
     QDeadlineTimer deadline(timeoutMs);
     while (port_->bytesToWrite() > 0) {

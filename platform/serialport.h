@@ -25,7 +25,7 @@ enum class PortStatus {
 
 class SerialPort : public QObject {
     Q_OBJECT
-public:
+  public:
     // Event code of a receive-buffer overflow, as the control reported it.
     static constexpr int OverflowEvent = 1008;
 
@@ -54,6 +54,11 @@ public:
     void close();
     bool isOpen() const;
     QString errorString() const { return error_; }
+    // Why the last open failed with `status`, in words for the user: the
+    // device and the reason (no such device; permission denied, with the
+    // group that owns the device; busy, with the program that holds it where
+    // it can be found).
+    QString failureText(PortStatus status) const;
 
     // Characters received and not yet read; 0 while closed. Never blocks.
     int inBufferCount();
@@ -65,15 +70,18 @@ public:
     QByteArray read(int n);
     // Writes and waits until the bytes have left (at most `timeoutMs`).
     bool write(const QByteArray& bytes, int timeoutMs = 5000);
+    // Bytes all ports of this process have handed to their devices so far
+    // (a test clock compares it with what a simulated peer has read).
+    static qint64 SentTotal();
     // Blocks until at least `count` characters wait or `timeoutMs` passes;
     // true when they wait. Window events do not run.
     bool waitForInput(int timeoutMs, int count = 1);
 
-signals:
+  signals:
     // Raised from the event loop (OverflowEvent on a receive overflow).
     void commEvent(int code);
 
-private:
+  private:
     void pullPending(int timeoutMs);
     void checkOverflow();
 

@@ -165,6 +165,18 @@ void WindowClosed(QWidget* w) {
     }
 }
 
+void FormActivate(QWidget* w) {
+    if (auto* f = dynamic_cast<FormHandlers*>(w)) {
+        ++f->activations_;
+        f->Form_Activate();
+    }
+}
+
+void FormDeactivate(QWidget* w) {
+    if (auto* f = dynamic_cast<FormHandlers*>(w))
+        f->Form_Deactivate();
+}
+
 void WindowsReset() {
     St().list.clear();
 }

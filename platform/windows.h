@@ -49,10 +49,32 @@ void WindowClosed(QWidget* w);
 // Forgets every entry (tests); the windows themselves are left alone.
 void WindowsReset();
 
+// The activation handlers every window of the program has. The main window
+// calls them when one of its child windows becomes, or stops being, the
+// active one: a window only overrides them, it never needs to be found by
+// the name of a handler.
+class FormHandlers {
+  public:
+    virtual ~FormHandlers() = default;
+    virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
+    // How often the main window has activated the window.
+    int ActivateCount() const { return activations_; }
+
+  private:
+    friend void FormActivate(QWidget* w);
+    int activations_ = 0;
+};
+
+// Runs the activation (deactivation) handler of `w`, a window of the program.
+// Nothing happens for any other widget.
+void FormActivate(QWidget* w);
+void FormDeactivate(QWidget* w);
+
 // Base for the program's windows: whatever route closes the window (its close
 // box, code, the frame of a multiple-document area), the collection learns of
 // an accepted close at once, not only when the deferred delete runs.
-template <class Base> class Form : public Base {
+template <class Base> class Form : public Base, public FormHandlers {
   public:
     using Base::Base;
 

@@ -96,23 +96,25 @@ prgope2_frm::prgope2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(285));
         return l;
     };
+    // The captions take 1680 twips; the fields start after them and the
+    // file name ends before the buttons.
     for (int k = 0; k < 3; ++k) {
-        Label1[size_t(k)] = label(QStringLiteral("Label1(%1)").arg(k), 240, 240 + 420 * k, 1500);
+        Label1[size_t(k)] = label(QStringLiteral("Label1(%1)").arg(k), 240, 240 + 420 * k, 1680);
         Label4[size_t(k)] = label(QStringLiteral("Label4(%1)").arg(k), 240 + 1500 * k, 3300, 1400);
     }
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setGeometry(Tw(1800), Tw(630), Tw(1000), Tw(315));
-    Label2 = label(QStringLiteral("Label2"), 1800, 1080, 4500);
+    Combo1->setGeometry(Tw(1980), Tw(630), Tw(1000), Tw(315));
+    Label2 = label(QStringLiteral("Label2"), 1980, 1080, 2700);
     Label2->setFrameShape(QFrame::Panel);
-    Label3 = label(QStringLiteral("Label3"), 240, 1560, 1500);
+    Label3 = label(QStringLiteral("Label3"), 240, 1560, 1680);
     for (int k = 0; k < 2; ++k) {
-        Label5[size_t(k)] = label(QStringLiteral("Label5(%1)").arg(k), 240, 1980 + 420 * k, 1500);
+        Label5[size_t(k)] = label(QStringLiteral("Label5(%1)").arg(k), 240, 1980 + 420 * k, 1680);
         Text1[size_t(k)] = new QLineEdit(this);
         Text1[size_t(k)]->setObjectName(QStringLiteral("Text1(%1)").arg(k));
         Text1[size_t(k)]->setReadOnly(true);
-        Text1[size_t(k)]->setGeometry(Tw(1800), Tw(1980 + 420 * k), Tw(800), Tw(315));
-        Label6[size_t(k)] = label(QStringLiteral("Label6(%1)").arg(k), 2700, 1980 + 420 * k, 900);
+        Text1[size_t(k)]->setGeometry(Tw(1980), Tw(1980 + 420 * k), Tw(800), Tw(315));
+        Label6[size_t(k)] = label(QStringLiteral("Label6(%1)").arg(k), 2880, 1980 + 420 * k, 900);
     }
     for (int k = 0; k < 5; ++k) {
         auto* b = new QPushButton(this);

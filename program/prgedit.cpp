@@ -4,10 +4,10 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/messages.h"
-#include "mainwin/mdimain.h"
 #include "program/prglang.h"
 #include "program/prgstate.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+
+#include <cmath>
 
 namespace ssprog {
 
@@ -193,15 +195,36 @@ void prgedit2_frm::Form_Activate() {
 }
 
 void prgedit2_frm::LineNoShow() {
-    for (QLabel* l : Label3)
+    // A label without a number steps aside: left at its place it would
+    // cover the number of a line beside it.
+    for (QLabel* l : Label3) {
         l->clear();
+        l->hide();
+    }
     const int first = Text1->verticalScrollBar()->value();
     const int count = Text1->document()->blockCount();
-    for (int k = 0; k < labelsInUse_; ++k) {
+    // The text's area inside the box's frame (its viewport, also before the
+    // box is first laid out). Each number stands level with its line,
+    // whatever the heights of the fonts: a fixed pitch drifts away from the
+    // lines. The first line in view gives the start; each line's own height
+    // the rest (lines below the view are not laid out on screen yet).
+    const QRect view = Text1->contentsRect();
+    QTextBlock b = Text1->document()->findBlockByNumber(first);
+    double top = Text1->cursorRect(QTextCursor(b)).top();
+    QAbstractTextDocumentLayout* layout = Text1->document()->documentLayout();
+    for (int k = 0; k < labelsInUse_ && b.isValid(); ++k, b = b.next()) {
         const int n = first + k + 1;
         if (n > count)
             break;
-        Label3[size_t(k)]->setText(QString::number(n));
+        const double height = layout->blockBoundingRect(b).height();
+        if (top + height > view.height())
+            break; // out of view, or cut at its edge
+        QLabel* l = Label3[size_t(k)];
+        l->setGeometry(l->x(), Text1->mapTo(this, view.topLeft()).y() + int(std::lround(top)),
+                       l->width(), int(std::lround(height)));
+        l->setText(QString::number(n));
+        l->show();
+        top += height;
     }
 }
 
@@ -329,8 +352,8 @@ prgedit2_frm* PrgWinQt::Show(int p) {
         return w;
     }
     auto* w = new prgedit2_frm(p);
-    if (mainwin::mdimain_frm* main = mainwin::MainForm())
-        main->AddChild(w);
+    if (sslink::MainWindow())
+        sslink::AddChild(w);
     platform::WindowLoad(w, PrgEditName(p));
     PrgEditWin[size_t(p)] = w;
     bool ok = false;

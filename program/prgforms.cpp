@@ -1,7 +1,7 @@
 #include "program/prgforms.h"
 
+#include "link/formtable.h"
 #include "link/globals.h"
-#include "mainwin/formtable.h"
 #include "program/prgdata.h"
 #include "program/prgprint.h"
 #include "program/prgstore.h"
@@ -40,12 +40,12 @@ template <class F> auto WithUnitLocked(QWidget* form, F f) {
 } // namespace
 
 void RegisterProgramForms() {
-    mainwin::FormFileOps ops;
+    sslink::FormFileOps ops;
     ops.Open = FileOpen;
     ops.Save = FileSave;
     ops.Print = [](QWidget*) { PgfPrint(); };
-    mainwin::FormTableRegister<prgope2_frm>(PrgDataName, ops);
-    mainwin::FormFileOps ptb;
+    sslink::FormTableRegister<prgope2_frm>(PrgDataName, ops);
+    sslink::FormFileOps ptb;
     ptb.Open = [](QWidget* form, const QString& path) {
         return WithUnitLocked(form, [&](poszq5k_frm& w) { return PosFileLoad(w, path); });
     };
@@ -58,7 +58,7 @@ void RegisterProgramForms() {
             return true;
         });
     };
-    mainwin::FormTableRegister<poszq5k_frm>(PtbName, ptb);
+    sslink::FormTableRegister<poszq5k_frm>(PtbName, ptb);
 }
 
 } // namespace ssprog

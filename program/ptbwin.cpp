@@ -8,13 +8,13 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/replycheck.h"
-#include "link/sigbits.h"
 #include "link/runerror.h"
+#include "link/sigbits.h"
 #include "link/stations.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,7 +118,8 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setGeometry(Tw(1200), Tw(4110), Tw(1095), Tw(345));
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
-    Label3[1] = label(QStringLiteral("Label3(1)"), 2370, 4170, 735, 345);
+    // Room for the unit ("x 0.001 mm") up to the caption that follows.
+    Label3[1] = label(QStringLiteral("Label3(1)"), 2370, 4170, 1320, 345);
     Label1[2] = label(QStringLiteral("Label1(2)"), 3750, 4170, 1275, 345);
     Label1[2]->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Text1 = new QLineEdit(this);
@@ -228,8 +229,8 @@ bool poszq5k_frm::Form_Load() {
         return true;
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()),
-                            48);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
         } catch (const std::exception&) {
         }
         PosLoadErr = 1;
@@ -238,10 +239,14 @@ bool poszq5k_frm::Form_Load() {
 }
 
 bool poszq5k_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    else if (e->type() == QEvent::WindowDeactivate)
-        Form_Deactivate();
+    // In the main window's area the main window activates it; standing alone
+    // it learns of its activation itself.
+    if (this->isWindow()) {
+        if (e->type() == QEvent::WindowActivate)
+            Form_Activate();
+        else if (e->type() == QEvent::WindowDeactivate)
+            Form_Deactivate();
+    }
     return platform::Form<QWidget>::event(e);
 }
 
@@ -334,7 +339,8 @@ int poszq5k_frm::Servowrite(const QString& mode) {
         return 1;
     }
     value = value.rightJustified(8, QLatin1Char('0'));
-    const QByteArray field = Hex2(row) + mode.toLatin1() + digit.toLatin1() + value.mid(2).toLatin1();
+    const QByteArray field =
+        Hex2(row) + mode.toLatin1() + digit.toLatin1() + value.mid(2).toLatin1();
     sslink::SendCmd(PosCmdRows[size_t(col + 6)].first, field);
     return sslink::ChkReply(QString(), sslink::RecvReply(5)) != 0 ? 1 : 0;
 }
@@ -348,7 +354,8 @@ int poszq5k_frm::InputChk() {
     if (t.isEmpty() || !ok || !std::isfinite(v))
         return 0;
     if (col == 1)
-        return v >= PosMin[size_t(Combo1->currentIndex())] && v <= PosMax[size_t(Combo1->currentIndex())];
+        return v >= PosMin[size_t(Combo1->currentIndex())] &&
+               v <= PosMax[size_t(Combo1->currentIndex())];
     if (col >= 2 && col <= kCols)
         return v >= 0 && v <= kColMax[size_t(col)];
     return 1;
@@ -508,7 +515,8 @@ void poszq5k_frm::Allposread() {
         PosGridTop();
         Text1->setFocus();
     } catch (const std::exception& e) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
+        sslink::MsgShow(QStringLiteral("0039"),
+                        QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
         end();
     }
 }
@@ -534,7 +542,8 @@ void poszq5k_frm::Poswrite() {
         trimmed.chop(1);
     if (back != trimmed) {
         const bool unitDiffers = col == 1 && DecimalsOf(back) != DecimalsOf(trimmed);
-        sslink::MsgShow(unitDiffers ? QStringLiteral("9601") : QStringLiteral("0008"), QString(), 48);
+        sslink::MsgShow(unitDiffers ? QStringLiteral("9601") : QStringLiteral("0008"), QString(),
+                        48);
     } else {
         const int f1 = fmt[0].isDigit() ? fmt[0].digitValue() : 0;
         sslink::MsgShow((f1 & 2) ? QStringLiteral("0027") : QStringLiteral("0028"), QString(), 48);
@@ -549,7 +558,8 @@ QString poszq5k_frm::DiffList(const std::vector<std::pair<int, int>>& pointsAndC
     for (const auto& [point, n] : pointsAndCells) {
         const int before = cells;
         cells += n;
-        out += (prefix + QString::number(point)).leftJustified(prefix.size() + 3, QLatin1Char(' '), true);
+        out += (prefix + QString::number(point))
+                   .leftJustified(prefix.size() + 3, QLatin1Char(' '), true);
         for (int mark : {14, 28})
             if (before < mark && cells >= mark)
                 out += QStringLiteral("\r\n");

@@ -37,8 +37,8 @@ class poszq5k_frm : public platform::Form<QWidget> {
     explicit poszq5k_frm(QWidget* parent = nullptr);
 
     bool Form_Load();
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Activate() override;
+    void Form_Deactivate() override;
     void Command1_Click(int index);
     void Command3_Click(int index);
     void Combo1_Click();

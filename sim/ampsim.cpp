@@ -91,6 +91,7 @@ void AmpSim::Stop() {
         [[maybe_unused]] auto w = ::write(wake_[1], &c, 1);
         thread_.join();
     }
+    stall_.Reset();
     for (int* fd : {&master_, &slaveHold_, &wake_[0], &wake_[1]}) {
         if (*fd >= 0)
             ::close(*fd);
@@ -153,7 +154,7 @@ void AmpSim::SetOpStatus(int station, char statusDigit, char stopCause) {
 
 void AmpSim::SetAlarm(int station, int alarmNo) {
     std::lock_guard lk(mu_);
-    stations_[station].alarm = alarmNo;
+    AlarmRaise(stations_[station], alarmNo);
 }
 
 void AmpSim::SetJStatus(bool on) {
@@ -203,6 +204,10 @@ bool AmpSim::WaitIdle(int timeoutMs) const {
                         [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
+double AmpSim::Stalled(long long sent) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent);
+}
+
 void AmpSim::Serve() {
     // Wire-time pacing sleeps to the microsecond; the default timer slack
     // (50 us) would add to every paced character.
@@ -215,9 +220,12 @@ void AmpSim::Serve() {
         if (p[1].revents)
             return;
         if (p[0].revents & POLLIN) {
+            StallMeter::Work w(stall_);
             const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n > 0)
+            if (n > 0) {
+                stall_.Read(n);
                 Feed(buf, int(n), Now());
+            }
         } else if (p[0].revents & (POLLHUP | POLLERR)) {
             // No client on the line: wait without spinning.
             pollfd w{wake_[0], POLLIN, 0};
@@ -346,12 +354,15 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
     // The request itself took its wire time to arrive.
     if (opt_.baud > 0)
         WaitUntil(firstByteTime + frame.size() * double(opt_.bitsPerChar) / opt_.baud);
-    if (fault.kind == FaultKind::Late)
+    if (fault.kind == FaultKind::Late) {
+        StallMeter::Pause onPurpose(stall_);
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+    }
     WritePaced(out, fault.kind == FaultKind::Slow ? fault.delayMs : 0);
 }
 
-void AmpSim::WaitUntil(double t) const {
+void AmpSim::WaitUntil(double t) {
+    StallMeter::Pause onPurpose(stall_); // wire time
     // Sleep to shortly before the moment, then watch the clock: a thread
     // woken from sleep arrives tens of microseconds late, which at 57600
     // bit/s is a good part of a character's wire time.
@@ -391,8 +402,10 @@ void AmpSim::WritePaced(const QByteArray& bytes, int gapMs) {
     const double charTime = opt_.baud > 0 ? double(opt_.bitsPerChar) / opt_.baud : 0.0;
     const double start = Now();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (gapMs > 0 && i > 0)
+        if (gapMs > 0 && i > 0) {
+            StallMeter::Pause onPurpose(stall_);
             std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        }
         else if (charTime > 0)
             WaitUntil(start + double(i + 1) * charTime);
         put(bytes.constData() + i, 1);

@@ -8,6 +8,7 @@
 #include "sim/ampsim_testop.h"
 #include "sim/ampsim_tuning.h"
 #include "sim/machinesim/servo_axis.h"
+#include "sim/stallmeter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -101,6 +102,8 @@ struct AmpOptions {
     QString sysFolder;
     int modelVariant = 0;
     int paraFlag = 0;
+    // The software number the older types (1-3) report: 11 characters.
+    QByteArray softwareNo = "SVA-0101-N0";
     // The amplifier's own clock (its motor, its sampling) runs this many
     // times faster than real time; tests speed it up.
     double timeScale = 1.0;
@@ -217,6 +220,13 @@ public:
     void SetAnaSide(int station, char testMode, bool startAllowed, quint32 readyBits);
     bool TestModeOn(int station) const;
     qint64 AnaSetting(int station, int dataNo) const;
+    // The analyser's excitation status: poll `poll` (0-based count of
+    // "2D"/"00" requests since the start) answers `status` in place of the
+    // model's; the motor code and encoder resolution of "02"/"10", "02"/"11";
+    // whether the test-operation select brings the test-operation bit on.
+    void SetAnaStatusAt(int station, int poll, int status);
+    void SetAnaMotor(int station, const QByteArray& code6, quint32 resolution);
+    void SetAnaSelectWorks(int station, bool works);
     // Monitor and alarm details (ampsim_monitor.cpp).
     void SetAlarm2(int station, int alarmNo); // second alarm of the older types
     void SetAlarmDetail(int station, AlarmDetail d);
@@ -227,6 +237,22 @@ public:
     void SetMoniExtra(int station, quint32 value);
     void SetMoniCount(int station, int count); // the item count answered; -1: the real one
     int MoniClears(int station) const;
+    // Alarms (ampsim_monitor_alarm.cpp): an alarm that arises freezes the
+    // monitor values the station shows at that moment ("0A" reads them
+    // back). `SetAlarm` does the same; this is its name for the running
+    // amplifier (the ampsim program raises one on request).
+    void RaiseAlarm(int station, int alarmNo);
+    std::vector<QByteArray> AlarmValues(int station) const; // the frozen replies
+    // Input/output pins and functions (ampsim_monitor_io.cpp): fix a word
+    // (word numbers from 1); -1 gives it back to the station's state.
+    void SetPinWord(int station, bool output, int word, qint64 value);
+    void SetFuncWord(int station, bool output, int word, qint64 value);
+    void SetDualPin(int station, int mode);
+    void SetIoCounts(int station, int in, int out); // -1: the real ones
+    // The unit list (ampsim_monitor_unit.cpp): an axis's motor, names, and
+    // the additional unit behind the unit (bit 16 of the axis map).
+    void SetUnitInfo(int station, const UnitInfoState& u);
+    void SetAdditionalUnit(bool present);
     // The number of parameters "16" answers (from the start: those the
     // definition file defines, or the 32 generic ones).
     void SetParamCount(int station, int count);
@@ -258,6 +284,14 @@ public:
     void SetTestSignal(int station, quint32 word);
     // The special output pin setting the forced-output window reads (0/1).
     void SetSpecialPin(int station, int value);
+    // Step feed: the limit the amplifier reports, and a remaining feed in
+    // tenths of a step that stands in for the motor's.
+    void SetFeedMax(int station, int max);
+    void SetFeedLeft(int station, qint32 tenths);
+    void SetLoadValue(int station, int value);
+    // The same word to several stations at one instant of the amplifier's
+    // clock, however long stepping the machines to it takes.
+    void SetTestSignals(const std::vector<int>& stations, quint32 word);
     void SetTestSpeed(int station, int speed, qint64 accTime);
     TestOp TestState(int station); // advanced to now
     // Alarm history (ampsim_alarmhis.cpp): its entries, newest first, and
@@ -318,6 +352,11 @@ public:
     // Blocks until every frame logged so far has been answered (or left
     // unanswered) in full, or `timeoutMs` passed.
     bool WaitIdle(int timeoutMs) const;
+    // Real seconds so far that requests waited unread on the line or were
+    // being answered, the amplifier's deliberate delays left out (see
+    // StallMeter; `sent`: the bytes the program has written so far, -1
+    // unknown). A test clock does not count them.
+    double Stalled(long long sent = -1);
 
 private:
     struct Station {
@@ -339,10 +378,18 @@ private:
         std::map<int, quint32> anaSettings; // "AD" values by data number
         int excBusy = 0;           // "2D"/"00" polls left that answer busy
         std::vector<qint16> anaTorque, anaSpeed; // the last excitation's samples
+        int anaPolls = 0;                  // "2D"/"00" polls answered so far
+        std::map<int, int> anaForced;      // poll number -> status answered in its place
+        bool anaSelectOff = false;         // the test-operation bit never comes on
+        QByteArray anaMotor = "A10B20";    // motor type code "02"/"10" answers
+        quint32 anaResolution = 131072;    // encoder resolution "02"/"11" answers
         int alarm2 = 0;
         AlarmDetail detail;
         size_t cursor1 = 0, cursor2 = 0;
         MoniState moni;
+        std::vector<QByteArray> alarmValues; // monitor replies frozen at the last alarm
+        IoState io;
+        UnitInfoState unitInfo;
         std::vector<int> reported;
         GraphSim graph;
         TestOp top;
@@ -394,11 +441,21 @@ private:
     Reply AnaSettingCmd(Station& st, const QByteArray& data);
     Reply AnaStatusCmd(Station& st, const QByteArray& data);
     Reply AnaSampleCmd(Station& st, const QByteArray& data);
+    Reply MotorInfo(Station& st, const QByteArray& data);
     Reply AlarmMore(Station& st, const QByteArray& data);
     Reply ParamErrItem(Station& st, const QByteArray& data);
     Reply ParamErrItem2(Station& st, const QByteArray& data);
     Reply MoniRead(Station& st, const QByteArray& data);
     Reply MoniClear(Station& st, const QByteArray& data);
+    Reply AlarmValueRead(Station& st, const QByteArray& data);
+    Reply IoRead(Station& st, const QByteArray& data);
+    Reply FuncRead(Station& st, const QByteArray& data);
+    Reply UnitListRead(Station& st, const QByteArray& data);
+    void AlarmRaise(Station& st, int alarmNo); // mu_ held
+    void MoniAdvance(Station& st);             // mu_ held
+    double MotorRpm(Station& st);              // mu_ held
+    OutState Outputs(Station& st);             // mu_ held
+    int StationOf(const Station& st) const;    // mu_ held
     bool UnitStation(const Station& st) const;
     Reply GraphRead(Station& st, const QByteArray& data);
     Reply GraphWrite(Station& st, const QByteArray& data);
@@ -415,6 +472,7 @@ private:
     Reply TestSignalCmd(Station& st, const QByteArray& data);
     Reply TestReadCmd(Station& st, const QByteArray& data);
     Reply TestOutputCmd(Station& st, const QByteArray& data);
+    void StepFeedSignal(Station& st, quint32 old, quint32 w);
     void TestAdvance(Station& st);
     void TestStep(Station& st, double now); // the test operation's motor to `now`
     void TestSeed(Station& st);
@@ -470,7 +528,7 @@ private:
     void LoadBitPositions();
     void LoadTestBits();
     void WritePaced(const QByteArray& bytes, int gapMs);
-    void WaitUntil(double t) const;
+    void WaitUntil(double t);
 
     AmpOptions opt_;
     int master_ = -1;
@@ -485,12 +543,15 @@ private:
     std::deque<Fault> faults_;
     std::vector<LogEntry> log_;
     int handled_ = 0; // frames whose answer is complete
+    StallMeter stall_;
     bool jStatus_ = false;
+    bool additionalUnit_ = false;
     int opEndBit_ = 10;
     TunItems tunItems_;
     std::array<int, 5> testBits_{0, 4, 5, 10, 11}; // LoadTestBits
     int readyBit_ = 2;                              // field 6: ready for the next line
     double real0_ = 0;          // real time at construction, s
+    double pinned_ = -1;        // the amplifier's clock held at one instant, -1: running
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
     long long machTick_ = 0;    // control periods stepped so far
     long long lineTrigTick_ = -1; // when the last own trigger of any axis fell

@@ -89,6 +89,9 @@ AmpSim::Reply AmpSim::AnaSettingCmd(Station& st, const QByteArray& data) {
 // torque scale, "2D"/"11": motor inertia times 10^8 (13 characters).
 AmpSim::Reply AmpSim::AnaStatusCmd(Station& st, const QByteArray& data) {
     if (data == "00") {
+        const int poll = st.anaPolls++;
+        if (auto f = st.anaForced.find(poll); f != st.anaForced.end())
+            return {'A', Hex(quint32(quint16(f->second)), 4)};
         if (st.excBusy > 0) {
             --st.excBusy;
             return {'A', "0001"};
@@ -111,6 +114,33 @@ AmpSim::Reply AmpSim::AnaSampleCmd(Station& st, const QByteArray& data) {
     const qint16 tq = k < int(st.anaTorque.size()) ? st.anaTorque[size_t(k)] : 0;
     const qint16 sp = k < int(st.anaSpeed.size()) ? st.anaSpeed[size_t(k)] : 0;
     return {'A', Hex(quint16(tq), 4) + Hex(quint16(sp), 4)};
+}
+
+// "02"/"10": the motor type code (six characters, two blanks' worth of
+// zeros after it); "02"/"11": the encoder resolution; other data numbers are
+// the identification of "07".
+AmpSim::Reply AmpSim::MotorInfo(Station& st, const QByteArray& data) {
+    if (data == "10")
+        return {'A', st.anaMotor.leftJustified(6, '0').left(6) + "00"};
+    if (data == "11")
+        return {'A', Hex(st.anaResolution, 8)};
+    return EncoderOrIdentify(st, data);
+}
+
+void AmpSim::SetAnaStatusAt(int station, int poll, int status) {
+    std::lock_guard lk(mu_);
+    stations_[station].anaForced[poll] = status;
+}
+
+void AmpSim::SetAnaMotor(int station, const QByteArray& code6, quint32 resolution) {
+    std::lock_guard lk(mu_);
+    stations_[station].anaMotor = code6;
+    stations_[station].anaResolution = resolution;
+}
+
+void AmpSim::SetAnaSelectWorks(int station, bool works) {
+    std::lock_guard lk(mu_);
+    stations_[station].anaSelectOff = !works;
 }
 
 void AmpSim::SetAnaSide(int station, char testMode, bool startAllowed, quint32 readyBits) {

@@ -99,10 +99,14 @@ void AmpSim::Seed(int stationNo, Station& st) {
     }
     TestSeed(st);
     if (type == 12 && stationNo == opt_.unitStation) {
-        // The unit lists its axes' station numbers at parameters 0A to 12.
+        // The unit lists its own station at parameter 0A and the station of
+        // axis k at 0B + k, up to 12.
         const std::vector<int> axes = Axes();
-        for (int k = 0; k < 9; ++k)
-            st.params[0x0A + k] = {'1', '0', quint32(k < int(axes.size()) ? axes[size_t(k)] : 0)};
+        st.params[0x0A] = {'1', '0', quint32(opt_.unitStation)};
+        for (int k = 0; k < 8; ++k) {
+            const int sta = k < int(axes.size()) ? axes[size_t(k)] : -1;
+            st.params[0x0B + k] = {'1', '0', quint32(sta >= 0 ? sta : 0)};
+        }
     }
     SeedDevAssign(stationNo, st);
     if (defined)
@@ -117,11 +121,12 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"03", &AmpSim::AlarmRead},  {"83", &AmpSim::AlarmReset}, {"93", &AmpSim::BlockWrite},
         {"13", &AmpSim::Reported},   {"06", &AmpSim::MemRead},    {"86", &AmpSim::MemWrite},
         {"07", &AmpSim::Identify},   {"00", &AmpSim::Status00},
-        {"02", &AmpSim::EncoderOrIdentify}, {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
+        {"02", &AmpSim::MotorInfo},   {"12", &AmpSim::SignalRead}, {"92", &AmpSim::SignalWrite},
         {"1F", &AmpSim::AnaIdentify}, {"90", &AmpSim::TestEntryCmd},
         {"AD", &AmpSim::AnaSettingCmd}, {"2D", &AmpSim::AnaStatusCmd}, {"2E", &AmpSim::AnaSampleCmd},
         {"09", &AmpSim::MoniRead},   {"89", &AmpSim::MoniClear},  {"0D", &AmpSim::ParamErrItem},
-        {"0E", &AmpSim::ParamErrItem2},
+        {"0E", &AmpSim::ParamErrItem2}, {"0A", &AmpSim::AlarmValueRead},
+        {"0B", &AmpSim::UnitListRead}, {"0C", &AmpSim::IoRead}, {"0F", &AmpSim::FuncRead},
         {"41", &AmpSim::GraphRead},  {"C1", &AmpSim::GraphWrite}, {"C2", &AmpSim::GraphZero},
         {"42", &AmpSim::GraphSample}, {"43", &AmpSim::GraphExponent},
         {"8B", &AmpSim::TestModeCmd}, {"A0", &AmpSim::TestValueCmd}, {"A1", &AmpSim::TestSignalCmd},
@@ -309,9 +314,15 @@ AmpSim::Reply AmpSim::MemWrite(Station& st, const QByteArray& data) {
 }
 
 // "07"/"00" and "07"/"01", and "02"/"70" on types 10-15: identification,
-// 21 characters.
+// 21 characters. "07"/"02" on types 1-3: the software number, 21
+// characters ("0", the 11-character number, four blanks).
 AmpSim::Reply AmpSim::Identify(Station&, const QByteArray& data) {
     const int type = opt_.ampType;
+    if (data == "02") {
+        if (type > 3)
+            return {'C', {}};
+        return {'A', "0" + opt_.softwareNo.leftJustified(11, ' ').left(11) + "    "};
+    }
     const bool literal = data == "70" && !OldType(type);
     if (data != "00" && data != "01" && !literal)
         return {'C', {}};
@@ -330,28 +341,25 @@ std::vector<int> AmpSim::Axes() const {
     return axes;
 }
 
-// "00"/"80": the unit's axis bit map (bit k: axis k present), 13
-// characters; "00"/"90"+k: the station number of axis k as four decimal
-// digits, 9 characters (0000 where the unit has no axis). Only the unit
-// types know them.
+// "00"/"80": the unit's axis bit map (bit k: axis k present, bit 16: the
+// additional unit), 13 characters; "00"/"90"+k: the station number of axis
+// k as four decimal digits, 9 characters. Only the unit types know them.
 AmpSim::Reply AmpSim::UnitInfo(Station&, const QByteArray& data) {
     if (!UnitType(opt_.ampType) || data.size() != 2 || !IsHex(data))
         return {'C', {}};
     const std::vector<int> axes = Axes();
     const int dn = data.toInt(nullptr, 16);
     if (dn == 0x80) {
-        quint32 map = 0;
-        for (size_t k = 0; k < axes.size() && k < 17; ++k)
+        quint32 map = additionalUnit_ ? 1u << 16 : 0;
+        for (size_t k = 0; k < axes.size() && k < 16; ++k)
             if (axes[k] >= 0)
                 map |= 1u << k;
         return {'A', Hex(map, 8)};
     }
+    // A place without an axis reads station 0.
     const size_t k = size_t(dn - 0x90);
-    if (dn >= 0x90 && k < axes.size() && axes[k] >= 0)
-        return {'A', QByteArray::number(axes[k]).rightJustified(4, '0')};
-    // An axis position the unit has no axis at reads station 0.
-    if (dn >= 0x90 && k < 17)
-        return {'A', QByteArray("0000")};
+    if (dn >= 0x90 && dn < 0xA0)
+        return {'A', QByteArray::number(k < axes.size() && axes[k] >= 0 ? axes[k] : 0).rightJustified(4, '0')};
     return {'C', {}};
 }
 

@@ -36,6 +36,8 @@ int CodeValue(const QByteArray& code) {
 } // namespace
 
 double AmpSim::AmpClock() const {
+    if (pinned_ >= 0)
+        return pinned_;
     using namespace std::chrono;
     const double real = duration<double>(steady_clock::now().time_since_epoch()).count();
     return real0_ + (real - real0_) * opt_.timeScale;

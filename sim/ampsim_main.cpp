@@ -1,17 +1,20 @@
 // ampsim: the simulated amplifier on a pseudo-terminal, for demos and for
 // trying the program without hardware. Prints the slave path and serves
-// until it is interrupted.
+// until it is interrupted. An alarm can be raised while it runs: after a
+// set time (--alarm-after) or whenever it receives SIGUSR1.
 #include "sim/ampsim.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 static volatile std::sig_atomic_t g_stop = 0;
+static volatile std::sig_atomic_t g_alarm = 0;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -26,6 +29,9 @@ int main(int argc, char** argv) {
     p.addOption({"sysfolder", "System folder whose parameter definitions and signal bits to use.", "dir"});
     p.addOption({"variant", "Model variant (selects the definition file).", "n", "0"});
     p.addOption({"flag", "Parameter flag (selects the definition file).", "n", "0"});
+    p.addOption({"alarm", "Alarm number (hexadecimal) raised by --alarm-after and SIGUSR1.", "code", "16"});
+    p.addOption({"alarm-after", "Raise the alarm this many seconds after the start.", "seconds"});
+    p.addOption({"alarm-station", "Station that raises the alarm (default: the first served).", "n"});
     p.process(app);
 
     sim::AmpOptions o;
@@ -60,6 +66,27 @@ int main(int argc, char** argv) {
     o.sysFolder = p.value("sysfolder");
     o.modelVariant = p.value("variant").toInt();
     o.paraFlag = p.value("flag").toInt();
+    const int alarmNo = p.value("alarm").toInt(&ok, 16);
+    if (!ok || alarmNo < 1 || alarmNo > 0xFE) {
+        std::fprintf(stderr, "ampsim: --alarm takes a number 01 to FE (hexadecimal)\n");
+        return 2;
+    }
+    int alarmAfter = 0;
+    if (p.isSet("alarm-after")) {
+        alarmAfter = p.value("alarm-after").toInt(&ok);
+        if (!ok || alarmAfter < 1) {
+            std::fprintf(stderr, "ampsim: --alarm-after takes whole seconds from 1\n");
+            return 2;
+        }
+    }
+    int alarmStation = o.stations.empty() ? 0 : o.stations.front();
+    if (p.isSet("alarm-station")) {
+        alarmStation = p.value("alarm-station").toInt(&ok);
+        if (!ok || std::find(o.stations.begin(), o.stations.end(), alarmStation) == o.stations.end()) {
+            std::fprintf(stderr, "ampsim: --alarm-station names a served station\n");
+            return 2;
+        }
+    }
     // Each station starts with the items and parameters of its type.
     sim::AmpSim amp(o);
     QString err;
@@ -77,8 +104,18 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, [](int) { g_stop = 1; });
     std::signal(SIGTERM, [](int) { g_stop = 1; });
-    while (!g_stop)
+    std::signal(SIGUSR1, [](int) { g_alarm = 1; });
+    std::signal(SIGALRM, [](int) { g_alarm = 1; });
+    if (alarmAfter > 0)
+        ::alarm(unsigned(alarmAfter));
+    while (!g_stop) {
         pause();
+        if (g_alarm) {
+            g_alarm = 0;
+            amp.RaiseAlarm(alarmStation, alarmNo);
+            std::fprintf(stderr, "ampsim: alarm %02X raised at station %d\n", alarmNo, alarmStation);
+        }
+    }
     amp.Stop();
     return 0;
 }

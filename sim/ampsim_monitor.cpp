@@ -10,7 +10,6 @@
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace sim {
@@ -20,11 +19,6 @@ namespace {
 constexpr double PulsesPerRev = 131072;
 constexpr double LeadMm = 10; // travel per revolution of the linear axes
 constexpr double Pi = 3.14159265358979323846;
-
-double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 quint32 Wrap(double v) {
     return quint32(qint64(std::llround(std::fmod(v, 4294967296.0))));
@@ -104,21 +98,35 @@ bool AmpSim::UnitStation(const Station& st) const {
     return it != stations_.end() && &it->second == &st;
 }
 
-// Brings the motor model of a station up to now: the cumulative counts grow
-// with the speed, the peak follows the torque.
-static void Advance(MoniState& m, double now) {
-    if (m.last < 0)
+// Brings the counts of a station up to now: they grow with the speed a test
+// set and with the command travel of the test operation (its servo axis
+// follows that command; the feedback lags it by the axis's position error).
+static void Advance(MoniState& m, const TestOp& t, double now) {
+    if (m.last < 0) {
         m.last = now;
+        m.topPos = t.pos;
+    }
     const double dt = now - m.last;
     m.last = now;
-    const double revs = m.speed / 60.0 * dt;
-    m.fb += revs * PulsesPerRev;
-    m.cmd += revs * PulsesPerRev;
-    m.pos += revs * LeadMm;
+    const double pulses = m.speed / 60.0 * dt * PulsesPerRev + (t.pos - m.topPos);
+    m.topPos = t.pos;
+    m.fb += pulses;
+    m.cmd += pulses;
+    m.pos += pulses / PulsesPerRev * LeadMm;
 }
 
-static double TorquePct(const MoniState& m, double now) {
-    const double base = std::abs(m.speed) / 3000.0 * 40.0 + 5.0;
+void AmpSim::MoniAdvance(Station& st) {
+    TestAdvance(st); // the servo axes to the amplifier's clock
+    Advance(st.moni, st.top, AmpClock());
+}
+
+double AmpSim::MotorRpm(Station& st) {
+    MoniAdvance(st);
+    return st.moni.speed + st.axis.SpeedRpm();
+}
+
+static double TorquePct(const MoniState& m, double speed, double now) {
+    const double base = std::abs(speed) / 3000.0 * 40.0 + 5.0;
     return base + (m.ripple ? 1.5 * std::sin(2 * Pi * 7 * now) : 0.0);
 }
 
@@ -127,8 +135,9 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         return {'C', {}};
     const int dn = data.toInt(nullptr, 16);
     MoniState& m = st.moni;
-    const double now = Now();
-    Advance(m, now);
+    const double speed = MotorRpm(st);
+    const double now = AmpClock();
+    const double command = m.speed + st.axis.CommandRpm();
     const std::vector<MoniDef>& items = MoniItems(opt_.ampType, UnitStation(st));
     if (dn == 0x00)
         return {'A', Hex(quint32(m.count >= 0 ? m.count : int(items.size())), 4)};
@@ -139,28 +148,30 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         return {'C', {}};
     const MoniDef& d = items[size_t(k)];
     const double wob = m.ripple ? std::sin(2 * Pi * 3 * now) : 0.0;
-    const double torque = TorquePct(m, now);
-    m.peak = std::max(m.peak, torque);
-    const double droop = m.speed / 60.0 * PulsesPerRev / 40.0;
+    const double torque = TorquePct(m, m.speed, now) + st.axis.TorquePercent();
+    m.peak = std::max(m.peak, std::abs(torque));
+    // The speed a test set keeps a steady position deviation; the axis its own.
+    const double droopSet = m.speed / 60.0 * PulsesPerRev / 40.0;
+    const double droop = droopSet + st.axis.PositionError();
     double v = 0;
     switch (d.kind) {
     case K::FbPulses:
-        v = m.fb;
+        v = m.fb - st.axis.PositionError();
         break;
     case K::CmdPulses:
-        v = m.cmd + droop;
+        v = m.cmd + droopSet;
         break;
     case K::Droop:
         v = droop;
         break;
     case K::CmdFreq:
-        v = m.speed / 60.0 * PulsesPerRev / 1000.0 * 100.0;
+        v = command / 60.0 * PulsesPerRev / 1000.0 * 100.0;
         break;
     case K::Speed:
-        v = m.speed + 2.0 * wob;
+        v = speed + 2.0 * wob;
         break;
     case K::SpeedCmd:
-        v = m.speed;
+        v = command;
         break;
     case K::Torque:
         v = torque * 10.0;
@@ -178,19 +189,19 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         v = 283 + 1.0 * wob;
         break;
     case K::AnaSpeed:
-        v = m.speed / 3000.0 * 1000.0;
+        v = speed / 3000.0 * 1000.0;
         break;
     case K::AnaTorque:
         v = torque / 100.0 * 1000.0;
         break;
     case K::InRevPos:
-        v = std::fmod(std::abs(m.fb), PulsesPerRev);
+        v = std::fmod(std::abs(m.fb - st.axis.PositionError()), PulsesPerRev);
         break;
     case K::Inertia:
         v = 35;
         break;
     case K::LineSpeed:
-        v = m.speed * 0.05 * 10.0;
+        v = speed * 0.05 * 10.0;
         break;
     case K::Position:
         v = m.pos * 1000.0;
@@ -202,13 +213,13 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         v = 0;
         break;
     case K::FeedRate:
-        v = m.speed * LeadMm / 1.0;
+        v = speed * LeadMm / 1.0;
         break;
     case K::UnitTemp:
         v = 412 + 3.0 * wob;
         break;
     case K::InputPower:
-        v = 12 + std::abs(m.speed) / 30.0;
+        v = 12 + std::abs(speed) / 30.0;
         break;
     case K::AxisCount:
         v = double(Axes().size());
@@ -228,8 +239,8 @@ AmpSim::Reply AmpSim::MoniClear(Station& st, const QByteArray& data) {
         return {'C', {}};
     if (data.mid(2) != GuardValue)
         return {'D', {}};
+    MoniAdvance(st);
     MoniState& m = st.moni;
-    Advance(m, Now());
     m.fb = m.cmd = m.peak = 0;
     ++m.clears;
     return {'A', {}};
@@ -301,9 +312,9 @@ void AmpSim::SetAlarmDetail(int station, AlarmDetail d) {
 
 void AmpSim::SetMotorSpeed(int station, double rpm) {
     std::lock_guard lk(mu_);
-    MoniState& m = stations_[station].moni;
-    Advance(m, Now());
-    m.speed = rpm;
+    Station& st = stations_[station];
+    MoniAdvance(st);
+    st.moni.speed = rpm;
 }
 
 void AmpSim::SetMoniRipple(int station, bool on) {
@@ -314,8 +325,8 @@ void AmpSim::SetMoniRipple(int station, bool on) {
 void AmpSim::SetMoniValue(int station, int index, quint32 raw) {
     std::lock_guard lk(mu_);
     Station& st = stations_[station];
+    MoniAdvance(st);
     MoniState& m = st.moni;
-    Advance(m, Now());
     const std::vector<MoniDef>& items = MoniItems(opt_.ampType, UnitStation(st));
     const MoniKind k =
         index >= 0 && index < int(items.size()) ? items[size_t(index)].kind : MoniKind::Inputs;

@@ -4,6 +4,7 @@
 // cumulative counters that the clear request zeroes) and the details of a
 // parameter-error alarm.
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <map>
 #include <vector>
@@ -49,7 +50,8 @@ struct MoniDef {
 const std::vector<MoniDef>& MoniItems(int ampType, bool unit);
 
 struct MoniState {
-    double speed = 0;   // r/min
+    double speed = 0;   // r/min set by a test; the motor of test operation adds to it
+    double topPos = 0;  // test operation's motor position at the last update, pulses
     bool ripple = true; // values wobble as on a real machine
     double last = -1;   // time of the last update, seconds
     double fb = 0, cmd = 0, pos = 0, peak = 0;
@@ -66,6 +68,34 @@ struct MoniState {
 struct AlarmDetail {
     std::vector<std::vector<QByteArray>> items[2];
     std::vector<QByteArray> list1, list2;
+};
+
+// The input/output pins and functions of a station (ampsim_monitor_io.cpp):
+// words a test fixes (word number from 1 -> value); the others follow the
+// station's state (servo on, alarm, motor at rest, move finished).
+struct IoState {
+    std::map<int, quint32> pinIn, pinOut, funcIn, funcOut;
+    int dualPin = 0; // types 7 and 14: the dual-use pin is 0 an input, 1 an output
+    int countIn = -1, countOut = -1; // counts "0C" answers; -1: the real ones
+};
+
+// A station's output states, on the bits its graph shows them too: ready,
+// alarm, zero speed, in position, torque limited, -, brake released.
+struct OutState {
+    bool ready, alarm, zeroSpeed, inPosition, torqueLimited, brakeReleased;
+    quint32 Bits() const {
+        return quint32(ready) | quint32(alarm) << 1 | quint32(zeroSpeed) << 2 |
+               quint32(inPosition) << 3 | quint32(torqueLimited) << 4 |
+               quint32(brakeReleased) << 6;
+    }
+};
+
+// What the unit list reads of a station (ampsim_monitor_unit.cpp).
+struct UnitInfoState {
+    QByteArray motorCode = "103000"; // six characters; "000000": no motor
+    quint32 resolution = 131072;
+    QByteArray typeName;  // empty: by the station's kind
+    QByteArray swVersion; // empty: by the station's kind
 };
 
 } // namespace sim

@@ -150,7 +150,13 @@ AmpSim::Reply AmpSim::SignalRead(Station& st, const QByteArray& data) {
         st.signalWord |= 1u << opEndBit_;
     else if (st.opEndAfter > 0)
         --st.opEndAfter;
-    return {'A', Hex8(st.signalWord)};
+    quint32 word = st.signalWord;
+    // The analyser's test-operation select ("92" with the field-1 bit, bit 0
+    // here) turns the motor over to the excitation: the amplifier reports it
+    // on the same bit as an ended operation.
+    if (st.top.mode == '6' && st.top.armed && (st.inputWord & 1u) && !st.anaSelectOff)
+        word |= 1u << opEndBit_;
+    return {'A', Hex8(word)};
 }
 
 // "92"/"00" + eight digits: the input signal word; 5 characters.

@@ -18,6 +18,10 @@ namespace sim {
 namespace {
 
 constexpr double PulsesPerRev = 131072.0;
+// Step feed: one step of the feed amount is a tenth of a turn, fed at
+// 60 r/min.
+constexpr double PulsesPerStep = PulsesPerRev / 10;
+constexpr int FeedSpeed = 60;
 
 bool HexOnly(const QByteArray& t, int n) {
     if (t.size() != n)
@@ -159,7 +163,7 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
         return {'D', {}};
     t.mode = rest[3];
     if (t.alarmOnMode)
-        st.alarm = t.alarmOnMode;
+        AlarmRaise(st, t.alarmOnMode);
     return {'A', {}};
 }
 
@@ -198,7 +202,28 @@ AmpSim::Reply AmpSim::TestValueCmd(Station& st, const QByteArray& data) {
         if (v != GuardValue)
             return {'D', {}};
         t.moving = false;
+        t.paused = false;
         t.target = t.pos;
+        return {'A', {}};
+    }
+    // Step feed of the older types: "14" + eight digits the amount, "15" +
+    // guard starts a feed of that many steps (in test mode 5; taken and
+    // ignored in any other).
+    if (dn == "14") {
+        if (!HexOnly(v, 8) || v.toUInt(nullptr, 16) > 0xFFFF)
+            return {'D', {}};
+        t.feedAmount = int(v.toUInt(nullptr, 16));
+        return {'A', {}};
+    }
+    if (dn == "15") {
+        if (v != GuardValue)
+            return {'D', {}};
+        if (t.mode == '5' && t.feedAmount > 0 && !t.moving) {
+            t.target = t.pos + t.feedAmount * PulsesPerStep;
+            t.speed = FeedSpeed;
+            t.moving = true;
+            t.paused = false;
+        }
         return {'A', {}};
     }
     return {'C', {}};
@@ -224,6 +249,8 @@ AmpSim::Reply AmpSim::TestSignalCmd(Station& st, const QByteArray& data) {
         st.signalWord &= ~(1u << opEndBit_);
         st.opEndAfter = t.permitReads;
     }
+    if (t.mode == '5')
+        StepFeedSignal(st, old, w);
     if (opt_.ampType == 7 && t.mode == '2') {
         auto rose = [&](int bit) { return (w >> bit & 1) && !(old >> bit & 1); };
         if ((rose(11) || rose(12)) && (w >> 17 & 1)) {
@@ -243,6 +270,35 @@ AmpSim::Reply AmpSim::TestSignalCmd(Station& st, const QByteArray& data) {
         }
     }
     return {'A', {}};
+}
+
+// Step feed by the signal word: bits 0 and 17 with an amount (bits 19 to
+// 22 count 1 to 15, bit 29 adds 16) make a feed word, after which the
+// amplifier reports itself ready to feed (the operation-end bit of "12"/"80")
+// after the set number of reads (-1: never); bit 11 rising while ready
+// starts the feed; bit 24 rising holds or resumes it; bit 17 falling while
+// held cancels it.
+void AmpSim::StepFeedSignal(Station& st, quint32 old, quint32 w) {
+    TestOp& t = st.top;
+    auto rose = [&](int bit) { return (w >> bit & 1) && !(old >> bit & 1); };
+    const bool base = (w & 1) && (w >> 17 & 1);
+    const int amount = int(w >> 19 & 15) + int(w >> 29 & 1) * 16;
+    if (base && amount > 0 && !(w >> 11 & 1) && !(w >> 24 & 1) && !t.moving) {
+        st.signalWord &= ~(1u << opEndBit_);
+        st.opEndAfter = t.permitReads;
+    }
+    if (rose(11) && base && amount > 0 && (st.signalWord >> opEndBit_ & 1) && !t.moving) {
+        t.target = t.pos + amount * PulsesPerStep;
+        t.speed = FeedSpeed;
+        t.moving = true;
+        t.paused = false;
+    } else if (rose(24) && t.moving) {
+        t.paused = !t.paused;
+    } else if (!(w >> 17 & 1) && t.paused) {
+        t.moving = false;
+        t.paused = false;
+        t.target = t.pos;
+    }
 }
 
 // "2A" reads: 00 load value (9), 01 input word (13), 02 status: status digit,
@@ -293,6 +349,19 @@ AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
     if (data == "0B") {
         const qint32 left = t.moving ? qint32(std::llround(t.target - t.pos)) : 0;
         return {'A', "0000" + Hex(quint32(left), 8)};
+    }
+    // 0C step-feed amount limit (9); 0D step-feed status word: bit 0 a
+    // feed under way (held too), bit 16 in position (13); 0E remaining
+    // feed as a monitor value in tenths of a step (17).
+    if (data == "0C")
+        return {'A', Hex(quint32(t.feedMax), 4)};
+    if (data == "0D")
+        return {'A', Hex((t.moving ? 1u : 0u) | (t.moving ? 0u : 1u << 16), 8)};
+    if (data == "0E") {
+        const qint32 left = t.feedLeftForce ? *t.feedLeftForce
+                            : t.moving ? qint32(std::llround((t.target - t.pos) / PulsesPerStep * 10))
+                                       : 0;
+        return {'A', "0020" + Hex(quint32(left), 8)};
     }
     // 10 output count (outputs of the older types, output words of the
     // others); 11 special output pin setting; 20 + i output i (older types:
@@ -348,6 +417,21 @@ AmpSim::Reply AmpSim::TestOutputCmd(Station& st, const QByteArray& data) {
 void AmpSim::SetSpecialPin(int station, int value) {
     std::lock_guard lk(mu_);
     stations_[station].top.specialPin = value;
+}
+
+void AmpSim::SetFeedMax(int station, int max) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.feedMax = max;
+}
+
+void AmpSim::SetFeedLeft(int station, qint32 tenths) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.feedLeftForce = tenths;
+}
+
+void AmpSim::SetLoadValue(int station, int value) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.loadValue = value;
 }
 
 void AmpSim::SetTestInputAfter(int station, quint32 word, int reads) {
@@ -410,6 +494,14 @@ void AmpSim::SetAlarmOnMode(int station, int alarmNo) {
 void AmpSim::SetTestSignal(int station, quint32 word) {
     std::lock_guard lk(mu_);
     TestSignalCmd(stations_[station], "00" + Hex(word, 8));
+}
+
+void AmpSim::SetTestSignals(const std::vector<int>& stations, quint32 word) {
+    std::lock_guard lk(mu_);
+    pinned_ = AmpClock();
+    for (int station : stations)
+        TestSignalCmd(stations_[station], "00" + Hex(word, 8));
+    pinned_ = -1;
 }
 
 void AmpSim::SetTestSpeed(int station, int speed, qint64 accTime) {

@@ -3,6 +3,7 @@
 // signal word the PC forces, the JOG and positioning values, and the motor
 // that those move (speed ramps, position, stroke ends).
 #include <array>
+#include <optional>
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -40,6 +41,12 @@ struct TestOp {
     std::array<bool, 4> outOn{};
     std::array<quint32, 2> outWord{};
     int specialPin = 1;
+    // Step feed (test mode 5): the amplifier's limit on the feed amount,
+    // the amount the older types write before their start row, and a
+    // remaining feed set by a test in place of the motor's.
+    int feedMax = 31;
+    int feedAmount = 0;
+    std::optional<qint32> feedLeftForce;
 };
 
 } // namespace sim

@@ -1,6 +1,6 @@
 """Device-assignment data files of types 12 and 14: the parameter numbers
-("ParaFuncDev.dat"), the pin maps, the extension-unit lists of type 12
-("dipmac.idx", "dopmac.idx" and their list files) and the device files.
+("ParaFuncDev.dat") and the device files. The pin maps and the unit maps of
+type 12 are the input/output displays' (gen_signals.py).
 
 Every record is checked for its length; names are prefix-free so that no
 device name begins with another's.
@@ -40,65 +40,6 @@ def para_func_dev():
         col = lambda v: f"{v:>3}" if v else "   "
         out.append(f"FDEV{i:02d} {col(a)}    {col(b)}    {col(c)}")
     return out
-
-
-def pin_map(*units):
-    # name 1-16, word number 17-19, bit number 20-21 (line end added). Each
-    # unit's pins start a fresh 32-bit word; the word number is also what
-    # the device assignment compares with the unit list's split number.
-    out, word = [], 0
-    for pins in units:
-        for k, name in enumerate(pins):
-            out.append(fixed(f"{name:<16}{word + 1 + k // 32:>3}{k % 32:>2}", 21, "pin map"))
-        word += (len(pins) + 31) // 32
-    return out
-
-
-def words(pins):
-    return (len(pins) + 31) // 32
-
-
-def dip12_units():
-    base = [f"CN1A-{i}" for i in range(1, 21)] + [f"CN5-{i}" for i in range(1, 23)]
-    ext = [f"CN10-{i}" for i in range(1, 33)]
-    return base, ext
-
-
-def dip12():
-    return pin_map(*dip12_units())
-
-
-def dop12_units():
-    base = [f"CN1B-{i}" for i in range(1, 17)] + ["CN1A-27", "CN1A-28"]
-    ext = [f"CN11-{i}" for i in range(1, 9)]
-    return base, ext
-
-
-def dop12():
-    return pin_map(*dop12_units())
-
-
-def dip14():
-    return pin_map([f"CN1A-{i}" for i in range(1, 21)] + [f"CN1B-{i}" for i in range(1, 21)])
-
-
-def dop14():
-    return pin_map(["CN1A-19"] + [f"CN1A-{i}" for i in range(21, 36)])
-
-
-def mac_idx(name):
-    # record n names the list file of type n (12 characters and CR LF)
-    return [fixed(f"{name if t == 12 else '':<12}", 12, "mac index") for t in range(1, 16)]
-
-
-def mac_list(units):
-    # One record per I/O unit: unit number (1 base, 2 extension), name,
-    # first and last 32-bit word, first record in the pin map. The first
-    # word of the extension unit is the split the device assignment reads.
-    base, ext = units
-    nb, ne = words(base), words(ext)
-    recs = [(1, "Base unit", 1, nb, 1), (2, "Extension unit", nb + 1, nb + ne, len(base) + 1)]
-    return [fixed(f"{u:<4}{n:<16}{a:>3}{b:>3}{r:>3}", 29, "unit list") for u, n, a, b, r in recs]
 
 
 def device(abbr, name, code, auto="", bit="", init="", hidden=""):
@@ -160,7 +101,7 @@ def fdi14(col):
         device("LSP", "Forward stroke end", "03", a, "2", "1"),
         device("LSN", "Reverse stroke end", "04", a, "3", "1"),
         device("CR", "Clear", "05"),
-        device("MD0", "Automatic or manual mode", "06"),
+        device("MD0", "Auto or manual mode", "06"),
         device("ST1", "Forward rotation start", "07"),
         device("ST2", "Reverse rotation start", "08"),
         device("DOG", "Proximity dog", "09"),
@@ -177,7 +118,7 @@ def fdo14():
         device("RD", "Ready", "01"),
         device("ALM", "Malfunction", "02"),
         device("INP", "In position", "03"),
-        device("ZP", "Home position return done", "04"),
+        device("ZP", "Home return done", "04"),
         device("TLC", "Torque limiting", "05"),
         device("WNG", "Warning", "06"),
         device("MEND", "Movement finished", "07"),
@@ -202,19 +143,11 @@ def dev_file(name, make):
 def generated():
     out = {
         "ParaFuncDev.dat": para_func_dev,
-        "dip120.dat": dip12,
-        "dop120.dat": dop12,
-        "dipmac.idx": lambda: mac_idx("dimac120.dat"),
-        "dopmac.idx": lambda: mac_idx("domac120.dat"),
-        "dimac120.dat": lambda: mac_list(dip12_units()),
-        "domac120.dat": lambda: mac_list(dop12_units()),
         "fdi120.dat": dev_file("fdi120.dat", fdi12),
         "fdo120.dat": dev_file("fdo120.dat", fdo12),
     }
     for v in sorted({v for t, v, _ in gen_settings.class_keys() if t == 14}):
         col = 2 if v == 2 else 1
-        out[f"dip14{v}.dat"] = dip14
-        out[f"dop14{v}.dat"] = dop14
         out[f"fdi14{v}.dat"] = dev_file(f"fdi14{v}.dat", lambda col=col: fdi14(col))
         out[f"fdo14{v}.dat"] = dev_file(f"fdo14{v}.dat", fdo14)
     if gen_settings.dev_types() != {12, 14}:

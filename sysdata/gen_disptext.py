@@ -45,7 +45,8 @@ def lines_for(t):
 def next_group(g):
     """The group a window's loader names as the end of group g."""
     if g.isdigit():
-        return f"{int(g) + 1:02d}"
+        # The groups after 99 are lettered: "99" ends at "A0".
+        return f"{int(g) + 1:02d}" if g != "99" else "A0"
     digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
     return g[0] + digits[(digits.index(g[1]) + 1) % len(digits)]
 

@@ -25,6 +25,18 @@ ANALOG = [
 
 INPUTS = ["SON", "RES", "PC", "POT", "NOT", "", "CL", "TL"]
 OUTPUTS = ["RD", "ALM", "ZSP", "INP", "TLC", "", "MBR"]
+# Types 12 and 14 show their functions on the function displays too: 40
+# inputs over two words (bits 32 to 39 in word 2) and 20 outputs.
+INPUTS_FUNC = INPUTS + [
+    "LSP", "LSN", "CR", "SP1", "SP2", "SP3", "ST1", "ST2", "TL1", "CDP",
+    "CM1", "CM2", "LOP", "EMG", "PCL", "MD0", "DOG", "DI0", "DI1", "DI2",
+    "DI3", "TSTP", "OVR", "ABSM", "ABSR", "STAB", "PSL", "NSL",
+    "TRG", "SPD", "", "MSD", "PIC", "TP0", "TP1", "CLD",
+]
+OUTPUTS_FUNC = OUTPUTS + [
+    "WNG", "BWNG", "SA", "VLC", "ZP", "MEND", "PUS", "RDP", "CDPS", "ABSV",
+    "ACD0", "ACD1", "ACD2",
+]
 
 
 def _fixed(text, width, what):
@@ -60,5 +72,6 @@ GENERATED = {
     "graphAna.dat": graphana_dat,
 }
 for _t, _v, _f in gen_settings.class_keys():
-    GENERATED[f"dif{_t:02d}{_v}.dat"] = signals(INPUTS)
-    GENERATED[f"dof{_t:02d}{_v}.dat"] = signals(OUTPUTS)
+    _func = _t in (12, 14)
+    GENERATED[f"dif{_t:02d}{_v}.dat"] = signals(INPUTS_FUNC if _func else INPUTS)
+    GENERATED[f"dof{_t:02d}{_v}.dat"] = signals(OUTPUTS_FUNC if _func else OUTPUTS)

@@ -1,12 +1,12 @@
 #include "testop/autoope.h"
 
 #include "link/disptext.h"
+#include "link/formtable.h"
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/settings.h"
-#include "mainwin/formtable.h"
 #include "platform/filesave.h"
 
 #include <QFile>
@@ -128,7 +128,7 @@ void autoope_frm::Command2_Click(int index) {
     }
     close();
     if (AutoChoice == 1)
-        mainwin::FormShow(QStringLiteral("prgope_frm"));
+        sslink::FormShow(QStringLiteral("prgope_frm"));
 }
 
 QWidget* MakeAutoope() {

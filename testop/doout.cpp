@@ -128,13 +128,24 @@ doout_frm::doout_frm() {
 
 void doout_frm::Show(int k, bool on) {
     shownOn_[size_t(k)] = on;
+    // A button fills its background in the button colour.
     QPalette p = Option1[size_t(k)]->palette();
-    p.setColor(QPalette::Window, on ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
+    const QColor back = on ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white);
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::Button, back);
     Option1[size_t(k)]->setPalette(p);
     QPalette l = Shape1[size_t(k)]->palette();
     l.setColor(QPalette::Window, on ? QColor(Qt::black) : QColor(Qt::white));
     l.setColor(QPalette::WindowText, on ? QColor(Qt::black) : QColor(Qt::gray));
     Shape1[size_t(k)]->setPalette(l);
+}
+
+// A position without a signal shows nothing: an empty option and lamp
+// would look like an output that cannot be chosen.
+void doout_frm::Name(int k, const QString& name) {
+    Option1[size_t(k)]->setText(name);
+    Option1[size_t(k)]->setVisible(!name.isEmpty());
+    Shape1[size_t(k)]->setVisible(!name.isEmpty());
 }
 
 void doout_frm::RunError(const std::exception& e) {
@@ -363,7 +374,7 @@ bool doout_frm::SignalTable() {
             // The window has 30 positions: further signals are not shown.
             if (k >= Positions)
                 continue;
-            Option1[size_t(k)]->setText(name);
+            Name(k, name);
             OptWord[size_t(k)] = w;
             OptBit[size_t(k)] = bit;
             ++k;
@@ -428,7 +439,7 @@ void doout_frm::Timer1_Timer() {
                     go = false;
                     break;
                 }
-                Option1[size_t(i)]->setText(QString::fromLatin1(r.mid(3, 3)));
+                Name(i, QString::fromLatin1(r.mid(3, 3)));
                 Show(i, r.size() > 2 && r[2] == '8');
             }
             if (go && OutReq == 1) {
@@ -561,7 +572,7 @@ QString doout_frm::Doout2() {
 
 void doout_frm::DooutClear() {
     for (int k = 0; k < Positions; ++k) {
-        Option1[size_t(k)]->setText(QString());
+        Name(k, QString());
         OptWord[size_t(k)] = 0;
         OptBit[size_t(k)] = 0;
         Show(k, false);
@@ -632,10 +643,9 @@ void doout_frm::Testrst() {
     const int t = s.AmpType;
     if (TestMode == 0)
         return;
-    // Type 14 variant 2 keeps its forced outputs and test mode 4 on close.
-    if (t == 14 && s.ModelVariant == 2)
-        return;
     const QByteArray guard(sslink::GuardValue);
+    // Every type releases what it forced, so that no output stays forced
+    // after the window that shows it has gone.
     if (OldType(t)) {
         if (!Ex(OldClearRow, RowDn(OldClearRow) + "00000000", 5))
             return;
@@ -644,6 +654,9 @@ void doout_frm::Testrst() {
             if (!Ex(WriteRow, RowData(WriteRow, w - 1) + "00000000", 5))
                 return;
     }
+    // Type 14 variant 2 stays in test mode 4.
+    if (t == 14 && s.ModelVariant == 2)
+        return;
     if (t == 1 || t == 3 || t == 8)
         if (!Ex(SignalRow, RowDn(SignalRow) + "00000000", 5))
             return;

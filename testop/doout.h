@@ -4,6 +4,7 @@
 // on or off. Older types report and force one output at a time; the others
 // carry their outputs as bits of 32-bit words named by the output signal
 // map file. Closing clears every forced output and leaves the test mode.
+#include "platform/hooks.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -80,6 +81,7 @@ class doout_frm : public platform::Form<QWidget> {
     void DspQ4ma();
     void Testrst();
     void Show(int k, bool on);
+    void Name(int k, const QString& name);
     void RunError(const std::exception& e);
 
     std::array<bool, Positions> shownOn_{};
@@ -92,7 +94,7 @@ class doout_frm : public platform::Form<QWidget> {
 // The main window's tie: the input/output function display (Diagnosis
 // item 1) of types 12 and 14 is off while forced output is open.
 struct DooutHooks {
-    std::function<void(bool)> IoFuncEnable;
+    platform::Hook<void(bool)> IoFuncEnable{"doout_frm.IoFuncEnable", platform::HookUse::Gated};
 };
 DooutHooks& DooutHooksGet();
 

@@ -179,7 +179,7 @@ bool jogope_frm::AfterEnter() {
     }
     SavedSpeed = HexSigned16(r.mid(2, 4));
     for (int k = 0; k < 2; ++k) {
-        const QByteArray& row = Rows[size_t(ParaReadRow + k)];
+        const QByteArray& row = Row(ParaReadRow + k);
         QByteArray fmt, dig;
         const QString v = sslink::DataRead(row.left(2), row.mid(3, 2), fmt, dig);
         if (v.isEmpty()) {
@@ -244,7 +244,7 @@ void jogope_frm::Motstop() {
 }
 
 int jogope_frm::Servowrite(int k, const QString& mode, const QString& text) {
-    const QByteArray& rd = Rows[size_t(ParaReadRow + k)];
+    const QByteArray& rd = Row(ParaReadRow + k);
     QByteArray fmt, dig;
     if (sslink::DataRead(rd.left(2), rd.mid(3, 2), fmt, dig).isEmpty())
         return 1;

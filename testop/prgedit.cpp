@@ -106,7 +106,7 @@ bool prgedit_frm::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         const QKeyCombination kc(k->modifiers() & ~Qt::KeypadModifier, Qt::Key(k->key()));
-        if (kc == mainwin::HiddenKey()) {
+        if (kc == sslink::HiddenKey()) {
             Check1->show();
             return true;
         }
@@ -168,7 +168,7 @@ void prgedit_frm::closeEvent(QCloseEvent* e) {
 }
 
 QWidget* OpenPrgedit() {
-    return mainwin::OpenChild(QStringLiteral("prgedit_frm"), [] { return new prgedit_frm; },
+    return sslink::OpenChild(QStringLiteral("prgedit_frm"), [] { return new prgedit_frm; },
                               [](QWidget* w) { return static_cast<prgedit_frm*>(w)->Form_Load(); });
 }
 

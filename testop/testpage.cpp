@@ -78,10 +78,14 @@ void TestPage::ShowRunError(const std::exception& e) {
     }
 }
 
-bool TestPage::Ex(int row, const QByteArray& tail, int len, QByteArray* reply) {
+const QByteArray& TestPage::Row(int row) const {
     if (row < 0 || row >= int(Rows.size()))
         throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("No command row %1").arg(row));
-    const QByteArray& r = Rows[size_t(row)];
+    return Rows[size_t(row)];
+}
+
+bool TestPage::Ex(int row, const QByteArray& tail, int len, QByteArray* reply) {
+    const QByteArray& r = Row(row);
     sslink::SendCmd(r.left(2), r.mid(3, 2).trimmed() + tail);
     const QByteArray got = sslink::RecvReply(len);
     if (reply)

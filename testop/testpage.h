@@ -50,6 +50,8 @@ class TestPage : public platform::Form<QWidget> {
     // Sends row `row` with its data number followed by `tail`, reads `len`
     // characters and judges them: true when the reply may be used.
     bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
+    // Row `row` of the group; a row the table lacks raises, as Ex does.
+    const QByteArray& Row(int row) const;
     // The stop pattern of the type.
     QString StopPattern() const;
     void Close();

@@ -12,11 +12,11 @@ namespace tuning {
 
 namespace {
 
-constexpr int kSumSize = 30;   // a summing point's widget
-constexpr int kSumRadius = 8;  // its circle
-constexpr int kGap = 30;       // room for an arrow between two blocks
-constexpr int kOut = 40;       // the load's output line
-constexpr int kFeedback = 16;  // distance between the two feedback lines
+constexpr int kSumSize = 30;  // a summing point's widget
+constexpr int kSumRadius = 8; // its circle
+constexpr int kGap = 30;      // room for an arrow between two blocks
+constexpr int kOut = 40;      // the load's output line
+constexpr int kFeedback = 16; // distance between the two feedback lines
 constexpr int kArrowHead = 6;
 
 QRect SumCircle(const QWidget* sum) {

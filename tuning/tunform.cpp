@@ -1,12 +1,11 @@
 #include "tuning/tunform.h"
 
 #include "link/disptext.h"
+#include "link/formtable.h"
+#include "link/forms.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
-#include "mainwin/formtable.h"
-#include "mainwin/mdimain.h"
-#include "mainwin/version.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +60,9 @@ void TunForm::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TunForm::IsHiddenKey(const QKeyEvent* e) {
-    return mainwin::KeyOf(e) == mainwin::HiddenKey();
+    // The keypad form of a key counts as the key.
+    return QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())) ==
+           sslink::HiddenKey();
 }
 
 bool TunForm::LoadTexts(const char* key, const char* end) {
@@ -166,11 +167,11 @@ void ReportErrText(const std::exception& e) {
 }
 
 QWidget* OpenTuneDialog(const QString& name) {
-    return mainwin::FormShow(name);
+    return sslink::FormShow(name);
 }
 
 void ShowWriteCaution() {
-    mainwin::FormShowModal(QStringLiteral("prwrtmsg_frm"));
+    sslink::FormShowModal(QStringLiteral("prwrtmsg_frm"));
 }
 
 } // namespace tuning

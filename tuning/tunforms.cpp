@@ -1,9 +1,9 @@
 #include "tuning/tunforms.h"
 
 #include "link/disptext.h"
+#include "link/formtable.h"
 #include "link/forms.h"
 #include "link/globals.h"
-#include "mainwin/formtable.h"
 #include "tuning/cmddlgs.h"
 #include "tuning/fltpages.h"
 #include "tuning/mismatch.h"
@@ -51,9 +51,9 @@ class prwrtmsg_frm : public platform::Form<QDialog> {
 };
 
 template <class F, class... A> void Register(const char* name, A... args) {
-    mainwin::FormTableSet(
+    sslink::FormTableSet(
         QLatin1String(name),
-        mainwin::FormEntry{[args...] { return static_cast<QWidget*>(new F(args...)); },
+        sslink::FormEntry{[args...] { return static_cast<QWidget*>(new F(args...)); },
                            [](QWidget* w) { return static_cast<F*>(w)->Form_Load(); },
                            {},
                            {}});
@@ -62,8 +62,8 @@ template <class F, class... A> void Register(const char* name, A... args) {
 } // namespace
 
 void RegisterTuningForms() {
-    mainwin::FormTableSet(QStringLiteral("tunman1_frm"), mainwin::FormEntry{{}, {}, {}, [] { OpenTunman1(); }});
-    mainwin::FormTableSet(QStringLiteral("tunman2_frm"), mainwin::FormEntry{{}, {}, {}, [] { OpenTunman2(); }});
+    sslink::FormTableSet(QStringLiteral("tunman1_frm"), sslink::FormEntry{{}, {}, {}, [] { OpenTunman1(); }});
+    sslink::FormTableSet(QStringLiteral("tunman2_frm"), sslink::FormEntry{{}, {}, {}, [] { OpenTunman2(); }});
     Register<tunreal_frm>("tunreal_frm");
     Register<tungain_frm>("tungain_frm");
     for (const char* n : {"ampprwrtmn11_frm", "ampprwrtmn12_frm", "ampprwrtmn21_frm",

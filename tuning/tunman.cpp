@@ -8,8 +8,6 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
-#include "mainwin/mdimain.h"
-#include "mainwin/version.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tunform.h"
 #include "tuning/tuning.h"
@@ -252,9 +250,9 @@ tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(pare
     Command15 = picture(QStringLiteral("Command15"), &tunman_frm::Command15_Click);
     auto* load = new LoopBlock;
     load->AddGain(label("Label12"), label("Label10"), Text8, nullptr, label("Label11"));
-    for (QWidget* w : std::initializer_list<QWidget*>{command, Command14, positionSum,
-                                                      block(s.positionBoxes), speedSum,
-                                                      block(s.speedBoxes), Command15, load})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{command, Command14, positionSum, block(s.positionBoxes),
+                                         speedSum, block(s.speedBoxes), Command15, load})
         diagram->Add(w);
     diagram->SetFeedback(speedSum, positionSum);
 
@@ -520,13 +518,15 @@ bool tunman_frm::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool tunman_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
+    // In the main window's area the main window activates it; standing alone
+    // it learns of its activation itself.
+    if (isWindow() && e->type() == QEvent::WindowActivate)
         QTimer::singleShot(0, this, &tunman_frm::Form_Activate);
     return platform::Form<QWidget>::event(e);
 }
 
 void tunman_frm::keyPressEvent(QKeyEvent* e) {
-    if (e->keyCombination() == mainwin::HiddenKey() &&
+    if (e->keyCombination() == sslink::HiddenKey() &&
         (Sys().AmpType == 11 || Sys().AmpType == 13)) {
         Check1->setVisible(true);
         if (QWidget* d = Ctl(this, QLatin1String(PageOf(Mode).dash)))
@@ -559,8 +559,8 @@ QWidget* OpenPage(int mode) {
     const QString name = QLatin1String(PageOf(mode).name);
     auto load = [](QWidget* w) { return static_cast<tunman_frm*>(w)->Form_Load(); };
     QWidget* w = nullptr;
-    if (mainwin::MainForm()) {
-        w = mainwin::OpenChild(
+    if (sslink::MainWindow()) {
+        w = sslink::OpenChild(
             name, [mode] { return new tunman_frm(mode); }, load);
     } else {
         w = platform::WindowOpen(name, [&]() -> QWidget* {
@@ -574,9 +574,9 @@ QWidget* OpenPage(int mode) {
             return f;
         });
     }
-    // The first activation reads the amplifier, whichever way the window
-    // was activated.
-    if (auto* p = qobject_cast<tunman_frm*>(w); p && !p->FirstDone)
+    // The first activation reads the amplifier: a window standing alone may
+    // have been shown without becoming active.
+    if (auto* p = qobject_cast<tunman_frm*>(w); p && !p->FirstDone && p->isWindow())
         QTimer::singleShot(0, p, &tunman_frm::Form_Activate);
     return w;
 }

@@ -43,7 +43,7 @@ class tunman_frm : public platform::Form<QWidget> {
     explicit tunman_frm(int mode, QWidget* parent = nullptr);
 
     bool Form_Load();
-    void Form_Activate();
+    void Form_Activate() override;
     void Form_Unload();
     void Init();
 

@@ -164,7 +164,9 @@ int32_t mch_anlz3(double* numLMH, double* denLMH, double* zeta, double* wth, dou
     fn[0] = 1.0;
     fn[1] = double(nd);
     std::memcpy(fn.data() + 2 + (nd - nn), numLMH + 2, sizeof(double) * size_t(nn));
-    Record zn = scratch(nn + 3), zd = scratch(nn + 3);
+    // The conversion writes as many coefficients as the padded numerator has,
+    // which is the denominator's count.
+    Record zn = scratch(int64_t(nd) + 3), zd = scratch(int64_t(nd) + 3);
     c2d(fn.data(), fd.data(), kT222, zn.data(), zd.data());
 
     double R0[8] = {}, R1[8] = {};

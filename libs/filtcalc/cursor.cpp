@@ -16,7 +16,8 @@ int32_t CursorStats(const double* data, int32_t first, int32_t last, int32_t ubo
     double hi = data[first];
     double lo = data[first];
     double sum = data[first] * data[first];
-    const double tail = data[ubound] * data[ubound];
+    // The last sample is read only when the cursor range runs past it.
+    const double tail = last > ubound ? data[ubound] * data[ubound] : 0.0;
     for (int64_t i = int64_t{first} + 1; i <= last; ++i) {
         if (i <= ubound) {
             const double v = data[i];

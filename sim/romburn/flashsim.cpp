@@ -108,6 +108,7 @@ void FlashTarget::Stop() {
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
+    stall_.Reset();
     if (master_ >= 0)
         close(master_);
     master_ = -1;
@@ -175,7 +176,10 @@ void FlashTarget::Serve() {
         const int r = poll(&p, 1, 5);
         std::lock_guard<std::mutex> g(mu_);
         if (r > 0 && (p.revents & POLLIN)) {
+            sim::StallMeter::Work w(stall_);
             const ssize_t n = read(master_, buf, sizeof buf);
+            if (n > 0)
+                stall_.Read(n);
             for (ssize_t i = 0; i < n; ++i)
                 Feed(buf[i]);
         }
@@ -197,6 +201,10 @@ void FlashTarget::Serve() {
     }
     if (keep >= 0)
         close(keep);
+}
+
+double FlashTarget::Stalled(long long sent) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent);
 }
 
 void FlashTarget::Send(const std::vector<uint8_t>& bytes) {

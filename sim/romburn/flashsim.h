@@ -6,6 +6,8 @@
 // keeps the flash contents per block, and can inject faults at a chosen
 // exchange. It reads its flash layout from the same information file as the
 // program, with its own small reader.
+#include "sim/stallmeter.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -73,6 +75,11 @@ public:
     std::vector<std::string> Violations() const;
     int Count(Xchg x) const;
     size_t BytesReceived() const;
+    // Real seconds so far that bytes waited unread on the line or were being
+    // answered, the erase time left out (see StallMeter; `sent`: the bytes
+    // the program has written so far, -1 unknown). A test clock does not
+    // count them.
+    double Stalled(long long sent = -1);
 
     // Contents of never-erased flash: old firmware, not 0xFF.
     static constexpr uint8_t OldByte = 0x5A;
@@ -96,6 +103,7 @@ private:
     std::string slave_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    sim::StallMeter stall_;
     mutable std::mutex mu_;
 
     std::vector<Fault> faults_;

@@ -328,6 +328,29 @@ TEST(Analyser, StepThreeWithoutInertiaKeepsTheOldLimit) {
     EXPECT_EQ(run.wmax, 10000.0 / 1e9 / run.je);
 }
 
+// A numerator several coefficients shorter than the denominator (as a stored
+// result set may hold) gives what the same numerator written out with its
+// leading zeros gives; the conversion's working arrays hold the denominator's
+// count.
+TEST(Analyser, StepThreeShortNumeratorEqualsItsZeroPaddedForm) {
+    const V den = {1, 6, 1, 0.5, 3, 2, 0.02, 10000};
+    Steps shortNum, padded;
+    shortNum.numLMH = Buf::of({1, 2, 1, 3}, 63);
+    padded.numLMH = Buf::of({1, 6, 0, 0, 0, 0, 1, 3}, 63);
+    for (Steps* st : {&shortNum, &padded}) {
+        st->denLMH = Buf::of(den, 63);
+        st->gpeak0 = 2;
+        st->step3();
+        for (Buf* b : st->all())
+            EXPECT_INTACT(*b);
+    }
+    EXPECT_EQ(shortNum.st3, padded.st3);
+    EXPECT_EQ(shortNum.numd.data(0, 12), padded.numd.data(0, 12));
+    EXPECT_EQ(shortNum.dend.data(0, 12), padded.dend.data(0, 12));
+    EXPECT_EQ(shortNum.magd.data(0, 302), padded.magd.data(0, 302));
+    EXPECT_EQ(shortNum.je, padded.je);
+}
+
 TEST(Analyser, StepThreeRefusesAModelThatDoesNotFitItsArrays) {
     Steps st;
     st.ts = -1;

@@ -93,7 +93,7 @@ TEST_F(Codec, NamesMatchByTheirBeginning) {
         {"Spe", 1},                 // the first name that begins with the cell
         {"", 0},                    // the empty cell: the no-device entry
         {"Res", 2},
-        {" Reset", -1},             // the cell's own blanks do
+        {" Reset", -1}, // the cell's own blanks do
         {"Reset now", -1},
     };
     for (const auto& c : cases)
@@ -107,15 +107,11 @@ TEST_F(Codec, ValueTexts) {
         const char* raw;
         QString text;
     } cases[] = {
-        {'1', '0', "FFFFFF", "-1"},
-        {'1', '0', "008000", "32768"},
-        {'1', '0', "800000", "-8388608"},
-        {'1', '3', "0004D2", "12" + sep + "34"},
-        {'9', '0', "00002A", "42"}, // read-only decimal
-        {'0', '2', "FFF123", "123"},
-        {'0', '2', "FFF0F5", "0 5"}, // every F is a filler blank
-        {'0', '3', "FFFFFF", ""},
-        {'0', '0', "00A005", "A005"},
+        {'1', '0', "FFFFFF", "-1"},       {'1', '0', "008000", "32768"},
+        {'1', '0', "800000", "-8388608"}, {'1', '3', "0004D2", "12" + sep + "34"},
+        {'9', '0', "00002A", "42"},                                    // read-only decimal
+        {'0', '2', "FFF123", "123"},      {'0', '2', "FFF0F5", "0 5"}, // every F is a filler blank
+        {'0', '3', "FFFFFF", ""},         {'0', '0', "00A005", "A005"},
         {'8', '0', "001234", "1234"}, // read-only hexadecimal
     };
     for (const Case& c : cases)
@@ -135,7 +131,7 @@ TEST_F(Codec, WriteFields) {
         {"10", "-1", "1A00FFFFFF"},
         // A decimal item goes as a rounded whole number without places.
         {"13", "12" + sep + "34", "1A0000000C"},
-        {"13", "12" + sep + "5", "1A0000000C"},  // a half to the even neighbour
+        {"13", "12" + sep + "5", "1A0000000C"}, // a half to the even neighbour
         {"13", "13" + sep + "5", "1A0000000E"},
         {"13", "-2" + sep + "6", "1A00FFFFFD"},
         {"11", "77", "1A0000004D"},

@@ -51,14 +51,37 @@ TEST_F(DevMenu, OpensThePairAndClosesItWithOneQuestion) {
 
 namespace {
 
-TEST_F(DevMenu, RefusedOpeningLeavesNoWindow) {
-    OpenFor(14);
-    StartAmp(14);
-    amp_->SetParam(AmpStation(), 0, {'0', '0', 0x0000}); // block closed
-    msgs.shown.clear();
-    msgs.Answer(platform::IdYes);
-    mainwin::MenuDispatch(6, 6);
+// The block setting lies at the parameter the analyser table names (not at
+// parameter 0): open, the pair opens after its reading; closed, it is
+// refused and no window stays.
+class DevMenuBlock : public DevMenu {
+  protected:
+    void OpenWithBlock(quint32 block) {
+        OpenFor(14);
+        StartAmp(14);
+        const int no = sslink::Sys().AnaTbl.at(1).No.trimmed().toInt();
+        ASSERT_NE(no, 0);
+        amp_->SetParam(AmpStation(), no, {'0', '0', block});
+        msgs.shown.clear();
+        msgs.Answer(platform::IdYes);
+        mainwin::MenuDispatch(6, 6);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(DevMenuBlock, OpenBlockLetsTheReadingOpeningGoOn) {
+    OpenWithBlock(0x000A);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0193"});
+    EXPECT_EQ(Loaded("FUNCDEV1_FRM"), 1);
+    EXPECT_EQ(Loaded("FUNCDEV2_frm"), 1);
+    EXPECT_EQ(sslink::Sys().DevOpenAbort, 0);
+    msgs.Answer(platform::IdOk);
+    platform::WindowUnload("FUNCDEV2_frm");
     QApplication::processEvents();
+}
+
+TEST_F(DevMenuBlock, ClosedBlockRefusesTheOpeningAndLeavesNoWindow) {
+    OpenWithBlock(0x0000);
     EXPECT_EQ(msgs.Numbers(), QStringList({"0193", "0171"}));
     EXPECT_EQ(Loaded("FUNCDEV1_FRM"), 0);
     EXPECT_EQ(Loaded("FUNCDEV2_frm"), 0);

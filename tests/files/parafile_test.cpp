@@ -2,7 +2,7 @@
 // list window saved and loaded through the File menu's routines, damaged
 // files, the simulation gains and the printed list.
 #include "files/parafile.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "parafixture.h"
 #include "platform/filesave.h"
 #include "platform/printer.h"
@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <map>
 
 namespace paratest {
 
@@ -41,7 +43,8 @@ TEST(ParaFileRecord, FieldsAreCutPaddedAndDotted) {
         {{"1234", QString(35, 'N'), "1234567890", QString(20, 'u'), "-32768-32767xx"},
          "123" + QByteArray(29, 'N') + "12345678" + QByteArray(15, 'u') + "-32768-32767x"},
         // Leading blanks stay.
-        {{" 5", "  Name", " 1", "", ""}, " 5   Name                        1                                  "},
+        {{" 5", "  Name", " 1", "", ""},
+         " 5   Name                        1                                  "},
     };
     for (const Case& c : cases) {
         const QByteArray rec = RecEncode(c.in);
@@ -71,7 +74,7 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
     ReadAll();
     ASSERT_EQ(win->Rows(), 65);
     win->SetCell(5, 2, QString()); // a row without value keeps its number only
-    const mainwin::FormFileOps ops = ParametFileOps();
+    const sslink::FormFileOps ops = ParametFileOps();
     Spit(Path("list.prm"), QByteArray(100 * 70, 'z')); // a longer old file
     ASSERT_TRUE(ops.Save(win, Path("list.prm")));
     EXPECT_EQ(Sys().UserFilePath, Path("list.prm"));
@@ -80,7 +83,8 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
     ASSERT_EQ(b.size(), 64 * 70);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ(b.mid(i * 70 + 68, 2), "\r\n") << i;
-    EXPECT_EQ(b.mid(28 * 70, 68), "28 Forward torque limit         300.0   %              0.0-1000.0   ");
+    EXPECT_EQ(b.mid(28 * 70, 68),
+              "28 Forward torque limit         300.0   %              0.0-1000.0   ");
     EXPECT_EQ(b.mid(4 * 70, 68), "4" + QByteArray(67, ' '));
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
     // Changed on screen, then read back from the file.
@@ -126,13 +130,17 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     const struct {
         const char* file;
         const char* number;
-    } cases[] = {{"missing.prm", " 53"}, {"no/such/x.prm", " 76"}, {"huge.prm", " 7"}, {"folder.prm", " 75"}};
+    } cases[] = {{"missing.prm", " 53"},
+                 {"no/such/x.prm", " 76"},
+                 {"huge.prm", " 7"},
+                 {"folder.prm", " 75"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         msgs.shown.clear();
         ASSERT_FALSE(ParametFileOps().Open(win, Path(c.file)));
         ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
-        EXPECT_EQ(msgs.shown[0].text, QStringLiteral("An unexpected error occurred. Error:") + c.number);
+        EXPECT_EQ(msgs.shown[0].text,
+                  QStringLiteral("An unexpected error occurred. Error:") + c.number);
         EXPECT_EQ(msgs.shown[0].style, 48);
         EXPECT_EQ(win->Rows(), 65);
         EXPECT_EQ(win->Cell(29, 2), "300.0");
@@ -254,6 +262,23 @@ TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
 }
 
+// Where each word of a PDF starts (points from the left edge; the first
+// place of a word that occurs more than once).
+std::map<QString, double> PdfWordStarts(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    std::map<QString, double> out;
+    if (!p.waitForFinished(20000))
+        return out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.emplace(m.captured(2), m.captured(1).toDouble());
+    }
+    return out;
+}
+
 TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     ASSERT_TRUE(Open(10));
     ReadAll();
@@ -285,15 +310,15 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     EXPECT_EQ(rules, (std::vector<int>{3 + 10, 3 + 21}));
     EXPECT_EQ(lines.size(), 3 + 25 + 2);
     EXPECT_TRUE(lines[3 + 2].contains("Lead blanks")) << lines[5].toStdString();
-    // Without its leading blanks the name starts where the next row's does
-    // (the gap the layout puts between the columns depends on the font).
-    const QString next = win->Cell(4, 1).trimmed();
-    ASSERT_FALSE(next.isEmpty());
-    EXPECT_EQ(lines[3 + 2].indexOf("Lead blanks"), lines[3 + 3].indexOf(next.left(8)))
-        << lines[5].toStdString() << "\n" << lines[6].toStdString();
     EXPECT_TRUE(lines[3 + 3].contains("12345678"));
     EXPECT_FALSE(lines[3 + 3].contains("123456789"));
     EXPECT_EQ(win->Row(), 1);
+    // The name's leading blanks are dropped: it starts where the column's
+    // heading starts. (Blanks in the text layout depend on the font's
+    // spacing, so the words' positions are compared.)
+    const std::map<QString, double> x = PdfWordStarts(pdf);
+    ASSERT_TRUE(x.count("Lead") && x.count("Name")) << text.toStdString();
+    EXPECT_NEAR(x.at("Lead"), x.at("Name"), 0.5);
 }
 
 } // namespace paratest
@@ -363,7 +388,9 @@ class StaPrint : public ParaFiles {
     // Titles and `n` parameters with values in station column 2.
     void Fill(int n) {
         grid.setRowCount(2 + n);
-        auto put = [&](int r, int c, const QString& t) { grid.setItem(r, c, new QTableWidgetItem(t)); };
+        auto put = [&](int r, int c, const QString& t) {
+            grid.setItem(r, c, new QTableWidgetItem(t));
+        };
         for (int c = 0; c < 4; ++c)
             put(1, c, QStringList{"No.", "Name", "Unit", "Range"}[c]);
         for (int k = 1; k <= 8; ++k) {
@@ -416,12 +443,14 @@ TEST_F(StaPrint, AllColumnsRunOntoAFurtherPageWithoutTitles) {
     EXPECT_EQ(lines[1], "Multi-station");
     EXPECT_EQ(lines[3], "St2 /tmp/s2.prm");
     EXPECT_EQ(lines[2], "St1"); // no file: title and nothing else
-    EXPECT_TRUE(lines[10].simplified().startsWith("No. Name Unit Range |St1 |St2")) << lines[10].toStdString();
+    EXPECT_TRUE(lines[10].simplified().startsWith("No. Name Unit Range |St1 |St2"))
+        << lines[10].toStdString();
     EXPECT_TRUE(lines[11].startsWith("|[set1]")) << lines[11].toStdString();
     const qsizetype brk = lines.indexOf("\f");
     ASSERT_GT(brk, 0);
     EXPECT_FALSE(lines.mid(brk).contains("Multi-station"));
-    EXPECT_TRUE(lines.last().simplified().startsWith("118 Param 118 rpm 0-100 | |V118")) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().simplified().startsWith("118 Param 118 rpm 0-100 | |V118"))
+        << lines.last().toStdString();
 }
 
 } // namespace paratest

@@ -62,6 +62,19 @@ TEST(CursorData, FarPastTheEndCountsRepeats) {
     EXPECT_DOUBLE_EQ(s.rms, 2.0);
 }
 
+// A range inside the data reads nothing beyond it, whatever upper bound the
+// caller names (the array on the heap ends at its last element).
+TEST(CursorData, RangeInsideTheDataReadsNothingPastIt) {
+    const auto* data = new double[3]{1.0, -3.0, 2.0};
+    double max = kUnset, min = kUnset, rms = kUnset;
+    EXPECT_EQ(CursorData(data, 0, 2, 3, &max, &min, &rms), 0);
+    EXPECT_EQ(CursorData(data, 0, 1, 2000000000, &max, &min, &rms), 0);
+    delete[] data;
+    EXPECT_EQ(max, 1.0);
+    EXPECT_EQ(min, -3.0);
+    EXPECT_DOUBLE_EQ(rms, std::sqrt(5.0));
+}
+
 TEST(CursorData, AgreesWithNumpy) {
     std::ifstream in(FILTCALC_REF_DIR "/cursor_reference.txt");
     ASSERT_TRUE(in) << "reference data missing";

@@ -21,7 +21,7 @@
 #include "machine_sim.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "mainwin/main_forms.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
@@ -81,7 +81,7 @@ class GsProgram : public testsupport::LinkFixture {
         mainwin::MainWinHooksGet().Reset();
         mainwin::NumLibsReset();
         platform::WindowsReset();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         mainwin::FileMenuHooksGet().Reset();
         gainsearch::Gs().Reset();
         gainsearch::Main().Reset();
@@ -154,7 +154,7 @@ class GsProgram : public testsupport::LinkFixture {
                 delete w;
         platform::WindowsReset();
         QApplication::processEvents();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         gainsearch::Main().Reset();
         sslink::GainHooks().Reset();
         mainwin::NumLibsReset();

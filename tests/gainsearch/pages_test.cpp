@@ -46,7 +46,7 @@ TEST_F(GsProgram, SecondStartPageProposesAndChecks) {
     Start(10);
     analyser::Ana().AnaJe = 5; // with the simulator's motor inertia of 1: ratio 4
     analyser::Ana().AnaWmax = 500;
-    mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    sslink::FormShow(QStringLiteral("bfgainsearch1_frm"));
     Click("bfgainsearch1_frm", "Command2(0)");
     ASSERT_EQ(ActiveName(), "bfgainsearch2_frm");
     EXPECT_EQ(Text("bfgainsearch2_frm", "Text1"), "4");
@@ -88,7 +88,7 @@ TEST_F(GsProgram, SecondStartPageProposesAndChecks) {
 TEST_F(GsProgram, FirstStartPageRefusals) {
     Start(10);
     sslink::Sys().AnaMeasFlag = 0;
-    mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    sslink::FormShow(QStringLiteral("bfgainsearch1_frm"));
     // Without the analyser's file reader the page takes the result in memory.
     EXPECT_FALSE(Ctl<QLineEdit>("bfgainsearch1_frm", "Text1")->isEnabled());
     EXPECT_FALSE(Ctl<QAbstractButton>("bfgainsearch1_frm", "Command1")->isEnabled());
@@ -97,8 +97,8 @@ TEST_F(GsProgram, FirstStartPageRefusals) {
     EXPECT_EQ(ActiveName(), "bfgainsearch1_frm");
     EXPECT_EQ(amp_->FrameCount(), 0);
     // A graph window open: the analyser is not started.
-    mainwin::FormShow(QStringLiteral("graph2_frm"));
-    mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    sslink::FormShow(QStringLiteral("graph2_frm"));
+    sslink::FormShow(QStringLiteral("bfgainsearch1_frm"));
     Click("bfgainsearch1_frm", "Command2(1)");
     EXPECT_EQ(boxes.Numbers().last(), "9604");
     EXPECT_TRUE(Window("bfgainsearch1_frm"));
@@ -113,7 +113,7 @@ TEST_F(GsProgram, FirstStartPageRefusals) {
 
 TEST_F(GsProgram, UnitTypesNeedAFile) {
     Start(11);
-    mainwin::FormShow(QStringLiteral("bfgainsearch1_frm"));
+    sslink::FormShow(QStringLiteral("bfgainsearch1_frm"));
     EXPECT_FALSE(Ctl<QWidget>("bfgainsearch1_frm", "Command2(1)")->isVisible());
     Click("bfgainsearch1_frm", "Command2(0)");
     EXPECT_EQ(boxes.Numbers(), QStringList{"0161"});

@@ -3,6 +3,7 @@
 // amplifier: open it for a type, make a channel and trigger setting as the
 // dialogs would, run it, and read back what the amplifier was sent.
 #include "graph/graph2.h"
+#include "graph/graphdlgs.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "link/globals.h"
@@ -12,10 +13,16 @@
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <ostream>
@@ -29,6 +36,7 @@ namespace graphtest {
 class GraphFixture : public testsupport::LinkFixture {
   protected:
     void TearDown() override {
+        qDeleteAll(scripts_.children()); // dialog scripts that found no dialog
         if (win)
             delete win.data();
         platform::WindowsReset();
@@ -81,6 +89,65 @@ class GraphFixture : public testsupport::LinkFixture {
         win->TrigOK = true;
     }
 
+    // Runs `f` on the next modal dialog of kind D once it is open (from
+    // within its modal loop), as a user at the screen would work it.
+    template <class D, class F> void OnDialog(F f) {
+        auto* t = new QTimer(&scripts_);
+        t->setInterval(0);
+        QObject::connect(t, &QTimer::timeout, t, [t, f] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            t->stop();
+            t->deleteLater();
+            QPointer<D> open(d);
+            f(*d);
+            // A script that leaves its dialog open fails instead of hanging.
+            if (open && open->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                open->reject();
+            }
+        });
+        t->start();
+    }
+    // Chooses the entry with item data `data` in a pick list, as a click on
+    // it does.
+    static void Pick(QComboBox* c, int data) {
+        const int i = c->findData(data);
+        ASSERT_GE(i, 0) << "no entry " << data;
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // Types `text` into an editable box and leaves it.
+    static void TypeAndLeave(QComboBox* c, const QString& text) {
+        c->setEditText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(c->lineEdit(), &out);
+    }
+    // The channel dialog: analog and digital choices by item data, then OK
+    // (or Cancel).
+    void WaveDialog(std::array<int, 2> ana, std::array<int, 4> dig, bool ok = true) {
+        OnDialog<graph::graph2Sel_frm>([=](graph::graph2Sel_frm& d) {
+            for (int ch = 0; ch < 2; ++ch)
+                Pick(d.CmbACh[size_t(ch)], ana[size_t(ch)]);
+            for (int k = 0; k < 4; ++k)
+                Pick(d.CmbDCh[size_t(k)], dig[size_t(k)]);
+            (ok ? d.BtnOK : d.BtnCancel)->click();
+        });
+    }
+    // The trigger dialog: source, level (analog sources), edge, position.
+    void TrigDialog(int src, bool up, int pos, const QString& level, bool ok = true) {
+        OnDialog<graph::graph2Trigger_frm>([=](graph::graph2Trigger_frm& d) {
+            Pick(d.CmbSource, src);
+            if (src >= 0 && src <= 255)
+                TypeAndLeave(d.CmbLevel, level);
+            d.cmdUpDown[up ? 0 : 1]->click();
+            if (src != -1)
+                Pick(d.CmbPosition, pos);
+            (ok ? d.BtnOK : d.BtnCancel)->click();
+        });
+    }
+
     // The amplifier's JOG (test mode 1) at `speed` r/min with `accMs`;
     // Forward() presses its forward input (bit 10 of the forced word).
     void Jog(int station, int speed, qint64 accMs) {
@@ -88,6 +155,9 @@ class GraphFixture : public testsupport::LinkFixture {
         Amp().SetTestSpeed(station, speed, accMs);
     }
     void Forward(int station, bool on) { Amp().SetTestSignal(station, on ? 1u << 10 : 0u); }
+    void Forward(const std::vector<int>& stations, bool on) {
+        Amp().SetTestSignals(stations, on ? 1u << 10 : 0u);
+    }
     // The window's status line shows the amplifier waiting for its trigger.
     bool WaitingForTrigger() const {
         return win && win->lblMsg->isVisible() && win->lblMsg->text() == win->MsgText[1];
@@ -131,6 +201,7 @@ class GraphFixture : public testsupport::LinkFixture {
         t->start();
     }
 
+    QObject scripts_;
     testsupport::TempSysFolder folder;
     testsupport::ScriptedPresenter boxes;
     QPointer<graph::graph2_frm> win;

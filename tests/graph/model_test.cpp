@@ -38,6 +38,15 @@ TEST(GraphModel, FreshInstanceAndInitColours) {
     sim.Init(&d, "MSIM_GRAPH_FILE", 1);
     EXPECT_EQ(sim.AChColorName(1), "Yellow");
     EXPECT_EQ(sim.DChColorName(0), "Blue");
+
+    // A colour number outside the table (a damaged stored setting) reads as
+    // black with no name, as the plot draws it.
+    for (int bad : {-1, clsGraph2::ColorMAX, 1000}) {
+        sim.AChColor[0] = bad;
+        EXPECT_EQ(sim.AChColorName(0), "") << bad;
+        EXPECT_EQ(sim.AChColorRGB(0), 0) << bad;
+        EXPECT_EQ(clsGraph2::ColorOf(bad), QColor(Qt::black)) << bad;
+    }
 }
 
 TEST(GraphModel, SizingAndSampleAccess) {

@@ -268,22 +268,16 @@ TEST_F(GraphFixture, TriggerRowsFollowTheSettingThatWasBuilt) {
     }
     TearDown();
     {
-        SCOPED_TRACE("a dialog that left the model changed and was cancelled");
+        SCOPED_TRACE("a setting made, then a dialog cancelled: the setting sent is the one made");
         graph::graph2_frm* w = open();
-        graph::Hooks().TrigDialog = [](graph::graph2_frm& f) {
-            graph::Graph().GraphBusy = 0;
-            f.m_clsGraph2->TrigSrc = 1;
-            f.m_clsGraph2->TrigPos = 10;
-            f.m_clsGraph2->TrigLevVal = 100;
-            return true;
-        };
+        TrigDialog(1, true, 10, "100");
         w->BtnTrigger->click();
-        graph::Hooks().TrigDialog = [](graph::graph2_frm& f) {
-            graph::Graph().GraphBusy = 0;
-            f.m_clsGraph2->TrigSrc = 1000;
-            return false;
-        };
+        OnDialog<graph::graph2Trigger_frm>([](graph::graph2Trigger_frm& d) {
+            Pick(d.CmbSource, 1000);
+            d.BtnCancel->click();
+        });
         w->BtnTrigger->click();
+        EXPECT_EQ(w->m_clsGraph2->TrigSrc, 1);
         ASSERT_EQ(w->TrigSetStr, "8001");
         Amp().ClearLog();
         During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
@@ -496,10 +490,10 @@ TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
     // That was the window's first run, which marks the settings busy while
     // it rebuilds them: the next opening can open its settings all the same.
     int dialogs = 0;
-    graph::Hooks().WaveDialog = [&](graph::graph2_frm&) {
-        graph::Graph().GraphBusy = 0;
-        return ++dialogs < 0;
-    };
+    OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
+        ++dialogs;
+        d.BtnCancel->click();
+    });
     w = Open();
     ASSERT_TRUE(w);
     w->BtnWave->click();
@@ -571,10 +565,7 @@ TEST_F(GraphFixture, OtherAxesTakeTheTriggerAxissInstant) {
     m.TrigLevVal = 1000;
     m.TrigPos = 50;
     During([&] { return Amp().Graph(1).phase == 1 && Amp().Graph(2).phase == 1; },
-           [&] {
-               Forward(1, true);
-               Forward(2, true);
-           });
+           [&] { Forward({1, 2}, true); });
     w->BtnStart->click();
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     QStringList fields;
@@ -595,7 +586,7 @@ TEST_F(GraphFixture, OtherAxesTakeTheTriggerAxissInstant) {
 TEST_F(GraphFixture, UnitAxesRunInAFreshSession) {
     // Nothing has read the unit's list of axes yet (no setting dialog was
     // opened): the run reads it when it needs the axis's place in it.
-    Start(12, {0, 1, 2, 3}, {0, 1, 2, 3});
+    Start(12, {0, 1, 2, 3}, {1, 2, 3});
     for (int st : {1, 2, 3}) {
         sim::GraphSim gs;
         gs.buffSize = 10;
@@ -618,7 +609,7 @@ TEST_F(GraphFixture, UnitAxesRunInAFreshSession) {
 
 TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
     // The unit lists the axes' stations from its second entry on.
-    Start(12, {0, 1, 2, 3}, {0, 1, 2, 3});
+    Start(12, {0, 1, 2, 3}, {1, 2, 3});
     for (int st : {1, 2, 3}) {
         sim::GraphSim gs;
         gs.buffSize = 10;

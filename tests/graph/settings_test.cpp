@@ -49,28 +49,12 @@ class GraphTables : public GraphFixture {
         Amp().SetGraph(0, gs);
         return Open();
     }
-    // The channel dialog as OK leaves it.
+    // The channel and trigger dialogs, worked through their controls.
     void WaveOk(std::array<int, 2> ana, std::array<int, 4> dig, bool ok = true) {
-        graph::Hooks().WaveDialog = [=](graph::graph2_frm& w) {
-            graph::Graph().GraphBusy = 0;
-            if (ok) {
-                w.m_clsGraph2->AChSel = ana;
-                w.m_clsGraph2->DChSel = dig;
-            }
-            return ok;
-        };
+        WaveDialog(ana, dig, ok);
     }
     void TrigOk(int src, bool up, int pos, double level, bool ok = true) {
-        graph::Hooks().TrigDialog = [=](graph::graph2_frm& w) {
-            graph::Graph().GraphBusy = 0;
-            if (ok) {
-                w.m_clsGraph2->TrigSrc = src;
-                w.m_clsGraph2->TrigUp = up;
-                w.m_clsGraph2->TrigPos = pos;
-                w.m_clsGraph2->TrigLevVal = level;
-            }
-            return ok;
-        };
+        TrigDialog(src, up, pos, QString::number(level), ok);
     }
 };
 
@@ -121,25 +105,35 @@ TEST_F(GraphTables, NoChannelsAndRepeatedOrMissingScaleLines) {
 }
 
 TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
+    // The amplifier offers channel 0 (in the shipped anainf2.dat) or 0Ah
+    // (not there unless a case puts it there); the message names the error.
     const struct {
         const char* file;
         QByteArray bytes;
+        int code, error;
         const char* why;
     } cases[] = {
-        {"graphAna.dat", "00 1\r\n0\r\n", "a line shorter than three characters"},
-        {"graphAna.dat", "ZZ 1\r\n", "a code that is not hexadecimal"},
-        {"anainf2.dat", QByteArray("0a ").append(QByteArray(36, ' ')).append("\r\n"),
+        {"graphAna.dat", "00 1\r\n0\r\n", 0, 5, "a line shorter than three characters"},
+        {"graphAna.dat", "ZZ 1\r\n", 0, 13, "a code that is not hexadecimal"},
+        {"graphAna.dat", "-1x", 0, 13, "a code with a sign"},
+        {"graphAna.dat", "+1 1\r\n", 0, 13, "a code with a plus sign"},
+        {"graphAna.dat", " 1 1\r\n", 0, 13, "a code with a leading blank"},
+        {"anainf2.dat", QByteArray("0a ").append(QByteArray(36, ' ')).append("\r\n"), 0x0A, 62,
          "the channel's code only in lower case"},
-        {"sigin.dat", QByteArray("SON 00\r\n").repeated(257), "a 257th signal"},
-        {"sigin.dat", "SON xx\r\n", "a bit number that is no number"},
+        {"sigin.dat", QByteArray("SON 00\r\n").repeated(257), 0, 9, "a 257th signal"},
+        {"sigin.dat", "SON xx\r\n", 0, 13, "a bit number that is no number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        graph::graph2_frm* w = OpenWith({0x0A});
+        graph::graph2_frm* w = OpenWith({c.code});
         graph::Graph().AnaChTbl[5].ChName = "kept";
         folder.Write(c.file, c.bytes);
         EXPECT_FALSE(w->GraphInfoRead());
         EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        if (!boxes.shown.isEmpty()) {
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral(":%1").arg(c.error)))
+                << boxes.shown[0].text.toStdString();
+        }
         EXPECT_EQ(graph::Graph().AnaChTbl[5].ChName, "kept");
         EXPECT_TRUE(w->ModelName.isEmpty());
         boxes.shown.clear();
@@ -150,6 +144,33 @@ TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
     QFile::remove(folder.File("anainf2.dat"));
     EXPECT_FALSE(w->GraphInfoRead());
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+}
+
+// The amplifier's channel count and channel code take hexadecimal digits
+// only: a sign would name an entry before the tables.
+TEST_F(GraphTables, AmplifierCountOrCodeWithASignIsRefused) {
+    const struct {
+        int before; // good answers before the damaged one
+        QByteArray data;
+    } cases[] = {{0, "-001"}, {1, "00-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.constData());
+        graph::graph2_frm* w = OpenWith({0x0A});
+        // The code file names "-1", so only the reader stands in the way.
+        folder.Write("anainf2.dat", QByteArray("-1 Bad").leftJustified(39, ' ') + "\r\n");
+        graph::Graph().AnaChTbl[5].ChName = "kept";
+        if (c.before > 0)
+            Amp().PushFault({}, c.before);
+        Amp().PushFault({sim::FaultKind::Data, 'A', 0, c.data});
+        EXPECT_FALSE(w->GraphInfoRead());
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        if (!boxes.shown.isEmpty()) {
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(":13")) << boxes.shown[0].text.toStdString();
+        }
+        EXPECT_EQ(graph::Graph().AnaChTbl[5].ChName, "kept");
+        boxes.shown.clear();
+        TearDown();
+    }
 }
 
 TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {
@@ -164,7 +185,6 @@ TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {
         {{-1, -1}, {0, -1, -1, -1}, "00FFFFFFFFFF", true},
         {{-1, -1}, {-1, 1000, 1, -1}, "FF830AFFFFFF", true},
         {{1, 0}, {-1, -1, -1, -1}, "FFFFFFFF0100", true},
-        {{5, -1}, {7, -1, -1, -1}, "FFFFFFFFFFFF", false}, // not offered: off
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.str);
@@ -211,11 +231,27 @@ TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
     WaveOk({0, 0}, {0, 0, 0, 0}, false);
     w->BtnWave->click();
     EXPECT_EQ(w->ChSetStr, "FFFFFFFF02FF");
+    EXPECT_EQ(w->m_clsGraph2->AChSel, (std::array<int, 2>{7, -1}));
     int calls = 0;
-    graph::Hooks().WaveDialog = [&](graph::graph2_frm&) { return ++calls > 0; };
+    OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
+        ++calls;
+        d.BtnCancel->click();
+    });
     graph::Graph().GraphBusy = 1;
     w->BtnWave->click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);
+    graph::Graph().GraphBusy = 0;
+    w->BtnWave->click(); // the pending script answers this one
+    EXPECT_EQ(calls, 1);
+    // A stored setting the amplifier does not offer shows as off.
+    w->m_clsGraph2->AChSel = {5, -1};
+    w->m_clsGraph2->DChSel = {7, -1, -1, -1};
+    w->reload_wave();
+    EXPECT_EQ(w->ChSetStr, "FFFFFFFFFFFF");
+    EXPECT_FALSE(w->m_bWaveOK);
+    w->m_clsGraph2->AChSel = {7, -1};
+    w->m_clsGraph2->DChSel = {-1, -1, -1, -1};
     // The stored setting shows the whole name.
     graph::Graph().GraphBusy = 0;
     w->reload_wave();
@@ -274,30 +310,37 @@ TEST_F(GraphTables, LabelClicksAndStationsOfMultiAxisTypes) {
     Start(13);
     graph::graph2_frm* w = Open();
     QStringList opened;
-    graph::Hooks().WaveDialog = [&](graph::graph2_frm& f) {
-        graph::Graph().GraphBusy = 0;
+    // Each dialog: every channel on its axis (station 2 for the third
+    // digital channel), the trigger on input 0 of station 3.
+    auto wave = [&](graph::graph2Sel_frm& d) {
         opened << "wave";
-        f.m_clsGraph2->DChSel = {-1, -1, 0, -1};
-        graph::Graph().DChStaSel[2][0] = 2;
-        return true;
+        for (int ch = 0; ch < 2; ++ch)
+            Pick(d.CmbACh[size_t(ch)], -1);
+        for (int k = 0; k < 4; ++k)
+            Pick(d.CmbDCh[size_t(k)], k == 2 ? 0 : -1);
+        Pick(d.Combo2[2], 2);
+        d.BtnOK->click();
     };
-    graph::Hooks().TrigDialog = [&](graph::graph2_frm& f) {
-        graph::Graph().GraphBusy = 0;
+    auto trig = [&](graph::graph2Trigger_frm& d) {
         opened << "trig";
-        f.m_clsGraph2->TrigSrc = 1000;
-        graph::Graph().TrgStaSel[0] = 3;
-        return true;
+        Pick(d.CmbSource, 1000);
+        Pick(d.Combo1, 3);
+        d.BtnOK->click();
     };
     auto click = [](QWidget* l) {
         QMouseEvent press(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(l, &press);
     };
+    OnDialog<graph::graph2Sel_frm>(wave);
     click(w->lblClick[0]);
+    OnDialog<graph::graph2Trigger_frm>(trig);
     click(w->lblClick[3]);
+    OnDialog<graph::graph2Sel_frm>(wave);
     click(w->LblDigital[1]);
+    OnDialog<graph::graph2Trigger_frm>(trig);
     click(w->picTrig);
-    EXPECT_EQ(opened, (QStringList{"wave", "trig", "wave", "trig"}));
+    EXPECT_EQ(opened, (QStringList{"wave", "trig", "wave", "trig"})) << boxes.Numbers().join(" ").toStdString() << boxes.shown.value(0).text.toStdString();
     const QString sta = graph::Graph().ChSelText[14];
     EXPECT_EQ(w->LblDigJK[2]->text(), sta + "2");
     EXPECT_EQ(w->LblDigJK[0]->text(), "");

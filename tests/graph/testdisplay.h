@@ -38,6 +38,13 @@ class TestDisplay : public QWidget, public graph::GraphDisplay {
     }
     QLabel* lblTriggrPos() override { return trig; }
     void CursorRecalc(int) override { ++recalcs; }
+    // What a graph file of mode 1 carries of the window: the two channel
+    // names and the scale captions.
+    QLabel* ScaleCaption(int ch) override { return caption[size_t(ch)]; }
+    void FileTextsGet(graph::GraphFileTexts& t) override { t.chName = names; }
+    void FileTextsPut(const graph::GraphFileTexts& t) override { names = t.chName; }
+    std::array<QLabel*, 2> caption{new QLabel(this), new QLabel(this)};
+    std::array<QString, 2> names;
 
     graph::PictureBox* pic;
     graph::PictureBox* scale;

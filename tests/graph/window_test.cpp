@@ -312,10 +312,10 @@ TEST_F(GraphFixture, CommandTableWithoutTheGraphsRowsIsReportedAndTheWindowGoesO
         QAction open, save, print;
         sslink::MainMenus().FileItem = {&open, &save, &print};
         int dialogs = 0;
-        graph::Hooks().WaveDialog = graph::Hooks().TrigDialog = [&](graph::graph2_frm&) {
-            graph::Graph().GraphBusy = 0;
-            return ++dialogs < 0;
-        };
+        OnDialog<QDialog>([&](QDialog& d) {
+            ++dialogs;
+            d.reject();
+        });
         graph::graph2_frm* w = Open();
         ASSERT_TRUE(w);
         EXPECT_EQ(boxes.shown.size(), c.atLoad);

@@ -24,7 +24,7 @@ QString Sep(QString t) {
 }
 
 class DataItem : public testsupport::LinkFixture {
-protected:
+  protected:
     void Start(int type = 1, bool stationMode = false, std::vector<int> stations = {0},
                int unit = 0) {
         sim::AmpOptions o;
@@ -180,7 +180,8 @@ TEST_F(DataItem, DataNumberOfAnyOtherWidthIsRefusedBeforeAnyFrame) {
         SCOPED_TRACE(data.constData());
         const QByteArray cmd = data.size() > 3 ? "84" : "05";
         SendCmd(cmd, data);
-        EXPECT_EQ(RecvReply(cmd == "84" ? 5 : 13), QByteArray("\x02" "D"));
+        EXPECT_EQ(RecvReply(cmd == "84" ? 5 : 13), QByteArray("\x02"
+                                                              "D"));
     }
     sim::Item it;
     ASSERT_TRUE(Amp().GetItem(0, 0x1A, it));
@@ -222,16 +223,17 @@ TEST_F(DataItem, UnitReadGoesToTheUnitStation) {
     Link().StaChar = "1";
     Sys().StaNo = 1;
     QByteArray fmt, digits;
-    EXPECT_EQ(UnitDataRead("15", "0A", fmt, digits), "1");
+    EXPECT_EQ(UnitDataRead("15", "0A", fmt, digits), "3"); // the unit's own station first
     EXPECT_EQ(Sys().ReplyStation, "3");
     EXPECT_EQ(Amp().Log().at(0).station, 3);
     EXPECT_EQ(Link().StaChar, "1") << "the current station is kept";
     EXPECT_EQ(Sys().StaNo, 1);
 
     ASSERT_EQ(UnitStaListRead(), 0);
-    EXPECT_EQ(Sys().UnitStaList[0], "1");
-    EXPECT_EQ(Sys().UnitStaList[1], "5");
-    EXPECT_EQ(Sys().UnitStaList[2], "0");
+    EXPECT_EQ(Sys().UnitStaList[0], "3");
+    EXPECT_EQ(Sys().UnitStaList[1], "1"); // axis index 0
+    EXPECT_EQ(Sys().UnitStaList[2], "5");
+    EXPECT_EQ(Sys().UnitStaList[3], "0");
     EXPECT_EQ(Link().StaChar, "1");
 
     // Type 13 reads the current station.

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(FileMenuByGrid, DisablesSaveAndPrintOnlyForAnEmptyGrid) {
@@ -35,9 +37,16 @@ TEST(FileMenuByGrid, DisablesSaveAndPrintOnlyForAnEmptyGrid) {
         }
         QWidget form;
         QTableWidget grid(c.rows, c.cols, &form);
-        grid.setItem(2, 0, new QTableWidgetItem(QStringLiteral("P001")));
+        // A grid without the cell does not take the item: it stays ours.
+        auto put = [&grid](int row, int col, const QString& text) {
+            auto item = std::make_unique<QTableWidgetItem>(text);
+            grid.setItem(row, col, item.get());
+            if (grid.item(row, col) == item.get())
+                item.release();
+        };
+        put(2, 0, QStringLiteral("P001"));
         if (c.cell)
-            grid.setItem(2, 1, new QTableWidgetItem(QString::fromLatin1(c.cell)));
+            put(2, 1, QString::fromLatin1(c.cell));
         sslink::FileMenuByGrid(&form, grid);
         EXPECT_TRUE(items[0].isEnabled()) << "open is never touched";
         EXPECT_EQ(items[1].isEnabled(), c.after);

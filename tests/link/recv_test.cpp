@@ -34,7 +34,7 @@ Fault F(FaultKind k, char letter = 'B') {
 }
 
 class Recv : public testsupport::LinkFixture {
-protected:
+  protected:
     void Start(bool stationMode = false, double clockFactor = 20.0) {
         sim::AmpOptions o;
         o.stationMode = stationMode;
@@ -62,12 +62,31 @@ TEST_F(Recv, ScenarioTable) {
         {"three silences", {FaultKind::Silence, FaultKind::Silence, FaultKind::Silence}, "", 4, 3},
         {"three error replies",
          {FaultKind::ErrorLetter, FaultKind::ErrorLetter, FaultKind::ErrorLetter},
-         QByteArray("\x02" "B"), 4, 0},
-        {"three damaged frames", {FaultKind::BadSum, FaultKind::BadSum, FaultKind::BadSum}, "Err", 4, 0},
-        {"mixed, damaged last", {FaultKind::Silence, FaultKind::ErrorLetter, FaultKind::NoEtx}, "Err", 4, 1},
-        {"mixed, error last", {FaultKind::BadSum, FaultKind::Silence, FaultKind::ErrorLetter},
-         QByteArray("\x02" "B"), 4, 1},
-        {"mixed, silence last", {FaultKind::ErrorLetter, FaultKind::BadSum, FaultKind::Silence}, "", 4, 1},
+         QByteArray("\x02"
+                    "B"),
+         4,
+         0},
+        {"three damaged frames",
+         {FaultKind::BadSum, FaultKind::BadSum, FaultKind::BadSum},
+         "Err",
+         4,
+         0},
+        {"mixed, damaged last",
+         {FaultKind::Silence, FaultKind::ErrorLetter, FaultKind::NoEtx},
+         "Err",
+         4,
+         1},
+        {"mixed, error last",
+         {FaultKind::BadSum, FaultKind::Silence, FaultKind::ErrorLetter},
+         QByteArray("\x02"
+                    "B"),
+         4,
+         1},
+        {"mixed, silence last",
+         {FaultKind::ErrorLetter, FaultKind::BadSum, FaultKind::Silence},
+         "",
+         4,
+         1},
         {"two failures then good", {FaultKind::Silence, FaultKind::BadSum}, "<good>", 3, 1},
         {"reply cut halfway", {FaultKind::Cut}, "<good>", 2, 1},
         {"lower-case sum is damaged", {FaultKind::LowerSum}, "<good>", 2, 0},
@@ -92,7 +111,10 @@ TEST_F(Recv, ScenarioTable) {
         for (const auto& e : log) {
             if (e.kind == sim::LogEntry::Frame) {
                 ++frames;
-                EXPECT_EQ(e.bytes, QByteArray("\x01" "05\x02" "1A\x03" "DC"));
+                EXPECT_EQ(e.bytes, QByteArray("\x01"
+                                              "05\x02"
+                                              "1A\x03"
+                                              "DC"));
             }
         }
         Settle(s.frames);
@@ -111,7 +133,9 @@ TEST_F(Recv, ALateAnswerToTheFourthSendingNeverAnswersTheNextRequest) {
         FaultKind failure;
         QByteArray result;
     } cases[] = {
-        {"three error replies", FaultKind::ErrorLetter, QByteArray("\x02" "B")},
+        {"three error replies", FaultKind::ErrorLetter,
+         QByteArray("\x02"
+                    "B")},
         {"three damaged frames", FaultKind::BadSum, "Err"},
         {"three silences", FaultKind::Silence, ""},
     };
@@ -156,7 +180,10 @@ TEST_F(Recv, StationModeRemovesTheStationCharacter) {
     SendCmd("05", "1A");
     EXPECT_EQ(RecvReply(13), GoodReply("3"));
     ASSERT_EQ(Amp().FrameCount(), 1);
-    EXPECT_EQ(Amp().Log()[0].bytes, QByteArray("\x01" "305\x02" "1A\x03" "0F"));
+    EXPECT_EQ(Amp().Log()[0].bytes, QByteArray("\x01"
+                                               "305\x02"
+                                               "1A\x03"
+                                               "0F"));
 
     Amp().ClearLog();
     Amp().PushFault(F(FaultKind::BadSum), 3);
@@ -166,7 +193,8 @@ TEST_F(Recv, StationModeRemovesTheStationCharacter) {
 
     Amp().PushFault(F(FaultKind::ErrorLetter, 'D'), 3);
     SendCmdTo("0", "05", "1A");
-    EXPECT_EQ(RecvReply(13), QByteArray("\x02" "D"));
+    EXPECT_EQ(RecvReply(13), QByteArray("\x02"
+                                        "D"));
     EXPECT_EQ(Link().StaChar, "3") << "SendCmdTo leaves the current station";
 }
 
@@ -197,7 +225,8 @@ TEST_F(Recv, StatusLettersThatLetTheReplyContinue) {
 TEST_F(Recv, UnknownCommandGetsAnErrorLetter) {
     Start();
     SendCmd("ZZ", "00");
-    EXPECT_EQ(RecvReply(5), QByteArray("\x02" "B"));
+    EXPECT_EQ(RecvReply(5), QByteArray("\x02"
+                                       "B"));
     EXPECT_TRUE(Amp().WaitFrames(4, 500));
     EXPECT_EQ(Amp().FrameCount(), 4);
 }
@@ -282,7 +311,8 @@ TEST_F(Recv, RealTimeTwoSecondWaitsWithoutSpinning) {
     const double wall = platform::CurrentClock().Now() - t0;
     getrusage(RUSAGE_THREAD, &ru1);
     auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    const double cpu = secs(ru1.ru_utime) - secs(ru0.ru_utime) + secs(ru1.ru_stime) - secs(ru0.ru_stime);
+    const double cpu =
+        secs(ru1.ru_utime) - secs(ru0.ru_utime) + secs(ru1.ru_stime) - secs(ru0.ru_stime);
 
     const auto log = Amp().Log();
     ASSERT_EQ(log.size(), 3u);

@@ -80,6 +80,11 @@ TEST_F(SimRows, EveryRowIsAnswered) {
         o.modelVariant = k.variant;
         o.paraFlag = k.flag;
         o.sysFolder = folder.Path();
+        // The unit types with one axis, which the axis rows ask for.
+        if (k.type == 12 || k.type == 13) {
+            o.stationMode = true;
+            o.stations = {0, 1};
+        }
         StartLink(o);
         Link().SysPath = folder.Path();
         Sys().Reset();

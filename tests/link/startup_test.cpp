@@ -2,16 +2,19 @@
 // simulated amplifier on a pty (COMn mapped to its slave path through the
 // registry file): registry and read failures, port open and search, the
 // first window, the re-entry's order and the splash wait.
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/settings.h"
 #include "link/startup.h"
+#include "testclocks.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "scriptedpresenter.h"
 #include "sim/ampsim.h"
 #include "sysfolder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -40,18 +43,18 @@ class Startup : public ::testing::Test {
         // No COM port of this machine may answer: each maps to a missing device.
         for (int n = 1; n <= 10; ++n)
             MapPort(n, regDir_.path() + QStringLiteral("/absent/tty%1").arg(n));
-        clock_ = std::make_unique<platform::ScaledClock>(200.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(200.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         auto record = [this](const char* name) { return [this, name] { calls << name; }; };
         MainHooks().ShowSplash = record("ShowSplash");
         MainHooks().UnloadSplash = record("UnloadSplash");
         MainHooks().ResetTables = record("ResetTables");
-        MainHooks().ShowPrgOpe = record("ShowPrgOpe");
         MainHooks().ShowMain = record("ShowMain");
         MainHooks().MainFormLoad = record("MainFormLoad");
     }
 
     void TearDown() override {
+        FormTableReset();
         Port().close();
         if (amp_)
             amp_->Stop();
@@ -101,7 +104,7 @@ class Startup : public ::testing::Test {
     QStringList calls;
     QTemporaryDir regDir_;
     QString ini_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
     std::unique_ptr<sim::AmpSim> amp_;
 };
 
@@ -253,13 +256,33 @@ TEST_F(Startup, FolderGetsExactlyOneTrailingSeparator) {
     }
 }
 
-TEST_F(Startup, ConfiguredPortThatFailsLeavesTheProgramOffline) {
+// The off-line message names the device and why it did not open.
+TEST_F(Startup, ConfiguredPortThatFailsLeavesTheProgramOfflineAndSaysWhy) {
     Sysfix(10, 1, 3);
     EXPECT_EQ(Main(), MainResult::GoOn);
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0059"});
+    ASSERT_EQ(boxes.Numbers(), QStringList{"0059"});
+    EXPECT_TRUE(boxes.shown[0].text.endsWith("\r\nCOM3 (" + regDir_.path() +
+                                             "/absent/tty3): no such device"))
+        << boxes.shown[0].text.toStdString();
     EXPECT_EQ(Link().OfflineFlag, 1);
     EXPECT_FALSE(Port().isOpen());
     EXPECT_EQ(calls.last(), "ShowMain");
+
+    // Busy: another program holds the port; it is named.
+    StartAmp(3);
+    platform::SerialPort other;
+    other.setDevice(amp_->SlavePath());
+    ASSERT_EQ(other.open(), platform::PortStatus::Ok);
+    boxes.shown.clear();
+    EXPECT_EQ(Main(), MainResult::GoOn);
+    ASSERT_EQ(boxes.Numbers(), QStringList{"0059"});
+    const QString text = boxes.shown[0].text;
+    EXPECT_TRUE(text.contains("COM3 (" + amp_->SlavePath() + "): busy, held by "))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())))
+        << text.toStdString();
+    EXPECT_EQ(Link().OfflineFlag, 1);
 }
 
 TEST_F(Startup, PortZeroSearchesAndTakesTheFirstThatOpens) {
@@ -277,17 +300,30 @@ TEST_F(Startup, PortZeroSearchesAndTakesTheFirstThatOpens) {
     EXPECT_EQ(f.readAll().mid(8, 4), "00\r\n");
 }
 
-TEST_F(Startup, PortZeroWithoutAnyPortShows0003AndEnds) {
+// A search that finds no port leaves the program off-line after "0003"
+// (not its end, which would end every later start as well), so that the
+// settings can be changed; the message says why each port failed.
+TEST_F(Startup, PortZeroWithoutAnyPortSaysWhyAndWorksOffline) {
     Sysfix(10, 1, 0);
-    EXPECT_EQ(Main(), MainResult::End);
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0003"});
-    EXPECT_FALSE(calls.contains("ShowMain"));
-    EXPECT_FALSE(calls.contains("ShowPrgOpe"));
+    EXPECT_EQ(Main(), MainResult::GoOn);
+    ASSERT_EQ(boxes.Numbers(), QStringList{"0003"});
+    const QString text = boxes.shown[0].text;
+    EXPECT_TRUE(text.contains("off-line")) << text.toStdString();
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\nCOM%1 (%2/absent/tty%1): no such device")
+                                      .arg(n)
+                                      .arg(regDir_.path())))
+            << n;
+    EXPECT_EQ(Link().OfflineFlag, 1);
+    EXPECT_FALSE(Port().isOpen());
+    EXPECT_EQ(calls.last(), "ShowMain");
 }
 
 TEST_F(Startup, AutoStartSwitchChoosesTheFirstWindow) {
     StartAmp(1);
     Sysfix(10, 1, 1);
+    // The program-operation window as the program enters it in the table.
+    FormTableSet(AutoStartForm, FormEntry{{}, {}, {}, [this] { calls << "ShowPrgOpe"; }});
     const struct {
         const char* content; // nullptr: no file
         const char* window;
@@ -310,9 +346,24 @@ TEST_F(Startup, AutoStartSwitchChoosesTheFirstWindow) {
         Sys().UserFilePath = "x.prg";
         ASSERT_EQ(Main(), MainResult::GoOn);
         EXPECT_EQ(calls.last(), c.window);
-        EXPECT_EQ(calls.count("ShowMain") + calls.count("ShowPrgOpe"), 1);
+        // Program operation is a child of the main window: the main window first.
+        EXPECT_EQ(calls.count("ShowMain"), 1);
+        EXPECT_EQ(calls.count("ShowPrgOpe"), QString(c.window) == "ShowPrgOpe" ? 1 : 0);
         EXPECT_EQ(Sys().UserFilePath.isEmpty(), QString(c.window) == "ShowMain");
     }
+}
+
+// Until the program has its program-operation window, automatic operation
+// starts the program as without it, with no message.
+TEST_F(Startup, AutoStartWithoutProgramOperationWindowStartsAsWithout) {
+    StartAmp(1);
+    Sysfix(10, 1, 1);
+    folder.Write("autoope.dat", "1\r\n");
+    Sys().UserFilePath = "x.prg";
+    ASSERT_EQ(Main(), MainResult::GoOn);
+    EXPECT_EQ(calls.last(), "ShowMain");
+    EXPECT_TRUE(Sys().UserFilePath.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(Startup, ReEntryRebuildsTheMainWindowBeforeReadingTheRest) {
@@ -436,8 +487,9 @@ TEST_F(Startup, EndOfRunValuesOfTheProgramDrive) {
 TEST(SplashWait, EndsOnTheMonotonicClockAndSleepsBetweenLooks) {
     // Started just before midnight: the wait still ends after its three
     // seconds, and lets events run a bounded number of times (no spinning).
+    // The clock moves only by what the wait sleeps.
     for (double start : {1000.0, 86398.5}) {
-        platform::ScaledClock clk(10.0, start);
+        testsupport::StepClock clk(start);
         platform::ClockGuard guard(&clk);
         int looks = 0;
         MainHooks().Reset();

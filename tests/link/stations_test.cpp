@@ -173,8 +173,11 @@ TEST_F(UnitAxes, Type12AxisIndexAsksTheUnit) {
     Sys().Reset();
     Sys().AmpType = 12;
     Sys().UnitStaNo = "03";
+    // The unit lists itself first, then its axes: position 2 is the second
+    // axis.
     QString none;
-    StaSelect(none, 1, 1);
+    // Entry 0 of the unit's list is the unit itself, entry 2 axis index 1.
+    StaSelect(none, 2, 1);
     EXPECT_EQ(Sys().StaNo, 5);
     EXPECT_EQ(Link().StaChar, "5");
     // Every selection by axis reads the list again from the unit station.

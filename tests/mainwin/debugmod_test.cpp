@@ -3,6 +3,7 @@
 // refused input that sends nothing, the refresh tick and a close in the
 // middle of a read.
 #include "mainwinfixture.h"
+#include "testclocks.h"
 
 #include "link/trace.h"
 #include "mainwin/debugmod.h"
@@ -75,7 +76,7 @@ class MemMon : public MainWinTest {
         SetType(type, variant, 0);
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
-        clock = std::make_unique<platform::ScaledClock>(20.0, 1000.0);
+        clock = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp);
         platform::SetClock(clock.get());
         // The unit types and type 7 address stations, as the main caption sets.
         const bool stations = type == 7 || type == 12 || type == 13;
@@ -146,7 +147,7 @@ class MemMon : public MainWinTest {
         return out;
     }
 
-    std::unique_ptr<platform::ScaledClock> clock;
+    std::unique_ptr<platform::Clock> clock;
     std::unique_ptr<sim::AmpSim> amp;
 };
 

@@ -305,11 +305,11 @@ TEST_F(DispatchTest, TestWindowLoadErrorsBecomeMessages) {
         SCOPED_TRACE(c.error);
         msgs.shown.clear();
         const int err = c.error;
-        mainwin::FormTableSet("jogope_frm",
-                              {[] { return new platform::Form<QWidget>; },
-                               [err](QWidget*) -> bool { throw sslink::RunError(err, "load"); },
-                               {},
-                               {}});
+        sslink::FormTableSet("jogope_frm",
+                             {[] { return new platform::Form<QWidget>; },
+                              [err](QWidget*) -> bool { throw sslink::RunError(err, "load"); },
+                              {},
+                              {}});
         MenuDispatch(7, 0);
         ASSERT_EQ(msgs.shown.size(), 1);
         EXPECT_EQ(msgs.shown[0].number, c.msg);
@@ -355,7 +355,7 @@ TEST_F(DispatchTest, StandInsCloseWithTheirWindowsEffects) {
         EXPECT_EQ(Loaded(c.form), 0);
     }
     // A window busy with a run refuses to close.
-    auto* search = qobject_cast<mainwin::StandInForm*>(Open("prgope3_frm"));
+    auto* search = qobject_cast<sslink::StandInForm*>(Open("prgope3_frm"));
     search->RefuseClose = true;
     EXPECT_FALSE(platform::WindowUnload("prgope3_frm"));
     EXPECT_EQ(Loaded("prgope3_frm"), 1);

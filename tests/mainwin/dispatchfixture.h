@@ -2,13 +2,14 @@
 // The main window with the menu dispatch installed, stand-in windows, a
 // scripted file dialog, and on request the simulated amplifier on a pty.
 #include "link/dataitem.h"
+#include "link/formtable.h"
 #include "link/link.h"
 #include "link/runerror.h"
 #include "link/trace.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
-#include "mainwin/formtable.h"
 #include "mainwinfixture.h"
+#include "testclocks.h"
 #include "platform/clock.h"
 #include "platform/filedialog.h"
 #include "platform/serialport.h"
@@ -46,7 +47,7 @@ class DispatchTest : public MainWinTest {
   protected:
     void SetUp() override {
         MainWinTest::SetUp();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         mainwin::FileMenuHooksGet().Reset();
         mainwin::InstallDispatch();
     }
@@ -62,7 +63,7 @@ class DispatchTest : public MainWinTest {
             sslink::LinkTrace::Get().setEnabled(false);
         }
         MainWinTest::TearDown();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
     }
 
     // The simulated amplifier of `type` on the program's port, and the
@@ -76,7 +77,7 @@ class DispatchTest : public MainWinTest {
         o.unitStation = o.stations.front();
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
-        clock_ = std::make_unique<platform::ScaledClock>(20.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         amp_ = std::make_unique<sim::AmpSim>(o);
         QString err;
@@ -119,10 +120,10 @@ class DispatchTest : public MainWinTest {
         return n;
     }
 
-    QWidget* Open(const QString& name) { return mainwin::FormShow(name); }
+    QWidget* Open(const QString& name) { return sslink::FormShow(name); }
 
     std::unique_ptr<sim::AmpSim> amp_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
 };
 
 } // namespace mwtest

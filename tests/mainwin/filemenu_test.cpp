@@ -22,7 +22,7 @@ namespace mwtest {
 namespace {
 
 using mainwin::FileMenuClick;
-using mainwin::StandInForm;
+using sslink::StandInForm;
 
 class FileMenuTest : public DispatchTest {
   protected:
@@ -84,7 +84,7 @@ TEST_F(FileMenuTest, OpenFollowsTheActiveWindow) {
     for (const OpenRow& r : kOpen) {
         SCOPED_TRACE(std::string(r.active) + " type " + std::to_string(r.type));
         sslink::Sys().AmpType = r.type;
-        mainwin::StandInLog().clear();
+        sslink::StandInLog().clear();
         dialog.asked.clear();
         Open("FUNCDEV2_frm"); // the device file routines live on the pin window
         Open(r.active);
@@ -98,7 +98,7 @@ TEST_F(FileMenuTest, OpenFollowsTheActiveWindow) {
         EXPECT_EQ(dialog.asked[0].filter, r.filter);
         EXPECT_EQ(dialog.asked[0].defaultExt, r.ext);
         EXPECT_EQ(sslink::Sys().UserFilePath, path);
-        EXPECT_EQ(mainwin::StandInLog(),
+        EXPECT_EQ(sslink::StandInLog(),
                   QStringList{QStringLiteral("%1 Open %2").arg(r.routineOf, path)});
         if (*r.label) {
             EXPECT_EQ(Text(r.routineOf, r.label), path);
@@ -115,7 +115,7 @@ TEST_F(FileMenuTest, OpenOfParametersOnUnitTypeAddsPri) {
     dialog.Answer(dir.filePath("set")); // typed without an extension
     FileMenuClick(0);
     EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("set.pri"));
-    EXPECT_EQ(mainwin::StandInLog(), QStringList{"paramet_frm Open " + dir.filePath("set.pri")});
+    EXPECT_EQ(sslink::StandInLog(), QStringList{"paramet_frm Open " + dir.filePath("set.pri")});
 }
 
 TEST_F(FileMenuTest, OpenOfMissingFileSaysSoAndReadsNothing) {
@@ -158,7 +158,7 @@ TEST_F(FileMenuTest, FlagsFollowOnlyAReadThatSucceeded) {
         if (QWidget* t3 = page->findChild<QWidget*>("Text3"))
             t3->setEnabled(false);
         // The file the window holds before the read.
-        const char* label = QLatin1String(c.form) == QLatin1String("macana_frm") ? "Label2(0)"
+        const char* label = QLatin1String(c.form) == QLatin1String("macana_frm")    ? "Label2(0)"
                             : QLatin1String(c.form) == QLatin1String("prgope2_frm") ? "Label2"
                                                                                     : "Text2";
         if (auto* l = page->findChild<QLabel*>(label))
@@ -201,20 +201,20 @@ TEST_F(FileMenuTest, GridPagesSwitchTheFileItemsAfterAReadOnly) {
     };
     // A point table whose reader looks at the page's selector.
     bool comboDuringRead = true;
-    mainwin::FormTableSet("poszq5k_frm", {[] {
-                                              auto* w = new platform::Form<QWidget>;
-                                              (new QComboBox(w))->setObjectName("Combo1");
-                                              return static_cast<QWidget*>(w);
+    sslink::FormTableSet("poszq5k_frm", {[] {
+                                             auto* w = new platform::Form<QWidget>;
+                                             (new QComboBox(w))->setObjectName("Combo1");
+                                             return static_cast<QWidget*>(w);
+                                         },
+                                         [](QWidget*) { return true; },
+                                         {[&](QWidget* w, const QString&) {
+                                              comboDuringRead =
+                                                  w->findChild<QComboBox*>("Combo1")->isEnabled();
+                                              return true;
                                           },
-                                          [](QWidget*) { return true; },
-                                          {[&](QWidget* w, const QString&) {
-                                               comboDuringRead =
-                                                   w->findChild<QComboBox*>("Combo1")->isEnabled();
-                                               return true;
-                                           },
-                                           {},
-                                           {}},
-                                          {}});
+                                          {},
+                                          {}},
+                                         {}});
     QWidget* page = Open("poszq5k_frm");
     dialog.Answer(Make("p.ptb"));
     FileMenuClick(0);
@@ -225,15 +225,15 @@ TEST_F(FileMenuTest, GridPagesSwitchTheFileItemsAfterAReadOnly) {
     // The multi-station window reads through its own dialog, in read mode.
     Open("parasta_frm");
     sslink::Sys().ParaSvMode = 5;
-    mainwin::StandInLog().clear();
+    sslink::StandInLog().clear();
     FileMenuClick(0);
     EXPECT_EQ(sslink::Sys().ParaSvMode, 0);
-    EXPECT_EQ(mainwin::StandInLog(), QStringList{"parasv_frm Modal"});
+    EXPECT_EQ(sslink::StandInLog(), QStringList{"parasv_frm Modal"});
     EXPECT_EQ(grids.last(), "parasta_frm.MSFlexGrid1");
     FileMenuClick(1);
     EXPECT_EQ(sslink::Sys().ParaSvMode, 1);
     FileMenuClick(2);
-    EXPECT_EQ(mainwin::StandInLog().last(), "prdrumes_frm Modal");
+    EXPECT_EQ(sslink::StandInLog().last(), "prdrumes_frm Modal");
     EXPECT_EQ(dialog.asked.size(), 1); // no common dialog for the multi-station window
 }
 
@@ -281,11 +281,17 @@ TEST_F(FileMenuTest, ErrorsOtherThanThePrintersShowNothing) {
                 throw std::runtime_error("unexpected");
             throw sslink::RunError(number, QStringLiteral("Failed"));
         };
-        mainwin::FormFileOps ops;
-        ops.Save = [raise](QWidget*, const QString&) -> bool { raise(); return true; };
+        sslink::FormFileOps ops;
+        ops.Save = [raise](QWidget*, const QString&) -> bool {
+            raise();
+            return true;
+        };
         ops.Print = [raise](QWidget*) { raise(); };
-        mainwin::FormTableSet("alarmdsp_frm", {[] { return static_cast<QWidget*>(new platform::Form<QWidget>); },
-                                               [](QWidget*) { return true; }, ops, {}});
+        sslink::FormTableSet("alarmdsp_frm",
+                             {[] { return static_cast<QWidget*>(new platform::Form<QWidget>); },
+                              [](QWidget*) { return true; },
+                              ops,
+                              {}});
         Open("alarmdsp_frm");
         msgs.shown.clear();
         FileMenuClick(2);
@@ -303,7 +309,9 @@ TEST_F(FileMenuTest, ErrorsOtherThanThePrintersShowNothing) {
     FileMenuClick(1);
     EXPECT_EQ(page->Calls.size(), 1);
     EXPECT_TRUE(msgs.shown.isEmpty());
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(FileMenuTest, SaveWithoutAWriterTouchesNothing) {
@@ -354,7 +362,7 @@ class PrintLayout : public platform::Form<QWidget> {
 };
 
 TEST_F(FileMenuTest, AnalyserPrintsItsLayoutOnlyWithAResult) {
-    mainwin::FormTableRegister<PrintLayout>("prtmacana_frm");
+    sslink::FormTableRegister<PrintLayout>("prtmacana_frm");
     const QString pdf = dir.filePath("out.pdf");
     platform::SetPrintToFile(pdf);
     Open("macana_frm");
@@ -418,7 +426,7 @@ class SaveReadDialog : public QDialog {
 };
 
 TEST_F(FileMenuTest, MultiStationFilesGoThroughTheirOwnModalDialog) {
-    mainwin::FormTableRegister<SaveReadDialog>("parasv_frm");
+    sslink::FormTableRegister<SaveReadDialog>("parasv_frm");
     Open("parasta_frm");
     for (int item : {1, 0}) {
         SaveReadDialog::seenMode = -1;

@@ -88,12 +88,17 @@ TEST(HelpContext, ParameterHelpByStation) {
         int staNo;
         int context;
     } cases[] = {
-        {10, "00", 0, 400}, {11, "00", 3, 400}, {14, "00", 0, 400},  {15, "00", 5, 400},
-        {12, "03", 3, 402}, {12, "03", 4, 401},
+        {10, "00", 0, 400},
+        {11, "00", 3, 400},
+        {14, "00", 0, 400},
+        {15, "00", 5, 400},
+        {12, "03", 3, 402},
+        {12, "03", 4, 401},
         // A unit station of 10 or more has a letter for its character, which
         // never equals its number's text.
         {12, "12", 12, 401},
-        {13, "05", 0, 402}, {13, "05", 5, 401},
+        {13, "05", 0, 402},
+        {13, "05", 5, 401},
     };
     for (const auto& c : cases) {
         sslink::Sys().AmpType = c.type;
@@ -182,16 +187,11 @@ TEST_F(HelpTest, EveryBuiltWindowOfTheOlderTypesHasItsSection) {
         int group;
         const char* head;
     } windows[] = {
-        {"staset_frm", 44, "Station setting."},
-        {"monidsp_frm", 5, "Status monitor."},
-        {"alarm_frm", 10, "Current alarm."},
-        {"alarmhis_frm", 12, "Alarm history."},
-        {"paramet_frm", 21, "Parameter list."},
-        {"jogope_frm", 23, "Jog."},
-        {"posope_frm", 24, "Positioning."},
-        {"version_frm", 35, "Version"},
-        {"detinf_frm", 36, "Parameter help."},
-        {"debugmod_frm", 37, "Memory monitor."},
+        {"staset_frm", 44, "Station setting."}, {"monidsp_frm", 5, "Status monitor."},
+        {"alarm_frm", 10, "Current alarm."},    {"alarmhis_frm", 12, "Alarm history."},
+        {"paramet_frm", 21, "Parameter list."}, {"jogope_frm", 23, "Jog."},
+        {"posope_frm", 24, "Positioning."},     {"version_frm", 35, "Version"},
+        {"detinf_frm", 36, "Parameter help."},  {"debugmod_frm", 37, "Memory monitor."},
         {"poszq5k_frm", 43, "Point table."},
     };
     for (int type = 1; type <= 8; ++type) {

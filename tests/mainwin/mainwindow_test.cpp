@@ -209,7 +209,7 @@ TEST_F(MainWinTest, ClosingRule) {
     main->show();
     // A child window that stays open while the closing is refused.
     auto* child = new platform::Form<QWidget>;
-    main->AddChild(child);
+    sslink::AddChild(child);
     platform::WindowLoad(child, QStringLiteral("paramet_frm"));
     child->show();
 
@@ -259,7 +259,7 @@ class Refusing : public platform::Form<QWidget> {
 TEST_F(MainWinTest, ChildThatRefusesKeepsTheMainWindow) {
     ASSERT_TRUE(OpenMain());
     auto* child = new Refusing;
-    main->AddChild(child);
+    sslink::AddChild(child);
     platform::WindowLoad(child, QStringLiteral("gainsearch_frm"));
     EXPECT_FALSE(main->close());
     EXPECT_EQ(ended, 0);

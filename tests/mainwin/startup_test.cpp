@@ -2,6 +2,7 @@
 // against the simulated amplifier on a pty: splash, main window, and the
 // re-entry after new settings.
 #include "mainwinfixture.h"
+#include "testclocks.h"
 
 #include "link/startup.h"
 #include "platform/clock.h"
@@ -38,7 +39,7 @@ class ProgramStart : public MainWinTest {
         ASSERT_TRUE(amp_->Start(&err)) << err.toStdString();
         s.setValue("Ports/COM1", amp_->SlavePath());
         s.sync();
-        clock_ = std::make_unique<platform::ScaledClock>(100.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
 
         mainwin::InstallProgramHooks();
@@ -64,7 +65,7 @@ class ProgramStart : public MainWinTest {
     QTemporaryDir regDir_;
     QString ini_;
     std::unique_ptr<sim::AmpSim> amp_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
     int splashes = 0;
 };
 

@@ -86,8 +86,8 @@ TEST_F(SyssetTest, SaveWritesOnlyTheValueBytes) {
          Sysfix({11, 1, 1, 1, 0, 0}), kStafix},
         {"10 without station characters: station 00", Sysfix({10, 1, 1, 0, 1, 0}), "DV4-A Standard",
          0, -1, -1, 1, Sysfix({10, 1, 1, 0, 0, 0}), "00 02 03 04 05 06\r\n07\r\n"},
-        {"14 variant 1 to 15 variant 1", Sysfix({14, 2, 1, 0, 1, 1}), "DV4-F Full-Closed Linear",
-         -1, -1, -1, 1, Sysfix({15, 2, 1, 0, 1, 1}), kStafix},
+        {"14 variant 1 to 15 variant 1", Sysfix({14, 2, 1, 0, 1, 1}), "DV4-F Linear Scale", -1, -1,
+         -1, 1, Sysfix({15, 2, 1, 0, 1, 1}), kStafix},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,8 +182,8 @@ TEST_F(SyssetTest, ASaveKilledAnywhereLeavesTheOldSettingsOrTheNew) {
     ASSERT_EQ(newSta, "01 02 03 04 05 06\r\n05\r\n");
     ASSERT_EQ(Read("autoope.dat"), "0\r\n");
     const qint64 total = newSys.size() + newSta.size() + 3;
-    for (qint64 n : {qint64(0), qint64(2), qint64(9), qint64(23), qint64(24), qint64(30),
-                     total - 1, total}) {
+    for (qint64 n :
+         {qint64(0), qint64(2), qint64(9), qint64(23), qint64(24), qint64(30), total - 1, total}) {
         for (bool killed : {true, false}) {
             SCOPED_TRACE(QStringLiteral("after %1 bytes, %2")
                              .arg(n)

@@ -3,6 +3,7 @@
 // a registry file naming the test's system folder, every COM port mapped to
 // the simulated amplifier's pty.
 #include "mainwinfixture.h"
+#include "testclocks.h"
 
 #include "link/startup.h"
 #include "mainwin/sysset.h"
@@ -37,7 +38,7 @@ class SyssetTest : public MainWinTest {
         for (int n = 1; n <= 10; ++n)
             s.setValue(QStringLiteral("Ports/COM%1").arg(n), amp_->SlavePath());
         s.sync();
-        clock_ = std::make_unique<platform::ScaledClock>(100.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         mainwin::InstallProgramHooks();
     }
@@ -80,7 +81,7 @@ class SyssetTest : public MainWinTest {
     QTemporaryDir regDir_;
     QString ini_;
     std::unique_ptr<sim::AmpSim> amp_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
 };
 
 } // namespace mwtest

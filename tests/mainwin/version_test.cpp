@@ -83,7 +83,7 @@ TEST_F(MainWinTest, HelpEntryBackWhenAnotherChildIsActive) {
     Item(2, 4)->trigger();
     ASSERT_FALSE(main->mainmenu(10)->isEnabled());
     auto* other = new platform::Form<QWidget>;
-    main->AddChild(other);
+    sslink::AddChild(other);
     platform::WindowLoad(other, QStringLiteral("staset_frm"));
     platform::WindowToFront(other);
     EXPECT_TRUE(main->mainmenu(10)->isEnabled());

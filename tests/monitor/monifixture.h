@@ -12,6 +12,9 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 #include <ostream>
 
@@ -49,6 +52,11 @@ class MoniFixture : public LinkFixture {
         const QString tail = tt + QString::number(variant) + QStringLiteral("0.dat");
         s.MoniDefFile = QStringLiteral("mond") + tail;
         s.MoniIdxFile = (type == 12 || type == 13) ? QStringLiteral("moni") + tail : QString();
+        const QString tv = tt + QString::number(variant) + QStringLiteral(".dat");
+        s.DipMapFile = QStringLiteral("dip") + tv;
+        s.DopMapFile = QStringLiteral("dop") + tv;
+        s.DifMapFile = QStringLiteral("dif") + tv;
+        s.DofMapFile = QStringLiteral("dof") + tv;
         s.SpeedUnit = {"m/min", "m/sec", "deg/min"};
         s.LenUnit = {"mm", "inch"};
         s.FeedUnit = {"mm/min", "inch/min"};
@@ -81,7 +89,33 @@ class MoniFixture : public LinkFixture {
             out << QString::fromLatin1(e.cmd + "/" + e.data);
         return out;
     }
+    // The same with the station they went to, as "station:cmd/data".
+    QStringList StationRequests() const {
+        QStringList out;
+        for (const sim::LogEntry& e : amp_->Log())
+            out << QStringLiteral("%1:").arg(e.station) + QString::fromLatin1(e.cmd + "/" + e.data);
+        return out;
+    }
 };
+
+// Runs `act` on the modal dialog loaded as `name` once its `Activated` is
+// set (the dialog runs its own event loop meanwhile); gives up after ten
+// seconds.
+template <class T, class F> void OnDialog(const QString& name, F act) {
+    auto* t = new QTimer;
+    t->setInterval(5);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(t, &QTimer::timeout, [t, name, act, tries] {
+        auto* d = qobject_cast<T*>(platform::WindowFind(name));
+        if ((!d || !d->Activated || !d->isVisible()) && ++*tries < 2000)
+            return;
+        t->stop();
+        t->deleteLater();
+        if (d && d->Activated)
+            act(d);
+    });
+    t->start();
+}
 
 // Makes window `T` as the main window would: loaded into the collection
 // under `name`, its load handler run, shown and activated.

@@ -101,7 +101,7 @@ TEST_F(ParaWin, OlderTypesShowReadOnlyValuesDecimalByBitZero) {
         quint32 raw;
         const char* shown;
     } cases[] = {
-        {3, 'B', '3', 0xFFFFFE, "-0.02"},  {4, 'D', '0', 0x00C350, "50000"},
+        {3, 'B', '3', 0xFFFFFE, "-0.02"},    {4, 'D', '0', 0x00C350, "50000"},
         {5, 'F', '0', 0x800000, "-8388608"}, {6, 'A', '0', 0x000012, "0012"},
         {7, 'E', '2', 0xFFF1A0, "1A0"},
     };
@@ -472,7 +472,10 @@ TEST_F(ParaWin, FileMenuFollowsTheListAndTheButtonsClearTheFileName) {
     EXPECT_EQ(win->Label7->text(), "");
     // Initial values: a Cancel still clears the file name.
     int inits = 0;
-    ParamHooksGet().ParaInit = [&] { ++inits; };
+    ParamHooksGet().ParaInit = [&] {
+        ++inits;
+        return true;
+    };
     win->Label7->setText(QStringLiteral("old.prm"));
     msgs.Answer(2);
     win->Command1_Click(6);

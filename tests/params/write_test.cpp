@@ -89,7 +89,7 @@ TEST_F(ParaWin, WriteEndsWithTheMessageOfTheDisplayType) {
         const char* typed; // nullptr: the cell as it stands
         const char* msg;
     } cases[] = {
-        {'1', "200", "0022"}, {'3', "300", "0021"}, {'7', "400", "0021"},
+        {'1', "200", "0022"},   {'3', "300", "0021"},   {'7', "400", "0021"},
         {'B', nullptr, "0022"}, {'D', nullptr, "0022"}, {'F', nullptr, "0022"},
     };
     for (const Case& c : cases) {

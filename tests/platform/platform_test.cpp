@@ -6,7 +6,9 @@
 #include "platform/sharedlib.h"
 #include "sim/ampsim.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@
 namespace {
 
 class Registry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const QString path = dir.filePath("registry.ini");
         QFile f(path);
@@ -51,9 +53,8 @@ TEST(SerialPort, SettingsText) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"9600,E,8,1", true}, {"57600,N,8,1", true}, {"38400,O,7,2", true},
-        {"9600,X,8,1", false}, {"fast,E,8,1", false}, {"9600,E,8", false}, {"0,N,8,1", false},
-        {"9600,E,9,1", false},
+        {"9600,E,8,1", true},  {"57600,N,8,1", true}, {"38400,O,7,2", true}, {"9600,X,8,1", false},
+        {"fast,E,8,1", false}, {"9600,E,8", false},   {"0,N,8,1", false},    {"9600,E,9,1", false},
     };
     for (const Case& c : cases) {
         platform::SerialPort p;
@@ -67,19 +68,31 @@ TEST(SerialPort, OpenOutcomesAreToldApart) {
     platform::SerialPort holder;
     holder.setDevice(amp.SlavePath());
     ASSERT_EQ(holder.open(), platform::PortStatus::Ok) << holder.errorString().toStdString();
+    // What the user is told names the device and the reason: the group that
+    // owns a refused device, the program that holds a busy one.
     struct Case {
         QString device;
         platform::PortStatus want;
+        QString told;
     } cases[] = {
-        {"/dev/no-such-port", platform::PortStatus::NotFound},
-        {amp.SlavePath(), platform::PortStatus::Busy},
+        {"/dev/no-such-port", platform::PortStatus::NotFound, "/dev/no-such-port: no such device"},
+        {amp.SlavePath(), platform::PortStatus::Busy,
+         QStringLiteral("%1: busy, held by ").arg(amp.SlavePath())},
         // Refused even to root: a read-only kernel attribute.
-        {"/sys/kernel/notes", platform::PortStatus::PermissionDenied},
+        {"/sys/kernel/notes", platform::PortStatus::PermissionDenied,
+         "/sys/kernel/notes: permission denied (the device belongs to group \"" +
+             QFileInfo("/sys/kernel/notes").group() + "\""},
     };
     for (const Case& c : cases) {
         platform::SerialPort p;
         p.setDevice(c.device);
-        EXPECT_EQ(p.open(), c.want) << c.device.toStdString() << ": " << p.errorString().toStdString();
+        const platform::PortStatus st = p.open();
+        EXPECT_EQ(st, c.want) << c.device.toStdString() << ": " << p.errorString().toStdString();
+        EXPECT_TRUE(p.failureText(st).startsWith(c.told)) << p.failureText(st).toStdString();
+        if (st == platform::PortStatus::Busy) {
+            EXPECT_TRUE(p.failureText(st).endsWith(
+                QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid())));
+        }
         EXPECT_FALSE(p.isOpen());
         EXPECT_EQ(p.inBufferCount(), 0) << "a closed port has nothing waiting";
     }

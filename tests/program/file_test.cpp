@@ -243,8 +243,9 @@ TEST_F(PgfFile, SavingWritesUncheckedEditorTextsAndCommitsThem) {
     Prg().PrgStore[2].WorkWord[0] = 0x05000001;
     Prg().PrgDirty = -1;
     PgfFileSave();
-    EXPECT_EQ(ReadFile(), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nTIM(4)\r\nSTOP\r\nTIM(9)\r\nSTOP\r\n" +
-                              QByteArray("STOP\r\n").repeated(13));
+    EXPECT_EQ(ReadFile(),
+              "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nTIM(4)\r\nSTOP\r\nTIM(9)\r\nSTOP\r\n" +
+                  QByteArray("STOP\r\n").repeated(13));
     EXPECT_EQ(Comm(0), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\n");
     EXPECT_EQ(CommWords(0), (std::vector<quint32>{0x20000002, STOPW}));
     EXPECT_EQ(Comm(1), "TIM(4)\r\nSTOP\r\n");
@@ -293,7 +294,8 @@ TEST_F(PgfFile, AFailedSaveKeepsTheOldFileAndTheState) {
         PgfFileSave();
         platform::ClearSaveFault();
         ASSERT_EQ(boxes.Numbers(), QStringList{"0012"});
-        EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("'%1' (%2)").arg(c.file).arg(c.number)))
+        EXPECT_TRUE(
+            boxes.shown[0].text.endsWith(QStringLiteral("'%1' (%2)").arg(c.file).arg(c.number)))
             << boxes.shown[0].text.toStdString();
         EXPECT_EQ(ReadFile(), "TIM(1)\r\nSTOP\r\n");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prog.pgf"});

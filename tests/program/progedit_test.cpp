@@ -3,7 +3,7 @@
 // read-only view, placing; and the program data window's File routines.
 #include "progwinfixture.h"
 
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "program/prgforms.h"
 
 #include <QComboBox>
@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 
 using namespace pwtest;
 
@@ -69,7 +70,19 @@ TEST_F(ProgEditTest, LineNumbersFollowTheScrolling) {
         lines << QStringLiteral("TIM(%1)").arg(k);
     ed->Text1->setPlainText(lines.join(u'\n'));
     ed->Text1->verticalScrollBar()->setValue(10);
-    EXPECT_EQ(LabelTexts(ed), Numbers(11, 27, 17));
+    // The lines in view are numbered from 11, each number level with its
+    // line (a fixed pitch drifts from the lines), and no number stands
+    // beside a line out of view.
+    const QStringList shown = LabelTexts(ed);
+    const int inView = int(shown.size() - shown.count(QString()));
+    EXPECT_GE(inView, 10);
+    EXPECT_EQ(shown, Numbers(11, 10 + inView, 17));
+    for (int k = 0; k < inView; ++k) {
+        const QRect line =
+            ed->Text1->cursorRect(QTextCursor(ed->Text1->document()->findBlockByNumber(10 + k)));
+        EXPECT_EQ(ed->Label3[size_t(k)]->y(), ed->Text1->viewport()->mapTo(ed, line.topLeft()).y());
+        EXPECT_LE(line.bottom(), ed->Text1->viewport()->height());
+    }
     // Near the end the labels below the last line are blank.
     ed->Text1->verticalScrollBar()->setValue(ed->Text1->verticalScrollBar()->maximum());
     const int first = ed->Text1->verticalScrollBar()->value() + 1;
@@ -163,13 +176,20 @@ TEST_F(ProgEditTest, EditorsCascadeAndUsLayoutShowsThirteenNumbers) {
     ed->Text1->setPlainText(lines.join(u'\n'));
     EXPECT_EQ(LabelTexts(ed), Numbers(1, 13, 17));
     EXPECT_TRUE(ed->Label3[13]->isHidden());
-    EXPECT_EQ(ed->Label3[1]->y() - ed->Label3[0]->y(), 15); // 225 twips
+    // Each number stands level with its line: a fixed pitch of 225 twips
+    // drifts away from the lines of the text box's own font.
+    for (int k = 0; k < 13; ++k) {
+        const QRect line =
+            ed->Text1->cursorRect(QTextCursor(ed->Text1->document()->findBlockByNumber(k)));
+        EXPECT_EQ(ed->Label3[size_t(k)]->y(), ed->Text1->viewport()->mapTo(ed, line.topLeft()).y())
+            << k;
+    }
 }
 
 TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
-    mainwin::FormTableReset();
+    sslink::FormTableReset();
     ssprog::RegisterProgramForms();
-    const mainwin::FormEntry* e = mainwin::FormTableFind(PrgDataName);
+    const sslink::FormEntry* e = sslink::FormTableFind(PrgDataName);
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(Open());
     SetProgram(0, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
@@ -190,5 +210,5 @@ TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
     EXPECT_EQ(Prg().PrgStore[0].CommText, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
     EXPECT_EQ(win->Text1[0]->text(), QStringLiteral("2"));
     EXPECT_FALSE(e->File.Open(win, dir.filePath(QStringLiteral("missing.pgf"))));
-    mainwin::FormTableReset();
+    sslink::FormTableReset();
 }

@@ -1,9 +1,9 @@
 // The point table window against the simulated amplifier (type 14 on a
 // pty), and its point-table files.
+#include "platform/filesave.h"
 #include "program/prgprint.h"
 #include "program/ptbfile.h"
 #include "program/ptbwin.h"
-#include "platform/filesave.h"
 #include "progwinfixture.h"
 
 #include <QComboBox>
@@ -114,12 +114,22 @@ TEST_F(PtbTest, EntryChecksAndFormatsByColumn) {
         int col;
         QString typed, cell; // empty cell: refused with "0014"
     } cases[] = {
-        {1, "1.23456", "1.234"}, {1, "7", "7.000"},     {1, "-999.999", "-999.999"},
-        {1, "1000", ""},         {1, "abc", ""},        {2, "5175", "5175"},
-        {2, "5176", ""},         {2, "-1", ""},         {3, "20000", "20000"},
-        {5, "20001", ""},        {6, "3", "3"},         {6, "4", ""},
+        {1, "1.23456", "1.234"},
+        {1, "7", "7.000"},
+        {1, "-999.999", "-999.999"},
+        {1, "1000", ""},
+        {1, "abc", ""},
+        {2, "5175", "5175"},
+        {2, "5176", ""},
+        {2, "-1", ""},
+        {3, "20000", "20000"},
+        {5, "20001", ""},
+        {6, "3", "3"},
+        {6, "4", ""},
         // A whole-number cell takes the value rounded, a half away from zero.
-        {2, "12.9", "13"},       {2, "7.6", "8"},       {6, "2.5", "3"},
+        {2, "12.9", "13"},
+        {2, "7.6", "8"},
+        {6, "2.5", "3"},
         {2, "7.4", "7"},
     };
     for (const Case& k : cases) {
@@ -145,7 +155,9 @@ TEST_F(PtbTest, UnitChangeMovesOnlyTheSeparator) {
     const struct {
         int unit;
         QStringList want;
-    } steps[] = {{3, {"-5", "0", "123456"}}, {1, {"-0.05", "0.00", "1234.56"}}, {2, {"-0.5", "0.0", "12345.6"}}};
+    } steps[] = {{3, {"-5", "0", "123456"}},
+                 {1, {"-0.05", "0.00", "1234.56"}},
+                 {2, {"-0.5", "0.0", "12345.6"}}};
     for (const auto& s : steps) {
         ptb->Combo1->setCurrentIndex(s.unit);
         ptb->Combo1_Click();
@@ -315,7 +327,8 @@ TEST_F(PtbTest, CompareListsDifferingPointsAndSkipsUncomparedItems) {
     boxes.shown.clear();
     Press(1);
     ASSERT_EQ(boxes.Numbers(), QStringList{"0010"});
-    EXPECT_TRUE(boxes.shown[0].text.endsWith("Point1  Point2  Point3  \r\n")) << boxes.shown[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown[0].text.endsWith("Point1  Point2  Point3  \r\n"))
+        << boxes.shown[0].text.toStdString();
     // Items of display types 4 to 7 are not compared.
     sim::PointTable t = Points();
     t.f1 = {'5', '5', '5', '5', '5', '5'};
@@ -344,8 +357,11 @@ TEST_F(PtbTest, ArrowKeysWrapAroundTheTable) {
     ASSERT_NE(OpenPtb(), nullptr);
     const struct {
         int key, row, col;
-    } steps[] = {{Qt::Key_Up, 31, 1}, {Qt::Key_Down, 1, 1}, {Qt::Key_Left, 1, 6},
-                 {Qt::Key_Right, 1, 1}, {Qt::Key_Down, 2, 1}};
+    } steps[] = {{Qt::Key_Up, 31, 1},
+                 {Qt::Key_Down, 1, 1},
+                 {Qt::Key_Left, 1, 6},
+                 {Qt::Key_Right, 1, 1},
+                 {Qt::Key_Down, 2, 1}};
     for (const auto& s : steps) {
         EXPECT_TRUE(ptb->Form_KeyDown(s.key));
         EXPECT_EQ(ptb->Grid1->currentRow(), s.row);
@@ -358,16 +374,17 @@ TEST_F(PtbTest, ArrowKeysWrapAroundTheTable) {
 // -- Point-table files ----------------------------------------------------
 
 QByteArray Rec(const char* n, const char* pos, const char* rest) {
-    QByteArray r = QByteArray(n).leftJustified(4, ' ') + QByteArray(pos).leftJustified(12, ' ') + rest;
+    QByteArray r =
+        QByteArray(n).leftJustified(4, ' ') + QByteArray(pos).leftJustified(12, ' ') + rest;
     return r.leftJustified(46, ' ') + "\r\n";
 }
 
 TEST(PtbFileFormat, RecordsAreFixedWidthWithDots) {
-    const QByteArray r =
-        PosFileRec({"12", "-1,5", "5175", "20000", "1", "0", "3"});
+    const QByteArray r = PosFileRec({"12", "-1,5", "5175", "20000", "1", "0", "3"});
     EXPECT_EQ(r, QByteArray("12  -1.5        5175   20000  1      0      3 \r\n"));
     EXPECT_EQ(r.size(), PosRecLen);
-    EXPECT_EQ(PosFileRec({"1", "1234567890123456", "123456789", "", "", "", "123"}).size(), PosRecLen);
+    EXPECT_EQ(PosFileRec({"1", "1234567890123456", "123456789", "", "", "", "123"}).size(),
+              PosRecLen);
 }
 
 TEST(PtbFileFormat, DamagedFilesAreRefused) {
@@ -381,8 +398,12 @@ TEST(PtbFileFormat, DamagedFilesAreRefused) {
     QByteArray noEnd = good;
     noEnd[47] = 'x';
     const QByteArray bad[] = {
-        "", good.left(47), noEnd, Rec("x", "1.000", "10     0      0      0      0"),
-        Rec("1", "1.0a0", "10     0      0      0      0"), Rec("1", "1.000", "       0      0      0      0"),
+        "",
+        good.left(47),
+        noEnd,
+        Rec("x", "1.000", "10     0      0      0      0"),
+        Rec("1", "1.0a0", "10     0      0      0      0"),
+        Rec("1", "1.000", "       0      0      0      0"),
         good.repeated(256),
     };
     for (const QByteArray& b : bad) {
@@ -403,11 +424,13 @@ TEST_F(PtbTest, FilesRoundTripAndChooseTheUnit) {
     const QByteArray bytes = f.readAll();
     f.close();
     EXPECT_EQ(bytes.size(), 31 * PosRecLen);
-    EXPECT_EQ(bytes.mid(2 * PosRecLen, PosRecLen), Rec("3", "-12.500", "0      0      0      0      2"));
+    EXPECT_EQ(bytes.mid(2 * PosRecLen, PosRecLen),
+              Rec("3", "-12.500", "0      0      0      0      2"));
 
     QFile w(path);
     ASSERT_TRUE(w.open(QIODevice::WriteOnly));
-    w.write(Rec("1", "1.25", "7      0      0      0      1") + Rec("2", "-3.50", "0      0      0      0      0") + "junk");
+    w.write(Rec("1", "1.25", "7      0      0      0      1") +
+            Rec("2", "-3.50", "0      0      0      0      0") + "junk");
     w.close();
     ASSERT_TRUE(PosFileLoad(*ptb, path));
     EXPECT_EQ(ptb->Grid1->rowCount(), 3);
@@ -444,7 +467,8 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
         EXPECT_FALSE(PosFileSave(*ptb, path));
         platform::ClearSaveFault();
         ASSERT_EQ(boxes.Numbers(), QStringList{"0039"});
-        EXPECT_TRUE(boxes.shown[0].text.endsWith(" 61\r\n" + path)) << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.endsWith(" 61\r\n" + path))
+            << boxes.shown[0].text.toStdString();
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.size(), 40);
@@ -466,7 +490,9 @@ class TextPrinter : public PrgPrinter {
     void FontSize(int pt) override { size = pt; }
     int LineHeight() const override { return 300; }
     void LineWidth(int) override {}
-    void Text(int x, int y, const QString& s) override { lines[y] += QStringLiteral("%1:%2|").arg(x).arg(s); }
+    void Text(int x, int y, const QString& s) override {
+        lines[y] += QStringLiteral("%1:%2|").arg(x).arg(s);
+    }
     void Line(int, int, int, int) override {}
     void Box(int, int, int, int) override {}
     void NewPage() override {}
@@ -487,7 +513,9 @@ TEST_F(PtbTest, PrintoutHasTitlesRuleAndPaddedCells) {
     EXPECT_EQ(prn.lines.size(), 3u + 31u);
     EXPECT_EQ(prn.lines[600], QStringLiteral("0:%1|").arg(QString(95, '-')));
     EXPECT_EQ(prn.lines[300].section('|', 0, 0), "250:Point");
-    EXPECT_EQ(prn.lines[1200], "250:2   |650:0.000       |2650:5175   |4150:0      |5650:0      |7150:0      |8650:0 |");
+    EXPECT_EQ(
+        prn.lines[1200],
+        "250:2   |650:0.000       |2650:5175   |4150:0      |5650:0      |7150:0      |8650:0 |");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Whole downloads through a pseudo-terminal against the simulated flash
 // loader, in every mode, and the faults it can inject.
 #include "platform/clock.h"
+#include "tests/support/testclocks.h"
 #include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
 #include "tests/romburn/support.h"
@@ -23,7 +24,7 @@ namespace {
 const QString CrLf = "\r\n";
 
 class RomburnDownload : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(chkinfFile(ws.Path("fw.inf")));
         ASSERT_TRUE(makeMap2(ws.Path("wrctl.sub"), ws.Path("wrctl.dat"), ws.Path("fw.inf")));
@@ -52,13 +53,14 @@ protected:
         Rom().ErrText.clear();
         Rom().ErrTrace = {};
         EXPECT_TRUE(ComOpen(port, 1)) << rbtest::ReadFile(ws.Path("registry.ini")).toStdString();
-        return DownloadRun(port, source.isEmpty() ? ws.Path("app.mot") : source, ws.Path("app.dat")).Run();
+        return DownloadRun(port, source.isEmpty() ? ws.Path("app.mot") : source, ws.Path("app.dat"))
+            .Run();
     }
     QByteArray Flash() const { return rbtest::Bytes(sim->Flash()); }
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
-    platform::ScaledClock clock{20, 0};
+    testsupport::PeerClock clock{20, 0, sim};
     platform::ClockGuard guard{&clock};
     flashsim::Layout layout;
     std::unique_ptr<flashsim::FlashTarget> sim;
@@ -66,7 +68,9 @@ protected:
     QByteArray image;
 };
 
-std::string Why() { return (Rom().ErrText + " | " + Rom().ErrTrace.Trace).toStdString(); }
+std::string Why() {
+    return (Rom().ErrText + " | " + Rom().ErrTrace.Trace).toStdString();
+}
 
 TEST_F(RomburnDownload, BootModeWritesWholeImage) {
     auto& t = Sim(0);
@@ -92,7 +96,8 @@ TEST_F(RomburnDownload, ProgramModeOneLeavesBootAreaAlone) {
     const QByteArray flash = Flash();
     EXPECT_EQ(flash.left(0x2000), QByteArray(0x2000, char(flashsim::FlashTarget::OldByte)));
     EXPECT_TRUE(flash.mid(0x2000, image.size() - 0x2000) == image.mid(0x2000));
-    EXPECT_EQ(flash.mid(image.size(), 0x8000 - image.size()), QByteArray(0x8000 - image.size(), char(0xFF)));
+    EXPECT_EQ(flash.mid(image.size(), 0x8000 - image.size()),
+              QByteArray(0x8000 - image.size(), char(0xFF)));
     EXPECT_EQ(flash.mid(0x8000), QByteArray(0x8000, char(flashsim::FlashTarget::OldByte)));
     EXPECT_EQ(t.ErasedBlocks(), (std::vector<int>{1, 2}));
     EXPECT_EQ(Rom().EraseCount[0], 2);
@@ -120,7 +125,7 @@ struct FaultCase {
     flashsim::Fault fault;
     QString text;
     QString trace;
-    QString detail;  // checked when not empty
+    QString detail; // checked when not empty
 };
 
 TEST_F(RomburnDownload, InjectedFaultsEndWithTheirTextAndTrace) {
@@ -130,27 +135,66 @@ TEST_F(RomburnDownload, InjectedFaultsEndWithTheirTextAndTrace) {
     const QByteArray prog = rbtest::ReadFile(ws.Path("wrctl.dat"));
     const uint8_t wrong7 = uint8_t(~uchar(prog[6]));
     const std::vector<FaultCase> cases = {
-        {"header answered with NAK", 0, {FaultKind::WrongEcho, Xchg::Header, 1, 0x15},
-         ResText(754) + CrLf + recv15, "/dwLdApp/sendBlock/chrEchoB/" + echo, ResText(514) + " : RECV:15"},
-        {"silence at the third chunk", 0, {FaultKind::Silence, Xchg::Chunk, 3},
-         ResText(755) + CrLf + ResText(751), "/dwLdApp/sendBlock/chrEchoB/RecvLB/" + timeout, "ADDRESS:100"},
-        {"block sum refused", 0, {FaultKind::Nak, Xchg::Checksum, 1},
-         ResText(756) + CrLf + recv15, "/dwLdApp/sendBlock/chrEchoB/" + echo,
+        {"header answered with NAK",
+         0,
+         {FaultKind::WrongEcho, Xchg::Header, 1, 0x15},
+         ResText(754) + CrLf + recv15,
+         "/dwLdApp/sendBlock/chrEchoB/" + echo,
+         ResText(514) + " : RECV:15"},
+        {"silence at the third chunk",
+         0,
+         {FaultKind::Silence, Xchg::Chunk, 3},
+         ResText(755) + CrLf + ResText(751),
+         "/dwLdApp/sendBlock/chrEchoB/RecvLB/" + timeout,
+         "ADDRESS:100"},
+        {"block sum refused",
+         0,
+         {FaultKind::Nak, Xchg::Checksum, 1},
+         ResText(756) + CrLf + recv15,
+         "/dwLdApp/sendBlock/chrEchoB/" + echo,
          ResText(515) + Hex(sum1) + " : RECV:15"},
-        {"second block start refused", 0, {FaultKind::WrongEcho, Xchg::BlockStart, 2, 0x15},
-         ResText(753) + CrLf + recv15, "/dwLdApp/sendBlock/chrEchoB/" + echo, "SEND:W00 : RECV:15"},
-        {"boot start answered 06", 0, {FaultKind::WrongEcho, Xchg::BootStart, 1, 0x06},
-         ResText(761) + CrLf + ResText(752) + "6", "/dwLdWrCtl/chrEchoB/" + echo, ""},
-        {"program byte not echoed", 0, {FaultKind::WrongEcho, Xchg::ProgByte, 7, wrong7},
-         ResText(761) + CrLf + ResText(752) + Hex(wrong7), "/dwLdWrCtl/" + echo, "RECV:" + Hex(wrong7)},
-        {"flash erase failed", 0, {FaultKind::EraseFail, Xchg::EraseResult, 1},
-         ResText(761) + CrLf + ResText(760), "/dwLdWrCtl/dwLdWrCtl/" + ResText(516), ""},
-        {"erase command refused", 1, {FaultKind::EraseFail, Xchg::EraseCmd, 1},
-         ResText(767) + CrLf + recv15, "/dwLdErase/chrEchoB/" + echo, ResText(520) + " : RECV:15"},
-        {"erase command unanswered", 1, {FaultKind::Silence, Xchg::EraseCmd, 1},
-         ResText(767) + CrLf + ResText(751), "/dwLdErase/chrEchoB/RecvLB/" + timeout, ""},
-        {"first chunk refused in program mode", 2, {FaultKind::Nak, Xchg::Chunk, 1},
-         ResText(755) + CrLf + recv15, "/dwLdApp/sendBlock/chrEchoB/" + echo, "ADDRESS:0 : RECV:15"},
+        {"second block start refused",
+         0,
+         {FaultKind::WrongEcho, Xchg::BlockStart, 2, 0x15},
+         ResText(753) + CrLf + recv15,
+         "/dwLdApp/sendBlock/chrEchoB/" + echo,
+         "SEND:W00 : RECV:15"},
+        {"boot start answered 06",
+         0,
+         {FaultKind::WrongEcho, Xchg::BootStart, 1, 0x06},
+         ResText(761) + CrLf + ResText(752) + "6",
+         "/dwLdWrCtl/chrEchoB/" + echo,
+         ""},
+        {"program byte not echoed",
+         0,
+         {FaultKind::WrongEcho, Xchg::ProgByte, 7, wrong7},
+         ResText(761) + CrLf + ResText(752) + Hex(wrong7),
+         "/dwLdWrCtl/" + echo,
+         "RECV:" + Hex(wrong7)},
+        {"flash erase failed",
+         0,
+         {FaultKind::EraseFail, Xchg::EraseResult, 1},
+         ResText(761) + CrLf + ResText(760),
+         "/dwLdWrCtl/dwLdWrCtl/" + ResText(516),
+         ""},
+        {"erase command refused",
+         1,
+         {FaultKind::EraseFail, Xchg::EraseCmd, 1},
+         ResText(767) + CrLf + recv15,
+         "/dwLdErase/chrEchoB/" + echo,
+         ResText(520) + " : RECV:15"},
+        {"erase command unanswered",
+         1,
+         {FaultKind::Silence, Xchg::EraseCmd, 1},
+         ResText(767) + CrLf + ResText(751),
+         "/dwLdErase/chrEchoB/RecvLB/" + timeout,
+         ""},
+        {"first chunk refused in program mode",
+         2,
+         {FaultKind::Nak, Xchg::Chunk, 1},
+         ResText(755) + CrLf + recv15,
+         "/dwLdApp/sendBlock/chrEchoB/" + echo,
+         "ADDRESS:0 : RECV:15"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +224,7 @@ TEST_F(RomburnDownload, StrayByteAndEraseJunkAreIgnored) {
 
 TEST_F(RomburnDownload, BitRateMatchOnLastTryKeepsNoOldEntries) {
     // Slower than the other tests: the last try must not miss its answer.
-    platform::ScaledClock slow(8, 0);
+    testsupport::PeerClock slow(8, 0, sim);
     platform::SetClock(&slow);
     Sim(0).SetBaudMatchFrom(16);
     const bool ok = Run(0).ok;
@@ -197,12 +241,13 @@ TEST_F(RomburnDownload, NoBitRateMatchNeedsNoEraseWarning) {
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.eraseWarn);
     EXPECT_EQ(Rom().ErrText, ResText(762) + "(9600 bps)" + CrLf + ResText(763));
-    EXPECT_EQ(Rom().ErrTrace.Trace, "/dwLdComInit/" + ResText(518) + "/chrEchoB/RecvLB/" + ResText(510));
+    EXPECT_EQ(Rom().ErrTrace.Trace,
+              "/dwLdComInit/" + ResText(518) + "/chrEchoB/RecvLB/" + ResText(510));
     EXPECT_EQ(sim->Count(Xchg::BaudMatch), 0);
 }
 
 TEST_F(RomburnDownload, SilentEraseResultTimesOutAfterAllWaits) {
-    platform::ScaledClock fast(50, 0);
+    testsupport::PeerClock fast(50, 0, sim);
     platform::SetClock(&fast);
     Sim(0).AddFault({FaultKind::Silence, Xchg::EraseResult, 1});
     const DownloadOutcome r = Run(0);
@@ -217,8 +262,9 @@ TEST_F(RomburnDownload, DamagedImageNeverReachesThePort) {
     QByteArray bad = rbtest::ReadFile(ws.Path("app.mot"));
     bad[bad.indexOf("\r\nS2") + 10] = bad[bad.indexOf("\r\nS2") + 10] == '0' ? '1' : '0';
     rbtest::WriteFile(ws.Path("bad.mot"), bad);
-    rbtest::WriteFile(ws.Path("big.mot"),
-                      rbtest::ReadFile(ws.Path("app.mot")) + rbtest::Rec('2', 0x10000, "\x01").toLatin1() + "\r\n");
+    rbtest::WriteFile(ws.Path("big.mot"), rbtest::ReadFile(ws.Path("app.mot")) +
+                                              rbtest::Rec('2', 0x10000, "\x01").toLatin1() +
+                                              "\r\n");
     struct Case {
         const char* file;
         int mode;
@@ -253,8 +299,10 @@ TEST_F(RomburnDownload, DamagedImageNeverReachesThePort) {
 const QByteArray kLargeInf =
     ": test amplifier with a large flash\r\nTransfer size byte 1024\r\nBoot-mode rate baud 9600\r\n"
     ": Flash Memory Range BLOCK 1\r\n0\r\n1FFF\r\n: Flash Memory Range BLOCK 2\r\n2000\r\n3FFF\r\n"
-    ": Flash Memory Range BLOCK 3\r\n4000\r\n7FFF\r\n: Flash Memory Range BLOCK 4\r\n8000\r\nFFFF\r\n"
-    ": Flash Memory Range BLOCK 5\r\n10000\r\n1FFFF\r\n: Flash Memory Range BLOCK 6\r\n20000\r\n3FFFF\r\n"
+    ": Flash Memory Range BLOCK 3\r\n4000\r\n7FFF\r\n: Flash Memory Range BLOCK "
+    "4\r\n8000\r\nFFFF\r\n"
+    ": Flash Memory Range BLOCK 5\r\n10000\r\n1FFFF\r\n: Flash Memory Range BLOCK "
+    "6\r\n20000\r\n3FFFF\r\n"
     ": Flash Memory Range BLOCK 7\r\n40000\r\n5FFFF\r\n: User Program Area\r\n0\r\n1FF\r\n";
 
 // Data records that write [from, from + size) but for gaps, in shuffled
@@ -282,16 +330,17 @@ QStringList Scattered(uint32_t from, qint64 size, unsigned seed) {
 }
 
 QByteArray SrecFile(const QStringList& data) {
-    return (QStringList{rbtest::Rec('0', 0, "scattered")} + data + QStringList{rbtest::Rec('9', 0, "")})
+    return (QStringList{rbtest::Rec('0', 0, "scattered")} + data +
+            QStringList{rbtest::Rec('9', 0, "")})
                .join("\r\n")
                .toLatin1() +
            "\r\n";
 }
 
 class RomburnLargeImage : public RomburnDownload {
-protected:
+  protected:
     void SetUp() override {
-        RomburnDownload::SetUp();  // the small write-control program of fw.inf
+        RomburnDownload::SetUp(); // the small write-control program of fw.inf
         rbtest::WriteFile(ws.Path("large.inf"), kLargeInf);
         ASSERT_TRUE(chkinfFile(ws.Path("large.inf")));
         ASSERT_TRUE(flashsim::ReadLayout(ws.Path("large.inf").toStdString(), layout));
@@ -308,7 +357,8 @@ protected:
             const qint64 a = layout.start[b], e = qint64(layout.end[b]) + 1;
             f.replace(a, e - a, QByteArray(e - a, char(0xFF)));
             if (a < img.size())
-                f.replace(a, std::min<qint64>(e, img.size()) - a, img.mid(a, std::min<qint64>(e, img.size()) - a));
+                f.replace(a, std::min<qint64>(e, img.size()) - a,
+                          img.mid(a, std::min<qint64>(e, img.size()) - a));
             if (mode != 0 && e >= img.size())
                 break;
         }
@@ -324,7 +374,8 @@ TEST_F(RomburnLargeImage, EverySizeConvertsAsSrecCatAndLandsInTheFlashInEveryMod
         ASSERT_TRUE(makeMap(ws.Path("big.mot"), ws.Path("big.dat"), false)) << Why();
         const QByteArray img = rbtest::ReadFile(ws.Path("big.dat"));
         ASSERT_EQ(img.size(), size);
-        ASSERT_TRUE(img == rbtest::SrecCatImage(ws.Path("big.mot"))) << "the image differs from srec_cat's";
+        ASSERT_TRUE(img == rbtest::SrecCatImage(ws.Path("big.mot")))
+            << "the image differs from srec_cat's";
         for (int mode : {0, 1, 2}) {
             SCOPED_TRACE("mode " + std::to_string(mode));
             auto& t = Sim(mode);
@@ -349,11 +400,13 @@ TEST_F(RomburnLargeImage, EverySizeConvertsAsSrecCatAndLandsInTheFlashInEveryMod
 TEST_F(RomburnLargeImage, WriteControlProgramFromAddressZeroGrowsPastItsArea) {
     // The user area is 0 to 1FF; the records fill it first, then run on to
     // 5FF, so the image grows while it holds converted bytes.
-    rbtest::WriteFile(ws.Path("low.sub"), SrecFile(Scattered(0, 0x200, 5) + Scattered(0x200, 0x400, 6)));
+    rbtest::WriteFile(ws.Path("low.sub"),
+                      SrecFile(Scattered(0, 0x200, 5) + Scattered(0x200, 0x400, 6)));
     ASSERT_TRUE(makeMap2(ws.Path("low.sub"), ws.Path("low.dat"), ws.Path("large.inf"))) << Why();
     const QByteArray prog = rbtest::ReadFile(ws.Path("low.dat"));
     ASSERT_EQ(prog.size(), 0x600);
-    ASSERT_TRUE(prog == rbtest::SrecCatImage(ws.Path("low.sub"))) << "the image differs from srec_cat's";
+    ASSERT_TRUE(prog == rbtest::SrecCatImage(ws.Path("low.sub")))
+        << "the image differs from srec_cat's";
     Rom().WrCtlPath = ws.Path("low.dat");
     rbtest::WriteFile(ws.Path("one.mot"), SrecFile(Scattered(0, 1, 1)));
     auto& t = Sim(0);

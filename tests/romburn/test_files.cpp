@@ -53,12 +53,14 @@ struct InfCase {
     const char* name;
     QByteArray text;
     bool ok;
-    QString trace;  // expected trace when refused
+    QString trace; // expected trace when refused
     int blockSize = 0;
     int blocks = 0;
 };
 
-QByteArray Inf(const QByteArray& head, const QByteArray& tail) { return head + tail; }
+QByteArray Inf(const QByteArray& head, const QByteArray& tail) {
+    return head + tail;
+}
 
 const QByteArray kHead = ": info\r\nsize byte 128\r\nrate baud 9600\r\n";
 const QByteArray kBlocks =
@@ -70,24 +72,32 @@ TEST(RomburnInfoFile, CaseTable) {
     const QString onError = "/chkinfFile/ON ERROR";
     const std::vector<InfCase> cases = {
         {"user area lines are the last lines", Inf(kHead, kBlocks + kUser), true, "", 128, 2},
-        {"lone CR line ends", QByteArray(kHead + kBlocks + kUser).replace("\r\n", "\r"), true, "", 128, 2},
+        {"lone CR line ends", QByteArray(kHead + kBlocks + kUser).replace("\r\n", "\r"), true, "",
+         128, 2},
         {"comment lines with byte are passed over",
-         ":chunk byte 64\r\n  : also byte 32\r\nx byte 16\r\n: baud 1\r\nr baud 9600\r\n" + kBlocks + kUser, true,
-         "", 16, 2},
+         ":chunk byte 64\r\n  : also byte 32\r\nx byte 16\r\n: baud 1\r\nr baud 9600\r\n" +
+             kBlocks + kUser,
+         true, "", 16, 2},
         {"blocks before baud and after the user area are not read",
-         "s byte 8\r\n: Flash Memory Range BLOCK 9\r\n0\r\nFF\r\nr baud 9600\r\n" + kBlocks + kUser +
-             "\r\n: Flash Memory Range BLOCK 3\r\n4000\r\n7FFF\r\n",
+         "s byte 8\r\n: Flash Memory Range BLOCK 9\r\n0\r\nFF\r\nr baud 9600\r\n" + kBlocks +
+             kUser + "\r\n: Flash Memory Range BLOCK 3\r\n4000\r\n7FFF\r\n",
          true, "", 8, 2},
         {"no user area", kHead + kBlocks, false, refused},
-        {"Byte in other case is not found", "size Byte 128\r\nrate baud 9600\r\n" + kBlocks + kUser, false, refused},
-        {"BAUD in other case is not found", "size byte 128\r\nrate BAUD 9600\r\n" + kBlocks + kUser, false,
-         refused},
-        {"byte with nothing after it", "size byte\r\nrate baud 9600\r\n" + kBlocks + kUser, false, onError},
-        {"address that is not hexadecimal", kHead + ": Flash Memory Range BLOCK 1\r\n0\r\n1FXF\r\n" + kUser, false,
+        {"Byte in other case is not found", "size Byte 128\r\nrate baud 9600\r\n" + kBlocks + kUser,
+         false, refused},
+        {"BAUD in other case is not found", "size byte 128\r\nrate BAUD 9600\r\n" + kBlocks + kUser,
+         false, refused},
+        {"byte with nothing after it", "size byte\r\nrate baud 9600\r\n" + kBlocks + kUser, false,
          onError},
-        {"file ends inside a section", kHead + kBlocks + ": User Program Area\r\n20000\r\n", false, onError},
-        {"blocks that do not adjoin", kHead + ": Flash Memory Range BLOCK 1\r\n0\r\n1FFF\r\n"
-                                              ": Flash Memory Range BLOCK 2\r\n4000\r\n7FFF\r\n" + kUser,
+        {"address that is not hexadecimal",
+         kHead + ": Flash Memory Range BLOCK 1\r\n0\r\n1FXF\r\n" + kUser, false, onError},
+        {"file ends inside a section", kHead + kBlocks + ": User Program Area\r\n20000\r\n", false,
+         onError},
+        {"blocks that do not adjoin",
+         kHead +
+             ": Flash Memory Range BLOCK 1\r\n0\r\n1FFF\r\n"
+             ": Flash Memory Range BLOCK 2\r\n4000\r\n7FFF\r\n" +
+             kUser,
          false, refused},
         {"no flash block", kHead + kUser, false, refused},
         {"chunk size 0", "size byte 0\r\nrate baud 9600\r\n" + kBlocks + kUser, false, refused},
@@ -126,13 +136,15 @@ TEST(RomburnInfoFile, MissingFileIsRunTimeFailure) {
 struct SrecCase {
     const char* name;
     QStringList lines;
-    QString text;   // ErrText expected; empty: success
+    QString text; // ErrText expected; empty: success
     QString trace;
-    QString detail;  // checked when not empty
+    QString detail; // checked when not empty
 };
 
 // The line a refused record stands on, as the message gives it.
-QString OnLine(int n) { return CrLf + "(" + ResText(738) + QString::number(n) + ")"; }
+QString OnLine(int n) {
+    return CrLf + "(" + ResText(738) + QString::number(n) + ")";
+}
 
 TEST(RomburnSrec, CaseTable) {
     const QString s0 = Rec('0', 0, "hdr");
@@ -151,22 +163,43 @@ TEST(RomburnSrec, CaseTable) {
     // its own for each kind of damage, where the Part converts it unread.
     const std::vector<SrecCase> cases = {
         {"lower-case s1 is data", {s0, d1.toLower(), s9}, "", ""},
-        {"S2 and S3 are data", {s0, Rec('2', 0x100, "\x01"), Rec('3', 0x101, "\x02\x03"), Rec('7', 0, "")}, "", ""},
+        {"S2 and S3 are data",
+         {s0, Rec('2', 0x100, "\x01"), Rec('3', 0x101, "\x02\x03"), Rec('7', 0, "")},
+         "",
+         ""},
         {"blank line between records", {s0, "", d1, s9}, ResText(744) + OnLine(2), type, "LINE:2"},
-        {"blank line after the last record", {s0, d1, s9, ""}, ResText(744) + OnLine(4), type, "LINE:4"},
+        {"blank line after the last record",
+         {s0, d1, s9, ""},
+         ResText(744) + OnLine(4),
+         type,
+         "LINE:4"},
         {"line not beginning with S", {s0, "X1", s9}, ResText(744) + OnLine(2), type},
         {"s9 is no record", {s0, d1, Rec('9', 0, "").toLower()}, ResText(745) + OnLine(3), format},
         {"S5 is no record here", {s0, d1, Rec('5', 1, "")}, ResText(745) + OnLine(3), format},
-        {"wrong record sum is refused, naming sum and line", {s0, d1, badSum, s9},
-         ResText(740) + OnLine(3) + check, format, "LINE:3 SUM:0"},
-        {"wrong count field is refused, naming count and line", {s0, badCount, s9},
-         ResText(739) + OnLine(2) + check, format, "LINE:2 COUNT:7"},
-        {"odd number of digits is a count fault", {s0, d1 + "0", s9}, ResText(739) + OnLine(2) + check, format},
+        {"wrong record sum is refused, naming sum and line",
+         {s0, d1, badSum, s9},
+         ResText(740) + OnLine(3) + check,
+         format,
+         "LINE:3 SUM:0"},
+        {"wrong count field is refused, naming count and line",
+         {s0, badCount, s9},
+         ResText(739) + OnLine(2) + check,
+         format,
+         "LINE:2 COUNT:7"},
+        {"odd number of digits is a count fault",
+         {s0, d1 + "0", s9},
+         ResText(739) + OnLine(2) + check,
+         format},
         {"not hexadecimal", {s0, "S1060100XX0203F0", s9}, "", "/readRecData/ON ERROR"},
         {"record too short for its address", {s0, "S103", s9}, "", "/readRecData/ON ERROR"},
-        {"address far beyond any flash", {s0, Rec('3', 0xFFFFFF00, "\x01"), s9}, "",
+        {"address far beyond any flash",
+         {s0, Rec('3', 0xFFFFFF00, "\x01"), s9},
+         "",
          "/makeBuff/ON ERROR"},
-        {"first line not S0", {d1, s9}, ResText(748) + CrLf + ResText(747), "/makeMap/chkSfmtFile/" + ResText(501)},
+        {"first line not S0",
+         {d1, s9},
+         ResText(748) + CrLf + ResText(747),
+         "/makeMap/chkSfmtFile/" + ResText(501)},
     };
     rbtest::Workspace ws;
     for (const SrecCase& c : cases) {
@@ -203,18 +236,25 @@ TEST(RomburnSrec, ImageShapes) {
         const char* name;
         QStringList lines;
         qint64 size;
-        QList<QPair<int, int>> bytes;  // address, value
+        QList<QPair<int, int>> bytes; // address, value
     };
     const QString s0 = Rec('0', 0, "");
     const std::vector<Shape> shapes = {
-        {"one byte at 0x30000", {s0, Rec('2', 0x30000, "\x42")}, 0x30001, {{0x30000, 0x42}, {0x2FFFF, 0xFF}, {0, 0xFF}}},
+        {"one byte at 0x30000",
+         {s0, Rec('2', 0x30000, "\x42")},
+         0x30001,
+         {{0x30000, 0x42}, {0x2FFFF, 0xFF}, {0, 0xFF}}},
         {"no data records", {s0, Rec('9', 0, "")}, 1, {{0, 0xFF}}},
-        {"later record wins", {s0, Rec('1', 4, "\x01\x02"), Rec('1', 5, "\x09")}, 6, {{4, 1}, {5, 9}, {3, 0xFF}}},
+        {"later record wins",
+         {s0, Rec('1', 4, "\x01\x02"), Rec('1', 5, "\x09")},
+         6,
+         {{4, 1}, {5, 9}, {3, 0xFF}}},
     };
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
         rbtest::WriteFile(ws.Path("s.mot"), s.lines.join("\r").toLatin1());
-        ASSERT_TRUE(makeMap(ws.Path("s.mot"), ws.Path("s.dat"), false)) << Rom().ErrText.toStdString();
+        ASSERT_TRUE(makeMap(ws.Path("s.mot"), ws.Path("s.dat"), false))
+            << Rom().ErrText.toStdString();
         const QByteArray img = rbtest::ReadFile(ws.Path("s.dat"));
         EXPECT_EQ(img.size(), s.size);
         for (const auto& [a, v] : s.bytes)
@@ -224,7 +264,8 @@ TEST(RomburnSrec, ImageShapes) {
 
 TEST(RomburnSrec, ImagesMatchSrecCat) {
     rbtest::Workspace ws;
-    ASSERT_TRUE(makeMap(ws.Path("app.mot"), ws.Path("app.dat"), false)) << Rom().ErrText.toStdString();
+    ASSERT_TRUE(makeMap(ws.Path("app.mot"), ws.Path("app.dat"), false))
+        << Rom().ErrText.toStdString();
     const QByteArray app = rbtest::ReadFile(ws.Path("app.dat"));
     EXPECT_EQ(app.size(), 0x4A37);
     EXPECT_TRUE(app == rbtest::SrecCatImage(ws.Path("app.mot")));
@@ -273,8 +314,9 @@ TEST(RomburnSrec, ConversionReportsProgressIn128ByteSteps) {
 
 TEST(RomburnSrec, WriteControlProgramBelowUserAreaAndMissingInfo) {
     rbtest::Workspace ws;
-    rbtest::WriteFile(ws.Path("low.sub"),
-                      (Rec('0', 0, "") + "\r\n" + Rec('2', 0x1FFFF, "\x01\x02") + "\r\n").toLatin1());
+    rbtest::WriteFile(
+        ws.Path("low.sub"),
+        (Rec('0', 0, "") + "\r\n" + Rec('2', 0x1FFFF, "\x01\x02") + "\r\n").toLatin1());
     EXPECT_FALSE(makeMap2(ws.Path("low.sub"), ws.Path("low.dat"), ws.Path("fw.inf")));
     EXPECT_EQ(Rom().ErrTrace.Trace, "/makeBuff/ON ERROR");
 

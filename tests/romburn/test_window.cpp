@@ -6,6 +6,8 @@
 #include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
 #include "tests/romburn/support.h"
+#include "tests/support/qtworkers.h"
+#include "tests/support/testclocks.h"
 #include "tools/romburn/common.h"
 #include "tools/romburn/dwnld.h"
 #include "tools/romburn/forms.h"
@@ -77,7 +79,8 @@ void ExpectFixedBorder(QWidget* w, bool minimiseBox) {
     const QRegularExpressionMatch m =
         QRegularExpression(R"(_MOTIF_WM_HINTS\S* = (\w+), (\w+), (\w+))").match(out);
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-    const uint functions = m.captured(2).toUInt(nullptr, 16), decorations = m.captured(3).toUInt(nullptr, 16);
+    const uint functions = m.captured(2).toUInt(nullptr, 16),
+               decorations = m.captured(3).toUInt(nullptr, 16);
     EXPECT_FALSE(functions & 0x10) << "maximise offered: " << out.toStdString();
     EXPECT_FALSE(decorations & 0x40) << "maximise box: " << out.toStdString();
     EXPECT_EQ(bool(decorations & 0x20), minimiseBox) << out.toStdString();
@@ -87,7 +90,7 @@ void ExpectFixedBorder(QWidget* w, bool minimiseBox) {
 }
 
 class RomburnWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         InstanceLock::SetFolder(ws.dir.path());
         QDir(ws.dir.path()).mkdir("media.d");
@@ -111,7 +114,8 @@ protected:
     flashsim::FlashTarget& Sim(flashsim::Mode mode) {
         sim = std::make_unique<flashsim::FlashTarget>(layout, mode);
         EXPECT_TRUE(sim->Start());
-        rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=") + sim->SlavePath().c_str() + "\n");
+        rbtest::WriteFile(ws.Path("registry.ini"),
+                          QByteArray("[Ports]\nCOM1=") + sim->SlavePath().c_str() + "\n");
         qputenv("SERVOSTAT_REGISTRY", ws.Path("registry.ini").toLocal8Bit());
         return *sim;
     }
@@ -135,7 +139,7 @@ protected:
 
     rbtest::Workspace ws;
     rbtest::ScriptedPresenter boxes;
-    platform::ScaledClock clock{20, 0};
+    testsupport::PeerClock clock{20, 0, sim};
     platform::ClockGuard guard{&clock};
     flashsim::Layout layout;
     std::unique_ptr<flashsim::FlashTarget> sim;
@@ -148,7 +152,7 @@ TEST_F(RomburnWindow, FirstStartAsksForSettingsAndConvertsWriteControlProgram) {
     WhenSettingsShown([this](frmSetting2* d) {
         d->cboPortNo->setCurrentIndex(0);
         d->txtPath->setText(media + "fw.txt");
-        d->cmdGo->click();  // not an information file
+        d->cmdGo->click(); // not an information file
         d->txtPath->setText(media + "fw.inf");
         d->cmdGo->click();
     });
@@ -164,7 +168,8 @@ TEST_F(RomburnWindow, FirstStartAsksForSettingsAndConvertsWriteControlProgram) {
     EXPECT_EQ(Rom().WrCtlPath, ws.Path("fw.dat"));
     EXPECT_EQ(Rom().ComPortNo, 1);
     EXPECT_TRUE(QFile::exists(ws.Path("fw.sub")));
-    EXPECT_TRUE(rbtest::ReadFile(ws.Path("fw.dat")) == rbtest::SrecCatImage(media + "fw.sub", 0x20000));
+    EXPECT_TRUE(rbtest::ReadFile(ws.Path("fw.dat")) ==
+                rbtest::SrecCatImage(media + "fw.sub", 0x20000));
     EXPECT_TRUE(w.comSV.isOpen());
     EXPECT_EQ(w.windowTitle(), ResText(350));
     EXPECT_EQ(w.cboFilter->count(), 2);
@@ -186,7 +191,8 @@ TEST_F(RomburnWindow, IncompleteSettingsEndTheProgramOnlyWhenConfirmed) {
     EXPECT_EQ(boxes.shown[1].body, ResText(720) + CrLf + ResText(702));
     EXPECT_EQ(boxes.shown[1].icon, MsgIcon::Question);
     // Nothing was stored on the way out.
-    EXPECT_FALSE(QSettings(ws.Path("settings.ini"), QSettings::IniFormat).contains("Settings/InfoPath"));
+    EXPECT_FALSE(
+        QSettings(ws.Path("settings.ini"), QSettings::IniFormat).contains("Settings/InfoPath"));
 }
 
 TEST_F(RomburnWindow, WholeBootDownloadWithConfirmationsAndReport) {
@@ -212,8 +218,9 @@ TEST_F(RomburnWindow, WholeBootDownloadWithConfirmationsAndReport) {
             sawProgress |= p->isVisible() && !p->isEnabled();
             if (p->isVisible() && !triedClose && p->windowHandle()) {
                 triedClose = true;
-                EXPECT_FALSE(p->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
-                                                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+                EXPECT_FALSE(p->windowFlags() &
+                             (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
                 p->windowHandle()->close();
                 progressStayed = p->isVisible();
                 w.windowHandle()->close();
@@ -254,7 +261,7 @@ TEST_F(RomburnWindow, DamagedRecordIsNamedInTheResultBox) {
     auto& t = Sim(flashsim::Mode::Program);
     QList<QByteArray> lines = rbtest::ReadFile(media + "app.mot").split('\n');
     QByteArray& line = lines[40];
-    line[line.size() - 2] = line[line.size() - 2] == '0' ? '1' : '0';  // the record's sum
+    line[line.size() - 2] = line[line.size() - 2] == '0' ? '1' : '0'; // the record's sum
     rbtest::WriteFile(media + "bad.mot", lines.join('\n'));
     frmSvDwLd w;
     ASSERT_TRUE(w.Form_Load());
@@ -265,8 +272,8 @@ TEST_F(RomburnWindow, DamagedRecordIsNamedInTheResultBox) {
     // now says the record sum is wrong on line 41. Nothing was sent, so
     // there is no software-erased warning.
     ASSERT_EQ(boxes.shown.size(), 3u);
-    EXPECT_EQ(boxes.shown[2].body, ResText(740) + CrLf + "(" + ResText(738) + "41)" + CrLf + ResText(747) + CrLf +
-                                       CrLf + ResText(730));
+    EXPECT_EQ(boxes.shown[2].body, ResText(740) + CrLf + "(" + ResText(738) + "41)" + CrLf +
+                                       ResText(747) + CrLf + CrLf + ResText(730));
     EXPECT_EQ(boxes.shown[2].title, ResText(602));
     EXPECT_EQ(t.BytesReceived(), 0u);
     EXPECT_TRUE(w.isEnabled());
@@ -362,7 +369,8 @@ TEST_F(RomburnWindow, RefusedInformationFileAndDeadPortAtStart) {
         QSettings s(ws.Path("settings.ini"), QSettings::IniFormat);
         s.setValue("Settings/RsCh", "2");
     }
-    rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=") + sim->SlavePath().c_str() +
+    rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=") +
+                                                   sim->SlavePath().c_str() +
                                                    "\nCOM2=/dev/romburn-no-such-port\n");
     WhenSettingsShown(fill);
     frmSvDwLd w;
@@ -378,7 +386,8 @@ TEST_F(RomburnWindow, RefusedInformationFileAndDeadPortAtStart) {
 TEST_F(RomburnWindow, FailedPortTestKeepsPreviousPort) {
     PreStore();
     Sim(flashsim::Mode::Boot);
-    rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=") + sim->SlavePath().c_str() +
+    rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=") +
+                                                   sim->SlavePath().c_str() +
                                                    "\nCOM2=/dev/romburn-no-such-port\n");
     frmSvDwLd w;
     ASSERT_TRUE(w.Form_Load());
@@ -388,7 +397,7 @@ TEST_F(RomburnWindow, FailedPortTestKeepsPreviousPort) {
         d->txtPath->setText(media + "fw.inf");
         d->cmdGo->click();
         stayed = d->isVisible();
-        d->CmdCancel->click();  // complete settings: closes without asking
+        d->CmdCancel->click(); // complete settings: closes without asking
     });
     w.mnuFileSetCom->trigger();
     EXPECT_TRUE(stayed);
@@ -405,13 +414,14 @@ TEST_F(RomburnWindow, PortLostBeforeDownloadAsksForSettingsAndGoesOn) {
     frmSvDwLd w;
     ASSERT_TRUE(w.Form_Load());
     // The port moved: COM1 is gone, the amplifier now hangs on COM2.
-    rbtest::WriteFile(ws.Path("registry.ini"), QByteArray("[Ports]\nCOM1=/dev/romburn-no-such-port\nCOM2=") +
-                                                   sim->SlavePath().c_str() + "\n");
+    rbtest::WriteFile(ws.Path("registry.ini"),
+                      QByteArray("[Ports]\nCOM1=/dev/romburn-no-such-port\nCOM2=") +
+                          sim->SlavePath().c_str() + "\n");
     bool noPortChosen = false;
     WhenSettingsShown([&](frmSetting2* d) {
         noPortChosen = d->cboPortNo->currentIndex() < 0;
         d->txtPath->setText(media + "fw.inf");
-        d->cmdGo->click();  // no port chosen yet: 721
+        d->cmdGo->click(); // no port chosen yet: 721
         d->cboPortNo->setCurrentIndex(1);
         d->cmdGo->click();
     });
@@ -420,7 +430,7 @@ TEST_F(RomburnWindow, PortLostBeforeDownloadAsksForSettingsAndGoesOn) {
     EXPECT_TRUE(noPortChosen);
     const QStringList titles = Titles();
     ASSERT_EQ(boxes.shown.size(), 6u);
-    EXPECT_EQ(titles[0], ResText(603));  // the platform's text for a missing port
+    EXPECT_EQ(titles[0], ResText(603)); // the platform's text for a missing port
     EXPECT_EQ(boxes.shown[1].body, ResText(716) + CrLf + ResText(717));
     EXPECT_EQ(boxes.shown[2].body, ResText(721));
     EXPECT_EQ(titles[3], ResText(610));
@@ -618,9 +628,9 @@ TEST(RomburnProgress, SegmentsAndPercentage) {
     EXPECT_EQ(s.lblState->text(), ResText(757));
     s.setCnt(100, "");
     EXPECT_EQ(s.lblPer2->text(), "50%");
-    EXPECT_EQ(s.shownSegments(), 15);  // segments 0 .. e-1 with e = 15
+    EXPECT_EQ(s.shownSegments(), 15); // segments 0 .. e-1 with e = 15
     s.setCnt(1, "");
-    EXPECT_EQ(s.lblPer2->text(), "0%");  // 0.5 rounds to even
+    EXPECT_EQ(s.lblPer2->text(), "0%"); // 0.5 rounds to even
     s.setCnt(300, "");
     EXPECT_EQ(s.lblPer2->text(), "150%");
     EXPECT_EQ(s.shownSegments(), 15);
@@ -660,7 +670,14 @@ int main(int argc, char** argv) {
     // Headless unless a display server is asked for (the border test under X).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int rc = 0;
+    QSet<QString> workers;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+        workers = testsupport::QtPoolWorkers();
+    }
+    testsupport::WaitForQtPoolWorkers(workers);
+    return rc;
 }

@@ -30,7 +30,9 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
         {10, 0, 28, '1', '2', 3000},  // 300.0 %
         {11, 0, 8, '0', '0', 0x010C}, // the family's own numbering
         {14, 0, 9, '1', '2', 70},     // inertia ratio 7.0
-        {12, 0, 0x0B, '1', '0', 0},   // unit: axis 2 station (no second axis)
+        {12, 0, 0x0A, '1', '0', 0},   // unit: its own station
+        {12, 0, 0x0B, '1', '0', 1},   // unit: station of axis index 0
+        {12, 0, 0x0C, '1', '0', 0},   // unit: no axis index 1
         {12, 0, 0, '0', '0', 0x0000}, // unit function selection
         {12, 1, 28, '1', '2', 3000},  // an axis of the unit
     };

@@ -24,7 +24,7 @@ QByteArray Request(const QByteArray& sta, const QByteArray& cmd, const QByteArra
 }
 
 class Wire : public ::testing::Test {
-protected:
+  protected:
     void Open(sim::AmpOptions o) {
         amp = std::make_unique<sim::AmpSim>(o);
         ASSERT_TRUE(amp->Start());
@@ -73,10 +73,10 @@ TEST(StationChars, BothWays) {
 
 TEST_F(Wire, ItemStoreReadWriteAndRefusals) {
     Open({});
-    amp->SetItem(0, 0x10, {'1', '3', 0});            // two decimals
-    amp->SetItem(0, 0x11, {'0', '1', 0xFFFF12});     // hex with blank digits
-    amp->SetItem(0, 0x12, {'9', '0', 7});            // read-only decimal
-    amp->SetItem(0, 0x12C, {'1', '0', 5});           // three-digit data number
+    amp->SetItem(0, 0x10, {'1', '3', 0});        // two decimals
+    amp->SetItem(0, 0x11, {'0', '1', 0xFFFF12}); // hex with blank digits
+    amp->SetItem(0, 0x12, {'9', '0', 7});        // read-only decimal
+    amp->SetItem(0, 0x12C, {'1', '0', 5});       // three-digit data number
     struct Case {
         const char* name;
         QByteArray cmd, data;
@@ -137,7 +137,8 @@ TEST_F(Wire, EotAndNoiseDiscardPartialFrames) {
     const QByteArray req = Request("", "05", "01");
     // Half a frame, EOT, noise, a frame without end that runs too long, then
     // a good frame: only the good one is answered.
-    QByteArray noise = req.left(4) + '\x04' + QByteArray("\xff\x00zz", 4) + '\x01' + QByteArray(600, 'Q');
+    QByteArray noise =
+        req.left(4) + '\x04' + QByteArray("\xff\x00zz", 4) + '\x01' + QByteArray(600, 'Q');
     EXPECT_EQ(Ask(noise, 300), "");
     EXPECT_EQ(Ask(req), Reply("", 'A', "10000001"));
     EXPECT_EQ(amp->EotCount(), 1);

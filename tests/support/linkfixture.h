@@ -4,6 +4,7 @@
 // test fails.
 #include "link/link.h"
 #include "link/trace.h"
+#include "testclocks.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "sim/ampsim.h"
@@ -17,14 +18,15 @@ namespace testsupport {
 class LinkFixture : public ::testing::Test {
 protected:
     // Starts the simulator with `o` and opens the port on it. The clock runs
-    // `clockFactor` times faster than real time (1 = the real clock).
+    // `clockFactor` times faster than real time (1 = the real clock) while
+    // the simulator is not answering.
     void StartLink(sim::AmpOptions o = {}, double clockFactor = 20.0, double clockStart = 1000.0) {
         sslink::Link().Reset();
         sslink::Link().StaNoMode = o.stationMode ? 1 : 0;
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
         if (clockFactor != 1.0) {
-            clock_ = std::make_unique<platform::ScaledClock>(clockFactor, clockStart);
+            clock_ = std::make_unique<PeerClock>(clockFactor, clockStart, amp_);
             platform::SetClock(clock_.get());
         }
         amp_ = std::make_unique<sim::AmpSim>(o);
@@ -51,7 +53,7 @@ protected:
     sim::AmpSim& Amp() { return *amp_; }
 
     std::unique_ptr<sim::AmpSim> amp_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
 };
 
 } // namespace testsupport

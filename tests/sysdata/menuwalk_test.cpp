@@ -24,12 +24,14 @@
 #include "platform/serialport.h"
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
+#include "testclocks.h"
 #include "sim/ampsim.h"
 #include "sysfolder.h"
 #include "walkfixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -86,7 +88,7 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
         mainwin::InstallDispatch();
         mainwin::MainWinHooksGet().EndProgram = [] {};
         sslink::Link().SysPath = folder.Path();
-        clock_ = std::make_unique<platform::ScaledClock>(20.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
@@ -124,6 +126,16 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
         sslink::IdxLookupAll(folder.Path(), c.kind.type, c.kind.flag, c.kind.variant, true);
         s.UnitStaNo = QStringLiteral("00");
         s.StaLineNo = c.servo ? 1 : 0;
+        if (c.servo) {
+            // The station setting as saved: pages that leave a station of
+            // their own return to the saved one.
+            QFile f(folder.File(QStringLiteral("stafix.dat")));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray all = f.readAll();
+            f.close();
+            all.replace(sslink::StafixColumn(c.kind.type) - 1, 2, "01");
+            folder.Write(QStringLiteral("stafix.dat"), all);
+        }
         s.PicPath = folder.Path();
         mainwin::ShowMain();
         main = mainwin::MainForm();
@@ -174,7 +186,7 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
     testsupport::ScriptedPresenter msgs;
     QPointer<mainwin::mdimain_frm> main;
     std::unique_ptr<sim::AmpSim> amp_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
     std::vector<int> stations_;
 };
 

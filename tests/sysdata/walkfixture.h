@@ -9,7 +9,7 @@
 #include "link/formtable.h"
 namespace windowtable = sslink;
 #else
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 namespace windowtable = mainwin;
 #endif
 
@@ -52,6 +52,8 @@ inline QString NextGroup(const QString& g) {
     static const QString digits = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     bool dec = false;
     const int v = g.toInt(&dec);
+    if (dec && v == 99)
+        return QStringLiteral("A0"); // the groups run on in letters
     if (dec)
         return QStringLiteral("%1").arg(v + 1, 2, 10, QLatin1Char('0'));
     return g.left(1) + digits[(digits.indexOf(g[1]) + 1) % digits.size()];

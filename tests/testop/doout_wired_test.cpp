@@ -23,10 +23,10 @@ class Doout : public WiredTest {
     // that the test drives its ticks.
     doout_frm* OpenDoout(int type, int variant = 0, sim::AmpOptions o = {}) {
         Start(type, variant, o);
+        msgs.Answer(1);
         doout_frm* w = Menu<doout_frm>(7, 3);
         if (!w)
             return nullptr;
-        msgs.Answer(1);
         w->Form_Activate();
         if (!Open("doout_frm"))
             return nullptr;
@@ -90,10 +90,10 @@ TEST_F(Doout, OlderTypeForcesOneOutputAtATime) {
 TEST_F(Doout, NewerTypeWritesWholeWordsFromTheLamps) {
     doout_frm* w = OpenDoout(5);
     ASSERT_TRUE(w) << Dump();
-    // Type 5: six outputs of word 1; word 2 carries none.
-    EXPECT_EQ(w->Option1[0]->text(), "CN1-20");
-    EXPECT_EQ(w->Option1[5]->text(), "CN1-25");
-    EXPECT_TRUE(w->Option1[6]->text().isEmpty());
+    // Type 5: eight outputs of word 1; word 2 carries none.
+    EXPECT_EQ(w->Option1[0]->text(), "CN1-41");
+    EXPECT_EQ(w->Option1[7]->text(), "CN1-48");
+    EXPECT_TRUE(w->Option1[8]->text().isEmpty());
     amp_->SetTestSignal(sta, 0); // harmless: the signal word is not the outputs
     Press(w, 0, 0);
     w->Timer1_Timer();
@@ -146,9 +146,9 @@ TEST_F(Doout, SpecialPinAndCancel) {
         SCOPED_TRACE(pin);
         Start(14, 1);
         amp_->SetSpecialPin(sta, pin);
+        msgs.Answer(1);
         doout_frm* w = Menu<doout_frm>(7, 3);
         ASSERT_TRUE(w);
-        msgs.Answer(1);
         w->Form_Activate();
         w->Timer1->stop();
         EXPECT_EQ(w->Option1[0]->text(), pin == 1 ? "CN1A-19" : "CN1A-21");
@@ -162,23 +162,30 @@ TEST_F(Doout, SpecialPinAndCancel) {
     }
     // Cancel at "0086": the window closes, nothing is entered or left.
     Start(5);
-    doout_frm* w = Menu<doout_frm>(7, 3);
-    ASSERT_TRUE(w);
     msgs.Answer(2);
     amp_->ClearLog();
-    w->Form_Activate();
+    QPointer<doout_frm> w = Menu<doout_frm>(7, 3);
+    if (w)
+        w->Form_Activate();
     QApplication::processEvents();
     EXPECT_FALSE(Open("doout_frm"));
     EXPECT_EQ(Sent(), QStringList({"2A 02"}));
 }
 
-TEST_F(Doout, Type14Variant2LeavesTheModeOnClose) {
+// Type 14 variant 2 stays in test mode 4 on close; unlike the original
+// sequence it still releases the forced outputs.
+TEST_F(Doout, Type14Variant2ReleasesTheOutputsButStaysInTheMode) {
     doout_frm* w = OpenDoout(14, 2);
     ASSERT_TRUE(w) << Dump();
     EXPECT_TRUE(w->Label5->isVisibleTo(w));
     EXPECT_FALSE(w->Label5->text().isEmpty());
+    Press(w, 1, 0);
+    w->Timer1_Timer();
+    EXPECT_NE(amp_->TestState(sta).outWord[0], 0u);
     CloseIt(w);
-    EXPECT_TRUE(Sent().isEmpty()) << Dump();
+    EXPECT_EQ(Sent(), QStringList({"A2 2000000000", "A2 2100000000"})) << Dump();
+    EXPECT_EQ(amp_->TestState(sta).outWord[0], 0u);
+    EXPECT_EQ(amp_->TestState(sta).mode, '4');
 }
 
 TEST_F(Doout, Type12UnitChoice) {

@@ -5,6 +5,7 @@
 
 #include "testop/jogope.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,27 @@ TEST_F(Jog, Type7SavesAndRestoresSpeedAndAccelerationParameters) {
         << Dump();
     ASSERT_TRUE(Amp().GetItem(0, 0xE0, it));
     EXPECT_EQ(it.raw, 1000u);
+}
+
+TEST_F(Jog, Type7GroupWithoutTheParameterRowsEndsTheTestCleanly) {
+    Start(7);
+    // The group ends after row 14: the rows that read and write the saved
+    // parameters are missing.
+    QFile f(folder.File("command.dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray table = f.readAll();
+    f.close();
+    for (const char* row : {"2316", "2317", "2318", "2319", "2320"})
+        table.replace(QByteArray(row) + ' ', QByteArray("2X") + (row + 2) + ' ');
+    folder.Write("command.dat", table);
+    jogope_frm* w = OpenJog();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(msgs.Numbers().contains("0039")) << Dump();
+    EXPECT_FALSE(Open("jogope_frm"));
+    EXPECT_EQ(Count("05 E"), 0) << Dump();
+    EXPECT_EQ(Count("84"), 0) << Dump();
+    // The amplifier leaves test mode: the exit frames went out.
+    EXPECT_EQ(Count("8B 000000"), 1) << Dump();
 }
 
 struct Entry {

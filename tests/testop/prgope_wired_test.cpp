@@ -302,7 +302,7 @@ TEST_F(PrgOpe, AutomaticStartOpensProgramOperationWithTheProgram) {
     delete main;
     platform::WindowsReset();
     mainwin::InstallProgramHooks();
-    sslink::MainHooks().ShowPrgOpe();
+    mainwin::ShowPrgOpe(); // what the start-up opens for automatic operation
     auto* w = qobject_cast<prgope_frm*>(platform::WindowFind("prgope_frm"));
     ASSERT_TRUE(w);
     ASSERT_TRUE(mainwin::MainForm());

@@ -12,7 +12,7 @@
 #include "linkfixture.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "mainwin/main_forms.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
@@ -59,7 +59,7 @@ class WiredTest : public testsupport::LinkFixture {
         mainwin::MainWinHooksGet().Reset();
         mainwin::NumLibsReset();
         platform::WindowsReset();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         mainwin::FileMenuHooksGet().Reset();
         mainwin::RegisterFeatureForms();
         mainwin::InstallDispatch();
@@ -74,7 +74,7 @@ class WiredTest : public testsupport::LinkFixture {
         platform::WindowsReset();
         QApplication::processEvents();
         LinkFixture::TearDown();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         mainwin::NumLibsReset();
     }
 

@@ -287,12 +287,9 @@ TEST_F(Cache, ParameterBlockCheck) {
         QStringList messages;
     } cases[] = {
         // The five settings the tuning item admits on types 10, 12, 14, 15.
-        {0x0000, false, true, {}},
-        {0x000A, false, true, {}},
-        {0x000C, false, true, {}},
-        {0x100E, false, true, {}},
-        {0x000B, false, false, {"0118"}},
-        {0x110E, false, false, {"0118"}},
+        {0x0000, false, true, {}},        {0x000A, false, true, {}},
+        {0x000C, false, true, {}},        {0x100E, false, true, {}},
+        {0x000B, false, false, {"0118"}}, {0x110E, false, false, {"0118"}},
         {0x000C, true, false, {"0002"}}, // the link's message only
     };
     for (const Case& c : cases) {

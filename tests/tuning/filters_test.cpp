@@ -321,7 +321,7 @@ TEST_F(Filters, HiddenKeyShowsFilterTwoOnUnitTypesAfterTheBlockCheck) {
         fltset_frm* w = OpenFltset("0000", "0000", "0000");
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(!w->Combo6->isHidden(), c.type == 10);
-        const QKeyCombination k = mainwin::HiddenKey();
+        const QKeyCombination k = sslink::HiddenKey();
         QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
         QApplication::sendEvent(w->Combo3, &e); // the page sees keys first
         EXPECT_EQ(boxes.Numbers(), c.msgs);

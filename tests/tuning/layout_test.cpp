@@ -150,7 +150,7 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
         const char *l7, *l11, *l19;
     } cases[] = {
         {10, 0, 0, "37", "34", "52.5"}, // entry 3 first; 150% of entry 4
-        {10, 0, 2, "35", "", "52.5"},     // reduced set: entry 4 first
+        {10, 0, 2, "35", "", "52.5"},   // reduced set: entry 4 first
         {15, 1, 2, "37", "34", "52.5"}, // the full set on this variant
     };
     for (const Case& c : cases) {

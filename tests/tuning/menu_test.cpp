@@ -70,7 +70,7 @@ TEST_F(TuningMenu, EveryPageAndDialogOpensFromTheProgramsMenu) {
             } else {
                 // The unit types offer the variable gain behind the hidden key.
                 if (unit) {
-                    const QKeyCombination k = mainwin::HiddenKey();
+                    const QKeyCombination k = sslink::HiddenKey();
                     QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
                     QApplication::sendEvent(page, &e);
                 }
@@ -94,7 +94,7 @@ TEST_F(TuningMenu, EveryPageAndDialogOpensFromTheProgramsMenu) {
 
 TEST_F(TuningMenu, TheAnalysersResonancePageIsInTheTableOfWindows) {
     Start(12);
-    QWidget* w = mainwin::FormShow(QStringLiteral("nfset_frm"));
+    QWidget* w = sslink::FormShow(QStringLiteral("nfset_frm"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Resonance Filter"));
     EXPECT_EQ(Reads().size(), 3); // its activation reads the three words

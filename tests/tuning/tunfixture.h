@@ -12,7 +12,7 @@
 #include "link/settings.h"
 #include "linkfixture.h"
 #include "mainwin/dispatch.h"
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
@@ -79,7 +79,7 @@ class TunFixture : public testsupport::LinkFixture {
         boxes.shown.clear();
         cautions = 0;
         // The program's table of windows, menus and main window.
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         tuning::RegisterTuningForms();
         mainwin::InstallDispatch();
         mainwin::ShowMain();
@@ -105,7 +105,7 @@ class TunFixture : public testsupport::LinkFixture {
             if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
                 delete w;
         platform::WindowsReset();
-        mainwin::FormTableReset();
+        sslink::FormTableReset();
         QApplication::processEvents();
         mainwin::NumLibsReset();
         LinkFixture::TearDown();

@@ -99,8 +99,7 @@ TEST_F(Tunman, EachValueSitsInItsBlockBesideItsNames) {
           {"Text1(1)", "Label4", "Label6", "Label14", "Speed control gain 1", "VG1", "rad/s"},
           {"Text1(2)", "Label13", "Label15", "Label19", "Position control gain 2", "PG2", "rad/s"},
           {"Text1(3)", "Label21", "Label22", "Label23", "Speed control gain 2", "VG2", "rad/s"},
-          {"Text1(4)", "Label24", "Label25", "Label26", "Speed integral compensation", "VIC",
-           "ms"},
+          {"Text1(4)", "Label24", "Label25", "Label26", "Speed integral compensation", "VIC", "ms"},
           {"Text8", "Label12", "Label10", "Label11", "Load inertia ratio", "J", "times"}}},
     };
     for (const auto& page : pages) {

@@ -230,7 +230,7 @@ TEST_F(WritePages, HiddenKeyShowsFilterTwoOnUnitTypesOnly) {
         ReadTune(false, ModeManual1);
         ampprwrt_frm* w = Open("ampprwrtmn12_frm");
         EXPECT_EQ(FilterTwoShown(w), c.before);
-        const QKeyCombination k = mainwin::HiddenKey();
+        const QKeyCombination k = sslink::HiddenKey();
         QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
         QApplication::sendEvent(w->findChild<QPushButton*>("Command1(0)"), &e);
         EXPECT_EQ(boxes.Numbers(), c.msgs);

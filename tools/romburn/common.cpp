@@ -23,8 +23,12 @@ void Prepend(QString& field, const QString& text, const QString& sep) {
 }
 } // namespace
 
-RomState& Rom() { return g_state; }
-void RomReset() { g_state = RomState{}; }
+RomState& Rom() {
+    return g_state;
+}
+void RomReset() {
+    g_state = RomState{};
+}
 
 QString SplitPath(const QString& path, QString& name) {
     const int at = path.lastIndexOf('/');
@@ -50,8 +54,12 @@ void ErrTake(ErrTraceRec& source, ErrTraceRec& target) {
         source = ErrTraceRec{};
 }
 
-void SetPresenter(MsgPresenter* p) { g_presenter = p; }
-MsgPresenter* Presenter() { return g_presenter; }
+void SetPresenter(MsgPresenter* p) {
+    g_presenter = p;
+}
+MsgPresenter* Presenter() {
+    return g_presenter;
+}
 
 MsgResult Box(const QString& body, const QString& title, MsgIcon icon, MsgButtons buttons) {
     if (g_presenter)
@@ -59,15 +67,21 @@ MsgResult Box(const QString& body, const QString& title, MsgIcon icon, MsgButton
     return buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
 }
 
-void SetProgress(ProgressSink* p) { g_progress = p; }
-ProgressSink* Progress() { return g_progress; }
+void SetProgress(ProgressSink* p) {
+    g_progress = p;
+}
+ProgressSink* Progress() {
+    return g_progress;
+}
 
 void DoEvents() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-QString Hex(uint32_t v) { return QString::number(v, 16).toUpper(); }
+QString Hex(uint32_t v) {
+    return QString::number(v, 16).toUpper();
+}
 
 QStringList SplitLines(const QByteArray& data) {
     QStringList lines;
@@ -90,7 +104,8 @@ QStringList SplitLines(const QByteArray& data) {
 QString WorkFolder() {
     QString w = g_workFolder;
     if (w.isEmpty()) {
-        w = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+        w = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                         : QDir::currentPath();
         // A program run from its source folder keeps its files one level up.
         if (w.endsWith("/src", Qt::CaseInsensitive))
             w.chop(3);
@@ -106,7 +121,9 @@ QString WorkFolder() {
     return w;
 }
 
-void SetWorkFolder(const QString& folder) { g_workFolder = folder; }
+void SetWorkFolder(const QString& folder) {
+    g_workFolder = folder;
+}
 
 std::unique_ptr<QSettings> OpenSettings() {
     if (!g_settingsFile.isEmpty())
@@ -115,7 +132,9 @@ std::unique_ptr<QSettings> OpenSettings() {
                                        "Romburn");
 }
 
-void SetSettingsFile(const QString& file) { g_settingsFile = file; }
+void SetSettingsFile(const QString& file) {
+    g_settingsFile = file;
+}
 
 QByteArray ReadFileBytes(const QString& path) {
     QFile f(path);

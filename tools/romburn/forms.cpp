@@ -18,7 +18,8 @@
 
 namespace romburn {
 
-MsgResult QtPresenter::Show(const QString& body, const QString& title, MsgIcon icon, MsgButtons buttons) {
+MsgResult QtPresenter::Show(const QString& body, const QString& title, MsgIcon icon,
+                            MsgButtons buttons) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     QString text = body;
@@ -28,15 +29,25 @@ MsgResult QtPresenter::Show(const QString& body, const QString& title, MsgIcon i
                                               QMessageBox::Question};
     box.setIcon(icons[int(icon)]);
     switch (buttons) {
-    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     }
     switch (box.exec()) {
-    case QMessageBox::Cancel: return MsgResult::Cancel;
-    case QMessageBox::Yes: return MsgResult::Yes;
-    case QMessageBox::No: return MsgResult::No;
-    default: return MsgResult::Ok;
+    case QMessageBox::Cancel:
+        return MsgResult::Cancel;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    default:
+        return MsgResult::Ok;
     }
 }
 
@@ -101,7 +112,8 @@ void SetFormFont(QWidget* w, const QString& family) {
     }
 }
 
-void SetCaptions(QLabel* label, const QString& text, const QString& family, int size, int limitTwips) {
+void SetCaptions(QLabel* label, const QString& text, const QString& family, int size,
+                 int limitTwips) {
     const int limit = limitTwips / 15;
     QFont f = label->font();
     f.setFamily(family);
@@ -159,7 +171,9 @@ frmState::frmState(QWidget* parentFrm) : QDialog(parentFrm, ProgressFlags) {
     lblPer2->setFont(pf);
 }
 
-void frmState::closeEvent(QCloseEvent* e) { e->ignore(); }
+void frmState::closeEvent(QCloseEvent* e) {
+    e->ignore();
+}
 
 bool frmState::setIni(double maxCnt, const QString& state, const QString& title) {
     if (!(maxCnt > 0))
@@ -190,7 +204,7 @@ bool frmState::setCnt(double nowCnt, const QString& msg) {
         lastMsg_ = msg;
         DoEvents();
     }
-    const int p = int(std::nearbyint(nowCnt / max_ * 100.0));  // halves to even
+    const int p = int(std::nearbyint(nowCnt / max_ * 100.0)); // halves to even
     if (p == lastPer_)
         return true;
     lblPer2->setText(QString::number(p) + "%");

@@ -43,7 +43,8 @@ frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent)
     lblSet[1] = new QLabel(ResText(204), Frame2);
     cboPortNo = new QComboBox(Frame1);
     for (int i = 1; i <= 10; ++i)
-        cboPortNo->addItem(i < 10 ? QStringLiteral("COM%1 (Port No.%1)").arg(i) : "COM10 (Port No10)");
+        cboPortNo->addItem(i < 10 ? QStringLiteral("COM%1 (Port No.%1)").arg(i)
+                                  : "COM10 (Port No10)");
     cboPortNo->setToolTip(ResText(207));
     txtPath = new QLineEdit(Frame2);
     txtPath->setToolTip(ResText(209));
@@ -93,8 +94,8 @@ bool frmSetting2::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool frmSetting2::selFile(QString& path) {
-    const QString chosen = QFileDialog::getOpenFileName(this, ResText(210), QFileInfo(txtPath->text()).path(),
-                                                        DialogFilter(ResText(211)));
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, ResText(210), QFileInfo(txtPath->text()).path(), DialogFilter(ResText(211)));
     if (chosen.isEmpty())
         return false;
     path = chosen;
@@ -174,8 +175,8 @@ void frmSetting2::done(int r) {
         QDialog::done(accepted_ ? QDialog::Accepted : r);
         return;
     }
-    if (Box(ResText(720) + CrLf + ResText(702), ResText(603), MsgIcon::Question, MsgButtons::YesNo) ==
-        MsgResult::Yes) {
+    if (Box(ResText(720) + CrLf + ResText(702), ResText(603), MsgIcon::Question,
+            MsgButtons::YesNo) == MsgResult::Yes) {
         endProgram_ = true;
         QDialog::done(QDialog::Rejected);
     }

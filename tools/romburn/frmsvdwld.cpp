@@ -25,7 +25,9 @@ namespace romburn {
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
 
-QString WithSlash(const QString& p) { return p.endsWith('/') ? p : p + '/'; }
+QString WithSlash(const QString& p) {
+    return p.endsWith('/') ? p : p + '/';
+}
 } // namespace
 
 frmSvDwLd::frmSvDwLd() {
@@ -110,7 +112,8 @@ frmSvDwLd::frmSvDwLd() {
     connect(txtPath, &QLineEdit::textChanged, this, &frmSvDwLd::txtPath_Change);
 
     // The hidden key combination reveals program mode 2 for this run.
-    auto* hidden = new QShortcut(QKeySequence(platform::RegSetting("Keys/Hidden", "Ctrl+Shift+F12")), this);
+    auto* hidden =
+        new QShortcut(QKeySequence(platform::RegSetting("Keys/Hidden", "Ctrl+Shift+F12")), this);
     hidden->setContext(Qt::ApplicationShortcut);
     connect(hidden, &QShortcut::activated, this, [this] { optMode[2]->show(); });
 }
@@ -140,7 +143,9 @@ bool frmSvDwLd::Form_Load() {
     }
     InstallFontSubstitutes();
     const QString stored = SettingsLoad();
-    setFolder(!stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QCoreApplication::applicationDirPath());
+    setFolder(!stored.isEmpty() && QFileInfo(stored).isDir()
+                  ? stored
+                  : QCoreApplication::applicationDirPath());
 
     if (!QFileInfo::exists(s.InfPath) || !QFileInfo::exists(s.WrCtlPath)) {
         Box(ResText(710), ResText(605), MsgIcon::Information);
@@ -201,8 +206,8 @@ void frmSvDwLd::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (Box(ResText(701) + CrLf + ResText(705), ResText(601), MsgIcon::Question, MsgButtons::YesNo) !=
-        MsgResult::Yes) {
+    if (Box(ResText(701) + CrLf + ResText(705), ResText(601), MsgIcon::Question,
+            MsgButtons::YesNo) != MsgResult::Yes) {
         e->ignore();
         return;
     }
@@ -267,8 +272,9 @@ void frmSvDwLd::txtPath_Change() {
     if (QFileInfo(folder).isDir()) {
         if (QDir(folder).absolutePath() != folder_)
             setFolder(folder);
-        const QList<QListWidgetItem*> hit =
-            QFileInfo(text).isFile() ? filePath->findItems(name, Qt::MatchExactly) : QList<QListWidgetItem*>{};
+        const QList<QListWidgetItem*> hit = QFileInfo(text).isFile()
+                                                ? filePath->findItems(name, Qt::MatchExactly)
+                                                : QList<QListWidgetItem*>{};
         if (hit.isEmpty())
             filePath->clearSelection();
         else
@@ -300,7 +306,9 @@ void frmSvDwLd::MruShow(const QStringList& list) {
     mnuFileMRU[0]->setVisible(!list.isEmpty());
 }
 
-void frmSvDwLd::MruLoad() { MruShow(MruList()); }
+void frmSvDwLd::MruLoad() {
+    MruShow(MruList());
+}
 
 void frmSvDwLd::mnuFileMRU_Click(int index) {
     const QString path = mnuFileMRU[index]->text();
@@ -376,15 +384,17 @@ void frmSvDwLd::Download() {
     const QString image = WorkFolder() + name.left(dot) + ".dat";
     // The same file under two spellings of its path is still the same file.
     if (QFileInfo(image).absoluteFilePath() == QFileInfo(s.WrCtlPath).absoluteFilePath() ||
-        (QFileInfo::exists(image) && QFileInfo(image).canonicalFilePath() == QFileInfo(s.WrCtlPath).canonicalFilePath())) {
+        (QFileInfo::exists(image) &&
+         QFileInfo(image).canonicalFilePath() == QFileInfo(s.WrCtlPath).canonicalFilePath())) {
         Box(ResText(724) + CrLf + ResText(725), ResText(603), MsgIcon::Error);
         return;
     }
-    if (Box(ResText(726) + CrLf + ResText(705) + CrLf + CrLf + "   " + ResText(727) + name.toUpper(),
+    if (Box(ResText(726) + CrLf + ResText(705) + CrLf + CrLf + "   " + ResText(727) +
+                name.toUpper(),
             ResText(610), MsgIcon::Warning, MsgButtons::OkCancel) != MsgResult::Ok)
         return;
-    if (Box(ResText(s.DlMode == 0 ? 728 : 768), ResText(610), MsgIcon::Information, MsgButtons::OkCancel) !=
-        MsgResult::Ok)
+    if (Box(ResText(s.DlMode == 0 ? 728 : 768), ResText(610), MsgIcon::Information,
+            MsgButtons::OkCancel) != MsgResult::Ok)
         return;
 
     s.ErrText.clear();
@@ -413,7 +423,8 @@ void frmSvDwLd::Report(bool eraseWarn) {
         Box(s.ErrText + CrLf + CrLf + ResText(730), ResText(602), MsgIcon::Error);
         s.ErrText.clear();
     } else {
-        Box(ResText(731) + CrLf + s.ErrTrace.Trace + CrLf + CrLf + s.ErrTrace.Message + CrLf + s.ErrTrace.Detail,
+        Box(ResText(731) + CrLf + s.ErrTrace.Trace + CrLf + CrLf + s.ErrTrace.Message + CrLf +
+                s.ErrTrace.Detail,
             ResText(602), MsgIcon::Error);
     }
     if (eraseWarn)

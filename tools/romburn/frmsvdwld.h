@@ -22,7 +22,7 @@ class frmState;
 
 class frmSvDwLd : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     frmSvDwLd();
     ~frmSvDwLd() override;
 
@@ -33,7 +33,7 @@ public:
     bool ended() const { return ended_; }
 
     platform::SerialPort comSV;
-    QLabel* stsPanel[3];  // "FileName", "FileSize", "FileDate"
+    QLabel* stsPanel[3]; // "FileName", "FileSize", "FileDate"
     QGroupBox* fraPath;
     QLabel* Label1;
     QLineEdit* txtPath;
@@ -56,10 +56,10 @@ public:
     void mnuFileMRU_Click(int index);
     void setFolder(const QString& folder);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     // Shows the settings dialog; false when the program was ended there.
     bool ShowSettings();
     void MruLoad();

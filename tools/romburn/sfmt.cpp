@@ -69,11 +69,14 @@ QString LayoutFault() {
     uint32_t next = 0;
     for (size_t i = 0; i < s.FlashStart.size(); ++i) {
         if (s.FlashStart[i] != next || s.FlashEnd[i] < s.FlashStart[i])
-            return QStringLiteral("BLOCK %1: %2-%3").arg(i + 1).arg(Hex(s.FlashStart[i]), Hex(s.FlashEnd[i]));
+            return QStringLiteral("BLOCK %1: %2-%3")
+                .arg(i + 1)
+                .arg(Hex(s.FlashStart[i]), Hex(s.FlashEnd[i]));
         next = s.FlashEnd[i] + 1;
     }
     if (s.UserAreaEnd < s.UserAreaStart)
-        return QStringLiteral("User Program Area: %1-%2").arg(Hex(s.UserAreaStart), Hex(s.UserAreaEnd));
+        return QStringLiteral("User Program Area: %1-%2")
+            .arg(Hex(s.UserAreaStart), Hex(s.UserAreaEnd));
     return QString();
 }
 
@@ -201,7 +204,8 @@ bool readRecData(const QString& line, Image& image, qint64& last, int lineNo) {
     last = -1;
     const QString lineDetail = lineNo ? "LINE:" + QString::number(lineNo) : QString();
     // The user is told where in the file the refused record stands.
-    const QString where = lineNo ? CrLf + "(" + ResText(738) + QString::number(lineNo) + ")" : QString();
+    const QString where =
+        lineNo ? CrLf + "(" + ResText(738) + QString::number(lineNo) + ")" : QString();
     const QChar s = line.isEmpty() ? QChar() : line[0];
     if (s != 'S' && s != 's') {
         Rom().ErrText = ResText(744) + where;
@@ -241,8 +245,10 @@ bool readRecData(const QString& line, Image& image, qint64& last, int lineNo) {
             // A damaged record is refused: its bytes would go into the flash.
             // The message says which check failed and on which line.
             Rom().ErrText = ResText(countOk ? 740 : 739) + where + CrLf + ResText(747);
-            const QString what = countOk ? "SUM:" + Hex(uchar(raw.back())) : "COUNT:" + Hex(uchar(raw[0]));
-            ErrAdd("readRecData/" + ResText(507), (lineNo ? lineDetail + " " : QString()) + what, ResText(509));
+            const QString what =
+                countOk ? "SUM:" + Hex(uchar(raw.back())) : "COUNT:" + Hex(uchar(raw[0]));
+            ErrAdd("readRecData/" + ResText(507), (lineNo ? lineDetail + " " : QString()) + what,
+                   ResText(509));
             return false;
         }
         if (!addrDigits)
@@ -262,7 +268,8 @@ bool readRecData(const QString& line, Image& image, qint64& last, int lineNo) {
             if (!makeBuff(image, want))
                 return false;
         }
-        std::memcpy(image.bytes.data() + (address - image.base), raw.constData() + 1 + addrBytes, size_t(n));
+        std::memcpy(image.bytes.data() + (address - image.base), raw.constData() + 1 + addrBytes,
+                    size_t(n));
         last = end - 1;
         return true;
     } catch (const RunFail& e) {

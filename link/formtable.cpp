@@ -1,11 +1,11 @@
-#include "mainwin/formtable.h"
+#include "link/formtable.h"
 
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/runerror.h"
 #include "link/stations.h"
-#include "mainwin/mdimain.h"
 #include "platform/filesave.h"
+#include "platform/hooks.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,7 +19,7 @@
 
 #include <map>
 
-namespace mainwin {
+namespace sslink {
 
 namespace {
 
@@ -59,35 +59,34 @@ std::map<QString, FormEntry>& Table() {
 }
 
 void EnableItem(int array, int index) {
-    if (mdimain_frm* m = MainForm())
-        if (QAction* a = m->Item(array, index))
-            a->setEnabled(true);
+    if (QAction* a = MainMenuItem(array, index))
+        a->setEnabled(true);
 }
 
 // What closing each window does to the shared state and the menus.
 void CloseEffects(const QString& name) {
-    sslink::SysState& s = sslink::Sys();
+    SysState& s = Sys();
     static const std::map<QString, std::function<void()>> effects = {
         {"tunreal_frm", [&s] { s.TunMode[1] = 0; }},
         {"tunman1_frm", [&s] { s.TunMode[1] = 0; }},
         {"tunman2_frm", [&s] { s.TunMode[1] = 0; }},
         {"alarm_frm", [&s] { s.AlarmWinOpen = false; }},
         {"alarmhis_frm", [&s] { s.AlarmWinOpen = false; }},
-        {"rotrea_frm", [] { sslink::HelpMenuEnable(1); }},
-        {"poweron_frm", [] { sslink::HelpMenuEnable(1); }},
-        {"swnum_frm", [] { sslink::HelpMenuEnable(1); }},
-        {"motinf_frm", [] { sslink::HelpMenuEnable(1); }},
-        {"inertia_frm", [] { sslink::HelpMenuEnable(1); }},
-        {"absdata_frm", [] { sslink::HelpMenuEnable(1); }},
+        {"rotrea_frm", [] { HelpMenuEnable(1); }},
+        {"poweron_frm", [] { HelpMenuEnable(1); }},
+        {"swnum_frm", [] { HelpMenuEnable(1); }},
+        {"motinf_frm", [] { HelpMenuEnable(1); }},
+        {"inertia_frm", [] { HelpMenuEnable(1); }},
+        {"absdata_frm", [] { HelpMenuEnable(1); }},
         {"jogope_frm",
          [&s] {
              if (s.AmpType == 12 || s.AmpType == 13)
-                 sslink::StaFixSelect();
+                 StaFixSelect();
          }},
         {"posope_frm",
          [&s] {
              if (s.AmpType == 12 || s.AmpType == 13)
-                 sslink::StaFixSelect();
+                 StaFixSelect();
          }},
         {"doout_frm",
          [&s] {
@@ -162,7 +161,7 @@ QStringList& StandInLog() {
 }
 
 void FormShowModal(const QString& name) {
-    mdimain_frm* main = MainForm();
+    QWidget* main = MainWindow();
     const FormEntry* e = FormTableFind(name);
     if (!e) {
         StandInLog() << name + QStringLiteral(" Modal");
@@ -180,6 +179,11 @@ void FormShowModal(const QString& name) {
         d->exec();
     if (w)
         platform::WindowUnload(w);
+}
+
+void GateOnForm(QWidget* control, const QString& name) {
+    platform::Gate(control, QStringLiteral("window ") + name,
+                   [name] { return FormTableFind(name) != nullptr; });
 }
 
 QWidget* FormShow(const QString& name) {
@@ -242,7 +246,7 @@ FormFileOps StandInForm::FileOps() {
         Calls << QStringLiteral("Print");
         StandInLog() << name_ + QStringLiteral(" Print");
         if (!PrintError.isEmpty())
-            throw sslink::RunError(482, std::exchange(PrintError, QString()));
+            throw RunError(482, std::exchange(PrintError, QString()));
     };
     return ops;
 }
@@ -256,4 +260,4 @@ void StandInForm::closeEvent(QCloseEvent* e) {
     CloseEffects(name_);
 }
 
-} // namespace mainwin
+} // namespace sslink

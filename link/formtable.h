@@ -1,9 +1,9 @@
 #pragma once
-// The feature windows of the other subsystems, found by window name in one
-// table of factories. The menus, the File menu and help open and address
-// windows only through it. A subsystem registers its window here; until it
-// does, a stand-in window of that name opens in its place, with the closing
-// behaviour the rest of the program relies on.
+// The feature windows, found by window name in one table of factories. The
+// menus, the File menu, help and the windows themselves open and address
+// windows only through it. The program enters every window built into it;
+// until a window is built, a stand-in window of that name opens in its place,
+// with the closing behaviour the rest of the program relies on.
 #include "platform/windows.h"
 
 #include <QString>
@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace mainwin {
+namespace sslink {
 
 // What the File menu calls on a window (all optional). The window is the one
 // the routine works on; the File menu has already put the path into the
@@ -64,6 +64,10 @@ void FormTableReset();
 // the front. Returns it, or nullptr when it could not be loaded.
 QWidget* FormShow(const QString& name);
 
+// `control` opens window `name`: it stays disabled while the program has no
+// such window (a stand-in is for the menus only).
+void GateOnForm(QWidget* control, const QString& name);
+
 // Opens window `name` as a modal dialog owned by the main window and returns
 // when it has closed. A stand-in dialog records that it was shown and closes
 // at once, as a user who cancels it would.
@@ -95,4 +99,4 @@ class StandInForm : public platform::Form<QWidget> {
     QString name_;
 };
 
-} // namespace mainwin
+} // namespace sslink

@@ -1,0 +1,193 @@
+#pragma once
+// The machine analyser's windows: the analyser screen `macana_frm`, the two
+// start confirmations `manaope_frm` and `manamsg_frm`, the measurement run
+// `manadat_frm` and the hidden print layout `prtmacana_frm`; and the result
+// files ("*.hgf") the File menu reads and writes for the screen.
+#include "analyser/anaplot.h"
+#include "analyser/startseq.h"
+#include "tuning/tunform.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+
+namespace analyser {
+
+// ---- The analyser screen -------------------------------------------------
+
+class macana_frm : public tuning::TunForm {
+    Q_OBJECT
+  public:
+    macana_frm();
+    bool Form_Load();
+    void Form_Activate() override;
+    Q_INVOKABLE void Form_Deactivate();
+
+    // The reset of the result and of the screen's defaults.
+    void Init();
+    // Gain grid and curve, phase grid and curve at the current scale.
+    void DrawBoth();
+    void Redraw();                     // the redraw button
+    void ComboGainApply();             // dB per division
+    void ComboPhaseApply();            // degrees per division (the user's choice)
+    void Shift(bool gain, int index);  // one division (0 down, 1 up)
+    void ScaleFit();
+    void MarkerEnter(bool second);     // Enter in Text3 (second) or Text4
+    void TabClick(int page);
+    void CompositeToggle();
+    void Start();                      // the start button
+
+    QLabel* Picture1;
+    QLabel* Picture2;
+    AnaPicture Pic1, Pic2;
+    std::array<QLabel*, 6> Label3{}, Label4{};
+    std::array<QLabel*, 7> Label15{}, Label16{};
+    std::array<QLineEdit*, 2> Text1{};
+    std::array<QRadioButton*, 2> Option1{};
+    std::array<QPushButton*, 2> Command1{}, Command2{};
+    std::array<QPushButton*, 2> Command3{}, Command4{};
+    QPushButton *Command5, *Command6, *Command7, *Command8;
+    QComboBox *Combo1, *Combo2;
+    QLineEdit *Text3, *Text4;
+    QTabBar* SSTab1;
+    QWidget* Picture4_0;
+    QWidget* Picture4_1;
+    std::array<QLabel*, 2> Label1{}, Label2{};
+    QLabel *Label10, *Label11, *Label14;
+    std::array<QLabel*, 4> Label6{}, Label7{};
+
+    std::array<QByteArray, 6> CmdRows;
+    int IdRead = 0;
+    int ScreenReady = 0;
+    int PhaseUserChg = 0;
+
+  protected:
+    bool Form_KeyDown(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void ShowPictures();
+    void RelabelGain(int d);
+    bool ResultHeld() const;
+    AnaStartSeq seq_;
+    int tabPage_ = 0;
+};
+
+// ---- Start confirmations -------------------------------------------------
+
+// Leaves the analyser mode and the test mode and writes the saved parameter
+// back (both Cancels). True when the window is to close.
+bool AnaLeave(bool writeBack);
+
+class manaope_frm : public tuning::TunForm {
+    Q_OBJECT
+  public:
+    manaope_frm();
+    bool Form_Load();
+    void Form_Activate() override;
+    void Command1_Click(int index) override;
+    int RunActive = 0;
+
+  private:
+    void ModeCheck();
+};
+
+class manamsg_frm : public tuning::TunForm {
+    Q_OBJECT
+  public:
+    manamsg_frm();
+    bool Form_Load();
+    void Command1_Click(int index) override;
+};
+
+// Types 7 and 14: the status word must carry bits 1 and 2 ("0195" and the
+// analyser left, without the write-back, when it does not). False when the
+// start may not go on; `failed` says whether the request itself failed.
+bool AnaStatusWordOk(bool& failed, bool leave);
+
+// ---- The measurement run -------------------------------------------------
+
+class manadat_frm : public tuning::TunForm {
+    Q_OBJECT
+  public:
+    manadat_frm();
+    bool Form_Load();
+    void Form_Activate() override;
+    void Command1_Click(int index) override; // the stop button
+
+    int Tungope();
+    int SpdDataGet(int phase);
+
+    int RunActive = 0;
+    int AnaStopReq = 0;
+    int AnaRunPhase = 0;
+    int AnaFailed = 0;
+    std::array<QLabel*, 3> Marker{};
+    std::array<QProgressBar*, 4> ProgressBar{};
+    QPushButton* Command1Btn;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void Run();
+    void AfterRun();
+    void StopOp();  // the stop operation of a run: analyser mode ended, window to close
+    void EndProc(); // the analyser mode ended after a failed read
+    void Unload();  // the restoring sequence of the closing
+    void Pause();
+    bool running_ = false;
+    bool closeReq_ = false;
+    bool closed_ = false;
+};
+
+// The motor name of `key` ("00" + six characters) at encoder resolution
+// `resolution` from "mottyp.dat"; empty when not found.
+QString MotorName(const QString& key, quint32 resolution);
+// Amplitude digits: rounded half to even, "0" sent as "1", four upper-case
+// hexadecimal digits.
+QByteArray AmpHex(double v, bool zeroAsOne);
+
+// ---- Print layout --------------------------------------------------------
+
+class prtmacana_frm : public tuning::TunForm {
+    Q_OBJECT
+  public:
+    prtmacana_frm();
+    bool Form_Load();
+    void Init();
+
+    QLabel* Picture1;
+    QLabel* Picture2;
+    AnaPicture Pic1, Pic2;
+    QLabel *Label11, *Label22, *Label23, *Label24, *Label25;
+    std::array<QLabel*, 4> Label6{}, Label7{};
+};
+
+// ---- Result files --------------------------------------------------------
+
+// Writes the current result to `UserFilePath` through the save routine;
+// false (nothing written) when no result is held or the save failed.
+bool HgfFileSave(macana_frm* screen);
+// Reads `UserFilePath` onto the screen; false after its message.
+bool HgfFileOpen(macana_frm* screen);
+// Reads `UserFilePath` into the state only (`AnaJm` kept).
+bool HgfFileLoad();
+bool MotCnstGet(const QString& name, QString& value);
+// The number forms of the file.
+QString HgfMant2(double v);
+QString HgfMant9(double v);
+// The 58-byte records of the current result (960 of them).
+QByteArray HgfRecords(macana_frm* screen);
+
+void RegisterAnalyserForms();
+
+} // namespace analyser

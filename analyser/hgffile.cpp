@@ -1,0 +1,368 @@
+// Analyser result files: 960 records of 58 bytes (fixed fields, CR LF), the
+// older form ending after record 959; the motor-constant lookup for those.
+#include "analyser/anastate.h"
+#include "analyser/anawin.h"
+#include "analyser/manalysis.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "platform/filesave.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace analyser {
+
+namespace {
+
+using sslink::Sys;
+constexpr int kRec = 58;
+constexpr int kRecords = 960;
+constexpr qint64 kMaxFile = qint64(kRec) * kRecords + 4096;
+
+// A file field that a damaged number must not corrupt: a text too long for
+// its field loses significant digits, never its exponent.
+QByteArray Gen(double v, int width) {
+    return FitNum(v, 15, width).toLatin1();
+}
+QByteArray GenSingle(double v, int width) {
+    return FitNum(double(float(v)), 7, width).toLatin1();
+}
+
+class Rec {
+  public:
+    Rec() : b_(kRec, ' ') {
+        b_[56] = '\r';
+        b_[57] = '\n';
+    }
+    void Put(int off, int width, const QByteArray& t) {
+        const QByteArray f = t.left(width);
+        for (int i = 0; i < f.size(); ++i)
+            b_[off + i] = f[i];
+    }
+    const QByteArray& Bytes() const { return b_; }
+
+  private:
+    QByteArray b_;
+};
+
+// A field read as a number: blanks skipped, reading stops at the first
+// character that belongs to no number; no number reads as 0.
+double ReadNum(const QByteArray& field, bool* any = nullptr) {
+    QByteArray t;
+    for (char c : field)
+        if (c != ' ')
+            t += c;
+    int n = 0;
+    auto digits = [&] {
+        int k = 0;
+        while (n < t.size() && t[n] >= '0' && t[n] <= '9') {
+            ++n;
+            ++k;
+        }
+        return k;
+    };
+    if (n < t.size() && (t[n] == '-' || t[n] == '+'))
+        ++n;
+    int k = digits();
+    if (n < t.size() && t[n] == '.') {
+        ++n;
+        k += digits();
+    }
+    if (k == 0) {
+        if (any)
+            *any = false;
+        return 0;
+    }
+    const int mant = n;
+    if (n < t.size() && (t[n] == 'E' || t[n] == 'e')) {
+        ++n;
+        if (n < t.size() && (t[n] == '-' || t[n] == '+'))
+            ++n;
+        if (digits() == 0)
+            n = mant;
+    }
+    if (any)
+        *any = true;
+    return t.left(n).toDouble();
+}
+
+// A damaged file: its message number and the error that stopped the read.
+struct Damaged {
+    int number;
+};
+
+} // namespace
+
+QString HgfMant2(double v) {
+    QString s = QString::number(v, 'E', 2); // "1.23E-03"
+    return s;
+}
+
+QString HgfMant9(double v) {
+    QString s = QString::number(v, 'E', 9); // "1.234567890E+01"
+    const int e = int(s.indexOf('E'));
+    const QString mant = s.left(e + 2);
+    QString exp = s.mid(e + 2);
+    while (exp.size() > 1 && exp.startsWith('0'))
+        exp.remove(0, 1);
+    return mant + exp;
+}
+
+QByteArray HgfRecords(macana_frm* screen) {
+    const AnaState& a = Ana();
+    const sslink::SysState& s = Sys();
+    QByteArray out;
+    out.reserve(kRec * kRecords);
+    {
+        Rec r;
+        r.Put(0, 8, a.AnaAmpId.toLatin1());
+        r.Put(12, 12, QByteArray::number(a.AnaFileInt1));
+        r.Put(28, 12, QByteArray::number(a.AnaFileInt2));
+        r.Put(44, 12, Gen(a.AnaTs, 12));
+        out += r.Bytes();
+    }
+    {
+        Rec r;
+        r.Put(0, 8, Gen(a.AnaWp1, 8));
+        r.Put(12, 8, Gen(a.AnaWz1, 8));
+        r.Put(24, 8, Gen(a.AnaJm, 8));
+        r.Put(36, 8, HgfMant2(a.AnaJe).toLatin1());
+        r.Put(48, 8, Gen(a.AnaWmax, 8));
+        out += r.Bytes();
+    }
+    {
+        Rec r;
+        r.Put(0, 50, a.AnaMotName.toLatin1().leftJustified(50, ' '));
+        out += r.Bytes();
+    }
+    for (int e = 0; e <= 137; ++e) {
+        Rec r;
+        r.Put(0, 27, Gen(a.AnaDend[size_t(e)], 27));
+        r.Put(29, 27, Gen(a.AnaNumd[size_t(e)], 27));
+        out += r.Bytes();
+    }
+    for (int e = 0; e <= 301; ++e) {
+        Rec r;
+        r.Put(0, 18, HgfMant9(s.AnaMagd[size_t(e)]).toLatin1());
+        r.Put(19, 18, HgfMant9(s.AnaPhad[size_t(e)]).toLatin1());
+        r.Put(38, 18, HgfMant9(s.AnaWd[size_t(e)]).toLatin1());
+        out += r.Bytes();
+    }
+    for (int e = 0; e <= 257; ++e) {
+        Rec r;
+        r.Put(0, 18, Gen(a.AnaTm222[size_t(e)], 18));
+        r.Put(19, 18, Gen(a.AnaTm177[size_t(e)], 18));
+        r.Put(38, 18, Gen(a.AnaTm711[size_t(e)], 18));
+        out += r.Bytes();
+    }
+    for (int e = 0; e <= 257; ++e) {
+        Rec r;
+        r.Put(0, 18, GenSingle(a.AnaWr222[size_t(e)], 18));
+        r.Put(19, 18, GenSingle(a.AnaWr177[size_t(e)], 18));
+        r.Put(38, 18, GenSingle(a.AnaWr711[size_t(e)], 18));
+        out += r.Bytes();
+    }
+    {
+        Rec r;
+        r.Put(0, 4, "#001");
+        const int amp = screen ? screen->Text1[0]->text().toInt() : int(a.AnaExcAmp);
+        const int set2 = screen ? screen->Text1[1]->text().toInt() : 10;
+        r.Put(12, 3, QByteArray::number(amp).rightJustified(3, '0'));
+        r.Put(23, 4, QByteArray::number(set2).rightJustified(4, '0'));
+        r.Put(36, 1, screen && !screen->Option1[0]->isChecked() ? "1" : "0");
+        r.Put(46, 1, screen && screen->Label11->isVisible() ? "1" : "0");
+        out += r.Bytes();
+    }
+    return out;
+}
+
+bool HgfFileSave(macana_frm* screen) {
+    // Without a result nothing is written, and an existing file stays.
+    if (!AnaHasResult())
+        return false;
+    const platform::FileResult res = platform::SaveFile(Sys().UserFilePath, HgfRecords(screen));
+    if (res.Ok())
+        return true;
+    if (res.number >= 61 && res.number <= 71)
+        sslink::MsgShow("0012", QStringLiteral(" %1\r\n").arg(res.number) + res.text, 48);
+    else
+        sslink::MsgShow("0039", QStringLiteral(" %1").arg(res.number), 48);
+    return false;
+}
+
+namespace {
+
+// The records of a result file, checked before anything is taken from it:
+// 959 or 960 whole records, each closed by CR LF.
+bool ReadRecords(QByteArray& bytes) {
+    const QString path = Sys().UserFilePath;
+    // Reading never creates the file: a path that names none is an error.
+    const platform::FileResult res = platform::ReadWhole(path, kMaxFile, bytes);
+    if (!res.Ok()) {
+        sslink::MsgShow("0039", QStringLiteral(" %1").arg(res.number), 48);
+        return false;
+    }
+    const qint64 n = bytes.size() / kRec;
+    bool good = bytes.size() % kRec == 0 && (n == kRecords || n == kRecords - 1);
+    for (qint64 i = 0; good && i < n; ++i)
+        good = bytes.mid(int(i * kRec + 56), 2) == "\r\n";
+    if (!good) {
+        // Error 62, input past the end of the file: a damaged result file.
+        sslink::MsgShow("0039", QStringLiteral(" 62"), 48);
+        return false;
+    }
+    return true;
+}
+
+QByteArray Field(const QByteArray& bytes, int record, int off, int width) {
+    return bytes.mid((record - 1) * kRec + off, width);
+}
+
+// Records 1 to 959 into the state (record 2's AnaJm only with `jm`).
+void TakeState(const QByteArray& b, bool jm) {
+    AnaState& a = Ana();
+    sslink::SysState& s = Sys();
+    a.AnaAmpId = QString::fromLatin1(Field(b, 1, 0, 8)).trimmed();
+    a.AnaFileInt1 = qint16(std::lrint(ReadNum(Field(b, 1, 12, 12))));
+    a.AnaFileInt2 = qint16(std::lrint(ReadNum(Field(b, 1, 28, 12))));
+    a.AnaTs = ReadNum(Field(b, 1, 44, 12));
+    a.AnaWp1 = ReadNum(Field(b, 2, 0, 8));
+    a.AnaWz1 = ReadNum(Field(b, 2, 12, 8));
+    if (jm)
+        a.AnaJm = ReadNum(Field(b, 2, 24, 8));
+    a.AnaJe = ReadNum(Field(b, 2, 36, 8));
+    a.AnaWmax = ReadNum(Field(b, 2, 48, 8));
+    a.AnaMotName = QString::fromLatin1(Field(b, 3, 0, 50)).trimmed();
+    for (int e = 0; e <= 137; ++e) {
+        a.AnaDend[size_t(e)] = ReadNum(Field(b, e + 4, 0, 27));
+        a.AnaNumd[size_t(e)] = ReadNum(Field(b, e + 4, 29, 27));
+    }
+    for (int e = 0; e <= 301; ++e) {
+        s.AnaMagd[size_t(e)] = ReadNum(Field(b, e + 142, 0, 18));
+        s.AnaPhad[size_t(e)] = ReadNum(Field(b, e + 142, 19, 18));
+        s.AnaWd[size_t(e)] = ReadNum(Field(b, e + 142, 38, 18));
+    }
+    for (int e = 0; e <= 257; ++e) {
+        a.AnaTm222[size_t(e)] = ReadNum(Field(b, e + 444, 0, 18));
+        a.AnaTm177[size_t(e)] = ReadNum(Field(b, e + 444, 19, 18));
+        a.AnaTm711[size_t(e)] = ReadNum(Field(b, e + 444, 38, 18));
+        a.AnaWr222[size_t(e)] = ReadNum(Field(b, e + 702, 0, 18));
+        a.AnaWr177[size_t(e)] = ReadNum(Field(b, e + 702, 19, 18));
+        a.AnaWr711[size_t(e)] = ReadNum(Field(b, e + 702, 38, 18));
+    }
+}
+
+bool DigitsOnly(const QByteArray& f) {
+    const QByteArray t = f.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool MotCnstGet(const QString& name, QString& value) {
+    value.clear();
+    QString key = name;
+    if (const int at = int(name.indexOf('/')); at >= 0)
+        key = name.mid(at + 1);
+    key = key.trimmed();
+    QFile f(sslink::Link().SysPath + QStringLiteral("/MotCnst.dat"));
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0) {
+        sslink::MsgShow("0039", QStringLiteral(" 53"), 48);
+        return false;
+    }
+    while (!f.atEnd()) {
+        QString line = QString::fromLatin1(f.readLine());
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.left(12).trimmed() == key) {
+            value = line.mid(13, 10).trimmed();
+            return true;
+        }
+    }
+    sslink::MsgShow("0164", QString(), 48);
+    return false;
+}
+
+bool HgfFileLoad() {
+    QByteArray b;
+    if (!ReadRecords(b))
+        return false;
+    TakeState(b, false);
+    return true;
+}
+
+bool HgfFileOpen(macana_frm* screen) {
+    QByteArray b;
+    // A damaged file is refused before the screen is reset: the result shown
+    // stays as it was.
+    if (!ReadRecords(b))
+        return false;
+    const bool full = b.size() / kRec == kRecords;
+    if (full && !(DigitsOnly(Field(b, 960, 12, 3)) && DigitsOnly(Field(b, 960, 23, 4)))) {
+        sslink::MsgShow("0039", QStringLiteral(" 13"), 48); // type mismatch
+        return false;
+    }
+    AnaState& a = Ana();
+    screen->Init();
+    TakeState(b, true);
+    if (!full) {
+        QString c;
+        if (MotCnstGet(a.AnaMotName, c)) {
+            QString t = GenNum(a.AnaTm222[2], 15).trimmed();
+            if (t.startsWith('-'))
+                t.remove(0, 1);
+            const double k = c.toDouble();
+            if (k != 0)
+                screen->Text1[0]->setText(QString::number(qint16(std::nearbyint(t.toDouble() / k * 100))));
+        }
+    } else {
+        screen->Text1[0]->setText(QString::number(Field(b, 960, 12, 3).trimmed().toInt()));
+        screen->Text1[1]->setText(QString::number(Field(b, 960, 23, 4).trimmed().toInt()));
+        const bool mode2 = Field(b, 960, 36, 1) != "0";
+        screen->Option1[mode2 ? 1 : 0]->setChecked(true);
+        screen->Label10->setEnabled(mode2);
+        const bool comp = Field(b, 960, 46, 1) != "0";
+        screen->Label11->setVisible(comp);
+        a.AnaAltFlag = comp ? 1 : 0;
+    }
+    AnaScaleState& sc = AnaScale();
+    const int h = screen->Pic1.H();
+    sc.AnaGainDiv = 20;
+    sc.AnaGainZero = std::nearbyint(h * 4.0 / 6);
+    sc.AnaPhaseDiv = 45;
+    sc.AnaPhaseZero = std::nearbyint(h * 3.0 / 6);
+    screen->DrawBoth();
+    screen->Command1[1]->setEnabled(true);
+    const double f1 = a.AnaWp1 / kTwoPi, f2 = a.AnaWz1 / kTwoPi;
+    if (f1 > 0 && f1 <= 1125)
+        screen->Text4->setText(QString::number(std::nearbyint(f1), 'f', 0));
+    if (f2 > 0 && f2 <= 1125)
+        screen->Text3->setText(QString::number(std::nearbyint(f2), 'f', 0));
+    if (a.AnaJm == 0) {
+        sslink::MsgShow("0039", QStringLiteral(" 11"), 48); // division by zero
+        return true;
+    }
+    double r = a.AnaJe / a.AnaJm - 1;
+    if (r < 1)
+        r = 0;
+    screen->Label14->setText(QString::number(r, 'f', 1) + QString::fromUtf8("\u500D"));
+    QString name;
+    for (int k = 0; k < 4; ++k)
+        name += QChar::fromLatin1(char(a.AnaAmpId.mid(2 * k, 2).toInt(nullptr, 16)));
+    screen->Label2[1]->setText(name);
+    screen->Label1[1]->show();
+    return true;
+}
+
+} // namespace analyser

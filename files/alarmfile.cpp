@@ -1,0 +1,232 @@
+#include "files/alarmfile.h"
+
+#include "link/disptext.h"
+#include "link/formtable.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "platform/filesave.h"
+#include "platform/printer.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+
+namespace ssfiles {
+
+namespace {
+
+constexpr int kStyle = 48;
+constexpr int kErrPrinter = 482;
+
+// Field (offset, width) of a record.
+constexpr int kNoAt = 0, kNoWidth = 3;
+constexpr int kNameAt = 3, kNameWidth = 35;
+constexpr int kValueAt = 38, kValueWidth = 9;
+constexpr int kUnitAt = 47, kUnitWidth = 6;
+
+void Put(QByteArray& rec, int at, int width, const QString& text) {
+    const QByteArray b = text.toLatin1().left(width);
+    rec.replace(at, b.size(), b);
+}
+
+QString Get(const QByteArray& rec, int at, int width) {
+    QString s = QString::fromLatin1(rec.mid(at, width));
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+// Cut or padded with blanks to `width` characters.
+QString Fit(const QString& s, int width) {
+    return s.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+int LastNamed(const AlarmPage& page) {
+    for (int n = kAlarmRows - 1; n >= 0; --n)
+        if (page.Name[size_t(n)] && !page.Name[size_t(n)]->text().isEmpty())
+            return n;
+    return -1;
+}
+
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QByteArray AlarmRecEncode(int n, const AlarmRow& row) {
+    QByteArray rec(kAlarmRecLen, ' ');
+    Put(rec, kNoAt, kNoWidth, QString::number(n + 1));
+    Put(rec, kNameAt, kNameWidth, row.Name);
+    QString value = row.Value;
+    value.replace(u',', u'.');
+    Put(rec, kValueAt, kValueWidth, value);
+    Put(rec, kUnitAt, kUnitWidth, row.Unit);
+    rec[53] = '\r';
+    rec[54] = '\n';
+    return rec;
+}
+
+bool AlarmFileParse(const QByteArray& data, std::vector<AlarmRow>& rows) {
+    rows.clear();
+    if (data.isEmpty() || data.size() % kAlarmRecLen != 0 ||
+        data.size() / kAlarmRecLen > kAlarmRows)
+        return false;
+    for (qsizetype at = 0; at < data.size(); at += kAlarmRecLen) {
+        const QByteArray rec = data.mid(at, kAlarmRecLen);
+        if (rec.right(2) != "\r\n")
+            return false;
+        // The row number is not read: the record's place decides the row.
+        rows.push_back({Get(rec, kNameAt, kNameWidth), Get(rec, kValueAt, kValueWidth),
+                        Get(rec, kUnitAt, kUnitWidth)});
+    }
+    return true;
+}
+
+bool AlarmFileSave(const AlarmPage& page, const QString& path) {
+    if (!page.Name[0] || page.Name[0]->text().isEmpty()) {
+        sslink::MsgShow("0009", QString(), kStyle);
+        if (page.Path)
+            page.Path->clear();
+        return false;
+    }
+    QByteArray all;
+    const int last = LastNamed(page);
+    for (int n = 0; n <= last; ++n)
+        all += AlarmRecEncode(n, {page.Name[size_t(n)]->text(), page.Value[size_t(n)]->text(),
+                                  page.Unit[size_t(n)]->text()});
+    // The old file is replaced only by a whole new one.
+    const platform::FileResult r = platform::SaveFile(path, all);
+    if (!r.Ok()) {
+        sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
+                        kStyle);
+        return false;
+    }
+    return true;
+}
+
+bool AlarmFileLoad(const AlarmPage& page, const QString& path, int ampType) {
+    QByteArray data;
+    // A file longer than 18 records is refused before it is read.
+    const platform::FileResult r =
+        platform::ReadWhole(path, qint64(kAlarmRows) * kAlarmRecLen, data);
+    if (!r.Ok()) {
+        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(r.number).arg(path), kStyle);
+        return false;
+    }
+    // Checked whole before a label changes: a damaged file loses nothing.
+    std::vector<AlarmRow> rows;
+    if (!AlarmFileParse(data, rows)) {
+        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(sslink::ErrBadFileFormat).arg(path),
+                        kStyle);
+        return false;
+    }
+    if (ampType == 12 || ampType == 13) {
+        for (int n = 0; n < kAlarmRows; ++n) {
+            page.Name[size_t(n)]->clear();
+            page.Value[size_t(n)]->clear();
+            page.Unit[size_t(n)]->clear();
+        }
+    }
+    const QString sep = QLocale().decimalPoint();
+    for (size_t n = 0; n < rows.size(); ++n) {
+        QString value = rows[n].Value;
+        value.replace(u'.', sep);
+        page.Name[n]->setText(rows[n].Name);
+        page.Value[n]->setText(value);
+        page.Unit[n]->setText(rows[n].Unit);
+    }
+    return true;
+}
+
+void AlarmPrint(const AlarmPage& page) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!platform::PrinterSetup(printer, page.Path ? page.Path->window() : nullptr))
+        return; // the user cancelled the print dialog
+    Hourglass hourglass;
+    QStringList head(8, QString());
+    sslink::DispTextLoad(head, QStringLiteral("1107"), QStringLiteral("12"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+    // Positions in twips from the left of the printable area.
+    const double scale = printer.resolution() / 1440.0;
+    painter.scale(scale, scale);
+    QFont font(sslink::Sys().SysFontName.isEmpty() ? QStringLiteral("Monospace")
+                                                   : sslink::Sys().SysFontName);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(12);
+    painter.setFont(font);
+    const int lineHeight = QFontMetrics(font, &printer).height() * 1440 / printer.resolution();
+    const int ascent = painter.fontMetrics().ascent() * 1440 / printer.resolution();
+    int y = 0;
+    auto line = [&](int x, const QString& text) { painter.drawText(x, y + ascent, text); };
+    line(250, (page.Caption ? page.Caption->text() : QString()) + u' ' +
+                  (page.Path ? page.Path->text() : QString()));
+    y += lineHeight;
+    line(250, head[1] + head[2] + QString(27, u' ') + head[3] + QString(5, u' ') + head[4]);
+    y += lineHeight;
+    line(250, QString(79, u'-'));
+    y += lineHeight;
+    const int last = std::max(LastNamed(page), 0);
+    for (int n = 0; n <= last; ++n) {
+        line(250, Fit(QString::number(n + 1), 3));
+        line(700, Fit(page.Name[size_t(n)]->text(), 35));
+        line(5250, Fit(page.Value[size_t(n)]->text(), 9));
+        line(6750, Fit(page.Unit[size_t(n)]->text(), 6));
+        y += lineHeight;
+    }
+    if (!painter.end())
+        throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+}
+
+AlarmPage AlarmPageOf(QWidget* form) {
+    AlarmPage p;
+    if (!form)
+        return p;
+    auto label = [form](const char* name, int i) {
+        return form->findChild<QLabel*>(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
+    };
+    for (int n = 0; n < kAlarmRows; ++n) {
+        p.Name[size_t(n)] = label("Label1", n);
+        p.Value[size_t(n)] = label("Label2", n);
+        p.Unit[size_t(n)] = label("Label3", n);
+        if (!p.Name[size_t(n)] || !p.Value[size_t(n)] || !p.Unit[size_t(n)])
+            return AlarmPage();
+    }
+    p.Caption = label("Label5", 0);
+    p.Path = label("Label5", 1);
+    if (!p.Caption)
+        p.Path = nullptr;
+    return p;
+}
+
+sslink::FormFileOps AlarmFileOps() {
+    sslink::FormFileOps ops;
+    ops.Open = [](QWidget* form, const QString& path) {
+        const AlarmPage p = AlarmPageOf(form);
+        if (!p.Path)
+            return false;
+        const bool ok = AlarmFileLoad(p, path, sslink::Sys().AmpType);
+        if (ok)
+            sslink::Sys().AlarmWinOpen = true;
+        return ok;
+    };
+    ops.Save = [](QWidget* form, const QString& path) {
+        const AlarmPage p = AlarmPageOf(form);
+        return p.Path && AlarmFileSave(p, path);
+    };
+    ops.Print = [](QWidget* form) {
+        const AlarmPage p = AlarmPageOf(form);
+        if (p.Path)
+            AlarmPrint(p);
+    };
+    return ops;
+}
+
+} // namespace ssfiles

@@ -1,0 +1,315 @@
+// The graph's printout: the print layout's controls and layout steps, and
+// the model's print of one page.
+#include "graph/graphprint.h"
+
+#include "graph/picturebox.h"
+#include "link/forms.h"
+#include "link/runerror.h"
+#include "platform/printer.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QRadioButton>
+
+namespace graph {
+
+namespace {
+
+constexpr int ErrPrinter = 482;
+
+int Px(double v) {
+    return int(Nearest(v));
+}
+
+QLabel* Label(QWidget* p, int x, int y, int w = 60, int h = 16) {
+    auto* l = new QLabel(p);
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+QWidget* Rule(QWidget* p, int x, int y, int w, int h, const QColor& c = Qt::black) {
+    auto* r = new QWidget(p);
+    r->setGeometry(x, y, w, h);
+    r->setAttribute(Qt::WA_StyledBackground);
+    r->setStyleSheet(QStringLiteral("background: %1").arg(c.name()));
+    return r;
+}
+
+QLineEdit* Box(QWidget* p, int x, int y, int w = 84) {
+    auto* b = new QLineEdit(p);
+    b->setGeometry(x, y, w, 20);
+    b->setAlignment(Qt::AlignRight);
+    b->setFrame(true);
+    return b;
+}
+
+// The layout, in its pixels (15 twips each).
+constexpr int PageW = PageTwipsWide / TwipsPerPixel;
+constexpr int PlotL = 130, PlotT = 168, PlotW = 560, PlotH = 300;
+constexpr int BandTop = PageTwipsPlain / TwipsPerPixel; // the cursor panel's band
+
+} // namespace
+
+QString GeneralDate(const QDateTime& at) {
+    const QLocale loc;
+    const QString full = loc.timeFormat(QLocale::LongFormat);
+    QString time;
+    bool quoted = false;
+    for (QChar c : full) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            time += c;
+    }
+    return loc.toString(at.date(), QLocale::ShortFormat) + u' ' +
+           loc.toString(at.time(), time.trimmed());
+}
+
+graph2Print_frm::graph2Print_frm(int ampType, int mode) : ampType_(ampType), mode_(mode) {
+    setObjectName(QStringLiteral("graph2Print_frm"));
+    setAttribute(Qt::WA_DontShowOnScreen);
+    resize(PageW, PageTwipsPlain / TwipsPerPixel);
+    // Heading: file, machine and model names, the time of printing.
+    for (int i = 0; i < 3; ++i)
+        lblFile[size_t(i)] = Label(this, 10, 8 + 24 * i, 90);
+    lblFileName = Label(this, 104, 8, 380);
+    lblHardName = Label(this, 104, 32, 200);
+    lblHardName2 = Label(this, 104, 56, 200);
+    Line1 = Rule(this, 104, 25, 380, 1);
+    Line2 = Rule(this, 104, 73, 200, 1);
+    lblPrintTime = Label(this, 500, 8, 210);
+    lblPrintTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Channels and trigger.
+    lblCH1 = Label(this, 10, 88, 36);
+    lblCHJK[0] = Label(this, 48, 88, 70);
+    LblCh[0] = Label(this, 10, 106, 120);
+    lblCH2 = Label(this, 140, 88, 36);
+    lblCHJK[1] = Label(this, 178, 88, 70);
+    LblCh[1] = Label(this, 140, 106, 120);
+    lblDig = Label(this, 270, 88, 60);
+    for (int k = 0; k < 4; ++k) {
+        LblDigital[size_t(k)] = Label(this, 334, 88 + 16 * k, 70);
+        LblDigJK[size_t(k)] = Label(this, 406, 88 + 16 * k, 50);
+    }
+    lblTrig[2] = Label(this, 470, 88, 90);
+    lblTrig[0] = Label(this, 470, 106, 170);
+    lblTrig[1] = Label(this, 470, 124, 170);
+    LblTrgJK = Label(this, 562, 88, 70);
+    picTrig = Label(this, 650, 100, 26, 26);
+    // Plot, trigger strip and scales.
+    picTrigger = new QWidget(this);
+    picTrigger->setGeometry(PlotL - 30, PlotT - 13, PlotW, 11);
+    lblTriggrPos_ = Label(picTrigger, 0, 0, 8, 11);
+    lblTriggrPos_->setText(QStringLiteral("T"));
+    lblTriggrPos_->hide();
+    PicGraph_ = new PictureBox(this);
+    PicGraph_->setGeometry(PlotL, PlotT, PlotW, PlotH);
+    Shape2 = new QWidget(PicGraph_);
+    Shape2->setAttribute(Qt::WA_StyledBackground);
+    Shape2->setStyleSheet(QStringLiteral("border: 1px solid black; background: transparent"));
+    PicScale_ = new PictureBox(this);
+    PicScale_->setGeometry(2, PlotT - 10, 124, PlotH + 20);
+    PicScale_->lines.resize(24);
+    for (int d = 0; d <= 10; ++d) {
+        lblCH1Zero[size_t(d)] = Label(PicScale_, 0, 0, 46);
+        lblCH2Zero[size_t(d)] = Label(PicScale_, 58, 0, 46);
+        lblCH1Zero[size_t(d)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lblCH2Zero[size_t(d)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int i = 0; i < 3; ++i)
+        lblmsec[size_t(i)] = Label(this, PlotL, PlotT + PlotH + 4, 56);
+    lblMsecUnit = Label(this, PlotL, PlotT + PlotH + 20, 40);
+    for (int ch = 0; ch < 2; ++ch) {
+        lblYDiv[size_t(ch)] = Label(this, 10 + 62 * ch, 496, 58);
+        LblChScl[size_t(ch)] = Label(this, 10 + 62 * ch, 514, 58);
+    }
+    lblXDiv = Label(this, 330, 500, 64);
+    lblXDiv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblMsDev = Label(this, 398, 500, 60);
+    lblSampling_[0] = Label(this, 464, 516, 110);
+    lblSampling_[2] = Label(this, 578, 516, 60);
+    lblSampling_[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSampling_[1] = Label(this, 642, 516, 40);
+    // Cursor marks inside the plot, their letters, chains and chain marks.
+    for (int k = 0; k < 2; ++k) {
+        PicCursorH[size_t(k)] = Rule(PicGraph_, 0, 0, 2, PlotH, QColor(64, 64, 64));
+        PicCursorV[size_t(k)] = Rule(PicGraph_, 0, 0, PlotW, 2, QColor(64, 64, 64));
+        LblABH[size_t(k)] = Label(PicGraph_, 0, PlotH - 16, 10, 14);
+        LblABV[size_t(k)] = Label(PicGraph_, PlotW - 12, 0, 10, 14);
+        LblABH[size_t(k)]->setText(k == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+        LblABV[size_t(k)]->setText(LblABH[size_t(k)]->text());
+    }
+    const int yb = PlotT + PlotH + 25, xb = PlotL + PlotW + 15;
+    linChainH[0] = Rule(this, 0, PlotT + PlotH, 1, 25);
+    linChainH[1] = Rule(this, 0, PlotT + PlotH, 1, 25);
+    linChainH[2] = Rule(this, 0, yb, 1, 1);
+    linChainV[0] = Rule(this, PlotL + PlotW, 0, 15, 1);
+    linChainV[1] = Rule(this, PlotL + PlotW, 0, 15, 1);
+    linChainV[2] = Rule(this, xb, 0, 1, 1);
+    BtnChainH = Label(this, 0, yb - 9, 40, 18);
+    BtnChainV = Label(this, xb - 9, 0, 18, 40);
+    BtnChainH->setScaledContents(true);
+    BtnChainV->setScaledContents(true);
+    // The cursor panel, below the plain page's height.
+    fraCursor = new QGroupBox(this);
+    fraCursor->setGeometry(10, BandTop + 10, 170, 60);
+    fraCh = new QGroupBox(this);
+    fraCh->setGeometry(190, BandTop + 10, 150, 60);
+    for (int i = 0; i < 2; ++i) {
+        optCursor[size_t(i)] = new QRadioButton(fraCursor);
+        optCursor[size_t(i)]->setGeometry(8, 16 + 20 * i, 156, 18);
+        optCh[size_t(i)] = new QRadioButton(fraCh);
+        optCh[size_t(i)]->setGeometry(8, 16 + 20 * i, 136, 18);
+    }
+    optCursor[0]->setAutoExclusive(false);
+    optCursor[1]->setAutoExclusive(false);
+    optCh[0]->setAutoExclusive(false);
+    optCh[1]->setAutoExclusive(false);
+    const int y0 = BandTop + 84, dy = 26;
+    lblA = Label(this, 10, y0 + 2);
+    lblB = Label(this, 10, y0 + dy + 2);
+    lblA_B = Label(this, 10, y0 + 2 * dy + 2);
+    txtA = Box(this, 70, y0);
+    txtB = Box(this, 70, y0 + dy);
+    txtA_B = Box(this, 70, y0 + 2 * dy);
+    txtAVal = Box(this, 200, y0, 90);
+    txtBVal = Box(this, 200, y0 + dy, 90);
+    txtA_BVal = Box(this, 200, y0 + 2 * dy, 90);
+    lblAV = Label(this, 380, y0 + 2);
+    lblMax = Label(this, 380, y0 + dy + 2);
+    lblMin = Label(this, 380, y0 + 2 * dy + 2);
+    txtAV = Box(this, 440, y0, 90);
+    txtMax = Box(this, 440, y0 + dy, 90);
+    txtMin = Box(this, 440, y0 + 2 * dy, 90);
+    for (int r = 0; r < 3; ++r) {
+        lblmsec[size_t(3 + r)] = Label(this, 158, y0 + r * dy + 2, 38);
+        lblmsec[size_t(3 + r)]->setText(QStringLiteral("msec")); // the layout's own caption
+        lblUnit[size_t(3 + r)] = Label(this, 294, y0 + r * dy + 2, 70);
+        lblUnit[size_t(r)] = Label(this, 534, y0 + r * dy + 2, 90);
+    }
+    linCh[0] = QPen(Qt::black, 1, Qt::SolidLine);
+    linCh[1] = QPen(Qt::black, 1, Qt::DashLine);
+}
+
+QLabel* graph2Print_frm::lblChZero(int ch, int d) {
+    return ch == 0 ? lblCH1Zero.at(size_t(d)) : lblCH2Zero.at(size_t(d));
+}
+
+void graph2Print_frm::SetTickColor(int ch, int tick, QColor c) {
+    PicScale_->lines.at(size_t(ch * 12 + tick)).color = c;
+}
+
+QPen graph2Print_frm::PaperPen(int ch) const {
+    return linCh.at(size_t(ch));
+}
+
+void graph2Print_frm::Form_Load() {
+    sslink::SetFormFont(this, 1);
+    const QColor back = palette().color(QPalette::Window);
+    PicScale_->SetBackColor(back);
+    // On paper the plot is white, its grid grey.
+    PicGraph_->SetBackColor(Qt::white);
+    picTrigger->setGeometry(PicGraph_->x(), picTrigger->y(), PicGraph_->width(),
+                            picTrigger->height());
+    const QSize inner = PicGraph_->contentsRect().size();
+    Shape2->setGeometry(0, 0, inner.width(), inner.height());
+    const int pl = PicGraph_->x(), pw = PicGraph_->width();
+    lblmsec[2]->move(pl, lblmsec[2]->y());
+    lblmsec[0]->move(pl + (pw - lblmsec[0]->width()) / 2, lblmsec[0]->y());
+    lblmsec[1]->move(pl + pw - lblmsec[1]->width() / 2, lblmsec[1]->y());
+    lblMsecUnit->move(lblmsec[1]->x(), lblMsecUnit->y());
+    for (QLabel* l : {lblmsec[0], lblmsec[1], lblmsec[2]})
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblmsec[0]->setAlignment(Qt::AlignCenter);
+    lblmsec[1]->setAlignment(Qt::AlignCenter);
+    PicScale_->setGeometry(PicScale_->x(), PicGraph_->y() - 10, PicScale_->width(),
+                           PicGraph_->height() + 20);
+    // Eleven ticks per channel, meeting the plot's ten divisions.
+    for (int k = 0; k <= 10; ++k) {
+        const int y = Px(k * double(inner.height()) / 10 + 10);
+        PicScale_->lines[size_t(k + 1)].line = QLine(50, y, 58, y);
+        PicScale_->lines[size_t(12 + k + 1)].line = QLine(108, y, 116, y);
+        lblCH1Zero[size_t(k)]->move(lblCH1Zero[size_t(k)]->x(),
+                                    y - lblCH1Zero[size_t(k)]->height() / 2);
+        lblCH2Zero[size_t(k)]->move(lblCH2Zero[size_t(k)]->x(),
+                                    y - lblCH2Zero[size_t(k)]->height() / 2);
+    }
+    PicScale_->lines[0].line = QLine(50, PicScale_->lines[1].line.y1(), 50,
+                                     PicScale_->lines[11].line.y1());
+    PicScale_->lines[12].line = QLine(108, PicScale_->lines[13].line.y1(), 108,
+                                      PicScale_->lines[23].line.y1());
+    if (ampType_ == 12 || ampType_ == 13) {
+        lblFile[2]->hide();
+        lblHardName2->hide();
+        Line2->hide();
+    }
+    if (mode_ != 0) {
+        // The simulation's page carries no digital, trigger or name fields.
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 lblDig, LblDigital[0], LblDigital[1], LblDigital[2], LblDigital[3], LblDigJK[0],
+                 LblDigJK[1], LblDigJK[2], LblDigJK[3], lblTrig[0], lblTrig[1], lblTrig[2],
+                 LblTrgJK, picTrig, picTrigger, lblCHJK[0], lblCHJK[1], lblFile[1], lblFile[2],
+                 lblHardName, lblHardName2, Line2})
+            w->hide();
+    }
+    CursorPanel(false);
+}
+
+void graph2Print_frm::CursorPanel(bool shown) {
+    panel_ = shown;
+    resize(width(), (shown ? PageTwipsCursor : PageTwipsPlain) / TwipsPerPixel);
+    if (shown)
+        return;
+    for (int k = 0; k < 2; ++k)
+        for (QWidget* w : {PicCursorH[size_t(k)], PicCursorV[size_t(k)],
+                           static_cast<QWidget*>(LblABH[size_t(k)]),
+                           static_cast<QWidget*>(LblABV[size_t(k)])})
+            w->hide();
+    for (int i = 0; i < 3; ++i) {
+        linChainH[size_t(i)]->hide();
+        linChainV[size_t(i)]->hide();
+    }
+    BtnChainH->hide();
+    BtnChainV->hide();
+}
+
+void clsGraph2::PrintGraph() {
+    // A fresh layout for every print: nothing of a print that failed is
+    // used again.
+    graph2Print_frm f(ampType_, mode_);
+    f.Form_Load();
+    if (disp_)
+        disp_->PrintCopy(f);
+    f.CursorPanel(CursorBtn);
+    f.lblPrintTime->setText(GeneralDate(QDateTime::currentDateTime()));
+    GraphPlot(f, 2);
+    f.ensurePolished();
+
+    // The page is recorded first: a widget rendered straight onto a printer
+    // becomes one picture, while a recording keeps its texts and rules as
+    // texts and lines.
+    QPicture page;
+    {
+        QPainter rec(&page);
+        f.render(&rec, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    platform::PrinterUseDefault(printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw sslink::RunError(ErrPrinter, QStringLiteral("The printer is not ready."));
+    // The recording is played at its own resolution: the layout's pixels
+    // at 96 to the inch.
+    const double s = 96.0 / page.logicalDpiX();
+    painter.scale(s, s);
+    painter.drawPicture(0, 0, page);
+    painter.end();
+}
+
+} // namespace graph

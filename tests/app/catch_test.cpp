@@ -1,0 +1,71 @@
+// The last catch at event dispatch: a run-time error that escapes a slot is
+// shown as "0039" with its number and text, and the program goes on.
+#include "link/link.h"
+#include "link/runerror.h"
+#include "scriptedpresenter.h"
+#include "sysfolder.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// The raise comes from a timer's slot: the unwinding then passes only
+// through the event dispatch of Qt's core, which frees what it holds on the
+// way (the widget modules are built without exception cleanup, so a raise
+// out of a mouse handler would also leak that event's data).
+TEST(LastCatch, AnErrorEscapingASlotIsShownAndTheProgramGoesOn) {
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter msgs;
+    sslink::Link().SysPath = folder.Path();
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    int calls = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++calls;
+        if (calls == 1)
+            throw sslink::RunError(53, QStringLiteral("File not found: x.dat"));
+        if (calls == 2)
+            throw std::runtime_error("bad state");
+    });
+    const auto fire = [&timer, &calls](int want) {
+        timer.start();
+        for (int i = 0; i < 200 && calls < want; ++i)
+            QTest::qWait(5);
+    };
+    fire(1);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(" 53: File not found: x.dat"))
+        << msgs.shown[0].text.toStdString();
+    EXPECT_EQ(msgs.shown[0].style, 48);
+
+    // Still alive: the next events run, the same slot's included.
+    fire(2);
+    ASSERT_EQ(msgs.Numbers().size(), 2);
+    EXPECT_TRUE(msgs.shown[1].text.endsWith(" 51: bad state"));
+    fire(3);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(msgs.Numbers().size(), 2);
+    QPushButton button;
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+
+    // Without a message file the box still says it.
+    sslink::Link().SysPath = folder.Path() + "missing/";
+    calls = 0;
+    fire(1);
+    ASSERT_EQ(msgs.Numbers().size(), 3);
+    EXPECT_EQ(msgs.shown[2].number, "0039");
+    EXPECT_TRUE(msgs.shown[2].text.contains("53: File not found: x.dat"));
+}
+
+} // namespace

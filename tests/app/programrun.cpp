@@ -1,0 +1,257 @@
+#include "programrun.h"
+
+#include "link/forms.h"
+#include "link/formtable.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/startup.h"
+#include "mainwin/main_forms.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/menustate.h"
+#include "mainwin/program.h"
+#include "platform/clock.h"
+#include "platform/helpviewer.h"
+#include "platform/hooks.h"
+#include "platform/serialport.h"
+#include "platform/windows.h"
+#include "sim/ampsim.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QSettings>
+
+namespace apptest {
+
+QString Kind::Name() const {
+    QString n = QString::number(type);
+    if (variant)
+        n += QStringLiteral("v%1").arg(variant);
+    if (servo)
+        n += QStringLiteral("servo");
+    return n;
+}
+
+void PrintTo(const Kind& kind, std::ostream* os) {
+    *os << kind.Name().toStdString();
+}
+
+std::vector<Kind> AllKinds() {
+    std::vector<Kind> k;
+    for (int t = 1; t <= 8; ++t)
+        k.push_back({t});
+    for (int v = 0; v <= 2; ++v)
+        k.push_back({10, v});
+    for (int v = 0; v <= 2; ++v)
+        k.push_back({11, v});
+    k.push_back({12});
+    k.push_back({12, 0, true});
+    k.push_back({13});
+    k.push_back({13, 0, true});
+    k.push_back({14});
+    k.push_back({14, 1});
+    k.push_back({15});
+    k.push_back({15, 1});
+    return k;
+}
+
+QuietPresenter::QuietPresenter() {
+    platform::SetPresenter(this);
+}
+
+QuietPresenter::~QuietPresenter() {
+    platform::SetPresenter(nullptr);
+}
+
+int QuietPresenter::Present(const platform::MessageRequest& m) {
+    shown.append(m);
+    // A question with No answers No (start afresh, save nothing), any other OK.
+    return (m.style & 7) == platform::MbYesNoCancel ? platform::IdNo : platform::IdOk;
+}
+
+QString MenuItem::Name() const {
+    return QStringLiteral("submenu%1(%2) %3").arg(array).arg(index).arg(caption);
+}
+
+ProgramRun::ProgramRun(Kind k) : kind(k) {}
+
+ProgramRun::~ProgramRun() {
+    CloseChildren();
+    if (mainwin::mdimain_frm* m = Main())
+        delete m;
+    Settle();
+    platform::WindowsReset();
+    sslink::commun_frm::Get().Comm1().close();
+    if (amp_)
+        amp_->Stop();
+    platform::SetClock(nullptr);
+    qunsetenv("SERVOSTAT_REGISTRY");
+}
+
+bool ProgramRun::Start(QString* why) {
+    // The system folder as the build lays it out, copied whole.
+    sysPath_ = dir_.filePath(QStringLiteral("sysfolder")) + '/';
+    QDir().mkpath(sysPath_);
+    const QDir src(QStringLiteral(SERVOSTAT_SYSFOLDER_DIR));
+    for (const QString& f : src.entryList(QDir::Files))
+        QFile::copy(src.filePath(f), sysPath_ + f);
+    for (const QString& sub : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir().mkpath(sysPath_ + sub);
+        for (const QString& f : QDir(src.filePath(sub)).entryList(QDir::Files))
+            QFile::copy(src.filePath(sub) + '/' + f, sysPath_ + sub + '/' + f);
+    }
+    auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile f(sysPath_ + name);
+        QFile::setPermissions(f.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    // Baud record 1, COM1, parameter flag 0, station numbers off.
+    write(QStringLiteral("sysfix.dat"), QStringLiteral("%1\r\n01\r\n01\r\n00\r\n00\r\n%2\r\n")
+                                            .arg(kind.type, 2, 10, QLatin1Char('0'))
+                                            .arg(kind.variant, 2, 10, QLatin1Char('0'))
+                                            .toLatin1());
+    // A servo station: station 1 of the unit at station 0.
+    const QByteArray sta = kind.servo ? "01" : "00";
+    QByteArray line1 = "00 00 00 00 00 00";
+    if (kind.type == 12)
+        line1.replace(6, 2, sta);
+    else if (kind.type == 13)
+        line1.replace(9, 2, sta);
+    write(QStringLiteral("stafix.dat"), line1 + "\r\n00\r\n");
+    write(QStringLiteral("autoope.dat"), autoope);
+
+    sim::AmpOptions o;
+    o.ampType = kind.type;
+    o.modelVariant = kind.variant;
+    o.sysFolder = sysPath_;
+    if (kind.type == 7 || kind.type == 9 || kind.type == 12 || kind.type == 13) {
+        o.stationMode = true;
+        o.stations = kind.servo ? std::vector<int>{0, 1} : std::vector<int>{0};
+    }
+    amp_ = std::make_unique<sim::AmpSim>(o);
+    QString err;
+    if (!amp_->Start(&err)) {
+        *why = QStringLiteral("simulator: ") + err;
+        return false;
+    }
+
+    const QString ini = dir_.filePath(QStringLiteral("registry.ini"));
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("CurrentVersion/SystemFilePath", sysPath_);
+        s.setValue("CurrentVersion/SystemFontName", "Sans Serif");
+        s.setValue("CurrentVersion/UserCorp", "Acme Drives");
+        s.setValue("CurrentVersion/UserName", "J. Smith");
+        s.setValue("CurrentVersion/Language", "English");
+        s.setValue("Ports/COM1", amp_->SlavePath());
+    }
+    qputenv("SERVOSTAT_REGISTRY", ini.toLocal8Bit());
+    // The splash's three seconds pass a hundred times faster.
+    clock_ = std::make_unique<platform::ScaledClock>(100.0, 1000.0);
+    platform::SetClock(clock_.get());
+
+    // What main() does, from a clean slate.
+    sslink::Link().Reset();
+    sslink::Sys().Reset();
+    sslink::MainMenus().Reset();
+    platform::WindowsReset();
+    platform::HookBase::ClearAll();
+    sslink::FormTableReset();
+    mainwin::InstallProgramHooks();
+    mainwin::RegisterFeatureForms();
+    if (afterSplash) {
+        sslink::MainHooks().ShowSplash = [show = sslink::MainHooks().ShowSplash, this] {
+            show();
+            afterSplash();
+        };
+    }
+    // Ending the program ends the test's run instead.
+    mainwin::MainWinHooksGet().EndProgram = [] {};
+
+    if (sslink::Main() != sslink::MainResult::GoOn) {
+        *why = QStringLiteral("the start-up ended the program");
+        return false;
+    }
+    Settle();
+    if (!Main()) {
+        *why = QStringLiteral("no main window");
+        return false;
+    }
+    // The amplifier as commissioning finds it on the types with tuning
+    // tables: parameter block B2 open and the gains in manual mode 1, so
+    // that the menus reach the manual tuning page and the device assignment.
+    const auto& tbl = sslink::Sys().TunTbl;
+    if (kind.type >= 10 && tbl.size() > 2) {
+        const bool unit = kind.type == 11 || kind.type == 13;
+        const int station = kind.servo ? 1 : 0;
+        amp_->SetParam(station, tbl[1].No.trimmed().toInt(), {'0', '0', 0x000A});
+        amp_->SetParam(station, tbl[2].No.trimmed().toInt(), {'0', '0', unit ? 0x0004u : 0x0300u});
+    }
+    return true;
+}
+
+mainwin::mdimain_frm* ProgramRun::Main() const {
+    return mainwin::MainForm();
+}
+
+std::vector<MenuItem> ProgramRun::Items() const {
+    std::vector<MenuItem> items;
+    mainwin::mdimain_frm* m = Main();
+    if (!m)
+        return items;
+    for (int array = 2; array < mainwin::MainEntryCount; ++array) {
+        QAction* entry = m->Item(0, array - 1);
+        if (!entry || !entry->isEnabled())
+            continue;
+        for (int i = 0; i < mainwin::GroupSize[array]; ++i)
+            if (QAction* a = m->Item(array, i); a && a->isEnabled())
+                items.push_back({array, i, a->text()});
+    }
+    return items;
+}
+
+QList<QPointer<QWidget>> ProgramRun::Open(const MenuItem& item) {
+    QList<QWidget*> before;
+    for (int i = 0; i < platform::WindowCount(); ++i)
+        before << platform::WindowAt(i);
+    if (QAction* a = Main()->Item(item.array, item.index))
+        a->trigger();
+    Settle();
+    QList<QPointer<QWidget>> opened, others;
+    for (int i = 0; i < platform::WindowCount(); ++i) {
+        QWidget* w = platform::WindowAt(i);
+        if (before.contains(w))
+            continue;
+        (qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? opened : others) << w;
+    }
+    return opened + others;
+}
+
+void ProgramRun::CloseChildren() {
+    sslink::HelpQuit();
+    platform::HelpViewerReset();
+    for (int pass = 0; pass < 4; ++pass) {
+        QList<QPointer<QWidget>> open;
+        for (int i = 0; i < platform::WindowCount(); ++i)
+            if (platform::WindowNameAt(i) != QLatin1String("mdimain_frm"))
+                open << platform::WindowAt(i);
+        if (open.isEmpty())
+            break;
+        for (const QPointer<QWidget>& w : open)
+            if (w && !platform::WindowUnload(w) && pass == 3)
+                delete w.data(); // a window that still refuses goes anyway
+        Settle();
+    }
+}
+
+void ProgramRun::Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace apptest

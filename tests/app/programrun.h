@@ -1,0 +1,100 @@
+#pragma once
+// The program as main() starts it: the program's own hooks and table of
+// windows, the start-up against the simulated amplifier of one amplifier
+// type on a pseudo-terminal, on a fresh copy of the system folder and a
+// settings file of its own; then every window the menus open, one by one.
+// The wiring and window-size tests and the screenshot tool walk it.
+#include "platform/msgbox.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+class QWidget;
+
+namespace mainwin {
+class mdimain_frm;
+}
+namespace platform {
+class ScaledClock;
+}
+namespace sim {
+class AmpSim;
+}
+
+namespace apptest {
+
+// An amplifier type with its model variant; types 12 and 13 with the unit
+// or a servo station current.
+struct Kind {
+    int type = 1;
+    int variant = 0;
+    bool servo = false;
+    QString Name() const; // "10v1", "12servo"
+};
+// Every type and variant the program serves.
+std::vector<Kind> AllKinds();
+// Test names show the kind ("10v1").
+void PrintTo(const Kind& kind, std::ostream* os);
+
+// Message boxes answered at once, and recorded: No where a box offers it,
+// else OK.
+class QuietPresenter : public platform::MessagePresenter {
+  public:
+    QuietPresenter();
+    ~QuietPresenter() override;
+    int Present(const platform::MessageRequest& m) override;
+    QList<platform::MessageRequest> shown;
+};
+
+// A menu item that opens something: array 2..10 (the groups), index.
+struct MenuItem {
+    int array = 0;
+    int index = 0;
+    QString caption;
+    QString Name() const; // "submenu6(0) Parameter list"
+};
+
+class ProgramRun {
+  public:
+    explicit ProgramRun(Kind kind);
+    ~ProgramRun();
+
+    // Starts the program; false (with why) when it did not come up.
+    bool Start(QString* why);
+    mainwin::mdimain_frm* Main() const;
+
+    // The items of the groups that are enabled for this type (File and help
+    // are not among them: they act on other windows or leave the program).
+    std::vector<MenuItem> Items() const;
+    // Triggers `item` as a click would and lets the events it leaves run;
+    // returns the windows it loaded, the main window's children first.
+    QList<QPointer<QWidget>> Open(const MenuItem& item);
+    // Closes every window but the main window.
+    void CloseChildren();
+    // Lets pending events and deferred deletes run.
+    static void Settle();
+
+    sim::AmpSim& Amp() { return *amp_; }
+    QString SysPath() const { return sysPath_; }
+
+    const Kind kind;
+    QuietPresenter msgs;
+    QByteArray autoope = "0\r\n";      // the automatic-operation switch the start finds
+    std::function<void()> afterSplash; // runs while the splash is up
+
+  private:
+    QTemporaryDir dir_;
+    QString sysPath_;
+    std::unique_ptr<sim::AmpSim> amp_;
+    std::unique_ptr<platform::ScaledClock> clock_;
+};
+
+} // namespace apptest

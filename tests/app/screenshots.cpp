@@ -1,0 +1,182 @@
+// screenshots: runs the program against the simulated amplifier of each
+// amplifier type asked for and saves one picture per window the menus open
+// (and of the splash and the main window), for a person to look at. Meant
+// for a real X server (scripts/screenshots runs it under Xvfb).
+//
+//   screenshots OUTDIR [KIND...]     KIND: 10, 10v1, 12servo, ... (default: all)
+#include "link/globals.h"
+#include "mainwin/app.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/mdimain.h"
+#include "platform/windows.h"
+#include "programrun.h"
+#include "sim/ampsim.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// What is on the screen inside `w`'s frame, once it has painted.
+bool Shoot(QWidget* w, const QString& file) {
+    QTest::qWait(250);
+    QScreen* screen = w->screen();
+    const QRect r = w->frameGeometry();
+    const QPixmap p = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    const bool ok = !p.isNull() && p.save(file);
+    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(file));
+    return ok;
+}
+
+// Windows the menus alone do not reach: the manual tuning pages, the
+// device-assignment pair, the program editor, the detail window and the
+// memory monitor, each opened the way a user gets there.
+void Extras(apptest::ProgramRun& run, const QString& prefix, int& failures) {
+    mainwin::mdimain_frm* main = run.Main();
+    const int t = run.kind.type;
+    auto shootMain = [&](const QString& name) {
+        failures += !Shoot(main, prefix + name + QStringLiteral(".png"));
+        run.CloseChildren();
+    };
+    auto enabled = [&](int array, int index) {
+        QAction* a = main->Item(array, index);
+        return a && a->isEnabled() && main->Item(0, array - 1)->isEnabled();
+    };
+    auto setParam = [&](int entry, quint32 raw) {
+        const auto& tbl = sslink::Sys().TunTbl;
+        if (entry < int(tbl.size()))
+            run.Amp().SetParam(run.kind.servo ? 1 : 0, tbl[size_t(entry)].No.trimmed().toInt(),
+                               {'0', '0', raw});
+    };
+    if (enabled(6, 1)) {
+        const bool unit = t == 11 || t == 13;
+        const int man1 = unit ? 4 : 3, man2 = unit ? 2 : 4, pos = unit ? 4 : 2;
+        for (const int mode : {man1, man2}) {
+            // The tuning-mode digit at its position of entry 2's four digits.
+            setParam(2, quint32(mode) << (4 * (4 - pos)));
+            run.Open({6, 1, {}});
+            shootMain(QStringLiteral("x-tuning-mode%1").arg(mode));
+        }
+    }
+    if (enabled(6, 6) && (t == 12 || t == 14)) {
+        setParam(1, 0x000A);
+        run.Open({6, 6, {}});
+        shootMain(QStringLiteral("x-device-assignment"));
+    }
+    if (enabled(10, 0)) {
+        run.Open({10, 0, {}});
+        if (auto* b = platform::WindowFind(QStringLiteral("prgope2_frm"))
+                          ? platform::WindowFind(QStringLiteral("prgope2_frm"))
+                                ->findChild<QPushButton*>(QStringLiteral("Command1(2)"))
+                          : nullptr) {
+            b->click();
+            apptest::ProgramRun::Settle();
+            if (auto* e = platform::WindowFind(QStringLiteral("prgedit2_frm(0)"))) {
+                auto* text = e->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+                QStringList lines;
+                for (int k = 1; k <= 40; ++k)
+                    lines << QStringLiteral("TIM(%1)").arg(k);
+                text->setPlainText(lines.join('\n'));
+                text->verticalScrollBar()->setValue(5);
+            }
+        }
+        shootMain(QStringLiteral("x-program-editor"));
+    }
+    if (t <= 8 && enabled(6, 0)) {
+        run.Open({6, 0, {}});
+        if (QWidget* list = platform::WindowFind(QStringLiteral("paramet_frm"))) {
+            list->findChild<QPushButton*>(QStringLiteral("Command1_2"))->click();
+            apptest::ProgramRun::Settle();
+            QTimer::singleShot(0, [&] {
+                if (QWidget* d = platform::WindowFind(QStringLiteral("detinf_frm"))) {
+                    failures += !Shoot(d, prefix + QStringLiteral("x-detail.png"));
+                    d->close();
+                }
+            });
+            list->findChild<QPushButton*>(QStringLiteral("Command1_5"))->click();
+        }
+        run.CloseChildren();
+    }
+    if (mainwin::MainWinHooksGet().ShowMemoryMonitor) {
+        mainwin::MainWinHooksGet().ShowMemoryMonitor();
+        apptest::ProgramRun::Settle();
+        shootMain(QStringLiteral("x-memory-monitor"));
+    }
+}
+
+QString Safe(QString s) {
+    for (QChar& c : s)
+        if (!c.isLetterOrNumber())
+            c = u'_';
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    mainwin::ServostatApp app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: screenshots OUTDIR [KIND...]\n");
+        return 2;
+    }
+    const QDir out(args[0]);
+    QDir().mkpath(out.path());
+    std::vector<apptest::Kind> kinds;
+    for (const apptest::Kind& k : apptest::AllKinds())
+        if (args.size() == 1 || args.mid(1).contains(k.Name()))
+            kinds.push_back(k);
+    int failures = 0;
+    for (const apptest::Kind& k : kinds) {
+        apptest::ProgramRun run(k);
+        const QString prefix = out.filePath(QStringLiteral("type%1_").arg(k.Name()));
+        run.afterSplash = [&] {
+            if (QWidget* s = platform::WindowFind(QStringLiteral("setup_frm")))
+                failures += !Shoot(s, prefix + QStringLiteral("00_splash.png"));
+        };
+        QString why;
+        if (!run.Start(&why)) {
+            std::printf("type %s: %s\n", qPrintable(k.Name()), qPrintable(why));
+            ++failures;
+            continue;
+        }
+        failures += !Shoot(run.Main(), prefix + QStringLiteral("01_main.png"));
+        for (const apptest::MenuItem& item : run.Items()) {
+            const auto opened = run.Open(item);
+            QStringList names;
+            for (const QPointer<QWidget>& w : opened)
+                if (w)
+                    names << platform::WindowName(w);
+            if (names.isEmpty())
+                names << QStringLiteral("nothing");
+            const QString base = prefix + QStringLiteral("%1-%2_%3")
+                                              .arg(item.array)
+                                              .arg(item.index, 2, 10, QLatin1Char('0'))
+                                              .arg(Safe(names.join('+')));
+            failures += !Shoot(run.Main(), base + QStringLiteral(".png"));
+            // Windows of their own (dialogs, the help viewer) are shot apart.
+            int k = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != run.Main() && w->isVisible() && !qobject_cast<QMenu*>(w))
+                    failures += !Shoot(w, base + QStringLiteral("_own%1.png").arg(++k));
+            run.CloseChildren();
+        }
+        Extras(run, prefix, failures);
+        for (const auto& m : run.msgs.shown)
+            std::printf("type %s: message %s %s\n", qPrintable(k.Name()), qPrintable(m.number),
+                        qPrintable(m.text.simplified()));
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,208 @@
+// The graph file: small records round-trip byte for byte in both modes, each
+// kind of damaged or foreign file is refused by its message and leaves the
+// record on screen as it was, and saves go through the one save routine.
+#include "graph/graphfile.h"
+#include "graphfixture.h"
+#include "platform/filesave.h"
+#include "testdisplay.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace graphtest;
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Fixture(const char* name) {
+    return QStringLiteral(GRAPH_TEST_FILES "/") + QString::fromLatin1(name);
+}
+
+class GraphFile : public GraphFixture {
+  protected:
+    // What the File menu does around the window's routines.
+    bool Load(const QString& path) {
+        sslink::Sys().UserFilePath = path;
+        return win->Graph2Load();
+    }
+    bool Save(const QString& path) {
+        sslink::Sys().UserFilePath = path;
+        return win->Graph2Save();
+    }
+    // The record and settings as the window holds them.
+    QStringList State() {
+        const graph::clsGraph2& m = *win->m_clsGraph2;
+        QStringList s;
+        s << QString::number(m.BuffSize()) << QString::number(m.TrigSrc)
+          << QString::number(m.TrigPos) << QString::number(m.AChSel[0])
+          << win->LblCh[0]->text() << win->lblFileName->text() << win->txtHardName->text()
+          << win->CmbYDiv(0)->itemText(0) << QString::number(m.GraphDataOK);
+        for (int i = 0; i < m.BuffSize(); ++i)
+            s << QString::number(m.TimeSum(i), 'g', 17) << QString::number(m.ACh(0, i), 'g', 17)
+              << QString::number(m.DCh(0, i));
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(GraphFile, SmallRecordsRoundTripByteForByte) {
+    for (const auto& [type, name] :
+         {std::pair{10, "small10.gpf"}, std::pair{12, "small12.gpf"}}) {
+        SCOPED_TRACE(name);
+        TearDown();
+        Start(type, {0, 1, 2});
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(Load(Fixture(name)));
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        const graph::clsGraph2& m = *win->m_clsGraph2;
+        EXPECT_TRUE(m.GraphDataOK && m.SaveMenu && m.PrintMenu);
+        EXPECT_EQ(win->lblFileName->text(), QString::fromLatin1(name));
+        EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+        EXPECT_TRUE(win->m_bWaveOK && win->TrigOK && !win->m_bAnaOK);
+        EXPECT_EQ(win->FileLoaded, 1);
+        EXPECT_EQ(m.GraphZeroPos[2], 6);
+        EXPECT_TRUE(win->BtnYOptimaze->isEnabled() && win->BtnGraphUp[2]->isEnabled());
+        const QString out = folder.File("out.gpf");
+        ASSERT_TRUE(Save(out));
+        EXPECT_EQ(Bytes(out), Bytes(Fixture(name)));
+        EXPECT_EQ(win->lblFileName->text(), "out.gpf");
+        if (type == 12) {
+            // The stations come back from the labels' tails.
+            const auto& g = graph::Graph();
+            EXPECT_EQ(g.AChStaSel[0][0], 1);
+            EXPECT_EQ(g.AChStaSel[1][0], 2);
+            EXPECT_EQ(g.DChStaSel[0][0], 1);
+            EXPECT_EQ(g.DChStaSel[1][0], -1);
+            EXPECT_EQ(g.TrgStaSel[0], 2);
+            EXPECT_EQ(win->picTrig->property("picture").toString(), "GraphDwnOn.bmp");
+        } else {
+            // The scale list keeps its empty middle entry.
+            EXPECT_EQ(win->CmbYDiv(1)->count(), 3);
+            EXPECT_EQ(win->CmbYDiv(1)->itemText(1), "");
+            EXPECT_EQ(m.ACh(1, 3), 2500.5);
+        }
+    }
+    // Mode 1: the simulation's graph on a display of its own.
+    TestDisplay d;
+    graph::clsGraph2 m(10);
+    m.Init(&d, "MSIM_GRAPH_FILE", 1);
+    sslink::Sys().UserFilePath = Fixture("small_msim.gpf");
+    ASSERT_TRUE(m.GraphLoad());
+    EXPECT_EQ(m.AChSel, (std::array<int, 2>{1, 3}));
+    EXPECT_EQ(d.names[1], "Torque");
+    EXPECT_EQ(d.caption[1]->text(), "%/div");
+    EXPECT_EQ(m.ACh(1, 2), -4);
+    sslink::Sys().UserFilePath = folder.File("msim.gpf");
+    ASSERT_TRUE(m.GraphSave());
+    EXPECT_EQ(Bytes(folder.File("msim.gpf")), Bytes(Fixture("small_msim.gpf")));
+    // A graph window's file is not one of the simulation's, and the other
+    // way round.
+    sslink::Sys().UserFilePath = Fixture("small10.gpf");
+    EXPECT_FALSE(m.GraphLoad());
+    EXPECT_EQ(m.AChSel, (std::array<int, 2>{1, 3}));
+}
+
+TEST_F(GraphFile, RefusedFilesLeaveTheRecordOnScreenAsItWas) {
+    const struct {
+        const char* file;
+        QStringList boxes; // "" is the window's own notice (text 80)
+    } cases[] = {
+        {"refuse_case.gpf", {""}},              // identifier differs in case: not a graph file
+        {"refuse_type.gpf", {"0120"}},          // saved for type 11
+        {"refuse_count0.gpf", {"0039", ""}},
+        {"refuse_negative.gpf", {""}},
+        {"refuse_truncated.gpf", {"0039", ""}}, // two sample lines short
+        {"refuse_number.gpf", {"0039", ""}},    // a sample that is no number
+        {"refuse_channel.gpf", {"0039", ""}},   // analog channel 300
+        {"refuse_position.gpf", {"0039", ""}},  // trigger position 55
+        {"refuse_truth.gpf", {"0039", ""}},     // TRUE without its marks
+        {"no_such_file.gpf", {"0039", ""}},
+        {"small_msim.gpf", {""}},               // the simulation's graph
+    };
+    Start(10);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Load(Fixture("small10.gpf")));
+    win->m_bWaveOK = win->TrigOK = false; // as before the load: not set again by a refusal
+    const QStringList before = State();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        boxes.shown.clear();
+        EXPECT_FALSE(Load(Fixture(c.file)));
+        EXPECT_EQ(boxes.Numbers(), c.boxes);
+        EXPECT_EQ(State(), before);
+        EXPECT_FALSE(win->m_bWaveOK || win->TrigOK);
+        EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+    }
+    EXPECT_EQ(boxes.shown.last().text, win->MsgText[8]);
+}
+
+TEST_F(GraphFile, SavesGoThroughTheOneSaveRoutine) {
+    Start(10);
+    ASSERT_TRUE(Open());
+    const QString path = folder.File("kept.gpf");
+    folder.Write("kept.gpf", "old contents\r\n");
+    // Nothing to save: the window's notice (text 79), no file touched.
+    EXPECT_FALSE(Save(path));
+    EXPECT_EQ(boxes.Numbers(), QStringList{""});
+    EXPECT_EQ(boxes.shown[0].text, win->MsgText[7]);
+    EXPECT_EQ(Bytes(path), "old contents\r\n");
+    ASSERT_TRUE(Load(Fixture("small10.gpf")));
+    // A full disk: "0012" with the error, the old file whole, the name kept.
+    boxes.shown.clear();
+    platform::SaveFault f;
+    f.failAfter = 100;
+    f.error = ENOSPC;
+    platform::SetSaveFault(f);
+    EXPECT_FALSE(Save(path));
+    platform::ClearSaveFault();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0012"});
+    EXPECT_TRUE(boxes.shown[0].text.contains(" 61")) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(Bytes(path), "old contents\r\n");
+    EXPECT_EQ(win->lblFileName->text(), "small10.gpf");
+    EXPECT_EQ(sslink::Sys().UserFilePath, path);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Hidden | QDir::Files).filter(".part").size(), 0);
+    // A folder that does not exist: "0039".
+    boxes.shown.clear();
+    EXPECT_FALSE(Save(folder.File("no/such/folder.gpf")));
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+    // After a new channel setting the samples no longer match their labels.
+    boxes.shown.clear();
+    win->m_clsGraph2->GraphDataOK = false;
+    EXPECT_FALSE(Save(path));
+    EXPECT_EQ(boxes.Numbers(), QStringList{""});
+    EXPECT_EQ(Bytes(path), "old contents\r\n");
+}
+
+TEST(GraphFileText, RealsAndFields) {
+    EXPECT_EQ(graph::FileReal(0.5), "0.5");
+    EXPECT_EQ(graph::FileReal(-0.0), "0");
+    EXPECT_EQ(graph::FileReal(1.5e-7), "1.5E-07");
+    EXPECT_EQ(graph::FileReal(123456789012345678.0), "1.23456789012346E+17");
+    EXPECT_EQ(graph::FileReal(1.0 / 3), "0.333333333333333");
+    // Reals without a leading digit, with blanks before the field, quoted
+    // strings and a line without a comma in its first line.
+    const QByteArray bytes = "GRAPH2_FILE\r\n2 samples\r\n  name  \r\n\r\nA\r\nB\r\nC\r\nD\r\n"
+                             "E\r\nF\r\nG\r\nH\r\n#TRUE#\r\n-1\r\n#FALSE#\r\n0\r\n-1\r\n-1\r\n"
+                             "0, 1,-1,-1,-1,-1\r\n \"x, y\", \"z\"\r\n1\t2\t\r\n\r\n"
+                             ".5,-.25,1e3,1,0,0,0\r\n1,2,3,0,0,0,0\r\nextra line\r\n";
+    graph::GraphFileData f;
+    int number = 0;
+    QString detail;
+    ASSERT_EQ(graph::GraphFileParse(bytes, "GRAPH2_FILE", 0, 10, f, number, detail),
+              graph::GraphFileStatus::Ok)
+        << number << " " << detail.toStdString();
+    EXPECT_EQ(f.texts.hardName, "name");
+    EXPECT_EQ(f.Count(), 2);
+    EXPECT_EQ(f.t[0], 0.5);
+    EXPECT_EQ(f.a[0][0], -0.25);
+    EXPECT_EQ(f.a[1][0], 1000);
+    EXPECT_EQ(f.aSel, (std::array<int, 2>{0, 1}));
+    EXPECT_EQ(f.sclCaption[0], "x, y");
+    EXPECT_EQ(f.yDivList[0], (QStringList{"1", "2"}));
+    EXPECT_TRUE(f.yDivList[1].isEmpty());
+}

@@ -1,0 +1,145 @@
+// The time and amplitude boxes of the graph window, typed into and left with
+// Enter as a user does: digits only, clamped to their ranges, the record never
+// spread over more than 32767 divisions, the scroll bar and time labels kept
+// in step, and nothing applied while a setting dialog has the focus.
+#include "graphfixture.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+
+using namespace graphtest;
+
+namespace {
+
+class GraphScales : public GraphFixture {
+  protected:
+    // A type-10 window; with `lastMs` > 0 a record of 101 samples ending at
+    // `lastMs` on analog channel 1.
+    graph::graph2_frm* OpenWith(double lastMs) {
+        Start(10);
+        graph::graph2_frm* w = Open();
+        if (lastMs > 0) {
+            graph::clsGraph2& m = *w->m_clsGraph2;
+            m.SetBuffSize(101);
+            for (int i = 0; i <= 100; ++i) {
+                m.SetTimeSum(i, lastMs * i / 100);
+                m.SetACh(0, i, i);
+            }
+            m.AChSel = {0, -1};
+            m.GraphDataOK = true;
+        }
+        return w;
+    }
+    static void Enter(QComboBox* box, const QString& text) {
+        box->setEditText(text);
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box->lineEdit(), &k);
+    }
+    static QStringList Times(graph::graph2_frm* w) {
+        return {w->lblMsec[2]->text(), w->lblMsec[0]->text(), w->lblMsec[1]->text()};
+    }
+};
+
+} // namespace
+
+TEST_F(GraphScales, TimePerDivisionIsCheckedClampedAndKeepsTheScrollInRange) {
+    graph::graph2_frm* w = OpenWith(0);
+    graph::clsGraph2& m = *w->m_clsGraph2;
+    const struct {
+        const char* typed;
+        const char* shown;
+        int timeDev;
+    } cases[] = {
+        {"0", "1", 1},
+        {"", "1", 1},
+        {"12345678", "9999999", 9999999},
+        {"100", "100", 100},
+        {"2.5", "100", 100}, // refused: the last accepted value comes back
+        {"-5", "100", 100},
+        {"5e3", "100", 100},
+        {"0020", "20", 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Enter(w->CmbXDiv, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w->CmbXDiv->currentText(), c.shown);
+        EXPECT_EQ(m.TimeDev, c.timeDev);
+    }
+    // Without samples the scroll bar is off and the labels start at 0.
+    EXPECT_FALSE(w->HScroll1->isEnabled());
+    EXPECT_EQ(Times(w), (QStringList{"0", "100", "200"}));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // A record ending at 40000 ms: 1 ms a division would spread it over
+    // 40000 divisions, so the box takes 40000 \ 32767 + 1 = 2.
+    TearDown();
+    w = OpenWith(40000);
+    graph::clsGraph2& r = *w->m_clsGraph2;
+    Enter(w->CmbXDiv, "1");
+    EXPECT_EQ(w->CmbXDiv->currentText(), "2");
+    EXPECT_EQ(r.TimeDev, 2);
+    // 1000 ms a division: 41 positions, 31 scroll steps.
+    Enter(w->CmbXDiv, "1000");
+    EXPECT_TRUE(w->HScroll1->isEnabled());
+    EXPECT_EQ(w->HScroll1->maximum(), 31);
+    w->HScroll1->setValue(30);
+    EXPECT_EQ(Times(w), (QStringList{"30000", "35000", "40000"}));
+    // A position within the new range stays, one beyond it is pulled back.
+    Enter(w->CmbXDiv, "900");
+    EXPECT_EQ(w->HScroll1->maximum(), 35);
+    EXPECT_EQ(r.GrapgXPos, 30);
+    EXPECT_EQ(Times(w), (QStringList{"27000", "31500", "36000"}));
+    Enter(w->CmbXDiv, "2000");
+    EXPECT_EQ(w->HScroll1->maximum(), 11);
+    EXPECT_EQ(r.GrapgXPos, 11);
+    EXPECT_EQ(w->HScroll1->value(), 11);
+    EXPECT_EQ(Times(w), (QStringList{"22000", "32000", "42000"}));
+    // A whole record on screen: no scrolling.
+    Enter(w->CmbXDiv, "5000");
+    EXPECT_FALSE(w->HScroll1->isEnabled());
+    EXPECT_EQ(r.GrapgXPos, 0);
+
+    // While the channel dialog has the focus the box's loss of it applies
+    // nothing.
+    int seen = 0;
+    OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
+        w->CmbXDiv->setEditText("10");
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(w->CmbXDiv->lineEdit(), &out);
+        seen = r.TimeDev;
+        d.BtnCancel->click();
+    });
+    w->BtnWave->click();
+    EXPECT_EQ(seen, 5000);
+}
+
+TEST_F(GraphScales, AmplitudePerDivisionIsCheckedOnlyInTheActiveWindow) {
+    graph::graph2_frm* w = OpenWith(100);
+    graph::clsGraph2& m = *w->m_clsGraph2;
+    QComboBox* box = w->CmbYDiv(0);
+    box->setEnabled(true);
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->isActiveWindow());
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"0", "1"}, {"", "1"}, {"200000", "130000"}, {"250", "250"}, {"2.5", "250"}, {"-5", "250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Enter(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->currentText(), c.shown);
+        EXPECT_EQ(w->YDivLast[0], c.shown);
+        EXPECT_EQ(m.YDiv[0], QString::fromLatin1(c.shown).toDouble());
+    }
+    // Left while another window is active, the text is applied unchecked.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(w->isActiveWindow());
+    Enter(box, "200000");
+    EXPECT_EQ(box->currentText(), "200000");
+    EXPECT_EQ(m.YDiv[0], 200000);
+}

@@ -1,0 +1,160 @@
+// The monitor pages as the program wires them: the main window with the
+// program's own table of windows, each page opened from its menu item for
+// every type whose menu offers it, and the values at the last alarm saved,
+// read and printed through the File menu.
+#include "dispatchfixture.h"
+
+#include "link/globals.h"
+#include "mainwin/main_forms.h"
+#include "monitor/alarmdsp_frm.h"
+#include "platform/printer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace mwtest {
+namespace {
+
+struct Page {
+    int array, index;
+    const char* form;
+    const char* cls; // the class that opens there
+};
+const Page kPages[] = {
+    {3, 1, "highmoni_frm", "monitor::highmoni_frm"},
+    {3, 2, "TjkMoni_frm", "monitor::TjkMoni_frm"},
+    {4, 2, "alarmdsp_frm", "monitor::alarmdsp_frm"},
+    {5, 0, "didodsp_frm", "monitor::didodsp_frm"},
+    {5, 10, "unitlst_frm", "monitor::unitlst_frm"},
+};
+
+class ProgramPages : public DispatchTest {
+  protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        mainwin::RegisterFeatureForms();
+    }
+    // Waits until no page does its first reads any more.
+    void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+class EveryType : public ProgramPages, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryType, EachPageOpensFromItsMenuWhereOffered) {
+    const int type = GetParam();
+    OpenFor(type);
+    StartAmp(type);
+    int opened = 0;
+    std::vector<Page> pages(std::begin(kPages), std::end(kPages));
+    if (type == 12)
+        pages.push_back({5, 1, "funcdsp2_frm", "monitor::funcdsp2_frm"});
+    if (type == 14)
+        pages.push_back({5, 1, "funcdsp_frm", "monitor::funcdsp_frm"});
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.form);
+        QAction* item = Item(p.array, p.index);
+        ASSERT_TRUE(item);
+        if (!item->isEnabled())
+            continue;
+        item->trigger();
+        Settle();
+        QWidget* w = platform::WindowFind(p.form);
+        ASSERT_TRUE(w) << "opened and still open";
+        EXPECT_STREQ(w->metaObject()->className(), p.cls);
+        EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget())) << "a child of the main window";
+        EXPECT_FALSE(w->windowTitle().isEmpty());
+        // The frame holds the whole page with its loaded texts, nothing cut.
+        EXPECT_GE(w->width(), w->sizeHint().width());
+        EXPECT_GE(w->height(), w->sizeHint().height());
+        const bool functions = p.array == 5 && p.index == 1;
+        if (functions) {
+            EXPECT_FALSE(Item(7, 3)->isEnabled()) << "no forced output beside the functions";
+        }
+        ++opened;
+        platform::WindowUnload(w);
+        Settle();
+        EXPECT_FALSE(platform::WindowLoaded(p.form));
+        if (functions) {
+            EXPECT_TRUE(Item(7, 3)->isEnabled()) << "closed at the unit station";
+        }
+    }
+    EXPECT_GE(opened, 3);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Types, EveryType,
+                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15));
+
+TEST_F(ProgramPages, AlarmValuesThroughTheFileMenu) {
+    OpenFor(10);
+    StartAmp(10);
+    amp_->SetMotorSpeed(AmpStation(), 750);
+    amp_->SetMoniRipple(AmpStation(), false);
+    amp_->RaiseAlarm(AmpStation(), 0x16);
+    Item(4, 2)->trigger();
+    Settle();
+    auto* w = qobject_cast<monitor::alarmdsp_frm*>(platform::WindowFind("alarmdsp_frm"));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(ActiveName(), "alarmdsp_frm");
+    EXPECT_TRUE(Item(1, 1)->isEnabled()) << "the File menu serves the page while it is active";
+    w->Command1[0]->click();
+    EXPECT_EQ(w->Label2[4]->text(), "750");
+    QTemporaryDir dir;
+    const QString amo = dir.filePath("values.amo");
+    ScriptedFileDialog dialogs;
+    dialogs.Answer(amo);
+    mainwin::FileMenuClick(1); // Save As...
+    EXPECT_EQ(w->Label5[1]->text(), amo);
+    QFile f(amo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.size(), 16 * 55);
+    f.close();
+    EXPECT_EQ(dialogs.asked.last().filter, "*.amo|*.amo|All File|*.*");
+    // Another value on screen, then the file read back over it.
+    w->Label2[4]->setText("0");
+    w->Label5[1]->clear();
+    dialogs.Answer(amo);
+    mainwin::FileMenuClick(0);
+    EXPECT_EQ(w->Label2[4]->text(), "750");
+    EXPECT_EQ(w->Label5[1]->text(), amo);
+    // A damaged file changes nothing, the file name shown included.
+    const QString bad = dir.filePath("bad.amo");
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("not an alarm-time file\r\n");
+    b.close();
+    w->Label2[4]->setText("shown");
+    dialogs.Answer(bad);
+    mainwin::FileMenuClick(0);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(w->Label2[4]->text(), "shown");
+    EXPECT_EQ(w->Label5[1]->text(), amo);
+    // Printed: the headings and the rows, the file name in the first line.
+    const QString pdf = dir.filePath("values.pdf");
+    platform::SetPrintToFile(pdf);
+    mainwin::FileMenuClick(2);
+    platform::SetPrintToFile(QString());
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(amo)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Motor speed")) << text.toStdString();
+    // Leaving the page takes the File menu's items with it.
+    platform::WindowUnload(w);
+    Settle();
+    EXPECT_FALSE(Item(1, 1)->isEnabled());
+}
+
+} // namespace
+} // namespace mwtest

@@ -1,0 +1,277 @@
+// The multi-axis monitor against a simulated unit with three axes: items
+// chosen axis by axis and polled in display order at their own stations,
+// the 16-item limit, Cancel, the check of the stored choice against the
+// unit's axes, the clear, and a single-axis type.
+#include "link/globals.h"
+#include "link/link.h"
+#include "monifixture.h"
+#include "monitor/monishared.h"
+#include "monitor/tjkmoni_frm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace sslink;
+using monitor::TjkMoni_frm;
+using monitor::TjkSel_frm;
+
+namespace {
+
+// Lines to select per combo entry, in the order the engineer visits them.
+struct Visit {
+    int entry;
+    QList<int> lines;
+};
+
+class MultiAxis : public testsupport::MoniFixture {
+  protected:
+    void SetUp() override { monitor::Moni().Reset(); }
+
+    QPointer<TjkMoni_frm> Open() {
+        QPointer<TjkMoni_frm> w = testsupport::OpenForm<TjkMoni_frm>("TjkMoni_frm");
+        Settle();
+        if (w)
+            w->Timer1->stop(); // the tests drive the ticks
+        Amp().ClearLog();
+        return w;
+    }
+    // Visits the entries, selecting lines; then `finish` (0 OK, 1 Cancel).
+    void Select(TjkMoni_frm* w, QList<Visit> visits, int finish = 0) {
+        testsupport::OnDialog<TjkSel_frm>("TjkSel_frm", [=, this](TjkSel_frm* d) {
+            for (int i = 0; i < d->Combo1->count(); ++i)
+                entries << d->Combo1->itemText(i);
+            for (const Visit& v : visits) {
+                if (v.entry != d->Combo1->currentIndex()) {
+                    d->Combo1->setCurrentIndex(v.entry);
+                    emit d->Combo1->activated(v.entry);
+                }
+                shownEntry << d->Combo1->currentIndex();
+                for (int i : v.lines)
+                    d->List1->item(i)->setSelected(true);
+            }
+            d->Command1[finish]->click();
+            if (d->isVisible()) {
+                stayed = true;
+                d->Command1[1]->click();
+            }
+        });
+        w->Command1[0]->click();
+        Settle();
+    }
+    static QStringList Column(const std::array<QLabel*, 16>& labels) {
+        QStringList l;
+        for (QLabel* x : labels)
+            l << x->text();
+        return l;
+    }
+    QStringList entries;
+    QList<int> shownEntry;
+    bool stayed = false;
+};
+
+TEST_F(MultiAxis, SixteenItemsPolledInDisplayOrderAtTheirStations) {
+    StartType(13); // unit at station 0, axes at stations 1 to 3; current station 1
+    auto w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Multi-Axis Monitor");
+    // Axis 3 first, then the unit, then axis 1: the rows keep display order.
+    Select(w, {{3, {0, 4, 5, 6, 7}}, {0, {0, 1, 2, 3, 4, 5}}, {1, {4, 6, 8, 10, 12}}});
+    EXPECT_EQ(entries, QStringList({"Unit", "Axis No.1", "Axis No.2", "Axis No.3"}));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    ASSERT_TRUE(w);
+    const QStringList captions = Column(w->Label5);
+    EXPECT_EQ(captions.count("Unit"), 6);
+    EXPECT_EQ(captions.mid(6, 5), QStringList(5, "Axis No.1"));
+    EXPECT_EQ(captions.mid(11, 5), QStringList(5, "Axis No.3"));
+    EXPECT_EQ(w->Label2[0]->text(), "Main circuit voltage");
+    EXPECT_EQ(w->Label4[0]->text(), "V");
+    EXPECT_TRUE(w->Command1[1]->isEnabled());
+    EXPECT_TRUE(w->Timer1->isActive()) << "the poll restarts when the dialog closes";
+    w->Timer1->stop();
+    // The first tick after the dialog drops its reply.
+    Amp().ClearLog();
+    w->Timer1_Timer();
+    EXPECT_EQ(Requests().size(), 1);
+    EXPECT_TRUE(w->Label3[0]->text().isEmpty());
+    Amp().ClearLog();
+    w->Timer1_Timer();
+    QStringList expected;
+    for (int i : {0, 1, 2, 3, 4, 5})
+        expected << QStringLiteral("0:09/8%1").arg(i);
+    for (int i : {4, 6, 8, 10, 12})
+        expected << QStringLiteral("1:09/%1").arg(0x80 + i, 0, 16).toUpper();
+    for (int i : {0, 4, 5, 6, 7})
+        expected << QStringLiteral("3:09/8%1").arg(i);
+    EXPECT_EQ(StationRequests(), expected);
+    for (QLabel* v : w->Label3)
+        EXPECT_FALSE(v->text().isEmpty());
+
+    // A 17th item on any axis is refused; the axis keeps its previous lines.
+    Select(w, {{2, {3}}});
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0150"});
+    EXPECT_TRUE(stayed) << "OK refused: the dialog stayed until Cancel";
+    EXPECT_EQ(Column(w->Label5), captions);
+    int used = 0;
+    for (int r = 0; r < 9; ++r)
+        used += monitor::MultiUsed(monitor::Moni().MultiMoniWork, r);
+    EXPECT_EQ(used, 16);
+}
+
+TEST_F(MultiAxis, SeventeenthItemKeepsThePreviousAxisInTheDialog) {
+    StartType(12); // unit at station 3, axes at stations 0, 1, 2
+    auto w = Open();
+    // 16 items over the unit and axis 1; moving on from axis 2 with one more
+    // is refused with "0182" and the dialog stays on axis 2.
+    Select(w, {{0, {0, 1, 2, 3, 4, 5}}, {1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {2, {0}}, {3, {}}});
+    EXPECT_EQ(entries, QStringList({"Unit", "Axis No.0", "Axis No.1", "Axis No.2"}));
+    EXPECT_EQ(shownEntry.last(), 2);
+    // OK is refused too while the 17th is selected; Cancel leaves the table
+    // as it was before the dialog.
+    EXPECT_EQ(boxes.Numbers(), QStringList({"0182", "0182"}));
+    EXPECT_TRUE(stayed);
+    for (int r = 0; r < 9; ++r)
+        EXPECT_EQ(monitor::MultiUsed(monitor::Moni().MultiMoniWork, r), 0) << r;
+}
+
+TEST_F(MultiAxis, CancelRestoresTheChoiceAndThePollResumes) {
+    StartType(13);
+    auto w = Open();
+    Select(w, {{1, {2, 3}}});
+    const QStringList names = Column(w->Label2);
+    const monitor::MultiTable before = monitor::Moni().MultiMoniWork;
+    Select(w, {{1, {5}}, {2, {0, 1}}, {0, {2}}}, 1);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(Column(w->Label2), names);
+    const monitor::MultiTable& after = monitor::Moni().MultiMoniWork;
+    for (int r = 0; r < 9; ++r)
+        for (int k = 0; k < 16; ++k) {
+            EXPECT_EQ(after[size_t(r)][size_t(k)].No, before[size_t(r)][size_t(k)].No);
+            EXPECT_EQ(after[size_t(r)][size_t(k)].Text, before[size_t(r)][size_t(k)].Text);
+        }
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(monitor::Moni().MultiMoniSkip, -1);
+}
+
+TEST_F(MultiAxis, StoredChoiceCheckedAgainstTheUnitsAxes) {
+    struct Case {
+        int type;
+        int row;          // axis row of the stored item
+        const char* sta;  // its AxisSta
+        const char* message;
+    } cases[] = {
+        {13, 3, "3", ""},      // axis 3 is there
+        {13, 5, "5", "0187"},  // no axis 5 on this unit
+        {12, 1, "0", ""},      // axis 1 at station 0, as chosen
+        {12, 2, "7", "0186"},  // axis 2 has moved from station 7 to 1
+        {12, 0, "3", ""},      // the unit
+        {12, 0, "4", "0186"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " row " + std::to_string(c.row));
+        TearDown();
+        StartType(c.type);
+        boxes.shown.clear();
+        auto& table = c.type == 12 ? Sys().MultiMoniTbl : Sys().MultiMoniTbl13;
+        sslink::MultiMoniItem& it = table[size_t(c.row)][0];
+        it.Text = {"Motor speed", "r/min", "09 84", "Axis", c.sta};
+        it.No = 4;
+        auto w = Open();
+        ASSERT_TRUE(w);
+        if (*c.message) {
+            EXPECT_EQ(boxes.Numbers(), QStringList{c.message});
+            EXPECT_EQ(table[size_t(c.row)][0].No, -1) << "the stored choice is cleared";
+            EXPECT_TRUE(w->Label2[0]->text().isEmpty());
+            EXPECT_FALSE(w->Command1[1]->isEnabled());
+            w->Timer1_Timer();
+            EXPECT_TRUE(Requests().isEmpty());
+        } else {
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            EXPECT_EQ(w->Label2[0]->text(), "Motor speed");
+            EXPECT_EQ(w->Label5[0]->text(), "Axis");
+            w->Timer1_Timer();
+            EXPECT_EQ(Requests().size(), 1);
+        }
+        w->close();
+        Settle();
+    }
+}
+
+TEST_F(MultiAxis, ChoiceKeptForTheNextOpeningWithItsCaptions) {
+    StartType(13);
+    auto w = Open();
+    Select(w, {{2, {4}}});
+    EXPECT_EQ(w->Label5[0]->text(), "Axis No.2");
+    w->close();
+    Settle();
+    EXPECT_EQ(Sys().MultiMoniTbl13[2][0].Text[monitor::AxisCaption], "Axis No.2");
+    EXPECT_EQ(Sys().MultiMoniTbl13[2][0].Text[monitor::AxisSta], "2");
+    w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Label5[0]->text(), "Axis No.2");
+    EXPECT_EQ(w->Label2[0]->text(), "Motor speed");
+    w->Timer1_Timer();
+    EXPECT_EQ(StationRequests(), QStringList{"2:09/84"});
+}
+
+TEST_F(MultiAxis, RepliesToDisplayTextAtEachStation) {
+    StartType(13);
+    struct Case {
+        int row, item;     // axis row (station), item index
+        quint32 raw;
+        const char* text;
+    } cases[] = {
+        {0, 2, 0x000001A0, "41.6"},        // unit temperature, one decimal
+        {1, 1, 0x0000FFFF, "65535"},       // command pulses: 32-bit, positive
+        {2, 1, 0x80000000, "-2147483648"},
+        {3, 3, 0xFFFFFFFB, "-0.05"},       // command pulse frequency, two decimals
+        {3, 15, 0x00000C81, "00000C81"},   // inputs, shown as they come
+    };
+    std::array<int, 9> used{};
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        Amp().SetMoniValue(c.row, c.item, c.raw);
+        MultiMoniItem& it = Sys().MultiMoniTbl13[size_t(c.row)][size_t(used[size_t(c.row)]++)];
+        it.Text = {"Item", "", QStringLiteral("09 %1").arg(0x80 + c.item, 2, 16).toUpper(), "", ""};
+        it.No = c.item;
+    }
+    auto w = Open();
+    w->Timer1_Timer();
+    for (size_t n = 0; n < std::size(cases); ++n)
+        EXPECT_EQ(w->Label3[n]->text(),
+                  QString::fromLatin1(cases[n].text).replace('.', QLocale().decimalPoint()))
+            << n;
+}
+
+TEST_F(MultiAxis, ClearGoesToEachItemsStation) {
+    StartType(13);
+    auto w = Open();
+    Select(w, {{0, {0}}, {3, {0}}});
+    Amp().ClearLog();
+    w->Command1[1]->click();
+    EXPECT_EQ(StationRequests(),
+              QStringList({"0:09/80", "0:89/001EA5", "3:09/80", "3:89/001EA5"}));
+    EXPECT_EQ(Amp().MoniClears(3), 1);
+    EXPECT_EQ(Sys().CommErrFlag, 0);
+}
+
+TEST_F(MultiAxis, SingleAxisTypeWatchesTheCurrentStation) {
+    StartType(2);
+    auto w = Open();
+    Select(w, {{0, {4}}});
+    EXPECT_EQ(entries.size(), 1);
+    EXPECT_EQ(w->Label2[0]->text(), "Motor speed");
+    w->Timer1->stop();
+    w->Timer1_Timer(); // the reply after the dialog is dropped
+    Amp().ClearLog();
+    Amp().SetMoniRipple(0, false);
+    Amp().SetMotorSpeed(0, 1500);
+    w->Timer1_Timer();
+    EXPECT_EQ(Requests(), QStringList{"09/84"});
+    EXPECT_EQ(w->Label3[0]->text(), "1500");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+// The parameter list's initial values with the class choice, and the
+// changed-parameter list, opened through the program's table of windows and
+// its menus against the simulated amplifier.
+#include "link/disptext.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/settings.h"
+#include "linkfixture.h"
+#include "mainwin/dispatch.h"
+#include "mainwin/filemenu.h"
+#include "link/formtable.h"
+#include "mainwin/main_forms.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/numlibs.h"
+#include "mainwin/program.h"
+#include "link/forms.h"
+#include "params/paralist2.h"
+#include "params/paramet.h"
+#include "params/pararules.h"
+#include "params/selectcls.h"
+#include "platform/windows.h"
+#include "scriptedpresenter.h"
+#include "sysfolder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace {
+
+using ssparams::paralist2_frm;
+using ssparams::paramet_frm;
+
+class ParamProgram : public testsupport::LinkFixture {
+  protected:
+    void SetUp() override {
+        sslink::Sys().Reset();
+        sslink::Link().Reset();
+        sslink::MainMenus().Reset();
+        mainwin::MainWinHooksGet().Reset();
+        mainwin::NumLibsReset();
+        platform::WindowsReset();
+        sslink::FormTableReset();
+        mainwin::FileMenuHooksGet().Reset();
+        ssparams::ParamHooksGet().Reset();
+    }
+    void TearDown() override {
+        for (int i = platform::WindowCount() - 1; i >= 0; --i)
+            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
+                delete w;
+        platform::WindowsReset();
+        QApplication::processEvents();
+        sslink::FormTableReset();
+        ssparams::ParamHooksGet().Reset();
+        mainwin::NumLibsReset();
+        LinkFixture::TearDown();
+    }
+
+    // The program as it starts for `type` on the simulator; the unit types
+    // serve stations 0 to 2 with station 0 the unit.
+    void Start(int type, int paraFlag = 0, QByteArray softwareNo = {}) {
+        sim::AmpOptions o;
+        o.ampType = type;
+        o.sysFolder = folder.Path();
+        o.paraFlag = paraFlag;
+        if (!softwareNo.isEmpty())
+            o.softwareNo = softwareNo;
+        if (type == 12 || type == 13) {
+            o.stationMode = true;
+            o.stations = {0, 1, 2};
+        }
+        StartLink(o);
+        ASSERT_FALSE(HasFatalFailure());
+        sslink::Link().SysPath = folder.Path();
+        sslink::SysState& s = sslink::Sys();
+        s.AmpType = type;
+        s.ParaFlag = paraFlag;
+        s.ParaClass = paraFlag == 0 ? QStringLiteral("N") : QStringLiteral("S");
+        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
+        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
+        sslink::IdxLookupAll(folder.Path(), type, paraFlag, 0, true);
+        mainwin::InstallDispatch();
+        mainwin::RegisterFeatureForms();
+        mainwin::ShowMain();
+        ASSERT_TRUE(mainwin::MainForm());
+    }
+
+    paramet_frm* List() {
+        mainwin::MenuDispatch(6, 0);
+        QApplication::processEvents();
+        auto* w = qobject_cast<paramet_frm*>(platform::WindowFind(QStringLiteral("paramet_frm")));
+        if (w)
+            w->Form_Activate();
+        return w;
+    }
+    paralist2_frm* Changed() const {
+        return qobject_cast<paralist2_frm*>(platform::WindowFind(QStringLiteral("paralist2_frm")));
+    }
+
+    // Answers the next modal dialog with `act` once it is shown.
+    void OnModal(std::function<void(QWidget*)> act) {
+        QTimer::singleShot(0, [act] {
+            if (QWidget* d = QApplication::activeModalWidget())
+                act(d);
+        });
+    }
+    void ClassChoice(int button, bool classS = false) {
+        OnModal([button, classS](QWidget* d) {
+            auto* dlg = qobject_cast<ssparams::selectcls_frm*>(d);
+            ASSERT_TRUE(dlg);
+            EXPECT_TRUE(dlg->Option1[0]->isChecked());
+            EXPECT_FALSE(dlg->windowTitle().isEmpty());
+            if (classS)
+                dlg->Option1[1]->setChecked(true);
+            dlg->Command1[size_t(button)]->click();
+        });
+    }
+
+    std::vector<ssparams::ParaDefRec> Defs() const {
+        const int t = sslink::Sys().AmpType;
+        const QString file =
+            (t == 12 || t == 13) ? sslink::Sys().ParaIdxFile : sslink::Sys().ParaDefFile;
+        return ssparams::ParaDefLoad(folder.Path() + file);
+    }
+    QStringList Frames() const {
+        QStringList out;
+        for (const sim::LogEntry& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame)
+                out << QString::fromLatin1(e.cmd + ' ' + e.data);
+        return out;
+    }
+
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter msgs;
+};
+
+QString Trim(QString s) {
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+TEST_F(ParamProgram, InitialValuesFillTwentyOneRowsOnTheUnitTypeWithoutTraffic) {
+    Start(13);
+    paramet_frm* w = List();
+    ASSERT_TRUE(w);
+    // Cancel at the question changes nothing.
+    const int before = w->Rows();
+    msgs.Answer(2);
+    w->Command1[6]->click();
+    EXPECT_EQ(w->Rows(), before);
+    amp_->ClearLog();
+    w->Command1[6]->click();
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0040", "0040"}));
+    ASSERT_EQ(w->Rows(), 21) << "parameters 0 to 19 whatever the count file holds";
+    const std::vector<ssparams::ParaDefRec> defs = Defs();
+    ASSERT_GE(defs.size(), 20u);
+    for (int r = 1; r <= 20; ++r) {
+        const ssparams::ParaDefRec& d = defs[size_t(r - 1)];
+        EXPECT_EQ(w->Cell(r, 0), Trim(d.DefNo)) << r;
+        EXPECT_EQ(w->Cell(r, 1), Trim(d.DefName)) << r;
+        EXPECT_EQ(w->Cell(r, 2), Trim(d.DefInitial)) << r;
+        EXPECT_EQ(w->Cell(r, 4), Trim(d.DefRange)) << r;
+    }
+    EXPECT_TRUE(Frames().isEmpty()) << "the initial values reach the amplifier only when written";
+    EXPECT_EQ(w->Row(), 1);
+    EXPECT_EQ(w->Text11->text(), w->Cell(1, 2));
+}
+
+TEST_F(ParamProgram, InitialValuesOfAnOlderTypeAskTheClassAndFollowTheParameterFlag) {
+    Start(1, 1);
+    paramet_frm* w = List();
+    ASSERT_TRUE(w);
+    const int c = w->InitCount;
+    // Cancel in the class choice: the new row count, nothing filled.
+    sslink::Sys().ParaClass = QStringLiteral("S");
+    ClassChoice(1);
+    w->Command1[6]->click();
+    EXPECT_EQ(w->Rows(), c + 2);
+    EXPECT_EQ(w->Cell(6, 1), "");
+    EXPECT_EQ(ssparams::ClassCancel(), 1);
+    // OK with the first class: the class is "N" now, but the rows follow the
+    // amplifier's parameter flag (class S).
+    ClassChoice(0);
+    w->Command1[6]->click();
+    EXPECT_EQ(ssparams::ClassCancel(), 0);
+    EXPECT_EQ(sslink::Sys().ParaClass, "N");
+    ASSERT_EQ(w->Rows(), c + 2);
+    // Parameter 5 has an N and an S record: the S one is taken, and the row
+    // after it starts behind the pair.
+    EXPECT_EQ(w->Cell(6, 0), "5");
+    EXPECT_EQ(w->Cell(6, 2), "400");
+    EXPECT_EQ(w->Cell(6, 4), "20-8000");
+    EXPECT_EQ(w->Cell(7, 0), "6");
+    // The dialog's own close box counts as Cancel.
+    OnModal([](QWidget* d) { d->close(); });
+    w->Command1[6]->click();
+    EXPECT_EQ(ssparams::ClassCancel(), 1);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0040", "0040", "0040"}));
+}
+
+TEST_F(ParamProgram, ChangedListShowsOnlyChangedWritableParameters) {
+    Start(10);
+    paramet_frm* w = List();
+    ASSERT_TRUE(w);
+    const std::vector<ssparams::ParaDefRec> defs = Defs();
+    // Parameter 4 changed; parameter 1 read-only and changed (display type
+    // bit 3): only 4 is listed.
+    sim::Item p4;
+    ASSERT_TRUE(amp_->GetParam(0, 4, p4));
+    p4.raw += 7;
+    amp_->SetParam(0, 4, p4);
+    sim::Item p1;
+    ASSERT_TRUE(amp_->GetParam(0, 1, p1));
+    p1.f1 = '8';
+    p1.raw += 1;
+    amp_->SetParam(0, 1, p1);
+    w->Command1[4]->click();
+    QApplication::processEvents();
+    paralist2_frm* l = Changed();
+    ASSERT_TRUE(l);
+    l->Form_Activate();
+    EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(u',').toStdString();
+    ASSERT_EQ(l->Grid1->rowCount(), 2);
+    EXPECT_EQ(l->Grid1->item(1, 0)->text(), Trim(defs[4].DefNo));
+    EXPECT_EQ(l->Grid1->item(1, 1)->text(), Trim(defs[4].DefName));
+    EXPECT_EQ(l->Grid1->item(1, 2)->text(), Trim(defs[4].DefInitial));
+    EXPECT_NE(l->Grid1->item(1, 3)->text(), Trim(defs[4].DefInitial));
+    // A later activation does not read again.
+    amp_->ClearLog();
+    l->Form_Activate();
+    EXPECT_TRUE(Frames().isEmpty());
+    l->Command1->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(Changed());
+}
+
+TEST_F(ParamProgram, InitialValuesLeaveRowsPastTheDefinitionFileEmpty) {
+    Start(10);
+    paramet_frm* w = List();
+    ASSERT_TRUE(w);
+    // A definition file of five records: nothing is read past its end.
+    QFile f(folder.File(sslink::Sys().ParaDefFile));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray five = f.read(5 * ssparams::ParaDefRecLen);
+    f.close();
+    folder.Write(sslink::Sys().ParaDefFile, five);
+    w->Command1[6]->click();
+    ASSERT_EQ(w->Rows(), w->InitCount + 2);
+    EXPECT_FALSE(w->Cell(5, 1).isEmpty());
+    for (int r = 6; r < w->Rows(); ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(w->Cell(r, c), "") << r << "," << c;
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0040"});
+}
+
+struct SwCase {
+    const char* softwareNo;
+    int type;
+    const char* classBefore;
+    const char* classAfter;
+};
+
+void PrintTo(const SwCase& c, std::ostream* os) {
+    *os << "type " << c.type << " software number " << c.softwareNo;
+}
+
+class SoftwareClass : public ParamProgram, public ::testing::WithParamInterface<SwCase> {};
+
+TEST_P(SoftwareClass, ChangedListTakesTheClassOfTheSoftwareNumber) {
+    const SwCase c = GetParam();
+    Start(c.type, 0, c.softwareNo);
+    sslink::Sys().ParaClass = QString::fromLatin1(c.classBefore);
+    mainwin::MenuDispatch(6, 2);
+    QApplication::processEvents();
+    paralist2_frm* l = Changed();
+    ASSERT_TRUE(l);
+    l->Form_Activate();
+    EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(u',').toStdString();
+    EXPECT_EQ(sslink::Sys().ParaClass, QString::fromLatin1(c.classAfter));
+    EXPECT_EQ(l->ListFilled, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SoftwareClass,
+    ::testing::Values(SwCase{"SVA-0101-S0", 1, "N", "S"}, SwCase{"SVB-0201-N0", 2, "S", "N"},
+                      // A digit before the blank: no class.
+                      SwCase{"SVC-0300-00", 3, "N", ""},
+                      // No line names it: the class in use stays (the last line
+                      // of the file says nothing of this amplifier).
+                      SwCase{"SVX-9999-Z9", 1, "S", "S"}));
+
+TEST_F(ParamProgram, ChangedListRefusesAMissingSoftwareTable) {
+    Start(1);
+    QFile::remove(folder.File(QStringLiteral("swnum.dat")));
+    mainwin::MenuDispatch(6, 2);
+    QApplication::processEvents();
+    if (paralist2_frm* l = Changed())
+        l->Form_Activate();
+    QApplication::processEvents();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_FALSE(Changed());
+}
+
+TEST_F(ParamProgram, ChangedListOfTheUnitTypeAddressesTheChosenStation) {
+    Start(13);
+    sim::Item p;
+    ASSERT_TRUE(amp_->GetParam(1, 4, p));
+    p.raw += 3;
+    amp_->SetParam(1, 4, p);
+    amp_->ClearLog();
+    paramet_frm* w = List();
+    ASSERT_TRUE(w);
+    sslink::Sys().ActStation = QStringLiteral("1");
+    w->Command1[4]->click();
+    QApplication::processEvents();
+    paralist2_frm* l = Changed();
+    ASSERT_TRUE(l);
+    l->Form_Activate();
+    EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(u',').toStdString();
+    ASSERT_GE(l->Grid1->rowCount(), 2);
+    EXPECT_EQ(l->Grid1->item(1, 0)->text(), "4");
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// The ampsim program raises an alarm while it runs: on SIGUSR1 and after
+// --alarm-after seconds, so that the alarm pages can be tried by hand.
+#include <QProcess>
+#include <QString>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Sum(const QByteArray& b) {
+    unsigned s = 0;
+    for (char c : b)
+        s += static_cast<unsigned char>(c);
+    return QByteArray::number(s, 16).toUpper().right(2);
+}
+
+// The alarm number the amplifier reports ("03"/"02", types 10 to 15).
+QByteArray AlarmOf(int fd) {
+    const QByteArray body = QByteArray("03") + '\x02' + "02" + '\x03';
+    const QByteArray req = '\x01' + body + Sum(body);
+    EXPECT_EQ(::write(fd, req.constData(), size_t(req.size())), req.size());
+    QByteArray got;
+    char buf[64];
+    pollfd p{fd, POLLIN, 0};
+    while (got.size() < 9 && poll(&p, 1, 3000) > 0) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, n);
+    }
+    return got.mid(1, 5); // status letter and the four data characters
+}
+
+class AmpsimProgram : public ::testing::Test {
+  protected:
+    void Start(const QStringList& args) {
+        proc.start(QStringLiteral(AMPSIM_PATH), args);
+        ASSERT_TRUE(proc.waitForReadyRead(10000));
+        const QByteArray tty = proc.readLine().trimmed();
+        fd = ::open(tty.constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0) << tty.constData();
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    void TearDown() override {
+        if (fd >= 0)
+            ::close(fd);
+        proc.terminate();
+        proc.waitForFinished(5000);
+    }
+    QProcess proc;
+    int fd = -1;
+};
+
+TEST_F(AmpsimProgram, AlarmOnSignal) {
+    Start({"--type", "10", "--alarm", "2C"});
+    EXPECT_EQ(AlarmOf(fd), "A00FF");
+    ::kill(pid_t(proc.processId()), SIGUSR1);
+    for (int i = 0; i < 50 && AlarmOf(fd) != "a002C"; ++i)
+        usleep(20000);
+    EXPECT_EQ(AlarmOf(fd), "a002C");
+}
+
+TEST_F(AmpsimProgram, AlarmAfterSeconds) {
+    Start({"--type", "12", "--stations", "0,1", "--alarm-after", "1", "--alarm-station", "1"});
+    usleep(1300000);
+    const QByteArray body = QByteArray("1") + "03" + '\x02' + "02" + '\x03';
+    const QByteArray req = '\x01' + body + Sum(body);
+    ASSERT_EQ(::write(fd, req.constData(), size_t(req.size())), req.size());
+    QByteArray got;
+    char buf[64];
+    pollfd p{fd, POLLIN, 0};
+    while (got.size() < 10 && poll(&p, 1, 3000) > 0) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, n);
+    }
+    EXPECT_EQ(got.mid(1, 6), "1a0016") << "station 1 raised the default alarm 16";
+}
+
+TEST_F(AmpsimProgram, RefusesABadAlarmOption) {
+    proc.start(QStringLiteral(AMPSIM_PATH), {"--alarm", "XY"});
+    ASSERT_TRUE(proc.waitForFinished(10000));
+    EXPECT_EQ(proc.exitCode(), 2);
+}
+
+} // namespace
