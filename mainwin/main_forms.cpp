@@ -7,7 +7,9 @@
 #include "devassign/palette.h"
 #include "files/alarmfile.h"
 #include "files/parafile.h"
+#include "files/parasetfile.h"
 #include "gainsearch/gsforms.h"
+#include "gainsearch/gsmain.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
 #include "link/formtable.h"
@@ -71,6 +73,7 @@ void RegisterFeatureForms() {
                  sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
     sslink::FormTableRegister<ssparams::paralist2_frm>(QStringLiteral("paralist2_frm"));
+    ssfiles::RegisterParaSetForms();
     // The parameter list's changed-list and initial-values buttons.
     ssparams::ParamHooksGet().ShowParaList2 = [] { sslink::FormShow(QStringLiteral("paralist2_frm")); };
     ssparams::ParamHooksGet().ParaInit = [] {
@@ -119,6 +122,8 @@ void RegisterFeatureForms() {
     // The amplifier check at the end of the gain-search wizard opens the
     // first start page.
     sslink::GainHooks().ShowStartPage = [] { sslink::FormShow(QStringLiteral("bfgainsearch1_frm")); };
+    // Start page 1 takes the analyser's result from a result file.
+    gainsearch::Main().HgfFileLoad = [] { return analyser::HgfFileLoad(); };
 
     // The graph window's ties to the main window's menus.
     graph::Hooks().AnalyserItemEnable = [](bool on) {
