@@ -24,10 +24,12 @@
 #include "params/paramet.h"
 #include "program/prgforms.h"
 #include "files/prgfile.h"
+#include "testop/doout.h"
 #include "testop/autoope.h"
 #include "testop/jogope.h"
 #include "testop/motor.h"
 #include "testop/prgope.h"
+#include "testop/stepsend.h"
 #include "testop/posope.h"
 #include "simulation/simwin.h"
 #include "tuning/tunforms.h"
@@ -100,6 +102,14 @@ void RegisterFeatureForms() {
     sslink::FormTableSet(QStringLiteral("prgope_frm"),
                  sslink::FormEntry{testop::MakePrgope, testop::LoadPrgope, PrgopeFileOps(), {}});
     sslink::FormTableSet(QStringLiteral("motor_frm"), sslink::FormEntry{testop::MakeMotor, testop::LoadMotor, {}, {}});
+    sslink::FormTableSet(QStringLiteral("doout_frm"), sslink::FormEntry{testop::MakeDoout, testop::LoadDoout, {}, {}});
+    testop::DooutHooksGet().IoFuncEnable = [](bool on) {
+        if (mdimain_frm* m = MainForm())
+            if (QAction* a = m->Item(5, 1))
+                a->setEnabled(on);
+    };
+    sslink::FormTableSet(QStringLiteral("stepsend_frm"),
+                         sslink::FormEntry{testop::MakeStepsend, testop::LoadStepsend, {}, {}});
     sslink::FormTableSet(QStringLiteral("autoope_frm"), sslink::FormEntry{testop::MakeAutoope, testop::LoadAutoope, {}, {}});
     testop::PrgHooksGet().GainSearchEnable = [](bool on) {
         if (mdimain_frm* m = MainForm())

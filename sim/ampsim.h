@@ -284,6 +284,13 @@ public:
     // What the PC's test pages would send: the forced signal word ("A1"),
     // the speed and acceleration time ("A0").
     void SetTestSignal(int station, quint32 word);
+    // The special output pin setting the forced-output window reads (0/1).
+    void SetSpecialPin(int station, int value);
+    // Step feed: the limit the amplifier reports, and a remaining feed in
+    // tenths of a step that stands in for the motor's.
+    void SetFeedMax(int station, int max);
+    void SetFeedLeft(int station, qint32 tenths);
+    void SetLoadValue(int station, int value);
     // The same word to several stations at one instant of the amplifier's
     // clock, however long stepping the machines to it takes.
     void SetTestSignals(const std::vector<int>& stations, quint32 word);
@@ -485,6 +492,8 @@ private:
     Reply TestValueCmd(Station& st, const QByteArray& data);
     Reply TestSignalCmd(Station& st, const QByteArray& data);
     Reply TestReadCmd(Station& st, const QByteArray& data);
+    Reply TestOutputCmd(Station& st, const QByteArray& data);
+    void StepFeedSignal(Station& st, quint32 old, quint32 w);
     void TestAdvance(Station& st);
     void TestStep(Station& st, double now); // the test operation's motor to `now`
     void TestSeed(Station& st);

@@ -131,7 +131,7 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"41", &AmpSim::GraphRead},  {"C1", &AmpSim::GraphWrite}, {"C2", &AmpSim::GraphZero},
         {"42", &AmpSim::GraphSample}, {"43", &AmpSim::GraphExponent},
         {"8B", &AmpSim::TestModeCmd}, {"A0", &AmpSim::TestValueCmd}, {"A1", &AmpSim::TestSignalCmd},
-        {"2A", &AmpSim::TestReadCmd},
+        {"2A", &AmpSim::TestReadCmd}, {"A2", &AmpSim::TestOutputCmd},
         {"33", &AmpSim::HistRead},   {"B3", &AmpSim::HistClear},
         {"19", &AmpSim::PrgRead},    {"99", &AmpSim::PrgWrite},   {"1B", &AmpSim::PrgArgMin},
         {"1C", &AmpSim::PrgArgMax},  {"1D", &AmpSim::PrgWriteStatus}, {"1E", &AmpSim::PrgRegCount},

@@ -18,6 +18,10 @@ namespace sim {
 namespace {
 
 constexpr double PulsesPerRev = 131072.0;
+// Step feed: one step of the feed amount is a tenth of a turn, fed at
+// 60 r/min.
+constexpr double PulsesPerStep = PulsesPerRev / 10;
+constexpr int FeedSpeed = 60;
 
 bool HexOnly(const QByteArray& t, int n) {
     if (t.size() != n)
@@ -135,7 +139,7 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
     TestAdvance(st);
     TestOp& t = st.top;
     const QByteArray dn = data.left(2), rest = data.mid(2);
-    if (dn == "20" || dn == "21" || dn == "22") {
+    if (dn == "20" || dn == "21" || dn == "22" || dn == "23") {
         if (rest != GuardValue)
             return {'D', {}};
         return {'A', {}};
@@ -149,6 +153,9 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
         t.armed = false;
         t.moving = false;
         t.paused = false;
+        // Leaving the mode releases every forced output.
+        t.outOn = {};
+        t.outWord = {};
         return {'A', {}};
     }
     // A mode needs the guarded entry first, except test mode 3.
@@ -195,7 +202,28 @@ AmpSim::Reply AmpSim::TestValueCmd(Station& st, const QByteArray& data) {
         if (v != GuardValue)
             return {'D', {}};
         t.moving = false;
+        t.paused = false;
         t.target = t.pos;
+        return {'A', {}};
+    }
+    // Step feed of the older types: "14" + eight digits the amount, "15" +
+    // guard starts a feed of that many steps (in test mode 5; taken and
+    // ignored in any other).
+    if (dn == "14") {
+        if (!HexOnly(v, 8) || v.toUInt(nullptr, 16) > 0xFFFF)
+            return {'D', {}};
+        t.feedAmount = int(v.toUInt(nullptr, 16));
+        return {'A', {}};
+    }
+    if (dn == "15") {
+        if (v != GuardValue)
+            return {'D', {}};
+        if (t.mode == '5' && t.feedAmount > 0 && !t.moving) {
+            t.target = t.pos + t.feedAmount * PulsesPerStep;
+            t.speed = FeedSpeed;
+            t.moving = true;
+            t.paused = false;
+        }
         return {'A', {}};
     }
     return {'C', {}};
@@ -221,6 +249,8 @@ AmpSim::Reply AmpSim::TestSignalCmd(Station& st, const QByteArray& data) {
         st.signalWord &= ~(1u << opEndBit_);
         st.opEndAfter = t.permitReads;
     }
+    if (t.mode == '5')
+        StepFeedSignal(st, old, w);
     if (opt_.ampType == 7 && t.mode == '2') {
         auto rose = [&](int bit) { return (w >> bit & 1) && !(old >> bit & 1); };
         if ((rose(11) || rose(12)) && (w >> 17 & 1)) {
@@ -240,6 +270,35 @@ AmpSim::Reply AmpSim::TestSignalCmd(Station& st, const QByteArray& data) {
         }
     }
     return {'A', {}};
+}
+
+// Step feed by the signal word: bits 0 and 17 with an amount (bits 19 to
+// 22 count 1 to 15, bit 29 adds 16) make a feed word, after which the
+// amplifier reports itself ready to feed (the operation-end bit of "12"/"80")
+// after the set number of reads (-1: never); bit 11 rising while ready
+// starts the feed; bit 24 rising holds or resumes it; bit 17 falling while
+// held cancels it.
+void AmpSim::StepFeedSignal(Station& st, quint32 old, quint32 w) {
+    TestOp& t = st.top;
+    auto rose = [&](int bit) { return (w >> bit & 1) && !(old >> bit & 1); };
+    const bool base = (w & 1) && (w >> 17 & 1);
+    const int amount = int(w >> 19 & 15) + int(w >> 29 & 1) * 16;
+    if (base && amount > 0 && !(w >> 11 & 1) && !(w >> 24 & 1) && !t.moving) {
+        st.signalWord &= ~(1u << opEndBit_);
+        st.opEndAfter = t.permitReads;
+    }
+    if (rose(11) && base && amount > 0 && (st.signalWord >> opEndBit_ & 1) && !t.moving) {
+        t.target = t.pos + amount * PulsesPerStep;
+        t.speed = FeedSpeed;
+        t.moving = true;
+        t.paused = false;
+    } else if (rose(24) && t.moving) {
+        t.paused = !t.paused;
+    } else if (!(w >> 17 & 1) && t.paused) {
+        t.moving = false;
+        t.paused = false;
+        t.target = t.pos;
+    }
 }
 
 // "2A" reads: 00 load value (9), 01 input word (13), 02 status: status digit,
@@ -291,7 +350,88 @@ AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
         const qint32 left = t.moving ? qint32(std::llround(t.target - t.pos)) : 0;
         return {'A', "0000" + Hex(quint32(left), 8)};
     }
+    // 0C step-feed amount limit (9); 0D step-feed status word: bit 0 a
+    // feed under way (held too), bit 16 in position (13); 0E remaining
+    // feed as a monitor value in tenths of a step (17).
+    if (data == "0C")
+        return {'A', Hex(quint32(t.feedMax), 4)};
+    if (data == "0D")
+        return {'A', Hex((t.moving ? 1u : 0u) | (t.moving ? 0u : 1u << 16), 8)};
+    if (data == "0E") {
+        const qint32 left = t.feedLeftForce ? *t.feedLeftForce
+                            : t.moving ? qint32(std::llround((t.target - t.pos) / PulsesPerStep * 10))
+                                       : 0;
+        return {'A', "0020" + Hex(quint32(left), 8)};
+    }
+    // 10 output count (outputs of the older types, output words of the
+    // others); 11 special output pin setting; 20 + i output i (older types:
+    // state "8"/"0" and three-character name) or output word i + 1.
+    if (data == "10")
+        return {'A', Hex(OldTest(opt_.ampType) ? quint32(t.outOn.size()) : quint32(t.outWord.size()), 4)};
+    if (data == "11")
+        return {'A', Hex(quint32(t.specialPin), 4)};
+    if (HexOnly(data, 2)) {
+        const int i = data.toInt(nullptr, 16) - 0x20;
+        static const char* const names[] = {"RD ", "ALM", "INP", "ZSP"};
+        if (OldTest(opt_.ampType) && i >= 0 && i < int(t.outOn.size()))
+            return {'A', QByteArray(t.outOn[size_t(i)] ? "8" : "0") + names[i]};
+        if (!OldTest(opt_.ampType) && i >= 0 && i < int(t.outWord.size()))
+            return {'A', Hex(t.outWord[size_t(i)], 8)};
+    }
     return {'C', {}};
+}
+
+// "A2"/"20"+i: force output i (older types, "0001" on, "0000" off) or
+// write output word i + 1 (the others, eight digits); "A2"/"10" +
+// "00000000" releases every forced output. Only test mode 4 forces
+// anything; a release is taken in any mode.
+AmpSim::Reply AmpSim::TestOutputCmd(Station& st, const QByteArray& data) {
+    TestAdvance(st);
+    TestOp& t = st.top;
+    const QByteArray dn = data.left(2), v = data.mid(2);
+    if (!HexOnly(dn, 2))
+        return {'C', {}};
+    const bool old = OldTest(opt_.ampType);
+    if (dn == "10") {
+        if (v != "00000000")
+            return {'D', {}};
+        t.outOn = {};
+        t.outWord = {};
+        return {'A', {}};
+    }
+    const int i = dn.toInt(nullptr, 16) - 0x20;
+    if (i < 0 || i >= (old ? int(t.outOn.size()) : int(t.outWord.size())))
+        return {'C', {}};
+    if (!HexOnly(v, old ? 4 : 8) || (old && v != "0000" && v != "0001"))
+        return {'D', {}};
+    const bool release = v.toUInt(nullptr, 16) == 0;
+    if (t.mode != '4' && !release)
+        return {'D', {}};
+    if (old)
+        t.outOn[size_t(i)] = !release;
+    else
+        t.outWord[size_t(i)] = v.toUInt(nullptr, 16);
+    return {'A', {}};
+}
+
+void AmpSim::SetSpecialPin(int station, int value) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.specialPin = value;
+}
+
+void AmpSim::SetFeedMax(int station, int max) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.feedMax = max;
+}
+
+void AmpSim::SetFeedLeft(int station, qint32 tenths) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.feedLeftForce = tenths;
+}
+
+void AmpSim::SetLoadValue(int station, int value) {
+    std::lock_guard lk(mu_);
+    stations_[station].top.loadValue = value;
 }
 
 void AmpSim::SetTestInputAfter(int station, quint32 word, int reads) {

@@ -2,6 +2,8 @@
 // The simulated amplifier's test operation: the test mode of a station, the
 // signal word the PC forces, the JOG and positioning values, and the motor
 // that those move (speed ramps, position, stroke ends).
+#include <array>
+#include <optional>
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -34,6 +36,17 @@ struct TestOp {
     quint32 inputLater = 0; // the input word after `inputReads` more reads
     int inputReads = -1;    // -1: the input word stays as it is
     bool notReady = false;  // the ready word held off
+    // Forced outputs (test mode 4): the older types' single outputs, the
+    // others' 32-bit output words; what is forced is what the outputs show.
+    std::array<bool, 4> outOn{};
+    std::array<quint32, 2> outWord{};
+    int specialPin = 1;
+    // Step feed (test mode 5): the amplifier's limit on the feed amount,
+    // the amount the older types write before their start row, and a
+    // remaining feed set by a test in place of the motor's.
+    int feedMax = 31;
+    int feedAmount = 0;
+    std::optional<qint32> feedLeftForce;
 };
 
 } // namespace sim

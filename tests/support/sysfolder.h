@@ -11,7 +11,7 @@ class TempSysFolder {
 public:
     TempSysFolder() {
         const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
-        for (const QString& f : src.entryList({"*.dat", "*.idx", "*.bmp"}, QDir::Files))
+        for (const QString& f : src.entryList({"*.dat", "*.idx", "*.bmp", "*.wmf"}, QDir::Files))
             QFile::copy(src.filePath(f), dir_.filePath(f));
         // The help files of the newer types live in a subfolder.
         QDir(dir_.path()).mkdir(QStringLiteral("help"));

@@ -16,9 +16,10 @@ namespace {
 
 class SimTestOp : public ::testing::Test {
   protected:
-    void Open(int type) {
+    void Open(int type, double timeScale = 1.0) {
         sim::AmpOptions o;
         o.ampType = type;
+        o.timeScale = timeScale;
         o.sysFolder = QStringLiteral(SERVOSTAT_SYSDATA_DIR);
         amp = std::make_unique<sim::AmpSim>(o);
         ASSERT_TRUE(amp->Start());
@@ -140,6 +141,36 @@ TEST_F(SimTestOp, MoveEndsAtItsTargetOrTheStrokeEnd) {
     EXPECT_DOUBLE_EQ(amp->TestState(0).pos, 0.0);
     EXPECT_EQ(Ask("2A", "05"), "A00000002") << "reverse no longer allowed";
     EXPECT_EQ(Ask("A0", "13FFFF"), "D") << "the stop is guarded";
+}
+
+// Step feed by the signal word: the feed word makes the amplifier ready,
+// the start bit feeds that many tenths of a turn, bit 24 holds and resumes.
+TEST_F(SimTestOp, StepFeedMovesItsStepsHeldAndResumedByTheSignalWord) {
+    Open(5, 20.0);
+    Ask("90", "001EA5");
+    Ask("8B", "000005");
+    EXPECT_EQ(Ask("A1", "00001A0001"), "A"); // 3 steps
+    EXPECT_EQ(Ask("12", "80"), "A00000200") << "ready to feed";
+    EXPECT_EQ(Ask("A1", "00001A0801"), "A");
+    EXPECT_TRUE(amp->TestState(0).moving);
+    const QByteArray left = Ask("2A", "0E");
+    ASSERT_EQ(left.left(5), "A0020");
+    const int tenths = left.mid(5).toInt(nullptr, 16);
+    EXPECT_GT(tenths, 0);
+    EXPECT_LE(tenths, 30);
+    EXPECT_EQ(Ask("A1", "0001020001"), "A"); // hold
+    EXPECT_EQ(Ask("2A", "09"), "A000C0000");
+    const double held = amp->TestState(0).pos;
+    QThread::msleep(20);
+    EXPECT_DOUBLE_EQ(amp->TestState(0).pos, held);
+    for (const char* w : {"0000020001", "0001020001", "0000020001"}) // resume
+        Ask("A1", w);
+    EXPECT_FALSE(amp->TestState(0).paused);
+    for (int i = 0; i < 600 && amp->TestState(0).moving; ++i)
+        QThread::msleep(5);
+    EXPECT_NEAR(amp->TestState(0).pos, 3 * 131072.0 / 10, 1.0);
+    EXPECT_EQ(Ask("2A", "0D"), "A00010000") << "in position";
+    EXPECT_EQ(Ask("2A", "0E"), "A002000000000");
 }
 
 } // namespace
