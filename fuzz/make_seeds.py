@@ -108,6 +108,9 @@ def main():
         return bytes(rec)
     write("parafile", "two", para(b"1", b"Gain", b"120", b"rad/s", b"1~2000") +
           para(b"2", b"Filter", b"0.5", b"ms", b"0.0~10.0"))
+    kind10 = bytes([kind_index(10)])
+    write("testprogram", "two", kind10 + b"TIM(1)\r\nSPN(500)\r\nSTOP\r\nMOV(-200)\r\nSTOP\r\n")
+    write("testprogram", "stops", kind10 + b"STOP\r\n" * 16)
     write("prgfile", "file", b"\x00TIMES(2)\r\nSTC 100\r\nSPN 2000\r\nMOV 10000\r\nSTOP\r\n")
     write("prgfile", "editor", b"\x01STC 100\nMOV -500\n")
     def alarm(n, name, value, unit):
