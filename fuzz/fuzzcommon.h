@@ -6,6 +6,7 @@
 #include "link/link.h"
 #include "link/runerror.h"
 #include "link/settings.h"
+#include "platform/clock.h"
 #include "platform/msgbox.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace fuzzing {
@@ -31,8 +33,28 @@ public:
     }
 };
 
+// Time passes exactly as the program waits, at once: a reply check that asks
+// the amplifier more, with no line to answer, costs no real time.
+class StepClock : public platform::Clock {
+public:
+    double Now() const override {
+        std::lock_guard lk(mu_);
+        return now_;
+    }
+    int RealMs(double seconds) const override {
+        std::lock_guard lk(mu_);
+        if (seconds > 0)
+            now_ += seconds;
+        return 0;
+    }
+
+private:
+    mutable std::mutex mu_;
+    mutable double now_ = 5000.0;
+};
+
 // Creates the application object (a widget application when `widgets`) and
-// installs the presenter. Call once, from LLVMFuzzerInitialize.
+// installs the presenter and the clock. Call once, from LLVMFuzzerInitialize.
 inline void Start(bool widgets = false) {
     static int argc = 1;
     static char name[] = "fuzz";
@@ -44,6 +66,8 @@ inline void Start(bool widgets = false) {
         new QCoreApplication(argc, argv);
     static EnterPresenter boxes;
     platform::SetPresenter(&boxes);
+    static StepClock clock;
+    platform::SetClock(&clock);
 }
 
 // The run's copy of the system folder, with a trailing separator.

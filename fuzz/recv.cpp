@@ -12,28 +12,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <mutex>
 
 namespace {
-
-// Time passes exactly as the program waits, at once.
-class StepClock : public platform::Clock {
-public:
-    double Now() const override {
-        std::lock_guard lk(mu_);
-        return now_;
-    }
-    int RealMs(double seconds) const override {
-        std::lock_guard lk(mu_);
-        if (seconds > 0)
-            now_ += seconds;
-        return 0;
-    }
-
-private:
-    mutable std::mutex mu_;
-    mutable double now_ = 5000.0;
-};
 
 int master = -1;
 
@@ -48,8 +28,6 @@ void Drain() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::Start();
     fuzzing::SelectKind(0);
-    static StepClock clock;
-    platform::SetClock(&clock);
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         ::abort();
