@@ -270,7 +270,7 @@ TEST_F(RomburnDownload, LineCutAtEachStageThenASecondDownloadCompletes) {
             EXPECT_TRUE(flash.left(image.size()) == image);
         else
             EXPECT_TRUE(flash.mid(0x2000, image.size() - 0x2000) == image.mid(0x2000));
-        EXPECT_TRUE(t.Violations().empty());
+        EXPECT_EQ(t.BytesWritten(), size_t(c.mode == 0 ? image.size() : image.size() - 0x2000));
         EXPECT_EQ(QDir(ws.Path("")).entryList(QDir::Files | QDir::Hidden), before);
         port.close();
         sim->Stop();
