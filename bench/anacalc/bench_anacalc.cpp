@@ -116,6 +116,10 @@ int main(int argc, char** argv) {
     const int n = 10000;
     const double lo = -1, hi = 5, T = 0.00022222222222;
     const V num{1.0, 40.0, 250000.0}, den{1.0, 60.0, 1.0e6, 0.0, 0.0};
+    // A third-order model (a resonance and a first-order lag) on 10,922
+    // points, the library's own reference workload for bode.
+    const int n3 = 10922;
+    const V num3{1.0, 40.0, 250000.0}, den3{1.0, 560.0, 1.03e6, 5.0e8};
     V numd(5), dend(5);
     {
         V nc = row(V{0.0, 0.0, 1.0, 40.0, 250000.0}), dc = row(den), nd(7), dd(7);
@@ -149,6 +153,9 @@ int main(int argc, char** argv) {
         put(os, "bode.num", num);
         put(os, "bode.den", den);
         put(os, "bode.range", {lo, hi, double(n)});
+        put(os, "bode3.num", num3);
+        put(os, "bode3.den", den3);
+        put(os, "bode3.range", {lo, hi, double(n3)});
         put(os, "dbode.num", numd);
         put(os, "dbode.den", dend);
         put(os, "dbode.T", {T});
@@ -164,8 +171,10 @@ int main(int argc, char** argv) {
     V cr{20, 20};
     cr.insert(cr.end(), comp.begin(), comp.end());
     V pr = row(p);
-    V ob(2 + 3 * n), od(2 + 3 * n), oa(64), oe(64), orr(64);
+    V ob(2 + 3 * n), od(2 + 3 * n), oa(64), oe(64), orr(64), ob3(2 + 3 * n3);
+    V nr3 = row(num3), dr3 = row(den3);
     const double tb = bestOf([&] { bode(ob.data(), nr.data(), dr.data(), lo, hi, n); });
+    const double tb3 = bestOf([&] { bode(ob3.data(), nr3.data(), dr3.data(), lo, hi, n3); });
     const double td = bestOf([&] { dbode(od.data(), ndr.data(), ddr.data(), lo, hi, n, T); });
     const double ta = bestOf([&] { arx(oa.data(), yr.data(), ur.data(), na, nb); });
     const double te = bestOf([&] { eig(oe.data(), cr.data()); });
@@ -196,8 +205,22 @@ int main(int argc, char** argv) {
                   maxDiff(ob.data() + 2, ref["bode.gain"]), maxDiff(ob.data() + 2 + n, ref["bode.phase"]));
     report("bode", tb, diff);
     std::snprintf(diff, sizeof diff, "gain %.1e dB, phase %.1e deg",
+                  maxDiff(ob3.data() + 2, ref["bode3.gain"]), maxDiff(ob3.data() + 2 + n3, ref["bode3.phase"]));
+    report("bode3", tb3, diff);
+    {
+        // bode's whole result (dB, degrees, unwrapped) against the complex
+        // response alone.
+        const double ts = scipy.count("freqs3") ? scipy["freqs3"] : NAN;
+        std::printf("%-8s %14.3e %14.3e %10.2f  bode (3rd order, %d points) against freqs\n", "freqs", tb3, ts,
+                    ts / tb3, n3);
+    }
+    std::snprintf(diff, sizeof diff, "gain %.1e dB, phase %.1e deg",
                   maxDiff(od.data() + 2, ref["dbode.gain"]), maxDiff(od.data() + 2 + n, ref["dbode.phase"]));
     report("dbode", td, diff);
+    {
+        const double ts = scipy.count("freqz") ? scipy["freqz"] : NAN;
+        std::printf("%-8s %14.3e %14.3e %10.2f  dbode against freqz\n", "freqz", td, ts, ts / td);
+    }
     {
         // SciPy's theta: a1..a(na), b0..b(nb-1).
         const V& th = ref["arx.theta"];

@@ -44,6 +44,24 @@ def main():
     out["bode.gain"], out["bode.phase"] = mag, ph
     print("bode", best(cont))
 
+    # The third-order model on 10,922 points: bode against scipy.signal.bode
+    # and against freqs alone (the complex response, without dB, degrees
+    # and unwrapping).
+    lo3, hi3, n3 = d["bode3.range"]
+    w3 = np.logspace(lo3, hi3, int(n3))
+    b3, a3 = d["bode3.num"], d["bode3.den"]
+
+    def cont3():
+        return scipy.signal.bode((b3, a3), w=w3)
+
+    def freqs3():
+        return scipy.signal.freqs(b3, a3, worN=w3)
+
+    _, mag, ph = cont3()
+    out["bode3.gain"], out["bode3.phase"] = mag, ph
+    print("bode3", best(cont3))
+    print("freqs3", best(freqs3))
+
     T = float(d["dbode.T"][0])
     wd = np.logspace(lo, min(hi, np.log10(np.pi / T)), n)
     sysd = (d["dbode.num"], d["dbode.den"], T)
@@ -55,6 +73,11 @@ def main():
     _, mag, ph = disc()
     out["dbode.gain"], out["dbode.phase"] = mag, ph
     print("dbode", best(disc))
+
+    def freqz():
+        return scipy.signal.freqz(d["dbode.num"], d["dbode.den"], worN=wd * T)
+
+    print("freqz", best(freqz))
 
     y, u = d["arx.y"], d["arx.u"]
     na, nb = (int(v) for v in d["arx.orders"])

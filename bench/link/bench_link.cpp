@@ -1,6 +1,7 @@
 // Link throughput over a pseudo-terminal against the ampsim program:
-// exchanges per second without wire-time emulation, and the ratio of the
-// measured time to the pure wire time at 9600 and 57600 bit/s.
+// the time per exchange without wire-time emulation, and at each bit rate
+// from 9600 to 57600 bit/s against the pure wire time; the median and the
+// spread of several runs (argument 1: runs per rate, default 5).
 #include "link/link.h"
 #include "platform/serialport.h"
 
@@ -8,7 +9,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -57,17 +62,45 @@ int main(int argc, char** argv) {
     const int bitsPerChar = 11;          // start, 8 data, parity, stop
     const int charsPerExchange = 9 + 13; // "05" read request and its reply
 
-    const Run fast = Measure(ampsim, 0, 5000);
-    std::printf("no wire time: %d exchanges in %.3f s = %.0f exchanges/s (%d failed)\n",
-                fast.exchanges, fast.seconds, fast.exchanges / fast.seconds, fast.failures);
-    for (int baud : {9600, 57600}) {
-        const int n = baud == 9600 ? 100 : 500;
-        const Run r = Measure(ampsim, baud, n);
-        const double wire = double(n) * charsPerExchange * bitsPerChar / baud;
-        std::printf("%5d bit/s: %d exchanges in %.3f s, wire time %.3f s, ratio %.4f "
-                    "(%.2f%% over wire time, %d failed)\n",
-                    baud, n, r.seconds, wire, r.seconds / wire, (r.seconds / wire - 1) * 100,
-                    r.failures);
+    // Several runs per rate: the median says what to expect, the spread
+    // (least to greatest) how much a busy machine moves it.
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    auto stats = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return std::array<double, 3>{median, v.front(), v.back()};
+    };
+    {
+        std::vector<double> per;
+        int failed = 0;
+        for (int k = 0; k < runs; ++k) {
+            const Run r = Measure(ampsim, 0, 2000);
+            per.push_back(r.seconds / r.exchanges * 1e3);
+            failed += r.failures;
+        }
+        const auto [med, lo, hi] = stats(per);
+        std::printf("no wire time: %d runs of 2000 exchanges, %.4f ms per exchange (%.4f-%.4f), "
+                    "%.0f exchanges/s, %d failed\n",
+                    runs, med, lo, hi, 1e3 / med, failed);
+    }
+    std::printf("%6s %5s %9s %21s %9s %9s %8s %6s\n", "bit/s", "runs", "exch/run", "ms/exchange (spread)",
+                "wire ms", "over ms", "ratio", "failed");
+    for (int baud : {9600, 19200, 38400, 57600}) {
+        const int n = baud / 96; // about two seconds of wire time per run
+        const double wire = double(charsPerExchange) * bitsPerChar / baud * 1e3;
+        std::vector<double> per;
+        int failed = 0;
+        for (int k = 0; k < runs; ++k) {
+            const Run r = Measure(ampsim, baud, n);
+            per.push_back(r.seconds / n * 1e3);
+            failed += r.failures;
+        }
+        const auto [med, lo, hi] = stats(per);
+        char spread[64];
+        std::snprintf(spread, sizeof spread, "%.3f (%.3f-%.3f)", med, lo, hi);
+        std::printf("%6d %5d %9d %21s %9.3f %9.3f %8.4f %6d\n", baud, runs, n, spread, wire, med - wire,
+                    med / wire, failed);
     }
     return 0;
 }

@@ -10,8 +10,14 @@
 #include "internal.h"
 #include "polyeval.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace anacalc {
 
@@ -27,13 +33,14 @@ int32_t checkPoly(double* p, Shape& s) {
     return recordSize(s.cols, 1, -1) > kMaxRecord ? kTooLarge : kOk;
 }
 
-// Works through the points in blocks, one step at a time over a block: the
-// steps of neighbouring points are independent, so the processor overlaps
-// them (and the polynomial steps run on several points per instruction), and
-// a block's values stay in the cache.
+// Works through points [from, to) in blocks, one step at a time over a
+// block: the steps of neighbouring points are independent, so the processor
+// overlaps them (and the polynomial steps run on several points per
+// instruction), and a block's values stay in the cache. The phase is left in
+// radians, not yet unwrapped (see unwrapDegrees).
 template <bool NC, bool DC, class Point>
 void stream(double* out, const double* num, int32_t nn, const double* den, int32_t nd,
-            int32_t n, Point point) {
+            int32_t n, int32_t from, int32_t to, const Point& point) {
     // Block length: the power tables of the longer polynomial stay within
     // 2 x 32768 doubles.
     const int32_t kBlock = 2 * std::max<int32_t>(1, std::min<int32_t>(128, 16384 / std::max(nn, nd)));
@@ -52,9 +59,8 @@ void stream(double* out, const double* num, int32_t nn, const double* den, int32
     double* g = out + 2;
     double* ph = g + n;
     double* f = ph + n;
-    double prev = 0.0;
-    for (int32_t b = 0; b < n; b += kBlock) {
-        const int32_t m = std::min(n - b, kBlock);
+    for (int32_t b = from; b < to; b += kBlock) {
+        const int32_t m = std::min(to - b, kBlock);
         for (int32_t j = 0; j < m; ++j)
             point(b + j, xr[j], xi[j], f[b + j]);
         // An odd block evaluates one more point, which is not used.
@@ -76,19 +82,69 @@ void stream(double* out, const double* num, int32_t nn, const double* den, int32
             g[b + j] = 20.0 * std::log10(chypot(hr[j], hi[j]));
         for (int32_t j = 0; j < m; ++j)
             ph[b + j] = cangle(hr[j], hi[j]);
-        for (int32_t i = b; i < b + m; ++i) {
-            double a = ph[i];
-            if (i > 0) {
-                // One adjustment per point against the adjusted previous point.
-                if (a - prev > kPi)
-                    a -= kTwoPi;
-                if (a - prev < -kPi)
-                    a += kTwoPi;
-            }
-            prev = a;
-            ph[i] = a * kRadToDeg;
+    }
+}
+
+// The phase unwrapped in one pass (one adjustment per point against the
+// adjusted previous point) and turned into degrees.
+void unwrapDegrees(double* ph, int32_t n) {
+    double prev = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        double a = ph[i];
+        if (i > 0) {
+            if (a - prev > kPi)
+                a -= kTwoPi;
+            if (a - prev < -kPi)
+                a += kTwoPi;
+        }
+        prev = a;
+        ph[i] = a * kRadToDeg;
+    }
+}
+
+// A response of many points is shared between threads: the points go in
+// shares of kShare, and every thread, the calling one included, takes the
+// next share not yet taken until none is left. On a busy machine the calling
+// thread simply takes most shares itself. Every point is computed alone, by
+// the same operations in the same order wherever it falls, so the sharing
+// changes no result.
+constexpr int32_t kShare = 1024;
+constexpr unsigned kMaxThreads = 4;
+
+// Processors this process may run on (a program pinned to fewer gets no
+// more threads than it has processors).
+unsigned usableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+template <bool NC, bool DC, class Point>
+void streamAll(double* out, const double* num, int32_t nn, const double* den, int32_t nd,
+               int32_t n, const Point& point) {
+    const int32_t shares = (n + kShare - 1) / kShare;
+    std::atomic<int32_t> next{0};
+    auto work = [&] {
+        for (int32_t k; (k = next.fetch_add(1)) < shares;)
+            stream<NC, DC>(out, num, nn, den, nd, n, k * kShare, std::min(n, (k + 1) * kShare),
+                           point);
+    };
+    const unsigned threads =
+        std::min<unsigned>({kMaxThreads, usableCpus(), static_cast<unsigned>(std::max(1, shares / 2))});
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the others take its shares
         }
     }
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    unwrapDegrees(out + 2 + n, n);
 }
 
 // Evaluates num/den at the n points that point(i, re, im, w) gives. `evalFail`
@@ -106,11 +162,11 @@ int32_t respond(double* out, double* num, double* den, int32_t n, int32_t evalFa
         return st;
     const int32_t nn = ns.cols, nd = ds.cols;
     if (ns.complex())
-        ds.complex() ? stream<true, true>(out, num, nn, den, nd, n, point)
-                     : stream<true, false>(out, num, nn, den, nd, n, point);
+        ds.complex() ? streamAll<true, true>(out, num, nn, den, nd, n, point)
+                     : streamAll<true, false>(out, num, nn, den, nd, n, point);
     else
-        ds.complex() ? stream<false, true>(out, num, nn, den, nd, n, point)
-                     : stream<false, false>(out, num, nn, den, nd, n, point);
+        ds.complex() ? streamAll<false, true>(out, num, nn, den, nd, n, point)
+                     : streamAll<false, false>(out, num, nn, den, nd, n, point);
     return kOk;
 }
 

@@ -121,49 +121,6 @@ bool allFinite(const double* d, int64_t n) {
     return true;
 }
 
-double chypot(double a, double b) {
-    if (b == 0.0)
-        return std::fabs(a);
-    const double fa = std::fabs(a), fb = std::fabs(b);
-    if (fa > fb) {
-        const double q = fb / fa;
-        return fa * std::sqrt(1.0 + q * q);
-    }
-    const double q = fa / fb;
-    return fb * std::sqrt(1.0 + q * q);
-}
-
-double cangle(double a, double b) {
-    if (a == 0.0 && b == 0.0)
-        return 0.0;
-    if (std::fabs(b) <= std::fabs(a)) {
-        const double t = std::atan(b / a);
-        if (a > 0.0)
-            return t;
-        // The negative real axis is +pi, whatever the sign of a zero b.
-        return std::signbit(b) && b != 0.0 ? t - kPi : t + kPi;
-    }
-    const double t = std::atan(a / b);
-    return b > 0.0 ? kHalfPi - t : -kHalfPi - t;
-}
-
-bool cdivide(double a, double b, double c, double d, double& re, double& im) {
-    if (std::fabs(c) >= std::fabs(d)) {
-        if (c == 0.0)
-            return false;
-        const double r = d / c;
-        const double t = c + r * d;
-        re = (a + r * b) / t;
-        im = (b - r * a) / t;
-    } else {
-        const double r = c / d;
-        const double t = d + r * c;
-        re = (r * a + b) / t;
-        im = (r * b - a) / t;
-    }
-    return true;
-}
-
 Record new_cscalar(double re, double im) {
     if (im == 0.0)
         return Record{1.0, 1.0, re};

@@ -1,6 +1,7 @@
 #pragma once
 // The flat array record shared by every routine of the library, and the
 // record operations the routines build on. Nothing here is exported.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -78,10 +79,51 @@ void clear_data(double* rec);
 int32_t vectorcheck(double* rec, Shape& s);
 int32_t polycheck(double* rec, Shape& s);
 
-double chypot(double a, double b);
-double cangle(double a, double b);
+// Defined here so that the loops of the frequency responses take them in
+// without a call per point.
+inline double chypot(double a, double b) {
+    if (b == 0.0)
+        return std::fabs(a);
+    const double fa = std::fabs(a), fb = std::fabs(b);
+    if (fa > fb) {
+        const double q = fb / fa;
+        return fa * std::sqrt(1.0 + q * q);
+    }
+    const double q = fa / fb;
+    return fb * std::sqrt(1.0 + q * q);
+}
+
+inline double cangle(double a, double b) {
+    if (a == 0.0 && b == 0.0)
+        return 0.0;
+    if (std::fabs(b) <= std::fabs(a)) {
+        const double t = std::atan(b / a);
+        if (a > 0.0)
+            return t;
+        // The negative real axis is +pi, whatever the sign of a zero b.
+        return std::signbit(b) && b != 0.0 ? t - kPi : t + kPi;
+    }
+    const double t = std::atan(a / b);
+    return b > 0.0 ? kHalfPi - t : -kHalfPi - t;
+}
+
 // (a + jb) / (c + jd) by Smith's method; false when the divisor is 0.
-bool cdivide(double a, double b, double c, double d, double& re, double& im);
+inline bool cdivide(double a, double b, double c, double d, double& re, double& im) {
+    if (std::fabs(c) >= std::fabs(d)) {
+        if (c == 0.0)
+            return false;
+        const double r = d / c;
+        const double t = c + r * d;
+        re = (a + r * b) / t;
+        im = (b - r * a) / t;
+    } else {
+        const double r = c / d;
+        const double t = d + r * c;
+        re = (r * a + b) / t;
+        im = (r * b - a) / t;
+    }
+    return true;
+}
 
 // Allocator that leaves doubles uninitialised unless a value is given: the
 // routines fill their scratch records themselves, and clearing every scratch

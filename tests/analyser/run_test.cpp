@@ -11,6 +11,7 @@
 #include "link/link.h"
 #include "link/paratbl.h"
 #include "link/settings.h"
+#include "interruptedsave.h"
 #include "linkfixture.h"
 #include "machine_sim.h"
 #include "mainwin/dispatch.h"
@@ -243,6 +244,20 @@ TEST_F(AnaRun, MeasuresTheSimulatedMachineOnTypes10And14) {
         EXPECT_FALSE(s->Pic1.Lines().empty());
         TearDown();
     }
+}
+
+TEST_F(AnaRun, AnInterruptedResultSaveLeavesTheOldFileOrTheNew) {
+    Start(10);
+    macana_frm* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Measure(s));
+    const QString path = folder.File("result.hgf");
+    testsupport::CheckInterruptedSaves(
+        path, [&] { folder.Write("result.hgf", "old result\r\n"); },
+        [&] {
+            Sys().UserFilePath = path;
+            HgfFileSave(s);
+        });
 }
 
 TEST_F(AnaRun, RunScenariosLeaveTheAmplifierRestored) {

@@ -1,13 +1,24 @@
 // GoogleTest main with the program's own application object, so that the
-// tests see its last catch of errors at event dispatch.
+// tests see its last catch of errors at event dispatch. Like every test
+// main, it waits after the application is gone until Qt's pool workers have
+// ended, so that the leak check at exit never finds a worker's thread data
+// half freed.
 #include "mainwin/app.h"
+#include "qtworkers.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    mainwin::ServostatApp app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int rc = 0;
+    QSet<QString> workers;
+    {
+        mainwin::ServostatApp app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+        workers = testsupport::QtPoolWorkers();
+    }
+    testsupport::WaitForQtPoolWorkers(workers);
+    return rc;
 }

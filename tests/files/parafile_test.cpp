@@ -4,6 +4,7 @@
 #include "files/parafile.h"
 #include "link/formtable.h"
 #include "parafixture.h"
+#include "interruptedsave.h"
 #include "platform/filesave.h"
 #include "platform/printer.h"
 
@@ -223,6 +224,31 @@ TEST_F(ParaFiles, StationColumnIsSavedWithItsOwnCount) {
     EXPECT_EQ(recs[0].Value, "7");
     EXPECT_EQ(recs[0].Unit, "rpm");
     EXPECT_EQ(recs[3].Range, "0-10");
+}
+
+// The list window's file and a station column's set, each cut at several
+// points of its writing.
+TEST_F(ParaFiles, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
+    ASSERT_TRUE(Open(10));
+    ReadAll();
+    testsupport::CheckInterruptedSaves(
+        Path("x.prm"), [&] { Spit(Path("x.prm"), RecEncode({"0", "Old", "1", "", ""})); },
+        [&] {
+            Sys().UserFilePath = Path("x.prm");
+            ParaFileSave(win, *win->Grid1, 0);
+        });
+    QTableWidget grid(8, 12);
+    grid.setObjectName("MSFlexGrid1");
+    for (int r = 2; r < 8; ++r)
+        for (int c : {0, 1, 2, 3, 5})
+            grid.setItem(r, c, new QTableWidgetItem(QString::number(r * 10 + c)));
+    Sys().StaParaCount[1] = 6;
+    testsupport::CheckInterruptedSaves(
+        Path("s2.prm"), [&] { Spit(Path("s2.prm"), "old set"); },
+        [&] {
+            Sys().UserFilePath = Path("s2.prm");
+            ParaFileSave(nullptr, grid, 2);
+        });
 }
 
 TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {

@@ -1,6 +1,7 @@
 // Test-operation programs: the check and translation of each command line,
 // the step limit, the file and editor differences, and a file read,
 // saved and read again byte for byte.
+#include "interruptedsave.h"
 #include "files/prgfile.h"
 #include "link/globals.h"
 #include "link/link.h"
@@ -176,6 +177,18 @@ TEST_F(PrgFiles, LoadedProgramSavesUpperCaseWithoutEmptyLines) {
     ASSERT_TRUE(PrgFileSave(&list));
     EXPECT_EQ(Slurp(Path("c.prg")), saved);
     EXPECT_TRUE(msgs.Numbers().isEmpty());
+}
+
+TEST_F(PrgFiles, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
+    Spit(Path("a.prg"), "TIMES(2)\r\nSPN(500)\r\nMOV(-200)\r\nSTOP\r\n");
+    sslink::Sys().UserFilePath = Path("a.prg");
+    ASSERT_TRUE(PrgFileLoad(&list));
+    testsupport::CheckInterruptedSaves(
+        Path("b.prg"), [&] { Spit(Path("b.prg"), "SPN(1)\r\n"); },
+        [&] {
+            sslink::Sys().UserFilePath = Path("b.prg");
+            PrgFileSave(&list);
+        });
 }
 
 // The program with a refused line is not taken at all: the one before

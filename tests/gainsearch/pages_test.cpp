@@ -6,6 +6,7 @@
 #include "gsfixture.h"
 #include "scripteddialog.h"
 #include "link/runerror.h"
+#include "interruptedsave.h"
 #include "platform/filesave.h"
 
 #include <QCheckBox>
@@ -236,6 +237,20 @@ TEST_F(GsProgram, WizardReadsTheGainsAndWritesItsSettingsFile) {
     EXPECT_FALSE(Window("gainsearchwiz2_frm"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("00\r\n00\r\n00\r\n00\r\n00\r\nXY\r\n"));
+}
+
+TEST_F(GsProgram, AnInterruptedWizardSaveLeavesTheOldFileOrTheNew) {
+    Start(10);
+    const QString path = folder.File("gswiz.dat");
+    testsupport::CheckInterruptedSaves(
+        path,
+        [&] {
+            folder.Write("gswiz.dat", "01\r\n01\r\n01\r\n01\r\n01\r\n");
+            mainwin::MenuDispatch(8, 1);
+            Click("gainsearchwiz1_frm", "Command1");
+            ASSERT_EQ(ActiveName(), "gainsearchwiz2_frm");
+        },
+        [&] { platform::WindowUnload(QStringLiteral("gainsearchwiz2_frm")); });
 }
 
 TEST_F(GsProgram, InPositionRangeDialog) {

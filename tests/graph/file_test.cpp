@@ -3,6 +3,7 @@
 // record on screen as it was, and saves go through the one save routine.
 #include "graph/graphfile.h"
 #include "graphfixture.h"
+#include "interruptedsave.h"
 #include "platform/filesave.h"
 #include "testdisplay.h"
 
@@ -176,6 +177,15 @@ TEST_F(GraphFile, SavesGoThroughTheOneSaveRoutine) {
     EXPECT_FALSE(Save(path));
     EXPECT_EQ(boxes.Numbers(), QStringList{""});
     EXPECT_EQ(Bytes(path), "old contents\r\n");
+}
+
+TEST_F(GraphFile, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
+    Start(10);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Load(Fixture("small10.gpf")));
+    const QString path = folder.File("kept.gpf");
+    testsupport::CheckInterruptedSaves(
+        path, [&] { folder.Write("kept.gpf", "old contents\r\n"); }, [&] { Save(path); });
 }
 
 TEST(GraphFileText, RealsAndFields) {

@@ -8,6 +8,7 @@
 #include "link/formtable.h"
 #include "monifixture.h"
 #include "monitor/alarmdsp_frm.h"
+#include "interruptedsave.h"
 #include "platform/filesave.h"
 #include "platform/printer.h"
 
@@ -190,6 +191,23 @@ TEST_F(AlarmValues, FileSavedOpenedAndPrinted) {
     EXPECT_TRUE(lines[3].startsWith("1 Feedback pulses (cumulative) 0 pulse")) << lines[3].toStdString();
     EXPECT_EQ(lines.size(), 3 + 16) << "rows up to the last named one";
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(AlarmValues, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
+    StartType(5);
+    auto w = Open();
+    ASSERT_TRUE(w);
+    w->Command1[0]->click();
+    const sslink::FormFileOps ops = ssfiles::AlarmFileOps();
+    const QString amo = Path("alarm.amo");
+    testsupport::CheckInterruptedSaves(
+        amo,
+        [&] {
+            QFile f(amo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(ssfiles::AlarmRecEncode(0, {"Old", "1", "h"}));
+        },
+        [&] { ops.Save(w, amo); });
 }
 
 TEST_F(AlarmValues, DamagedFilesAreRefusedAndChangeNothing) {

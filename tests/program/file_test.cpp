@@ -1,6 +1,7 @@
 // The program file: 16 texts back to back, told apart by their STOP lines;
 // read with syntax but no range checks; a failed read or write changes
 // nothing.
+#include "interruptedsave.h"
 #include "platform/filesave.h"
 #include "prgfixture.h"
 
@@ -256,6 +257,16 @@ TEST_F(PgfFile, SavingWritesUncheckedEditorTextsAndCommitsThem) {
     EXPECT_FALSE(win.ed[1].checkOn);
     EXPECT_TRUE(ErrList(0).isEmpty()) << "saving lists no errors";
     EXPECT_EQ(Prg().PrgDirty, 0);
+}
+
+TEST_F(PgfFile, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
+    testsupport::CheckInterruptedSaves(
+        path, [&] { WriteFile("TIM(1)\r\nSTOP\r\n"); },
+        [&] {
+            Prg().PrgDirty = -1;
+            sslink::Sys().UserFilePath = path;
+            PgfFileSave();
+        });
 }
 
 TEST_F(PgfFile, AFailedSaveKeepsTheOldFileAndTheState) {

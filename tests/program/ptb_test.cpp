@@ -1,5 +1,6 @@
 // The point table window against the simulated amplifier (type 14 on a
 // pty), and its point-table files.
+#include "interruptedsave.h"
 #include "platform/filesave.h"
 #include "program/prgprint.h"
 #include "program/ptbfile.h"
@@ -440,6 +441,20 @@ TEST_F(PtbTest, FilesRoundTripAndChooseTheUnit) {
     EXPECT_EQ(ptb->Text1->text(), "1.25");
     EXPECT_EQ(Ptb().PosLoading, 0);
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(PtbTest, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.ptb");
+    testsupport::CheckInterruptedSaves(
+        path,
+        [&] {
+            QFile w(path);
+            ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            w.write(Rec("1", "1.25", "7      0      0      0      1"));
+        },
+        [&] { PosFileSave(*ptb, path); });
 }
 
 TEST_F(PtbTest, ADamagedFileChangesNothing) {

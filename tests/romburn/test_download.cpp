@@ -11,8 +11,10 @@
 #include "tools/romburn/sfmt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -208,6 +210,68 @@ TEST_F(RomburnDownload, InjectedFaultsEndWithTheirTextAndTrace) {
             EXPECT_EQ(Rom().ErrTrace.Detail, c.detail);
         }
         EXPECT_FALSE(QFile::exists(ws.Path("app.dat")));
+        port.close();
+        sim->Stop();
+    }
+}
+
+// The line cut at each stage of a download: the failure names the stage,
+// the converted image is removed with nothing else left beside it, and a
+// second download on a sound line completes.
+TEST_F(RomburnDownload, LineCutAtEachStageThenASecondDownloadCompletes) {
+    // Exchanges of a whole download in each mode, counted on a sound line.
+    std::map<int, std::map<Xchg, int>> total;
+    for (int mode : {0, 1}) {
+        auto& t = Sim(mode);
+        ASSERT_TRUE(Run(mode).ok) << Why();
+        for (Xchg x : {Xchg::ProgByte, Xchg::Chunk, Xchg::Checksum})
+            total[mode][x] = t.Count(x);
+        port.close();
+        sim->Stop();
+    }
+    ASSERT_GT(total[0][Xchg::Chunk], 2);
+    struct Cut {
+        const char* stage;
+        int mode;
+        Xchg at;
+        int nth; // 0: the last of the download; -1: the middle one
+        int text;
+    };
+    const Cut cuts[] = {
+        {"before erase", 0, Xchg::ProgByte, 0, 761},
+        {"after erase", 0, Xchg::BlockStart, 1, 753},
+        {"mid-write", 0, Xchg::Chunk, -1, 755},
+        {"before the end", 0, Xchg::Checksum, 0, 756},
+        {"before erase", 1, Xchg::EraseCmd, 1, 767},
+        {"after erase", 1, Xchg::Header, 1, 754},
+        {"mid-write", 1, Xchg::Chunk, -1, 755},
+        {"before the end", 1, Xchg::Checksum, 0, 756},
+    };
+    const QStringList before = QDir(ws.Path("")).entryList(QDir::Files | QDir::Hidden);
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(std::string(c.stage) + (c.mode == 0 ? ", boot mode" : ", program mode"));
+        int nth = c.nth;
+        if (nth == 0)
+            nth = total[c.mode][c.at];
+        else if (nth < 0)
+            nth = (total[c.mode][c.at] + 1) / 2;
+        Sim(c.mode).AddFault({FaultKind::Silence, c.at, nth});
+        const DownloadOutcome cut = Run(c.mode);
+        EXPECT_FALSE(cut.ok);
+        EXPECT_TRUE(Rom().ErrText.startsWith(ResText(c.text))) << Why();
+        EXPECT_EQ(QDir(ws.Path("")).entryList(QDir::Files | QDir::Hidden), before);
+        port.close();
+        sim->Stop();
+
+        auto& t = Sim(c.mode);
+        ASSERT_TRUE(Run(c.mode).ok) << Why();
+        const QByteArray flash = Flash();
+        if (c.mode == 0)
+            EXPECT_TRUE(flash.left(image.size()) == image);
+        else
+            EXPECT_TRUE(flash.mid(0x2000, image.size() - 0x2000) == image.mid(0x2000));
+        EXPECT_EQ(t.BytesWritten(), size_t(c.mode == 0 ? image.size() : image.size() - 0x2000));
+        EXPECT_EQ(QDir(ws.Path("")).entryList(QDir::Files | QDir::Hidden), before);
         port.close();
         sim->Stop();
     }

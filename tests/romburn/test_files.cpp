@@ -1,5 +1,6 @@
 // Text table, error trace, information file and S-record conversion.
 #include "tests/romburn/support.h"
+#include "tests/support/interruptedsave.h"
 #include "tools/romburn/common.h"
 #include "tools/romburn/sfmt.h"
 
@@ -275,6 +276,31 @@ TEST(RomburnSrec, ImagesMatchSrecCat) {
     const QByteArray wr = rbtest::ReadFile(ws.Path("wrctl.dat"));
     EXPECT_EQ(wr.size(), 256);
     EXPECT_TRUE(wr == rbtest::SrecCatImage(ws.Path("wrctl.sub"), 0x20000));
+}
+
+// The converted image is the tool's own temporary: a conversion cut
+// anywhere in writing it leaves neither the image nor a part of it, and the
+// next conversion writes it whole.
+TEST(RomburnSrec, AnInterruptedImageSaveLeavesNothingBehind) {
+    rbtest::Workspace ws;
+    const QString img = ws.Path("app.dat");
+    ASSERT_TRUE(makeMap(ws.Path("app.mot"), img, false));
+    const QByteArray whole = rbtest::ReadFile(img);
+    for (qint64 n : {qint64(0), qint64(1), qint64(0x2000), qint64(whole.size() - 1)}) {
+        for (bool killed : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + (killed ? " killed" : " disk full"));
+            rbtest::WriteFile(img, "old image");
+            platform::SetSaveFault({n, ENOSPC, killed});
+            EXPECT_FALSE(makeMap(ws.Path("app.mot"), img, false));
+            platform::ClearSaveFault();
+            EXPECT_FALSE(QFile::exists(img));
+            if (!killed)
+                EXPECT_EQ(testsupport::SaveTemporaries(img), QStringList());
+            ASSERT_TRUE(makeMap(ws.Path("app.mot"), img, false));
+            EXPECT_TRUE(rbtest::ReadFile(img) == whole);
+            EXPECT_EQ(testsupport::SaveTemporaries(img), QStringList());
+        }
+    }
 }
 
 // Records the progress the conversion reports.
