@@ -5,7 +5,9 @@
 
 #include "analyser/anawin.h"
 #include "devassign/palette.h"
+#include "devassign/pinwin.h"
 #include "files/alarmfile.h"
+#include "files/devfile.h"
 #include "files/parafile.h"
 #include "gainsearch/gsforms.h"
 #include "graph/graph2.h"
@@ -105,6 +107,10 @@ void RegisterFeatureForms() {
     analyser::RegisterAnalyserForms();
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
+    // The pin window owns the device-assignment files (the palette's File
+    // menu reaches them through it).
+    sslink::FormTableRegister<devassign::FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"),
+                                                       ssfiles::DevFileOps());
     gainsearch::RegisterGainSearchForms();
     // The amplifier check at the end of the gain-search wizard opens the
     // first start page.
