@@ -43,8 +43,11 @@ void AmpSim::SeedDevAssign(int stationNo, Station& st) {
     // The definition files carry the assignment parameters (for their
     // initial values) behind the parameter list; the amplifier reports only
     // the list: the unit station's 32 parameters, type 14's 60.
-    if (type == 12 && stationNo == opt_.unitStation)
+    if (type == 12 && stationNo == opt_.unitStation) {
         st.paraCount = std::min(st.paraCount, 32);
+        // The reserved records between the two fill the file only.
+        st.params.erase(st.params.lower_bound(32), st.params.lower_bound(100));
+    }
     else if (type == 14)
         st.paraCount = std::min(st.paraCount, 60);
     if (type == 12 && stationNo == opt_.unitStation) {
