@@ -21,6 +21,7 @@
 #include "mainwin/program.h"
 #include "platform/filedialog.h"
 #include "platform/windows.h"
+#include "scripteddialog.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
@@ -31,7 +32,6 @@
 #include <QMimeData>
 #include <QPointer>
 
-#include <deque>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -41,23 +41,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace devwired {
 
 using namespace devassign;
-
-class FileAnswers : public platform::FileDialogPresenter {
-  public:
-    FileAnswers() { platform::SetFileDialog(this); }
-    ~FileAnswers() override { platform::SetFileDialog(nullptr); }
-    void Answer(const QString& path) { answers_.push_back(path); }
-    QString Choose(const platform::FileDialogRequest&) override {
-        if (answers_.empty())
-            return QString();
-        const QString a = answers_.front();
-        answers_.pop_front();
-        return a;
-    }
-
-  private:
-    std::deque<QString> answers_;
-};
 
 class WiredDev : public testsupport::LinkFixture {
   protected:
@@ -175,7 +158,7 @@ class WiredDev : public testsupport::LinkFixture {
 
     testsupport::TempSysFolder folder;
     testsupport::ScriptedPresenter msgs;
-    FileAnswers files;
+    testsupport::ScriptedFileDialog files;
     QPointer<mainwin::mdimain_frm> main;
     QPointer<FUNCDEV2_frm> pin;
     QPointer<FUNCDEV1_FRM> palette;
