@@ -9,6 +9,7 @@
 #include "files/alarmfile.h"
 #include "files/devfile.h"
 #include "files/parafile.h"
+#include "files/parasetfile.h"
 #include "gainsearch/gsforms.h"
 #include "gainsearch/gsmain.h"
 #include "graph/graph2.h"
@@ -72,6 +73,7 @@ void RegisterFeatureForms() {
                  sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
     sslink::FormTableRegister<ssparams::paralist2_frm>(QStringLiteral("paralist2_frm"));
+    ssfiles::RegisterParaSetForms();
     // The parameter list's changed-list and initial-values buttons.
     ssparams::ParamHooksGet().ShowParaList2 = [] { sslink::FormShow(QStringLiteral("paralist2_frm")); };
     ssparams::ParamHooksGet().ParaInit = [] {
