@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,6 +140,17 @@ FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Label11[0] = MakeLabel(this, 120, 6000, 7215);
     Label11[1] = MakeLabel(this, 120, 6255, 7215);
     connect(Combo1, &QComboBox::activated, this, &FUNCDEV2_frm::Combo1_Click);
+    // Every cell of a pin row takes a device dragged from the palette.
+    for (int side = 1; side <= 2; ++side)
+        for (int r = 0; r < (side == 1 ? 42 : 18); ++r)
+            for (int c = 0; c < 3; ++c) {
+                QLabel* l = Cell(side, c, r);
+                l->setAcceptDrops(true);
+                l->setProperty("row", r);
+                l->setProperty("dropSide", side);
+                l->installEventFilter(this);
+            }
+    Label17->setObjectName(QStringLiteral("Label17"));
 }
 
 QLabel* FUNCDEV2_frm::Cell(int direction, int column, int row) const {
@@ -296,9 +309,10 @@ bool FUNCDEV2_frm::Form_Load() {
         if (!DevCmdRowLoad())
             return abort();
         d.ClearPins();
-        d.DevBlankText = {DevText[14], DevText[15]};
+        DevInit(0);
         if (DiDoPinRead() != QLatin1String("0"))
             return abort();
+        GetInit();
         if (s.DevReadAtOpen == -1) {
             SelectUnitStation();
             const QString b = PrBlkChk();
@@ -391,6 +405,30 @@ void FUNCDEV2_frm::closeEvent(QCloseEvent* e) {
 }
 
 bool FUNCDEV2_frm::eventFilter(QObject* o, QEvent* e) {
+    const int side = o->property("dropSide").toInt();
+    if (side != 0 && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
+        auto* de = static_cast<QDragMoveEvent*>(e);
+        if (de->mimeData() && de->mimeData()->hasText())
+            de->acceptProposedAction();
+        return true;
+    }
+    if (side != 0 && e->type() == QEvent::Drop) {
+        auto* de = static_cast<QDropEvent*>(e);
+        if (!de->mimeData() || !de->mimeData()->hasText())
+            return true;
+        de->acceptProposedAction();
+        const int row = o->property("row").toInt();
+        const QString caption = de->mimeData()->text();
+        try {
+            if (side == 1)
+                DiDragDrop(row, caption);
+            else
+                DoDragDrop(row, caption);
+        } catch (const sslink::RunError& err) {
+            ShowRunError(err);
+        }
+        return true;
+    }
     if (e->type() == QEvent::MouseButtonRelease) {
         const int row = o->property("row").toInt();
         for (QLabel* l : Label3)
@@ -463,16 +501,24 @@ void FUNCDEV2_frm::Command1_Click(int index) {
                     sslink::MsgShow("0192", QString(), kStyleExcl);
             }
         }
-        // Write, verify and the initial values come with their own routines.
+        else if (index == 1) {
+            AllDevWrite();
+        } else if (index == 2) {
+            AllDevVerify();
+        } else if (index == 3) {
+            DevInit(1);
+            sslink::LabelClear(Label17);
+            if (sslink::Sys().AmpType == 12) {
+                ShowRows(CurUnit == 0 ? DiIfuRows : DiExtRows, CurUnit == 0 ? DoIfuRows : DoExtRows);
+                DiEditRow = DoEditRow = -1;
+                UnitCmp();
+                if (DiErrCount != 0 || DoErrCount != 0)
+                    sslink::MsgShow("0192", QString(), kStyleExcl);
+            }
+        }
     } catch (const sslink::RunError&) {
         // A failed action ends without a message of this window's own.
     }
-}
-
-void FUNCDEV2_frm::UnitCmp() {
-    // No pin is marked until devices are dropped onto pins.
-    DiErrCount = DoErrCount = 0;
-    DiPartnerRow = DoPartnerRow = -1;
 }
 
 void FUNCDEV2_frm::Option1_Click(int index) {

@@ -43,8 +43,27 @@ class FUNCDEV2_frm : public platform::Form<QWidget> {
     void AllDevread();
     void AllautoRead();
 
-    // The conflict check of the unit shown (drag and drop marks pins red).
+    // The conflict check of the unit shown; ReadIFUCmp checks the base unit,
+    // ReadKX7Cmp the extension unit. Both paint conflicting rows red and
+    // count them; they read DiEditRow and DoEditRow.
     void UnitCmp();
+    void ReadIFUCmp();
+    void ReadKX7Cmp();
+
+    // A palette entry of caption `caption` ("ABBR:Name") dropped on input
+    // (DiDragDrop) or output row `row`: assigns, clears or refuses it.
+    void DiDragDrop(int row, const QString& caption);
+    void DoDragDrop(int row, const QString& caption);
+
+    // Comparing with and writing to the amplifier (the unit shown).
+    void AllDevVerify();
+    void AllDevWrite();
+
+    // Initial values of the definition file: GetInit fills every table;
+    // DevInit(0) refreshes the device lists, DevInit(1) resets the unit shown
+    // (type 12) or everything (type 14).
+    void GetInit();
+    void DevInit(int firstflg);
 
     // Window state.
     int CurUnit = 0;
@@ -95,6 +114,10 @@ class FUNCDEV2_frm : public platform::Form<QWidget> {
 
   private:
     void SelectUnitStation();
+    void DragDrop(int direction, int row, const QString& caption);
+    void UnitCheck(int unit);
+    int LastRow(int direction) const;
+    bool DevCheckPin(int direction, int row, const QString& code, QString& list);
     void ClearPin(int direction, int row);
     void ShowRows(int inputs, int outputs);
     bool optionSync_ = false;

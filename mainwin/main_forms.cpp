@@ -6,7 +6,9 @@
 #include "analyser/anawin.h"
 #include "closedloop/clforms.h"
 #include "devassign/palette.h"
+#include "devassign/pinwin.h"
 #include "files/alarmfile.h"
+#include "files/devfile.h"
 #include "files/parafile.h"
 #include "files/parasetfile.h"
 #include "gainsearch/gsforms.h"
@@ -121,6 +123,10 @@ void RegisterFeatureForms() {
     ssprog::RegisterProgramForms();
     devassign::RegisterDevAssignForms();
     closedloop::RegisterClosedLoopForms();
+    // The pin window owns the device-assignment files (the palette's File
+    // menu reaches them through it).
+    sslink::FormTableRegister<devassign::FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"),
+                                                       ssfiles::DevFileOps());
     gainsearch::RegisterGainSearchForms();
     simulation::RegisterSimulationForms();
     sslink::FormTableSet(QStringLiteral("msimu_frm"),

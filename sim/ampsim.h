@@ -258,6 +258,11 @@ public:
     // The number of parameters "16" answers (from the start: those the
     // definition file defines, or the 32 generic ones).
     void SetParamCount(int station, int count);
+    // Device assignment: a write of parameter `paraNo` stores the value
+    // with the bits of `xorMask` turned over (0: as sent); a write of
+    // `failParaNo` is refused with "D" every time (-1: none).
+    void SetParamWriteMangle(int station, int paraNo, quint32 xorMask);
+    void SetParamWriteFail(int station, int failParaNo);
     // Parameters the amplifier reports after a block write ("13"), and
     // whether a block write is open.
     void SetReported(int station, std::vector<int> paraNos);
@@ -382,6 +387,8 @@ private:
         std::map<int, Item> items;
         std::map<int, Item> params;
         int paraCount = 0; // parameters the amplifier reports: those its list defines
+        std::map<int, quint32> writeMangle; // parameter -> bits a write turns over
+        int writeFailAt = -1;               // parameter whose write is refused
         int alarm = 0;
         char statusDigit = '0';
         char stopCause = '0';

@@ -193,7 +193,15 @@ AmpSim::Reply AmpSim::ReadParam(Station& st, const QByteArray& data) {
 
 // "94" + parameter write field: 5 characters.
 AmpSim::Reply AmpSim::WriteParam(Station& st, const QByteArray& data) {
-    return {WriteStore(st.params, data), {}};
+    const QByteArray dn = data.left(data.size() - 8);
+    const int no = IsHex(dn) && data.size() >= 10 ? dn.toInt(nullptr, 16) : -1;
+    if (no >= 0 && no == st.writeFailAt)
+        return {'D', {}};
+    const char r = WriteStore(st.params, data);
+    auto m = st.writeMangle.find(no);
+    if (r == 'A' && m != st.writeMangle.end())
+        st.params[no].raw ^= m->second;
+    return {r, {}};
 }
 
 // "16"/"00": number of parameters, 9 characters: those of the list, not

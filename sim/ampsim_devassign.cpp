@@ -6,6 +6,8 @@
 // write. Tests change them with SetParam.
 #include "sim/ampsim.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -23,8 +25,31 @@ void Fill(std::map<int, Item>& params, const Seeded& s) {
 
 } // namespace
 
+void AmpSim::SetParamWriteMangle(int station, int paraNo, quint32 xorMask) {
+    std::lock_guard lk(mu_);
+    if (xorMask == 0)
+        stations_[station].writeMangle.erase(paraNo);
+    else
+        stations_[station].writeMangle[paraNo] = xorMask & 0xFFFFFF;
+}
+
+void AmpSim::SetParamWriteFail(int station, int failParaNo) {
+    std::lock_guard lk(mu_);
+    stations_[station].writeFailAt = failParaNo;
+}
+
 void AmpSim::SeedDevAssign(int stationNo, Station& st) {
     const int type = opt_.ampType;
+    // The definition files carry the assignment parameters (for their
+    // initial values) behind the parameter list; the amplifier reports only
+    // the list: the unit station's 32 parameters, type 14's 60.
+    if (type == 12 && stationNo == opt_.unitStation) {
+        st.paraCount = std::min(st.paraCount, 32);
+        // The reserved records between the two fill the file only.
+        st.params.erase(st.params.lower_bound(32), st.params.lower_bound(100));
+    }
+    else if (type == 14)
+        st.paraCount = std::min(st.paraCount, 60);
     if (type == 12 && stationNo == opt_.unitStation) {
         // Base inputs 100-139, outputs 140-155, automatic-ON 156-163,
         // extension inputs 164-195, outputs 196-203.

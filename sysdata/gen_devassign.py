@@ -155,4 +155,70 @@ def generated():
     return out
 
 
+# ---- assignment parameters in the parameter definition files -------------
+# The pin window's initial values come from the definition file of the type
+# (type 12: the unit station's file, type 14: the amplifier's own), record
+# p + 1 for parameter p. These records follow the parameters of the list;
+# type 12 fills the numbers between with reserved records.
+
+# Initial values that differ from "0000", by (type, parameter).
+INITIAL_12 = {
+    100: "1001",  # slot 1, servo on
+    101: "2002",  # slot 2, reset
+    140: "1001",  # slot 1, ready
+    156: "0110",  # slot 1: second and third device on
+    164: "1003",  # extension: slot 1, forward stroke end
+}
+def initial_14(col):
+    """Initial values of type 14 by parameter, for the column of
+    "ParaFuncDev.dat" the variant reads."""
+    first_in, first_out, first_auto = (FUNCDEV_PARA[0][col], FUNCDEV_PARA[2][col],
+                                       FUNCDEV_PARA[4][col])
+    return {
+        first_in - 1: "0001",  # CN1A-19 serves as an input
+        first_in: "0201",      # pin 1 reset, pin 0 servo on
+        first_out: "0201",     # pin 1 malfunction, pin 0 the dual-use pin
+        first_auto: "0001",    # servo on switched on by itself
+    }
+
+
+def _assign_record(no, name, init):
+    rec = f"{str(no):<6}{name:<29}{'':<15}{'0000-FFFFh':<13}{init:<6}"
+    return fixed(rec, 69, "definition record")
+
+
+def _assign_names(col):
+    """(first, last, name) of each range of the column of "ParaFuncDev.dat"."""
+    p = [row[col] for row in FUNCDEV_PARA]
+    out = []
+    if col == 0:
+        out += [(p[0], p[1], "Base input pin {}"), (p[2], p[3], "Base output pin {}"),
+                (p[4], p[5], "Automatic ON slot {}"), (p[6], p[7], "Extension input pin {}"),
+                (p[8], p[9], "Extension output pin {}")]
+    else:
+        out += [(p[0] - 1, p[0] - 1, "Dual-use pin option"),
+                (p[0], p[1], "Input pin pair {}"), (p[2], p[3], "Output pin pair {}"),
+                (p[4], p[5], "Automatic ON word {}")]
+    return out
+
+
+def assignment_records(t, v, have):
+    """Records to append to a definition file of `have` records: for type
+    12 the unit station's file, for type 14 the amplifier's own."""
+    col = 0 if t == 12 else (2 if v == 2 else 1)
+    init = INITIAL_12 if t == 12 else initial_14(col)
+    named = {}
+    for first, last, name in _assign_names(col):
+        for k, no in enumerate(range(first, last + 1), 1):
+            named[no] = name.format(k)
+    last = max(named)
+    out = []
+    for no in range(have, last + 1):
+        if no in named:
+            out.append(_assign_record(no, named[no], init.get(no, "0000")))
+        else:
+            out.append(_assign_record(no, "Reserved", "0").replace("0000-FFFFh", "0-0       "))
+    return out
+
+
 GENERATED = generated()

@@ -269,15 +269,29 @@ def unit_records():
             for p in range(UNIT_COUNT)]
 
 
-def definition_file(t, kind):
+def definition_file(t, kind, variant=0):
     def make():
         if kind == "i":
-            return unit_records()
-        if t in FAMILY_OF_TYPE:
-            return new_records(t)
-        return old_records(t)
+            recs = unit_records()
+        elif t in FAMILY_OF_TYPE:
+            recs = new_records(t)
+        else:
+            return old_records(t)
+        return recs + device_assignment_records(t, v_of_file, kind, len(recs))
 
+    v_of_file = variant
     return make
+
+
+def device_assignment_records(t, v, kind, have):
+    """The device-assignment parameters, which the pin window takes its
+    initial values from: type 12 in the unit station's file, type 14 in
+    the amplifier's own."""
+    import gen_devassign
+
+    if (t, kind) in ((12, "i"), (14, "d")):
+        return gen_devassign.assignment_records(t, v, have)
+    return []
 
 
 def definition_files():
@@ -289,7 +303,7 @@ def definition_files():
         tail = f"{t:02d}{v}{f}.dat"
         kinds = ("i", "d") if t in (12, 13) else ("d",)
         for k in kinds:
-            out[f"prm{k}{tail}"] = definition_file(t, k)
+            out[f"prm{k}{tail}"] = definition_file(t, k, v)
     return out
 
 

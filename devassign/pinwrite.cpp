@@ -1,0 +1,296 @@
+// Comparing the unit shown with the amplifier and writing it there, one
+// parameter at a time with its read-back; both report by message and leave
+// the window and the tables as they are.
+#include "devassign/codec.h"
+#include "devassign/pinwin.h"
+
+#include "link/dataitem.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "link/sigbits.h"
+#include "link/stations.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+
+namespace devassign {
+
+namespace {
+
+constexpr int kStyleExcl = 48;
+constexpr int kStyleExclCancel = 49;
+constexpr int kCancel = 2;
+const QString kCrLf = QStringLiteral("\r\n");
+
+QByteArray CmdRowAt(int row) {
+    const std::vector<QByteArray>& rows = Dev().DevCmdRow;
+    if (row < 0 || size_t(row) >= rows.size())
+        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("command row"));
+    return rows[size_t(row)];
+}
+
+QByteArray ParaHex(int paraNo) {
+    return sslink::Hex2(qint64(paraNo)).toLatin1();
+}
+
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+// The parameters of one range of the unit shown.
+struct Range {
+    int first = 0;
+    int last = -1;
+    int count() const { return last - first + 1; }
+};
+
+const std::vector<FuncDevRec>& ListOf(int direction) {
+    return direction == 1 ? Dev().InDevList : Dev().OutDevList;
+}
+
+QString AbbrOf(int direction, const QString& code, const QString& noDevice) {
+    const std::vector<FuncDevRec>& list = ListOf(direction);
+    const int i = DevIndexByKey(list, code);
+    if (i < 0)
+        return code; // no device of the list has it: the code itself
+    const QString a = list[size_t(i)].DevAbbr.trimmed();
+    return a.isEmpty() ? noDevice : a;
+}
+
+} // namespace
+
+// Appends the pin's entry to `list` when device code `code` is not the
+// device the row shows. Rows without a pin take no part.
+bool FUNCDEV2_frm::DevCheckPin(int direction, int row, const QString& code, QString& list) {
+    QLabel* pin = Cell(direction, 0, row);
+    if (pin->text().isEmpty())
+        return false;
+    const std::vector<FuncDevRec>& devs = ListOf(direction);
+    const int i = DevIndexByKey(devs, code);
+    QString expected = Cell(direction, 2, row)->text().trimmed();
+    if (expected == DevText.value(14))
+        expected = DevText.value(15);
+    // The whole name must agree: a leading part of another name is another device.
+    if (i >= 0 && devs[size_t(i)].DevName.trimmed() == expected)
+        return false;
+    list += pin->text() + QStringLiteral(":") + AbbrOf(direction, code, DevText.value(15)) + kCrLf;
+    return true;
+}
+
+void FUNCDEV2_frm::AllDevVerify() {
+    sslink::SysState& s = sslink::Sys();
+    const bool t12 = s.AmpType == 12;
+    if (!t12 && s.AmpType != 14)
+        return;
+    QPointer<FUNCDEV2_frm> self(this);
+    QString list;
+    try {
+        Hourglass hg;
+        StaText = QStringLiteral("-1");
+        if (t12) {
+            sslink::StaSelect(StaText, s.UnitStaNo.trimmed().toInt(), 0);
+            s.ActStation = StaText;
+        } else {
+            StaText.clear();
+        }
+        const QString b = PrBlkChk();
+        if (b == QLatin1String("1")) {
+            sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
+                            kStyleExcl);
+            return;
+        }
+        if (b.isEmpty() || !self)
+            return;
+        const QByteArray read = CmdRowAt(0).left(2);
+        QByteArray type, raw;
+        if (!t12) {
+            const QString opt = Dataget(read, ParaHex(FuncDevNo(1) - 1), type, raw);
+            if (opt.isEmpty() || !self)
+                return;
+            const int digit = QString(opt.rightJustified(4, QLatin1Char('0')).at(3)).toInt(nullptr, 16);
+            const int chosen = Option1[0]->isChecked() ? 0 : Option1[1]->isChecked() ? 1 : 2;
+            if (digit == chosen)
+                list += Frame1->title() + kCrLf;
+        }
+        for (int direction = 1; direction <= 2; ++direction) {
+            const bool in = direction == 1;
+            Range r;
+            if (!t12)
+                r = {FuncDevNo(in ? 1 : 3), FuncDevNo(in ? 2 : 4)};
+            else if (CurUnit == 0)
+                r = {FuncDevNo(in ? 1 : 3), FuncDevNo(in ? 2 : 4)};
+            else
+                r = {FuncDevNo(in ? 7 : 9), FuncDevNo(in ? 8 : 10)};
+            const int rows = in ? (t12 && CurUnit == 1 ? DiExtRows : DiIfuRows)
+                                : (t12 && CurUnit == 1 ? DoExtRows : DoIfuRows);
+            if (r.count() * (t12 ? 1 : 2) > rows)
+                throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("pin rows"));
+            for (int k = 0; k < r.count(); ++k) {
+                const QString v = Dataget(read, ParaHex(r.first + k), type, raw);
+                if (v.isEmpty() || !self)
+                    return;
+                const QString val = v.rightJustified(4, QLatin1Char('0'));
+                if (t12) {
+                    DevCheckPin(direction, k, val.mid(2, 2), list);
+                } else {
+                    DevCheckPin(direction, 2 * k, val.mid(2, 2), list);
+                    DevCheckPin(direction, 2 * k + 1, val.mid(0, 2), list);
+                }
+            }
+        }
+    } catch (const sslink::RunError& e) {
+        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        return;
+    }
+    if (!list.isEmpty())
+        sslink::MsgShow("0010", list, kStyleExcl);
+    else
+        sslink::MsgShow("0174", list, kStyleExcl);
+}
+
+void FUNCDEV2_frm::AllDevWrite() {
+    sslink::SysState& s = sslink::Sys();
+    const bool t12 = s.AmpType == 12;
+    if (!t12 && s.AmpType != 14)
+        return;
+    if (sslink::MsgShow("0175", QString(), kStyleExclCancel) == kCancel)
+        return;
+    QPointer<FUNCDEV2_frm> self(this);
+    DevState& d = Dev();
+    QString list;
+    try {
+        Hourglass hg;
+        Range in, out;
+        if (!t12 || CurUnit == 0) {
+            in = {FuncDevNo(1), FuncDevNo(2)};
+            out = {FuncDevNo(3), FuncDevNo(4)};
+        } else {
+            in = {FuncDevNo(7), FuncDevNo(8)};
+            out = {FuncDevNo(9), FuncDevNo(10)};
+        }
+        const int inRows = t12 && CurUnit == 1 ? DiExtRows : DiIfuRows;
+        const int outRows = t12 && CurUnit == 1 ? DoExtRows : DoIfuRows;
+        const int per = t12 ? 1 : 2;
+        if (in.count() * per > inRows || out.count() * per > outRows || in.count() < 0 ||
+            out.count() < 0)
+            throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("pin rows"));
+        if (t12) {
+            // Every row of the unit that a parameter carries is examined,
+            // inputs and outputs alike, before anything is sent.
+            const QColor red = ConflictColor;
+            bool marked = false;
+            for (int r = 0; r < in.count() && !marked; ++r)
+                marked = RowColor(1, r) == red;
+            for (int r = 0; r < out.count() && !marked; ++r)
+                marked = RowColor(2, r) == red;
+            if (marked) {
+                sslink::MsgShow("0191", QString(), kStyleExcl);
+                return;
+            }
+        }
+        StaText = QStringLiteral("-1");
+        if (t12) {
+            sslink::StaSelect(StaText, s.UnitStaNo.trimmed().toInt(), 0);
+        } else {
+            StaText.clear();
+            const QByteArray row2 = CmdRowAt(2);
+            const QString running = sslink::SigRead(row2.left(2), row2.mid(3, 2), 13);
+            if (running.isEmpty() || !self)
+                return;
+            if (running == QLatin1String("1") &&
+                sslink::MsgShow("0201", QString(), kStyleExclCancel) == kCancel)
+                return;
+        }
+        s.ActStation = StaText;
+        const QString b = PrBlkChk();
+        if (b == QLatin1String("1")) {
+            sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
+                            kStyleExcl);
+            return;
+        }
+        if (b.isEmpty() || !self)
+            return;
+        const QByteArray read = CmdRowAt(0).left(2);
+        QByteArray type, raw;
+        auto tableValue = [&](int direction, int row) -> QString {
+            const bool i = direction == 1;
+            if (!t12 || CurUnit == 0)
+                return (i ? d.DiPinIfu.at(size_t(row)) : d.DoPinIfu.at(size_t(row))).ParaValue;
+            return (i ? d.DiPinExt.at(size_t(row)) : d.DoPinExt.at(size_t(row))).ParaValue;
+        };
+        // One parameter: read, write, read back. False: the exchange failed.
+        auto writeOne = [&](int paraNo, const QString& value, QString& back) {
+            if (Dataget(read, ParaHex(paraNo), type, raw).isEmpty() || !self)
+                return false;
+            if (Servowrite('0', value, paraNo) != 0 || !self)
+                return false;
+            back = Dataget(read, ParaHex(paraNo), type, raw);
+            if (back.isEmpty() || !self)
+                return false;
+            back = back.rightJustified(4, QLatin1Char('0'));
+            return true;
+        };
+        for (int direction = 1; direction <= 2; ++direction) {
+            const Range& r = direction == 1 ? in : out;
+            for (int k = 0; k < r.count(); ++k) {
+                const QString value = t12 ? tableValue(direction, k)
+                                          : tableValue(direction, 2 * k + 1) +
+                                                tableValue(direction, 2 * k);
+                QString back;
+                if (!writeOne(r.first + k, value, back))
+                    return;
+                if (back == value)
+                    continue;
+                auto entry = [&](int row, const QString& code) {
+                    list += Cell(direction, 0, row)->text() + QStringLiteral(":") +
+                            AbbrOf(direction, code, DevText.value(15)) + kCrLf;
+                };
+                if (t12) {
+                    entry(k, back.mid(2, 2));
+                } else {
+                    const QString v = value.rightJustified(4, QLatin1Char('0'));
+                    if (back.mid(2, 2) != v.mid(2, 2))
+                        entry(2 * k, back.mid(2, 2));
+                    if (back.mid(0, 2) != v.mid(0, 2))
+                        entry(2 * k + 1, back.mid(0, 2));
+                }
+            }
+        }
+        if (!t12) {
+            const int optNo = FuncDevNo(1) - 1;
+            const QString old = Dataget(read, ParaHex(optNo), type, raw);
+            if (old.isEmpty() || !self)
+                return;
+            d.OptParaHead = QStringLiteral("0");
+            for (const DevPinRec& p : d.DoPinIfu)
+                if (p.ParaValue == QLatin1String("07"))
+                    d.OptParaHead = QStringLiteral("1");
+            const QString value = d.OptParaHead + old.rightJustified(4, QLatin1Char('0')).mid(1, 2) +
+                                  (Option1[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            if (Servowrite('0', value, optNo) != 0 || !self)
+                return;
+            QString back = Dataget(read, ParaHex(optNo), type, raw);
+            if (back.isEmpty() || !self)
+                return;
+            if (back.rightJustified(4, QLatin1Char('0')) != value)
+                list += Frame1->title() + kCrLf;
+        }
+    } catch (const sslink::RunError& e) {
+        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        return;
+    } catch (const std::out_of_range&) {
+        sslink::MsgShow("0039", QString::number(sslink::ErrSubscript), kStyleExcl);
+        return;
+    }
+    if (!list.isEmpty())
+        sslink::MsgShow("0177", kCrLf + list, kStyleExcl);
+    else
+        sslink::MsgShow("0178", QString(), kStyleExcl);
+}
+
+} // namespace devassign

@@ -1,0 +1,301 @@
+#include "files/devfile.h"
+
+#include "devassign/codec.h"
+#include "devassign/devtables.h"
+#include "devassign/pinwin.h"
+#include "link/disptext.h"
+#include "link/formtable.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "platform/filesave.h"
+
+#include <QLabel>
+#include <QRadioButton>
+
+namespace ssfiles {
+
+namespace {
+
+using devassign::Dev;
+using devassign::DevPinRec;
+using devassign::DevState;
+using devassign::FuncDevNo;
+using devassign::FuncDevRec;
+using devassign::ParaInfoRec;
+
+constexpr int kDevRecLen = 70;
+constexpr int kStyle = 48;
+// Files of the device assignment are a few kilobytes; anything far beyond
+// is not one.
+constexpr qint64 kDevFileLimit = 1 << 20;
+
+QByteArray Field(const QByteArray& b, int width) {
+    return b.leftJustified(width, ' ', true);
+}
+
+QByteArray Record(int no, const ParaInfoRec& info, const QString& value) {
+    return Field(QByteArray::number(no), 3) + Field(info.ParaName, 29) +
+           Field(value.toLatin1(), 8) + Field(info.ParaUnit, 15) + Field(info.ParaRange, 13) +
+           "\r\n";
+}
+
+QString RTrim(QString s) {
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+int ToInt(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < -32768 || v > 32767)
+        throw sslink::RunError(13, QStringLiteral("Type mismatch"));
+    return v;
+}
+
+QString NameByCode(const std::vector<FuncDevRec>& list, const QString& code) {
+    for (const FuncDevRec& f : list)
+        if (f.DevCode == code)
+            return f.DevName;
+    return list.empty() ? QString() : list[0].DevName;
+}
+
+template <size_t N> DevPinRec& PinAt(std::array<DevPinRec, N>& t, int i) {
+    if (i < 0 || size_t(i) >= N)
+        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("pin row"));
+    return t[size_t(i)];
+}
+
+// The type-14 range tests compare the number texts, as the files were
+// always read.
+bool TextBetween(const QString& s, int lo, int hi) {
+    return s >= QString::number(lo) && s <= QString::number(hi);
+}
+
+} // namespace
+
+QByteArray DevFileEncode(int ampType, bool dualOnInput) {
+    DevState& d = Dev();
+    QByteArray out;
+    if (ampType == 12) {
+        auto pins = [&](const auto& table, const auto& info, int infoBase) {
+            for (size_t i = 0; i < table.size(); ++i)
+                out += Record(table[i].ParaNo, info[infoBase + i], table[i].ParaValue);
+        };
+        pins(d.DiPinIfu, d.IfuParaInfo, 0);
+        pins(d.DoPinIfu, d.IfuParaInfo, 40);
+        pins(d.DiPinExt, d.ExtParaInfo, 0);
+        pins(d.DoPinExt, d.ExtParaInfo, 32);
+        for (size_t k = 0; k < d.AutoOnTbl.size(); ++k) {
+            const devassign::AutoOnRec& a = d.AutoOnTbl[k];
+            const int word = (a.AutoFlag[2] + a.AutoFlag[1] + a.AutoFlag[0]).toInt();
+            out += Record(a.AutoParaNo.trimmed().toInt(), d.AutoParaInfo[k],
+                          QStringLiteral("%1").arg(word, 4, 10, QChar('0')));
+        }
+        return out;
+    }
+    if (ampType != 14)
+        return out;
+    d.OptParaHead = QStringLiteral("0");
+    for (const DevPinRec& p : d.DoPinIfu)
+        if (p.ParaValue == QLatin1String("07")) {
+            d.OptParaHead = QStringLiteral("1");
+            break;
+        }
+    const QString old = d.OptPara.ParaValue.leftJustified(4, QLatin1Char('0'));
+    d.OptPara.ParaValue = d.OptParaHead + old.mid(1, 2) +
+                          (dualOnInput ? QStringLiteral("1") : QStringLiteral("0"));
+    out += Record(d.OptPara.ParaNo, d.OptParaInfo, d.OptPara.ParaValue);
+    int n = 0;
+    for (int k = 0; k < 20 && !d.DiPinIfu[size_t(2 * k)].PinName.isEmpty(); ++k, ++n)
+        out += Record(d.DiPinIfu[size_t(2 * k)].ParaNo, d.IfuParaInfo[size_t(2 * k)],
+                      d.DiPinIfu[size_t(2 * k + 1)].ParaValue + d.DiPinIfu[size_t(2 * k)].ParaValue);
+    const int first = FuncDevNo(5), last = FuncDevNo(6);
+    const int pairCount = FuncDevNo(2) - FuncDevNo(1) + 1;
+    size_t info = size_t(2 * pairCount + 1);
+    for (int a = 0; a <= last - first; ++a, ++info) {
+        quint32 word = 0;
+        for (size_t i = 1; i < d.InDevAuto.size(); ++i) {
+            const devassign::AutoDevRec& e = d.InDevAuto[i];
+            const int bit = e.BitNo.trimmed().toInt();
+            if (!e.AutoPara.isEmpty() && e.AutoPara.trimmed().toInt() == first + a &&
+                e.AutoState.trimmed() == QLatin1String("1") && bit >= 0 && bit < 16)
+                word |= 1u << bit;
+        }
+        out += Record(first + a, d.IfuParaInfo.at(info),
+                      QStringLiteral("%1").arg(word, 4, 16, QChar('0')).toUpper());
+    }
+    for (int k = 0; k < 8 && !d.DoPinIfu[size_t(2 * k)].PinName.isEmpty(); ++k, ++info)
+        out += Record(d.DoPinIfu[size_t(2 * k)].ParaNo, d.IfuParaInfo.at(info),
+                      d.DoPinIfu[size_t(2 * k + 1)].ParaValue + d.DoPinIfu[size_t(2 * k)].ParaValue);
+    (void)n;
+    return out;
+}
+
+bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path) {
+    const int type = sslink::Sys().AmpType;
+    const QByteArray bytes = DevFileEncode(type, w && w->Option1[0]->isChecked());
+    const platform::FileResult r = platform::SaveFile(path, bytes);
+    if (!r.Ok()) {
+        sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
+                        kStyle);
+        return false;
+    }
+    return true;
+}
+
+bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
+    if (!w)
+        return false;
+    const int type = sslink::Sys().AmpType;
+    QStringList texts;
+    for (int i = 0; i < 40; ++i)
+        texts << QString();
+    if (!sslink::DispTextLoad(texts, QStringLiteral("A101"), QStringLiteral("A2")))
+        return false;
+    QByteArray data;
+    const platform::FileResult fr = platform::ReadWhole(path, kDevFileLimit, data);
+    if (!fr.Ok()) {
+        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(fr.number).arg(path), kStyle);
+        return false;
+    }
+    // Every record is taken into a copy first: a damaged file changes nothing.
+    DevState n = Dev();
+    int option = -1; // the dual-use pin's side the file chose
+    try {
+        if (type == 12) {
+            int unit = 0, c = 0, a = 0;
+            for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
+                const QByteArray rec = data.mid(at, kDevRecLen);
+                const QString noText = QString::fromLatin1(rec.left(3));
+                const QString value = QString::fromLatin1(rec.mid(32, 8));
+                const int v = ToInt(noText);
+                if (v >= FuncDevNo(5) && v <= FuncDevNo(6)) {
+                    if (a < 0 || a >= int(n.AutoOnTbl.size()))
+                        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("automatic ON"));
+                    devassign::AutoOnRec& e = n.AutoOnTbl[size_t(a++)];
+                    e.AutoParaNo = RTrim(noText);
+                    e.AutoFlag[0] = value.mid(3, 1);
+                    e.AutoFlag[1] = value.mid(2, 1);
+                    e.AutoFlag[2] = value.mid(1, 1);
+                    continue;
+                }
+                if (v == FuncDevNo(1)) {
+                    unit = 0;
+                    c = 0;
+                }
+                if (v == FuncDevNo(7)) {
+                    unit = 1;
+                    c = 0;
+                }
+                const bool out = (v >= FuncDevNo(3) && v <= FuncDevNo(4)) ||
+                                 (v >= FuncDevNo(9) && v <= FuncDevNo(10));
+                const QString ch = value.left(1);
+                QString slot = ch;
+                const QString letters = QStringLiteral("ABCDEF");
+                const int li = letters.indexOf(ch);
+                if (!ch.isEmpty() && li >= 0) {
+                    if (out)
+                        slot = texts.value(17 + li);
+                    else if (li == 0 || li == 2 || li == 5)
+                        slot = texts.value(li == 0 ? 14 : li == 2 ? 15 : 16);
+                }
+                const QString name = NameByCode(out ? n.OutDevList : n.InDevList, value.mid(2, 2));
+                DevPinRec* t = nullptr;
+                if (!out)
+                    t = unit == 0 ? &PinAt(n.DiPinIfu, c) : &PinAt(n.DiPinExt, c);
+                else if (unit == 0)
+                    t = &PinAt(n.DoPinIfu, c - (FuncDevNo(3) - FuncDevNo(1)));
+                else
+                    t = &PinAt(n.DoPinExt, c - (FuncDevNo(9) - FuncDevNo(7)));
+                t->SlotText = slot;
+                t->DevName = name;
+                t->ParaNo = v;
+                t->ParaValue = RTrim(value);
+                ++c;
+            }
+        } else if (type == 14) {
+            int p = 0;
+            for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
+                const QByteArray rec = data.mid(at, kDevRecLen);
+                const QString s = QString::fromLatin1(rec.left(3)).trimmed();
+                const QString value = QString::fromLatin1(rec.mid(32, 8));
+                const int v = ToInt(s);
+                if (v == FuncDevNo(1) - 1) {
+                    option = value.mid(3, 1) == QLatin1String("1") ? 0 : 1;
+                    n.OptParaHead = value.left(1);
+                    p = 0;
+                }
+                auto pair = [&](auto& table, const std::vector<FuncDevRec>& list) {
+                    DevPinRec& lo = PinAt(table, p);
+                    DevPinRec& hi = PinAt(table, p + 1);
+                    lo.DevName = NameByCode(list, value.mid(2, 2));
+                    lo.ParaNo = v;
+                    lo.ParaValue = value.mid(2, 2);
+                    hi.DevName = NameByCode(list, value.mid(0, 2));
+                    hi.ParaNo = v;
+                    hi.ParaValue = value.mid(0, 2);
+                    p += 2;
+                };
+                if (TextBetween(s, FuncDevNo(1), FuncDevNo(2)))
+                    pair(n.DiPinIfu, n.InDevList);
+                if (TextBetween(s, FuncDevNo(3), FuncDevNo(4))) {
+                    if (s == QString::number(FuncDevNo(3)))
+                        p = 0;
+                    pair(n.DoPinIfu, n.OutDevList);
+                }
+                if (TextBetween(s, FuncDevNo(5), FuncDevNo(6))) {
+                    bool ok = false;
+                    const quint32 word = value.left(4).toUInt(&ok, 16);
+                    if (!ok)
+                        throw sslink::RunError(13, QStringLiteral("Type mismatch"));
+                    for (devassign::AutoDevRec& e : n.InDevAuto) {
+                        if (e.AutoPara.isEmpty() || e.AutoPara.trimmed().toInt() != v)
+                            continue;
+                        const int bit = e.BitNo.trimmed().toInt();
+                        e.AutoState = bit >= 0 && bit < 16 && ((word >> bit) & 1u)
+                                          ? QStringLiteral("1")
+                                          : QStringLiteral("0");
+                    }
+                }
+            }
+        }
+    } catch (const sslink::RunError& e) {
+        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(e.number()).arg(path), kStyle);
+        return false;
+    }
+    // The dual-use pin moves first (which empties its rows); the pairs the
+    // file holds then take their places.
+    if (option >= 0 && !w->Option1[size_t(option)]->isChecked())
+        w->Option1[size_t(option)]->setChecked(true);
+    DevState& d = Dev();
+    d.DiPinIfu = n.DiPinIfu;
+    d.DoPinIfu = n.DoPinIfu;
+    d.DiPinExt = n.DiPinExt;
+    d.DoPinExt = n.DoPinExt;
+    d.AutoOnTbl = n.AutoOnTbl;
+    d.InDevAuto = n.InDevAuto;
+    d.OptParaHead = n.OptParaHead;
+    // Repaint the pin rows of the unit shown.
+    if (type == 12) {
+        if (d.DevUnitNo == QLatin1String("00") || d.DevUnitNo == QLatin1String("01"))
+            w->DataDsp();
+    } else if (type == 14) {
+        w->DataDsp();
+    }
+    return true;
+}
+
+sslink::FormFileOps DevFileOps() {
+    sslink::FormFileOps ops;
+    ops.Open = [](QWidget* form, const QString& path) {
+        return DevFileLoad(qobject_cast<devassign::FUNCDEV2_frm*>(form), path);
+    };
+    ops.Save = [](QWidget* form, const QString& path) {
+        return DevFileSave(qobject_cast<devassign::FUNCDEV2_frm*>(form), path);
+    };
+    return ops;
+}
+
+} // namespace ssfiles

@@ -1,0 +1,354 @@
+// The palette and pin window opened from the parameter menu, on the
+// simulated amplifier: initial values, drops delivered as Qt delivers them,
+// conflict marks, writing with read-back and comparing, and the
+// device-assignment files through the File menu.
+#include "wiredfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+using namespace devwired;
+
+const QColor kRed(255, 0, 0);
+
+class Wired12 : public WiredDev {
+  protected:
+    void SetUp() override {
+        WiredDev::SetUp();
+        Start(12);
+        SetBlockOpen();
+    }
+};
+
+class Wired14 : public WiredDev {
+  protected:
+    void SetUp() override {
+        WiredDev::SetUp();
+        Start(14);
+        SetBlockOpen();
+    }
+};
+
+struct TypeCase {
+    int type, variant, inputPairs;
+};
+
+class WiredTypes : public WiredDev, public ::testing::WithParamInterface<TypeCase> {};
+
+// Opened with No: nothing is sent and the window shows the definition
+// file's initial values; the Initial button brings them back.
+TEST_P(WiredTypes, OpensOnTheInitialValues) {
+    const TypeCase c = GetParam();
+    Start(c.type, c.variant);
+    ASSERT_TRUE(OpenPair(false));
+    EXPECT_TRUE(amp_->Log().empty());
+    EXPECT_EQ(msgs.Numbers(), QStringList{c.type == 12 ? "0166" : "0193"});
+    EXPECT_EQ(pin->Command1[3]->text(), Text(12));
+    EXPECT_EQ(pin->Label3[0]->text(), "Servo on");
+    EXPECT_EQ(pin->Label3[1]->text(), "Reset");
+    EXPECT_EQ(pin->Label3[2]->text(), Text(14));
+    const DevState& d = Dev();
+    EXPECT_EQ(d.DevBlankText[0], Text(14));
+    if (c.type == 12) {
+        EXPECT_EQ(pin->Label2[1]->text(), "2");
+        EXPECT_EQ(pin->Label6[0]->text(), "Ready");
+        EXPECT_EQ(d.DiPinIfu[1].ParaValue, "2002");
+        EXPECT_EQ(d.DiPinExt[0].ParaValue, "1003");
+        // "0110": flags from the fourth, third and second digit.
+        EXPECT_EQ(d.AutoOnTbl[0].AutoFlag, (std::array<QString, 3>{"0", "1", "1"}));
+        EXPECT_EQ(d.AutoOnTbl[0].AutoParaNo, "156");
+        EXPECT_TRUE(d.IfuParaInfo[40].ParaName.startsWith("Base output pin 1 "));
+        EXPECT_TRUE(d.ExtParaInfo[32].ParaName.startsWith("Extension output pin 1 "));
+    } else {
+        EXPECT_TRUE(pin->Option1[0]->isChecked());
+        EXPECT_EQ(pin->Label6[1]->text(), "Malfunction");
+        EXPECT_EQ(pin->Label4[0]->text(), ""); // the dual-use pin serves the inputs
+        EXPECT_EQ(d.DiPinIfu[1].ParaValue, "02");
+        EXPECT_EQ(d.DiPinIfu[1].ParaNo, 61);
+        // Pair parameters take two places each; the automatic-ON texts
+        // follow one place further on, then the output pairs.
+        const int n = c.inputPairs;
+        EXPECT_TRUE(d.IfuParaInfo[size_t(2 * n - 1)].ParaName.startsWith(
+            QByteArray("Input pin pair ") + QByteArray::number(n)));
+        EXPECT_TRUE(d.IfuParaInfo[size_t(2 * n)].ParaName.isEmpty());
+        EXPECT_TRUE(d.IfuParaInfo[size_t(2 * n + 1)].ParaName.startsWith("Automatic ON word 1 "));
+        EXPECT_TRUE(d.IfuParaInfo[size_t(2 * n + 3)].ParaName.startsWith("Output pin pair 1 "));
+        EXPECT_TRUE(d.OptParaInfo.ParaName.startsWith("Dual-use pin option"));
+        EXPECT_EQ(pin->Label11[0]->isVisibleTo(pin), c.variant == 2);
+    }
+    // A drop changes a pin; the Initial button restores it without traffic.
+    Drop(1, 5, c.type == 12 ? "3" : "", 1, 2);
+    EXPECT_EQ(pin->Label3[2]->text(), "Clear");
+    pin->Command1[3]->click();
+    EXPECT_EQ(pin->Label3[2]->text(), Text(14));
+    EXPECT_EQ(pin->Label3[0]->text(), "Servo on");
+    EXPECT_TRUE(amp_->Log().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WiredTypes,
+                         ::testing::Values(TypeCase{12, 0, 0}, TypeCase{14, 0, 20},
+                                           TypeCase{14, 2, 18}));
+
+// Each drop starts from the initial values (base row 0: servo on in slot
+// 1; base output row 0: ready in slot 1; extension row 0: forward stroke
+// end in slot 1).
+TEST_F(Wired12, DropsAssignClearOrRefuse) {
+    ASSERT_TRUE(OpenPair(false));
+    const QString base0 = pin->Label1[0]->text();
+    const QString out0 = pin->Label4[0]->text();
+    const QString ext0 = Dev().DiPinExt[0].PinName;
+    ASSERT_FALSE(ext0.isEmpty());
+    const DevState& d = Dev();
+    struct Case {
+        const char* what;
+        int kind, index;
+        QString slot;
+        int side, row, column;
+        QString holder; // "" = taken
+        int style;
+        QString device, shownSlot, value;
+    };
+    const QString none = Text(14);
+    const Case cases[] = {
+        {"same unit, other slot", 1, 1, "2", 1, 5, 0, "", 0, "Servo on", "2", "2001"},
+        {"same unit, same slot", 1, 1, "1", 1, 5, 2, base0, 48, none, "-", "0000"},
+        {"a slot group covering slot 1", 1, 1, d.InSlotList[9], 1, 5, 1, base0, 48, none, "-",
+         "0000"},
+        {"the other unit, same slot", 1, 3, "1", 1, 5, 2, ext0, 48, none, "-", "0000"},
+        {"the other unit, other slot", 1, 3, "2", 1, 5, 2, "", 0, "Forward stroke end", "2",
+         "2003"},
+        {"outputs: a group against a digit", 2, 1, d.OutSlotList[9], 2, 3, 2, "", 0, "Ready",
+         d.OutSlotList[9], "A001"},
+        {"outputs: the same slot", 2, 1, "1", 2, 3, 2, out0, 0, none, "-", "0000"},
+        {"an output device on an input row", 2, 2, "1", 1, 5, 2, "", 0, none, "-", "0000"},
+        {"the no-device entry clears", 1, 0, "1", 1, 0, 2, "", 0, none, "-", "0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pin->Command1[3]->click();
+        msgs.shown.clear();
+        Drop(c.kind, c.index, c.slot, c.side, c.row, c.column);
+        const DevPinRec& rec = c.side == 1 ? d.DiPinIfu[size_t(c.row)] : d.DoPinIfu[size_t(c.row)];
+        if (c.holder.isEmpty()) {
+            EXPECT_TRUE(msgs.shown.isEmpty());
+        } else {
+            ASSERT_EQ(msgs.Numbers(), QStringList{"0169"});
+            EXPECT_TRUE(msgs.shown[0].text.endsWith(c.holder)) << msgs.shown[0].text.toStdString();
+            EXPECT_EQ(msgs.shown[0].style, c.style);
+        }
+        EXPECT_EQ(pin->Cell(c.side, 2, c.row)->text(), c.device);
+        EXPECT_EQ(pin->Cell(c.side, 1, c.row)->text(), c.shownSlot);
+        EXPECT_EQ(rec.ParaValue, c.value);
+        // A drop of the wrong kind on an input row leaves the drag as it was.
+        EXPECT_EQ(Dev().DragKind, c.kind == 2 && c.side == 1 ? 2 : 0);
+    }
+    EXPECT_TRUE(amp_->Log().empty());
+}
+
+TEST_F(Wired14, DropsRefuseADeviceOnAnyOtherPinAndClearByPair) {
+    ASSERT_TRUE(OpenPair(false));
+    Drop(1, 1, "", 1, 4);
+    ASSERT_EQ(msgs.Numbers(), QStringList({"0193", "0169"}));
+    EXPECT_TRUE(msgs.shown[1].text.endsWith(pin->Label1[0]->text()));
+    EXPECT_EQ(pin->Label3[4]->text(), Text(14));
+    // The no-device entry on output pin 1 clears it; the pin keeps pair 0.
+    Drop(2, 0, "", 2, 1);
+    EXPECT_EQ(pin->Label6[1]->text(), Text(14));
+    EXPECT_EQ(Dev().DoPinIfu[1].ParaValue, "00");
+    EXPECT_EQ(Dev().DoPinIfu[1].ParaNo, 81);
+    EXPECT_EQ(Dev().DoPinIfu[0].ParaValue, "01");
+    Drop(1, 5, "", 1, 4);
+    EXPECT_EQ(pin->Label3[4]->text(), "Clear");
+    EXPECT_EQ(Dev().DiPinIfu[4].ParaValue, "05");
+    EXPECT_EQ(Dev().DiPinIfu[4].ParaNo, 63);
+}
+
+// Pins read with one device in colliding slots are painted and counted;
+// replacing one of two unpaints both, one of three only itself, and a
+// painted pin refuses the write before anything is sent.
+TEST_F(Wired12, ConflictsArePaintedCountedAndBlockTheWrite) {
+    struct Case {
+        std::vector<int> extra; // further pins given servo on in slot 1
+        int count;
+        std::vector<int> redAfter;
+    };
+    const Case cases[] = {{{102}, 2, {}}, {{102, 103}, 3, {0, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        for (int p = 102; p <= 103; ++p)
+            SetPara(p, 0);
+        for (int p : c.extra)
+            SetPara(p, 0x1001);
+        ASSERT_TRUE(OpenPair(true));
+        EXPECT_EQ(msgs.Numbers(), QStringList({"0166", "0192"}));
+        EXPECT_EQ(pin->DiErrCount, c.count);
+        EXPECT_EQ(pin->RowColor(1, 0), kRed);
+        EXPECT_EQ(pin->RowColor(1, 2), kRed);
+        EXPECT_NE(pin->RowColor(1, 1), kRed);
+        Drop(1, 2, "3", 1, 2);
+        EXPECT_EQ(pin->Label3[2]->text(), "Reset");
+        for (int r : {0, 2, 3}) {
+            const bool red = std::find(c.redAfter.begin(), c.redAfter.end(), r) != c.redAfter.end();
+            EXPECT_EQ(pin->RowColor(1, r) == kRed, red) << r;
+        }
+        msgs.shown.clear();
+        amp_->ClearLog();
+        pin->Command1[1]->click();
+        if (c.count == 3) {
+            EXPECT_EQ(msgs.Numbers(), QStringList({"0175", "0191"}));
+            EXPECT_TRUE(amp_->Log().empty());
+        } else {
+            EXPECT_EQ(msgs.Numbers(), QStringList({"0175", "0178"}));
+        }
+        msgs.Answer(platform::IdOk);
+        platform::WindowUnload(QStringLiteral("FUNCDEV2_frm"));
+        QApplication::processEvents();
+        ASSERT_FALSE(platform::WindowLoaded(QStringLiteral("FUNCDEV2_frm")));
+        msgs.shown.clear();
+    }
+}
+
+TEST_F(Wired12, WriteThenVerify) {
+    ASSERT_TRUE(OpenPair(true));
+    msgs.shown.clear();
+    Drop(1, 1, "2", 1, 5);
+    pin->Command1[1]->click();
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0175", "0178"}));
+    EXPECT_EQ(Para(105), 0x2001u);
+    pin->Command1[2]->click();
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0175", "0178", "0174"}));
+
+    // The amplifier turns a bit of parameter 100 over, and parameter 101
+    // has become read-only with another device.
+    amp_->SetParamWriteMangle(sta, 100, 0x2);
+    SetPara(101, 0x1002, '8');
+    msgs.shown.clear();
+    amp_->ClearLog();
+    pin->Command1[1]->click();
+    const QString list = pin->Label1[0]->text() + ":LSP\r\n" + pin->Label1[1]->text() + ":RES\r\n";
+    ASSERT_EQ(msgs.Numbers(), QStringList({"0175", "0177"}));
+    EXPECT_EQ(msgs.shown[1].text, "The following items could not be written:\r\n" + list);
+    // Read, the writer's read of the display type, write, read-back; the
+    // read-only parameter is not written.
+    EXPECT_EQ(ParaFrames(100), 4);
+    EXPECT_EQ(ParaFrames(101), 3);
+    EXPECT_EQ(Para(101), 0x1002u);
+    pin->Command1[2]->click();
+    ASSERT_EQ(msgs.Numbers(), QStringList({"0175", "0177", "0010"}));
+    EXPECT_TRUE(msgs.shown[2].text.startsWith("These differ from the amplifier:"));
+    EXPECT_TRUE(msgs.shown[2].text.endsWith(" " + list));
+}
+
+TEST_F(Wired12, AFailureAmongTheOutputsShowsNoList) {
+    ASSERT_TRUE(OpenPair(true));
+    Drop(1, 1, "2", 1, 5);
+    Drop(2, 3, "4", 2, 3);
+    amp_->SetParamWriteFail(sta, 141);
+    msgs.shown.clear();
+    pin->Command1[1]->click();
+    amp_->WaitIdle(2000);
+    ASSERT_GE(msgs.shown.size(), 2);
+    EXPECT_EQ(msgs.Numbers().first(), "0175");
+    EXPECT_FALSE(msgs.Numbers().contains("0177"));
+    EXPECT_FALSE(msgs.Numbers().contains("0178"));
+    EXPECT_EQ(Para(105), 0x2001u); // the inputs went before
+    EXPECT_EQ(Para(143), 0x0000u); // the outputs after the failure did not
+}
+
+TEST_F(Wired14, WriteSetsTheOptionHeadAndVerifiesTheDualPin) {
+    ASSERT_TRUE(OpenPair(true));
+    // Movement finished (code 07) onto an output pin; digits 2 and 3 of the
+    // option belong to the amplifier.
+    SetPara(60, 0x0061);
+    msgs.shown.clear();
+    Drop(2, 7, "", 2, 2);
+    pin->Command1[1]->click();
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0175", "0178"}));
+    EXPECT_EQ(Para(82) & 0xFF, 0x07u);
+    EXPECT_EQ(Para(60), 0x1061u);
+    pin->Command1[2]->click();
+    EXPECT_EQ(msgs.Numbers().last(), "0174");
+    // The amplifier puts the dual-use pin on the output side.
+    SetPara(60, 0x1060);
+    pin->Command1[2]->click();
+    ASSERT_EQ(msgs.Numbers().last(), "0010");
+    EXPECT_TRUE(msgs.shown.last().text.endsWith(pin->Frame1->title() + "\r\n"));
+}
+
+// Saved, changed, loaded and saved again: the same bytes. A damaged file
+// is refused and changes nothing.
+class WiredFiles : public WiredDev, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WiredFiles, RoundTripAndDamagedFile) {
+    const int type = GetParam();
+    Start(type);
+    SetBlockOpen();
+    ASSERT_TRUE(OpenPair(true));
+    const QString a = QDir(folder.Path()).filePath("a.prd");
+    const QString b = QDir(folder.Path()).filePath("b.prd");
+    files.Answer(a);
+    mainwin::FileMenuClick(1);
+    EXPECT_EQ(pin->Label17->text(), a);
+    QFile fa(a);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fa.readAll();
+    fa.close();
+    if (type == 12) {
+        ASSERT_EQ(bytes.size(), 104 * 70);
+        EXPECT_EQ(bytes.left(70), QByteArray("100Base input pin 1             1001            "
+                                             "       0000-FFFFh   \r\n"));
+        EXPECT_EQ(bytes.mid(96 * 70, 11), QByteArray("156Automati"));
+        EXPECT_EQ(bytes.mid(96 * 70 + 32, 8), QByteArray("0101    "));
+    } else {
+        // Option, 20 input pairs, 2 automatic-ON words, and the output pairs
+        // up to the end of the pin map (10 pins: 5 pairs).
+        ASSERT_EQ(bytes.size(), 28 * 70);
+        EXPECT_EQ(bytes.mid(0, 3), QByteArray("60 "));
+        EXPECT_EQ(bytes.mid(32, 8), QByteArray("0001    "));
+        EXPECT_EQ(bytes.mid(70 + 32, 8), QByteArray("0507    ")); // upper pin first
+        EXPECT_EQ(bytes.mid(21 * 70, 3), QByteArray("89 "));
+        EXPECT_EQ(bytes.mid(21 * 70 + 32, 4), QByteArray("0005")); // bits 0 and 2 as read
+    }
+    pin->Command1[3]->click(); // the initial values replace what was read
+    ASSERT_EQ(pin->Label3[1]->text(), "Reset");
+    files.Answer(a);
+    mainwin::FileMenuClick(0);
+    EXPECT_EQ(pin->Label3[1]->text(), "Clear");
+    files.Answer(b);
+    mainwin::FileMenuClick(1);
+    QFile fb(b);
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fb.readAll(), bytes);
+    fb.close();
+
+    // Record 3 with a number field that is no number.
+    QByteArray bad = bytes;
+    bad.replace(2 * 70, 3, "x1 ");
+    pin->Command1[3]->click();
+    const QString c = QDir(folder.Path()).filePath("c.prd");
+    QFile fc(c);
+    ASSERT_TRUE(fc.open(QIODevice::WriteOnly));
+    fc.write(bad);
+    fc.close();
+    const DevState before = Dev();
+    const QString shown = pin->Label3[1]->text();
+    const QString label = pin->Label17->text();
+    msgs.shown.clear();
+    files.Answer(c);
+    mainwin::FileMenuClick(0);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(msgs.shown[0].text.contains(" 13: ")) << msgs.shown[0].text.toStdString();
+    EXPECT_EQ(pin->Label3[1]->text(), shown);
+    EXPECT_EQ(pin->Label17->text(), label);
+    for (size_t r = 0; r < Dev().DiPinIfu.size(); ++r)
+        EXPECT_EQ(Dev().DiPinIfu[r].ParaValue, before.DiPinIfu[r].ParaValue) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WiredFiles, ::testing::Values(12, 14));
+
+} // namespace

@@ -1,0 +1,168 @@
+#pragma once
+// The device assignment as the program wires it: the main window with its
+// menus and table of windows on a fresh system folder, the simulated
+// amplifier of the type on the program's port, scripted message boxes and
+// file dialogs; drops delivered to the pin cells as Qt delivers them.
+#include "devassign/palette.h"
+#include "devassign/pinwin.h"
+#include "link/disptext.h"
+#include "link/forms.h"
+#include "link/formtable.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/settings.h"
+#include "linkfixture.h"
+#include "mainwin/dispatch.h"
+#include "mainwin/filemenu.h"
+#include "mainwin/main_forms.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/numlibs.h"
+#include "mainwin/program.h"
+#include "platform/filedialog.h"
+#include "platform/windows.h"
+#include "scripteddialog.h"
+#include "scriptedpresenter.h"
+#include "sysfolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace devwired {
+
+using namespace devassign;
+
+class WiredDev : public testsupport::LinkFixture {
+  protected:
+    void SetUp() override {
+        sslink::Link().Reset();
+        sslink::Sys().Reset();
+        sslink::MainMenus().Reset();
+        mainwin::MainWinHooksGet().Reset();
+        mainwin::NumLibsReset();
+        platform::WindowsReset();
+        sslink::FormTableReset();
+        mainwin::FileMenuHooksGet().Reset();
+        Dev().Reset();
+        mainwin::RegisterFeatureForms();
+        mainwin::InstallDispatch();
+        mainwin::MainWinHooksGet().EndProgram = [] {};
+        sslink::Link().SysPath = folder.Path();
+    }
+
+    void TearDown() override {
+        sslink::Sys().UnloadFlag[0] = -1;
+        for (int i = platform::WindowCount() - 1; i >= 0; --i)
+            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
+                delete w;
+        platform::WindowsReset();
+        QApplication::processEvents();
+        LinkFixture::TearDown();
+        sslink::FormTableReset();
+        mainwin::NumLibsReset();
+    }
+
+    // The type's settings as the start-up leaves them, the main window and
+    // the amplifier (type 12: the unit station 0 answers for the assignment).
+    void Start(int type, int variant = 0) {
+        sslink::SysState& s = sslink::Sys();
+        s.AmpType = type;
+        s.ModelVariant = variant;
+        s.BaudNo = 1;
+        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
+        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
+        sslink::IdxLookupAll(folder.Path(), type, 0, variant, true);
+        s.UnitStaNo = QStringLiteral("00");
+        s.PicPath = folder.Path();
+        mainwin::ShowMain();
+        main = mainwin::MainForm();
+        ASSERT_TRUE(main);
+        sim::AmpOptions o;
+        o.ampType = type;
+        o.modelVariant = variant;
+        o.sysFolder = folder.Path();
+        o.stationMode = sslink::Link().StaNoMode == 1;
+        o.stations = {sim::StationNumber(sslink::Link().StaChar.at(0))};
+        if (type == 12)
+            o.stations = {0, 1};
+        o.unitStation = 0;
+        StartLink(o);
+        sslink::Link().SysPath = folder.Path();
+        sta = o.stations.front();
+        msgs.shown.clear();
+    }
+
+    // The parameter menu's device assignment, answered Yes (read) or No.
+    bool OpenPair(bool read) {
+        msgs.Answer(read ? platform::IdYes : platform::IdNo);
+        mainwin::MenuDispatch(6, 6);
+        QApplication::processEvents();
+        amp_->WaitIdle(2000);
+        pin = qobject_cast<FUNCDEV2_frm*>(platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+        palette = qobject_cast<FUNCDEV1_FRM*>(platform::WindowFind(QStringLiteral("FUNCDEV1_FRM")));
+        return pin && palette;
+    }
+
+    void SetBlockOpen() {
+        const int no = sslink::Sys().AnaTbl.at(1).No.trimmed().toInt();
+        amp_->SetParam(sta, no, {'0', '0', 0x000A});
+    }
+    void SetPara(int no, quint32 v, char f1 = '0') { amp_->SetParam(sta, no, {f1, '0', v}); }
+    quint32 Para(int no) const {
+        sim::Item it;
+        amp_->GetParam(sta, no, it);
+        return it.raw;
+    }
+
+    // The palette's entry `index` of `kind` (1 inputs, 2 outputs), with
+    // slot `slot` chosen in its slot box (type 12), dragged onto cell
+    // `column` of row `row` of the pin window's `side`: the palette records
+    // the drag as its mouse press does, and the cell receives the enter and
+    // drop events with the entry's caption.
+    void Drop(int kind, int index, const QString& slot, int side, int row, int column = 2) {
+        if (sslink::Sys().AmpType == 12)
+            palette->Combo1[size_t(kind - 1)]->setCurrentText(slot);
+        QLabel* source = kind == 1 ? palette->Label1[size_t(index)] : palette->Label3[size_t(index)];
+        ASSERT_TRUE(palette->DragBegin(kind, index));
+        QLabel* target = pin->Cell(side, column, row);
+        QMimeData mime;
+        mime.setText(source->text());
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+
+    QString Text(int n) const { return pin->DevText.value(n); }
+    int ParaFrames(int paraNo) const {
+        const QByteArray hex = QByteArray::number(paraNo, 16).toUpper();
+        int n = 0;
+        for (const sim::LogEntry& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame && e.data.startsWith(hex) &&
+                (e.cmd == "15" || e.cmd == "94"))
+                n += e.data.size() == hex.size() || e.cmd == "94";
+        return n;
+    }
+
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter msgs;
+    testsupport::ScriptedFileDialog files;
+    QPointer<mainwin::mdimain_frm> main;
+    QPointer<FUNCDEV2_frm> pin;
+    QPointer<FUNCDEV1_FRM> palette;
+    int sta = 0;
+};
+
+} // namespace devwired
