@@ -19,6 +19,7 @@
 #include "monitor/pages.h"
 #include "params/paralist2.h"
 #include "params/paramet.h"
+#include "params/parasta.h"
 #include "program/prgforms.h"
 #include "files/prgfile.h"
 #include "testop/autoope.h"
@@ -69,6 +70,7 @@ void RegisterFeatureForms() {
                  sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
     sslink::FormTableRegister<ssparams::paralist2_frm>(QStringLiteral("paralist2_frm"));
+    sslink::FormTableRegister<ssparams::parasta_frm>(QStringLiteral("parasta_frm"));
     // The parameter list's changed-list and initial-values buttons.
     ssparams::ParamHooksGet().ShowParaList2 = [] { sslink::FormShow(QStringLiteral("paralist2_frm")); };
     ssparams::ParamHooksGet().ParaInit = [] {
