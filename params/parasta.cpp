@@ -78,8 +78,8 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     MSFlexGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     MSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Columns 0 to 3 stay in view: the station columns scroll by being
-    // hidden on the left, driven by this bar.
+    // Columns 0 to 3 stay in view: four station columns show at a time,
+    // the others hidden, and this bar chooses the first of the four.
     HScroll = new QScrollBar(Qt::Horizontal, this);
     HScroll->setObjectName(QStringLiteral("HScroll"));
     HScroll->setRange(FirstStaCol, LastStaCol - VisibleStaCols + 1);
@@ -103,9 +103,9 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Label4 = label(QStringLiteral("Label4"), 480, 4720, 7335, 495);
     Label4->setWordWrap(true);
     Label1[0] = label(QStringLiteral("Label1(0)"), 120, 120, 5895, 255);
-    Label1[1] = label(QStringLiteral("Label1(1)"), 600, 480, 1815, 255);
+    Label1[1] = label(QStringLiteral("Label1(1)"), 600, 480, 1815, 240);
     Label1[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1[2] = label(QStringLiteral("Label1(2)"), 2640, 480, 5895, 255);
+    Label1[2] = label(QStringLiteral("Label1(2)"), 2640, 480, 5895, 240);
     for (int i = 0; i < 5; ++i) {
         Label2[size_t(i)] = label(QStringLiteral("Label2(%1)").arg(i), 120 + 180 * i, 5600, 165, 225);
         Label2[size_t(i)]->hide();
@@ -317,7 +317,7 @@ void parasta_frm::SetTopRow(int row) {
 void parasta_frm::SetLeftCol(int col) {
     leftCol_ = std::clamp(col, FirstStaCol, LastStaCol - VisibleStaCols + 1);
     for (int c = FirstStaCol; c <= LastStaCol; ++c)
-        MSFlexGrid1->setColumnHidden(c, c < leftCol_);
+        MSFlexGrid1->setColumnHidden(c, c < leftCol_ || c >= leftCol_ + VisibleStaCols);
     if (HScroll->value() != leftCol_)
         HScroll->setValue(leftCol_);
 }
