@@ -44,12 +44,7 @@ void RegisterGainSearchForms() {
     Register<gainsearchwiz1_frm>("gainsearchwiz1_frm");
     Register<gainsearchwiz2_frm>("gainsearchwiz2_frm");
     sslink::FormFileOps result;
-    result.Open = [](QWidget*, const QString&) {
-        if (!Main().HgfFileLoad)
-            return false;
-        Main().HgfFileLoad();
-        return true;
-    };
+    result.Open = [](QWidget*, const QString&) { return Main().HgfFileLoad(); };
     Register<bfgainsearch1_frm>("bfgainsearch1_frm", result);
     Register<bfgainsearch2_frm>("bfgainsearch2_frm");
     Register<gainsearch_frm>("gainsearch_frm");

@@ -4,6 +4,8 @@
 // switching a menu item, the File menu's Open, the analyser result file
 // reader, and the clock of the search's waits. The program sets them when
 // it starts; tests may put another clock in place.
+#include "platform/hooks.h"
+
 #include <QString>
 
 #include <functional>
@@ -25,9 +27,9 @@ struct MainServices {
     // The File menu's Open, dispatched by the active window.
     std::function<void()> FileOpen;
     // Reads the analyser result file named by `UserFilePath` into the
-    // analyser's result. Until the program has the reader, the controls
-    // that choose a result file stay disabled.
-    std::function<void()> HgfFileLoad;
+    // analyser's result; false when it was refused (its message shown, the
+    // result in memory as it was).
+    platform::Hook<bool()> HgfFileLoad{"gainsearch.HgfFileLoad"};
 
     void Reset() { *this = MainServices(); }
 };

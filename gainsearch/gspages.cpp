@@ -317,13 +317,8 @@ bool bfgainsearch1_frm::Form_Load() {
         Command2[1]->setText(t[6]);
         Command2[2]->setText(sslink::Sys().BtnText[3]);
         Label3->setText(t[8]);
-        // Without the analyser's file reader the search takes the result in
-        // memory only.
-        const bool reader = bool(Main().HgfFileLoad);
-        Text1->setEnabled(reader);
-        Command1->setEnabled(reader);
         const QString& file = Gs().GsFilePath;
-        if (!file.isEmpty() && reader) {
+        if (!file.isEmpty()) {
             sslink::Sys().UserFilePath = file;
             Text1->setText(file);
             Main().HgfFileLoad();

@@ -8,6 +8,7 @@
 #include "files/alarmfile.h"
 #include "files/parafile.h"
 #include "gainsearch/gsforms.h"
+#include "gainsearch/gsmain.h"
 #include "graph/graph2.h"
 #include "graph/graphstate.h"
 #include "link/formtable.h"
@@ -111,6 +112,8 @@ void RegisterFeatureForms() {
     // The amplifier check at the end of the gain-search wizard opens the
     // first start page.
     sslink::GainHooks().ShowStartPage = [] { sslink::FormShow(QStringLiteral("bfgainsearch1_frm")); };
+    // Start page 1 takes the analyser's result from a result file.
+    gainsearch::Main().HgfFileLoad = [] { return analyser::HgfFileLoad(); };
 
     // The graph window's ties to the main window's menus.
     graph::Hooks().AnalyserItemEnable = [](bool on) {

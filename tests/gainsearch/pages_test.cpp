@@ -1,13 +1,16 @@
 // The pages before the search: the proposal of the second start page, the
 // wizard and its settings file, the start pages' refusals and the
 // in-position range dialog.
+#include "analyser/anawin.h"
 #include "gainsearch/gspages.h"
 #include "gsfixture.h"
+#include "scripteddialog.h"
 #include "link/runerror.h"
 #include "platform/filesave.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -89,9 +92,6 @@ TEST_F(GsProgram, FirstStartPageRefusals) {
     Start(10);
     sslink::Sys().AnaMeasFlag = 0;
     sslink::FormShow(QStringLiteral("bfgainsearch1_frm"));
-    // Without the analyser's file reader the page takes the result in memory.
-    EXPECT_FALSE(Ctl<QLineEdit>("bfgainsearch1_frm", "Text1")->isEnabled());
-    EXPECT_FALSE(Ctl<QAbstractButton>("bfgainsearch1_frm", "Command1")->isEnabled());
     Click("bfgainsearch1_frm", "Command2(0)");
     EXPECT_EQ(boxes.Numbers(), QStringList{"0110"});
     EXPECT_EQ(ActiveName(), "bfgainsearch1_frm");
@@ -111,12 +111,68 @@ TEST_F(GsProgram, FirstStartPageRefusals) {
     EXPECT_FALSE(Window("bfgainsearch2_frm"));
 }
 
-TEST_F(GsProgram, UnitTypesNeedAFile) {
+// The unit types start from a result file only; Browse loads it into the
+// analyser's result through the File menu, and Next takes it on.
+TEST_F(GsProgram, UnitTypesStartFromAResultFile) {
     Start(11);
+    QTemporaryDir dir;
+    const QString good = dir.filePath("machine.hgf");
+    const QString cut = dir.filePath("cut.hgf");
+    // The result the fixture holds, as the analyser saves it.
+    analyser::Ana().AnaJe = 7;
+    analyser::Ana().AnaWmax = 100;
+    const QByteArray records = analyser::HgfRecords(nullptr);
+    for (const auto& [path, bytes] : {std::pair{good, records}, std::pair{cut, records.left(58 * 500)}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    analyser::Ana().AnaJe = 0;
+    analyser::Ana().AnaWmax = 0;
+    testsupport::ScriptedFileDialog files;
+
     sslink::FormShow(QStringLiteral("bfgainsearch1_frm"));
     EXPECT_FALSE(Ctl<QWidget>("bfgainsearch1_frm", "Command2(1)")->isVisible());
+    EXPECT_TRUE(Ctl<QWidget>("bfgainsearch1_frm", "Command1")->isEnabled());
     Click("bfgainsearch1_frm", "Command2(0)");
     EXPECT_EQ(boxes.Numbers(), QStringList{"0161"});
+
+    struct Case {
+        QString chosen;
+        QStringList messages;
+        QString shown; // the path box afterwards
+    };
+    const std::vector<Case> cases = {
+        {QString(), {}, QString()},                          // Cancel changes nothing
+        {dir.filePath("none.hgf"), {"0131"}, QString()},     // a missing file
+        {cut, {"0039"}, QString()},                          // a damaged one is refused
+        {good, {}, good},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        boxes.shown.clear();
+        files.Answer(c.chosen);
+        Click("bfgainsearch1_frm", "Command1");
+        EXPECT_EQ(boxes.Numbers(), c.messages);
+        EXPECT_EQ(Text("bfgainsearch1_frm", "Text1"), c.shown);
+    }
+    ASSERT_FALSE(files.asked.isEmpty());
+    EXPECT_EQ(files.asked.back().defaultExt, "hgf");
+    EXPECT_DOUBLE_EQ(analyser::Ana().AnaJe, 7);
+    EXPECT_DOUBLE_EQ(analyser::Ana().AnaWmax, 100);
+
+    // Next: the file stays the search's, and page 2 proposes from it
+    // (the simulator's motor inertia is 1: ratio 6).
+    Click("bfgainsearch1_frm", "Command2(0)");
+    ASSERT_EQ(ActiveName(), "bfgainsearch2_frm");
+    EXPECT_EQ(gainsearch::Gs().GsFilePath, good);
+    EXPECT_EQ(Text("bfgainsearch2_frm", "Text1"), "6");
+    // Back to page 1: the file is shown and read again.
+    analyser::Ana().AnaJe = 0;
+    Click("bfgainsearch2_frm", "Command1(1)");
+    ASSERT_EQ(ActiveName(), "bfgainsearch1_frm");
+    EXPECT_EQ(Text("bfgainsearch1_frm", "Text1"), good);
+    EXPECT_DOUBLE_EQ(analyser::Ana().AnaJe, 7);
 }
 
 TEST_F(GsProgram, WizardReadsTheGainsAndWritesItsSettingsFile) {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window with the menu dispatch installed, stand-in windows, a
 // scripted file dialog, and on request the simulated amplifier on a pty.
+#include "scripteddialog.h"
 #include "link/dataitem.h"
 #include "link/formtable.h"
 #include "link/link.h"
@@ -22,26 +23,7 @@
 
 namespace mwtest {
 
-// File dialogs answered by the test: each answer is the name typed ("" =
-// Cancel); every request is recorded.
-class ScriptedFileDialog : public platform::FileDialogPresenter {
-  public:
-    ScriptedFileDialog() { platform::SetFileDialog(this); }
-    ~ScriptedFileDialog() override { platform::SetFileDialog(nullptr); }
-    void Answer(const QString& name) { answers_.push_back(name); }
-    QString Choose(const platform::FileDialogRequest& r) override {
-        asked.append(r);
-        if (answers_.empty())
-            return QString();
-        const QString a = answers_.front();
-        answers_.pop_front();
-        return a;
-    }
-    QList<platform::FileDialogRequest> asked;
-
-  private:
-    std::deque<QString> answers_;
-};
+using testsupport::ScriptedFileDialog;
 
 class DispatchTest : public MainWinTest {
   protected:

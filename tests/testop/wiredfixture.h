@@ -2,6 +2,7 @@
 // The program as wired, on the simulated amplifier: the main window with
 // its menus and table of windows, a fresh system folder, scripted message
 // boxes and file dialogs, and the frames the amplifier received.
+#include "scripteddialog.h"
 #include "link/disptext.h"
 #include "link/forms.h"
 #include "link/globals.h"
@@ -33,22 +34,7 @@
 
 namespace wiredtest {
 
-class ScriptedFileDialog : public platform::FileDialogPresenter {
-  public:
-    ScriptedFileDialog() { platform::SetFileDialog(this); }
-    ~ScriptedFileDialog() override { platform::SetFileDialog(nullptr); }
-    void Answer(const QString& name) { answers_.push_back(name); }
-    QString Choose(const platform::FileDialogRequest&) override {
-        if (answers_.empty())
-            return QString();
-        const QString a = answers_.front();
-        answers_.pop_front();
-        return a;
-    }
-
-  private:
-    std::deque<QString> answers_;
-};
+using testsupport::ScriptedFileDialog;
 
 class WiredTest : public testsupport::LinkFixture {
   protected:
