@@ -133,6 +133,13 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         if (c >= FirstStaCol && !Busy)
             MSFlexGrid1->setCurrentCell(std::max(FirstRow, topRow_), c, QItemSelectionModel::NoUpdate);
     });
+    // The heading rows show in the header, whoever writes their cells.
+    connect(MSFlexGrid1->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& a, const QModelIndex& b) {
+                if (a.row() < FirstRow)
+                    for (int c = a.column(); c <= b.column(); ++c)
+                        RefreshHeader(c);
+            });
     connect(MSFlexGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int v) { topRow_ = v + FirstRow; });
     MSFlexGrid1->installEventFilter(this);
@@ -289,10 +296,10 @@ void parasta_frm::SetCell(int row, int col, const QString& text) {
         else if (col >= 3)
             it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         MSFlexGrid1->setItem(row, col, it);
+        if (row < FirstRow)
+            RefreshHeader(col);
     }
     it->setText(text);
-    if (row < FirstRow)
-        RefreshHeader(col);
 }
 
 int parasta_frm::Row() const {
@@ -726,6 +733,42 @@ void parasta_frm::ParaKeyEdit() {
     }
     sslink::MsgShow("0014", QString(), StyleOk);
     Text11->selectAll();
+}
+
+// ---- what the parameter-set dialog uses --------------------------------------------------
+
+int parasta_frm::StaRowHeight() const {
+    return std::max(1, Px(Sys().StaRowHeight));
+}
+
+void parasta_frm::StaGridLabel() {
+    sslink::StaGridLabel(*MSFlexGrid1, *Label1[2]);
+}
+
+void parasta_frm::StaHighlight(bool on) {
+    QPalette p = MSFlexGrid1->palette();
+    const QPalette std = palette();
+    p.setColor(QPalette::Highlight, on ? std.color(QPalette::Highlight) : std.color(QPalette::Base));
+    p.setColor(QPalette::HighlightedText,
+               on ? std.color(QPalette::HighlightedText) : std.color(QPalette::Text));
+    MSFlexGrid1->setPalette(p);
+}
+
+void parasta_frm::StaScrollTo(int row, int col, int leftCol) {
+    SetLeftCol(leftCol);
+    SetTopRow(row);
+    SetCurrent(row, col);
+}
+
+ssfiles::StaPage parasta_frm::StaPrintPage() {
+    ssfiles::StaPage page;
+    page.grid = MSFlexGrid1;
+    page.title = Label1[1]->text();
+    // Number, name, value, unit, range.
+    const int order[5] = {0, 1, 4, 2, 3};
+    for (int i = 0; i < 5; ++i)
+        page.heads[i] = Label2[size_t(order[i])]->text();
+    return page;
 }
 
 // ---- opening --------------------------------------------------------------------------------

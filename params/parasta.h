@@ -3,6 +3,7 @@
 // on one line side by side, one grid column per station. Columns are read
 // from, compared with and written to their own stations by station-addressed
 // requests; the link's current station stays the one of the settings.
+#include "files/parasetfile.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -21,7 +22,7 @@ class QTableWidget;
 
 namespace ssparams {
 
-class parasta_frm : public platform::Form<QWidget> {
+class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     Q_OBJECT
   public:
     // Grid layout: rows 0 and 1 headings, parameter n in row n + 2; columns 0
@@ -111,6 +112,16 @@ class parasta_frm : public platform::Form<QWidget> {
     int WriteRefused = 0;
     QString PrevValue;
     QByteArray OpStation = "-1";
+
+    // What the parameter-set dialog and the print-layout choice use of the
+    // window.
+    QWidget* StaForm() override { return this; }
+    QTableWidget& StaGrid() override { return *MSFlexGrid1; }
+    int StaRowHeight() const override; // pixels, as the grid takes it
+    void StaGridLabel() override;
+    void StaHighlight(bool on) override;
+    void StaScrollTo(int row, int col, int leftCol) override;
+    ssfiles::StaPage StaPrintPage() override;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
