@@ -411,9 +411,7 @@ void parasta_frm::Command1_Click(int index) {
         platform::WindowUnload(this);
         return;
     }
-    for (QAction* a : sslink::MainMenus().FileItem)
-        if (a)
-            a->setEnabled(false);
+    sslink::FileMenuEnable(0);
     QPointer<parasta_frm> self(this);
     try {
         switch (index) {

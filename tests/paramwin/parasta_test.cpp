@@ -19,12 +19,14 @@
 #include "mainwin/program.h"
 #include "params/paramet.h"
 #include "params/parasta.h"
+#include "files/parasetfile.h"
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -398,6 +400,33 @@ TEST_F(StaProgram, DeleteEmptiesAWholeSelectedColumn) {
     del();
     EXPECT_EQ(w->Cell(2, 4), "");
     EXPECT_EQ(w->Cell(2, 1), "") << "no column holds values: the headings go too";
+}
+
+// The parameter-set dialog finds the window and reads its printouts' page
+// in the order the printouts take: number, name, value, unit, range.
+TEST_F(StaProgram, ServesTheParameterSetDialog) {
+    Start(13, {1});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    ssfiles::StaSetHost* host = ssfiles::StaSetHostFind();
+    ASSERT_EQ(host, static_cast<ssfiles::StaSetHost*>(w));
+    const ssfiles::StaPage page = host->StaPrintPage();
+    EXPECT_EQ(page.grid, w->MSFlexGrid1);
+    EXPECT_EQ(page.title, w->Texts[3]);
+    const QString heads[5] = {w->Texts[5], w->Texts[6], w->Texts[32], w->Texts[7], w->Texts[8]};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(page.heads[i], heads[i]) << i;
+    // A file path shows for the current column once it holds values.
+    host->StaFilePath(2) = QStringLiteral("/tmp/a.prm");
+    w->SetCell(2, 5, "1");
+    host->StaScrollTo(2, 5, 5);
+    host->StaGridLabel();
+    EXPECT_EQ(w->Label1[2]->text(), "/tmp/a.prm");
+    EXPECT_EQ(w->LeftCol(), 5);
+    EXPECT_EQ(w->Col(), 5);
+    // Cells the dialog writes in the heading rows show in the header.
+    w->MSFlexGrid1->item(1, 5)->setText(QStringLiteral("new"));
+    EXPECT_TRUE(w->MSFlexGrid1->horizontalHeaderItem(5)->text().endsWith("new"));
 }
 
 } // namespace
