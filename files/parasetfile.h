@@ -25,7 +25,8 @@ struct StaSetHost {
     // text, unit name); parameter rows from row 2. The dialog reads and
     // writes its cells, row count, current cell and heading colours directly.
     virtual QTableWidget& StaGrid() = 0;
-    // Height of a parameter row: a read gives it to every row it fills.
+    // Height of a parameter row in pixels (the grid's own unit): a read
+    // gives it to every row it fills.
     virtual int StaRowHeight() const = 0;
     // Shows the file path of the grid's current station column
     // (StaFilePath) in the window's path label.
@@ -49,5 +50,9 @@ struct StaSetHost {
 
 // The loaded multi-station window as a host, or nullptr.
 StaSetHost* StaSetHostFind();
+
+// Enters the parameter-set dialog and the print-layout choice in the table
+// of windows; the File menu opens them for the multi-station window.
+void RegisterParaSetForms();
 
 } // namespace ssfiles

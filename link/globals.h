@@ -119,6 +119,7 @@ struct SysState {
     int GsClosed = 0;      // 1 after the gain-search window unloaded
     QString HelpSection;   // "00".."49": section of "syshelp.dat" the help-text window shows
     int ParaSvMode = 0;    // parameter save/read dialog: 0 reads files, 1 saves
+    int IPBoxMode = 0;     // name box over that dialog: 1 makes a folder, else renames a column
     QString GraphPrevFile; // graph file label before a load, put back when refused
     int AnaFileFlag = 0;   // 1: the analyser result came from a file
     int AnaShownFlag = 0;  // 1: the analyser window shows a result

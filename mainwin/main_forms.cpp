@@ -7,6 +7,7 @@
 #include "devassign/palette.h"
 #include "files/alarmfile.h"
 #include "files/parafile.h"
+#include "files/parasetfile.h"
 #include "gainsearch/gsforms.h"
 #include "gainsearch/gsmain.h"
 #include "graph/graph2.h"
@@ -72,6 +73,7 @@ void RegisterFeatureForms() {
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
     sslink::FormTableRegister<ssparams::paralist2_frm>(QStringLiteral("paralist2_frm"));
     sslink::FormTableRegister<ssparams::parasta_frm>(QStringLiteral("parasta_frm"));
+    ssfiles::RegisterParaSetForms();
     // The parameter list's changed-list and initial-values buttons.
     ssparams::ParamHooksGet().ShowParaList2 = [] { sslink::FormShow(QStringLiteral("paralist2_frm")); };
     ssparams::ParamHooksGet().ParaInit = [] {

@@ -247,9 +247,12 @@ TEST(SystemFolder, EveryScreenKeyOfTheCodeExists) {
             const QList<QByteArray> lines = Lines(kSysData + file);
             const QByteArray group = key.left(2).toLatin1(), k = key.toLatin1();
             // A file without any text of the group serves types whose menus
-            // do not offer the window (the menu walk checks that).
-            if (std::none_of(lines.begin(), lines.end(),
-                             [&](const QByteArray& l) { return l.startsWith(group); }))
+            // do not offer the window (the menu walk checks that). A line
+            // "GG00 -" only ends the section before it and holds no text.
+            const QByteArray endMark = group + "00 -";
+            if (std::none_of(lines.begin(), lines.end(), [&](const QByteArray& l) {
+                    return l.startsWith(group) && l.trimmed() != endMark;
+                }))
                 continue;
             const auto at = std::find_if(lines.begin(), lines.end(),
                                          [&](const QByteArray& l) { return l.startsWith(k); });

@@ -1,0 +1,259 @@
+// The save and read batch of the parameter-set dialog: every selected
+// station column of the multi-station window goes to its own parameter file
+// in the current folder, or is filled from one.
+#include "files/ipbox.h"
+#include "files/parafile.h"
+#include "files/parasetfile.h"
+#include "files/parasv.h"
+#include "link/checks.h"
+#include "link/globals.h"
+#include "link/messages.h"
+#include "link/runerror.h"
+#include "platform/filesave.h"
+#include "platform/msgbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace ssfiles {
+
+namespace {
+
+constexpr int kStyle = 48;
+constexpr int kAsk = 33;
+constexpr int kInfo = 64;
+const QColor kCyan(0, 255, 255); // FFFF00 in blue-green-red order
+constexpr qint64 kMaxRecords = 1000;
+
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+QTableWidgetItem* ItemAt(QTableWidget& g, int row, int col) {
+    QTableWidgetItem* it = g.item(row, col);
+    if (!it)
+        g.setItem(row, col, it = new QTableWidgetItem);
+    return it;
+}
+
+QString CellText(const QTableWidget& g, int row, int col) {
+    const QTableWidgetItem* it = g.item(row, col);
+    return it ? it->text() : QString();
+}
+
+void ShowUnexpected(int number) {
+    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(number), kStyle);
+}
+
+// A parameter file is whole records of 70 bytes, each ending CR LF. A file
+// cut short or of another kind is refused before anything is shown of it.
+bool WholeRecords(const QByteArray& data) {
+    if (data.size() % kRecLen != 0)
+        return false;
+    for (qsizetype at = 0; at < data.size(); at += kRecLen)
+        if (data.at(at + 68) != '\r' || data.at(at + 69) != '\n')
+            return false;
+    return true;
+}
+
+} // namespace
+
+void parasv_frm::Command3_Click() {
+    StaSetHost* host = StaSetHostFind();
+    if (!host)
+        return;
+    const bool save = SaveMode();
+    // The prefix becomes part of every file name: it must name a file of
+    // this folder, like a name typed in the name box.
+    if (save && !Text1->text().isEmpty() && !ChkFileName(Text1->text()))
+        return;
+    QTableWidget& sg = host->StaGrid();
+    QString done, failed, failNo;
+    bool asked = false;
+    int first = 0;
+    for (int k = 1; k <= 8; ++k) {
+        if (SelFlag[size_t(k - 1)] != 1)
+            continue;
+        if (!asked) {
+            asked = true;
+            if (sslink::MsgShow(save ? QStringLiteral("0127") : QStringLiteral("0128"), QString(),
+                                kAsk) != platform::IdOk)
+                return;
+            if (!save) {
+                FixColFlag = 0;
+                first = k;
+            }
+        }
+        if (save) {
+            if (!PrWrt(k)) {
+                failed += QStringLiteral("\r\n") + FileName(k) + QStringLiteral("  ");
+                failNo = QStringLiteral("0130");
+            }
+        } else if (PrRd(k)) {
+            host->StaHighlight(false);
+            sg.setCurrentCell(std::max(sg.currentRow(), 2), k + 3);
+            for (int r = 0; r < 2; ++r)
+                ItemAt(sg, r, k + 3)->setBackground(kCyan);
+            done += QStringLiteral("\r\n") + CellText(*MSFlexGrid1, 0, k) + QStringLiteral("  ");
+        } else {
+            failed += QStringLiteral("\r\n") + FileName(k) + QStringLiteral("  ");
+            failNo = QStringLiteral("0131");
+        }
+    }
+    if (!asked)
+        return;
+    if (failNo.isEmpty()) {
+        if (!save)
+            hide(); // the dialog is gone before the result shows
+        sslink::MsgShow(QStringLiteral("0129"), done, kInfo);
+        if (save) {
+            RefreshFiles();
+        } else {
+            for (int c = 4; c < sg.columnCount(); ++c)
+                for (int r = 0; r < 2; ++r)
+                    if (QTableWidgetItem* it = sg.item(r, c))
+                        it->setBackground(QBrush());
+            host->StaScrollTo(2, first + 3, first >= 5 ? 8 : 4);
+        }
+    } else {
+        sslink::MsgShow(failNo, failed, kStyle);
+        RefreshFiles();
+    }
+    host->StaGridLabel();
+    host->StaHighlight(true);
+    if (!save && failNo.isEmpty())
+        accept();
+}
+
+bool parasv_frm::PrWrt(int k) {
+    StaSetHost* host = StaSetHostFind();
+    if (!host)
+        return false;
+    Hourglass hg;
+    sslink::SysState& s = sslink::Sys();
+    bool result = true;
+    try {
+        const QString name = FileName(k);
+        // A column's name comes from the unit name or the name box; either
+        // way it must stay a file of this folder.
+        if (!ChkFileName(name)) {
+            s.UserFilePath.clear();
+            return false;
+        }
+        const QString prefix = Text1->text();
+        const QDir here = QDir::current();
+        const QString path =
+            here.filePath((prefix.isEmpty() ? QString() : prefix + QLatin1Char('_')) + name +
+                          Texts[22]);
+        s.UserFilePath = path;
+        for (int i = 0; i < File1->count(); ++i) {
+            if (here.filePath(File1->item(i)->text()) != path)
+                continue;
+            // The old file is replaced only by a whole new one: it is not
+            // deleted before the save.
+            if (sslink::MsgShow(QStringLiteral("0126"), name, kAsk) != platform::IdOk) {
+                result = false;
+                break;
+            }
+        }
+        if (result) {
+            result = ParaFileSave(host->StaForm(), host->StaGrid(), k);
+            host->StaFilePath(k) = path;
+        }
+    } catch (const sslink::RunError& e) {
+        ShowUnexpected(e.number());
+        result = false;
+    }
+    s.UserFilePath.clear();
+    return result;
+}
+
+bool parasv_frm::PrRd(int k) {
+    StaSetHost* host = StaSetHostFind();
+    if (!host)
+        return false;
+    Hourglass hg;
+    try {
+        const QString name = FileName(k);
+        const QString path = QDir::current().filePath(name + Texts[22]);
+        sslink::Sys().UserFilePath = path;
+        RefreshFiles();
+        bool found = false;
+        for (int i = 0; i < File1->count() && !found; ++i) {
+            const QString listed = File1->item(i)->text();
+            const int dot = listed.indexOf(QLatin1Char('.'));
+            found = dot >= 0 && listed.left(dot) == name; // a name without "." never matches
+        }
+        // Only a listed name of another extension: the parameter file itself
+        // is missing, and nothing is read.
+        const bool ok = found && QFileInfo(path).isFile() && PrFlOpen(k);
+        host->StaFilePath(k) = path;
+        return ok;
+    } catch (const sslink::RunError& e) {
+        ShowUnexpected(e.number());
+        return false;
+    }
+}
+
+bool parasv_frm::PrFlOpen(int k) {
+    StaSetHost* host = StaSetHostFind();
+    if (!host)
+        return false;
+    const QString path = sslink::Sys().UserFilePath;
+    QByteArray data;
+    const platform::FileResult r = platform::ReadWhole(path, kMaxRecords * kRecLen, data);
+    if (!r.Ok()) {
+        ShowUnexpected(r.number);
+        return false;
+    }
+    if (!WholeRecords(data)) {
+        sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kStyle);
+        return false;
+    }
+    const std::vector<ParaFileRec> recs = RecSplit(data);
+    const int count = int(recs.size());
+    host->StaParaCount(k) = count;
+    const int needed = count == 0 ? 12 : count + 2;
+    QTableWidget& g = host->StaGrid();
+    if (g.rowCount() < needed)
+        FixColFlag = 0;
+    else if (!CellText(g, 2, 1).isEmpty() && g.rowCount() > needed)
+        FixColFlag = 1;
+    int most = 0;
+    for (int c = 1; c <= 8; ++c)
+        most = std::max(most, host->StaParaCount(c));
+    for (size_t c = 8; c < sslink::Sys().StaParaCount.size(); ++c)
+        most = std::max(most, sslink::Sys().StaParaCount[c]);
+    if (needed - 2 >= most)
+        g.setRowCount(needed);
+    for (int j = 2; j < g.rowCount(); ++j) {
+        if (j - 2 >= count) {
+            // Past the file's last record the column holds nothing.
+            ItemAt(g, j, k + 3)->setText(QString());
+            continue;
+        }
+        ParaFileRec rec = recs[size_t(j - 2)];
+        sslink::DotToLocal(rec.Range);
+        sslink::DotToLocal(rec.Value);
+        if (FixColFlag == 0) {
+            const QString cells[] = {rec.No, rec.Name, rec.Unit, rec.Range};
+            for (int c = 0; c < 4; ++c)
+                ItemAt(g, j, c)->setText(cells[c]);
+            g.setRowHeight(j, host->StaRowHeight());
+        }
+        ItemAt(g, j, k + 3)->setText(rec.Value);
+    }
+    FixColFlag = 1;
+    return true;
+}
+
+} // namespace ssfiles

@@ -1,0 +1,632 @@
+// The parameter-set dialog of the multi-station window, opened by the File
+// menu of the program as it is wired, over a stand-in multi-station window
+// that holds a real grid. Files go to a temporary folder that is the
+// current folder for the test; message boxes and the name box are answered
+// by the test.
+#include "dispatchfixture.h"
+
+#include "files/ipbox.h"
+#include "files/parafile.h"
+#include "files/parasetfile.h"
+#include "files/parasv.h"
+#include "mainwin/main_forms.h"
+#include "platform/printer.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace mwtest {
+namespace {
+
+using ssfiles::parasv_frm;
+
+// The multi-station window as the dialog sees it: a grid with the heading
+// rows, the number, name, unit and range columns and eight station columns.
+class HostWindow : public platform::Form<QWidget>, public ssfiles::StaSetHost {
+  public:
+    HostWindow() {
+        Grid = new QTableWidget(2, 12, this);
+        Grid->setObjectName("MSFlexGrid1");
+        Path = new QLabel(this);
+    }
+    QWidget* StaForm() override { return this; }
+    QTableWidget& StaGrid() override { return *Grid; }
+    int StaRowHeight() const override { return 24; }
+    void StaGridLabel() override {
+        const int k = Grid->currentColumn() - 3;
+        Path->setText(k >= 1 && k <= 8 ? StaFilePath(k) : QString());
+        ++labelShown;
+    }
+    void StaHighlight(bool on) override { highlight = on; }
+    void StaScrollTo(int row, int col, int leftCol) override {
+        scrolled = {row, col, leftCol};
+        Grid->setCurrentCell(row, col);
+    }
+    ssfiles::StaPage StaPrintPage() override {
+        ssfiles::StaPage p;
+        p.grid = Grid;
+        p.title = "Stations";
+        for (int i = 0; i < 5; ++i)
+            p.heads[i] = QString("H%1").arg(i);
+        return p;
+    }
+
+    void Set(int row, int col, const QString& text) {
+        if (row >= Grid->rowCount())
+            Grid->setRowCount(row + 1);
+        QTableWidgetItem* it = Grid->item(row, col);
+        if (!it)
+            Grid->setItem(row, col, it = new QTableWidgetItem);
+        it->setText(text);
+    }
+    QString Cell(int row, int col) const {
+        const QTableWidgetItem* it = Grid->item(row, col);
+        return it ? it->text() : QString();
+    }
+    // Every cell, row by row, for comparing the whole grid.
+    QStringList Snapshot() const {
+        QStringList s;
+        for (int r = 0; r < Grid->rowCount(); ++r)
+            for (int c = 0; c < Grid->columnCount(); ++c)
+                s << Cell(r, c);
+        return s;
+    }
+
+    QTableWidget* Grid = nullptr;
+    QLabel* Path = nullptr;
+    int labelShown = 0;
+    bool highlight = true;
+    std::array<int, 3> scrolled{-1, -1, -1};
+};
+
+// Station columns 1 and 3 hold five parameters; the decimal values show the
+// locale's separator, as the window shows them.
+void FillHost(HostWindow& h) {
+    const QString sep = QLocale().decimalPoint();
+    for (int k = 1; k <= 8; ++k) {
+        h.Set(0, k + 3, QString("Sta%1").arg(k));
+        h.Set(1, k + 3, QString("Axis%1").arg(k));
+    }
+    const char* names[] = {"Control mode", "Speed gain", "Filter time", "In-position", "Option"};
+    const char* units[] = {"", "rad/s", "ms", "pulse", ""};
+    const char* ranges[] = {"0000-0003h", "1-2000", "0.0-100.0", "0-65535", "0000-FFFFh"};
+    for (int i = 0; i < 5; ++i) {
+        h.Set(2 + i, 0, QString::number(i));
+        h.Set(2 + i, 1, names[i]);
+        h.Set(2 + i, 2, units[i]);
+        h.Set(2 + i, 3, QString(ranges[i]).replace('.', sep));
+        h.Set(2 + i, 4, i == 2 ? "12" + sep + "5" : QString::number(10 + i));
+        h.Set(2 + i, 6, i == 2 ? "0" + sep + "7" : QString::number(30 + i));
+    }
+    sslink::Sys().StaParaCount[0] = 5;
+    sslink::Sys().StaParaCount[2] = 5;
+}
+
+class ParaSetDialog : public DispatchTest {
+  protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        mainwin::RegisterFeatureForms();
+        // The multi-station window of this test stands where the program's
+        // own would open.
+        sslink::FormTableSet("parasta_frm", {[] { return static_cast<QWidget*>(new HostWindow); },
+                                             [](QWidget* w) {
+                                                 FillHost(*static_cast<HostWindow*>(w));
+                                                 return true;
+                                             },
+                                             {},
+                                             {}});
+        OpenFor(10);
+        before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        host = dynamic_cast<HostWindow*>(Open("parasta_frm"));
+        ASSERT_TRUE(host);
+        ASSERT_EQ(ActiveName(), "parasta_frm");
+    }
+    void TearDown() override {
+        QDir::setCurrent(before);
+        DispatchTest::TearDown();
+    }
+
+    // File menu item `item` (0 Open, 1 Save) with `script` run on the dialog
+    // once it is up; a dialog still open afterwards is closed.
+    bool WithDialog(int item, const std::function<void(parasv_frm&)>& script) {
+        bool ran = false;
+        QTimer t;
+        t.setInterval(0);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<parasv_frm*>(platform::WindowFind("parasv_frm"));
+            if (!d || !d->isVisible() || ran)
+                return;
+            ran = true;
+            t.stop();
+            QPointer<parasv_frm> p(d);
+            script(*d);
+            if (p && p->isVisible())
+                p->reject();
+        });
+        t.start();
+        mainwin::FileMenuClick(item);
+        return ran;
+    }
+    // The name box's answer: each text is typed and OK pressed, as long as
+    // the box stays open; then it is cancelled. Records whether it stayed
+    // open after each OK.
+    void AnswerNameBox(QStringList typed) {
+        auto* t = new QTimer;
+        t->setInterval(0);
+        QObject::connect(t, &QTimer::timeout, [this, t, typed]() mutable {
+            auto* box = qobject_cast<ssfiles::IPBox_frm*>(platform::WindowFind("IPBox_frm"));
+            if (!box || !box->isVisible())
+                return;
+            t->stop();
+            t->deleteLater();
+            boxPrompt = box->Label1->text();
+            if (QWidget* owner = box->parentWidget())
+                boxOffset = box->pos() - owner->frameGeometry().topLeft();
+            QPointer<ssfiles::IPBox_frm> b(box);
+            for (const QString& s : typed) {
+                b->Text1->setText(s);
+                QTest::keyClick(b->Text1, Qt::Key_Return);
+                boxStayed << bool(b && b->isVisible());
+                if (!b || !b->isVisible())
+                    return;
+            }
+            b->Command1[1]->click();
+        });
+        t->start();
+    }
+    static void ClickColumn(parasv_frm& d, int col) {
+        QTableWidget* g = d.MSFlexGrid1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(2, col)).center());
+    }
+    static void ChooseFile(parasv_frm& d, const QString& name) {
+        const auto found = d.File1->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        d.File1->setCurrentItem(found.first());
+    }
+    QByteArray Read(const QString& name) const {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void Write(const QString& name, const QByteArray& bytes) const {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Saves station columns `cols` under their default names.
+    void SaveColumns(const QList<int>& cols) {
+        ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+            for (int c : cols)
+                ClickColumn(d, c);
+            d.Command3->click();
+        }));
+    }
+
+    QTemporaryDir dir;
+    QString before;
+    HostWindow* host = nullptr;
+    QString boxPrompt;
+    QPoint boxOffset;
+    QList<bool> boxStayed;
+};
+
+// One record of a parameter file, built field by field from the layout.
+QByteArray Rec(const char* no, const char* name, const char* value, const char* unit,
+               const char* range) {
+    auto field = [](const char* s, int w) { return QByteArray(s).leftJustified(w, ' ', true); };
+    return field(no, 3) + field(name, 29) + field(value, 8) + field(unit, 15) + field(range, 13) +
+           "\r\n";
+}
+
+class LocaleRoundTrip : public ParaSetDialog, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LocaleRoundTrip, TwoColumnsSavedAndReadBackByteExact) {
+    const QLocale keep;
+    if (GetParam())
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Restore {
+        QLocale l;
+        ~Restore() { QLocale::setDefault(l); }
+    } restore{keep};
+    FillHost(*host); // in this locale's separator
+    const QStringList shown = host->Snapshot();
+
+    msgs.Answer(platform::IdOk); // "0127"
+    SaveColumns({1, 3});
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0127", "0129"}));
+    // Files hold "." whatever the locale, one 70-byte record per parameter.
+    const QByteArray one = Read("Axis1.prm");
+    EXPECT_EQ(one.left(70 * 3).toStdString(), (Rec("0", "Control mode", "10", "", "0000-0003h") +
+                                    Rec("1", "Speed gain", "11", "rad/s", "1-2000") +
+                                    Rec("2", "Filter time", "12.5", "ms", "0.0-100.0")).toStdString());
+    EXPECT_EQ(one.size(), 5 * 70);
+    EXPECT_EQ(Read("Axis3.prm").mid(2 * 70, 70).toStdString(),
+              Rec("2", "Filter time", "0.7", "ms", "0.0-100.0").toStdString());
+    EXPECT_EQ(sslink::Sys().StaFilePath[0], dir.filePath("Axis1.prm"));
+    EXPECT_EQ(sslink::Sys().StaFilePath[2], dir.filePath("Axis3.prm"));
+    EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+    EXPECT_TRUE(host->highlight);
+
+    // Read back into the same columns of an emptied grid.
+    for (int r = 2; r < host->Grid->rowCount(); ++r)
+        for (int c = 0; c < 12; ++c)
+            host->Set(r, c, QString());
+    host->Grid->setRowCount(3);
+    sslink::Sys().StaParaCount.fill(0);
+    msgs.shown.clear();
+    msgs.Answer(platform::IdOk); // "0128"
+    ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+        EXPECT_FALSE(d.Command1[2]->isVisible()) << "no rename in read mode";
+        ChooseFile(d, "Axis3.prm");
+        QTest::keyClick(d.File1, Qt::Key_3);
+        ChooseFile(d, "Axis1.prm");
+        QTest::keyClick(d.File1, Qt::Key_1, Qt::KeypadModifier);
+        EXPECT_EQ(d.FileName(1), "Axis1");
+        EXPECT_EQ(d.FileName(3), "Axis3");
+        ClickColumn(d, 1);
+        ClickColumn(d, 3);
+        d.Command3->click();
+        EXPECT_FALSE(d.isVisible()) << "a read that fully succeeded closes the dialog";
+    }));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0128", "0129"}));
+    EXPECT_EQ(msgs.shown.last().text.right(16), "\r\nSta1  \r\nSta3  ");
+    EXPECT_EQ(host->Snapshot(), shown);
+    EXPECT_EQ(sslink::Sys().StaParaCount[0], 5);
+    EXPECT_EQ(host->scrolled, (std::array<int, 3>{2, 4, 4}));
+    EXPECT_EQ(host->Grid->item(0, 6)->background(), QBrush()) << "cyan headings gone after";
+    EXPECT_EQ(host->Path->text(), dir.filePath("Axis1.prm"));
+
+    // Every column with data saved again: the files are what they were.
+    const QByteArray three = Read("Axis3.prm");
+    msgs.Answer(platform::IdOk); // "0127"
+    msgs.Answer(platform::IdOk); // "0126" Axis1 exists
+    msgs.Answer(platform::IdOk); // "0126" Axis3 exists
+    ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+        d.Command1[1]->click(); // select all
+        EXPECT_EQ(d.SelFlag, (std::array<int, 8>{1, 0, 1, 0, 0, 0, 0, 0}));
+        d.Command3->click();
+    }));
+    EXPECT_EQ(Read("Axis1.prm"), one);
+    EXPECT_EQ(Read("Axis3.prm"), three);
+}
+
+INSTANTIATE_TEST_SUITE_P(DotAndComma, LocaleRoundTrip, ::testing::Bool());
+
+TEST_F(ParaSetDialog, DamagedOrShortFileIsRefusedAndTheGridStaysAsItWas) {
+    Write("Good.prm", Rec("0", "A", "1", "", "0-9") + Rec("1", "B", "2", "", "0-9"));
+    const QByteArray good = Read("Good.prm");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } kBad[] = {
+        {"Cut", good.left(good.size() - 1)},                        // one byte short
+        {"Short", good.left(30)},                                   // not even one record
+        {"Noline", QByteArray(good).replace(68, 2, "  ")},          // no record ends
+    };
+    for (const auto& bad : kBad) {
+        SCOPED_TRACE(bad.name);
+        Write(QString(bad.name) + ".prm", bad.bytes);
+        const QStringList shown = host->Snapshot();
+        const auto counts = sslink::Sys().StaParaCount;
+        msgs.shown.clear();
+        msgs.Answer(platform::IdOk); // "0128"
+        bool stayed = false;
+        ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+            ChooseFile(d, "Good.prm");
+            QTest::keyClick(d.File1, Qt::Key_1);
+            ChooseFile(d, QString(bad.name) + ".prm");
+            QTest::keyClick(d.File1, Qt::Key_2);
+            ClickColumn(d, 2);
+            d.Command3->click();
+            stayed = d.isVisible();
+        }));
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(msgs.Numbers(), (QStringList{"0128", "0138", "0131"}));
+        EXPECT_EQ(msgs.shown.last().text.right(QString(bad.name).size() + 4),
+                  QString("\r\n%1  ").arg(bad.name));
+        EXPECT_EQ(host->Snapshot(), shown);
+        EXPECT_EQ(sslink::Sys().StaParaCount, counts);
+    }
+}
+
+TEST_F(ParaSetDialog, OverwriteQuestionPerColumnAndCancelOfTheBatch) {
+    for (int k : {1, 3})
+        host->Set(2, k + 3, "5"); // column 2 gets data too
+    host->Set(2, 5, "7");
+    sslink::Sys().StaParaCount[1] = 5;
+    Write("Axis1.prm", "OLD1");
+    Write("Axis2.prm", "OLD2");
+    Write("Axis3.prm", "OLD3");
+
+    // Cancel at the batch question: nothing happens at all.
+    msgs.Answer(platform::IdCancel);
+    SaveColumns({1, 2, 3});
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0127"});
+    EXPECT_EQ(Read("Axis1.prm"), "OLD1");
+    EXPECT_EQ(host->labelShown, 0);
+    EXPECT_TRUE(sslink::Sys().StaFilePath[0].isEmpty());
+
+    // The existing second file kept: the others are replaced, the kept one
+    // is reported and left as it was.
+    msgs.shown.clear();
+    for (int a : {platform::IdOk, platform::IdOk, platform::IdCancel, platform::IdOk})
+        msgs.Answer(a);
+    SaveColumns({1, 2, 3});
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0127", "0126", "0126", "0126", "0130"}));
+    EXPECT_EQ(msgs.shown.at(2).text.right(5), "Axis2");
+    EXPECT_TRUE(msgs.shown.last().text.endsWith("\r\nAxis2  "));
+    EXPECT_EQ(Read("Axis2.prm"), "OLD2");
+    EXPECT_EQ(Read("Axis1.prm").size(), 5 * 70);
+    EXPECT_EQ(Read("Axis3.prm").size(), 5 * 70);
+    EXPECT_EQ(host->labelShown, 1);
+
+    // Cancel of the read question: the grid and the path label stay.
+    const QStringList shown = host->Snapshot();
+    msgs.shown.clear();
+    msgs.Answer(platform::IdCancel);
+    ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+        ChooseFile(d, "Axis1.prm");
+        QTest::keyClick(d.File1, Qt::Key_4);
+        ClickColumn(d, 4);
+        d.Command3->click();
+    }));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0128"});
+    EXPECT_EQ(host->Snapshot(), shown);
+    EXPECT_EQ(host->labelShown, 1);
+}
+
+TEST_F(ParaSetDialog, NamesThatLeaveTheFolderAreRefused) {
+    // The name box, the new-folder box and the prefix all keep to the folder.
+    msgs.Answer(platform::IdOk); // "0152" for "../x"
+    msgs.Answer(platform::IdOk); // "0152" for ".."
+    AnswerNameBox({"../x", "..", "Good"});
+    ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+        ClickColumn(d, 1);
+        EXPECT_TRUE(d.Command1[2]->isEnabled());
+        d.Command1[2]->click(); // rename
+        EXPECT_EQ(d.FileName(1), "Good");
+        EXPECT_EQ(d.SelFlag[0], 1);
+        d.Text1->setText("../up");
+        msgs.Answer(platform::IdOk); // "0152" for the prefix
+        d.Command3->click();
+        d.Text1->setText("A");
+        msgs.Answer(platform::IdOk); // "0127"
+        d.Command3->click();
+    }));
+    EXPECT_EQ(boxStayed, (QList<bool>{true, true, false}));
+    EXPECT_EQ(boxOffset, QPoint(3120 / 15, 2000 / 15)) << "right of and below the dialog's corner";
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0152", "0152", "0152", "0127", "0129"}));
+    EXPECT_TRUE(msgs.shown.at(2).text.endsWith("\r\n../up"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"A_Good.prm"});
+    QDir up(dir.path());
+    up.cdUp();
+    EXPECT_FALSE(up.exists("up_Good.prm"));
+
+    // New folders: made once, "0125" the second time, never outside.
+    msgs.shown.clear();
+    ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+        for (const char* name : {"sets", "sets"}) {
+            AnswerNameBox({name});
+            d.Command2->click();
+        }
+        AnswerNameBox({"../out"});
+        d.Command2->click();
+        EXPECT_TRUE(d.Dir1->findItems("  sets", Qt::MatchEndsWith).size() == 1);
+    }));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0125", "0152"}));
+    EXPECT_TRUE(QDir(dir.filePath("sets")).exists());
+    EXPECT_FALSE(up.exists("out"));
+}
+
+TEST(ParaSetNames, ReservedNamesAndCharacters) {
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter msgs;
+    sslink::Link().SysPath = folder.Path();
+    const struct {
+        const char* name;
+        bool ok;
+    } kNames[] = {
+        {"CON", false}, {"con", true},   {"CON1", true},  {"CON.prm", true}, {"NUL", false},
+        {"a b", true},  {"x?", true},    {"a<b", true},   {"a;b", false},    {"it's", false},
+        {"a/b", false}, {"a\\b", false}, {"a:b", false},  {"a|b", false},    {"\"q\"", false},
+        {"*", false},   {".", false},    {"..", false},   {"..a", true},     {"../x", false},
+    };
+    for (const auto& n : kNames) {
+        msgs.shown.clear();
+        EXPECT_EQ(ssfiles::ChkFileName(n.name), n.ok) << n.name;
+        EXPECT_EQ(msgs.Numbers(), n.ok ? QStringList() : QStringList{"0152"}) << n.name;
+    }
+}
+
+TEST(ParaSetDrop, ColumnBandsOfTheGrid) {
+    const struct {
+        int x, col;
+    } kBands[] = {{0, 1},    {944, 1},  {945, 1},  {1949, 1}, {1950, 2}, {2955, 3}, {3959, 3},
+                  {3960, 4}, {4965, 5}, {5970, 6}, {6975, 7}, {7979, 7}, {7980, 8}, {9045, 8},
+                  {9046, 1}};
+    for (const auto& b : kBands)
+        EXPECT_EQ(parasv_frm::DrpCol(b.x), b.col) << b.x;
+}
+
+TEST_F(ParaSetDialog, DroppedFilesSelectionAndFolderChanges) {
+    for (const char* f : {"x.PRM", "a.b.prm", "Plain.prm"})
+        Write(f, Rec("0", "A", "1", "", "0-9"));
+    QDir(dir.path()).mkdir("sub");
+    ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+        EXPECT_EQ(d.File1->count(), 3) << "the pattern ignores letter case";
+        // The prefix filters the list once per change: Enter again does nothing.
+        QTest::keyClicks(d.Text1, "Pl");
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(d.Combo1->currentText(), "Pl*.prm");
+        EXPECT_EQ(d.File1->count(), 1);
+        d.Combo1->setEditText("*.prm");
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(d.Combo1->currentText(), "*.prm");
+        QTest::keyClick(d.Combo1->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(d.File1->count(), 3);
+        ChooseFile(d, "a.b.prm");
+        d.DropAt(3000); // column 3
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0146"});
+        EXPECT_TRUE(d.FileName(3).isEmpty());
+        ChooseFile(d, "x.PRM");
+        d.DropAt(3000);
+        EXPECT_EQ(d.FileName(3), "x");
+        ChooseFile(d, "Plain.prm");
+        QTest::keyClick(d.File1, Qt::Key_8);
+        // Select all takes the named columns; a change of folder drops the
+        // selection but keeps the names.
+        d.Command1[1]->click();
+        EXPECT_EQ(d.SelFlag, (std::array<int, 8>{0, 0, 1, 0, 0, 0, 0, 1}));
+        EXPECT_EQ(d.Command1[1]->text(), d.Texts[8]);
+        const auto sub = d.Dir1->findItems("sub", Qt::MatchEndsWith);
+        ASSERT_EQ(sub.size(), 1);
+        d.Dir1->setCurrentItem(sub.first());
+        QTest::keyClick(d.Dir1, Qt::Key_Return);
+        EXPECT_EQ(QDir::currentPath(), QDir(dir.filePath("sub")).canonicalPath());
+        EXPECT_EQ(d.SelFlag, (std::array<int, 8>{}));
+        EXPECT_FALSE(d.Command3->isEnabled());
+        EXPECT_EQ(d.FileName(8), "Plain");
+        EXPECT_EQ(d.File1->count(), 0);
+        // Del on a column in read mode empties its name.
+        ClickColumn(d, 8);
+        QTest::keyClick(d.MSFlexGrid1, Qt::Key_Delete);
+        EXPECT_TRUE(d.FileName(8).isEmpty());
+    }));
+}
+
+TEST_F(ParaSetDialog, SaveModeNamesAndTheirPlaceholder) {
+    ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+        // Only the columns with data have a name, and only they can be chosen.
+        EXPECT_EQ(d.FileName(1), "Axis1");
+        EXPECT_TRUE(d.FileName(2).isEmpty());
+        ClickColumn(d, 2);
+        EXPECT_EQ(d.SelFlag[1], 0);
+        EXPECT_FALSE(d.Command1[2]->isEnabled()) << "no name to change";
+        QTest::keyClick(d.MSFlexGrid1, Qt::Key_Delete);
+        EXPECT_TRUE(d.FileName(2).isEmpty());
+        // Del on a chosen column leaves the placeholder, which cannot be chosen.
+        ClickColumn(d, 1);
+        EXPECT_EQ(d.SelFlag[0], 1);
+        QTest::keyClick(d.MSFlexGrid1, Qt::Key_Delete);
+        EXPECT_EQ(d.SelFlag[0], 0);
+        EXPECT_EQ(d.FileName(1), d.Texts[25]);
+        QTest::keyClick(d.MSFlexGrid1, Qt::Key_Return);
+        EXPECT_EQ(d.SelFlag[0], 0);
+        EXPECT_FALSE(d.Command3->isEnabled());
+        // Digit keys drop nothing in save mode.
+        d.File1->addItem("S9.prm");
+        d.File1->setCurrentRow(0);
+        QTest::keyClick(d.File1, Qt::Key_3);
+        EXPECT_EQ(d.FileName(3), "Axis3");
+    }));
+    EXPECT_TRUE(msgs.Numbers().isEmpty());
+}
+
+TEST_F(ParaSetDialog, FilesAndFoldersDeletedOnlyWhenConfirmed) {
+    Write("Keep.prm", "K");
+    QDir(dir.path()).mkdir("full");
+    Write("full/inside.txt", "x");
+    ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+        ChooseFile(d, "Keep.prm");
+        msgs.Answer(platform::IdCancel);
+        QTest::keyClick(d.File1, Qt::Key_Delete);
+        EXPECT_EQ(d.File1->count(), 1);
+        msgs.Answer(platform::IdOk);
+        QTest::keyClick(d.File1, Qt::Key_Backspace);
+        EXPECT_EQ(d.File1->count(), 0);
+        const auto full = d.Dir1->findItems("full", Qt::MatchEndsWith);
+        ASSERT_EQ(full.size(), 1);
+        d.Dir1->setCurrentItem(full.first());
+        msgs.Answer(platform::IdOk);
+        QTest::keyClick(d.Dir1, Qt::Key_Delete);
+        // The open folder itself is not offered.
+        d.Dir1->setCurrentRow(d.Dir1->count() - 2);
+        QTest::keyClick(d.Dir1, Qt::Key_Delete);
+    }));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0141", "0141", "0142", "0144"}));
+    EXPECT_FALSE(QFile::exists(dir.filePath("Keep.prm")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("full/inside.txt")));
+}
+
+TEST_F(ParaSetDialog, FileLengthsDecideTheGridRows) {
+    auto file = [](int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i)
+            b += Rec(QByteArray::number(i).constData(), "P", "1", "", "0-9");
+        return b;
+    };
+    Write("R30.prm", file(30));
+    Write("R40.prm", file(40));
+    Write("R0.prm", QByteArray());
+    const struct {
+        const char* first;
+        const char* second; // "" = none
+        int rows;
+    } kCases[] = {{"R30.prm", "R40.prm", 42}, {"R0.prm", "", 12}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.first);
+        host->Grid->setRowCount(3);
+        sslink::Sys().StaParaCount.fill(0);
+        for (int r = 2; r < 3; ++r)
+            for (int col = 0; col < 12; ++col)
+                host->Set(r, col, QString());
+        msgs.Answer(platform::IdOk);
+        ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+            ChooseFile(d, c.first);
+            QTest::keyClick(d.File1, Qt::Key_5);
+            if (*c.second) {
+                ChooseFile(d, c.second);
+                QTest::keyClick(d.File1, Qt::Key_6);
+            }
+            d.Command1[1]->click();
+            d.Command3->click();
+        }));
+        EXPECT_EQ(host->Grid->rowCount(), c.rows);
+        if (*c.second) {
+            EXPECT_EQ(host->Cell(41, 0), "39") << "the second file wrote the number column";
+            EXPECT_EQ(host->Cell(41, 9), "1");
+            EXPECT_TRUE(host->Cell(41, 8).isEmpty()) << "past the end of the first file";
+            EXPECT_EQ(host->scrolled, (std::array<int, 3>{2, 8, 8}));
+            EXPECT_EQ(host->Grid->rowHeight(41), 24);
+        }
+    }
+}
+
+TEST_F(ParaSetDialog, PrintChoiceStartsOnePrintoutOrNone) {
+    const QString pdf = dir.filePath("out.pdf");
+    platform::SetPrintToFile(pdf);
+    struct Reset {
+        ~Reset() { platform::SetPrintToFile(QString()); }
+    } reset;
+    for (int button : {2, 0, 1}) {
+        QFile::remove(pdf);
+        QTimer::singleShot(0, [button] {
+            auto* box = qobject_cast<ssfiles::prdrumes_frm*>(platform::WindowFind("prdrumes_frm"));
+            ASSERT_TRUE(box);
+            EXPECT_FALSE(box->Command1[size_t(button)]->text().isEmpty());
+            box->Command1[size_t(button)]->click();
+        });
+        host->Grid->setCurrentCell(3, 4);
+        mainwin::FileMenuClick(2);
+        EXPECT_FALSE(platform::WindowLoaded("prdrumes_frm"));
+        EXPECT_EQ(QFile::exists(pdf), button != 2) << button;
+    }
+    EXPECT_TRUE(msgs.Numbers().isEmpty());
+}
+
+} // namespace
+} // namespace mwtest
