@@ -12,6 +12,7 @@
 #include "linkfixture.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
+#include "mainwin/help.h"
 #include "mainwin/main_forms.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -427,6 +429,30 @@ TEST_F(StaProgram, ServesTheParameterSetDialog) {
     // Cells the dialog writes in the heading rows show in the header.
     w->MSFlexGrid1->item(1, 5)->setText(QStringLiteral("new"));
     EXPECT_TRUE(w->MSFlexGrid1->horizontalHeaderItem(5)->text().endsWith("new"));
+}
+
+// While the window is active, File Save and Open bring up the parameter-set
+// dialog in its save and read modes.
+TEST_F(StaProgram, FileSaveAndOpenShowTheParameterSetDialog) {
+    Start(13, {1});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(platform::WindowName(mainwin::ActiveForm()), "parasta_frm");
+    for (int item : {1, 0}) {
+        ASSERT_TRUE(mainwin::FileItemUsable(item)) << item;
+        QString seen;
+        int mode = -1;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* d = QApplication::activeModalWidget()) {
+                seen = platform::WindowName(d);
+                mode = sslink::Sys().ParaSvMode;
+                d->close();
+            }
+        });
+        mainwin::FileMenuClick(item);
+        EXPECT_EQ(seen, "parasv_frm") << item;
+        EXPECT_EQ(mode, item == 1 ? 1 : 0);
+    }
 }
 
 } // namespace
