@@ -84,6 +84,7 @@ struct SysState {
     std::array<QString, 16> AxisStaNo{};  // station number of axis k, "" when absent or not read
     std::array<QString, 8> StaFilePath{}; // multi-station window: file of station column 4 + k
     std::array<int, 16> StaParaCount{};   // multi-station window: parameters held in column 4 + k
+    int StaRowHeight = 0;                 // multi-station window: row height of its grid, twips
 
     // Reply check.
     std::array<bool, 32> AlarmSeen{};

@@ -329,8 +329,11 @@ bool FileItemUsable(int index) {
     const FileRow* row = RowOf(name);
     if (!row)
         return false;
-    if (name == QLatin1String("parasta_frm"))
-        return true; // its own dialogs read, save and print
+    if (name == QLatin1String("parasta_frm")) {
+        // Its own dialogs read, save and print: an item waits for its dialog.
+        const char* dialog = index == 2 ? "prdrumes_frm" : "parasv_frm";
+        return sslink::FormTableFind(QLatin1String(dialog)) != nullptr;
+    }
     QWidget* owner = *row->owner ? platform::WindowFind(QString::fromLatin1(row->owner)) : active;
     const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     switch (index) {

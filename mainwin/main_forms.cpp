@@ -24,6 +24,7 @@
 #include "monitor/pages.h"
 #include "params/paralist2.h"
 #include "params/paramet.h"
+#include "params/parasta.h"
 #include "program/prgforms.h"
 #include "files/prgfile.h"
 #include "testop/doout.h"
@@ -77,6 +78,7 @@ void RegisterFeatureForms() {
                  sslink::FormEntry{[] { return static_cast<QWidget*>(new ssparams::paramet_frm); },
                            ssparams::ParametLoad, ssfiles::ParametFileOps(), {}});
     sslink::FormTableRegister<ssparams::paralist2_frm>(QStringLiteral("paralist2_frm"));
+    sslink::FormTableRegister<ssparams::parasta_frm>(QStringLiteral("parasta_frm"));
     ssfiles::RegisterParaSetForms();
     // The parameter list's changed-list and initial-values buttons.
     ssparams::ParamHooksGet().ShowParaList2 = [] { sslink::FormShow(QStringLiteral("paralist2_frm")); };

@@ -217,8 +217,40 @@ int ParaInputChk(const QString& entry, const QString& range, int off) {
     return r;
 }
 
+namespace {
+
+// `text` (digits with one separator `sep`, an optional leading "-") rounded
+// to `n` decimals on its digits, an exact half away from zero; anything else
+// comes back unchanged.
+QString RoundDecimals(const QString& text, int n, const QString& sep) {
+    QString t = text;
+    const bool neg = t.startsWith(u'-');
+    if (neg)
+        t.remove(0, 1);
+    const qsizetype p = t.indexOf(sep);
+    if (p < 0)
+        return text;
+    const QString whole = t.left(p);
+    const QString frac = t.mid(p + sep.size());
+    const QString digits = whole + frac.left(n);
+    if (frac.size() <= n || digits.size() > 17)
+        return text;
+    for (const QChar c : whole + frac)
+        if (!c.isDigit())
+            return text;
+    qint64 v = digits.isEmpty() ? 0 : digits.toLongLong();
+    if (frac[n] >= u'5')
+        ++v;
+    QString out = QString::number(v).rightJustified(n + 1, u'0');
+    if (n > 0)
+        out.insert(out.size() - n, sep);
+    return neg ? u'-' + out : out;
+}
+
+} // namespace
+
 QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString& range,
-                        bool special, bool& refused) {
+                        bool special, bool& refused, bool roundExtra) {
     refused = false;
     QString e = entry.toUpper();
     const QString sep = sslink::LocaleSep();
@@ -230,8 +262,12 @@ QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString
     }
     if (d >= 0) {
         const int n = int(cell.size() - d - sep.size());
-        if (p >= 0 && e.size() - p - sep.size() > n)
-            e.truncate(p + sep.size() + n); // cut, not rounded
+        if (p >= 0 && e.size() - p - sep.size() > n) {
+            if (roundExtra)
+                e = RoundDecimals(e, n, sep);
+            else
+                e.truncate(p + sep.size() + n); // cut, not rounded
+        }
         const QLocale loc = NumLocale();
         bool ok = false;
         double v = loc.toDouble(e, &ok);

@@ -79,9 +79,10 @@ int ParaInputChk(const QString& entry, const QString& range, int off);
 // range is `range` (upper case, decimals cut and filled to the cell's,
 // hexadecimal digits padded or cut to the cell's length unless `special`).
 // `refused` is set when a decimal separator was typed for a parameter shown
-// without decimals.
+// without decimals. With `roundExtra` decimals beyond the cell's are rounded
+// (an exact half away from zero) instead of cut.
 QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString& range,
-                        bool special, bool& refused);
+                        bool special, bool& refused, bool roundExtra = false);
 
 // The 10-character write data field of parameter `paraNo`: number, write
 // mode, decimals digit, six value digits. `format` holds the display type and

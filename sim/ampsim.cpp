@@ -105,9 +105,16 @@ void AmpSim::PushFault(Fault f, int times) {
         faults_.push_back(f);
 }
 
+void AmpSim::PushStationFault(int station, Fault f, int times) {
+    std::lock_guard lk(mu_);
+    for (int i = 0; i < times; ++i)
+        stationFaults_[station].push_back(f);
+}
+
 void AmpSim::ClearFaults() {
     std::lock_guard lk(mu_);
     faults_.clear();
+    stationFaults_.clear();
 }
 
 void AmpSim::SetItem(int station, int dataNo, Item it) {
@@ -306,11 +313,14 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
         std::lock_guard lk(mu_);
         log_.push_back(e);
         cv_.notify_all();
-        if (!faults_.empty()) {
+        const int stationNo = opt_.stationMode ? e.station : (opt_.stations.empty() ? 0 : opt_.stations[0]);
+        if (auto sf = stationFaults_.find(stationNo); sf != stationFaults_.end() && !sf->second.empty()) {
+            fault = sf->second.front();
+            sf->second.pop_front();
+        } else if (!faults_.empty()) {
             fault = faults_.front();
             faults_.pop_front();
         }
-        const int stationNo = opt_.stationMode ? e.station : (opt_.stations.empty() ? 0 : opt_.stations[0]);
         auto st = stations_.find(stationNo);
         // A frame with a bad sum, a malformed frame or one to an absent
         // station is not answered.

@@ -191,6 +191,9 @@ public:
 
     // Faults for the next requests, in order (one per frame received).
     void PushFault(Fault f, int times = 1);
+    // Faults for the next requests addressed to `station` only; they come
+    // before the faults of the whole line.
+    void PushStationFault(int station, Fault f, int times = 1);
     void ClearFaults();
 
     void SetItem(int station, int dataNo, Item it);
@@ -577,6 +580,7 @@ private:
     mutable std::condition_variable cv_;
     std::map<int, Station> stations_;
     std::deque<Fault> faults_;
+    std::map<int, std::deque<Fault>> stationFaults_;
     std::vector<LogEntry> log_;
     int handled_ = 0; // frames whose answer is complete
     StallMeter stall_;

@@ -356,9 +356,10 @@ std::vector<int> AmpSim::Axes() const {
 
 // "00"/"80": the unit's axis bit map (bit k: axis k present, bit 16: the
 // additional unit), 13 characters; "00"/"90"+k: the station number of axis
-// k as four decimal digits, 9 characters. Only the unit types know them.
+// k as four decimal digits, 9 characters. On the other types station 0
+// answers for the stations on its line the same way.
 AmpSim::Reply AmpSim::UnitInfo(Station&, const QByteArray& data) {
-    if (!UnitType(opt_.ampType) || data.size() != 2 || !IsHex(data))
+    if (data.size() != 2 || !IsHex(data))
         return {'C', {}};
     const std::vector<int> axes = Axes();
     const int dn = data.toInt(nullptr, 16);

@@ -1,0 +1,458 @@
+// The multi-station parameter window, opened from the parameter menu of the
+// program, against a line of simulated stations: which columns are bound to
+// which stations, reading, comparing and writing each column at its own
+// station, and the grid's editing keys.
+#include "link/disptext.h"
+#include "link/formtable.h"
+#include "link/forms.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/settings.h"
+#include "link/stations.h"
+#include "linkfixture.h"
+#include "mainwin/dispatch.h"
+#include "mainwin/filemenu.h"
+#include "mainwin/help.h"
+#include "mainwin/main_forms.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/numlibs.h"
+#include "mainwin/program.h"
+#include "params/paramet.h"
+#include "params/parasta.h"
+#include "files/parasetfile.h"
+#include "platform/windows.h"
+#include "scriptedpresenter.h"
+#include "sysfolder.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using ssparams::parasta_frm;
+
+class StaProgram : public testsupport::LinkFixture {
+  protected:
+    void SetUp() override {
+        sslink::Sys().Reset();
+        sslink::Link().Reset();
+        sslink::MainMenus().Reset();
+        mainwin::MainWinHooksGet().Reset();
+        mainwin::NumLibsReset();
+        platform::WindowsReset();
+        sslink::FormTableReset();
+        mainwin::FileMenuHooksGet().Reset();
+        ssparams::ParamHooksGet().Reset();
+    }
+    void TearDown() override {
+        for (int i = platform::WindowCount() - 1; i >= 0; --i)
+            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
+                delete w;
+        platform::WindowsReset();
+        QApplication::processEvents();
+        sslink::FormTableReset();
+        ssparams::ParamHooksGet().Reset();
+        mainwin::NumLibsReset();
+        LinkFixture::TearDown();
+    }
+
+    // The program for `type` on a line whose unit (station 0) has the axes
+    // `axes` (station of axis k, -1: no axis there).
+    void Start(int type, std::vector<int> axes) {
+        sim::AmpOptions o;
+        o.ampType = type;
+        o.sysFolder = folder.Path();
+        o.stationMode = true;
+        o.stations = {0};
+        for (int s : axes)
+            if (s >= 0)
+                o.stations.push_back(s);
+        o.axes = axes;
+        StartLink(o);
+        ASSERT_FALSE(HasFatalFailure());
+        sslink::Link().SysPath = folder.Path();
+        sslink::SysState& s = sslink::Sys();
+        s.AmpType = type;
+        s.UnitStaNo = QStringLiteral("00");
+        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
+        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
+        sslink::IdxLookupAll(folder.Path(), type, 0, 0, true);
+        mainwin::InstallDispatch();
+        mainwin::RegisterFeatureForms();
+        mainwin::ShowMain();
+        ASSERT_TRUE(mainwin::MainForm());
+        sslink::StaFixSelect();
+        staChar = sslink::Link().StaChar;
+    }
+
+    parasta_frm* Window() {
+        mainwin::MenuDispatch(6, 5);
+        QApplication::processEvents();
+        auto* w = qobject_cast<parasta_frm*>(platform::WindowFind(QStringLiteral("parasta_frm")));
+        if (w)
+            w->Form_Activate();
+        return w;
+    }
+
+    // Stations the frames of command `cmd` went to since the log was cleared.
+    std::set<int> StationsOf(const QByteArray& cmd) const {
+        std::set<int> out;
+        for (const sim::LogEntry& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame && e.cmd == cmd)
+                out.insert(e.station);
+        return out;
+    }
+    quint32 Raw(int station, int p) const {
+        sim::Item it;
+        EXPECT_TRUE(amp_->GetParam(station, p, it));
+        return it.raw;
+    }
+    void SetRaw(int station, int p, quint32 raw, char f1 = '1') {
+        sim::Item it;
+        ASSERT_TRUE(amp_->GetParam(station, p, it));
+        it.f1 = f1;
+        it.f2 = '0';
+        it.raw = raw;
+        amp_->SetParam(station, p, it);
+    }
+    // Types a value into the cell (row, col) and presses Enter.
+    static void Enter(parasta_frm* w, int row, int col, const QString& text) {
+        w->SetCurrent(row, col);
+        w->MSFlexGrid1_Click();
+        w->Text11->setText(text);
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->Text11, &k);
+    }
+    QString Shown(const QString& number) const {
+        for (const auto& m : msgs.shown)
+            if (m.number == number)
+                return m.text;
+        return QStringLiteral("<not shown>");
+    }
+
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter msgs;
+    QByteArray staChar;
+};
+
+class StaTypes : public StaProgram, public ::testing::WithParamInterface<int> {};
+
+// Axes 1 and 3 of the unit connected (stations 1 and 3), axis 2 not.
+TEST_P(StaTypes, ColumnsReadCompareAndWriteAtTheirOwnStations) {
+    const int type = GetParam();
+    Start(type, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Cell(0, 3), w->Texts[4]);
+    EXPECT_EQ(w->Cell(1, 0), w->Texts[5]);
+    EXPECT_EQ(w->Cell(0, 4), "Col.1");
+    EXPECT_EQ(w->Cell(0, 11), "Col.8");
+    EXPECT_EQ(w->Cell(1, 6), w->Texts[31]) << "unknown until the station information is read";
+    EXPECT_EQ(w->Row(), 2);
+    EXPECT_EQ(w->Col(), 4);
+
+    // Station information: only the connected columns learn their station.
+    w->Command3[4]->click();
+    EXPECT_EQ(w->Cell(1, 4), "Sta1");
+    EXPECT_EQ(w->Cell(1, 5), w->Texts[31]);
+    EXPECT_EQ(w->Cell(1, 6), "Sta3");
+
+    SetRaw(1, 4, 250);
+    SetRaw(1, 5, 5, '9'); // read-only
+    SetRaw(3, 4, 99999);  // beyond every range of parameter 4
+    amp_->ClearLog();
+    w->Command1[2]->click(); // read all
+    EXPECT_EQ(msgs.Numbers(), (QStringList{type == 12 ? "0189" : "0145", "0136"}));
+    EXPECT_TRUE(Shown("0136").endsWith("for \r\nCol.2\r\nCol.4\r\nCol.5\r\nCol.6\r\nCol.7\r\nCol.8"))
+        << Shown("0136").toStdString();
+    EXPECT_EQ(StationsOf("16"), (std::set<int>{1, 3}));
+    EXPECT_EQ(w->Cell(6, 4), "250");
+    EXPECT_EQ(w->Cell(7, 4), "") << "a read-only parameter shows only its number";
+    EXPECT_EQ(w->Cell(7, 0), "5");
+    EXPECT_FALSE(w->Cell(7, 3).isEmpty())
+        << "the row of a parameter read-only at the first station gets its range from the next";
+    EXPECT_EQ(w->Cell(6, 6), "----");
+    EXPECT_EQ(w->Cell(6, 5), "");
+    EXPECT_FALSE(w->Cell(2, 1).isEmpty());
+    EXPECT_EQ(w->Row(), 2);
+    EXPECT_EQ(w->Col(), 4);
+    EXPECT_EQ(sslink::Link().StaChar, staChar);
+
+    // Compare: a difference is named with its station; the unconnected
+    // column is refused.
+    SetRaw(1, 4, 251);
+    msgs.shown.clear();
+    w->SetCurrent(2, 4);
+    w->Command3[0]->click();
+    w->SetCurrent(2, 6);
+    w->Command3[0]->click();
+    w->SetCurrent(2, 5);
+    w->Command3[0]->click();
+    ASSERT_EQ(msgs.Numbers(), (QStringList{"0010", "0020", "0136"}));
+    EXPECT_TRUE(msgs.shown[0].text.endsWith("Sta1: No.04 ")) << msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown[2].text.endsWith("Col.2"));
+    EXPECT_EQ(sslink::Link().StaChar, staChar);
+
+    // Write one cell: station 1 only.
+    msgs.shown.clear();
+    amp_->ClearLog();
+    Enter(w, 6, 4, "300");
+    EXPECT_EQ(w->Cell(6, 4), "300");
+    w->Command1[4]->click();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0022"});
+    EXPECT_EQ(Raw(1, 4), 300u);
+    EXPECT_EQ(StationsOf("94"), std::set<int>{1});
+
+    // Write one column: station 3 gets its column, station 1 keeps its value.
+    msgs.shown.clear();
+    amp_->ClearLog();
+    SetRaw(1, 4, 111);
+    Enter(w, 8, 6, "500");
+    w->SetCurrent(8, 6);
+    w->Command1[1]->click();
+    EXPECT_EQ(msgs.Numbers(), (QStringList{type == 12 ? "0188" : "0133", "0021"}));
+    EXPECT_EQ(Raw(3, 6), 500u);
+    EXPECT_EQ(Raw(1, 4), 111u);
+    EXPECT_EQ(StationsOf("94"), std::set<int>{3});
+    EXPECT_EQ(sslink::Link().StaChar, staChar);
+
+    // Initial values in the unconnected column, then write all: that column
+    // is named as not written, the others as written.
+    msgs.shown.clear();
+    w->SetCurrent(2, 5);
+    w->Command3[3]->click();
+    ASSERT_FALSE(w->Cell(2, 5).isEmpty());
+    amp_->ClearLog();
+    w->Command1[3]->click();
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0040", type == 12 ? "0190" : "0140", "0135", "0021"}));
+    EXPECT_TRUE(Shown("0135").endsWith("\r\nCol.2"));
+    EXPECT_TRUE(Shown("0021").endsWith("\r\nCol.1\r\nCol.3"));
+    EXPECT_EQ(StationsOf("94"), (std::set<int>{1, 3}));
+    EXPECT_EQ(Raw(1, 4), 300u) << "the column's value written back";
+    EXPECT_EQ(sslink::Link().StaChar, staChar);
+
+    // An unconnected column cannot be read or written alone.
+    msgs.shown.clear();
+    w->SetCurrent(2, 5);
+    w->Command1[0]->click();
+    w->SetCell(2, 5, "1");
+    w->SetCurrent(2, 5);
+    w->Command1[4]->click();
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0136", "0134"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitTypes, StaTypes, ::testing::Values(12, 13));
+
+// A link failure in the middle column of three: that column is not
+// reported as written, the others are, and the line's current station is
+// the same afterwards.
+TEST_F(StaProgram, LinkErrorInOneColumnIsNotReportedAsWritten) {
+    Start(13, {1, 2, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    w->Command1[2]->click();
+    ASSERT_EQ(msgs.Numbers(), (QStringList{"0145", "0136"}));
+    ASSERT_FALSE(w->Cell(2, 5).isEmpty());
+    msgs.shown.clear();
+    amp_->PushStationFault(2, sim::Fault{sim::FaultKind::ErrorLetter, 'D'}, 4);
+    w->Command1[3]->click();
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0140", "0002", "0135", "0021"}));
+    EXPECT_TRUE(Shown("0135").endsWith("\r\nCol.2"));
+    EXPECT_TRUE(Shown("0021").endsWith("\r\nCol.1\r\nCol.3"));
+    EXPECT_EQ(sslink::Link().StaChar, staChar);
+}
+
+// The status question of type 13: Cancel leaves that column unwritten.
+TEST_F(StaProgram, StationRefusedAtTheStatusQuestionIsNamedAsNotWritten) {
+    Start(13, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    w->Command1[2]->click();
+    amp_->SetOpStatus(3, '1', '0');
+    msgs.shown.clear();
+    amp_->ClearLog();
+    msgs.Answer(1); // write all
+    msgs.Answer(2); // "0200" for station 3: Cancel
+    w->Command1[3]->click();
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0140", "0200", "0135", "0021"}));
+    EXPECT_TRUE(Shown("0135").endsWith("\r\nCol.3"));
+    EXPECT_TRUE(Shown("0021").endsWith("\r\nCol.1"));
+    EXPECT_EQ(StationsOf("94"), std::set<int>{1});
+}
+
+// Enter in the edit box: the entry adjusted to the cell's format, extra
+// decimals rounded, checked against the row's range.
+TEST_F(StaProgram, EnterAdjustsRoundsAndChecksTheEntry) {
+    Start(13, {1});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    struct Case {
+        const char* cell;
+        const char* range;
+        const char* typed;
+        const char* stored; // nullptr: refused with "0014"
+        const char* box;    // the edit box afterwards
+    };
+    const Case cases[] = {
+        {"0000", "0000-FFFFh", "12", "0012", ""},
+        {"0000", "0000-FFFFh", "abc", "0ABC", ""},
+        {"0000", "0000-FFFFh", "12345", "1234", ""},
+        {"0000", "0000-FFFFh", "1G", nullptr, "001G"},
+        {"1.50", "0.00-10.00", "2.346", "2.35", ""},
+        {"1.50", "0.00-10.00", "2.344", "2.34", ""},
+        {"1.50", "0.00-10.00", "2.345", "2.35", ""},
+        {"1.50", "0.00-10.00", "3", "3.00", ""},
+        {"1.50", "0.00-10.00", "10.004", "10.00", ""},
+        {"1.50", "0.00-10.00", "10.006", nullptr, "10.01"},
+        {"15", "0-100", "1.5", nullptr, "1.5"},
+        {"15", "0-100", "101", nullptr, "101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->SetCell(20, 3, c.range);
+        w->SetCell(20, 4, c.cell);
+        msgs.shown.clear();
+        Enter(w, 20, 4, c.typed);
+        if (c.stored) {
+            EXPECT_TRUE(msgs.Numbers().isEmpty());
+            EXPECT_EQ(w->Cell(20, 4), c.stored);
+            EXPECT_EQ(w->PrevValue, c.cell);
+        } else {
+            EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
+            EXPECT_EQ(w->Cell(20, 4), c.cell);
+        }
+        EXPECT_EQ(w->Text11->text(), c.box);
+    }
+    // An empty cell has nothing to edit.
+    msgs.shown.clear();
+    w->SetCell(21, 3, "0-100");
+    Enter(w, 21, 4, "5");
+    EXPECT_EQ(msgs.Numbers(), QStringList{"9605"});
+    EXPECT_EQ(w->Cell(21, 4), "");
+}
+
+// The arrow keys wrap around the parameter rows and station columns and
+// keep the current cell in view.
+TEST_F(StaProgram, ArrowKeysWrapAndScroll) {
+    Start(13, {1});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    const int last = w->Rows() - 1;
+    auto key = [w](Qt::Key k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w->Text11, &e);
+    };
+    w->SetCell(2, 4, "7");
+    w->SetCurrent(2, 4);
+    key(Qt::Key_Up);
+    EXPECT_EQ(w->Row(), last);
+    EXPECT_EQ(w->TopRow(), last - 9);
+    key(Qt::Key_Down);
+    EXPECT_EQ(w->Row(), 2);
+    EXPECT_EQ(w->TopRow(), 2);
+    EXPECT_EQ(w->Text11->text(), "7");
+    for (int i = 0; i < 10; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(w->Row(), 12);
+    EXPECT_EQ(w->TopRow(), 3);
+    key(Qt::Key_Left);
+    EXPECT_EQ(w->Col(), 11);
+    EXPECT_EQ(w->LeftCol(), 8);
+    EXPECT_TRUE(w->MSFlexGrid1->isColumnHidden(7));
+    EXPECT_FALSE(w->MSFlexGrid1->isColumnHidden(3)) << "the heading columns stay";
+    key(Qt::Key_Right);
+    EXPECT_EQ(w->Col(), 4);
+    EXPECT_EQ(w->LeftCol(), 4);
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Right);
+    EXPECT_EQ(w->Col(), 8);
+    EXPECT_EQ(w->LeftCol(), 5);
+}
+
+// Delete empties a column only when the whole column is selected.
+TEST_F(StaProgram, DeleteEmptiesAWholeSelectedColumn) {
+    Start(13, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    w->Command1[2]->click();
+    ASSERT_FALSE(w->Cell(2, 6).isEmpty());
+    msgs.shown.clear();
+    auto del = [w] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(w->Text11, &e);
+    };
+    w->SetCurrent(3, 6);
+    del();
+    EXPECT_TRUE(msgs.Numbers().isEmpty()) << "one cell selected: the key edits the box";
+    w->MSFlexGrid1->selectColumn(6);
+    del();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0153"});
+    EXPECT_EQ(w->Cell(2, 6), "");
+    EXPECT_FALSE(w->Cell(2, 1).isEmpty()) << "column 1 still holds values";
+    w->MSFlexGrid1->selectColumn(4);
+    del();
+    EXPECT_EQ(w->Cell(2, 4), "");
+    EXPECT_EQ(w->Cell(2, 1), "") << "no column holds values: the headings go too";
+}
+
+// The parameter-set dialog finds the window and reads its printouts' page
+// in the order the printouts take: number, name, value, unit, range.
+TEST_F(StaProgram, ServesTheParameterSetDialog) {
+    Start(13, {1});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    ssfiles::StaSetHost* host = ssfiles::StaSetHostFind();
+    ASSERT_EQ(host, static_cast<ssfiles::StaSetHost*>(w));
+    const ssfiles::StaPage page = host->StaPrintPage();
+    EXPECT_EQ(page.grid, w->MSFlexGrid1);
+    EXPECT_EQ(page.title, w->Texts[3]);
+    const QString heads[5] = {w->Texts[5], w->Texts[6], w->Texts[32], w->Texts[7], w->Texts[8]};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(page.heads[i], heads[i]) << i;
+    // A file path shows for the current column once it holds values.
+    host->StaFilePath(2) = QStringLiteral("/tmp/a.prm");
+    w->SetCell(2, 5, "1");
+    host->StaScrollTo(2, 5, 5);
+    host->StaGridLabel();
+    EXPECT_EQ(w->Label1[2]->text(), "/tmp/a.prm");
+    EXPECT_EQ(w->LeftCol(), 5);
+    EXPECT_EQ(w->Col(), 5);
+    // Cells the dialog writes in the heading rows show in the header.
+    w->MSFlexGrid1->item(1, 5)->setText(QStringLiteral("new"));
+    EXPECT_TRUE(w->MSFlexGrid1->horizontalHeaderItem(5)->text().endsWith("new"));
+}
+
+// While the window is active, File Save and Open bring up the parameter-set
+// dialog in its save and read modes.
+TEST_F(StaProgram, FileSaveAndOpenShowTheParameterSetDialog) {
+    Start(13, {1});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(platform::WindowName(mainwin::ActiveForm()), "parasta_frm");
+    for (int item : {1, 0}) {
+        ASSERT_TRUE(mainwin::FileItemUsable(item)) << item;
+        QString seen;
+        int mode = -1;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* d = QApplication::activeModalWidget()) {
+                seen = platform::WindowName(d);
+                mode = sslink::Sys().ParaSvMode;
+                d->close();
+            }
+        });
+        mainwin::FileMenuClick(item);
+        EXPECT_EQ(seen, "parasv_frm") << item;
+        EXPECT_EQ(mode, item == 1 ? 1 : 0);
+    }
+}
+
+} // namespace
