@@ -138,14 +138,16 @@ AmpSim::Reply AmpSim::Dispatch(Station& st, const QByteArray& cmd, const QByteAr
         {"AC", &AmpSim::TrialCmd},   {"2C", &AmpSim::TrialRead},
     };
     CheckAlarmTriggers(st, cmd, data);
+    // The fully-closed items of types 10 and 11 share their codes with the
+    // program test run's registers and rows of the other types.
+    if (Reply r; FcDispatch(st, cmd, data, r))
+        return r;
     if (Reply r; PrgTestDispatch(st, cmd, data, r))
         return r;
     auto h = table.find(cmd);
     if (h == table.end() && cmd.size() == 2 && (cmd[0] == '5' || (cmd[0] == 'D' && cmd[1] != '0')))
         return PtbCmd(st, cmd, data); // point table "50"-"57", "D1"-"D6"
     if (Reply r; h == table.end() && DiagDispatch(st, cmd, data, r))
-        return r;
-    if (Reply r; h == table.end() && FcDispatch(st, cmd, data, r))
         return r;
     if (h == table.end())
         return {'B', {}};

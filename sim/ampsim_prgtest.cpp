@@ -88,12 +88,12 @@ bool AmpSim::PrgTestDispatch(Station& st, const QByteArray& cmd, const QByteArra
         TestAdvance(st);
         PrgTestAdvance(st);
         if (rest == "0005") {
+            // Without the program test's own entry this is the step feed's
+            // mode 5, entered as every test mode is.
             if (!p.entered)
-                out = {'D', {}};
-            else {
-                st.top.mode = '5';
-                out = {'A', {}};
-            }
+                return false;
+            st.top.mode = '5';
+            out = {'A', {}};
             return true;
         }
         p.running = false;
