@@ -21,6 +21,7 @@
 #include "params/paramet.h"
 #include "params/parasta.h"
 #include "files/parasetfile.h"
+#include "files/parasv.h"
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
@@ -29,11 +30,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -453,6 +462,103 @@ TEST_F(StaProgram, FileSaveAndOpenShowTheParameterSetDialog) {
         EXPECT_EQ(seen, "parasv_frm") << item;
         EXPECT_EQ(mode, item == 1 ? 1 : 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs File menu item `item` (0 Open, 1 Save) with `script` acting on the
+// parameter-set dialog once it is up.
+bool WithSetDialog(int item, const std::function<void(ssfiles::parasv_frm&)>& script) {
+    bool ran = false;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<ssfiles::parasv_frm*>(platform::WindowFind("parasv_frm"));
+        if (!d || !d->isVisible() || ran)
+            return;
+        ran = true;
+        t.stop();
+        QPointer<ssfiles::parasv_frm> p(d);
+        script(*d);
+        if (p && p->isVisible())
+            p->reject();
+    });
+    t.start();
+    mainwin::FileMenuClick(item);
+    return ran;
+}
+
+void ClickSetColumn(ssfiles::parasv_frm& d, int k) {
+    QTableWidget* g = d.MSFlexGrid1;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, k)).center());
+}
+
+// The station columns read from the amplifier go to parameter files through
+// the File menu and come back from them into the emptied columns.
+TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
+    QTemporaryDir dir;
+    struct Folder {
+        QString was = QDir::currentPath();
+        ~Folder() { QDir::setCurrent(was); }
+    } keep;
+    QDir::setCurrent(dir.path());
+    Start(12, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    w->Command3[4]->click(); // station information
+    SetRaw(1, 4, 250);
+    SetRaw(3, 4, 260);
+    w->Command1[2]->click(); // read all
+    const int rows = w->MSFlexGrid1->rowCount();
+    ASSERT_GT(rows, 4);
+    QStringList shown;
+    for (int r = 2; r < rows; ++r)
+        shown << w->Cell(r, 0) + "|" + w->Cell(r, 4) + "|" + w->Cell(r, 6);
+    ASSERT_EQ(w->Cell(6, 6), "260");
+
+    msgs.shown.clear();
+    msgs.Answer(platform::IdOk); // "0127"
+    ASSERT_TRUE(WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
+        ClickSetColumn(d, 1);
+        ClickSetColumn(d, 3);
+        d.Command3->click();
+    }));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0127", "0129"}));
+    const QString one = sslink::Sys().StaFilePath[0], three = sslink::Sys().StaFilePath[2];
+    ASSERT_TRUE(QFileInfo(one).isFile()) << one.toStdString();
+    ASSERT_TRUE(QFileInfo(three).isFile()) << three.toStdString();
+    QFile f(three);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.size() % 70, 0);
+    EXPECT_TRUE(bytes.contains("260")) << "the value read from station 3";
+
+    // Both columns emptied, then read back from their files.
+    for (int r = 2; r < rows; ++r) {
+        w->SetCell(r, 4, QString());
+        w->SetCell(r, 6, QString());
+    }
+    msgs.shown.clear();
+    msgs.Answer(platform::IdOk); // "0128"
+    ASSERT_TRUE(WithSetDialog(0, [&](ssfiles::parasv_frm& d) {
+        for (const auto& [file, key] : {std::pair{one, Qt::Key_1}, std::pair{three, Qt::Key_3}}) {
+            const auto found = d.File1->findItems(QFileInfo(file).fileName(), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << file.toStdString();
+            d.File1->setCurrentItem(found.first());
+            QTest::keyClick(d.File1, key);
+        }
+        ClickSetColumn(d, 1);
+        ClickSetColumn(d, 3);
+        d.Command3->click();
+    }));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0128", "0129"}));
+    QStringList back;
+    for (int r = 2; r < rows; ++r)
+        back << w->Cell(r, 0) + "|" + w->Cell(r, 4) + "|" + w->Cell(r, 6);
+    EXPECT_EQ(back, shown);
+    EXPECT_EQ(sslink::Link().StaChar, staChar);
 }
 
 } // namespace
