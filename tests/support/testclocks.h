@@ -40,11 +40,13 @@ public:
         // A new peer starts its total afresh.
         double still = std::clamp(total - lastStalled_, 0.0, dt);
         lastStalled_ = total;
-        stillRun_ = still >= dt ? stillRun_ + still : 0.0;
-        if (stillRun_ > MaxStill) {
+        // The peer's meter and this clock read the real time a moment apart:
+        // a call that was mostly still counts as still.
+        stillRun_ = still * 2 >= dt ? stillRun_ + dt : 0.0;
+        // Past the limit the time runs until the peer moves again: a peer
+        // whose stall never ends must not hold every later wait as well.
+        if (stillRun_ > MaxStill)
             still = 0;
-            stillRun_ = 0;
-        }
         now_ += (dt - still) * factor_;
         lastReal_ = real;
         return now_;
