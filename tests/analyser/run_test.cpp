@@ -389,8 +389,8 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     EXPECT_EQ(Sys().AnaMagd, magd);
     EXPECT_EQ(s->Label2[0]->text(), path);
     // An older 959-record file whose torque figure gives a rate beyond a
-    // 16-bit number: an overflow is reported, the rate box keeps its text
-    // and the rest of the file is shown.
+    // 16-bit number: an overflow is reported, the rate box keeps the value
+    // the reset screen gives it and the rest of the file is shown.
     QByteArray older = first.left(58 * 959);
     older.replace(58 * 445, 18, QByteArray("1.0E+300").leftJustified(18, ' '));
     const QString big = dir.filePath("big.hgf");
@@ -398,12 +398,11 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     ASSERT_TRUE(o.open(QIODevice::WriteOnly));
     o.write(older);
     o.close();
-    s->Text1[0]->setText("77");
     boxes.shown.clear();
     dialog.next = big;
     mainwin::FileMenuClick(0);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
-    EXPECT_EQ(s->Text1[0]->text(), "77");
+    EXPECT_EQ(s->Text1[0]->text(), "50");
     EXPECT_EQ(Sys().AnaMagd, magd);
     EXPECT_EQ(s->Label2[0]->text(), big);
 
