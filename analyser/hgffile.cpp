@@ -1,6 +1,7 @@
 // Analyser result files: 960 records of 58 bytes (fixed fields, CR LF), the
 // older form ending after record 959; the motor-constant lookup for those.
 #include "analyser/anastate.h"
+#include "analyser/hgfread.h"
 #include "analyser/anawin.h"
 #include "analyser/manalysis.h"
 #include "link/globals.h"
@@ -21,8 +22,8 @@ namespace analyser {
 namespace {
 
 using sslink::Sys;
-constexpr int kRec = 58;
-constexpr int kRecords = 960;
+constexpr int kRec = kHgfRec;
+constexpr int kRecords = kHgfRecords;
 constexpr qint64 kMaxFile = qint64(kRec) * kRecords + 4096;
 
 // A file field that a damaged number must not corrupt: a text too long for
@@ -50,47 +51,6 @@ class Rec {
   private:
     QByteArray b_;
 };
-
-// A field read as a number: blanks skipped, reading stops at the first
-// character that belongs to no number; no number reads as 0.
-double ReadNum(const QByteArray& field, bool* any = nullptr) {
-    QByteArray t;
-    for (char c : field)
-        if (c != ' ')
-            t += c;
-    int n = 0;
-    auto digits = [&] {
-        int k = 0;
-        while (n < t.size() && t[n] >= '0' && t[n] <= '9') {
-            ++n;
-            ++k;
-        }
-        return k;
-    };
-    if (n < t.size() && (t[n] == '-' || t[n] == '+'))
-        ++n;
-    int k = digits();
-    if (n < t.size() && t[n] == '.') {
-        ++n;
-        k += digits();
-    }
-    if (k == 0) {
-        if (any)
-            *any = false;
-        return 0;
-    }
-    const int mant = n;
-    if (n < t.size() && (t[n] == 'E' || t[n] == 'e')) {
-        ++n;
-        if (n < t.size() && (t[n] == '-' || t[n] == '+'))
-            ++n;
-        if (digits() == 0)
-            n = mant;
-    }
-    if (any)
-        *any = true;
-    return t.left(n).toDouble();
-}
 
 // A damaged file: its message number and the error that stopped the read.
 struct Damaged {
@@ -208,10 +168,7 @@ bool ReadRecords(QByteArray& bytes) {
         sslink::MsgShow("0039", QStringLiteral(" %1").arg(res.number), 48);
         return false;
     }
-    const qint64 n = bytes.size() / kRec;
-    bool good = bytes.size() % kRec == 0 && (n == kRecords || n == kRecords - 1);
-    for (qint64 i = 0; good && i < n; ++i)
-        good = bytes.mid(int(i * kRec + 56), 2) == "\r\n";
+    const bool good = HgfRecordsWhole(bytes);
     if (!good) {
         // Error 62, input past the end of the file: a damaged result file.
         sslink::MsgShow("0039", QStringLiteral(" 62"), 48);
@@ -221,41 +178,7 @@ bool ReadRecords(QByteArray& bytes) {
 }
 
 QByteArray Field(const QByteArray& bytes, int record, int off, int width) {
-    return bytes.mid((record - 1) * kRec + off, width);
-}
-
-// Records 1 to 959 into the state (record 2's AnaJm only with `jm`).
-void TakeState(const QByteArray& b, bool jm) {
-    AnaState& a = Ana();
-    sslink::SysState& s = Sys();
-    a.AnaAmpId = QString::fromLatin1(Field(b, 1, 0, 8)).trimmed();
-    a.AnaFileInt1 = qint16(std::lrint(ReadNum(Field(b, 1, 12, 12))));
-    a.AnaFileInt2 = qint16(std::lrint(ReadNum(Field(b, 1, 28, 12))));
-    a.AnaTs = ReadNum(Field(b, 1, 44, 12));
-    a.AnaWp1 = ReadNum(Field(b, 2, 0, 8));
-    a.AnaWz1 = ReadNum(Field(b, 2, 12, 8));
-    if (jm)
-        a.AnaJm = ReadNum(Field(b, 2, 24, 8));
-    a.AnaJe = ReadNum(Field(b, 2, 36, 8));
-    a.AnaWmax = ReadNum(Field(b, 2, 48, 8));
-    a.AnaMotName = QString::fromLatin1(Field(b, 3, 0, 50)).trimmed();
-    for (int e = 0; e <= 137; ++e) {
-        a.AnaDend[size_t(e)] = ReadNum(Field(b, e + 4, 0, 27));
-        a.AnaNumd[size_t(e)] = ReadNum(Field(b, e + 4, 29, 27));
-    }
-    for (int e = 0; e <= 301; ++e) {
-        s.AnaMagd[size_t(e)] = ReadNum(Field(b, e + 142, 0, 18));
-        s.AnaPhad[size_t(e)] = ReadNum(Field(b, e + 142, 19, 18));
-        s.AnaWd[size_t(e)] = ReadNum(Field(b, e + 142, 38, 18));
-    }
-    for (int e = 0; e <= 257; ++e) {
-        a.AnaTm222[size_t(e)] = ReadNum(Field(b, e + 444, 0, 18));
-        a.AnaTm177[size_t(e)] = ReadNum(Field(b, e + 444, 19, 18));
-        a.AnaTm711[size_t(e)] = ReadNum(Field(b, e + 444, 38, 18));
-        a.AnaWr222[size_t(e)] = ReadNum(Field(b, e + 702, 0, 18));
-        a.AnaWr177[size_t(e)] = ReadNum(Field(b, e + 702, 19, 18));
-        a.AnaWr711[size_t(e)] = ReadNum(Field(b, e + 702, 38, 18));
-    }
+    return HgfField(bytes, record, off, width);
 }
 
 bool DigitsOnly(const QByteArray& f) {
@@ -298,7 +221,7 @@ bool HgfFileLoad() {
     QByteArray b;
     if (!ReadRecords(b))
         return false;
-    TakeState(b, false);
+    HgfTakeState(b, false);
     return true;
 }
 
@@ -315,7 +238,7 @@ bool HgfFileOpen(macana_frm* screen) {
     }
     AnaState& a = Ana();
     screen->Init();
-    TakeState(b, true);
+    HgfTakeState(b, true);
     if (!full) {
         QString c;
         if (MotCnstGet(a.AnaMotName, c)) {
@@ -323,8 +246,13 @@ bool HgfFileOpen(macana_frm* screen) {
             if (t.startsWith('-'))
                 t.remove(0, 1);
             const double k = c.toDouble();
-            if (k != 0)
-                screen->Text1[0]->setText(QString::number(qint16(std::nearbyint(t.toDouble() / k * 100))));
+            const double rate = k != 0 ? std::nearbyint(t.toDouble() / k * 100) : 0;
+            // The rate box holds a 16-bit number: a damaged torque figure
+            // beyond it is reported as an overflow and the box left as it is.
+            if (k != 0 && !(rate >= -32768 && rate <= 32767))
+                sslink::MsgShow("0039", QStringLiteral(" 6"), 48);
+            else if (k != 0)
+                screen->Text1[0]->setText(QString::number(qint16(rate)));
         }
     } else {
         screen->Text1[0]->setText(QString::number(Field(b, 960, 12, 3).trimmed().toInt()));

@@ -133,6 +133,109 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput) {
     return out;
 }
 
+int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
+                  devassign::DevState& n) {
+    int option = -1; // the dual-use pin's side the file chose
+    if (type == 12) {
+        int unit = 0, c = 0, a = 0;
+        for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
+            const QByteArray rec = data.mid(at, kDevRecLen);
+            const QString noText = QString::fromLatin1(rec.left(3));
+            const QString value = QString::fromLatin1(rec.mid(32, 8));
+            const int v = ToInt(noText);
+            if (v >= FuncDevNo(5) && v <= FuncDevNo(6)) {
+                if (a < 0 || a >= int(n.AutoOnTbl.size()))
+                    throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("automatic ON"));
+                devassign::AutoOnRec& e = n.AutoOnTbl[size_t(a++)];
+                e.AutoParaNo = RTrim(noText);
+                e.AutoFlag[0] = value.mid(3, 1);
+                e.AutoFlag[1] = value.mid(2, 1);
+                e.AutoFlag[2] = value.mid(1, 1);
+                continue;
+            }
+            if (v == FuncDevNo(1)) {
+                unit = 0;
+                c = 0;
+            }
+            if (v == FuncDevNo(7)) {
+                unit = 1;
+                c = 0;
+            }
+            const bool out = (v >= FuncDevNo(3) && v <= FuncDevNo(4)) ||
+                             (v >= FuncDevNo(9) && v <= FuncDevNo(10));
+            const QString ch = value.left(1);
+            QString slot = ch;
+            const QString letters = QStringLiteral("ABCDEF");
+            const int li = letters.indexOf(ch);
+            if (!ch.isEmpty() && li >= 0) {
+                if (out)
+                    slot = texts.value(17 + li);
+                else if (li == 0 || li == 2 || li == 5)
+                    slot = texts.value(li == 0 ? 14 : li == 2 ? 15 : 16);
+            }
+            const QString name = NameByCode(out ? n.OutDevList : n.InDevList, value.mid(2, 2));
+            DevPinRec* t = nullptr;
+            if (!out)
+                t = unit == 0 ? &PinAt(n.DiPinIfu, c) : &PinAt(n.DiPinExt, c);
+            else if (unit == 0)
+                t = &PinAt(n.DoPinIfu, c - (FuncDevNo(3) - FuncDevNo(1)));
+            else
+                t = &PinAt(n.DoPinExt, c - (FuncDevNo(9) - FuncDevNo(7)));
+            t->SlotText = slot;
+            t->DevName = name;
+            t->ParaNo = v;
+            t->ParaValue = RTrim(value);
+            ++c;
+        }
+    } else if (type == 14) {
+        int p = 0;
+        for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
+            const QByteArray rec = data.mid(at, kDevRecLen);
+            const QString s = QString::fromLatin1(rec.left(3)).trimmed();
+            const QString value = QString::fromLatin1(rec.mid(32, 8));
+            const int v = ToInt(s);
+            if (v == FuncDevNo(1) - 1) {
+                option = value.mid(3, 1) == QLatin1String("1") ? 0 : 1;
+                n.OptParaHead = value.left(1);
+                p = 0;
+            }
+            auto pair = [&](auto& table, const std::vector<FuncDevRec>& list) {
+                DevPinRec& lo = PinAt(table, p);
+                DevPinRec& hi = PinAt(table, p + 1);
+                lo.DevName = NameByCode(list, value.mid(2, 2));
+                lo.ParaNo = v;
+                lo.ParaValue = value.mid(2, 2);
+                hi.DevName = NameByCode(list, value.mid(0, 2));
+                hi.ParaNo = v;
+                hi.ParaValue = value.mid(0, 2);
+                p += 2;
+            };
+            if (TextBetween(s, FuncDevNo(1), FuncDevNo(2)))
+                pair(n.DiPinIfu, n.InDevList);
+            if (TextBetween(s, FuncDevNo(3), FuncDevNo(4))) {
+                if (s == QString::number(FuncDevNo(3)))
+                    p = 0;
+                pair(n.DoPinIfu, n.OutDevList);
+            }
+            if (TextBetween(s, FuncDevNo(5), FuncDevNo(6))) {
+                bool ok = false;
+                const quint32 word = value.left(4).toUInt(&ok, 16);
+                if (!ok)
+                    throw sslink::RunError(13, QStringLiteral("Type mismatch"));
+                for (devassign::AutoDevRec& e : n.InDevAuto) {
+                    if (e.AutoPara.isEmpty() || e.AutoPara.trimmed().toInt() != v)
+                        continue;
+                    const int bit = e.BitNo.trimmed().toInt();
+                    e.AutoState = bit >= 0 && bit < 16 && ((word >> bit) & 1u)
+                                      ? QStringLiteral("1")
+                                      : QStringLiteral("0");
+                }
+            }
+        }
+    }
+    return option;
+}
+
 bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path) {
     const int type = sslink::Sys().AmpType;
     const QByteArray bytes = DevFileEncode(type, w && w->Option1[0]->isChecked());
@@ -162,105 +265,9 @@ bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
     }
     // Every record is taken into a copy first: a damaged file changes nothing.
     DevState n = Dev();
-    int option = -1; // the dual-use pin's side the file chose
+    int option = -1;
     try {
-        if (type == 12) {
-            int unit = 0, c = 0, a = 0;
-            for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
-                const QByteArray rec = data.mid(at, kDevRecLen);
-                const QString noText = QString::fromLatin1(rec.left(3));
-                const QString value = QString::fromLatin1(rec.mid(32, 8));
-                const int v = ToInt(noText);
-                if (v >= FuncDevNo(5) && v <= FuncDevNo(6)) {
-                    if (a < 0 || a >= int(n.AutoOnTbl.size()))
-                        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("automatic ON"));
-                    devassign::AutoOnRec& e = n.AutoOnTbl[size_t(a++)];
-                    e.AutoParaNo = RTrim(noText);
-                    e.AutoFlag[0] = value.mid(3, 1);
-                    e.AutoFlag[1] = value.mid(2, 1);
-                    e.AutoFlag[2] = value.mid(1, 1);
-                    continue;
-                }
-                if (v == FuncDevNo(1)) {
-                    unit = 0;
-                    c = 0;
-                }
-                if (v == FuncDevNo(7)) {
-                    unit = 1;
-                    c = 0;
-                }
-                const bool out = (v >= FuncDevNo(3) && v <= FuncDevNo(4)) ||
-                                 (v >= FuncDevNo(9) && v <= FuncDevNo(10));
-                const QString ch = value.left(1);
-                QString slot = ch;
-                const QString letters = QStringLiteral("ABCDEF");
-                const int li = letters.indexOf(ch);
-                if (!ch.isEmpty() && li >= 0) {
-                    if (out)
-                        slot = texts.value(17 + li);
-                    else if (li == 0 || li == 2 || li == 5)
-                        slot = texts.value(li == 0 ? 14 : li == 2 ? 15 : 16);
-                }
-                const QString name = NameByCode(out ? n.OutDevList : n.InDevList, value.mid(2, 2));
-                DevPinRec* t = nullptr;
-                if (!out)
-                    t = unit == 0 ? &PinAt(n.DiPinIfu, c) : &PinAt(n.DiPinExt, c);
-                else if (unit == 0)
-                    t = &PinAt(n.DoPinIfu, c - (FuncDevNo(3) - FuncDevNo(1)));
-                else
-                    t = &PinAt(n.DoPinExt, c - (FuncDevNo(9) - FuncDevNo(7)));
-                t->SlotText = slot;
-                t->DevName = name;
-                t->ParaNo = v;
-                t->ParaValue = RTrim(value);
-                ++c;
-            }
-        } else if (type == 14) {
-            int p = 0;
-            for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
-                const QByteArray rec = data.mid(at, kDevRecLen);
-                const QString s = QString::fromLatin1(rec.left(3)).trimmed();
-                const QString value = QString::fromLatin1(rec.mid(32, 8));
-                const int v = ToInt(s);
-                if (v == FuncDevNo(1) - 1) {
-                    option = value.mid(3, 1) == QLatin1String("1") ? 0 : 1;
-                    n.OptParaHead = value.left(1);
-                    p = 0;
-                }
-                auto pair = [&](auto& table, const std::vector<FuncDevRec>& list) {
-                    DevPinRec& lo = PinAt(table, p);
-                    DevPinRec& hi = PinAt(table, p + 1);
-                    lo.DevName = NameByCode(list, value.mid(2, 2));
-                    lo.ParaNo = v;
-                    lo.ParaValue = value.mid(2, 2);
-                    hi.DevName = NameByCode(list, value.mid(0, 2));
-                    hi.ParaNo = v;
-                    hi.ParaValue = value.mid(0, 2);
-                    p += 2;
-                };
-                if (TextBetween(s, FuncDevNo(1), FuncDevNo(2)))
-                    pair(n.DiPinIfu, n.InDevList);
-                if (TextBetween(s, FuncDevNo(3), FuncDevNo(4))) {
-                    if (s == QString::number(FuncDevNo(3)))
-                        p = 0;
-                    pair(n.DoPinIfu, n.OutDevList);
-                }
-                if (TextBetween(s, FuncDevNo(5), FuncDevNo(6))) {
-                    bool ok = false;
-                    const quint32 word = value.left(4).toUInt(&ok, 16);
-                    if (!ok)
-                        throw sslink::RunError(13, QStringLiteral("Type mismatch"));
-                    for (devassign::AutoDevRec& e : n.InDevAuto) {
-                        if (e.AutoPara.isEmpty() || e.AutoPara.trimmed().toInt() != v)
-                            continue;
-                        const int bit = e.BitNo.trimmed().toInt();
-                        e.AutoState = bit >= 0 && bit < 16 && ((word >> bit) & 1u)
-                                          ? QStringLiteral("1")
-                                          : QStringLiteral("0");
-                    }
-                }
-            }
-        }
+        option = DevFileDecode(type, data, texts, n);
     } catch (const sslink::RunError& e) {
         sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(e.number()).arg(path), kStyle);
         return false;

@@ -4,12 +4,14 @@
 // parameter, holding the value the pin window would write there.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace sslink {
 struct FormFileOps;
 }
 namespace devassign {
 class FUNCDEV2_frm;
+struct DevState;
 }
 
 namespace ssfiles {
@@ -25,6 +27,14 @@ bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path);
 // shown. The whole file is taken in before a table changes: a damaged one
 // is refused with "0039" and its error number, and nothing changes.
 bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path);
+
+// Reads the records of a file's bytes `data` for type `type` (12 or 14;
+// others read nothing) into the tables of `n`. `texts` holds the window's
+// texts "A101".."A2" (slot names of type 12). Returns the side of the
+// dual-use pin the file chose (0 input, 1 output, -1 none). RunError on a
+// damaged record; `n` is then partly changed, so hand it a copy.
+int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
+                  devassign::DevState& n);
 
 // The File menu's routines for the pin window (and the palette beside it).
 sslink::FormFileOps DevFileOps();

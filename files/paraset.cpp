@@ -67,6 +67,18 @@ bool WholeRecords(const QByteArray& data) {
 
 } // namespace
 
+bool StaRecordsRead(const QByteArray& data, std::vector<ParaFileRec>& recs) {
+    recs.clear();
+    if (!WholeRecords(data))
+        return false;
+    recs = RecSplit(data);
+    for (ParaFileRec& rec : recs) {
+        sslink::DotToLocal(rec.Range);
+        sslink::DotToLocal(rec.Value);
+    }
+    return true;
+}
+
 void parasv_frm::Command3_Click() {
     StaSetHost* host = StaSetHostFind();
     if (!host)
@@ -215,11 +227,11 @@ bool parasv_frm::PrFlOpen(int k) {
         ShowUnexpected(r.number);
         return false;
     }
-    if (!WholeRecords(data)) {
+    std::vector<ParaFileRec> recs;
+    if (!StaRecordsRead(data, recs)) {
         sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kStyle);
         return false;
     }
-    const std::vector<ParaFileRec> recs = RecSplit(data);
     const int count = int(recs.size());
     host->StaParaCount(k) = count;
     const int needed = count == 0 ? 12 : count + 2;
@@ -241,9 +253,7 @@ bool parasv_frm::PrFlOpen(int k) {
             ItemAt(g, j, k + 3)->setText(QString());
             continue;
         }
-        ParaFileRec rec = recs[size_t(j - 2)];
-        sslink::DotToLocal(rec.Range);
-        sslink::DotToLocal(rec.Value);
+        const ParaFileRec& rec = recs[size_t(j - 2)];
         if (FixColFlag == 0) {
             const QString cells[] = {rec.No, rec.Name, rec.Unit, rec.Range};
             for (int c = 0; c < 4; ++c)

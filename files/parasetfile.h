@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <vector>
 
 class QTableWidget;
 class QWidget;
@@ -47,6 +48,12 @@ struct StaSetHost {
     virtual QString& StaFilePath(int k) { return sslink::Sys().StaFilePath[std::size_t(k - 1)]; }
     virtual int& StaParaCount(int k) { return sslink::Sys().StaParaCount[std::size_t(k - 1)]; }
 };
+
+// The records of a parameter file's bytes for a station column, with the
+// decimal points of value and range as the user's locale writes them.
+// False (and no records) when the bytes are not whole 70-byte records
+// ending CR LF.
+bool StaRecordsRead(const QByteArray& data, std::vector<ParaFileRec>& recs);
 
 // The loaded multi-station window as a host, or nullptr.
 StaSetHost* StaSetHostFind();

@@ -106,8 +106,10 @@ def main():
             rec[at:at + min(w, len(t))] = t[:w]
         rec[68:70] = b"\r\n"
         return bytes(rec)
-    write("parafile", "two", para(b"1", b"Gain", b"120", b"rad/s", b"1~2000") +
-          para(b"2", b"Filter", b"0.5", b"ms", b"0.0~10.0"))
+    two = para(b"1", b"Gain", b"120", b"rad/s", b"1~2000") + \
+        para(b"2", b"Filter", b"0.5", b"ms", b"0.0~10.0")
+    write("parafile", "two", two)
+    write("paraset", "two", two)  # a station column's file is a parameter file
     kind10 = bytes([kind_index(10)])
     write("testprogram", "two", kind10 + b"TIM(1)\r\nSPN(500)\r\nSTOP\r\nMOV(-200)\r\nSTOP\r\n")
     write("testprogram", "stops", kind10 + b"STOP\r\n" * 16)
@@ -121,6 +123,29 @@ def main():
         return bytes(rec)
     write("alarmfile", "two", alarm(b"1", b"Overcurrent", b"12.5", b"h") +
           alarm(b"2", b"Overload", b"100", b"h"))
+    def devrec(no, value):
+        return (b"%-3d" % no + b"%-29s" % b"Pin" + b"%-8s" % value + b"%-15s" % b"" +
+                b"%-13s" % b"0000-FFFF" + b"\r\n")
+    # Device-assignment files: layout byte (0 type 12, 1 type 14), records.
+    write("devfile", "type12", b"\x00" + devrec(100, b"A01") + devrec(101, b"C02") +
+          devrec(155, b"B03") + devrec(156, b"0101") + devrec(164, b"E04"))
+    write("devfile", "type14", b"\x01" + devrec(60, b"0011") + devrec(61, b"0203") +
+          devrec(81, b"0405") + devrec(89, b"00A1"))
+    # Graph channel tables: table byte (0 signal map, 1 channel file after a
+    # two-digit code, 2 scale file), then the bytes.
+    write("graphtables", "signals", b"\x00" + sysfile("dif010.dat", 200))
+    write("graphtables", "channels", b"\x01" + b"02" + sysfile("anainf2.dat", 300))
+    write("graphtables", "scales", b"\x02" + sysfile("graphAna.dat", 300))
+    # Analyser result files: form byte, record number (two bytes), records
+    # laid over a good file from there.
+    def hgfrec(text):
+        r = bytearray(b" " * 58)
+        r[:len(text)] = text
+        r[56:58] = b"\r\n"
+        return bytes(r)
+    write("hgffile", "head", b"\x00\x00\x00" + hgfrec(b"41424344    300         -2          2.5E-4") +
+          hgfrec(b"125.6   1000    1.2E-4  3.6E-4  5000"))
+    write("hgffile", "trailer", b"\x01\x03\xbf" + hgfrec(b"            050        0100         0         1"))
     def point(cells):
         widths = (4, 12, 7, 7, 7, 7, 2)
         return b"".join(c.ljust(w)[:w] for c, w in zip(cells, widths)) + b"\r\n"

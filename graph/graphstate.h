@@ -51,6 +51,17 @@ struct SigRec {
     QString SigBit;  // bit number, two upper-case hexadecimal digits
 };
 
+// The channel tables' readers. RunError on a damaged record.
+// A signal map file ("name bit" records of 8 bytes): the signals it names.
+std::vector<SigRec> SignalTableParse(const QByteArray& all, const QString& file);
+// Joins the analog channel `code` (two hexadecimal digits the amplifier
+// gave for data number `dn`) with its name, unit and default scale from the
+// channel file `inf` into its entry of `tbl`.
+void AnaChannelJoin(std::array<AnaChRec, 256>& tbl, const QByteArray& inf, const QByteArray& code,
+                    int dn);
+// The level and scale lists of the scale file `ana` ("code text" lines).
+void AnaScalesParse(std::array<AnaChRec, 256>& tbl, const QByteArray& ana);
+
 struct GraphShared {
     std::array<GraphSetRec, 6> GraphSetTbl{}; // index AmpType - 10
     // Station of each channel and of the trigger, then its dialog list position.

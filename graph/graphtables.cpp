@@ -61,7 +61,17 @@ double NumberOf(const QString& t) {
 }
 
 std::vector<SigRec> ReadSignals(const QString& file) {
-    const QByteArray all = ReadWhole(file);
+    return SignalTableParse(ReadWhole(file), file);
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+std::vector<SigRec> SignalTableParse(const QByteArray& all, const QString& file) {
     std::vector<SigRec> out;
     // A last record without its line end still counts.
     for (int at = 0; at + 6 <= all.size(); at += SigRecLen) {
@@ -80,12 +90,41 @@ std::vector<SigRec> ReadSignals(const QString& file) {
     return out;
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+void AnaChannelJoin(std::array<AnaChRec, 256>& tbl, const QByteArray& inf, const QByteArray& code,
+                    int dn) {
+    const int idx = HexOf(code);
+    int at = 0;
+    while (at + 39 <= inf.size() &&
+           TrimRight(QString::fromLatin1(inf.mid(at, 3))) != QString::fromLatin1(code))
+        at += AnaRecLen;
+    if (at + 39 > inf.size()) // the code is not in the file
+        throw RunError(sslink::ErrPastEnd, QString::fromLatin1(code));
+    AnaChRec& a = tbl[size_t(idx)];
+    a.ChName = TrimRight(QString::fromLatin1(inf.mid(at + 3, 22)));
+    a.ChUnit = TrimRight(QString::fromLatin1(inf.mid(at + 27, 6)));
+    a.YDivDef = QString::number(NumberOf(QString::fromLatin1(inf.mid(at + 33, 6))), 'g', 15);
+    a.ChDataNo = dn;
+}
 
-} // namespace
+void AnaScalesParse(std::array<AnaChRec, 256>& tbl, const QByteArray& ana) {
+    QList<QByteArray> lines = ana.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the end of the last line
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() < 3)
+            throw RunError(sslink::ErrInvalidCall, QString::fromLatin1(line));
+        AnaChRec& a = tbl[size_t(HexOf(line.left(2)))];
+        const QString t = QString::fromLatin1(line.mid(3));
+        if (a.LevList.isEmpty())
+            a.LevList = t;
+        else if (a.YDivList.isEmpty())
+            a.YDivList = t;
+        else if (a.ChScale == 0)
+            a.ChScale = float(NumberOf(t));
+    }
+}
 
 QByteArray AnaCode(int chDataNo) {
     return QByteArray::number(quint16(chDataNo - 0x11) & 0xFF, 16).toUpper().rightJustified(2, '0');
@@ -159,38 +198,9 @@ bool graph2_frm::AnaTblRead() {
         for (int k = 0; k < count; ++k, ++dn) {
             if (!Xchg(1, QByteArray::number(dn, 16).toUpper(), 9, r))
                 return false;
-            const QByteArray code = r.mid(4, 2);
-            const int idx = HexOf(code);
-            int at = 0;
-            while (at + 39 <= inf.size() && TrimRight(QString::fromLatin1(inf.mid(at, 3))) !=
-                                                 QString::fromLatin1(code))
-                at += AnaRecLen;
-            if (at + 39 > inf.size()) // the code is not in the file
-                throw RunError(sslink::ErrPastEnd, QString::fromLatin1(code));
-            AnaChRec& a = tbl[size_t(idx)];
-            a.ChName = TrimRight(QString::fromLatin1(inf.mid(at + 3, 22)));
-            a.ChUnit = TrimRight(QString::fromLatin1(inf.mid(at + 27, 6)));
-            a.YDivDef = QString::number(NumberOf(QString::fromLatin1(inf.mid(at + 33, 6))), 'g', 15);
-            a.ChDataNo = dn;
+            AnaChannelJoin(tbl, inf, r.mid(4, 2), dn);
         }
-        QByteArray ana = ReadWhole(QStringLiteral("graphAna.dat"));
-        QList<QByteArray> lines = ana.split('\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast(); // the end of the last line
-        for (QByteArray line : lines) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (line.size() < 3)
-                throw RunError(sslink::ErrInvalidCall, QString::fromLatin1(line));
-            AnaChRec& a = tbl[size_t(HexOf(line.left(2)))];
-            const QString t = QString::fromLatin1(line.mid(3));
-            if (a.LevList.isEmpty())
-                a.LevList = t;
-            else if (a.YDivList.isEmpty())
-                a.YDivList = t;
-            else if (a.ChScale == 0)
-                a.ChScale = float(NumberOf(t));
-        }
+        AnaScalesParse(tbl, ReadWhole(QStringLiteral("graphAna.dat")));
         g.AnaChTbl = tbl;
         g.AnaChCount = count;
         return true;

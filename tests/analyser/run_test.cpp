@@ -388,6 +388,24 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
     EXPECT_EQ(Sys().AnaMagd, magd);
     EXPECT_EQ(s->Label2[0]->text(), path);
+    // An older 959-record file whose torque figure gives a rate beyond a
+    // 16-bit number: an overflow is reported, the rate box keeps the value
+    // the reset screen gives it and the rest of the file is shown.
+    QByteArray older = first.left(58 * 959);
+    older.replace(58 * 445, 18, QByteArray("1.0E+300").leftJustified(18, ' '));
+    const QString big = dir.filePath("big.hgf");
+    QFile o(big);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(older);
+    o.close();
+    boxes.shown.clear();
+    dialog.next = big;
+    mainwin::FileMenuClick(0);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(s->Text1[0]->text(), "50");
+    EXPECT_EQ(Sys().AnaMagd, magd);
+    EXPECT_EQ(s->Label2[0]->text(), big);
+
     // A path that names no file is an error and creates none.
     dialog.next = dir.filePath("none.hgf");
     mainwin::FileMenuClick(0);
