@@ -147,7 +147,12 @@ bool msimu_frm::Form_Load() {
     GainLabel[3]->setText(T(13)); // VG2
     GainLabel[4]->setText(T(14)); // VIC
     Command2->setText(sys.BtnText[3]);
-    move(0, 0);
+    // The top left of the main window's area: the frame moves, not the form
+    // inside it.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->move(0, 0);
+    else
+        move(0, 0);
     activated_ = false;
 
     s.OpeningReset();

@@ -51,6 +51,10 @@ QStringList Shortcomings(QWidget* form) {
     const QVariant design = form->property("formSize");
     if (!design.isValid() && qobject_cast<QMdiSubWindow*>(form->parentWidget()))
         bad << platform::WindowName(form) + QStringLiteral(" was placed without its form's size");
+    // In the main window the form sits inside its frame, below the title bar.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        if (!frame->contentsRect().contains(form->geometry().topLeft()))
+            bad << platform::WindowName(form) + QStringLiteral(" covers its frame's title bar");
     if (design.isValid()) {
         const QSize want = design.toSize();
         if (form->width() < want.width() || form->height() < want.height())
