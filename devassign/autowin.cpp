@@ -139,8 +139,7 @@ bool DEVCHK_FRM::Form_Load() {
     Label28[0]->setText(DevChkText[2]);
     Label28[1]->setText(DevChkText[3]);
     for (int i = 0; i < 4; ++i)
-        Command1[size_t(i)]->setText(DevChkText[11 + i].isEmpty() ? DevChkText[2 + i]
-                                                                 : DevChkText[11 + i]);
+        Command1[size_t(i)]->setText(DevChkText[11 + i]);
     Command1[4]->setText(s.BtnText[3]);
     for (int k = 0; k < 8; ++k) {
         Label21[size_t(k)]->setText(QString::number(k + 1));
