@@ -1,5 +1,6 @@
 #include "devassign/palette.h"
 
+#include "devassign/autowin.h"
 #include "devassign/pairstate.h"
 #include "devassign/pinwin.h"
 #include "link/disptext.h"
@@ -88,8 +89,6 @@ FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setGeometry(Tw(3360), Tw(i == 1 ? 6000 : 6840), Tw(2295), Tw(495));
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
-        if (i == 1)
-            sslink::GateOnForm(Command1[1], QStringLiteral("DEVCHK_FRM"));
     }
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -306,6 +305,7 @@ void FUNCDEV1_FRM::closeEvent(QCloseEvent* e) {
 void RegisterDevAssignForms() {
     sslink::FormTableRegister<FUNCDEV1_FRM>(QStringLiteral("FUNCDEV1_FRM"));
     sslink::FormTableRegister<FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"));
+    sslink::FormTableRegister<DEVCHK_FRM>(QStringLiteral("DEVCHK_FRM"));
 }
 
 } // namespace devassign
