@@ -1,5 +1,6 @@
 #include "devassign/palette.h"
 
+#include "devassign/assignsheet.h"
 #include "devassign/autowin.h"
 #include "devassign/pairstate.h"
 #include "devassign/pinwin.h"
@@ -306,6 +307,7 @@ void RegisterDevAssignForms() {
     sslink::FormTableRegister<FUNCDEV1_FRM>(QStringLiteral("FUNCDEV1_FRM"));
     sslink::FormTableRegister<FUNCDEV2_frm>(QStringLiteral("FUNCDEV2_frm"));
     sslink::FormTableRegister<DEVCHK_FRM>(QStringLiteral("DEVCHK_FRM"));
+    RegisterSheetForms();
 }
 
 } // namespace devassign

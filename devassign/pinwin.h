@@ -19,6 +19,8 @@ class QRadioButton;
 
 namespace devassign {
 
+class SheetJob;
+
 class FUNCDEV2_frm : public platform::Form<QWidget> {
     Q_OBJECT
   public:
@@ -64,6 +66,15 @@ class FUNCDEV2_frm : public platform::Form<QWidget> {
     // (type 12) or everything (type 14).
     void GetInit();
     void DevInit(int firstflg);
+
+    // The File menu's Print: the assignment sheets of the type, one page
+    // each (type 12: base unit, extension unit, check sheet; type 14: the
+    // amplifier's pins, check sheet; other types nothing). A printer failure
+    // throws RunError 482 and ends the print; the pages before it go out.
+    void devPrint();
+    // Sheet `sheet` (0, 1 pin sheets, 2 check sheet) as the next page of
+    // `job`; other numbers add nothing.
+    void Print_Dev(int sheet, SheetJob& job);
 
     // Window state.
     int CurUnit = 0;

@@ -302,6 +302,10 @@ sslink::FormFileOps DevFileOps() {
     ops.Save = [](QWidget* form, const QString& path) {
         return DevFileSave(qobject_cast<devassign::FUNCDEV2_frm*>(form), path);
     };
+    ops.Print = [](QWidget* form) {
+        if (auto* w = qobject_cast<devassign::FUNCDEV2_frm*>(form))
+            w->devPrint();
+    };
     return ops;
 }
 
