@@ -5,7 +5,10 @@
 // its page, filled from the assignment tables and the pin window's captions,
 // printed as the image of its client area and destroyed, so every page
 // starts from the designed layout. The automatic-ON check sheet follows as
-// the last page.
+// the last page: its layout window "devchkprint_frm" comes from the
+// program's table of windows, laid out by its own load, and gets the date
+// in its box "Label31(4)"; while the table has none, the print ends with
+// the pin sheets.
 #include "platform/windows.h"
 
 #include <QDateTime>
