@@ -348,15 +348,15 @@ class SheetJob {
 namespace {
 
 // A layout window of the table, made and loaded for one page and never
-// shown. Null while the program has no such window.
-std::unique_ptr<QWidget> MakeLayout(const QString& name, bool& loaded) {
+// shown; null while the program has no such window. A load that could not
+// read its texts still leaves the designed layout, which prints.
+std::unique_ptr<QWidget> MakeLayout(const QString& name) {
     const sslink::FormEntry* e = sslink::FormTableFind(name);
-    loaded = false;
     if (!e || !e->Make)
         return nullptr;
     std::unique_ptr<QWidget> w(e->Make());
-    if (w)
-        loaded = !e->Load || e->Load(w.get());
+    if (w && e->Load)
+        e->Load(w.get());
     return w;
 }
 
@@ -364,8 +364,7 @@ std::unique_ptr<QWidget> MakeLayout(const QString& name, bool& loaded) {
 
 void FUNCDEV2_frm::Print_Dev(int sheet, SheetJob& out) {
     if (sheet == 0 || sheet == 1) {
-        bool loaded = false;
-        std::unique_ptr<QWidget> w = MakeLayout(QStringLiteral("funcdevprint_FRM"), loaded);
+        std::unique_ptr<QWidget> w = MakeLayout(QStringLiteral("funcdevprint_FRM"));
         auto* f = qobject_cast<funcdevprint_FRM*>(w.get());
         if (!f)
             return;
@@ -374,12 +373,9 @@ void FUNCDEV2_frm::Print_Dev(int sheet, SheetJob& out) {
         out.Page(*f);
     } else if (sheet == 2) {
         // The automatic-ON check sheet: its window in the table lays it out
-        // from the tables when it loads; even a load that could not read its
-        // texts leaves a designed layout that prints. Its date box is
-        // "Label31(4)". Without that window the print ends with the pin
-        // sheets.
-        bool loaded = false;
-        std::unique_ptr<QWidget> w = MakeLayout(QStringLiteral("devchkprint_frm"), loaded);
+        // from the tables when it loads. Its date box is "Label31(4)".
+        // Without that window the print ends with the pin sheets.
+        std::unique_ptr<QWidget> w = MakeLayout(QStringLiteral("devchkprint_frm"));
         if (!w)
             return;
         if (auto* date = w->findChild<QLabel*>(QStringLiteral("Label31(4)"))) {
