@@ -161,6 +161,8 @@ DEVCHK_FRM::DEVCHK_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
     Frame1->setGeometry(Tw(270), Tw(210), Tw(3915), Tw(7215));
     Frame2 = new QFrame(this);
     Frame2->setGeometry(Tw(4320), Tw(180), Tw(3645), Tw(6015));
+    for (QLabel* l : Label28)
+        l->raise();
     for (int c = 0; c < 2; ++c) {
         Label26[size_t(2 + c)] = Cell(Frame1, 600 + 1440 * c, 270, 840, 360, true);
         Label21[size_t(8 + c)] = Cell(Frame1, 1440 + 1440 * c, 270, 600, 360, true);
@@ -270,9 +272,11 @@ bool DEVCHK_FRM::Form_Load() {
             SelectStation();
             const QString b = PrBlkChk();
             if (b != QLatin1String("0")) {
-                s.DevOpenAbort = 1;
-                sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
-                                kStyleExcl);
+                // Only this window is refused: the pin window beside it
+                // keeps its edits. A link failure has shown its own message.
+                if (b == QLatin1String("1"))
+                    sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"),
+                                    QString(), kStyleExcl);
                 DevChkClose = 1;
                 return false;
             }

@@ -1,5 +1,7 @@
 #include "files/devfile.h"
 
+#include "devassign/autosheet.h"
+
 #include "devassign/codec.h"
 #include "devassign/devtables.h"
 #include "devassign/pinwin.h"
@@ -301,6 +303,9 @@ sslink::FormFileOps DevFileOps() {
     };
     ops.Save = [](QWidget* form, const QString& path) {
         return DevFileSave(qobject_cast<devassign::FUNCDEV2_frm*>(form), path);
+    };
+    ops.Print = [](QWidget* form) {
+        devassign::DevChkSheetPrint(qobject_cast<devassign::FUNCDEV2_frm*>(form));
     };
     return ops;
 }
