@@ -97,16 +97,18 @@ DevRing* Ring(QWidget* parent, int x, int y) {
     return r;
 }
 
+// A cell's text colour lives in the Text role: the cells show no caption,
+// and their border, drawn in the window-text colour, stays black.
 void SetColors(QLabel* l, const QColor& back, const QColor& text) {
     QPalette p = l->palette();
     p.setColor(QPalette::Window, back);
-    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
     l->setPalette(p);
 }
 
 void SetText(QLabel* l, const QColor& c) {
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
     l->setPalette(p);
 }
 
@@ -213,7 +215,7 @@ QColor DEVCHK_FRM::On() const {
 
 bool DEVCHK_FRM::Form_Load() {
     sslink::SysState& s = sslink::Sys();
-    sslink::SetFormFont(this, 0);
+    sslink::SetFormFont(this, -1);
     DevChkClose = 0;
     if (s.AmpType != 12 && s.AmpType != 14)
         return false;
@@ -531,7 +533,7 @@ void DEVCHK_FRM::ShapeInit() {
     if (type != 12 && type != 14)
         return;
     const bool t12 = type == 12;
-    const QColor plain = Label30[1]->palette().color(QPalette::WindowText);
+    const QColor plain = Label30[1]->palette().color(QPalette::Text);
     const auto rowShown = [](QLabel* l) { return l->property("rowShown").toBool(); };
     for (int r = 0; r < 19; ++r) {
         Label1[size_t(r)]->setVisible(t12 && rowShown(Label1[size_t(r)]));
@@ -586,7 +588,7 @@ void DEVCHK_FRM::DevMapMake() {
     if (type != 12 && type != 14)
         return;
     const DevState& d = Dev();
-    const QColor assigned = Label30[0]->palette().color(QPalette::WindowText);
+    const QColor assigned = Label30[0]->palette().color(QPalette::Text);
     if (type == 12) {
         const auto mark = [&](const DevPinRec& pin, bool input) {
             const int row = input ? MatchRow(d.InDevList, pin.DevName, Label1, false)

@@ -97,9 +97,9 @@ TEST_F(WiredMap, Type12RingsBySlotGroupAndPaintsTheSettings) {
     EXPECT_EQ(Rings(w->OutMark), outputs);
     EXPECT_TRUE(w->Label1[size_t(in("12"))]->text().isEmpty());
     // A ringed cell takes the assigned text colour, the others the plain.
-    EXPECT_EQ(w->InCell[4][size_t(in("01"))]->palette().color(QPalette::WindowText),
+    EXPECT_EQ(w->InCell[4][size_t(in("01"))]->palette().color(QPalette::Text),
               DEVCHK_FRM::MarkColor);
-    EXPECT_NE(w->InCell[5][size_t(in("01"))]->palette().color(QPalette::WindowText),
+    EXPECT_NE(w->InCell[5][size_t(in("01"))]->palette().color(QPalette::Text),
               DEVCHK_FRM::MarkColor);
 
     // 156 = 0101: slot 1 rows 0 and 16; 158 = 0110: slot 3 rows 15 and 16.
