@@ -721,8 +721,9 @@ void DEVCHK_FRM::Form_Deactivate() {
 }
 
 void DEVCHK_FRM::closeEvent(QCloseEvent* e) {
-    // A read still waiting on the amplifier finishes first.
-    if (AutoReadBusy == 1) {
+    // A read, write or comparison still waiting on the amplifier finishes
+    // first.
+    if (AutoReadBusy == 1 || AutoWriteBusy == 1) {
         e->ignore();
         return;
     }

@@ -58,6 +58,7 @@ class DEVCHK_FRM : public platform::Form<QWidget> {
     QStringList DevChkText;
     QString DevChkSta = QStringLiteral("-1");
     int AutoReadBusy = 0;
+    int AutoWriteBusy = 0; // 1 while the write or the comparison runs
     int DevChkClose = 0;
 
     std::array<QPushButton*, 5> Command1{};

@@ -36,9 +36,17 @@ QByteArray ParaHex(int paraNo) {
     return sslink::Hex2(qint64(paraNo)).toLatin1();
 }
 
+// Hourglass pointer, and the window kept open, while the operation runs.
 struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    explicit Hourglass(int& busy) : busy_(busy) {
+        busy_ = 1;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Hourglass() {
+        busy_ = 0;
+        QApplication::restoreOverrideCursor();
+    }
+    int& busy_;
 };
 
 // A flag goes out as the digit it is; anything else the tables may hold
@@ -125,7 +133,7 @@ void DEVCHK_FRM::AllAutoWrite() {
     QPointer<DEVCHK_FRM> self(this);
     QString list;
     try {
-        Hourglass hg;
+        Hourglass hg(AutoWriteBusy);
         if (t12) {
             SelectStation();
         } else {
@@ -207,7 +215,7 @@ void DEVCHK_FRM::AutoVerify() {
     QPointer<DEVCHK_FRM> self(this);
     QString list;
     try {
-        Hourglass hg;
+        Hourglass hg(AutoWriteBusy);
         if (t12)
             SelectStation();
         else

@@ -8,6 +8,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 
@@ -275,6 +276,35 @@ TEST_F(WiredMap, Type12WriteStopsAtAFailureAndAtTheGates) {
         EXPECT_EQ(writes(), 0) << button;
         EXPECT_EQ(ParaFrames(156), 0) << button;
     }
+}
+
+// Closing the window while the write waits on the amplifier is refused:
+// the write runs to its end and reports.
+TEST_F(WiredMap, CloseIsRefusedWhileWriting) {
+    Start(12);
+    SetBlockOpen();
+    ASSERT_TRUE(OpenPair(true));
+    QPointer<DEVCHK_FRM> w = OpenAuto();
+    ASSERT_TRUE(w);
+    amp_->PushFault({sim::FaultKind::None}, 4);
+    amp_->PushFault({sim::FaultKind::Late, 'B', 60});
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, w, [&] {
+        if (w && amp_->FrameCount() >= 5 && tries == 0) {
+            ++tries;
+            w->close();
+        }
+    });
+    poll.start(1);
+    msgs.shown.clear();
+    w->Command1[1]->click();
+    poll.stop();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tries, 1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0175", "0178"}));
+    EXPECT_EQ(w->AutoWriteBusy, 0);
 }
 
 // Type 14: the devices switched on make the word (bits 0 and 2: "5"); a
