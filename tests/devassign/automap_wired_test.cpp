@@ -336,3 +336,30 @@ TEST_F(WiredMap, Type14WritesBitSetsAndListsDevices) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace devwired;
+
+// Type 14 variant 2 numbers its automatic-ON words from its own column of
+// the parameter table (87 and 88): the write and the comparison use them.
+TEST_F(WiredDev, Type14Variant2WritesItsOwnWords) {
+    Start(14, 2);
+    SetBlockOpen();
+    ASSERT_TRUE(OpenPair(true)); // 87 = 0005
+    palette->Command1[1]->click();
+    QApplication::processEvents();
+    auto* w = qobject_cast<DEVCHK_FRM*>(platform::WindowFind(QStringLiteral("DEVCHK_FRM")));
+    ASSERT_TRUE(w);
+    SetPara(87, 0x0000);
+    SetPara(89, 0x0003);
+    msgs.shown.clear();
+    w->Command1[2]->click();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0010"});
+    w->Command1[1]->click();
+    EXPECT_EQ(msgs.Numbers(), QStringList({"0010", "0175", "0178"}));
+    EXPECT_EQ(Para(87), 0x0005u);
+    EXPECT_EQ(Para(89), 0x0003u); // not an automatic-ON word of this variant
+}
+
+} // namespace
