@@ -1,5 +1,7 @@
 #include "devassign/assignsheet.h"
 
+#include "devassign/autosheet.h"
+
 #include "devassign/devtables.h"
 #include "devassign/pinwin.h"
 #include "link/formtable.h"
@@ -372,19 +374,18 @@ void FUNCDEV2_frm::Print_Dev(int sheet, SheetJob& out) {
         f->SetPrintTime(SheetDate(QDateTime::currentDateTime()));
         out.Page(*f);
     } else if (sheet == 2) {
-        // The automatic-ON check sheet: its window in the table lays it out
-        // from the tables when it loads. Its date box is "Label31(4)".
-        // Without that window the print ends with the pin sheets.
+        // The automatic-ON check sheet, filled from the same tables.
         std::unique_ptr<QWidget> w = MakeLayout(QStringLiteral("devchkprint_frm"));
-        if (!w)
+        auto* f = dynamic_cast<devchkprint_frm*>(w.get());
+        if (!f)
             return;
-        if (auto* date = w->findChild<QLabel*>(QStringLiteral("Label31(4)"))) {
-            date->setText(SheetDate(QDateTime::currentDateTime()));
-            date->adjustSize();
-            if (date->geometry().right() >= w->width())
-                date->move(w->width() - date->width() - Tw(45), date->y());
-        }
-        out.Page(*w);
+        PrtDevChk(this, *f);
+        QLabel* date = f->Label31[4];
+        date->setText(SheetDate(QDateTime::currentDateTime()));
+        date->adjustSize();
+        if (date->geometry().right() >= f->width())
+            date->move(f->width() - date->width() - Tw(45), date->y());
+        out.Page(*f);
     }
 }
 
@@ -414,6 +415,10 @@ void FUNCDEV2_frm::devPrint() {
 
 void RegisterSheetForms() {
     sslink::FormTableRegister<funcdevprint_FRM>(QStringLiteral("funcdevprint_FRM"));
+    // The check sheet lays itself out when made; it is filled per print.
+    sslink::FormTableSet(QStringLiteral("devchkprint_frm"),
+                         sslink::FormEntry{[] { return static_cast<QWidget*>(new devchkprint_frm); },
+                                           {}, {}, {}});
 }
 
 } // namespace devassign

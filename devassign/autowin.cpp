@@ -1,6 +1,7 @@
 #include "devassign/autowin.h"
 
 #include "devassign/codec.h"
+#include "devassign/devring.h"
 #include "devassign/palette.h"
 #include "link/dataitem.h"
 #include "link/disptext.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -83,50 +86,136 @@ struct Busy {
 
 const QColor DEVCHK_FRM::OffColor(255, 255, 255);
 const QColor DEVCHK_FRM::OnColor(192, 192, 192);
+const QColor DEVCHK_FRM::MarkColor(255, 0, 0);
+
+namespace {
+
+DevRing* Ring(QWidget* parent, int x, int y) {
+    auto* r = new DevRing(parent);
+    r->setGeometry(Tw(x), Tw(y), Tw(240), Tw(240));
+    r->hide();
+    return r;
+}
+
+// A cell's text colour lives in the Text role: the cells show no caption,
+// and their border, drawn in the window-text colour, stays black.
+void SetColors(QLabel* l, const QColor& back, const QColor& text) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::Text, text);
+    l->setPalette(p);
+}
+
+void SetText(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::Text, c);
+    l->setPalette(p);
+}
+
+QColor BackOf(const QLabel* l) {
+    return l->palette().color(QPalette::Window);
+}
+
+} // namespace
 
 DEVCHK_FRM::DEVCHK_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
     setObjectName(QStringLiteral("DEVCHK_FRM"));
-    for (int i = 0; i < 2; ++i)
-        Label28[size_t(i)] = Cell(this, i == 0 ? 120 : 6000, 120, 4000, 255, false);
-    // Type 12: inputs on the left, outputs on the right, one column per slot.
-    for (int k = 0; k < 8; ++k) {
-        Label21[size_t(k)] = Cell(this, 1800 + 450 * k, 420, 420, 240, false);
-        Label21[size_t(k)]->setAlignment(Qt::AlignCenter);
-        Label22[size_t(k)] = Cell(this, 7200 + 400 * k, 420, 380, 240, false);
-        Label22[size_t(k)]->setAlignment(Qt::AlignCenter);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, OffColor);
+    setPalette(white);
+    setAutoFillBackground(true);
+    const QColor plain = palette().color(QPalette::WindowText);
+    // Type 12: the input matrix on the left, the output matrix on the right;
+    // rows and columns at a pitch of 345 twips, the 360-twip cells sharing
+    // their borders.
+    for (int m = 0; m < 2; ++m) {
+        const int x = m == 0 ? 360 : 4320, cells = m == 0 ? 1200 : 5160;
+        Label28[size_t(m)] = Cell(this, x, 0, 3615, 255, false);
+        Label26[size_t(m)] = Cell(this, x, 240, 840, 600, true);
+        Label26[size_t(m)]->setWordWrap(true);
+        Label25[size_t(m)] = Cell(this, cells, 240, 2775, 255, true);
+        auto& numbers = m == 0 ? Label21 : Label22;
+        for (int k = 0; k < 8; ++k)
+            numbers[size_t(k)] = Cell(this, cells + 345 * k, 480, 360, 360, true);
     }
     for (int r = 0; r < 19; ++r) {
-        Label1[size_t(r)] = Cell(this, 120, 690 + 285 * r, 1650, 270, false);
-        for (int k = 0; k < 8; ++k)
-            InCell[size_t(k)][size_t(r)] = Cell(this, 1800 + 450 * k, 690 + 285 * r, 420, 270, true);
+        const int y = 840 + 345 * r;
+        Label1[size_t(r)] = Cell(this, 360, y, 840, 360, true);
+        // The three rows the amplifier can switch on by itself.
+        if (r == 0 || r == 15 || r == 16)
+            SetBack(Label1[size_t(r)], OnColor);
+        for (int k = 0; k < 8; ++k) {
+            InCell[size_t(k)][size_t(r)] = Cell(this, 1200 + 345 * k, y, 360, 360, true);
+            InCell[size_t(k)][size_t(r)]->installEventFilter(this);
+            InMark[size_t(k)][size_t(r)] = Ring(this, 1260 + 345 * k, y + 60);
+        }
     }
     for (int r = 0; r < 10; ++r) {
-        Label10[size_t(r)] = Cell(this, 5700, 690 + 285 * r, 1470, 270, false);
-        for (int k = 0; k < 8; ++k)
-            OutCell[size_t(k)][size_t(r)] = Cell(this, 7200 + 400 * k, 690 + 285 * r, 380, 270, true);
+        const int y = 840 + 345 * r;
+        Label10[size_t(r)] = Cell(this, 4320, y, 840, 360, true);
+        for (int k = 0; k < 8; ++k) {
+            OutCell[size_t(k)][size_t(r)] = Cell(this, 5160 + 345 * k, y, 360, 360, true);
+            OutMark[size_t(k)][size_t(r)] = Ring(this, 5220 + 345 * k, y + 60);
+        }
     }
-    // Type 14: one row per device, inputs in two columns of fifteen.
+    // Type 14: panels over the matrices, two columns of fifteen devices each.
+    Frame1 = new QFrame(this);
+    Frame1->setGeometry(Tw(270), Tw(210), Tw(3915), Tw(7215));
+    Frame2 = new QFrame(this);
+    Frame2->setGeometry(Tw(4320), Tw(180), Tw(3645), Tw(6015));
+    for (QLabel* l : Label28)
+        l->raise();
+    for (int c = 0; c < 2; ++c) {
+        Label26[size_t(2 + c)] = Cell(Frame1, 600 + 1440 * c, 270, 840, 360, true);
+        Label21[size_t(8 + c)] = Cell(Frame1, 1440 + 1440 * c, 270, 600, 360, true);
+        Label26[size_t(4 + c)] = Cell(Frame2, 330 + 1440 * c, 300, 840, 360, true);
+        Label22[size_t(8 + c)] = Cell(Frame2, 1170 + 1440 * c, 300, 600, 360, true);
+    }
     for (int r = 0; r < 30; ++r) {
-        const int x = r < 15 ? 120 : 2800, y = 690 + 390 * (r % 15);
-        Label31[size_t(r)] = Cell(this, x, y, 1800, 360, false);
-        Label40[size_t(r)] = Cell(this, x + 1850, y, 600, 360, true);
-        const int ox = r < 15 ? 5700 : 8200;
-        Label32[size_t(r)] = Cell(this, ox, y, 1800, 360, false);
-        Label41[size_t(r)] = Cell(this, ox + 1850, y, 600, 360, true);
+        const int c = r < 15 ? 0 : 1;
+        const int yi = 630 + 345 * (r % 15), yo = 660 + 345 * (r % 15);
+        Label31[size_t(r)] = Cell(Frame1, 600 + 1440 * c, yi, 840, 360, true);
+        Label40[size_t(r)] = Cell(Frame1, 1440 + 1440 * c, yi, 600, 360, true);
+        Label40[size_t(r)]->installEventFilter(this);
+        Shape20[size_t(r)] = Ring(Frame1, 1620 + 1440 * c, yi + 60);
+        Label32[size_t(r)] = Cell(Frame2, 330 + 1440 * c, yo, 840, 360, true);
+        Label41[size_t(r)] = Cell(Frame2, 1170 + 1440 * c, yo, 600, 360, true);
+        Shape21[size_t(r)] = Ring(Frame2, 1350 + 1440 * c, yo + 60);
     }
+    // The legend: its four samples hold the colours the display paints with.
+    static constexpr int kLegendTop[4] = {570, 1050, 1560, 2040};
+    for (int i = 0; i < 4; ++i) {
+        Label29[size_t(i)] =
+            Cell(this, i == 3 ? 8040 : 8160, kLegendTop[i], i == 3 ? 1665 : i == 2 ? 1450 : 1560,
+                 i == 3 ? 495 : 375, false);
+        Label29[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Label29[size_t(i)]->setWordWrap(true);
+        Label30[size_t(i)] = Cell(this, 9720, 480 + 480 * i, 735, 375, true);
+        SetColors(Label30[size_t(i)], i >= 2 ? OnColor : OffColor,
+                  i == 0 || i == 3 ? MarkColor : plain);
+    }
+    Shape9 = Ring(this, 9960, 555);
+    Shape9->show();
+    Shape10 = Ring(this, 9960, 1995);
+    Shape10->show();
     for (int i = 0; i < 5; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
-        Command1[size_t(i)]->setGeometry(Tw(600 + 1950 * i), Tw(6900), Tw(1800), Tw(495));
+        Command1[size_t(i)]->setGeometry(Tw(8400), Tw(3000 + 600 * i), Tw(1920), Tw(450));
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
-    // Writing and comparing are not part of this window yet.
-    Command1[1]->setEnabled(false);
-    Command1[2]->setEnabled(false);
+}
+
+QColor DEVCHK_FRM::Off() const {
+    return BackOf(Label30[1]);
+}
+
+QColor DEVCHK_FRM::On() const {
+    return BackOf(Label30[2]);
 }
 
 bool DEVCHK_FRM::Form_Load() {
     sslink::SysState& s = sslink::Sys();
-    sslink::SetFormFont(this, 0);
+    sslink::SetFormFont(this, -1);
     DevChkClose = 0;
     if (s.AmpType != 12 && s.AmpType != 14)
         return false;
@@ -136,26 +225,48 @@ bool DEVCHK_FRM::Form_Load() {
     if (!sslink::DispTextLoad(DevChkText, QStringLiteral("A301"), QStringLiteral("A4")))
         return false;
     setWindowTitle(DevChkText[1]);
-    Label28[0]->setText(DevChkText[2]);
-    Label28[1]->setText(DevChkText[3]);
-    for (int i = 0; i < 4; ++i)
+    for (int m = 0; m < 2; ++m) {
+        Label28[size_t(m)]->setText(DevChkText[2 + m]);
+        Label25[size_t(m)]->setText(DevChkText[4]);
+        Label26[size_t(m)]->setText(DevChkText[5]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        Label29[size_t(i)]->setText(DevChkText[6 + i]);
         Command1[size_t(i)]->setText(DevChkText[11 + i]);
+    }
     Command1[4]->setText(s.BtnText[3]);
     for (int k = 0; k < 8; ++k) {
         Label21[size_t(k)]->setText(QString::number(k + 1));
         Label22[size_t(k)]->setText(QString::number(k + 1));
     }
+    for (int i = 2; i < 6; ++i)
+        Label26[size_t(i)]->setText(DevChkText[20]);
+    for (int i = 8; i < 10; ++i) {
+        Label21[size_t(i)]->setText(DevChkText[21]);
+        Label22[size_t(i)]->setText(DevChkText[21]);
+    }
+    // Rows the device lists do not reach stay hidden, as do input rows 17
+    // and 18 of type 12, which the window has no room for.
     const bool t12 = s.AmpType == 12;
-    for (auto* l : Label1) l->setVisible(t12);
-    for (auto* l : Label10) l->setVisible(t12);
-    for (auto* l : Label21) l->setVisible(t12);
-    for (auto* l : Label22) l->setVisible(t12);
-    for (auto& c : InCell) for (auto* l : c) l->setVisible(t12);
-    for (auto& c : OutCell) for (auto* l : c) l->setVisible(t12);
-    for (auto* l : Label31) l->setVisible(!t12);
-    for (auto* l : Label40) l->setVisible(!t12);
-    for (auto* l : Label32) l->setVisible(!t12);
-    for (auto* l : Label41) l->setVisible(!t12);
+    const DevState& d = Dev();
+    const int ins = int(d.InDevList.size()) - 1, outs = int(d.OutDevList.size()) - 1;
+    for (int r = 0; r < 19; ++r) {
+        const bool on = r < ins && r < 17;
+        Label1[size_t(r)]->setProperty("rowShown", on);
+        for (int k = 0; k < 8; ++k)
+            InCell[size_t(k)][size_t(r)]->setProperty("rowShown", on);
+    }
+    for (int r = 0; r < 10; ++r) {
+        Label10[size_t(r)]->setProperty("rowShown", r < outs);
+        for (int k = 0; k < 8; ++k)
+            OutCell[size_t(k)][size_t(r)]->setProperty("rowShown", r < outs);
+    }
+    for (int r = 0; r < 30; ++r) {
+        for (QLabel* l : {Label31[size_t(r)], Label40[size_t(r)]})
+            l->setProperty("rowShown", r < ins);
+        for (QLabel* l : {Label32[size_t(r)], Label41[size_t(r)]})
+            l->setProperty("rowShown", r < outs);
+    }
     NamesInit();
     sslink::FitFrame(this, QSize(Tw(10680), Tw(7845)));
     try {
@@ -163,9 +274,11 @@ bool DEVCHK_FRM::Form_Load() {
             SelectStation();
             const QString b = PrBlkChk();
             if (b != QLatin1String("0")) {
-                s.DevOpenAbort = 1;
-                sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
-                                kStyleExcl);
+                // Only this window is refused: the pin window beside it
+                // keeps its edits. A link failure has shown its own message.
+                if (b == QLatin1String("1"))
+                    sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"),
+                                    QString(), kStyleExcl);
                 DevChkClose = 1;
                 return false;
             }
@@ -174,7 +287,8 @@ bool DEVCHK_FRM::Form_Load() {
         sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
         return false;
     }
-    PaintAuto();
+    ShapeInit();
+    DevMapMake();
     sslink::FileMenuEnable(0);
     return true;
 }
@@ -205,7 +319,7 @@ void DEVCHK_FRM::SelectStation() {
     }
 }
 
-QString DEVCHK_FRM::Dataget(const QByteArray& cmd, const QByteArray& dataNo) {
+QString DEVCHK_FRM::Dataget(const QByteArray& cmd, const QByteArray& dataNo, QByteArray* dispType) {
     sslink::SysState& s = sslink::Sys();
     if (s.AmpType == 12) {
         sslink::SendCmdTo(DevChkSta.toLatin1(), cmd, dataNo);
@@ -217,6 +331,8 @@ QString DEVCHK_FRM::Dataget(const QByteArray& cmd, const QByteArray& dataNo) {
     const QByteArray reply = sslink::RecvReply(13);
     if (sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) != 0 || reply.size() < 10)
         return QString();
+    if (dispType)
+        *dispType = reply.mid(2, 2);
     return DevValueText(reply[2], reply[3], reply.mid(4, 6));
 }
 
@@ -302,9 +418,9 @@ void DEVCHK_FRM::AutoInit() {
         } restore;
         for (auto& c : InCell)
             for (int r = 0; r <= 16; ++r)
-                SetBack(c[size_t(r)], OffColor);
+                SetBack(c[size_t(r)], Off());
         for (auto* l : Label40)
-            SetBack(l, OffColor);
+            SetBack(l, Off());
         const int first = FuncDevNo(5), last = FuncDevNo(6);
         if (last < first || (s.AmpType == 12 && last - first + 1 > 8))
             throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("automatic-ON range"));
@@ -349,18 +465,231 @@ void DEVCHK_FRM::PaintAuto() {
         for (size_t k = 0; k < 8; ++k)
             for (int f = 0; f < 3; ++f)
                 SetBack(InCell[k][size_t(kRows[f])],
-                        d.AutoOnTbl[k].AutoFlag[size_t(f)] == QLatin1String("1") ? OnColor
-                                                                                 : OffColor);
+                        d.AutoOnTbl[k].AutoFlag[size_t(f)] == QLatin1String("1") ? On() : Off());
         return;
     }
     for (size_t i = 1; i < d.InDevAuto.size() && i - 1 < Label40.size(); ++i)
         SetBack(Label40[i - 1],
-                d.InDevAuto[i].AutoState == QLatin1String("1") ? OnColor : OffColor);
+                d.InDevAuto[i].AutoState == QLatin1String("1") ? On() : Off());
+}
+
+namespace {
+
+QString LTrim(const QString& s) {
+    int i = 0;
+    while (i < s.size() && s[i] == QLatin1Char(' '))
+        ++i;
+    return s.mid(i);
+}
+
+// Slots (bit s - 1 for slot s) that a pin's slot character delivers to.
+unsigned SlotsOf(const QString& value, bool input) {
+    if (value.isEmpty())
+        return 0;
+    const QChar c = value[0];
+    if (c >= QLatin1Char('1') && c <= QLatin1Char('8'))
+        return 1u << (c.unicode() - '1');
+    switch (c.unicode()) {
+    case 'A':
+        return 0x0Fu;
+    case 'B':
+        return input ? 0u : 0x0Fu;
+    case 'C':
+        return 0xF0u;
+    case 'D':
+        return input ? 0u : 0xF0u;
+    case 'E':
+        return input ? 0u : 0xFFu;
+    case 'F':
+        return 0xFFu;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// The row of the pin's device: the first entry in list order whose name,
+// without its leading blanks, begins with the pin's device name and whose
+// abbreviation is the row's header (a hidden device's blank header never
+// matches). -1: none.
+template <size_t N>
+static int MatchRow(const std::vector<FuncDevRec>& list, const QString& pinDev,
+                    const std::array<QLabel*, N>& headers, bool nonEmptyHead) {
+    const QString want = LTrim(pinDev);
+    for (size_t e = 1; e < list.size() && e - 1 < N; ++e) {
+        const QString head = LTrim(list[e].DevName).left(int(pinDev.size()));
+        if (head != want || (nonEmptyHead && head.isEmpty()))
+            continue;
+        if (list[e].DevAbbr != headers[e - 1]->text())
+            continue;
+        return int(e - 1);
+    }
+    return -1;
+}
+
+void DEVCHK_FRM::ShapeInit() {
+    const int type = sslink::Sys().AmpType;
+    if (type != 12 && type != 14)
+        return;
+    const bool t12 = type == 12;
+    const QColor plain = Label30[1]->palette().color(QPalette::Text);
+    const auto rowShown = [](QLabel* l) { return l->property("rowShown").toBool(); };
+    for (int r = 0; r < 19; ++r) {
+        Label1[size_t(r)]->setVisible(t12 && rowShown(Label1[size_t(r)]));
+        for (size_t k = 0; k < 8; ++k) {
+            QLabel* c = InCell[k][size_t(r)];
+            c->setVisible(t12 && rowShown(c));
+            InMark[k][size_t(r)]->hide();
+            SetText(c, plain);
+            if (r <= 16)
+                SetBack(c, Off());
+        }
+    }
+    for (int r = 0; r < 10; ++r) {
+        Label10[size_t(r)]->setVisible(t12 && rowShown(Label10[size_t(r)]));
+        for (size_t k = 0; k < 8; ++k) {
+            QLabel* c = OutCell[k][size_t(r)];
+            c->setVisible(t12 && rowShown(c));
+            OutMark[k][size_t(r)]->hide();
+            SetText(c, plain);
+        }
+    }
+    for (int m = 0; m < 2; ++m) {
+        Label25[size_t(m)]->setVisible(t12);
+        Label26[size_t(m)]->setVisible(t12);
+    }
+    for (int k = 0; k < 8; ++k) {
+        Label21[size_t(k)]->setVisible(t12);
+        Label22[size_t(k)]->setVisible(t12);
+    }
+    Frame1->setVisible(!t12);
+    Frame2->setVisible(!t12);
+    if (t12)
+        return;
+    const DevState& d = Dev();
+    for (size_t r = 0; r < 30; ++r) {
+        for (QLabel* l : {Label31[r], Label40[r], Label32[r], Label41[r]})
+            l->setVisible(rowShown(l));
+        SetText(Label40[r], plain);
+        SetText(Label41[r], plain);
+        Shape20[r]->hide();
+        Shape21[r]->hide();
+    }
+    // An input's name is grey when the device has an automatic-ON setting.
+    for (size_t i = 1; i < d.InDevList.size() && i - 1 < Label31.size(); ++i)
+        SetBack(Label31[i - 1], i < d.InDevAuto.size() && !d.InDevAuto[i].AutoState.isEmpty()
+                                    ? On()
+                                    : Off());
+}
+
+void DEVCHK_FRM::DevMapMake() {
+    const int type = sslink::Sys().AmpType;
+    if (type != 12 && type != 14)
+        return;
+    const DevState& d = Dev();
+    const QColor assigned = Label30[0]->palette().color(QPalette::Text);
+    if (type == 12) {
+        const auto mark = [&](const DevPinRec& pin, bool input) {
+            const int row = input ? MatchRow(d.InDevList, pin.DevName, Label1, false)
+                                  : MatchRow(d.OutDevList, pin.DevName, Label10, false);
+            if (row < 0)
+                return;
+            const unsigned cols = SlotsOf(pin.ParaValue, input);
+            for (size_t k = 0; k < 8; ++k) {
+                if (!(cols & (1u << k)))
+                    continue;
+                SetText(input ? InCell[k][size_t(row)] : OutCell[k][size_t(row)], assigned);
+                (input ? InMark[k][size_t(row)] : OutMark[k][size_t(row)])->show();
+            }
+        };
+        for (const DevPinRec& p : d.DiPinIfu)
+            mark(p, true);
+        for (const DevPinRec& p : d.DiPinExt)
+            mark(p, true);
+        for (const DevPinRec& p : d.DoPinIfu)
+            mark(p, false);
+        for (const DevPinRec& p : d.DoPinExt)
+            mark(p, false);
+    } else {
+        for (const DevPinRec& p : d.DiPinIfu) {
+            const int row = MatchRow(d.InDevList, p.DevName, Label31, true);
+            if (row < 0)
+                continue;
+            SetText(Label40[size_t(row)], assigned);
+            Shape20[size_t(row)]->show();
+        }
+        for (const DevPinRec& p : d.DoPinIfu) {
+            const int row = MatchRow(d.OutDevList, p.DevName, Label32, true);
+            if (row < 0)
+                continue;
+            SetText(Label41[size_t(row)], assigned);
+            Shape21[size_t(row)]->show();
+        }
+    }
+    PaintAuto();
+}
+
+void DEVCHK_FRM::AutoCellToggle(int row, int column) {
+    if (column < 2 || column > 9 || row < 0 || row >= 19)
+        return;
+    QLabel* c = InCell[size_t(column - 2)][size_t(row)];
+    const bool wasOff = BackOf(c) == Off();
+    SetBack(c, wasOff ? On() : Off());
+    const int flag = row == 0 ? 0 : row == 15 ? 1 : row == 16 ? 2 : -1;
+    if (flag >= 0)
+        Dev().AutoOnTbl[size_t(column - 2)].AutoFlag[size_t(flag)] =
+            wasOff ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void DEVCHK_FRM::Label40_Click(int index) {
+    if (index < 0 || index >= 30)
+        return;
+    // Only a device with an automatic-ON setting (grey name) switches.
+    if (BackOf(Label31[size_t(index)]) != On())
+        return;
+    DevState& d = Dev();
+    if (size_t(index + 1) >= d.InDevAuto.size())
+        return;
+    QLabel* c = Label40[size_t(index)];
+    const bool wasOff = BackOf(c) == Off();
+    SetBack(c, wasOff ? On() : Off());
+    d.InDevAuto[size_t(index + 1)].AutoState = wasOff ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool DEVCHK_FRM::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return platform::Form<QWidget>::eventFilter(watched, event);
+    auto* l = qobject_cast<QLabel*>(watched);
+    if (!l || !l->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        return false;
+    const int type = sslink::Sys().AmpType;
+    if (type == 12) {
+        // Only the three automatic-ON rows react.
+        for (int row : {0, 15, 16})
+            for (int k = 0; k < 8; ++k)
+                if (InCell[size_t(k)][size_t(row)] == l) {
+                    AutoCellToggle(row, k + 2);
+                    return true;
+                }
+    } else if (type == 14) {
+        for (int r = 0; r < 30; ++r)
+            if (Label40[size_t(r)] == l) {
+                Label40_Click(r);
+                return true;
+            }
+    }
+    return false;
 }
 
 void DEVCHK_FRM::Command1_Click(int index) {
     if (index == 0)
         AllautoRead();
+    else if (index == 1)
+        AllAutoWrite();
+    else if (index == 2)
+        AutoVerify();
     else if (index == 3)
         AutoInit();
     else if (index == 4)
@@ -370,8 +699,8 @@ void DEVCHK_FRM::Command1_Click(int index) {
 void DEVCHK_FRM::Form_Activate() {
     sslink::SysState& s = sslink::Sys();
     s.MoniHold = 1;
-    NamesInit();
-    PaintAuto();
+    ShapeInit();
+    DevMapMake();
     sslink::FileMenuEnable(0);
     if (s.DevReadAtOpen != 0)
         SelectStation();
@@ -392,8 +721,9 @@ void DEVCHK_FRM::Form_Deactivate() {
 }
 
 void DEVCHK_FRM::closeEvent(QCloseEvent* e) {
-    // A read still waiting on the amplifier finishes first.
-    if (AutoReadBusy == 1) {
+    // A read, write or comparison still waiting on the amplifier finishes
+    // first.
+    if (AutoReadBusy == 1 || AutoWriteBusy == 1) {
         e->ignore();
         return;
     }

@@ -4,6 +4,7 @@
 // for a real X server (scripts/screenshots runs it under Xvfb).
 //
 //   screenshots OUTDIR [KIND...]     KIND: 10, 10v1, 12servo, ... (default: all)
+#include "devassign/palette.h"
 #include "link/globals.h"
 #include "mainwin/app.h"
 #include "mainwin/mainhooks.h"
@@ -74,6 +75,16 @@ void Extras(apptest::ProgramRun& run, const QString& prefix, int& failures) {
         setParam(1, 0x000A);
         run.Open({6, 6, {}});
         shootMain(QStringLiteral("x-device-assignment"));
+        // The automatic-ON window, from the palette's button.
+        run.Open({6, 6, {}});
+        if (auto* pal = qobject_cast<devassign::FUNCDEV1_FRM*>(
+                platform::WindowFind(QStringLiteral("FUNCDEV1_FRM")))) {
+            pal->Command1[1]->click();
+            apptest::ProgramRun::Settle();
+            if (platform::WindowFind(QStringLiteral("DEVCHK_FRM")))
+                failures += !Shoot(main, prefix + QStringLiteral("x-automatic-on.png"));
+        }
+        run.CloseChildren();
     }
     if (enabled(10, 0)) {
         run.Open({10, 0, {}});

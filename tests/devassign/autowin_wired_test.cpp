@@ -99,3 +99,90 @@ TEST_F(WiredAuto, ClosedBlockRefusesTheRead) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace devwired;
+
+class WiredAutoOpen : public WiredDev {
+  protected:
+    QWidget* OpenAuto() {
+        palette->Command1[1]->click();
+        QApplication::processEvents();
+        amp_->WaitIdle(2000);
+        return platform::WindowFind(QStringLiteral("DEVCHK_FRM"));
+    }
+};
+
+// An empty reply in the middle of the read: the link's message only, and no
+// setting and no cell changes.
+TEST_F(WiredAutoOpen, AnEmptyReplyMidReadChangesNothing) {
+    Start(12);
+    SetBlockOpen();
+    ASSERT_TRUE(OpenPair(false));
+    auto* w = qobject_cast<DEVCHK_FRM*>(OpenAuto());
+    ASSERT_TRUE(w);
+    for (int p = 156; p <= 163; ++p)
+        SetPara(p, 0x0111);
+    const auto before = Dev().AutoOnTbl;
+    std::vector<QColor> cells;
+    for (auto& col : w->InCell)
+        for (int r : {0, 15, 16})
+            cells.push_back(col[size_t(r)]->palette().color(QPalette::Window));
+    // Pre-read, block check and three words answer; the fourth does not.
+    amp_->PushFault({}, 5);
+    amp_->PushFault({sim::FaultKind::Silence}, 4);
+    msgs.shown.clear();
+    w->Command1[0]->click();
+    amp_->WaitIdle(2000);
+    ASSERT_FALSE(msgs.shown.isEmpty());
+    for (const char* n : {"0170", "0039"})
+        EXPECT_FALSE(msgs.Numbers().contains(n)) << n;
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(Dev().AutoOnTbl[k].AutoFlag, before[k].AutoFlag) << k;
+    size_t i = 0;
+    for (auto& col : w->InCell)
+        for (int r : {0, 15, 16})
+            EXPECT_EQ(col[size_t(r)]->palette().color(QPalette::Window), cells[i++]) << r;
+    EXPECT_EQ(w->AutoReadBusy, 0);
+}
+
+// Opened after a read from the amplifier, the window checks the parameter
+// block itself: closed, it says so by number and does not open; a block
+// that cannot be read leaves only the link's message. Either way the pin
+// window and the palette stay open with their edits (only the refused
+// window closes).
+TEST_F(WiredAutoOpen, TheBlockCheckAtOpeningRefusesOnlyThisWindow) {
+    struct Case {
+        int type;
+        bool silent;
+        const char* message;
+    };
+    for (const Case& c : {Case{12, false, "0170"}, Case{14, false, "0171"}, Case{12, true, nullptr}}) {
+        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.silent);
+        TearDown();
+        SetUp();
+        Start(c.type);
+        SetBlockOpen();
+        ASSERT_TRUE(OpenPair(true));
+        const int no = sslink::Sys().AnaTbl.at(1).No.trimmed().toInt();
+        if (c.silent)
+            amp_->PushFault({sim::FaultKind::Silence}, 4);
+        else
+            amp_->SetParam(sta, no, {'0', '0', 0x0000});
+        msgs.shown.clear();
+        EXPECT_EQ(OpenAuto(), nullptr);
+        if (c.message)
+            EXPECT_EQ(msgs.Numbers(), QStringList{c.message});
+        else
+            EXPECT_FALSE(msgs.Numbers().contains("0170"));
+        palette->Form_Activate();
+        QApplication::processEvents();
+        EXPECT_TRUE(pin);
+        EXPECT_TRUE(palette);
+        EXPECT_EQ(sslink::Sys().DevOpenAbort, 0);
+    }
+}
+
+} // namespace
