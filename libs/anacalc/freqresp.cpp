@@ -305,11 +305,14 @@ unsigned usableCpus() {
 // finds them taken, or runs in a process forked since they started (which
 // has none), works alone. A helper that wakes only after the caller has run
 // out of shares joins nothing: the caller never waits for a helper to start.
+// The helpers live for the whole run (the library is never unloaded): no
+// destructor joins them at exit, where a forked child would wait for threads
+// it does not have.
 class Helpers {
 public:
     static Helpers& get() {
-        static Helpers h;
-        return h;
+        static Helpers* h = new Helpers;
+        return *h;
     }
 
     // Runs work() on the calling thread and on up to `extra` helpers at once;
@@ -322,15 +325,16 @@ public:
         }
         {
             std::lock_guard<std::mutex> l(m_);
-            while (threads_.size() < extra) {
+            while (threads_ < extra) {
                 try {
-                    threads_.emplace_back([this] { loop(); });
+                    std::thread([this] { loop(); }).detach();
+                    ++threads_;
                 } catch (const std::system_error&) {
                     break; // no thread to be had: the others take its shares
                 }
             }
             job_ = &work;
-            open_ = std::min<size_t>(extra, threads_.size());
+            open_ = std::min(extra, threads_);
         }
         cv_.notify_all();
         work();
@@ -340,25 +344,13 @@ public:
         job_ = nullptr;
     }
 
-    ~Helpers() {
-        {
-            std::lock_guard<std::mutex> l(m_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-    }
-
 private:
     Helpers() : pid_(::getpid()) {}
 
     void loop() {
         std::unique_lock<std::mutex> l(m_);
         for (;;) {
-            cv_.wait(l, [this] { return stop_ || open_ > 0; });
-            if (stop_)
-                return;
+            cv_.wait(l, [this] { return open_ > 0; });
             --open_;
             ++running_;
             const std::function<void()>* job = job_;
@@ -374,11 +366,10 @@ private:
     std::mutex use_; // held by the call that has the helpers
     std::mutex m_;
     std::condition_variable cv_, done_;
-    std::vector<std::thread> threads_;
+    unsigned threads_ = 0; // helpers started
     const std::function<void()>* job_ = nullptr;
-    size_t open_ = 0;    // helpers the current call still takes in
+    unsigned open_ = 0;    // helpers the current call still takes in
     unsigned running_ = 0;
-    bool stop_ = false;
 };
 
 template <bool NC, bool DC, bool Axis, class Point>
