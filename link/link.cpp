@@ -122,20 +122,33 @@ void SendCmdTo(const QByteArray& station, const QByteArray& cmd, const QByteArra
     SendFrame(station, cmd, data);
 }
 
-void LineReset() {
+namespace {
+
+// EOT and the wait that lets the amplifier drop what it had taken in.
+void ResetLineOnly() {
     platform::SerialPort& port = Port();
-    if (!port.isOpen())
-        return;
     port.clearInput();
     port.clearOutput();
     Send(QByteArray(1, EOT));
     platform::Clock& clk = platform::CurrentClock();
     const double mark = TwoSecondMark(clk.Now());
     clk.Sleep(mark - clk.Now());
+}
+
+} // namespace
+
+void LineReset() {
+    platform::SerialPort& port = Port();
+    if (!port.isOpen())
+        return;
+    ResetLineOnly();
     ClearAndResend();
 }
 
-QByteArray RecvReply(int length) {
+namespace {
+
+// tries: 3, or 1 for a request that must never be sent twice.
+QByteArray Receive(int length, int tries) {
     platform::SerialPort& port = Port();
     QByteArray r;
     int n = 0;
@@ -146,8 +159,18 @@ QByteArray RecvReply(int length) {
         L += 1;
         P = 3;
     }
+    const bool once = tries == 1;
     while (n != L && k != 3) {
         if (!WaitCount(1)) {
+            if (once) {
+                if (port.isOpen()) {
+                    ResetLineOnly();
+                    port.clearInput(); // a late answer never counts
+                }
+                r.clear();
+                k = 3;
+                break;
+            }
             LineReset();
             r.clear();
             n = 0;
@@ -165,6 +188,11 @@ QByteArray RecvReply(int length) {
         if (n == P && r[0] == STX && !StatusContinues(char(c))) {
             // Error reply: let ETX and the sum arrive, then resend.
             WaitCount(3);
+            if (once) {
+                port.clearInput();
+                k = 3;
+                break;
+            }
             ++k;
             n = 0;
             if (k != 3)
@@ -173,6 +201,12 @@ QByteArray RecvReply(int length) {
         } else if (n == L) {
             if (ReplyFrameGood(r))
                 break;
+            if (once) {
+                port.clearInput();
+                r = "Err";
+                k = 3;
+                break;
+            }
             ++k;
             n = 0;
             r = (k == 3) ? QByteArray("Err") : QByteArray();
@@ -180,13 +214,23 @@ QByteArray RecvReply(int length) {
         }
     }
     LinkTrace::Get().add("RX", r);
-    if (k == 3)
+    if (k == 3 && !once)
         DrainLastAnswer(L, P);
     if (Link().StaNoMode == 1 && r.size() >= 2 && r != "Err")
         r.remove(1, 1);
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
     return r;
+}
+
+} // namespace
+
+QByteArray RecvReply(int length) {
+    return Receive(length, 3);
+}
+
+QByteArray RecvReplyOnce(int length) {
+    return Receive(length, 1);
 }
 
 } // namespace sslink

@@ -49,6 +49,14 @@ void SendCmdTo(const QByteArray& station, const QByteArray& cmd, const QByteArra
 // STX and the status letter after the third error reply; "Err" after the
 // third damaged frame.
 QByteArray RecvReply(int length);
+// The reply to a request that acts rather than sets (a move or a feed by a
+// distance): the request is never sent again. A lost or damaged answer may
+// follow a request the amplifier has carried out, and a second copy would
+// start a second move; a resend of a value write only writes the same value
+// again. The first failure is the result, in RecvReply's forms: "" after a
+// silence (the line is reset, the request not repeated), STX and the status
+// letter after an error reply, "Err" after a damaged frame.
+QByteArray RecvReplyOnce(int length);
 void LineReset();
 
 } // namespace sslink

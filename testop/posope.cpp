@@ -241,9 +241,9 @@ void posope_frm::ExitAfter() {
             return;
 }
 
-bool posope_frm::RunEx(int row, const QByteArray& tail, int len, QByteArray* reply) {
+bool posope_frm::RunEx(int row, const QByteArray& tail, int len, QByteArray* reply, bool once) {
     QByteArray r;
-    if (!Ex(row, tail, len, &r)) {
+    if (!Ex(row, tail, len, &r, once)) {
         Close();
         return false;
     }
@@ -397,7 +397,8 @@ bool posope_frm::Datawrite(int index, qint64 speed, qint64 time, qint64 distance
     // A stop asked for during the wait wins over the start.
     if (Closing || stopAsked_)
         return false;
-    return RunEx(StartRow, HexField(index == 1 ? -distance : distance, 8), 5);
+    // The start moves by a distance: sent once, never again after a lost answer.
+    return RunEx(StartRow, HexField(index == 1 ? -distance : distance, 8), 5, nullptr, true);
 }
 
 bool posope_frm::Datawrite2(int index) {

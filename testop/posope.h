@@ -60,7 +60,7 @@ class posope_frm : public TestPage {
     bool Datawrite(int index, qint64 speed, qint64 time, qint64 distance);
     bool Datawrite2(int index);
     int Servowrite(int k, const QString& mode, const QString& value);
-    bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
+    bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false);
     void StopKey();
     bool inRun_ = false;
     bool stopAsked_ = false;

@@ -533,7 +533,10 @@ bool prgope_frm::RunLine(const QString& line) {
     }
     const QByteArray l = line.toLatin1();
     sslink::SendCmd(l.left(2), l.mid(3));
-    r = sslink::RecvReply(5);
+    // A move by a distance is sent once: after a lost answer a resend would
+    // move again. Every other line only sets.
+    r = l.left(5) == ssfiles::Prg().PrgOpeCmd[MoveRow] ? sslink::RecvReplyOnce(5)
+                                                        : sslink::RecvReply(5);
     return sslink::ChkReply(QString(), r) == 0 && !sslink::AlarmRiseChk(r);
 }
 

@@ -193,21 +193,21 @@ void stepsend_frm::Close() {
         close();
 }
 
-bool stepsend_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply) {
+bool stepsend_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply, bool once) {
     if (row < 0 || row >= int(CmdRow.size()))
         throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("No command row %1").arg(row));
     const QByteArray& r = CmdRow[size_t(row)];
     sslink::SendCmd(r.left(2), r.mid(3, 2).trimmed() + tail);
-    const QByteArray got = sslink::RecvReply(len);
+    const QByteArray got = once ? sslink::RecvReplyOnce(len) : sslink::RecvReply(len);
     if (reply)
         *reply = got;
     return sslink::ChkReply(QString(), got) == 0;
 }
 
-bool stepsend_frm::RunEx(int row, const QByteArray& tail) {
+bool stepsend_frm::RunEx(int row, const QByteArray& tail, bool once) {
     QPointer<stepsend_frm> self(this);
     QByteArray r;
-    const bool ok = Ex(row, tail, 5, &r);
+    const bool ok = Ex(row, tail, 5, &r, once);
     if (!self)
         return false;
     if (!ok || sslink::AlarmRiseChk(r)) {
@@ -459,7 +459,7 @@ void stepsend_frm::Start() {
 
 bool stepsend_frm::Datawrite() {
     return RunEx(AmountRow, HexField(Text1->text().toInt(), 8)) && RunEx(SignalRow, "00000031") &&
-           RunEx(StartRow, sslink::GuardValue);
+           RunEx(StartRow, sslink::GuardValue, true); // a feed: never sent twice
 }
 
 bool stepsend_frm::Datawrite2() {

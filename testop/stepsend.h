@@ -62,10 +62,11 @@ class stepsend_frm : public platform::Form<QWidget> {
     bool Entry();
     bool SignalInput();
     bool AmountOk(const QString& text) const;
-    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
+    // once: the request acts (starts a feed) and is never sent twice.
+    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false);
     // A write of a start, stop or feed: false (the window closing) on a
     // refused reply or an alarm that has just come.
-    bool RunEx(int row, const QByteArray& tail);
+    bool RunEx(int row, const QByteArray& tail, bool once = false);
     void Start();
     bool Datawrite();
     bool Datawrite2();

@@ -84,10 +84,10 @@ const QByteArray& TestPage::Row(int row) const {
     return Rows[size_t(row)];
 }
 
-bool TestPage::Ex(int row, const QByteArray& tail, int len, QByteArray* reply) {
+bool TestPage::Ex(int row, const QByteArray& tail, int len, QByteArray* reply, bool once) {
     const QByteArray& r = Row(row);
     sslink::SendCmd(r.left(2), r.mid(3, 2).trimmed() + tail);
-    const QByteArray got = sslink::RecvReply(len);
+    const QByteArray got = once ? sslink::RecvReplyOnce(len) : sslink::RecvReply(len);
     if (reply)
         *reply = got;
     return sslink::ChkReply(QString(), got) == 0;

@@ -49,7 +49,8 @@ class TestPage : public platform::Form<QWidget> {
 
     // Sends row `row` with its data number followed by `tail`, reads `len`
     // characters and judges them: true when the reply may be used.
-    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
+    // once: the request acts (starts a move) and is never sent twice.
+    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false);
     // Row `row` of the group; a row the table lacks raises, as Ex does.
     const QByteArray& Row(int row) const;
     // The stop pattern of the type.

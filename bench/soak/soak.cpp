@@ -3,7 +3,12 @@
 // doubles and delays bytes in both directions. Every write must end applied
 // (reported done) or reported failed, never reported done without the
 // amplifier holding the value; a value the program takes in must be the
-// amplifier's, except where the damage kept the two-digit sum right. Prints
+// amplifier's, except where the damage kept the two-digit sum right. A write
+// of a value delivered again after a lost answer writes the same value: it is
+// counted apart, as a rewrite. A request that acts (a positioning move by a
+// distance) delivered twice starts the move twice: such moves go out both
+// ways, with the resends of an ordinary request and sent once as the test
+// windows send them, and the moves started twice are counted for each. Prints
 // the counts; it is a benchmark, never run as a test.
 //
 //   bench_soak [EXCHANGES] [DAMAGED-BYTE-RATE] [SEED]
@@ -207,15 +212,53 @@ int main(int argc, char** argv) {
     amp.SetItem(0, kWriteNo, {'1', '0', 0});
     const QString fixedText = QString::number(0x012345);
 
+    // The positioning test mode for the moves: the guarded entry, then the
+    // mode (repeated until the amplifier has taken both through the noise).
+    auto exchange = [](const QByteArray& cmd, const QByteArray& data) {
+        sslink::SendCmd(cmd, data);
+        const QByteArray r = sslink::RecvReply(5);
+        return r.size() == 5 && r[1] == 'A';
+    };
+    bool inMode = false;
+    for (int i = 0; i < 50 && !inMode; ++i)
+        inMode = exchange("90", QByteArray("00") + sslink::GuardValue) && exchange("8B", "000002");
+    if (!inMode) {
+        std::fprintf(stderr, "the simulator did not enter the positioning mode\n");
+        return 1;
+    }
+
     long reads = 0, readsFailed = 0, readsWrong = 0;
     long writes = 0, writesDone = 0, writesFailed = 0, writesFailedApplied = 0;
-    long writesSilent = 0, writesWrongValue = 0, writesDelivered2 = 0;
+    long writesSilent = 0, writesWrongValue = 0, writesRewritten = 0;
+    // [0]: sent with resends, [1]: sent once.
+    long moves[2] = {0, 0}, movesTwice[2] = {0, 0}, movesFailed[2] = {0, 0}, movesFailedStarted[2] = {0, 0};
     std::mt19937 rng(seed + 7);
     QElapsedTimer t;
     t.start();
     qint32 current = 0;
     while (relay.sentToAmp() < exchanges) {
-        if (rng() % 2 == 0) {
+        const unsigned kind = rng() % 10;
+        if (kind == 0) {
+            // A move by a distance, every other one sent once.
+            const int once = int(moves[0] + moves[1]) & 1;
+            ++moves[once];
+            const qint32 distance = qint32(rng() % 1000) + 1;
+            amp.ClearLog();
+            sslink::SendCmd("A0", "12" + QByteArray::number(distance, 16).toUpper().rightJustified(8, '0'));
+            const QByteArray r = once ? sslink::RecvReplyOnce(5) : sslink::RecvReply(5);
+            const bool ok = r.size() == 5 && r[1] == 'A';
+            int delivered = 0;
+            for (const sim::LogEntry& e : amp.Log())
+                if (e.sumOk && e.cmd == "A0" && e.data.startsWith("12"))
+                    ++delivered;
+            if (delivered > 1)
+                ++movesTwice[once];
+            if (!ok) {
+                ++movesFailed[once];
+                if (delivered > 0)
+                    ++movesFailedStarted[once];
+            }
+        } else if (kind < 5) {
             ++reads;
             QByteArray format, digits;
             const QString v = sslink::DataRead("05", Hex2(kReadNo), format, digits);
@@ -240,7 +283,7 @@ int main(int argc, char** argv) {
                 if (e.sumOk && e.cmd == "84" && e.data.startsWith(Hex2(kWriteNo)))
                     ++delivered;
             if (delivered > 1)
-                ++writesDelivered2;
+                ++writesRewritten; // the same absolute value again
             if (held != value && held != current)
                 ++writesWrongValue; // a damaged write frame the amplifier took
             if (r == 0) {
@@ -271,11 +314,17 @@ int main(int argc, char** argv) {
     std::printf("  writes: %ld, %ld done, %ld reported failed (%ld of them applied all the same)\n", writes,
                 writesDone, writesFailed, writesFailedApplied);
     std::printf("          %ld reported done but not applied, %ld damaged values taken by the amplifier,\n"
-                "          %ld delivered twice (a resend after a damaged answer: the same value again)\n",
-                writesSilent, writesWrongValue, writesDelivered2);
+                "          %ld rewritten (the same value delivered again after a lost answer: the\n"
+                "          amplifier ends as after one write), 0 applied twice (a write sets a value)\n",
+                writesSilent, writesWrongValue, writesRewritten);
+    std::printf("  moves by a distance (they act: delivered twice, the move starts twice):\n");
+    std::printf("    with resends: %ld, %ld started twice, %ld reported failed (%ld of them started)\n",
+                moves[0], movesTwice[0], movesFailed[0], movesFailedStarted[0]);
+    std::printf("    sent once:    %ld, %ld started twice, %ld reported failed (%ld of them started)\n",
+                moves[1], movesTwice[1], movesFailed[1], movesFailedStarted[1]);
     const long damaged = readsWrong + writesWrongValue;
     std::printf("  damaged values accepted: %ld in %ld exchanges = %.2e per exchange\n", damaged, sent,
                 double(damaged) / double(sent));
     std::printf("  message boxes: %ld\n", boxes.shown);
-    return writesSilent == 0 ? 0 : 2;
+    return writesSilent == 0 && movesTwice[1] == 0 ? 0 : 2;
 }

@@ -11,10 +11,18 @@
 #include "polyeval.h"
 
 #include <sched.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,19 +41,185 @@ int32_t checkPoly(double* p, Shape& s) {
     return recordSize(s.cols, 1, -1) > kMaxRecord ? kTooLarge : kOk;
 }
 
+// fabs lane by lane: the sign bit cleared (of a NaN as well).
+inline Pair absPair(Pair v) {
+    PairMask bits;
+    __builtin_memcpy(&bits, &v, sizeof bits);
+    bits &= PairMask{0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    __builtin_memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+inline Pair sqrtPair(Pair v) {
+#if defined(__SSE2__)
+    return (Pair)_mm_sqrt_pd((__m128d)v);
+#else
+    return Pair{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+
+// Real polynomials at points on the imaginary axis (s = jw, the continuous
+// responses), as blockValues evaluates them. There the power column's steps
+// come out alternately real and imaginary, the other part exactly +0, and
+// each power is the one before times w, rounded once (negated at every
+// second step: j*j = -1). This forms those same values with one product per
+// power instead of the general complex step, two points at a time in
+// registers, then sums exactly as blockValues does, the +0 parts included:
+// their products (c * +0, the same for every point) decide the sign of a sum
+// that comes to zero and turn an infinite coefficient into NaN as before.
+// A pair where the shortcut would not give the same bits takes pointValue's
+// general way: a point off the axis (its real part not +0), w 0 or not
+// finite, or a highest power that overflows or vanishes (the powers grow or
+// shrink monotonically, so the highest one decides for all).
+//
+// Both polynomials are taken at the longer one's length T, the shorter one
+// with leading zero coefficients: the sum of a zero coefficient's terms is
+// +0 + (+0 * power) = +0 in both parts, the start every sum has anyway, so
+// the padding changes no bit. T is a constant of the instantiation, so the
+// powers stay in registers.
+constexpr int32_t kAxisMax = 8; // longest polynomial taken this way
+
+struct AxisPoly {
+    double c[kAxisMax];  // the coefficients, padded at the front with +0
+    double cz[kAxisMax]; // c[k] * +0
+    AxisPoly(const double* coef, int32_t n, int32_t top) {
+        for (int32_t k = 0; k < top; ++k) {
+            c[k] = k < top - n ? 0.0 : coef[k - (top - n)];
+            cz[k] = c[k] * 0.0;
+        }
+    }
+};
+
+template <int T>
+inline void axisSum(const AxisPoly& p, const Pair* pw, Pair& vr, Pair& vi) {
+    vr = Pair{0.0, 0.0};
+    vi = Pair{0.0, 0.0};
+#pragma GCC unroll 8
+    for (int k = 0; k < T; ++k) {
+        const int e = T - 1 - k;
+        const Pair c = {p.c[k], p.c[k]}, cz = {p.cz[k], p.cz[k]};
+        if ((e & 1) == 0) {
+            vr = vr + c * pw[e];
+            vi = vi + cz;
+        } else {
+            vr = vr + cz;
+            vi = vi + c * pw[e];
+        }
+    }
+}
+
+// Fills nr, ni, dr, di for m points (m even); pr and pim: work space of T
+// doubles each for the general way (the polynomials as given: num, nn and
+// den, nd).
+template <int T>
+void axisValues(const AxisPoly& np, const AxisPoly& dp, const double* num, int32_t nn,
+                const double* den, int32_t nd, const double* xr, const double* xi, int32_t m,
+                double* nr, double* ni, double* dr, double* di, double* pr, double* pim) {
+    const Pair zero = {0.0, 0.0}, inf = {HUGE_VAL, HUGE_VAL};
+    const PairMask none = {0, 0};
+    for (int32_t j = 0; j < m; j += 2) {
+        const Pair w = loadPair(xi + j);
+        PairMask re;
+        __builtin_memcpy(&re, xr + j, sizeof re);
+        Pair pw[T];
+        pw[0] = Pair{1.0, 1.0};
+#pragma GCC unroll 8
+        for (int e = 1; e < T; ++e)
+            pw[e] = (e & 1) != 0 ? pw[e - 1] * w : -(pw[e - 1] * w);
+        const Pair hw = absPair(pw[T - 1]), aw = absPair(w);
+        // Everything but: +0 real parts, 0 < |w| < inf, 0 < |highest power| < inf.
+        const PairMask off = (re != none) | ~(aw > zero) | ~(aw < inf) | ~(hw > zero) | ~(hw < inf);
+        if ((off[0] | off[1]) == 0) {
+            Pair a, b;
+            axisSum<T>(np, pw, a, b);
+            storePair(nr + j, a);
+            storePair(ni + j, b);
+            axisSum<T>(dp, pw, a, b);
+            storePair(dr + j, a);
+            storePair(di + j, b);
+            continue;
+        }
+        for (int32_t q = j; q < j + 2; ++q) {
+            pointValue<false, true>(num, nullptr, nn, xr[q], xi[q], pr, pim, nr[q], ni[q]);
+            pointValue<false, true>(den, nullptr, nd, xr[q], xi[q], pr, pim, dr[q], di[q]);
+        }
+    }
+}
+
+using AxisFn = void (*)(const AxisPoly&, const AxisPoly&, const double*, int32_t, const double*,
+                        int32_t, const double*, const double*, int32_t, double*, double*, double*,
+                        double*, double*, double*);
+
+AxisFn axisFor(int32_t top) {
+    static constexpr AxisFn fns[kAxisMax] = {axisValues<1>, axisValues<2>, axisValues<3>,
+                                             axisValues<4>, axisValues<5>, axisValues<6>,
+                                             axisValues<7>, axisValues<8>};
+    return top >= 1 && top <= kAxisMax ? fns[top - 1] : nullptr;
+}
+
+// The quotient num / den, its magnitude and the ratio its angle takes the
+// arc tangent of, two points per instruction: each lane takes cdivide's,
+// chypot's and cangle's operations on its own values (their branches become
+// selections between values computed anyway), so every result is the one
+// the scalar routines give, to the bit. A zero denominator gives 0 + 0j.
+inline void quotientPairs(const double* nr, const double* ni, const double* dr, const double* di,
+                          int32_t m, double* hr, double* hi, double* mag, double* ratio) {
+    const Pair zero = {0.0, 0.0}, one = {1.0, 1.0};
+    for (int32_t j = 0; j < m; j += 2) {
+        const Pair a = loadPair(nr + j), b = loadPair(ni + j);
+        const Pair c = loadPair(dr + j), d = loadPair(di + j);
+        // cdivide by Smith's method; both ways share their shape.
+        const PairMask some = (c != zero) | (d != zero);
+        const PairMask byC = absPair(c) >= absPair(d);
+        const Pair p = byC ? c : d, q = byC ? d : c;
+        const Pair r = q / p;
+        const Pair t = p + r * q;
+        const Pair reNum = byC ? a + r * b : r * a + b;
+        const Pair imNum = byC ? b - r * a : r * b - a;
+        const Pair re = some ? reNum / t : zero;
+        const Pair im = some ? imNum / t : zero;
+        storePair(hr + j, re);
+        storePair(hi + j, im);
+        // chypot
+        const Pair fa = absPair(re), fb = absPair(im);
+        const PairMask aBig = fa > fb;
+        const Pair big = aBig ? fa : fb, small = aBig ? fb : fa;
+        const Pair s = small / big;
+        const Pair h = big * sqrtPair(one + s * s);
+        storePair(mag + j, im == zero ? fa : h);
+        // cangle's argument of the arc tangent
+        const PairMask low = fb <= fa;
+        storePair(ratio + j, low ? im / re : re / im);
+    }
+}
+
+// cangle's ending, given the arc tangent's argument quotientPairs formed.
+inline double angleFrom(double a, double b, double ratio) {
+    if (a == 0.0 && b == 0.0)
+        return 0.0;
+    const double t = std::atan(ratio);
+    if (std::fabs(b) <= std::fabs(a)) {
+        if (a > 0.0)
+            return t;
+        return std::signbit(b) && b != 0.0 ? t - kPi : t + kPi;
+    }
+    return b > 0.0 ? kHalfPi - t : -kHalfPi - t;
+}
+
 // Works through points [from, to) in blocks, one step at a time over a
 // block: the steps of neighbouring points are independent, so the processor
 // overlaps them (and the polynomial steps run on several points per
 // instruction), and a block's values stay in the cache. The phase is left in
-// radians, not yet unwrapped (see unwrapDegrees).
-template <bool NC, bool DC, class Point>
+// radians, not yet unwrapped (see unwrapDegrees). Axis: the points lie on
+// the imaginary axis and the polynomials are real (axisValues).
+template <bool NC, bool DC, bool Axis, class Point>
 void stream(double* out, const double* num, int32_t nn, const double* den, int32_t nd,
             int32_t n, int32_t from, int32_t to, const Point& point) {
     // Block length: the power tables of the longer polynomial stay within
     // 2 x 32768 doubles.
     const int32_t kBlock = 2 * std::max<int32_t>(1, std::min<int32_t>(128, 16384 / std::max(nn, nd)));
     const size_t tbl = static_cast<size_t>(std::max(nn, nd)) * static_cast<size_t>(kBlock);
-    std::vector<double> work(2 * tbl + 8 * static_cast<size_t>(kBlock));
+    std::vector<double> work(2 * tbl + 10 * static_cast<size_t>(kBlock));
     double* Pr = work.data();
     double* Pi = Pr + tbl;
     double* xr = Pi + tbl;
@@ -56,32 +230,36 @@ void stream(double* out, const double* num, int32_t nn, const double* den, int32
     double* di = dr + kBlock;
     double* hr = di + kBlock;
     double* hi = hr + kBlock;
+    double* mag = hi + kBlock;
+    double* ratio = mag + kBlock;
     double* g = out + 2;
     double* ph = g + n;
     double* f = ph + n;
+    const int32_t top = std::max(nn, nd);
+    const AxisFn axis = Axis ? axisFor(top) : nullptr;
+    const AxisPoly np(num + 2, nn, axis ? top : 0), dp(den + 2, nd, axis ? top : 0);
     for (int32_t b = from; b < to; b += kBlock) {
         const int32_t m = std::min(to - b, kBlock);
         for (int32_t j = 0; j < m; ++j)
             point(b + j, xr[j], xi[j], f[b + j]);
-        // An odd block evaluates one more point, which is not used.
+        // An odd block evaluates one more point, which is not used (on the
+        // axis, at 1j, so that it never sends the block the general way).
         const int32_t even = m + (m & 1);
         if (even != m) {
-            xr[m] = 1.0;
-            xi[m] = 0.0;
+            xr[m] = Axis ? 0.0 : 1.0;
+            xi[m] = Axis ? 1.0 : 0.0;
         }
-        blockValues<NC>(num + 2, num + 2 + nn, nn, xr, xi, even, Pr, Pi, nr, ni);
-        blockValues<DC>(den + 2, den + 2 + nd, nd, xr, xi, even, Pr, Pi, dr, di);
-        for (int32_t j = 0; j < m; ++j) {
-            hr[j] = 0.0;
-            hi[j] = 0.0;
-            // chypot(dr, di) is 0 exactly when both parts are.
-            if (dr[j] != 0.0 || di[j] != 0.0)
-                cdivide(nr[j], ni[j], dr[j], di[j], hr[j], hi[j]);
+        if (axis) {
+            axis(np, dp, num + 2, nn, den + 2, nd, xr, xi, even, nr, ni, dr, di, Pr, Pi);
+        } else {
+            blockValues<NC>(num + 2, num + 2 + nn, nn, xr, xi, even, Pr, Pi, nr, ni);
+            blockValues<DC>(den + 2, den + 2 + nd, nd, xr, xi, even, Pr, Pi, dr, di);
         }
+        quotientPairs(nr, ni, dr, di, even, hr, hi, mag, ratio);
         for (int32_t j = 0; j < m; ++j)
-            g[b + j] = 20.0 * std::log10(chypot(hr[j], hi[j]));
+            g[b + j] = 20.0 * std::log10(mag[j]);
         for (int32_t j = 0; j < m; ++j)
-            ph[b + j] = cangle(hr[j], hi[j]);
+            ph[b + j] = angleFrom(hr[j], hi[j], ratio[j]);
     }
 }
 
@@ -108,7 +286,7 @@ void unwrapDegrees(double* ph, int32_t n) {
 // thread simply takes most shares itself. Every point is computed alone, by
 // the same operations in the same order wherever it falls, so the sharing
 // changes no result.
-constexpr int32_t kShare = 1024;
+constexpr int32_t kShare = 512;
 constexpr unsigned kMaxThreads = 4;
 
 // Processors this process may run on (a program pinned to fewer gets no
@@ -121,35 +299,98 @@ unsigned usableCpus() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-template <bool NC, bool DC, class Point>
+// The helper threads, started at the first long response and kept waiting
+// between calls: starting and joining a thread costs about as much as
+// computing a thousand points. One call at a time has them; a call that
+// finds them taken, or runs in a process forked since they started (which
+// has none), works alone. A helper that wakes only after the caller has run
+// out of shares joins nothing: the caller never waits for a helper to start.
+// The helpers live for the whole run (the library is never unloaded): no
+// destructor joins them at exit, where a forked child would wait for threads
+// it does not have.
+class Helpers {
+public:
+    static Helpers& get() {
+        static Helpers* h = new Helpers;
+        return *h;
+    }
+
+    // Runs work() on the calling thread and on up to `extra` helpers at once;
+    // returns when every one that took it part has finished.
+    void run(unsigned extra, const std::function<void()>& work) {
+        std::unique_lock<std::mutex> use(use_, std::try_to_lock);
+        if (extra == 0 || !use.owns_lock() || ::getpid() != pid_) {
+            work();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> l(m_);
+            while (threads_ < extra) {
+                try {
+                    std::thread([this] { loop(); }).detach();
+                    ++threads_;
+                } catch (const std::system_error&) {
+                    break; // no thread to be had: the others take its shares
+                }
+            }
+            job_ = &work;
+            open_ = std::min(extra, threads_);
+        }
+        cv_.notify_all();
+        work();
+        std::unique_lock<std::mutex> l(m_);
+        open_ = 0;
+        done_.wait(l, [this] { return running_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    Helpers() : pid_(::getpid()) {}
+
+    void loop() {
+        std::unique_lock<std::mutex> l(m_);
+        for (;;) {
+            cv_.wait(l, [this] { return open_ > 0; });
+            --open_;
+            ++running_;
+            const std::function<void()>* job = job_;
+            l.unlock();
+            (*job)();
+            l.lock();
+            if (--running_ == 0)
+                done_.notify_one();
+        }
+    }
+
+    const pid_t pid_;
+    std::mutex use_; // held by the call that has the helpers
+    std::mutex m_;
+    std::condition_variable cv_, done_;
+    unsigned threads_ = 0; // helpers started
+    const std::function<void()>* job_ = nullptr;
+    unsigned open_ = 0;    // helpers the current call still takes in
+    unsigned running_ = 0;
+};
+
+template <bool NC, bool DC, bool Axis, class Point>
 void streamAll(double* out, const double* num, int32_t nn, const double* den, int32_t nd,
                int32_t n, const Point& point) {
     const int32_t shares = (n + kShare - 1) / kShare;
     std::atomic<int32_t> next{0};
-    auto work = [&] {
+    const std::function<void()> work = [&] {
         for (int32_t k; (k = next.fetch_add(1)) < shares;)
-            stream<NC, DC>(out, num, nn, den, nd, n, k * kShare, std::min(n, (k + 1) * kShare),
-                           point);
+            stream<NC, DC, Axis>(out, num, nn, den, nd, n, k * kShare,
+                                 std::min(n, (k + 1) * kShare), point);
     };
     const unsigned threads =
         std::min<unsigned>({kMaxThreads, usableCpus(), static_cast<unsigned>(std::max(1, shares / 2))});
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // no thread to be had: the others take its shares
-        }
-    }
-    work();
-    for (std::thread& t : helpers)
-        t.join();
+    Helpers::get().run(threads - 1, work);
     unwrapDegrees(out + 2 + n, n);
 }
 
 // Evaluates num/den at the n points that point(i, re, im, w) gives. `evalFail`
 // is the status for a polynomial the evaluation refuses (0: its own code).
-template <class Point>
+template <bool Axis = false, class Point>
 int32_t respond(double* out, double* num, double* den, int32_t n, int32_t evalFail, Point point) {
     Shape ns, ds;
     int32_t st = checkPoly(num, ns);
@@ -157,16 +398,21 @@ int32_t respond(double* out, double* num, double* den, int32_t n, int32_t evalFa
         st = checkPoly(den, ds);
     if (st != kOk)
         return fail(out, evalFail != 0 ? evalFail : st);
-    st = zeros(out, 3, n);
+    // The header as zeros() sets and checks it; the values need no clearing
+    // first, every one of them is written below.
+    out[0] = 3.0;
+    out[1] = double(n);
+    Shape os;
+    st = statecheck(out, &os.rows, &os.cols, &os.kind);
     if (st != kOk)
-        return st;
+        return errorarray(out, st);
     const int32_t nn = ns.cols, nd = ds.cols;
     if (ns.complex())
-        ds.complex() ? streamAll<true, true>(out, num, nn, den, nd, n, point)
-                     : streamAll<true, false>(out, num, nn, den, nd, n, point);
+        ds.complex() ? streamAll<true, true, false>(out, num, nn, den, nd, n, point)
+                     : streamAll<true, false, false>(out, num, nn, den, nd, n, point);
     else
-        ds.complex() ? streamAll<false, true>(out, num, nn, den, nd, n, point)
-                     : streamAll<false, false>(out, num, nn, den, nd, n, point);
+        ds.complex() ? streamAll<false, true, false>(out, num, nn, den, nd, n, point)
+                     : streamAll<false, false, Axis>(out, num, nn, den, nd, n, point);
     return kOk;
 }
 
@@ -195,7 +441,7 @@ int32_t bode(double* out, double* num, double* den, double lo, double hi, int32_
     if (int64_t(2) * n + 2 > kMaxRecord)
         return fail(out, kBodeTooMany);
     const Grid grid{lo, (hi - lo) / double(n - 1)};
-    return respond(out, num, den, n, 0, [&](int32_t i, double& re, double& im, double& w) {
+    return respond<true>(out, num, den, n, 0, [&](int32_t i, double& re, double& im, double& w) {
         w = grid.at(i);
         jw(w, re, im);
     });
@@ -215,7 +461,7 @@ int32_t bode2(double* out, double* num, double* den, double* w, int32_t n) {
         ws.count() != n)
         return fail(out, kBadArgs);
     const double* wv = w + 2;
-    return respond(out, num, den, n, 0, [&](int32_t i, double& re, double& im, double& f) {
+    return respond<true>(out, num, den, n, 0, [&](int32_t i, double& re, double& im, double& f) {
         f = wv[i];
         jw(f, re, im);
     });

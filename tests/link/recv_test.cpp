@@ -123,6 +123,50 @@ TEST_F(Recv, ScenarioTable) {
     }
 }
 
+// A request that acts (a move by a distance) is sent once, whatever
+// happens to its answer: a damaged or lost answer may follow a request the
+// amplifier carried out, and a resend would start the move again. The first
+// failure is the result; the next request gets its own answer.
+TEST_F(Recv, ARequestThatActsIsNeverSentTwice) {
+    const struct {
+        const char* name;
+        FaultKind failure;
+        QByteArray result; // "<good>" stands for the good reply
+        int eots;
+    } cases[] = {
+        {"good reply", FaultKind::None, "<good>", 0},
+        {"damaged frame", FaultKind::BadSum, "Err", 0},
+        {"no ETX", FaultKind::NoEtx, "Err", 0},
+        {"error reply", FaultKind::ErrorLetter,
+         QByteArray("\x02"
+                    "B"),
+         0},
+        {"silence", FaultKind::Silence, "", 1},
+        {"reply cut halfway", FaultKind::Cut, "", 1},
+    };
+    Start();
+    Amp().SetItem(0, 0x1B, {'1', '0', 0x77});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Amp().ClearLog();
+        Amp().ClearFaults();
+        if (c.failure != FaultKind::None) {
+            Fault f = F(c.failure);
+            f.delayMs = 5;
+            Amp().PushFault(f);
+        }
+        SendCmd("05", "1A");
+        EXPECT_EQ(RecvReplyOnce(13), c.result == "<good>" ? GoodReply() : c.result);
+        SendCmd("05", "1B");
+        const QByteArray r = RecvReply(13);
+        ASSERT_EQ(r.size(), 13);
+        EXPECT_EQ(r.mid(2, 8), "10000077");
+        Settle(2);
+        EXPECT_EQ(Amp().FrameCount(), 2) << "the request once, then the next one";
+        EXPECT_EQ(Amp().EotCount(), c.eots);
+    }
+}
+
 // The frame is still sent a fourth time after the third failure, but its
 // answer no longer goes unread: the receive waits for it (the usual
 // character wait) and throws it away. Before, a late answer to the fourth

@@ -57,6 +57,38 @@ TEST_F(Pos, Type5ReverseMovesBySignedDistance) {
     EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
 }
 
+// The start moves by a distance: after a damaged or lost answer it is not
+// sent again (the amplifier may have started the move; a second copy would
+// move it again). The failure is shown and the window closes, leaving the
+// test mode.
+class PosLostStart : public Pos {
+  protected:
+    void Run(sim::FaultKind fault, const char* message) {
+        Start(5);
+        posope_frm* w = OpenPos();
+        ASSERT_TRUE(w);
+        Amp().ClearLog();
+        msgs.shown.clear();
+        w->Text3->setText("200");
+        // Speed, time, signal word and the start permission are answered.
+        Amp().PushFault({}, 4);
+        Amp().PushFault({fault, 'B', 0});
+        QTest::mouseClick(w->Command1[1], Qt::LeftButton);
+        EXPECT_EQ(Count("A0 12"), 1) << Dump();
+        EXPECT_EQ(msgs.Numbers().value(0), message) << Dump();
+        EXPECT_FALSE(Open("posope_frm"));
+        EXPECT_EQ(Count("8B 000000"), 1) << "the test mode is left: " << Dump();
+    }
+};
+
+TEST_F(PosLostStart, DamagedAnswer) {
+    Run(sim::FaultKind::BadSum, "0002");
+}
+
+TEST_F(PosLostStart, NoAnswer) {
+    Run(sim::FaultKind::Silence, "0001");
+}
+
 TEST_F(Pos, OldTypesUseFixedLimitsAndThePollOfFiftyMs) {
     Start(4);
     posope_frm* w = OpenPos();
