@@ -190,14 +190,12 @@ void graph2_frm::Build() {
     BtnCursor = MakeButton(this, 580, 244, 71, 39);
     BtnTuning = MakeButton(this, 582, 304, 71, 38);
     BtnChainV = MakeButton(this, 556, 168, 18, 65);
-    BtnChainV->hide(); // the cursor panel's, shown with it
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setGeometry(556, 364, 97, 17);
     for (int i = 0; i < 3; ++i)
         lblMsec[size_t(i)] = MakeLabel(this, 124, 384, 48);
     lblMsecUnit = MakeLabel(this, 124, 400, 30);
     BtnChainH = MakeButton(this, 340, 392, 65, 18);
-    BtnChainH->hide();
     for (int ch = 0; ch < 2; ++ch) {
         CmbYDiv_[size_t(ch)] = new QComboBox(this);
         CmbYDiv_[size_t(ch)]->setEditable(true);
@@ -221,7 +219,6 @@ void graph2_frm::Build() {
     connect(BtnStop, &QPushButton::clicked, this, &graph2_frm::BtnStop_Click);
     connect(BtnQuit, &QPushButton::clicked, this, &graph2_frm::BtnQuit_Click);
     connect(BtnTuning, &QPushButton::clicked, this, &graph2_frm::BtnTuning_Click);
-    connect(BtnCursor, &QPushButton::clicked, this, &graph2_frm::BtnCursor_Click);
     connect(BtnYOptimaze, &QPushButton::clicked, this, &graph2_frm::BtnYOptimaze_Click);
     connect(BtnWave, &QPushButton::clicked, this, &graph2_frm::BtnWave_Click);
     connect(BtnTrigger, &QPushButton::clicked, this, &graph2_frm::BtnTrigger_Click);
@@ -592,20 +589,8 @@ void graph2_frm::Form_Resize() {
                   lblSampling_[0]->y() - CmbXDiv->height() - 2);
     lblMsg->move((pw - lblMsg->width()) / 2, (ph - lblMsg->height()) / 2);
 
-    if (m_clsGraph2->CursorBtn && plotW0_ > 0 && plotH0_ > 0) {
-        // Only the shown pair follows the plot's new size.
-        if (m_clsGraph2->CursorSelHV != 0) {
-            if (ph != H0)
-                for (int& y : m_clsGraph2->CursorPosV)
-                    y = int(Nearest(y * double(ph) / H0));
-            CursorVSetup();
-        } else {
-            if (pw != W0)
-                for (int& x : m_clsGraph2->CursorPosH)
-                    x = int(Nearest(x * double(pw) / W0));
-            CursorHSetup();
-        }
-    }
+    // The first layout places the cursors where they stand.
+    CursorsFollowPlot(plotW0_ > 0 && plotH0_ > 0 ? QSize(W0, H0) : QSize(), QSize(pw, ph));
     plotW0_ = pw;
     plotH0_ = ph;
     m_clsGraph2->DrawGraph();
@@ -624,11 +609,7 @@ void graph2_frm::Form_Unload() {
     for (QPixmap& p : Graph().GraphPic)
         p = QPixmap();
     sslink::Sys().UserFilePath.clear();
-    if (CursorDlg) {
-        CursorDlg->m_tgtForm = nullptr; // its closing must not reach back
-        CursorDlg->hide();
-        CursorDlg->deleteLater();
-    }
+    CursorDialogDrop();
     if (Hooks().AnalyserItemEnable)
         Hooks().AnalyserItemEnable(true);
     const int type = sslink::Sys().AmpType;

@@ -127,48 +127,15 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
     BtnQuit->setObjectName(QStringLiteral("BtnQuit"));
     BtnChainH = MakeButton(this, 300, 396, 40, 18);
     BtnChainV = MakeButton(this, 628, 160, 18, 40);
-    BtnChainH->hide();
-    BtnChainV->hide();
     connect(BtnQuit, &QPushButton::clicked, this, &QWidget::close);
-    connect(BtnCursor, &QPushButton::clicked, this, &msimGraph_frm::BtnCursor_Click);
-    connect(BtnChainH, &QPushButton::clicked, this, &msimGraph_frm::BtnChainH_Click);
-    connect(BtnChainV, &QPushButton::clicked, this, &msimGraph_frm::BtnChainV_Click);
     connect(BtnYOptimaze, &QPushButton::clicked, this, [this] {
         m_clsGraph2->OptimazeGraph();
         for (int ch = 0; ch < 2; ++ch)
             LastYDiv[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
     });
-    // The cursor bars (30 twips: 2 pixels), their letters and links.
-    const QColor bar(192, 192, 192);
-    auto rule = [this](const QColor& c) {
-        auto* w = new QWidget(this);
-        w->setAttribute(Qt::WA_StyledBackground);
-        w->setStyleSheet(QStringLiteral("background: %1").arg(c.name()));
-        w->hide();
-        return w;
-    };
-    for (int i = 0; i < 2; ++i) {
-        PicCursorH[size_t(i)] = rule(bar);
-        PicCursorH[size_t(i)]->setObjectName(QStringLiteral("PicCursorH(%1)").arg(i));
-        PicCursorH[size_t(i)]->setCursor(Qt::SizeHorCursor);
-        PicCursorV[size_t(i)] = rule(bar);
-        PicCursorV[size_t(i)]->setObjectName(QStringLiteral("PicCursorV(%1)").arg(i));
-        PicCursorV[size_t(i)]->setCursor(Qt::SizeVerCursor);
-        PicCursorH[size_t(i)]->installEventFilter(this);
-        PicCursorV[size_t(i)]->installEventFilter(this);
-        const QString tag = i == 0 ? QStringLiteral("A") : QStringLiteral("B");
-        for (QLabel** l : {&LblABH[size_t(i)], &LblABV[size_t(i)]}) {
-            *l = new QLabel(tag, PicGraph_);
-            (*l)->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192)"));
-            (*l)->setAlignment(Qt::AlignCenter);
-            (*l)->resize(10, 14);
-            (*l)->hide();
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        linChainH[size_t(i)] = rule(Qt::blue);
-        linChainV[size_t(i)] = rule(Qt::blue);
-    }
+    // The cursor bars (30 twips: 2 pixels), their letters and blue links; a
+    // released bar always recalculates the read-out.
+    CursorsBuild(this, PicGraph_, LblChScl, DivSuffix, {Qt::blue, false});
 }
 
 msimGraph_frm::~msimGraph_frm() = default;
@@ -185,17 +152,8 @@ QString msimGraph_frm::lblMsecText(int i) const {
     return lblMsec.at(size_t(i))->text();
 }
 
-QSize msimGraph_frm::PlotOuter() const {
-    return PicGraph_->frameGeometry().size();
-}
-
-QSize msimGraph_frm::PlotInner() const {
-    return PicGraph_->contentsRect().size();
-}
-
 void msimGraph_frm::CursorRecalc(int mode) {
-    if (CursorDlg)
-        CursorDlg->CursorRecalc(mode);
+    CursorDialogRecalc(mode);
 }
 
 bool msimGraph_frm::Form_Load() {
@@ -207,8 +165,7 @@ bool msimGraph_frm::Form_Load() {
     try {
         m_bDrawGraph = true;
         m_clsGraph2 = std::make_unique<graph::clsGraph2>(Sys().AmpType);
-        CursorDlg = new graph::graph2Cursor_frm(this);
-        CursorDlg->m_tgtForm = this;
+        CursorDialogMake();
         CursorDlg->hide();
         const QWidget* main = MainMenus().MainForm;
         CursorDlg->move((main ? main->frameGeometry().topLeft() : QPoint()) + QPoint(7, 67));
@@ -536,19 +493,8 @@ void msimGraph_frm::Form_Resize() {
     lblFile0->move(lblFileName->x() - lblFile0->width() - 10, lblFile0->y());
     Line1->setGeometry(lblFileName->x(), Line1->y(), lblFileName->width(), 1);
 
-    graph::clsGraph2& m = *m_clsGraph2;
-    if (m.CursorBtn && W0 > 0 && H0 > 0) {
-        if (m.CursorSelHV != 0) {
-            for (int& y : m.CursorPosV)
-                y = Px(y * double(ph) / H0);
-            CursorVSetup();
-        } else {
-            for (int& x : m.CursorPosH)
-                x = Px(x * double(pw) / W0);
-            CursorHSetup();
-        }
-    }
-    m.DrawGraph();
+    CursorsFollowPlot(QSize(W0, H0), QSize(pw, ph));
+    m_clsGraph2->DrawGraph();
 }
 
 bool msimGraph_frm::eventFilter(QObject* o, QEvent* e) {
@@ -594,59 +540,15 @@ bool msimGraph_frm::eventFilter(QObject* o, QEvent* e) {
         }
         return platform::Form<QWidget>::eventFilter(o, e);
     }
-    // Dragging a cursor bar.
-    int h = -1, v = -1;
-    for (int i = 0; i < 2; ++i) {
-        if (o == PicCursorH[size_t(i)])
-            h = i;
-        if (o == PicCursorV[size_t(i)])
-            v = i;
-    }
-    if (h < 0 && v < 0)
-        return platform::Form<QWidget>::eventFilter(o, e);
-    const int i = h >= 0 ? h : v;
-    const QEvent::Type type = e->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-        type != QEvent::MouseButtonRelease)
-        return platform::Form<QWidget>::eventFilter(o, e);
-    auto* me = static_cast<QMouseEvent*>(e);
-    switch (type) {
-    case QEvent::MouseButtonPress:
-        (h >= 0 ? DragH : DragV)[size_t(i)] = true;
-        DragStartX = Px(me->position().x());
-        DragStartY = Px(me->position().y());
+    if (CursorBarEvent(o, e))
         return true;
-    case QEvent::MouseMove:
-        if (h >= 0 && DragH[size_t(i)]) {
-            graph::clsGraph2& m = *m_clsGraph2;
-            if (m.ChainHOn)
-                m.KeyInput = {false, false};
-            else
-                m.KeyInput[size_t(i)] = false;
-            CursorHMove(i, float(Px(me->position().x()) - DragStartX));
-            CursorRecalc(1);
-        } else if (v >= 0 && DragV[size_t(i)]) {
-            CursorVMove(i, float(Px(me->position().y()) - DragStartY));
-            CursorRecalc(1);
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        (h >= 0 ? DragH : DragV)[size_t(i)] = false;
-        CursorRecalc(2);
-        return true;
-    default:
-        return platform::Form<QWidget>::eventFilter(o, e);
-    }
+    return platform::Form<QWidget>::eventFilter(o, e);
 }
 
 void msimGraph_frm::closeEvent(QCloseEvent* e) {
     if (!unloaded_) {
         unloaded_ = true;
-        if (CursorDlg) {
-            CursorDlg->m_tgtForm = nullptr;
-            CursorDlg->hide();
-            CursorDlg->deleteLater();
-        }
+        CursorDialogDrop();
         sslink::FileMenuEnable(0);
         sslink::FormHook(this);
     }
