@@ -22,6 +22,8 @@ class QWidget;
 
 namespace graph {
 
+class graph2Print_frm;
+
 class CursorBars : public CursorTarget {
   public:
     // CursorTarget
@@ -75,6 +77,10 @@ class CursorBars : public CursorTarget {
     // A mouse press, move or release on a bar drags it; true when `e` was
     // one of those on a bar.
     bool CursorBarEvent(QObject* o, QEvent* e);
+    // While the panel is open: the pair on show at the same fraction of the
+    // page's plot, its chain picture and the read-out dialog's texts onto
+    // the print layout.
+    void PrintCursors(graph2Print_frm& f);
 
   private:
     QWidget* form_ = nullptr;
