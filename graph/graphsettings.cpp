@@ -6,6 +6,7 @@
 #include "graph/graphdlgs.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
+#include "graph/scaleentry.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -413,24 +414,6 @@ void graph2_frm::CmbXDiv_Click() {
 
 namespace {
 
-bool AllDigits(const QString& t) {
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// The value of a text of digits, saturating far above every limit.
-long long DigitsValue(const QString& t) {
-    long long v = 0;
-    for (QChar c : t) {
-        v = v * 10 + (c.unicode() - '0');
-        if (v > 1000000000LL)
-            return 1000000000LL;
-    }
-    return v;
-}
-
 void Refuse(QComboBox* box, const QString& last) {
     box->setEditText(last);
     box->lineEdit()->selectAll();
@@ -454,24 +437,16 @@ void graph2_frm::CmbXDiv_LostFocus() {
             return;
     try {
         clsGraph2& m = *m_clsGraph2;
-        const QString t = CmbXDiv->currentText();
-        if (!AllDigits(t)) {
+        // The record never spans more than 32767 divisions.
+        const bool has = m.BuffSize() > 0;
+        QString text;
+        if (!XDivAccept(CmbXDiv->currentText(), has, has ? m.TimeSum(m.BuffSize() - 1) : 0,
+                        text)) {
             Refuse(CmbXDiv, XDivLast_);
             return;
         }
-        long long v = std::clamp(DigitsValue(t), 1LL, 9999999LL);
-        if (m.BuffSize() > 0) {
-            // The record never spans more than 32767 divisions.
-            const double T = m.TimeSum(m.BuffSize() - 1);
-            if (T / double(v) > 32767) {
-                const long long whole = (long long)Nearest(T);
-                v = whole / 32767 + (whole % 32767 != 0 ? 1 : 0);
-            }
-        }
-        v = std::max(v, 1LL);
-        const QString text = QString::number(v);
         CmbXDiv->setEditText(text);
-        m.TimeDev = int(v);
+        m.TimeDev = text.toInt();
         ScrollRangeSet();
         XDivLast_ = text;
     } catch (const std::exception& e) {
@@ -485,13 +460,12 @@ void graph2_frm::CmbYDiv_LostFocus(int i) {
     QComboBox* box = CmbYDiv_[size_t(i)];
     box->lineEdit()->deselect();
     if (IsActiveForm() && box->isEnabled()) {
-        const QString t = box->currentText();
-        if (!AllDigits(t)) {
+        QString text;
+        if (!YDivAccept(box->currentText(), text)) {
             Refuse(box, YDivLast[size_t(i)]);
             return;
         }
-        const long long v = std::clamp(DigitsValue(t), 1LL, 130000LL);
-        box->setEditText(QString::number(v));
+        box->setEditText(text);
     }
     YDivApply(i);
     m_clsGraph2->DrawGraph();
