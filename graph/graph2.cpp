@@ -2,6 +2,7 @@
 // layout, closing and machine name.
 #include "graph/graph2.h"
 
+#include "graph/graphlayout.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "link/cmdtable.h"
@@ -509,26 +510,8 @@ void graph2_frm::resizeEvent(QResizeEvent* e) {
 }
 
 void graph2_frm::Form_Resize() {
-    QWidget* frame =
-        parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    if (isMinimized() || frame->isMinimized())
+    if (!LayoutAllowed(this, MinW, MinH))
         return;
-    if (QWidget* main = sslink::MainMenus().MainForm; main && main->isMinimized())
-        return;
-    if (frame->isMaximized()) {
-        if (QWidget* main = sslink::MainMenus().MainForm)
-            if (main->width() < MinW || main->height() < MinH)
-                main->resize(std::max(main->width(), MinW), std::max(main->height(), MinH));
-    } else if (width() < MinW || height() < MinH) {
-        // Inside the main window's area the frame grows by what the window
-        // lacks; the resize comes back here with the raised size.
-        const int dw = std::max(MinW - width(), 0), dh = std::max(MinH - height(), 0);
-        if (frame != this)
-            frame->resize(frame->width() + dw, frame->height() + dh);
-        else
-            resize(width() + dw, height() + dh);
-        return;
-    }
     const int W0 = PicGraph_->width(), H0 = PicGraph_->height();
     const int SW = width(), SH = height();
     for (QWidget* w : {static_cast<QWidget*>(BtnWave), static_cast<QWidget*>(BtnTrigger),
@@ -554,39 +537,10 @@ void graph2_frm::Form_Resize() {
     PicGraph_->setGeometry(pl, pt, pw, ph);
     PicScale_->setGeometry(PicScale_->x(), pt - 10, PicScale_->width(), ph + 20);
     picTrigger->setGeometry(pl, picTrigger->y(), pw, picTrigger->height());
-    for (int i = 1; i <= 11; ++i) {
-        const int y = int(Nearest((i - 1) * double(ph) / 10 + 10));
-        PicScale_->lines[size_t(i)].line = QLine(44, y, 52, y);
-        PicScale_->lines[size_t(12 + i)].line = QLine(101, y, 109, y);
-        lblCH1Zero[size_t(i - 1)]->move(lblCH1Zero[size_t(i - 1)]->x(),
-                                        y - lblCH1Zero[size_t(i - 1)]->height() / 2);
-        lblCH2Zero[size_t(i - 1)]->move(lblCH2Zero[size_t(i - 1)]->x(),
-                                        y - lblCH2Zero[size_t(i - 1)]->height() / 2);
-    }
-    PicScale_->lines[0].line =
-        QLine(44, PicScale_->lines[1].line.y1(), 44, PicScale_->lines[11].line.y1());
-    PicScale_->lines[12].line =
-        QLine(101, PicScale_->lines[13].line.y1(), 101, PicScale_->lines[23].line.y1());
-    const int mt = pt + ph + 1;
-    lblMsec[2]->move(pl, mt);
-    lblMsec[0]->move(pl + (pw - lblMsec[0]->width()) / 2, mt);
-    lblMsec[1]->move(pl + pw - lblMsec[1]->width() / 2, mt);
-    lblMsecUnit->move(pl + pw - lblMsec[1]->width() / 2, mt + lblMsec[1]->height());
+    LayScaleTicks(PicScale_, lblCH1Zero, lblCH2Zero, ph);
+    LayTimeLabels(lblMsec, lblMsecUnit, QRect(pl, pt, pw, ph), 0);
     HScroll1->move(pl + pw + 5, pt + ph - HScroll1->height());
-    for (QLabel* l : lblSampling_)
-        l->move(l->x(), SH - l->height() - 2);
-    lblSampling_[1]->move(BtnQuit->x() - lblSampling_[1]->width() - 5, lblSampling_[1]->y());
-    lblSampling_[2]->move(lblSampling_[1]->x() - lblSampling_[2]->width() - 5,
-                          lblSampling_[2]->y());
-    lblSampling_[0]->move(lblSampling_[2]->x() - lblSampling_[0]->width() - 10,
-                          lblSampling_[0]->y());
-    lineSampling->setGeometry(lblSampling_[2]->x(),
-                              lblSampling_[2]->y() + lblSampling_[2]->height(),
-                              lblSampling_[2]->width(), 1);
-    lblMsDev->move(BtnQuit->x() - lblMsDev->width() - 5,
-                   lblSampling_[0]->y() - lblMsDev->height() - 2);
-    CmbXDiv->move(lblMsDev->x() - CmbXDiv->width() - 5,
-                  lblSampling_[0]->y() - CmbXDiv->height() - 2);
+    LaySamplingRow(lblSampling_, lineSampling, lblMsDev, CmbXDiv, BtnQuit, SH);
     lblMsg->move((pw - lblMsg->width()) / 2, (ph - lblMsg->height()) / 2);
 
     // The first layout places the cursors where they stand.

@@ -4,6 +4,7 @@
 #include "graph/graph2.h"
 #include "graph/graphcodes.h"
 #include "graph/graphdlgs.h"
+#include "graph/graphlayout.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "graph/scaleentry.h"
@@ -531,10 +532,7 @@ void graph2_frm::ScrollRangeSet() {
 void graph2_frm::HScroll1_Change() {
     clsGraph2& m = *m_clsGraph2;
     m.GrapgXPos = HScroll1->value();
-    const long long left = (long long)m.TimeDev * m.GrapgXPos;
-    lblMsec[2]->setText(QString::number(left));
-    lblMsec[0]->setText(QString::number(left + 5LL * m.TimeDev));
-    lblMsec[1]->setText(QString::number(left + 10LL * m.TimeDev));
+    SetTimeTexts(lblMsec, m.TimeDev, m.GrapgXPos);
     m.KeyInput = {false, false};
     m.DrawGraph();
     if (m.CursorBtn)

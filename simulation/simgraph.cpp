@@ -2,6 +2,7 @@
 // results, the scales, scrolling, layout and printout.
 #include "simulation/simgraph.h"
 
+#include "graph/graphlayout.h"
 #include "graph/graphprint.h"
 #include "graph/picturebox.h"
 #include "link/checks.h"
@@ -41,9 +42,6 @@ QPushButton* MakeButton(QWidget* p, int x, int y, int w, int h) {
     auto* b = new QPushButton(p);
     b->setGeometry(x, y, w, h);
     return b;
-}
-int Px(double v) {
-    return int(std::nearbyint(v));
 }
 
 } // namespace
@@ -369,10 +367,7 @@ void msimGraph_frm::XDivEntry() {
     }
     HScroll1->blockSignals(false);
     m.GrapgXPos = HScroll1->value();
-    const long long left = (long long)m.TimeDev * m.GrapgXPos;
-    lblMsec[2]->setText(QString::number(left));
-    lblMsec[0]->setText(QString::number(left + 5LL * m.TimeDev));
-    lblMsec[1]->setText(QString::number(left + 10LL * m.TimeDev));
+    graph::SetTimeTexts(lblMsec, m.TimeDev, m.GrapgXPos);
     m.DrawGraph();
     if (m.CursorBtn) {
         m.KeyInput = {false, false};
@@ -404,10 +399,7 @@ void msimGraph_frm::YDivEntry(int ch) {
 void msimGraph_frm::HScroll1_Change() {
     graph::clsGraph2& m = *m_clsGraph2;
     m.GrapgXPos = HScroll1->value();
-    const long long left = (long long)m.TimeDev * m.GrapgXPos;
-    lblMsec[2]->setText(QString::number(left));
-    lblMsec[0]->setText(QString::number(left + 5LL * m.TimeDev));
-    lblMsec[1]->setText(QString::number(left + 10LL * m.TimeDev));
+    graph::SetTimeTexts(lblMsec, m.TimeDev, m.GrapgXPos);
     m.KeyInput = {false, false};
     m.DrawGraph();
     if (m.CursorBtn)
@@ -421,24 +413,8 @@ void msimGraph_frm::resizeEvent(QResizeEvent* e) {
 }
 
 void msimGraph_frm::Form_Resize() {
-    QWidget* frame =
-        parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    if (isMinimized() || frame->isMinimized())
+    if (!graph::LayoutAllowed(this, MinW, MinH))
         return;
-    if (QWidget* main = sslink::MainMenus().MainForm; main && main->isMinimized())
-        return;
-    if (frame->isMaximized()) {
-        if (QWidget* main = sslink::MainMenus().MainForm)
-            if (main->width() < MinW || main->height() < MinH)
-                main->resize(std::max(main->width(), MinW), std::max(main->height(), MinH));
-    } else if (width() < MinW || height() < MinH) {
-        const int dw = std::max(MinW - width(), 0), dh = std::max(MinH - height(), 0);
-        if (frame != this)
-            frame->resize(frame->width() + dw, frame->height() + dh);
-        else
-            resize(width() + dw, height() + dh);
-        return;
-    }
     const int W0 = PicGraph_->width(), H0 = PicGraph_->height();
     const int W = width(), H = height();
     BtnQuit->move(W - BtnQuit->width() - 2, H - BtnQuit->height() - 2);
@@ -457,37 +433,10 @@ void msimGraph_frm::Form_Resize() {
     const int pw = std::max(W - pl - HScroll1->width() - 10, 10);
     PicGraph_->setGeometry(pl, pt, pw, ph);
     PicScale_->setGeometry(PicScale_->x(), pt - 10, PicScale_->width(), ph + 20);
-    for (int i = 1; i <= 11; ++i) {
-        const int y = Px((i - 1) * double(ph) / 10 + 10);
-        PicScale_->lines[size_t(i)].line = QLine(44, y, 52, y);
-        PicScale_->lines[size_t(12 + i)].line = QLine(101, y, 109, y);
-        lblCH1Zero[size_t(i - 1)]->move(lblCH1Zero[size_t(i - 1)]->x(),
-                                        y - lblCH1Zero[size_t(i - 1)]->height() / 2);
-        lblCH2Zero[size_t(i - 1)]->move(lblCH2Zero[size_t(i - 1)]->x(),
-                                        y - lblCH2Zero[size_t(i - 1)]->height() / 2);
-    }
-    PicScale_->lines[0].line =
-        QLine(44, PicScale_->lines[1].line.y1(), 44, PicScale_->lines[11].line.y1());
-    PicScale_->lines[12].line =
-        QLine(101, PicScale_->lines[13].line.y1(), 101, PicScale_->lines[23].line.y1());
-    const int mt = pt + ph + 1;
-    lblMsec[2]->move(pl, mt);
-    lblMsec[0]->move(pl + (pw - lblMsec[0]->width()) / 2, mt);
-    lblMsec[1]->move(pl + pw - lblMsec[1]->width() / 2, mt);
-    lblMsecUnit->move(pl + pw - lblMsec[1]->width() / 2, mt + lblMsec[1]->height() - 3);
+    graph::LayScaleTicks(PicScale_, lblCH1Zero, lblCH2Zero, ph);
+    graph::LayTimeLabels(lblMsec, lblMsecUnit, QRect(pl, pt, pw, ph), -3);
     HScroll1->move(pl + pw + 5, pt + ph - HScroll1->height());
-    for (QLabel* l : lblSampling_)
-        l->move(l->x(), H - l->height() - 2);
-    lblSampling_[1]->move(BtnQuit->x() - lblSampling_[1]->width() - 5, lblSampling_[1]->y());
-    lblSampling_[2]->move(lblSampling_[1]->x() - lblSampling_[2]->width() - 5, lblSampling_[2]->y());
-    lblSampling_[0]->move(lblSampling_[2]->x() - lblSampling_[0]->width() - 10,
-                          lblSampling_[0]->y());
-    lineSampling->setGeometry(lblSampling_[2]->x(), lblSampling_[2]->y() + lblSampling_[2]->height(),
-                              lblSampling_[2]->width(), 1);
-    lblMsDev->move(BtnQuit->x() - lblMsDev->width() - 5,
-                   lblSampling_[0]->y() - lblMsDev->height() - 2);
-    CmbXDiv->move(lblMsDev->x() - CmbXDiv->width() - 5,
-                  lblSampling_[0]->y() - CmbXDiv->height() - 2);
+    graph::LaySamplingRow(lblSampling_, lineSampling, lblMsDev, CmbXDiv, BtnQuit, H);
     lblMsg->move((pw - lblMsg->width()) / 2, (ph - lblMsg->height()) / 2);
     lblFileName->move(W - lblFileName->width() - 2, lblFileName->y());
     lblFile0->move(lblFileName->x() - lblFile0->width() - 10, lblFile0->y());
