@@ -248,18 +248,7 @@ void graph2_frm::SetTickColor(int ch, int tick, QColor c) {
 // The labels of the heading groups take the groups' black, which the
 // form's colours gave the form's face.
 void graph2_frm::HeadingBacks() {
-    std::vector<QLabel*> all{lblCH1, lblCH2, lblDig, LblTrgJK, picTrig};
-    for (auto* l : LblCh)
-        all.push_back(l);
-    for (auto* l : lblCHJK)
-        all.push_back(l);
-    for (auto* l : LblDigital)
-        all.push_back(l);
-    for (auto* l : LblDigJK)
-        all.push_back(l);
-    for (auto* l : lblTrig)
-        all.push_back(l);
-    for (QLabel* l : all) {
+    for (QLabel* l : HeadingLabels()) {
         QPalette p = l->palette();
         p.setColor(QPalette::Window, Qt::black);
         l->setPalette(p);

@@ -160,6 +160,7 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     void WaveSteps(bool flag);
     void TrigSteps(bool flag);
     void SettingFailed(const std::exception& e);
+    void SettingRun(void (graph2_frm::*steps)(bool), bool flag);
     void RunEnded();
     // The channels' colours on their heading, name and station labels.
     void LabelColours();
@@ -178,6 +179,8 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     void WaveBuild(const std::array<int, 2>& before, bool wholeName);
     void TrigBuild();
     void ClickLabelsInstall();
+    // The labels of the channel and trigger headings.
+    std::vector<QLabel*> HeadingLabels() const;
 
     QByteArray curSta_; // station character of the station being worked on
     bool unloaded_ = false;

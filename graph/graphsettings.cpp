@@ -62,22 +62,22 @@ QString StationText(int station) {
 
 } // namespace
 
+std::vector<QLabel*> graph2_frm::HeadingLabels() const {
+    std::vector<QLabel*> all{lblCH1, lblCH2, lblDig, LblTrgJK, picTrig};
+    auto add = [&all](const auto& group) { all.insert(all.end(), group.begin(), group.end()); };
+    add(LblCh);
+    add(lblCHJK);
+    add(LblDigital);
+    add(LblDigJK);
+    add(lblTrig);
+    return all;
+}
+
 void graph2_frm::ClickLabelsInstall() {
-    std::vector<QWidget*> all{lblCH1, lblCH2, lblDig, LblTrgJK, picTrig};
-    for (auto* l : LblCh)
-        all.push_back(l);
-    for (auto* l : lblCHJK)
-        all.push_back(l);
-    for (auto* l : LblDigital)
-        all.push_back(l);
-    for (auto* l : LblDigJK)
-        all.push_back(l);
-    for (auto* l : lblTrig)
-        all.push_back(l);
-    for (auto* l : lblClick)
-        all.push_back(l);
-    for (QWidget* w : all)
-        w->installEventFilter(this);
+    std::vector<QLabel*> all = HeadingLabels();
+    all.insert(all.end(), lblClick.begin(), lblClick.end());
+    for (QLabel* l : all)
+        l->installEventFilter(this);
 }
 
 bool graph2_frm::eventFilter(QObject* o, QEvent* e) {
@@ -127,18 +127,24 @@ void graph2_frm::SettingFailed(const std::exception& e) {
     Graph().GraphBusy = 0;
 }
 
-void graph2_frm::WaveSet(bool flag) {
+// One setting at a time: a second one asked for while the first is busy is
+// ignored, and a failure is reported only while the window still exists.
+void graph2_frm::SettingRun(void (graph2_frm::*steps)(bool), bool flag) {
     GraphShared& g = Graph();
     if (g.GraphBusy == 1)
         return;
     g.GraphBusy = 1;
     QPointer<graph2_frm> self(this);
     try {
-        WaveSteps(flag);
+        (this->*steps)(flag);
     } catch (const std::exception& e) {
         if (self)
             SettingFailed(e);
     }
+}
+
+void graph2_frm::WaveSet(bool flag) {
+    SettingRun(&graph2_frm::WaveSteps, flag);
 }
 
 void graph2_frm::WaveSteps(bool flag) {
@@ -296,17 +302,7 @@ void graph2_frm::WaveBuild(const std::array<int, 2>& before, bool wholeName) {
 }
 
 void graph2_frm::TrigSet(bool flag) {
-    GraphShared& g = Graph();
-    if (g.GraphBusy == 1)
-        return;
-    g.GraphBusy = 1;
-    QPointer<graph2_frm> self(this);
-    try {
-        TrigSteps(flag);
-    } catch (const std::exception& e) {
-        if (self)
-            SettingFailed(e);
-    }
+    SettingRun(&graph2_frm::TrigSteps, flag);
 }
 
 void graph2_frm::TrigSteps(bool flag) {
