@@ -29,7 +29,7 @@ using namespace devassign;
 class WiredDev : public testsupport::WiredProgram {
   protected:
     void SetUp() override {
-        ResetProgram();
+        testsupport::ResetProgram();
         Dev().Reset();
         WireProgram();
     }

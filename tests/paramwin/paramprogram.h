@@ -9,11 +9,11 @@ namespace paramtest {
 class ParamProgramBase : public testsupport::ProgramFixture {
   protected:
     void SetUp() override {
-        ResetProgram();
+        testsupport::ResetProgram();
         ssparams::ParamHooksGet().Reset();
     }
     void TearDown() override {
-        CloseWindows();
+        testsupport::CloseWindows();
         sslink::FormTableReset();
         ssparams::ParamHooksGet().Reset();
         mainwin::NumLibsReset();

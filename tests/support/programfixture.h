@@ -1,8 +1,9 @@
 #pragma once
 // The program as a test drives it, on the simulated amplifier: the program's
-// state reset before a test and the windows it left closed after it, the
-// type's display texts and parameter tables as the start-up reads them, a
-// fresh system folder and scripted message boxes. WiredProgram adds the
+// state reset before a test and the windows it left closed after it (for
+// any fixture), and in ProgramFixture the type's display texts and
+// parameter tables as the start-up reads them, a fresh system folder and
+// scripted message boxes. WiredProgram adds the
 // program wired from the start (table of windows, menus' dispatch) and its
 // start for a type: settings, main window, then the amplifier on the port.
 #include "link/disptext.h"
@@ -30,32 +31,32 @@
 
 namespace testsupport {
 
+// The settings, the link, the menus, the main window's and the File menu's
+// hooks, the numeric libraries, the list of windows and the table of
+// windows, all as before the program starts.
+inline void ResetProgram() {
+    sslink::Link().Reset();
+    sslink::Sys().Reset();
+    sslink::MainMenus().Reset();
+    mainwin::MainWinHooksGet().Reset();
+    mainwin::NumLibsReset();
+    platform::WindowsReset();
+    sslink::FormTableReset();
+    mainwin::FileMenuHooksGet().Reset();
+}
+
+// Deletes every top-level window a test left open and empties the list of
+// windows.
+inline void CloseWindows() {
+    for (int i = platform::WindowCount() - 1; i >= 0; --i)
+        if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
+            delete w;
+    platform::WindowsReset();
+    QApplication::processEvents();
+}
+
 class ProgramFixture : public LinkFixture {
   protected:
-    // The settings, the link, the menus, the main window's and the File
-    // menu's hooks, the numeric libraries, the list of windows and the
-    // table of windows, all as before the program starts.
-    static void ResetProgram() {
-        sslink::Link().Reset();
-        sslink::Sys().Reset();
-        sslink::MainMenus().Reset();
-        mainwin::MainWinHooksGet().Reset();
-        mainwin::NumLibsReset();
-        platform::WindowsReset();
-        sslink::FormTableReset();
-        mainwin::FileMenuHooksGet().Reset();
-    }
-
-    // Deletes every top-level window the test left open and empties the
-    // list of windows.
-    static void CloseWindows() {
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
-                delete w;
-        platform::WindowsReset();
-        QApplication::processEvents();
-    }
-
     // The display texts and the parameter tables of `type` (parameter class
     // `paraFlag`, variant `variant`) from the test's system folder.
     void LoadTypeTables(int type, int paraFlag = 0, int variant = 0) {
