@@ -2,6 +2,7 @@
 // layout, closing and machine name.
 #include "graph/graph2.h"
 
+#include "graph/graphlayout.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "link/cmdtable.h"
@@ -190,14 +191,12 @@ void graph2_frm::Build() {
     BtnCursor = MakeButton(this, 580, 244, 71, 39);
     BtnTuning = MakeButton(this, 582, 304, 71, 38);
     BtnChainV = MakeButton(this, 556, 168, 18, 65);
-    BtnChainV->hide(); // the cursor panel's, shown with it
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setGeometry(556, 364, 97, 17);
     for (int i = 0; i < 3; ++i)
         lblMsec[size_t(i)] = MakeLabel(this, 124, 384, 48);
     lblMsecUnit = MakeLabel(this, 124, 400, 30);
     BtnChainH = MakeButton(this, 340, 392, 65, 18);
-    BtnChainH->hide();
     for (int ch = 0; ch < 2; ++ch) {
         CmbYDiv_[size_t(ch)] = new QComboBox(this);
         CmbYDiv_[size_t(ch)]->setEditable(true);
@@ -221,7 +220,6 @@ void graph2_frm::Build() {
     connect(BtnStop, &QPushButton::clicked, this, &graph2_frm::BtnStop_Click);
     connect(BtnQuit, &QPushButton::clicked, this, &graph2_frm::BtnQuit_Click);
     connect(BtnTuning, &QPushButton::clicked, this, &graph2_frm::BtnTuning_Click);
-    connect(BtnCursor, &QPushButton::clicked, this, &graph2_frm::BtnCursor_Click);
     connect(BtnYOptimaze, &QPushButton::clicked, this, &graph2_frm::BtnYOptimaze_Click);
     connect(BtnWave, &QPushButton::clicked, this, &graph2_frm::BtnWave_Click);
     connect(BtnTrigger, &QPushButton::clicked, this, &graph2_frm::BtnTrigger_Click);
@@ -250,18 +248,7 @@ void graph2_frm::SetTickColor(int ch, int tick, QColor c) {
 // The labels of the heading groups take the groups' black, which the
 // form's colours gave the form's face.
 void graph2_frm::HeadingBacks() {
-    std::vector<QLabel*> all{lblCH1, lblCH2, lblDig, LblTrgJK, picTrig};
-    for (auto* l : LblCh)
-        all.push_back(l);
-    for (auto* l : lblCHJK)
-        all.push_back(l);
-    for (auto* l : LblDigital)
-        all.push_back(l);
-    for (auto* l : LblDigJK)
-        all.push_back(l);
-    for (auto* l : lblTrig)
-        all.push_back(l);
-    for (QLabel* l : all) {
+    for (QLabel* l : HeadingLabels()) {
         QPalette p = l->palette();
         p.setColor(QPalette::Window, Qt::black);
         l->setPalette(p);
@@ -512,26 +499,8 @@ void graph2_frm::resizeEvent(QResizeEvent* e) {
 }
 
 void graph2_frm::Form_Resize() {
-    QWidget* frame =
-        parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    if (isMinimized() || frame->isMinimized())
+    if (!LayoutAllowed(this, MinW, MinH))
         return;
-    if (QWidget* main = sslink::MainMenus().MainForm; main && main->isMinimized())
-        return;
-    if (frame->isMaximized()) {
-        if (QWidget* main = sslink::MainMenus().MainForm)
-            if (main->width() < MinW || main->height() < MinH)
-                main->resize(std::max(main->width(), MinW), std::max(main->height(), MinH));
-    } else if (width() < MinW || height() < MinH) {
-        // Inside the main window's area the frame grows by what the window
-        // lacks; the resize comes back here with the raised size.
-        const int dw = std::max(MinW - width(), 0), dh = std::max(MinH - height(), 0);
-        if (frame != this)
-            frame->resize(frame->width() + dw, frame->height() + dh);
-        else
-            resize(width() + dw, height() + dh);
-        return;
-    }
     const int W0 = PicGraph_->width(), H0 = PicGraph_->height();
     const int SW = width(), SH = height();
     for (QWidget* w : {static_cast<QWidget*>(BtnWave), static_cast<QWidget*>(BtnTrigger),
@@ -557,55 +526,14 @@ void graph2_frm::Form_Resize() {
     PicGraph_->setGeometry(pl, pt, pw, ph);
     PicScale_->setGeometry(PicScale_->x(), pt - 10, PicScale_->width(), ph + 20);
     picTrigger->setGeometry(pl, picTrigger->y(), pw, picTrigger->height());
-    for (int i = 1; i <= 11; ++i) {
-        const int y = int(Nearest((i - 1) * double(ph) / 10 + 10));
-        PicScale_->lines[size_t(i)].line = QLine(44, y, 52, y);
-        PicScale_->lines[size_t(12 + i)].line = QLine(101, y, 109, y);
-        lblCH1Zero[size_t(i - 1)]->move(lblCH1Zero[size_t(i - 1)]->x(),
-                                        y - lblCH1Zero[size_t(i - 1)]->height() / 2);
-        lblCH2Zero[size_t(i - 1)]->move(lblCH2Zero[size_t(i - 1)]->x(),
-                                        y - lblCH2Zero[size_t(i - 1)]->height() / 2);
-    }
-    PicScale_->lines[0].line =
-        QLine(44, PicScale_->lines[1].line.y1(), 44, PicScale_->lines[11].line.y1());
-    PicScale_->lines[12].line =
-        QLine(101, PicScale_->lines[13].line.y1(), 101, PicScale_->lines[23].line.y1());
-    const int mt = pt + ph + 1;
-    lblMsec[2]->move(pl, mt);
-    lblMsec[0]->move(pl + (pw - lblMsec[0]->width()) / 2, mt);
-    lblMsec[1]->move(pl + pw - lblMsec[1]->width() / 2, mt);
-    lblMsecUnit->move(pl + pw - lblMsec[1]->width() / 2, mt + lblMsec[1]->height());
+    LayScaleTicks(PicScale_, lblCH1Zero, lblCH2Zero, ph);
+    LayTimeLabels(lblMsec, lblMsecUnit, QRect(pl, pt, pw, ph), 0);
     HScroll1->move(pl + pw + 5, pt + ph - HScroll1->height());
-    for (QLabel* l : lblSampling_)
-        l->move(l->x(), SH - l->height() - 2);
-    lblSampling_[1]->move(BtnQuit->x() - lblSampling_[1]->width() - 5, lblSampling_[1]->y());
-    lblSampling_[2]->move(lblSampling_[1]->x() - lblSampling_[2]->width() - 5,
-                          lblSampling_[2]->y());
-    lblSampling_[0]->move(lblSampling_[2]->x() - lblSampling_[0]->width() - 10,
-                          lblSampling_[0]->y());
-    lineSampling->setGeometry(lblSampling_[2]->x(),
-                              lblSampling_[2]->y() + lblSampling_[2]->height(),
-                              lblSampling_[2]->width(), 1);
-    lblMsDev->move(BtnQuit->x() - lblMsDev->width() - 5,
-                   lblSampling_[0]->y() - lblMsDev->height() - 2);
-    CmbXDiv->move(lblMsDev->x() - CmbXDiv->width() - 5,
-                  lblSampling_[0]->y() - CmbXDiv->height() - 2);
+    LaySamplingRow(lblSampling_, lineSampling, lblMsDev, CmbXDiv, BtnQuit, SH);
     lblMsg->move((pw - lblMsg->width()) / 2, (ph - lblMsg->height()) / 2);
 
-    if (m_clsGraph2->CursorBtn && plotW0_ > 0 && plotH0_ > 0) {
-        // Only the shown pair follows the plot's new size.
-        if (m_clsGraph2->CursorSelHV != 0) {
-            if (ph != H0)
-                for (int& y : m_clsGraph2->CursorPosV)
-                    y = int(Nearest(y * double(ph) / H0));
-            CursorVSetup();
-        } else {
-            if (pw != W0)
-                for (int& x : m_clsGraph2->CursorPosH)
-                    x = int(Nearest(x * double(pw) / W0));
-            CursorHSetup();
-        }
-    }
+    // The first layout places the cursors where they stand.
+    CursorsFollowPlot(plotW0_ > 0 && plotH0_ > 0 ? QSize(W0, H0) : QSize(), QSize(pw, ph));
     plotW0_ = pw;
     plotH0_ = ph;
     m_clsGraph2->DrawGraph();
@@ -624,11 +552,7 @@ void graph2_frm::Form_Unload() {
     for (QPixmap& p : Graph().GraphPic)
         p = QPixmap();
     sslink::Sys().UserFilePath.clear();
-    if (CursorDlg) {
-        CursorDlg->m_tgtForm = nullptr; // its closing must not reach back
-        CursorDlg->hide();
-        CursorDlg->deleteLater();
-    }
+    CursorDialogDrop();
     if (Hooks().AnalyserItemEnable)
         Hooks().AnalyserItemEnable(true);
     const int type = sslink::Sys().AmpType;

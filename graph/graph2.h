@@ -3,7 +3,7 @@
 // stops it, and shows the sampled waveforms of two analog and four digital
 // channels.
 #include "graph/clsgraph2.h"
-#include "graph/graphcursor.h"
+#include "graph/cursorbars.h"
 #include "graph/graphstate.h"
 #include "platform/windows.h"
 
@@ -25,7 +25,7 @@ class QScrollBar;
 
 namespace graph {
 
-class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public CursorTarget {
+class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public CursorBars {
     Q_OBJECT
   public:
     explicit graph2_frm(QWidget* parent = nullptr);
@@ -56,15 +56,9 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     void FileTextsPut(const GraphFileTexts& t) override;
     void PrintCopy(graph2Print_frm& f) override;
 
-    // CursorTarget
+    // CursorTarget (the rest is CursorBars')
     clsGraph2& CursorModel() override { return *m_clsGraph2; }
-    void BtnCursor_Click() override;
-    void CursorHMove(int index, float dx) override;
-    void CursorH() override;
-    void CursorV() override;
     QString lblMsecText(int i) const override;
-    QSize PlotOuter() const override;
-    QSize PlotInner() const override;
 
     std::unique_ptr<clsGraph2> m_clsGraph2;
     bool m_bWaveOK = false;
@@ -100,12 +94,6 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     void HScroll1_Change();
     // The scroll bar's range after the record or the time per division changed.
     void ScrollRangeSet();
-    // Cursors.
-    void CursorVMove(int index, float dx);
-    void CursorHSetup();
-    void CursorVSetup();
-    void BtnChainH_Click();
-    void BtnChainV_Click();
     // The graph file and printing (File menu).
     bool Graph2Load();
     bool Graph2Save();
@@ -141,8 +129,7 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     QWidget* picTrigger = nullptr;
     QLabel* lblTriggrPos_ = nullptr;
     QLabel* lblMsg = nullptr;
-    QPushButton *BtnStart, *BtnStop, *BtnTrigger, *BtnWave, *BtnCursor, *BtnChainH, *BtnChainV,
-        *BtnTuning, *BtnQuit, *BtnYOptimaze;
+    QPushButton *BtnStart, *BtnStop, *BtnTrigger, *BtnWave, *BtnTuning, *BtnQuit, *BtnYOptimaze;
     std::array<QPushButton*, 3> BtnGraphUp{}, BtnGraphDown{};
     QComboBox *CmbTrMode, *CmbXDiv;
     std::array<QComboBox*, 2> CmbYDiv_{};
@@ -157,13 +144,6 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     QWidget *Line1 = nullptr, *Line2 = nullptr;
     std::array<QFrame*, 4> Shape1{};
     QLineEdit* txtHardName;
-    // The cursor bars, their tags and brackets, and the read-out dialog.
-    std::array<QWidget*, 2> PicCursorH{}, PicCursorV{};
-    std::array<QLabel*, 2> LblABH{}, LblABV{};
-    std::array<QWidget*, 3> linChainH{}, linChainV{};
-    QPointer<graph2Cursor_frm> CursorDlg;
-    std::array<bool, 2> DragH{}, DragV{};
-    int DownX = 0, DownY = 0;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -174,13 +154,13 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
   private:
     void Build();
     void CursorsBuild();
-    bool CursorBarEvent(QObject* o, QEvent* e);
     bool ScaleBoxEvent(QObject* o, QEvent* e);
     bool IsActiveForm() const;
     bool SampleSteps(int station, int mode);
     void WaveSteps(bool flag);
     void TrigSteps(bool flag);
     void SettingFailed(const std::exception& e);
+    void SettingRun(void (graph2_frm::*steps)(bool), bool flag);
     void RunEnded();
     // The channels' colours on their heading, name and station labels.
     void LabelColours();
@@ -199,6 +179,8 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     void WaveBuild(const std::array<int, 2>& before, bool wholeName);
     void TrigBuild();
     void ClickLabelsInstall();
+    // The labels of the channel and trigger headings.
+    std::vector<QLabel*> HeadingLabels() const;
 
     QByteArray curSta_; // station character of the station being worked on
     bool unloaded_ = false;

@@ -261,6 +261,18 @@ void graph2Print_frm::Form_Load() {
     CursorPanel(false);
 }
 
+void graph2Print_frm::ScaleCopy(const std::array<QLabel*, 11>& ch1Zero,
+                                const std::array<QLabel*, 11>& ch2Zero, const PictureBox& scale) {
+    for (size_t d = 0; d <= 10; ++d) {
+        lblCH1Zero[d]->setText(ch1Zero[d]->text());
+        lblCH2Zero[d]->setText(ch2Zero[d]->text());
+        lblCH1Zero[d]->setFont(ch1Zero[d]->font());
+        lblCH2Zero[d]->setFont(ch2Zero[d]->font());
+    }
+    for (size_t i = 0; i < PicScale_->lines.size() && i < scale.lines.size(); ++i)
+        PicScale_->lines[i].color = scale.lines[i].color;
+}
+
 void graph2Print_frm::CursorPanel(bool shown) {
     panel_ = shown;
     resize(width(), (shown ? PageTwipsCursor : PageTwipsPlain) / TwipsPerPixel);

@@ -35,6 +35,10 @@ class graph2Print_frm : public QWidget, public GraphDisplay {
     // (the cursor marks, letters and chains are hidden).
     void CursorPanel(bool shown);
     bool PanelShown() const { return panel_; }
+    // The scale's numbers with their fonts and its tick colours, from the
+    // window being printed.
+    void ScaleCopy(const std::array<QLabel*, 11>& ch1Zero, const std::array<QLabel*, 11>& ch2Zero,
+                   const PictureBox& scale);
 
     // GraphDisplay
     PictureBox* PicGraph() override { return PicGraph_; }

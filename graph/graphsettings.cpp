@@ -4,8 +4,10 @@
 #include "graph/graph2.h"
 #include "graph/graphcodes.h"
 #include "graph/graphdlgs.h"
+#include "graph/graphlayout.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
+#include "graph/scaleentry.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -60,22 +62,22 @@ QString StationText(int station) {
 
 } // namespace
 
+std::vector<QLabel*> graph2_frm::HeadingLabels() const {
+    std::vector<QLabel*> all{lblCH1, lblCH2, lblDig, LblTrgJK, picTrig};
+    auto add = [&all](const auto& group) { all.insert(all.end(), group.begin(), group.end()); };
+    add(LblCh);
+    add(lblCHJK);
+    add(LblDigital);
+    add(LblDigJK);
+    add(lblTrig);
+    return all;
+}
+
 void graph2_frm::ClickLabelsInstall() {
-    std::vector<QWidget*> all{lblCH1, lblCH2, lblDig, LblTrgJK, picTrig};
-    for (auto* l : LblCh)
-        all.push_back(l);
-    for (auto* l : lblCHJK)
-        all.push_back(l);
-    for (auto* l : LblDigital)
-        all.push_back(l);
-    for (auto* l : LblDigJK)
-        all.push_back(l);
-    for (auto* l : lblTrig)
-        all.push_back(l);
-    for (auto* l : lblClick)
-        all.push_back(l);
-    for (QWidget* w : all)
-        w->installEventFilter(this);
+    std::vector<QLabel*> all = HeadingLabels();
+    all.insert(all.end(), lblClick.begin(), lblClick.end());
+    for (QLabel* l : all)
+        l->installEventFilter(this);
 }
 
 bool graph2_frm::eventFilter(QObject* o, QEvent* e) {
@@ -125,18 +127,24 @@ void graph2_frm::SettingFailed(const std::exception& e) {
     Graph().GraphBusy = 0;
 }
 
-void graph2_frm::WaveSet(bool flag) {
+// One setting at a time: a second one asked for while the first is busy is
+// ignored, and a failure is reported only while the window still exists.
+void graph2_frm::SettingRun(void (graph2_frm::*steps)(bool), bool flag) {
     GraphShared& g = Graph();
     if (g.GraphBusy == 1)
         return;
     g.GraphBusy = 1;
     QPointer<graph2_frm> self(this);
     try {
-        WaveSteps(flag);
+        (this->*steps)(flag);
     } catch (const std::exception& e) {
         if (self)
             SettingFailed(e);
     }
+}
+
+void graph2_frm::WaveSet(bool flag) {
+    SettingRun(&graph2_frm::WaveSteps, flag);
 }
 
 void graph2_frm::WaveSteps(bool flag) {
@@ -294,17 +302,7 @@ void graph2_frm::WaveBuild(const std::array<int, 2>& before, bool wholeName) {
 }
 
 void graph2_frm::TrigSet(bool flag) {
-    GraphShared& g = Graph();
-    if (g.GraphBusy == 1)
-        return;
-    g.GraphBusy = 1;
-    QPointer<graph2_frm> self(this);
-    try {
-        TrigSteps(flag);
-    } catch (const std::exception& e) {
-        if (self)
-            SettingFailed(e);
-    }
+    SettingRun(&graph2_frm::TrigSteps, flag);
 }
 
 void graph2_frm::TrigSteps(bool flag) {
@@ -413,24 +411,6 @@ void graph2_frm::CmbXDiv_Click() {
 
 namespace {
 
-bool AllDigits(const QString& t) {
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// The value of a text of digits, saturating far above every limit.
-long long DigitsValue(const QString& t) {
-    long long v = 0;
-    for (QChar c : t) {
-        v = v * 10 + (c.unicode() - '0');
-        if (v > 1000000000LL)
-            return 1000000000LL;
-    }
-    return v;
-}
-
 void Refuse(QComboBox* box, const QString& last) {
     box->setEditText(last);
     box->lineEdit()->selectAll();
@@ -454,24 +434,16 @@ void graph2_frm::CmbXDiv_LostFocus() {
             return;
     try {
         clsGraph2& m = *m_clsGraph2;
-        const QString t = CmbXDiv->currentText();
-        if (!AllDigits(t)) {
+        // The record never spans more than 32767 divisions.
+        const bool has = m.BuffSize() > 0;
+        QString text;
+        if (!XDivAccept(CmbXDiv->currentText(), has, has ? m.TimeSum(m.BuffSize() - 1) : 0,
+                        text)) {
             Refuse(CmbXDiv, XDivLast_);
             return;
         }
-        long long v = std::clamp(DigitsValue(t), 1LL, 9999999LL);
-        if (m.BuffSize() > 0) {
-            // The record never spans more than 32767 divisions.
-            const double T = m.TimeSum(m.BuffSize() - 1);
-            if (T / double(v) > 32767) {
-                const long long whole = (long long)Nearest(T);
-                v = whole / 32767 + (whole % 32767 != 0 ? 1 : 0);
-            }
-        }
-        v = std::max(v, 1LL);
-        const QString text = QString::number(v);
         CmbXDiv->setEditText(text);
-        m.TimeDev = int(v);
+        m.TimeDev = text.toInt();
         ScrollRangeSet();
         XDivLast_ = text;
     } catch (const std::exception& e) {
@@ -485,13 +457,12 @@ void graph2_frm::CmbYDiv_LostFocus(int i) {
     QComboBox* box = CmbYDiv_[size_t(i)];
     box->lineEdit()->deselect();
     if (IsActiveForm() && box->isEnabled()) {
-        const QString t = box->currentText();
-        if (!AllDigits(t)) {
+        QString text;
+        if (!YDivAccept(box->currentText(), text)) {
             Refuse(box, YDivLast[size_t(i)]);
             return;
         }
-        const long long v = std::clamp(DigitsValue(t), 1LL, 130000LL);
-        box->setEditText(QString::number(v));
+        box->setEditText(text);
     }
     YDivApply(i);
     m_clsGraph2->DrawGraph();
@@ -557,10 +528,7 @@ void graph2_frm::ScrollRangeSet() {
 void graph2_frm::HScroll1_Change() {
     clsGraph2& m = *m_clsGraph2;
     m.GrapgXPos = HScroll1->value();
-    const long long left = (long long)m.TimeDev * m.GrapgXPos;
-    lblMsec[2]->setText(QString::number(left));
-    lblMsec[0]->setText(QString::number(left + 5LL * m.TimeDev));
-    lblMsec[1]->setText(QString::number(left + 10LL * m.TimeDev));
+    SetTimeTexts(lblMsec, m.TimeDev, m.GrapgXPos);
     m.KeyInput = {false, false};
     m.DrawGraph();
     if (m.CursorBtn)

@@ -10,6 +10,9 @@
 
 namespace simulation {
 
+using graph::AllDigits;
+using graph::DigitsValue;
+
 namespace {
 
 MsimState& State() {
@@ -22,24 +25,6 @@ QString ReadLine(QFile& f) {
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return line;
-}
-
-bool AllDigits(const QString& t) {
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// The value of a text of digits, saturating far above every limit.
-long long DigitsValue(const QString& t) {
-    long long v = 0;
-    for (QChar c : t) {
-        v = v * 10 + (c.unicode() - '0');
-        if (v > 1000000000LL)
-            return 1000000000LL;
-    }
-    return v;
 }
 
 } // namespace
@@ -228,25 +213,6 @@ double ChDisplayValue(int id, int n) {
     }
     const double v = factor * s.Arr[size_t(arg)][size_t(n)];
     return std::isfinite(v) ? v : 0;
-}
-
-bool XDivAccept(const QString& text, bool hasSamples, double lastMs, QString& out) {
-    if (!AllDigits(text))
-        return false;
-    long long v = std::clamp(DigitsValue(text), 1LL, 9999999LL);
-    if (hasSamples && lastMs / double(v) > 32767) {
-        const long long T = (long long)std::nearbyint(lastMs);
-        v = T / 32767 + (T % 32767 != 0 ? 1 : 0);
-    }
-    out = QString::number(std::max(v, 1LL));
-    return true;
-}
-
-bool YDivAccept(const QString& text, QString& out) {
-    if (!AllDigits(text))
-        return false;
-    out = QString::number(std::clamp(DigitsValue(text), 1LL, 130000LL));
-    return true;
 }
 
 } // namespace simulation

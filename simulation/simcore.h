@@ -3,6 +3,8 @@
 // simulation, the result arrays, and the rules that need no window: the
 // motor file, the two-mass model, the scaled speed gain, the speed-pattern
 // ranges, the channel file and the graph's scale limits.
+#include "graph/scaleentry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -99,11 +101,8 @@ double ChDisplayValue(int id, int n);
 
 // ---- Scales of the graph ----
 
-// The time per division typed: false when it holds a non-digit. Else the
-// clamped text: 1..9999999, and never more than 32767 divisions over a
-// record whose last point lies at `lastMs` (when `hasSamples`).
-bool XDivAccept(const QString& text, bool hasSamples, double lastMs, QString& out);
-// Y/div: false on a non-digit; else 1..130000.
-bool YDivAccept(const QString& text, QString& out);
+// The sampling graph's rules for typed scales.
+using graph::XDivAccept;
+using graph::YDivAccept;
 
 } // namespace simulation

@@ -2,6 +2,7 @@
 // results, the scales, scrolling, layout and printout.
 #include "simulation/simgraph.h"
 
+#include "graph/graphlayout.h"
 #include "graph/graphprint.h"
 #include "graph/picturebox.h"
 #include "link/checks.h"
@@ -41,9 +42,6 @@ QPushButton* MakeButton(QWidget* p, int x, int y, int w, int h) {
     auto* b = new QPushButton(p);
     b->setGeometry(x, y, w, h);
     return b;
-}
-int Px(double v) {
-    return int(std::nearbyint(v));
 }
 
 } // namespace
@@ -127,48 +125,15 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
     BtnQuit->setObjectName(QStringLiteral("BtnQuit"));
     BtnChainH = MakeButton(this, 300, 396, 40, 18);
     BtnChainV = MakeButton(this, 628, 160, 18, 40);
-    BtnChainH->hide();
-    BtnChainV->hide();
     connect(BtnQuit, &QPushButton::clicked, this, &QWidget::close);
-    connect(BtnCursor, &QPushButton::clicked, this, &msimGraph_frm::BtnCursor_Click);
-    connect(BtnChainH, &QPushButton::clicked, this, &msimGraph_frm::BtnChainH_Click);
-    connect(BtnChainV, &QPushButton::clicked, this, &msimGraph_frm::BtnChainV_Click);
     connect(BtnYOptimaze, &QPushButton::clicked, this, [this] {
         m_clsGraph2->OptimazeGraph();
         for (int ch = 0; ch < 2; ++ch)
             LastYDiv[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
     });
-    // The cursor bars (30 twips: 2 pixels), their letters and links.
-    const QColor bar(192, 192, 192);
-    auto rule = [this](const QColor& c) {
-        auto* w = new QWidget(this);
-        w->setAttribute(Qt::WA_StyledBackground);
-        w->setStyleSheet(QStringLiteral("background: %1").arg(c.name()));
-        w->hide();
-        return w;
-    };
-    for (int i = 0; i < 2; ++i) {
-        PicCursorH[size_t(i)] = rule(bar);
-        PicCursorH[size_t(i)]->setObjectName(QStringLiteral("PicCursorH(%1)").arg(i));
-        PicCursorH[size_t(i)]->setCursor(Qt::SizeHorCursor);
-        PicCursorV[size_t(i)] = rule(bar);
-        PicCursorV[size_t(i)]->setObjectName(QStringLiteral("PicCursorV(%1)").arg(i));
-        PicCursorV[size_t(i)]->setCursor(Qt::SizeVerCursor);
-        PicCursorH[size_t(i)]->installEventFilter(this);
-        PicCursorV[size_t(i)]->installEventFilter(this);
-        const QString tag = i == 0 ? QStringLiteral("A") : QStringLiteral("B");
-        for (QLabel** l : {&LblABH[size_t(i)], &LblABV[size_t(i)]}) {
-            *l = new QLabel(tag, PicGraph_);
-            (*l)->setStyleSheet(QStringLiteral("color: rgb(192, 192, 192)"));
-            (*l)->setAlignment(Qt::AlignCenter);
-            (*l)->resize(10, 14);
-            (*l)->hide();
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        linChainH[size_t(i)] = rule(Qt::blue);
-        linChainV[size_t(i)] = rule(Qt::blue);
-    }
+    // The cursor bars (30 twips: 2 pixels), their letters and blue links; a
+    // released bar always recalculates the read-out.
+    CursorsBuild(this, PicGraph_, LblChScl, DivSuffix, {Qt::blue, false});
 }
 
 msimGraph_frm::~msimGraph_frm() = default;
@@ -185,17 +150,8 @@ QString msimGraph_frm::lblMsecText(int i) const {
     return lblMsec.at(size_t(i))->text();
 }
 
-QSize msimGraph_frm::PlotOuter() const {
-    return PicGraph_->frameGeometry().size();
-}
-
-QSize msimGraph_frm::PlotInner() const {
-    return PicGraph_->contentsRect().size();
-}
-
 void msimGraph_frm::CursorRecalc(int mode) {
-    if (CursorDlg)
-        CursorDlg->CursorRecalc(mode);
+    CursorDialogRecalc(mode);
 }
 
 bool msimGraph_frm::Form_Load() {
@@ -207,8 +163,7 @@ bool msimGraph_frm::Form_Load() {
     try {
         m_bDrawGraph = true;
         m_clsGraph2 = std::make_unique<graph::clsGraph2>(Sys().AmpType);
-        CursorDlg = new graph::graph2Cursor_frm(this);
-        CursorDlg->m_tgtForm = this;
+        CursorDialogMake();
         CursorDlg->hide();
         const QWidget* main = MainMenus().MainForm;
         CursorDlg->move((main ? main->frameGeometry().topLeft() : QPoint()) + QPoint(7, 67));
@@ -412,10 +367,7 @@ void msimGraph_frm::XDivEntry() {
     }
     HScroll1->blockSignals(false);
     m.GrapgXPos = HScroll1->value();
-    const long long left = (long long)m.TimeDev * m.GrapgXPos;
-    lblMsec[2]->setText(QString::number(left));
-    lblMsec[0]->setText(QString::number(left + 5LL * m.TimeDev));
-    lblMsec[1]->setText(QString::number(left + 10LL * m.TimeDev));
+    graph::SetTimeTexts(lblMsec, m.TimeDev, m.GrapgXPos);
     m.DrawGraph();
     if (m.CursorBtn) {
         m.KeyInput = {false, false};
@@ -447,10 +399,7 @@ void msimGraph_frm::YDivEntry(int ch) {
 void msimGraph_frm::HScroll1_Change() {
     graph::clsGraph2& m = *m_clsGraph2;
     m.GrapgXPos = HScroll1->value();
-    const long long left = (long long)m.TimeDev * m.GrapgXPos;
-    lblMsec[2]->setText(QString::number(left));
-    lblMsec[0]->setText(QString::number(left + 5LL * m.TimeDev));
-    lblMsec[1]->setText(QString::number(left + 10LL * m.TimeDev));
+    graph::SetTimeTexts(lblMsec, m.TimeDev, m.GrapgXPos);
     m.KeyInput = {false, false};
     m.DrawGraph();
     if (m.CursorBtn)
@@ -464,24 +413,8 @@ void msimGraph_frm::resizeEvent(QResizeEvent* e) {
 }
 
 void msimGraph_frm::Form_Resize() {
-    QWidget* frame =
-        parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    if (isMinimized() || frame->isMinimized())
+    if (!graph::LayoutAllowed(this, MinW, MinH))
         return;
-    if (QWidget* main = sslink::MainMenus().MainForm; main && main->isMinimized())
-        return;
-    if (frame->isMaximized()) {
-        if (QWidget* main = sslink::MainMenus().MainForm)
-            if (main->width() < MinW || main->height() < MinH)
-                main->resize(std::max(main->width(), MinW), std::max(main->height(), MinH));
-    } else if (width() < MinW || height() < MinH) {
-        const int dw = std::max(MinW - width(), 0), dh = std::max(MinH - height(), 0);
-        if (frame != this)
-            frame->resize(frame->width() + dw, frame->height() + dh);
-        else
-            resize(width() + dw, height() + dh);
-        return;
-    }
     const int W0 = PicGraph_->width(), H0 = PicGraph_->height();
     const int W = width(), H = height();
     BtnQuit->move(W - BtnQuit->width() - 2, H - BtnQuit->height() - 2);
@@ -500,55 +433,17 @@ void msimGraph_frm::Form_Resize() {
     const int pw = std::max(W - pl - HScroll1->width() - 10, 10);
     PicGraph_->setGeometry(pl, pt, pw, ph);
     PicScale_->setGeometry(PicScale_->x(), pt - 10, PicScale_->width(), ph + 20);
-    for (int i = 1; i <= 11; ++i) {
-        const int y = Px((i - 1) * double(ph) / 10 + 10);
-        PicScale_->lines[size_t(i)].line = QLine(44, y, 52, y);
-        PicScale_->lines[size_t(12 + i)].line = QLine(101, y, 109, y);
-        lblCH1Zero[size_t(i - 1)]->move(lblCH1Zero[size_t(i - 1)]->x(),
-                                        y - lblCH1Zero[size_t(i - 1)]->height() / 2);
-        lblCH2Zero[size_t(i - 1)]->move(lblCH2Zero[size_t(i - 1)]->x(),
-                                        y - lblCH2Zero[size_t(i - 1)]->height() / 2);
-    }
-    PicScale_->lines[0].line =
-        QLine(44, PicScale_->lines[1].line.y1(), 44, PicScale_->lines[11].line.y1());
-    PicScale_->lines[12].line =
-        QLine(101, PicScale_->lines[13].line.y1(), 101, PicScale_->lines[23].line.y1());
-    const int mt = pt + ph + 1;
-    lblMsec[2]->move(pl, mt);
-    lblMsec[0]->move(pl + (pw - lblMsec[0]->width()) / 2, mt);
-    lblMsec[1]->move(pl + pw - lblMsec[1]->width() / 2, mt);
-    lblMsecUnit->move(pl + pw - lblMsec[1]->width() / 2, mt + lblMsec[1]->height() - 3);
+    graph::LayScaleTicks(PicScale_, lblCH1Zero, lblCH2Zero, ph);
+    graph::LayTimeLabels(lblMsec, lblMsecUnit, QRect(pl, pt, pw, ph), -3);
     HScroll1->move(pl + pw + 5, pt + ph - HScroll1->height());
-    for (QLabel* l : lblSampling_)
-        l->move(l->x(), H - l->height() - 2);
-    lblSampling_[1]->move(BtnQuit->x() - lblSampling_[1]->width() - 5, lblSampling_[1]->y());
-    lblSampling_[2]->move(lblSampling_[1]->x() - lblSampling_[2]->width() - 5, lblSampling_[2]->y());
-    lblSampling_[0]->move(lblSampling_[2]->x() - lblSampling_[0]->width() - 10,
-                          lblSampling_[0]->y());
-    lineSampling->setGeometry(lblSampling_[2]->x(), lblSampling_[2]->y() + lblSampling_[2]->height(),
-                              lblSampling_[2]->width(), 1);
-    lblMsDev->move(BtnQuit->x() - lblMsDev->width() - 5,
-                   lblSampling_[0]->y() - lblMsDev->height() - 2);
-    CmbXDiv->move(lblMsDev->x() - CmbXDiv->width() - 5,
-                  lblSampling_[0]->y() - CmbXDiv->height() - 2);
+    graph::LaySamplingRow(lblSampling_, lineSampling, lblMsDev, CmbXDiv, BtnQuit, H);
     lblMsg->move((pw - lblMsg->width()) / 2, (ph - lblMsg->height()) / 2);
     lblFileName->move(W - lblFileName->width() - 2, lblFileName->y());
     lblFile0->move(lblFileName->x() - lblFile0->width() - 10, lblFile0->y());
     Line1->setGeometry(lblFileName->x(), Line1->y(), lblFileName->width(), 1);
 
-    graph::clsGraph2& m = *m_clsGraph2;
-    if (m.CursorBtn && W0 > 0 && H0 > 0) {
-        if (m.CursorSelHV != 0) {
-            for (int& y : m.CursorPosV)
-                y = Px(y * double(ph) / H0);
-            CursorVSetup();
-        } else {
-            for (int& x : m.CursorPosH)
-                x = Px(x * double(pw) / W0);
-            CursorHSetup();
-        }
-    }
-    m.DrawGraph();
+    CursorsFollowPlot(QSize(W0, H0), QSize(pw, ph));
+    m_clsGraph2->DrawGraph();
 }
 
 bool msimGraph_frm::eventFilter(QObject* o, QEvent* e) {
@@ -594,59 +489,15 @@ bool msimGraph_frm::eventFilter(QObject* o, QEvent* e) {
         }
         return platform::Form<QWidget>::eventFilter(o, e);
     }
-    // Dragging a cursor bar.
-    int h = -1, v = -1;
-    for (int i = 0; i < 2; ++i) {
-        if (o == PicCursorH[size_t(i)])
-            h = i;
-        if (o == PicCursorV[size_t(i)])
-            v = i;
-    }
-    if (h < 0 && v < 0)
-        return platform::Form<QWidget>::eventFilter(o, e);
-    const int i = h >= 0 ? h : v;
-    const QEvent::Type type = e->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-        type != QEvent::MouseButtonRelease)
-        return platform::Form<QWidget>::eventFilter(o, e);
-    auto* me = static_cast<QMouseEvent*>(e);
-    switch (type) {
-    case QEvent::MouseButtonPress:
-        (h >= 0 ? DragH : DragV)[size_t(i)] = true;
-        DragStartX = Px(me->position().x());
-        DragStartY = Px(me->position().y());
+    if (CursorBarEvent(o, e))
         return true;
-    case QEvent::MouseMove:
-        if (h >= 0 && DragH[size_t(i)]) {
-            graph::clsGraph2& m = *m_clsGraph2;
-            if (m.ChainHOn)
-                m.KeyInput = {false, false};
-            else
-                m.KeyInput[size_t(i)] = false;
-            CursorHMove(i, float(Px(me->position().x()) - DragStartX));
-            CursorRecalc(1);
-        } else if (v >= 0 && DragV[size_t(i)]) {
-            CursorVMove(i, float(Px(me->position().y()) - DragStartY));
-            CursorRecalc(1);
-        }
-        return true;
-    case QEvent::MouseButtonRelease:
-        (h >= 0 ? DragH : DragV)[size_t(i)] = false;
-        CursorRecalc(2);
-        return true;
-    default:
-        return platform::Form<QWidget>::eventFilter(o, e);
-    }
+    return platform::Form<QWidget>::eventFilter(o, e);
 }
 
 void msimGraph_frm::closeEvent(QCloseEvent* e) {
     if (!unloaded_) {
         unloaded_ = true;
-        if (CursorDlg) {
-            CursorDlg->m_tgtForm = nullptr;
-            CursorDlg->hide();
-            CursorDlg->deleteLater();
-        }
+        CursorDialogDrop();
         sslink::FileMenuEnable(0);
         sslink::FormHook(this);
     }

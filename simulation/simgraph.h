@@ -2,7 +2,7 @@
 // The simulation graph: up to two simulated quantities over time, with
 // their scales, scrolling, the measuring cursors and the printout.
 #include "graph/clsgraph2.h"
-#include "graph/graphcursor.h"
+#include "graph/cursorbars.h"
 #include "platform/windows.h"
 #include "simulation/simcore.h"
 
@@ -21,7 +21,7 @@ namespace simulation {
 
 class msimGraph_frm : public platform::Form<QWidget>,
                       public graph::GraphDisplay,
-                      public graph::CursorTarget {
+                      public graph::CursorBars {
     Q_OBJECT
   public:
     explicit msimGraph_frm(QWidget* parent = nullptr);
@@ -42,15 +42,9 @@ class msimGraph_frm : public platform::Form<QWidget>,
     QLabel* ScaleCaption(int ch) override { return LblChScl[size_t(ch)]; }
     void PrintCopy(graph::graph2Print_frm& f) override;
 
-    // CursorTarget
+    // CursorTarget (the rest is CursorBars')
     graph::clsGraph2& CursorModel() override { return *m_clsGraph2; }
-    void BtnCursor_Click() override;
-    void CursorHMove(int index, float dx) override;
-    void CursorH() override;
-    void CursorV() override;
     QString lblMsecText(int i) const override;
-    QSize PlotOuter() const override;
-    QSize PlotInner() const override;
 
     bool LoadChannelTable();
     void AnalogCboSet(bool hidden);
@@ -58,11 +52,6 @@ class msimGraph_frm : public platform::Form<QWidget>,
     void XDivEntry();
     void YDivEntry(int ch);
     void HScroll1_Change();
-    void CursorVMove(int index, float dy);
-    void CursorHSetup();
-    void CursorVSetup();
-    void BtnChainH_Click();
-    void BtnChainV_Click();
     void Graph2Print();
 
     std::unique_ptr<graph::clsGraph2> m_clsGraph2;
@@ -82,15 +71,9 @@ class msimGraph_frm : public platform::Form<QWidget>,
     QLabel* lblFile0;
     std::array<QLabel*, 11> lblCH1Zero{}, lblCH2Zero{};
     std::array<QPushButton*, 2> BtnGraphUp{}, BtnGraphDown{};
-    QPushButton *BtnYOptimaze, *BtnCursor, *BtnQuit, *BtnChainH, *BtnChainV;
+    QPushButton *BtnYOptimaze, *BtnQuit;
     QScrollBar* HScroll1;
     QWidget *lineSampling, *Line1;
-    std::array<QWidget*, 2> PicCursorH{}, PicCursorV{};
-    std::array<QLabel*, 2> LblABH{}, LblABV{};
-    std::array<QWidget*, 3> linChainH{}, linChainV{};
-    QPointer<graph::graph2Cursor_frm> CursorDlg;
-    std::array<bool, 2> DragH{}, DragV{};
-    int DragStartX = 0, DragStartY = 0;
 
   protected:
     void closeEvent(QCloseEvent* e) override;

@@ -5,25 +5,9 @@
 // file dialogs; drops delivered to the pin cells as Qt delivers them.
 #include "devassign/palette.h"
 #include "devassign/pinwin.h"
-#include "link/disptext.h"
-#include "link/forms.h"
-#include "link/formtable.h"
-#include "link/globals.h"
-#include "link/link.h"
-#include "link/settings.h"
-#include "linkfixture.h"
-#include "mainwin/dispatch.h"
-#include "mainwin/filemenu.h"
-#include "mainwin/main_forms.h"
-#include "mainwin/mainhooks.h"
-#include "mainwin/mdimain.h"
-#include "mainwin/numlibs.h"
-#include "mainwin/program.h"
 #include "platform/filedialog.h"
-#include "platform/windows.h"
+#include "programfixture.h"
 #include "scripteddialog.h"
-#include "scriptedpresenter.h"
-#include "sysfolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,64 +26,23 @@ namespace devwired {
 
 using namespace devassign;
 
-class WiredDev : public testsupport::LinkFixture {
+class WiredDev : public testsupport::WiredProgram {
   protected:
     void SetUp() override {
-        sslink::Link().Reset();
-        sslink::Sys().Reset();
-        sslink::MainMenus().Reset();
-        mainwin::MainWinHooksGet().Reset();
-        mainwin::NumLibsReset();
-        platform::WindowsReset();
-        sslink::FormTableReset();
-        mainwin::FileMenuHooksGet().Reset();
+        testsupport::ResetProgram();
         Dev().Reset();
-        mainwin::RegisterFeatureForms();
-        mainwin::InstallDispatch();
-        mainwin::MainWinHooksGet().EndProgram = [] {};
-        sslink::Link().SysPath = folder.Path();
+        WireProgram();
     }
 
     void TearDown() override {
         sslink::Sys().UnloadFlag[0] = -1;
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
-                delete w;
-        platform::WindowsReset();
-        QApplication::processEvents();
-        LinkFixture::TearDown();
-        sslink::FormTableReset();
-        mainwin::NumLibsReset();
+        WiredProgram::TearDown();
     }
 
     // The type's settings as the start-up leaves them, the main window and
     // the amplifier (type 12: the unit station 0 answers for the assignment).
     void Start(int type, int variant = 0) {
-        sslink::SysState& s = sslink::Sys();
-        s.AmpType = type;
-        s.ModelVariant = variant;
-        s.BaudNo = 1;
-        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
-        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
-        sslink::IdxLookupAll(folder.Path(), type, 0, variant, true);
-        s.UnitStaNo = QStringLiteral("00");
-        s.PicPath = folder.Path();
-        mainwin::ShowMain();
-        main = mainwin::MainForm();
-        ASSERT_TRUE(main);
-        sim::AmpOptions o;
-        o.ampType = type;
-        o.modelVariant = variant;
-        o.sysFolder = folder.Path();
-        o.stationMode = sslink::Link().StaNoMode == 1;
-        o.stations = {sim::StationNumber(sslink::Link().StaChar.at(0))};
-        if (type == 12)
-            o.stations = {0, 1};
-        o.unitStation = 0;
-        StartLink(o);
-        sslink::Link().SysPath = folder.Path();
-        sta = o.stations.front();
-        msgs.shown.clear();
+        StartWired(type, variant, {}, type == 12 ? std::vector<int>{0, 1} : std::vector<int>{});
     }
 
     // The parameter menu's device assignment, answered Yes (read) or No.
@@ -156,13 +99,9 @@ class WiredDev : public testsupport::LinkFixture {
         return n;
     }
 
-    testsupport::TempSysFolder folder;
-    testsupport::ScriptedPresenter msgs;
     testsupport::ScriptedFileDialog files;
-    QPointer<mainwin::mdimain_frm> main;
     QPointer<FUNCDEV2_frm> pin;
     QPointer<FUNCDEV1_FRM> palette;
-    int sta = 0;
 };
 
 } // namespace devwired

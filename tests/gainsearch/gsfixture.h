@@ -18,6 +18,7 @@
 #include "link/settings.h"
 #include "link/trace.h"
 #include "linkfixture.h"
+#include "programfixture.h"
 #include "machine_sim.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
@@ -75,14 +76,7 @@ class GsProgram : public testsupport::LinkFixture {
         const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
         for (const QString& f : src.entryList({"*.bmp", "*.avi"}, QDir::Files))
             QFile::copy(src.filePath(f), folder.File(f));
-        sslink::Sys().Reset();
-        sslink::Link().Reset();
-        sslink::MainMenus().Reset();
-        mainwin::MainWinHooksGet().Reset();
-        mainwin::NumLibsReset();
-        platform::WindowsReset();
-        sslink::FormTableReset();
-        mainwin::FileMenuHooksGet().Reset();
+        testsupport::ResetProgram();
         gainsearch::Gs().Reset();
         gainsearch::Main().Reset();
         analyser::Ana().Reset();
@@ -149,11 +143,7 @@ class GsProgram : public testsupport::LinkFixture {
 
     void TearDown() override {
         gainsearch::SetClock(nullptr);
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
-                delete w;
-        platform::WindowsReset();
-        QApplication::processEvents();
+        testsupport::CloseWindows();
         sslink::FormTableReset();
         gainsearch::Main().Reset();
         sslink::GainHooks().Reset();

@@ -5,7 +5,7 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/settings.h"
-#include "linkfixture.h"
+#include "paramprogram.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
 #include "link/formtable.h"
@@ -41,31 +41,8 @@ namespace {
 using ssparams::paralist2_frm;
 using ssparams::paramet_frm;
 
-class ParamProgram : public testsupport::LinkFixture {
+class ParamProgram : public paramtest::ParamProgramBase {
   protected:
-    void SetUp() override {
-        sslink::Sys().Reset();
-        sslink::Link().Reset();
-        sslink::MainMenus().Reset();
-        mainwin::MainWinHooksGet().Reset();
-        mainwin::NumLibsReset();
-        platform::WindowsReset();
-        sslink::FormTableReset();
-        mainwin::FileMenuHooksGet().Reset();
-        ssparams::ParamHooksGet().Reset();
-    }
-    void TearDown() override {
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
-                delete w;
-        platform::WindowsReset();
-        QApplication::processEvents();
-        sslink::FormTableReset();
-        ssparams::ParamHooksGet().Reset();
-        mainwin::NumLibsReset();
-        LinkFixture::TearDown();
-    }
-
     // The program as it starts for `type` on the simulator; the unit types
     // serve stations 0 to 2 with station 0 the unit.
     void Start(int type, int paraFlag = 0, QByteArray softwareNo = {}) {
@@ -86,9 +63,7 @@ class ParamProgram : public testsupport::LinkFixture {
         s.AmpType = type;
         s.ParaFlag = paraFlag;
         s.ParaClass = paraFlag == 0 ? QStringLiteral("N") : QStringLiteral("S");
-        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
-        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
-        sslink::IdxLookupAll(folder.Path(), type, paraFlag, 0, true);
+        LoadTypeTables(type, paraFlag);
         mainwin::InstallDispatch();
         mainwin::RegisterFeatureForms();
         mainwin::ShowMain();
@@ -140,8 +115,6 @@ class ParamProgram : public testsupport::LinkFixture {
         return out;
     }
 
-    testsupport::TempSysFolder folder;
-    testsupport::ScriptedPresenter msgs;
 };
 
 QString Trim(QString s) {

@@ -9,7 +9,7 @@
 #include "link/link.h"
 #include "link/settings.h"
 #include "link/stations.h"
-#include "linkfixture.h"
+#include "paramprogram.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
 #include "mainwin/help.h"
@@ -49,31 +49,8 @@ namespace {
 
 using ssparams::parasta_frm;
 
-class StaProgram : public testsupport::LinkFixture {
+class StaProgram : public paramtest::ParamProgramBase {
   protected:
-    void SetUp() override {
-        sslink::Sys().Reset();
-        sslink::Link().Reset();
-        sslink::MainMenus().Reset();
-        mainwin::MainWinHooksGet().Reset();
-        mainwin::NumLibsReset();
-        platform::WindowsReset();
-        sslink::FormTableReset();
-        mainwin::FileMenuHooksGet().Reset();
-        ssparams::ParamHooksGet().Reset();
-    }
-    void TearDown() override {
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
-                delete w;
-        platform::WindowsReset();
-        QApplication::processEvents();
-        sslink::FormTableReset();
-        ssparams::ParamHooksGet().Reset();
-        mainwin::NumLibsReset();
-        LinkFixture::TearDown();
-    }
-
     // The program for `type` on a line whose unit (station 0) has the axes
     // `axes` (station of axis k, -1: no axis there).
     void Start(int type, std::vector<int> axes) {
@@ -92,9 +69,7 @@ class StaProgram : public testsupport::LinkFixture {
         sslink::SysState& s = sslink::Sys();
         s.AmpType = type;
         s.UnitStaNo = QStringLiteral("00");
-        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
-        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
-        sslink::IdxLookupAll(folder.Path(), type, 0, 0, true);
+        LoadTypeTables(type);
         mainwin::InstallDispatch();
         mainwin::RegisterFeatureForms();
         mainwin::ShowMain();
@@ -148,8 +123,6 @@ class StaProgram : public testsupport::LinkFixture {
         return QStringLiteral("<not shown>");
     }
 
-    testsupport::TempSysFolder folder;
-    testsupport::ScriptedPresenter msgs;
     QByteArray staChar;
 };
 

@@ -12,6 +12,7 @@
 #include "link/settings.h"
 #include "mainwin/program.h"
 #include "linkfixture.h"
+#include "programfixture.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
 #include "mainwin/main_forms.h"
@@ -68,14 +69,7 @@ class SimProgram : public testsupport::LinkFixture {
         const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
         for (const QString& f : src.entryList({"*.bmp"}, QDir::Files))
             QFile::copy(src.filePath(f), folder.File(f));
-        sslink::Sys().Reset();
-        sslink::Link().Reset();
-        sslink::MainMenus().Reset();
-        mainwin::MainWinHooksGet().Reset();
-        mainwin::NumLibsReset();
-        platform::WindowsReset();
-        sslink::FormTableReset();
-        mainwin::FileMenuHooksGet().Reset();
+        testsupport::ResetProgram();
         analyser::Ana().Reset();
         simulation::MsimReset();
     }
@@ -100,11 +94,7 @@ class SimProgram : public testsupport::LinkFixture {
     }
 
     void TearDown() override {
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
-                delete w;
-        platform::WindowsReset();
-        QApplication::processEvents();
+        testsupport::CloseWindows();
         sslink::FormTableReset();
         mainwin::NumLibsReset();
         LinkFixture::TearDown();

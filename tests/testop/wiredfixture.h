@@ -3,27 +3,11 @@
 // its menus and table of windows, a fresh system folder, scripted message
 // boxes and file dialogs, and the frames the amplifier received.
 #include "scripteddialog.h"
-#include "link/disptext.h"
-#include "link/forms.h"
-#include "link/globals.h"
-#include "link/link.h"
 #include "link/paratbl.h"
-#include "link/settings.h"
 #include "link/trace.h"
-#include "linkfixture.h"
-#include "mainwin/dispatch.h"
-#include "mainwin/filemenu.h"
-#include "link/formtable.h"
-#include "mainwin/main_forms.h"
-#include "mainwin/mainhooks.h"
-#include "mainwin/mdimain.h"
-#include "mainwin/numlibs.h"
-#include "mainwin/program.h"
 #include "platform/filedialog.h"
+#include "programfixture.h"
 #include "platform/serialport.h"
-#include "platform/windows.h"
-#include "scriptedpresenter.h"
-#include "sysfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,61 +20,13 @@ namespace wiredtest {
 
 using testsupport::ScriptedFileDialog;
 
-class WiredTest : public testsupport::LinkFixture {
+class WiredTest : public testsupport::WiredProgram {
   protected:
-    void SetUp() override {
-        sslink::Link().Reset();
-        sslink::Sys().Reset();
-        sslink::MainMenus().Reset();
-        mainwin::MainWinHooksGet().Reset();
-        mainwin::NumLibsReset();
-        platform::WindowsReset();
-        sslink::FormTableReset();
-        mainwin::FileMenuHooksGet().Reset();
-        mainwin::RegisterFeatureForms();
-        mainwin::InstallDispatch();
-        mainwin::MainWinHooksGet().EndProgram = [] {};
-        sslink::Link().SysPath = folder.Path();
-    }
-
-    void TearDown() override {
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
-                delete w;
-        platform::WindowsReset();
-        QApplication::processEvents();
-        LinkFixture::TearDown();
-        sslink::FormTableReset();
-        mainwin::NumLibsReset();
-    }
-
     // The type's settings as the start-up leaves them, the main window and
     // the simulated amplifier of the type on the program's port.
     void Start(int type, int variant = 0, sim::AmpOptions o = {}) {
-        sslink::SysState& s = sslink::Sys();
-        s.AmpType = type;
-        s.ModelVariant = variant;
-        s.BaudNo = 1;
-        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
-        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
-        sslink::IdxLookupAll(folder.Path(), type, 0, variant, true);
-        s.UnitStaNo = QStringLiteral("00");
-        s.PicPath = folder.Path();
-        mainwin::ShowMain();
-        main = mainwin::MainForm();
-        ASSERT_TRUE(main);
-        o.ampType = type;
-        o.modelVariant = variant;
-        o.sysFolder = folder.Path();
-        o.stationMode = sslink::Link().StaNoMode == 1;
-        o.stations = {sim::StationNumber(sslink::Link().StaChar.at(0))};
-        if (type == 12 || type == 13)
-            o.stations = {0, 1};
-        o.unitStation = 0;
-        StartLink(o);
-        sslink::Link().SysPath = folder.Path();
-        sta = o.stations.front();
-        msgs.shown.clear();
+        StartWired(type, variant, o,
+                   type == 12 || type == 13 ? std::vector<int>{0, 1} : std::vector<int>{});
     }
 
     template <class W> W* Menu(int array, int index) {
@@ -117,11 +53,6 @@ class WiredTest : public testsupport::LinkFixture {
     std::string Dump() const {
         return (Sent().join(" | ") + "  msgs: " + msgs.Numbers().join(' ')).toStdString();
     }
-
-    testsupport::TempSysFolder folder;
-    testsupport::ScriptedPresenter msgs;
-    QPointer<mainwin::mdimain_frm> main;
-    int sta = 0;
 };
 
 inline QString WiredTest::Names(int array, int index) {

@@ -1,0 +1,129 @@
+#pragma once
+// The program as a test drives it, on the simulated amplifier: the program's
+// state reset before a test and the windows it left closed after it (for
+// any fixture), and in ProgramFixture the type's display texts and
+// parameter tables as the start-up reads them, a fresh system folder and
+// scripted message boxes. WiredProgram adds the
+// program wired from the start (table of windows, menus' dispatch) and its
+// start for a type: settings, main window, then the amplifier on the port.
+#include "link/disptext.h"
+#include "link/formtable.h"
+#include "link/forms.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/settings.h"
+#include "linkfixture.h"
+#include "mainwin/dispatch.h"
+#include "mainwin/filemenu.h"
+#include "mainwin/main_forms.h"
+#include "mainwin/mainhooks.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/numlibs.h"
+#include "mainwin/program.h"
+#include "platform/windows.h"
+#include "scriptedpresenter.h"
+#include "sysfolder.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <vector>
+
+namespace testsupport {
+
+// The settings, the link, the menus, the main window's and the File menu's
+// hooks, the numeric libraries, the list of windows and the table of
+// windows, all as before the program starts.
+inline void ResetProgram() {
+    sslink::Link().Reset();
+    sslink::Sys().Reset();
+    sslink::MainMenus().Reset();
+    mainwin::MainWinHooksGet().Reset();
+    mainwin::NumLibsReset();
+    platform::WindowsReset();
+    sslink::FormTableReset();
+    mainwin::FileMenuHooksGet().Reset();
+}
+
+// Deletes every top-level window a test left open and empties the list of
+// windows.
+inline void CloseWindows() {
+    for (int i = platform::WindowCount() - 1; i >= 0; --i)
+        if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
+            delete w;
+    platform::WindowsReset();
+    QApplication::processEvents();
+}
+
+class ProgramFixture : public LinkFixture {
+  protected:
+    // The display texts and the parameter tables of `type` (parameter class
+    // `paraFlag`, variant `variant`) from the test's system folder.
+    void LoadTypeTables(int type, int paraFlag = 0, int variant = 0) {
+        sslink::SysState& s = sslink::Sys();
+        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
+        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
+        sslink::IdxLookupAll(folder.Path(), type, paraFlag, variant, true);
+    }
+
+    TempSysFolder folder;
+    ScriptedPresenter msgs;
+};
+
+class WiredProgram : public ProgramFixture {
+  protected:
+    void SetUp() override {
+        ResetProgram();
+        WireProgram();
+    }
+
+    void TearDown() override {
+        CloseWindows();
+        LinkFixture::TearDown();
+        sslink::FormTableReset();
+        mainwin::NumLibsReset();
+    }
+
+    // The table of windows and the menus' dispatch as the program sets them
+    // up; ending the program ends nothing.
+    void WireProgram() {
+        mainwin::RegisterFeatureForms();
+        mainwin::InstallDispatch();
+        mainwin::MainWinHooksGet().EndProgram = [] {};
+        sslink::Link().SysPath = folder.Path();
+    }
+
+    // The type's settings as the start-up leaves them, the main window and
+    // the simulated amplifier of the type on the program's port, answering
+    // as the program's station, or as `unitStations` (station 0 the unit)
+    // where the test names them.
+    void StartWired(int type, int variant, sim::AmpOptions o, std::vector<int> unitStations = {}) {
+        sslink::SysState& s = sslink::Sys();
+        s.AmpType = type;
+        s.ModelVariant = variant;
+        s.BaudNo = 1;
+        LoadTypeTables(type, 0, variant);
+        s.UnitStaNo = QStringLiteral("00");
+        s.PicPath = folder.Path();
+        mainwin::ShowMain();
+        main = mainwin::MainForm();
+        ASSERT_TRUE(main);
+        o.ampType = type;
+        o.modelVariant = variant;
+        o.sysFolder = folder.Path();
+        o.stationMode = sslink::Link().StaNoMode == 1;
+        o.stations = {sim::StationNumber(sslink::Link().StaChar.at(0))};
+        if (!unitStations.empty())
+            o.stations = unitStations;
+        o.unitStation = 0;
+        StartLink(o);
+        sslink::Link().SysPath = folder.Path();
+        sta = o.stations.front();
+        msgs.shown.clear();
+    }
+
+    QPointer<mainwin::mdimain_frm> main;
+    int sta = 0;
+};
+
+} // namespace testsupport
