@@ -144,21 +144,6 @@ void funcdevprint_FRM::SetPrintTime(const QString& text) {
     Label19->setGeometry(x, Label19->y(), w, Label19->height());
 }
 
-QString SheetDate(const QDateTime& at) {
-    const QLocale loc;
-    const QString full = loc.timeFormat(QLocale::LongFormat);
-    QString time;
-    bool quoted = false;
-    for (QChar c : full) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't')
-            time += c;
-    }
-    return loc.toString(at.date(), QLocale::ShortFormat) + u' ' +
-           loc.toString(at.time(), time.trimmed());
-}
-
 // ---- filling -----------------------------------------------------------------
 
 namespace {
@@ -371,7 +356,7 @@ void FUNCDEV2_frm::Print_Dev(int sheet, SheetJob& out) {
         if (!f)
             return;
         PinSheetFill(*f, *this, sheet);
-        f->SetPrintTime(SheetDate(QDateTime::currentDateTime()));
+        f->SetPrintTime(platform::GeneralDate(QDateTime::currentDateTime()));
         out.Page(*f);
     } else if (sheet == 2) {
         // The automatic-ON check sheet, filled from the same tables.
@@ -381,7 +366,7 @@ void FUNCDEV2_frm::Print_Dev(int sheet, SheetJob& out) {
             return;
         PrtDevChk(this, *f);
         QLabel* date = f->Label31[4];
-        date->setText(SheetDate(QDateTime::currentDateTime()));
+        date->setText(platform::GeneralDate(QDateTime::currentDateTime()));
         date->adjustSize();
         if (date->geometry().right() >= f->width())
             date->move(f->width() - date->width() - Tw(45), date->y());

@@ -59,10 +59,6 @@ class funcdevprint_FRM : public platform::Form<QWidget> {
 // extension unit of type 12) from the tables and the captions of `w`.
 void PinSheetFill(funcdevprint_FRM& f, const FUNCDEV2_frm& w, int sheet);
 
-// The moment `at` as the sheets stamp it: the locale's short date, a blank
-// and its long time of day (without a time-zone name).
-QString SheetDate(const QDateTime& at);
-
 // Enters the pin sheet's layout window in the program's table of windows.
 void RegisterSheetForms();
 

@@ -1,4 +1,5 @@
 #include "devassign/autowin.h"
+#include "devassign/devlink.h"
 
 #include "devassign/codec.h"
 #include "devassign/devring.h"
@@ -34,21 +35,6 @@ int Tw(int twips) {
     return twips / 15;
 }
 
-QByteArray CmdOf(int row) {
-    const std::vector<QByteArray>& rows = Dev().DevCmdRow;
-    if (row < 0 || size_t(row) >= rows.size())
-        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("command row"));
-    return rows[size_t(row)];
-}
-
-bool BlockOpen(int ampType, const QString& v) {
-    const int last = ampType == 14 ? 6 : 5;
-    for (int b = 2; b <= last; ++b)
-        if (v == QLatin1String(sslink::ParaBlockSet[size_t(b)]))
-            return true;
-    return false;
-}
-
 QString Caption(const FuncDevRec& r) {
     return r.HiddenFlag == QLatin1String("1") ? QString() : r.DevAbbr;
 }
@@ -69,18 +55,6 @@ void SetBack(QLabel* l, const QColor& c) {
     p.setColor(QPalette::Window, c);
     l->setPalette(p);
 }
-
-struct Busy {
-    explicit Busy(int& flag) : flag_(flag) {
-        flag_ = 1;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Busy() {
-        flag_ = 0;
-        QApplication::restoreOverrideCursor();
-    }
-    int& flag_;
-};
 
 } // namespace
 
@@ -341,18 +315,18 @@ QString DEVCHK_FRM::PrBlkChk() {
     if (s.AnaTbl.size() < 2)
         throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("analyser table"));
     const int no = s.AnaTbl[1].No.trimmed().toInt();
-    const QString v = Dataget(CmdOf(0).left(2), sslink::Hex2(qint64(no)).toLatin1());
+    const QString v = Dataget(DevCmd(0), DevDataNo(no));
     if (v.isEmpty())
         return QString();
-    return BlockOpen(s.AmpType, v) ? QStringLiteral("0") : QStringLiteral("1");
+    return DevBlockOpen(s.AmpType, v) ? QStringLiteral("0") : QStringLiteral("1");
 }
 
 void DEVCHK_FRM::AllautoRead() {
     sslink::SysState& s = sslink::Sys();
     QPointer<DEVCHK_FRM> self(this);
     try {
-        Busy busy(AutoReadBusy);
-        const QByteArray row8 = CmdOf(8);
+        DevBusy busy(AutoReadBusy);
+        const QByteArray row8 = DevCmdRow(8);
         if (s.AmpType == 12) {
             SelectStation();
             sslink::SendCmdTo(DevChkSta.toLatin1(), row8.left(2), row8.mid(3, 2));
@@ -377,7 +351,7 @@ void DEVCHK_FRM::AllautoRead() {
         // leaves the settings as they were.
         QStringList values;
         for (int p = first; p <= last; ++p) {
-            const QString v = Dataget(CmdOf(0).left(2), sslink::Hex2(qint64(p)).toLatin1());
+            const QString v = Dataget(DevCmd(0), DevDataNo(p));
             if (!self || v.isEmpty())
                 return;
             values << v.rightJustified(4, QLatin1Char('0'), true);

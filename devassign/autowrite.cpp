@@ -4,6 +4,7 @@
 // shown why) and shows no list.
 #include "devassign/autowin.h"
 #include "devassign/codec.h"
+#include "devassign/devlink.h"
 #include "link/dataitem.h"
 #include "link/globals.h"
 #include "link/link.h"
@@ -24,30 +25,6 @@ constexpr int kStyleExcl = 48;
 constexpr int kStyleExclCancel = 49;
 constexpr int kCancel = 2;
 const QString kCrLf = QStringLiteral("\r\n");
-
-QByteArray Row(int row) {
-    const std::vector<QByteArray>& rows = Dev().DevCmdRow;
-    if (row < 0 || size_t(row) >= rows.size())
-        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("command row"));
-    return rows[size_t(row)];
-}
-
-QByteArray ParaHex(int paraNo) {
-    return sslink::Hex2(qint64(paraNo)).toLatin1();
-}
-
-// Hourglass pointer, and the window kept open, while the operation runs.
-struct Hourglass {
-    explicit Hourglass(int& busy) : busy_(busy) {
-        busy_ = 1;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Hourglass() {
-        busy_ = 0;
-        QApplication::restoreOverrideCursor();
-    }
-    int& busy_;
-};
 
 // A flag goes out as the digit it is; anything else the tables may hold
 // goes out as off.
@@ -99,28 +76,11 @@ QString BitList(int p, quint32 word, size_t from) {
 } // namespace
 
 int DEVCHK_FRM::Servowrite(char writeMode, const QString& value, int paraNo) {
-    sslink::SysState& s = sslink::Sys();
-    const QByteArray dn = ParaHex(paraNo);
+    const QByteArray dn = DevDataNo(paraNo);
     QByteArray type;
-    if (Dataget(Row(0).left(2), dn, &type).isEmpty())
+    if (Dataget(DevCmd(0), dn, &type).isEmpty())
         return 1;
-    // A read-only item is left alone.
-    if ((QByteArray(1, type[0]).toInt(nullptr, 16) & 8) != 0)
-        return 0;
-    const QByteArray field = WriteField(dn, writeMode, type, value);
-    if (field.isEmpty()) {
-        sslink::MsgShow("0014", value, kStyleExcl);
-        return 1;
-    }
-    if (s.AmpType == 12) {
-        sslink::SendCmdTo(DevChkSta.toLatin1(), Row(1).left(2), field);
-        s.ReplyStation = DevChkSta.toLatin1();
-    } else {
-        sslink::SendCmd(Row(1).left(2), field);
-        s.ReplyStation.clear();
-    }
-    const QByteArray reply = sslink::RecvReply(5);
-    return sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) != 0 ? 1 : 0;
+    return DevParaWrite(DevChkSta, writeMode, value, dn, type);
 }
 
 void DEVCHK_FRM::AllAutoWrite() {
@@ -133,12 +93,12 @@ void DEVCHK_FRM::AllAutoWrite() {
     QPointer<DEVCHK_FRM> self(this);
     QString list;
     try {
-        Hourglass hg(AutoWriteBusy);
+        DevBusy hg(AutoWriteBusy);
         if (t12) {
             SelectStation();
         } else {
             DevChkSta.clear();
-            const QByteArray row2 = Row(2);
+            const QByteArray row2 = DevCmdRow(2);
             const QString running = sslink::SigRead(row2.left(2), row2.mid(3, 2), 13);
             if (running.isEmpty() || !self)
                 return;
@@ -155,11 +115,11 @@ void DEVCHK_FRM::AllAutoWrite() {
         if (b.isEmpty() || !self)
             return;
         const AutoRange r = Range(s.AmpType);
-        const QByteArray read = Row(0).left(2);
+        const QByteArray read = DevCmd(0);
         const DevState& d = Dev();
         for (int k = 0; r.first + k <= r.last; ++k) {
             const int p = r.first + k;
-            if (Dataget(read, ParaHex(p)).isEmpty() || !self)
+            if (Dataget(read, DevDataNo(p)).isEmpty() || !self)
                 return;
             QString value;
             if (t12) {
@@ -180,7 +140,7 @@ void DEVCHK_FRM::AllAutoWrite() {
             }
             if (Servowrite('0', value, p) != 0 || !self)
                 return;
-            QString back = Dataget(read, ParaHex(p));
+            QString back = Dataget(read, DevDataNo(p));
             if (back.isEmpty() || !self)
                 return;
             back = back.rightJustified(4, QLatin1Char('0'), true);
@@ -215,7 +175,7 @@ void DEVCHK_FRM::AutoVerify() {
     QPointer<DEVCHK_FRM> self(this);
     QString list;
     try {
-        Hourglass hg(AutoWriteBusy);
+        DevBusy hg(AutoWriteBusy);
         if (t12)
             SelectStation();
         else
@@ -229,11 +189,11 @@ void DEVCHK_FRM::AutoVerify() {
         if (b.isEmpty() || !self)
             return;
         const AutoRange r = Range(s.AmpType);
-        const QByteArray read = Row(0).left(2);
+        const QByteArray read = DevCmd(0);
         const DevState& d = Dev();
         for (int k = 0; r.first + k <= r.last; ++k) {
             const int p = r.first + k;
-            QString v = Dataget(read, ParaHex(p));
+            QString v = Dataget(read, DevDataNo(p));
             if (v.isEmpty() || !self)
                 return;
             v = v.rightJustified(4, QLatin1Char('0'), true);

@@ -2,6 +2,7 @@
 // parameter-block gate, and the bulk reads of the assignment and of the
 // automatic-ON settings.
 #include "devassign/codec.h"
+#include "devassign/devlink.h"
 #include "devassign/pinwin.h"
 
 #include "link/dataitem.h"
@@ -22,39 +23,6 @@ namespace devassign {
 namespace {
 
 constexpr int kStyleExcl = 48;
-
-QByteArray CmdOf(int row) {
-    const std::vector<QByteArray>& rows = Dev().DevCmdRow;
-    if (row < 0 || size_t(row) >= rows.size())
-        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("command row"));
-    return rows[size_t(row)].left(2);
-}
-
-QByteArray DataNo(int paraNo) {
-    return sslink::Hex2(qint64(paraNo)).toLatin1();
-}
-
-// Settings of the parameter-block parameter under which the assignment may
-// be read and written: B2 to B5 on type 12, B2 to B6 on type 14.
-bool BlockOpen(int ampType, const QString& v) {
-    const int last = ampType == 14 ? 6 : 5;
-    for (int b = 2; b <= last; ++b)
-        if (v == QLatin1String(sslink::ParaBlockSet[size_t(b)]))
-            return true;
-    return false;
-}
-
-struct Busy {
-    explicit Busy(int& flag) : flag_(flag) {
-        flag_ = 1;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Busy() {
-        flag_ = 0;
-        QApplication::restoreOverrideCursor();
-    }
-    int& flag_;
-};
 
 } // namespace
 
@@ -101,28 +69,11 @@ QString FUNCDEV2_frm::Dataget(const QByteArray& cmd, const QByteArray& dataNo, Q
 }
 
 int FUNCDEV2_frm::Servowrite(char writeMode, const QString& value, int paraNo) {
-    sslink::SysState& s = sslink::Sys();
-    const QByteArray dn = DataNo(paraNo);
+    const QByteArray dn = DevDataNo(paraNo);
     QByteArray type, raw;
-    if (Dataget(CmdOf(0), dn, type, raw).isEmpty())
+    if (Dataget(DevCmd(0), dn, type, raw).isEmpty())
         return 1;
-    if ((QByteArray(1, type[0]).toInt(nullptr, 16) & 8) != 0)
-        return 0;
-    const QByteArray field = WriteField(dn, writeMode, type, value);
-    if (field.isEmpty()) {
-        // Nothing that does not fit the item goes into a frame.
-        sslink::MsgShow("0014", value, kStyleExcl);
-        return 1;
-    }
-    if (s.AmpType == 12) {
-        sslink::SendCmdTo(StaText.toLatin1(), CmdOf(1), field);
-        s.ReplyStation = StaText.toLatin1();
-    } else {
-        sslink::SendCmd(CmdOf(1), field);
-        s.ReplyStation.clear();
-    }
-    const QByteArray reply = sslink::RecvReply(5);
-    return sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) != 0 ? 1 : 0;
+    return DevParaWrite(StaText, writeMode, value, dn, type);
 }
 
 QString FUNCDEV2_frm::PrBlkChk() {
@@ -131,17 +82,17 @@ QString FUNCDEV2_frm::PrBlkChk() {
         throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("analyser table"));
     const int no = s.AnaTbl[1].No.trimmed().toInt();
     QByteArray type, raw;
-    const QString v = Dataget(CmdOf(0), DataNo(no), type, raw);
+    const QString v = Dataget(DevCmd(0), DevDataNo(no), type, raw);
     if (v.isEmpty())
         return QString();
-    return BlockOpen(s.AmpType, v) ? QStringLiteral("0") : QStringLiteral("1");
+    return DevBlockOpen(s.AmpType, v) ? QStringLiteral("0") : QStringLiteral("1");
 }
 
 void FUNCDEV2_frm::AllDevread() {
     sslink::SysState& s = sslink::Sys();
     QPointer<FUNCDEV2_frm> self(this);
     try {
-        Busy busy(ReadBusy);
+        DevBusy busy(ReadBusy);
         if (s.AmpType == 12) {
             StaText = QStringLiteral("-1");
             sslink::StaSelect(StaText, s.UnitStaNo.trimmed().toInt(), 0);
@@ -179,7 +130,7 @@ void FUNCDEV2_frm::AllDevread() {
         QStringList values;
         for (int p = first; p <= last; ++p) {
             QByteArray type, raw;
-            const QString v = Dataget(CmdOf(0), DataNo(p), type, raw);
+            const QString v = Dataget(DevCmd(0), DevDataNo(p), type, raw);
             if (!self)
                 return;
             if (v.isEmpty())
@@ -236,7 +187,7 @@ void FUNCDEV2_frm::AllautoRead() {
     sslink::SysState& s = sslink::Sys();
     QPointer<FUNCDEV2_frm> self(this);
     try {
-        Busy busy(ReadBusy);
+        DevBusy busy(ReadBusy);
         if (s.AmpType == 12) {
             StaText = QStringLiteral("-1");
             sslink::StaSelect(StaText, s.UnitStaNo.trimmed().toInt(), 0);
@@ -256,7 +207,7 @@ void FUNCDEV2_frm::AllautoRead() {
         QStringList values;
         for (int p = first; p <= last; ++p) {
             QByteArray type, raw;
-            const QString v = Dataget(CmdOf(0), DataNo(p), type, raw);
+            const QString v = Dataget(DevCmd(0), DevDataNo(p), type, raw);
             if (!self || v.isEmpty())
                 return;
             values << v.rightJustified(4, QLatin1Char('0'), true);

@@ -2,6 +2,7 @@
 // parameter at a time with its read-back; both report by message and leave
 // the window and the tables as they are.
 #include "devassign/codec.h"
+#include "devassign/devlink.h"
 #include "devassign/pinwin.h"
 
 #include "link/dataitem.h"
@@ -25,17 +26,6 @@ constexpr int kStyleExcl = 48;
 constexpr int kStyleExclCancel = 49;
 constexpr int kCancel = 2;
 const QString kCrLf = QStringLiteral("\r\n");
-
-QByteArray CmdRowAt(int row) {
-    const std::vector<QByteArray>& rows = Dev().DevCmdRow;
-    if (row < 0 || size_t(row) >= rows.size())
-        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("command row"));
-    return rows[size_t(row)];
-}
-
-QByteArray ParaHex(int paraNo) {
-    return sslink::Hex2(qint64(paraNo)).toLatin1();
-}
 
 struct Hourglass {
     Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -106,10 +96,10 @@ void FUNCDEV2_frm::AllDevVerify() {
         }
         if (b.isEmpty() || !self)
             return;
-        const QByteArray read = CmdRowAt(0).left(2);
+        const QByteArray read = DevCmd(0);
         QByteArray type, raw;
         if (!t12) {
-            const QString opt = Dataget(read, ParaHex(FuncDevNo(1) - 1), type, raw);
+            const QString opt = Dataget(read, DevDataNo(FuncDevNo(1) - 1), type, raw);
             if (opt.isEmpty() || !self)
                 return;
             const int digit = QString(opt.rightJustified(4, QLatin1Char('0')).at(3)).toInt(nullptr, 16);
@@ -131,7 +121,7 @@ void FUNCDEV2_frm::AllDevVerify() {
             if (r.count() * (t12 ? 1 : 2) > rows)
                 throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("pin rows"));
             for (int k = 0; k < r.count(); ++k) {
-                const QString v = Dataget(read, ParaHex(r.first + k), type, raw);
+                const QString v = Dataget(read, DevDataNo(r.first + k), type, raw);
                 if (v.isEmpty() || !self)
                     return;
                 const QString val = v.rightJustified(4, QLatin1Char('0'));
@@ -198,7 +188,7 @@ void FUNCDEV2_frm::AllDevWrite() {
             sslink::StaSelect(StaText, s.UnitStaNo.trimmed().toInt(), 0);
         } else {
             StaText.clear();
-            const QByteArray row2 = CmdRowAt(2);
+            const QByteArray row2 = DevCmdRow(2);
             const QString running = sslink::SigRead(row2.left(2), row2.mid(3, 2), 13);
             if (running.isEmpty() || !self)
                 return;
@@ -215,7 +205,7 @@ void FUNCDEV2_frm::AllDevWrite() {
         }
         if (b.isEmpty() || !self)
             return;
-        const QByteArray read = CmdRowAt(0).left(2);
+        const QByteArray read = DevCmd(0);
         QByteArray type, raw;
         auto tableValue = [&](int direction, int row) -> QString {
             const bool i = direction == 1;
@@ -225,11 +215,11 @@ void FUNCDEV2_frm::AllDevWrite() {
         };
         // One parameter: read, write, read back. False: the exchange failed.
         auto writeOne = [&](int paraNo, const QString& value, QString& back) {
-            if (Dataget(read, ParaHex(paraNo), type, raw).isEmpty() || !self)
+            if (Dataget(read, DevDataNo(paraNo), type, raw).isEmpty() || !self)
                 return false;
             if (Servowrite('0', value, paraNo) != 0 || !self)
                 return false;
-            back = Dataget(read, ParaHex(paraNo), type, raw);
+            back = Dataget(read, DevDataNo(paraNo), type, raw);
             if (back.isEmpty() || !self)
                 return false;
             back = back.rightJustified(4, QLatin1Char('0'));
@@ -263,7 +253,7 @@ void FUNCDEV2_frm::AllDevWrite() {
         }
         if (!t12) {
             const int optNo = FuncDevNo(1) - 1;
-            const QString old = Dataget(read, ParaHex(optNo), type, raw);
+            const QString old = Dataget(read, DevDataNo(optNo), type, raw);
             if (old.isEmpty() || !self)
                 return;
             d.OptParaHead = QStringLiteral("0");
@@ -274,7 +264,7 @@ void FUNCDEV2_frm::AllDevWrite() {
                                   (Option1[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
             if (Servowrite('0', value, optNo) != 0 || !self)
                 return;
-            QString back = Dataget(read, ParaHex(optNo), type, raw);
+            QString back = Dataget(read, DevDataNo(optNo), type, raw);
             if (back.isEmpty() || !self)
                 return;
             if (back.rightJustified(4, QLatin1Char('0')) != value)

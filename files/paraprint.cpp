@@ -66,24 +66,6 @@ class LinePrinter {
     int top_ = 0, y_ = 0, lineHeight_ = 240, pageHeight_ = 15000;
 };
 
-// Date and time as "General Date" shows them: the locale's short date and
-// its long time, seconds included (the time zone that the long time format
-// may name is left out).
-QString GeneralDate(const QDateTime& at) {
-    const QLocale loc;
-    const QString full = loc.timeFormat(QLocale::LongFormat);
-    QString time;
-    bool quoted = false;
-    for (QChar c : full) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't')
-            time += c;
-    }
-    return loc.toString(at.date(), QLocale::ShortFormat) + u' ' +
-           loc.toString(at.time(), time.trimmed());
-}
-
 struct Cursor {
     Cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Cursor() { QApplication::restoreOverrideCursor(); }
@@ -192,7 +174,7 @@ void ParaStaPrintAll(const StaPage& page) {
     Cursor cursor;
     LinePrinter prn(printer);
     prn.Begin(sslink::Sys().SysFontName, 8, 1000);
-    prn.At(13500, GeneralDate(QDateTime::currentDateTime()));
+    prn.At(13500, platform::GeneralDate(QDateTime::currentDateTime()));
     prn.EndLine();
     prn.EndLine();
     prn.At(1250, page.title);

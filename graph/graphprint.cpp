@@ -56,21 +56,6 @@ constexpr int BandTop = PageTwipsPlain / TwipsPerPixel; // the cursor panel's ba
 
 } // namespace
 
-QString GeneralDate(const QDateTime& at) {
-    const QLocale loc;
-    const QString full = loc.timeFormat(QLocale::LongFormat);
-    QString time;
-    bool quoted = false;
-    for (QChar c : full) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't')
-            time += c;
-    }
-    return loc.toString(at.date(), QLocale::ShortFormat) + u' ' +
-           loc.toString(at.time(), time.trimmed());
-}
-
 graph2Print_frm::graph2Print_frm(int ampType, int mode) : ampType_(ampType), mode_(mode) {
     setObjectName(QStringLiteral("graph2Print_frm"));
     setAttribute(Qt::WA_DontShowOnScreen);
@@ -299,7 +284,7 @@ void clsGraph2::PrintGraph() {
     if (disp_)
         disp_->PrintCopy(f);
     f.CursorPanel(CursorBtn);
-    f.lblPrintTime->setText(GeneralDate(QDateTime::currentDateTime()));
+    f.lblPrintTime->setText(platform::GeneralDate(QDateTime::currentDateTime()));
     GraphPlot(f, 2);
     f.ensurePolished();
 

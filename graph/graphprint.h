@@ -79,8 +79,5 @@ class graph2Print_frm : public QWidget, public GraphDisplay {
     bool panel_ = false;
 };
 
-// Date and time as the system's general date shows them: the short date and
-// the long time.
-QString GeneralDate(const class QDateTime& at);
 
 } // namespace graph

@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -28,6 +29,21 @@ bool PrinterSetup(QPrinter& p, QWidget* parent) {
     }
     QPrintDialog d(&p, parent);
     return d.exec() == QDialog::Accepted;
+}
+
+QString GeneralDate(const QDateTime& at) {
+    const QLocale loc;
+    const QString full = loc.timeFormat(QLocale::LongFormat);
+    QString time;
+    bool quoted = false;
+    for (QChar c : full) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            time += c;
+    }
+    return loc.toString(at.date(), QLocale::ShortFormat) + u' ' +
+           loc.toString(at.time(), time.trimmed());
 }
 
 } // namespace platform

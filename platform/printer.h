@@ -1,6 +1,7 @@
 #pragma once
 // Where printouts go: on screen the print dialog chooses the printer; tests
 // (and a run without a printer) send every printout to a PDF file instead.
+#include <QDateTime>
 #include <QString>
 
 class QPrinter;
@@ -18,5 +19,10 @@ void PrinterUseDefault(QPrinter& p);
 
 // Every later printout goes to PDF file `path` ("" = the printer again).
 void SetPrintToFile(const QString& path);
+
+// Date and time as a printout stamps them (the system's "General Date"):
+// the locale's short date and its long time with seconds, without the time
+// zone that the long time format may name.
+QString GeneralDate(const QDateTime& at);
 
 } // namespace platform

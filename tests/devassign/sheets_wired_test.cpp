@@ -257,7 +257,7 @@ TEST_F(WiredSheets, LayoutRowsBlankPinsLongPathAndDateOnThePage) {
     f->SetFileName(path);
     EXPECT_TRUE(f->Label17->text().endsWith("assignment.prd"));
     EXPECT_LE(f->Label17->geometry().right(), f->width());
-    f->SetPrintTime(SheetDate(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58))));
+    f->SetPrintTime(platform::GeneralDate(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58))));
     EXPECT_TRUE(f->Label19->text().contains(QLocale().toString(QDate(2026, 12, 31), QLocale::ShortFormat)));
     EXPECT_LE(f->Label19->geometry().right(), f->width());
     EXPECT_GE(f->Label19->width(), f->Label19->fontMetrics().horizontalAdvance(f->Label19->text()));

@@ -1,0 +1,70 @@
+#include "devassign/devlink.h"
+
+#include "devassign/codec.h"
+#include "devassign/devtables.h"
+#include "link/dataitem.h"
+#include "link/globals.h"
+#include "link/link.h"
+#include "link/messages.h"
+#include "link/replycheck.h"
+#include "link/runerror.h"
+
+#include <QApplication>
+
+#include <vector>
+
+namespace devassign {
+
+QByteArray DevCmdRow(int row) {
+    const std::vector<QByteArray>& rows = Dev().DevCmdRow;
+    if (row < 0 || size_t(row) >= rows.size())
+        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("command row"));
+    return rows[size_t(row)];
+}
+
+QByteArray DevDataNo(int paraNo) {
+    return sslink::Hex2(qint64(paraNo)).toLatin1();
+}
+
+bool DevBlockOpen(int ampType, const QString& v) {
+    const int last = ampType == 14 ? 6 : 5;
+    for (int b = 2; b <= last; ++b)
+        if (v == QLatin1String(sslink::ParaBlockSet[size_t(b)]))
+            return true;
+    return false;
+}
+
+int DevParaWrite(const QString& station, char writeMode, const QString& value,
+                 const QByteArray& dn, const QByteArray& type) {
+    // A read-only item is left alone.
+    if ((QByteArray(1, type[0]).toInt(nullptr, 16) & 8) != 0)
+        return 0;
+    const QByteArray field = WriteField(dn, writeMode, type, value);
+    if (field.isEmpty()) {
+        // Nothing that does not fit the item goes into a frame.
+        sslink::MsgShow("0014", value, 48);
+        return 1;
+    }
+    sslink::SysState& s = sslink::Sys();
+    if (s.AmpType == 12) {
+        sslink::SendCmdTo(station.toLatin1(), DevCmd(1), field);
+        s.ReplyStation = station.toLatin1();
+    } else {
+        sslink::SendCmd(DevCmd(1), field);
+        s.ReplyStation.clear();
+    }
+    const QByteArray reply = sslink::RecvReply(5);
+    return sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) != 0 ? 1 : 0;
+}
+
+DevBusy::DevBusy(int& flag) : flag_(flag) {
+    flag_ = 1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+DevBusy::~DevBusy() {
+    flag_ = 0;
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace devassign

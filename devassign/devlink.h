@@ -1,0 +1,39 @@
+#pragma once
+// What the assignment windows share of their exchanges with the amplifier:
+// the rows of the command group, the parameter's data number, the
+// parameter-block gate, a write of one parameter and the busy pointer.
+#include <QByteArray>
+#include <QString>
+
+namespace devassign {
+
+// Row `row` of the assignment's command group as the table holds it; a row
+// the table lacks is a subscript error.
+QByteArray DevCmdRow(int row);
+// Its two-character command code.
+inline QByteArray DevCmd(int row) {
+    return DevCmdRow(row).left(2);
+}
+// The parameter's number as the frames carry it: two hexadecimal digits.
+QByteArray DevDataNo(int paraNo);
+// Whether the parameter-block setting `v` lets the assignment be read and
+// written: B2 to B5 on type 12, B2 to B6 on type 14.
+bool DevBlockOpen(int ampType, const QString& v);
+
+// Writes `value` to the parameter of data number `dn`, whose display type
+// `type` its read has just given, to `station` (type 12) or without station
+// (every other type): 0 when written or read-only (left alone), 1 when the
+// value does not fit the item ("0014") or the exchange failed.
+int DevParaWrite(const QString& station, char writeMode, const QString& value,
+                 const QByteArray& dn, const QByteArray& type);
+
+// The hourglass pointer, and `flag` at 1, while an operation runs.
+struct DevBusy {
+    explicit DevBusy(int& flag);
+    ~DevBusy();
+    DevBusy(const DevBusy&) = delete;
+    DevBusy& operator=(const DevBusy&) = delete;
+    int& flag_;
+};
+
+} // namespace devassign
