@@ -221,7 +221,6 @@ bool DEVCHK_FRM::Form_Load() {
     }
     // Rows the device lists do not reach stay hidden, as do input rows 17
     // and 18 of type 12, which the window has no room for.
-    const bool t12 = s.AmpType == 12;
     const DevState& d = Dev();
     const int ins = int(d.InDevList.size()) - 1, outs = int(d.OutDevList.size()) - 1;
     for (int r = 0; r < 19; ++r) {
@@ -246,13 +245,9 @@ bool DEVCHK_FRM::Form_Load() {
     try {
         if (s.DevReadAtOpen == -1) {
             SelectStation();
-            const QString b = PrBlkChk();
-            if (b != QLatin1String("0")) {
+            if (!DevBlockGate(PrBlkChk())) {
                 // Only this window is refused: the pin window beside it
                 // keeps its edits. A link failure has shown its own message.
-                if (b == QLatin1String("1"))
-                    sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"),
-                                    QString(), kStyleExcl);
                 DevChkClose = 1;
                 return false;
             }
@@ -338,11 +333,7 @@ void DEVCHK_FRM::AllautoRead() {
         const QByteArray reply = sslink::RecvReply(9);
         if (!self || sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) != 0)
             return;
-        const QString b = PrBlkChk();
-        if (b == QLatin1String("1"))
-            sslink::MsgShow(s.AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"),
-                            QString(), kStyleExcl);
-        if (!self || b != QLatin1String("0"))
+        if (!DevBlockGate(PrBlkChk()) || !self)
             return;
         const int first = FuncDevNo(5), last = FuncDevNo(6);
         if (last < first || (s.AmpType == 12 && last - first + 1 > 8) || last - first + 1 > 64)

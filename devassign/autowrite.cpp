@@ -98,21 +98,10 @@ void DEVCHK_FRM::AllAutoWrite() {
             SelectStation();
         } else {
             DevChkSta.clear();
-            const QByteArray row2 = DevCmdRow(2);
-            const QString running = sslink::SigRead(row2.left(2), row2.mid(3, 2), 13);
-            if (running.isEmpty() || !self)
-                return;
-            if (running == QLatin1String("1") &&
-                sslink::MsgShow("0201", QString(), kStyleExclCancel) == kCancel)
+            if (!DevRunConfirm(QPointer<QWidget>(this)))
                 return;
         }
-        const QString b = PrBlkChk();
-        if (b == QLatin1String("1")) {
-            sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
-                            kStyleExcl);
-            return;
-        }
-        if (b.isEmpty() || !self)
+        if (!DevBlockGate(PrBlkChk()) || !self)
             return;
         const AutoRange r = Range(s.AmpType);
         const QByteArray read = DevCmd(0);
@@ -180,13 +169,7 @@ void DEVCHK_FRM::AutoVerify() {
             SelectStation();
         else
             DevChkSta.clear();
-        const QString b = PrBlkChk();
-        if (b == QLatin1String("1")) {
-            sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
-                            kStyleExcl);
-            return;
-        }
-        if (b.isEmpty() || !self)
+        if (!DevBlockGate(PrBlkChk()) || !self)
             return;
         const AutoRange r = Range(s.AmpType);
         const QByteArray read = DevCmd(0);

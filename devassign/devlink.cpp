@@ -8,6 +8,7 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "link/sigbits.h"
 
 #include <QApplication>
 
@@ -32,6 +33,21 @@ bool DevBlockOpen(int ampType, const QString& v) {
         if (v == QLatin1String(sslink::ParaBlockSet[size_t(b)]))
             return true;
     return false;
+}
+
+bool DevBlockGate(const QString& b) {
+    if (b == QLatin1String("1"))
+        sslink::MsgShow(sslink::Sys().AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"),
+                        QString(), 48);
+    return b == QLatin1String("0");
+}
+
+bool DevRunConfirm(const QPointer<QWidget>& alive) {
+    const QByteArray row2 = DevCmdRow(2);
+    const QString running = sslink::SigRead(row2.left(2), row2.mid(3, 2), 13);
+    if (running.isEmpty() || !alive)
+        return false;
+    return running != QLatin1String("1") || sslink::MsgShow("0201", QString(), 49) != 2;
 }
 
 int DevParaWrite(const QString& station, char writeMode, const QString& value,

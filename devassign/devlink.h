@@ -3,6 +3,8 @@
 // the rows of the command group, the parameter's data number, the
 // parameter-block gate, a write of one parameter and the busy pointer.
 #include <QByteArray>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 namespace devassign {
@@ -19,6 +21,16 @@ QByteArray DevDataNo(int paraNo);
 // Whether the parameter-block setting `v` lets the assignment be read and
 // written: B2 to B5 on type 12, B2 to B6 on type 14.
 bool DevBlockOpen(int ampType, const QString& v);
+
+// The gate after the parameter-block check `b` ("0" open, "1" closed, empty
+// when its read failed, which the link has reported): true when open; a
+// closed block is reported as "0170" (type 12) or "0171".
+bool DevBlockGate(const QString& b);
+
+// Type 14 before a write: reads whether the amplifier runs and, while it
+// runs, lets the engineer go on or cancel ("0201"). False when the read
+// failed, the window `alive` went away meanwhile, or Cancel.
+bool DevRunConfirm(const QPointer<QWidget>& alive);
 
 // Writes `value` to the parameter of data number `dn`, whose display type
 // `type` its read has just given, to `station` (type 12) or without station

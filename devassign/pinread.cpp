@@ -100,13 +100,7 @@ void FUNCDEV2_frm::AllDevread() {
         } else {
             StaText.clear();
         }
-        const QString b = PrBlkChk();
-        if (b == QLatin1String("1")) {
-            sslink::MsgShow(s.AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"),
-                            QString(), kStyleExcl);
-            return;
-        }
-        if (b.isEmpty())
+        if (!DevBlockGate(PrBlkChk()))
             return;
         int first = 0, last = -1, outputs = 0;
         if (s.AmpType == 12) {
@@ -195,11 +189,7 @@ void FUNCDEV2_frm::AllautoRead() {
         } else {
             StaText.clear();
         }
-        const QString b = PrBlkChk();
-        if (b == QLatin1String("1"))
-            sslink::MsgShow(s.AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"),
-                            QString(), kStyleExcl);
-        if (b != QLatin1String("0"))
+        if (!DevBlockGate(PrBlkChk()))
             return;
         const int first = FuncDevNo(5), last = FuncDevNo(6);
         if (last - first + 1 > 64)

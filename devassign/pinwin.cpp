@@ -1,6 +1,7 @@
 #include "devassign/pinwin.h"
 
 #include "devassign/codec.h"
+#include "devassign/devlink.h"
 #include "devassign/pairstate.h"
 #include "devassign/palette.h"
 #include "link/dataitem.h"
@@ -315,13 +316,7 @@ bool FUNCDEV2_frm::Form_Load() {
         GetInit();
         if (s.DevReadAtOpen == -1) {
             SelectUnitStation();
-            const QString b = PrBlkChk();
-            if (b == QLatin1String("1")) {
-                sslink::MsgShow(s.AmpType == 12 ? QStringLiteral("0170") : QStringLiteral("0171"),
-                                QString(), kStyleExcl);
-                return abort();
-            }
-            if (b.isEmpty())
+            if (!DevBlockGate(PrBlkChk()))
                 return abort();
             if (s.AmpType == 12) {
                 for (int unit = 0; unit < 2; ++unit) {

@@ -88,13 +88,7 @@ void FUNCDEV2_frm::AllDevVerify() {
         } else {
             StaText.clear();
         }
-        const QString b = PrBlkChk();
-        if (b == QLatin1String("1")) {
-            sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
-                            kStyleExcl);
-            return;
-        }
-        if (b.isEmpty() || !self)
+        if (!DevBlockGate(PrBlkChk()) || !self)
             return;
         const QByteArray read = DevCmd(0);
         QByteArray type, raw;
@@ -188,22 +182,11 @@ void FUNCDEV2_frm::AllDevWrite() {
             sslink::StaSelect(StaText, s.UnitStaNo.trimmed().toInt(), 0);
         } else {
             StaText.clear();
-            const QByteArray row2 = DevCmdRow(2);
-            const QString running = sslink::SigRead(row2.left(2), row2.mid(3, 2), 13);
-            if (running.isEmpty() || !self)
-                return;
-            if (running == QLatin1String("1") &&
-                sslink::MsgShow("0201", QString(), kStyleExclCancel) == kCancel)
+            if (!DevRunConfirm(QPointer<QWidget>(this)))
                 return;
         }
         s.ActStation = StaText;
-        const QString b = PrBlkChk();
-        if (b == QLatin1String("1")) {
-            sslink::MsgShow(t12 ? QStringLiteral("0170") : QStringLiteral("0171"), QString(),
-                            kStyleExcl);
-            return;
-        }
-        if (b.isEmpty() || !self)
+        if (!DevBlockGate(PrBlkChk()) || !self)
             return;
         const QByteArray read = DevCmd(0);
         QByteArray type, raw;
