@@ -678,7 +678,7 @@ void DEVCHK_FRM::Form_Deactivate() {
     if (s.AmpType != 12)
         return;
     if (AutoReadBusy == 1) {
-        sslink::MsgShow("0137", DevChkSta + DevChkText.value(16), kStyleExcl);
+        sslink::MsgShow("0137", DevChkSta + DevChkText.value(15), kStyleExcl);
         platform::WindowToFront(this);
         return;
     }

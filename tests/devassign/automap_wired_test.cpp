@@ -217,6 +217,11 @@ TEST_F(WiredMap, Type12WriteReadsBackAndVerifyLists) {
     amp_->ClearLog();
     w->Command1[1]->click();
     const QString slot3 = Text(w, 19) + "3:", slot4 = Text(w, 19) + "4:";
+    // The lists name the devices of flags 3, 2 and 1 (input rows 16, 15, 0)
+    // as the device list does.
+    const DevState& d = Dev();
+    for (auto [text, row] : {std::pair{16, 16}, {17, 15}, {18, 0}})
+        EXPECT_EQ(Text(w, text), d.InDevList.at(size_t(row) + 1).DevName.trimmed()) << text;
     ASSERT_EQ(msgs.Numbers(), QStringList({"0175", "0177"}));
     EXPECT_EQ(msgs.shown[1].text, "The following items could not be written:\r\n" + slot3 +
                                       Text(w, 16) + "\r\n" + slot3 + Text(w, 18) + "\r\n" + slot4 +
