@@ -1,5 +1,7 @@
 #include "devassign/autosheet.h"
 
+#include "devassign/devmatrix.h"
+
 #include "devassign/devring.h"
 #include "devassign/devtables.h"
 #include "devassign/palette.h"
@@ -8,22 +10,16 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/runerror.h"
-#include "platform/printer.h"
 #include "platform/windows.h"
 
-#include <QDateTime>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
-#include <QPicture>
-#include <QPrinter>
 
 namespace devassign {
 
 namespace {
 
-constexpr int kErrPrinter = 482;
 const QColor kGrey(192, 192, 192);
 const QColor kWindow(255, 255, 255);
 const QColor kRed(255, 0, 0);
@@ -60,56 +56,6 @@ void Back(QLabel* l, const QColor& c) {
     QPalette p = l->palette();
     p.setColor(QPalette::Window, c);
     l->setPalette(p);
-}
-
-QString LTrim(const QString& s) {
-    int i = 0;
-    while (i < s.size() && s[i] == QLatin1Char(' '))
-        ++i;
-    return s.mid(i);
-}
-
-// Slots (bit s - 1 for slot s) a pin's slot character rings.
-unsigned SlotBits(const QString& value, bool input) {
-    if (value.isEmpty())
-        return 0;
-    const char c = char(value[0].toLatin1());
-    if (c >= '1' && c <= '8')
-        return 1u << (c - '1');
-    switch (c) {
-    case 'A':
-        return 0x0Fu;
-    case 'B':
-        return input ? 0u : 0x0Fu;
-    case 'C':
-        return 0xF0u;
-    case 'D':
-        return input ? 0u : 0xF0u;
-    case 'E':
-        return input ? 0u : 0xFFu;
-    case 'F':
-        return 0xFFu;
-    default:
-        return 0;
-    }
-}
-
-// The row of the pin's device: the first device whose name, without its
-// leading blanks, begins with the pin's (trimmed) device name and whose
-// printed name is its abbreviation. -1: none.
-template <size_t N>
-int FitRow(const std::vector<FuncDevRec>& list, const QString& devName,
-           const std::array<QLabel*, N>& names, bool nonEmptyHead) {
-    const QString t = LTrim(devName);
-    for (size_t i = 1; i < list.size() && i - 1 < N; ++i) {
-        const QString head = LTrim(list[i].DevName).left(int(t.size()));
-        if (head != t || (nonEmptyHead && head.isEmpty()))
-            continue;
-        if (names[i - 1]->text() != list[i].DevAbbr)
-            continue;
-        return int(i - 1);
-    }
-    return -1;
 }
 
 } // namespace
@@ -271,11 +217,11 @@ void PrtDevChk(FUNCDEV2_frm* w, devchkprint_frm& f) {
             for (QLabel* l : col)
                 Back(l, kWindow);
         const auto ring = [&](const DevPinRec& pin, bool input) {
-            const int row = input ? FitRow(d.InDevList, pin.DevName, f.Label1, false)
-                                  : FitRow(d.OutDevList, pin.DevName, f.Label10, false);
+            const int row = input ? MatchRow(d.InDevList, pin.DevName, f.Label1, false)
+                                  : MatchRow(d.OutDevList, pin.DevName, f.Label10, false);
             if (row < 0)
                 return;
-            const unsigned bits = SlotBits(pin.ParaValue, input);
+            const unsigned bits = SlotsOf(pin.ParaValue, input);
             for (size_t s = 0; s < 8; ++s)
                 if (bits & (1u << s))
                     (input ? f.InMark[s][size_t(row)] : f.OutMark[s][size_t(row)])->show();
@@ -317,10 +263,10 @@ void PrtDevChk(FUNCDEV2_frm* w, devchkprint_frm& f) {
         f.Shape21[k]->hide();
     }
     for (const DevPinRec& p : d.DiPinIfu)
-        if (const int row = FitRow(d.InDevList, p.DevName, f.Label33, true); row >= 0)
+        if (const int row = MatchRow(d.InDevList, p.DevName, f.Label33, true); row >= 0)
             f.Shape20[size_t(row)]->show();
     for (const DevPinRec& p : d.DoPinIfu)
-        if (const int row = FitRow(d.OutDevList, p.DevName, f.Label32, true); row >= 0)
+        if (const int row = MatchRow(d.OutDevList, p.DevName, f.Label32, true); row >= 0)
             f.Shape21[size_t(row)]->show();
     for (size_t i = 1; i < d.InDevList.size() && i - 1 < f.Label33.size(); ++i) {
         const QString state = i < d.InDevAuto.size() ? d.InDevAuto[i].AutoState : QString();
