@@ -24,7 +24,7 @@ class paralist2_frm : public platform::Form<QWidget> {
     ~paralist2_frm() override;
 
     bool Form_Load();
-    Q_INVOKABLE void Form_Activate();
+    Q_INVOKABLE void Form_Activate() override;
     Q_INVOKABLE void Form_Deactivate();
     void Command1_Click();
 

@@ -47,7 +47,7 @@ class paramet_frm : public platform::Form<QWidget> {
     // Load handler; false when the window cannot be used (its texts could
     // not be loaded) and must go.
     bool Form_Load();
-    Q_INVOKABLE void Form_Activate();
+    Q_INVOKABLE void Form_Activate() override;
     Q_INVOKABLE void Form_Deactivate();
 
     void Command1_Click(int index);

@@ -40,7 +40,6 @@ namespace {
 constexpr char kName[] = "parasta_frm";
 constexpr int TwipsPerPixel = 15;
 constexpr int StyleQuestion = 33;     // question, OK and Cancel
-constexpr int StyleInfo = 64;         // information, OK
 constexpr int StyleInfoCancel = 65;   // information, OK and Cancel
 constexpr int DesignRows = 258;       // 256 parameter rows
 constexpr int GridHeight = 3765;      // twips
