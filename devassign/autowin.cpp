@@ -290,16 +290,8 @@ void DEVCHK_FRM::SelectStation() {
 }
 
 QString DEVCHK_FRM::Dataget(const QByteArray& cmd, const QByteArray& dataNo, QByteArray* dispType) {
-    sslink::SysState& s = sslink::Sys();
-    if (s.AmpType == 12) {
-        sslink::SendCmdTo(DevChkSta.toLatin1(), cmd, dataNo);
-        s.ReplyStation = DevChkSta.toLatin1();
-    } else {
-        sslink::SendCmd(cmd, dataNo);
-        s.ReplyStation.clear();
-    }
-    const QByteArray reply = sslink::RecvReply(13);
-    if (sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) != 0 || reply.size() < 10)
+    QByteArray reply;
+    if (!DevAsk(DevChkSta, cmd, dataNo, 13, reply) || reply.size() < 10)
         return QString();
     if (dispType)
         *dispType = reply.mid(2, 2);

@@ -50,6 +50,20 @@ bool DevRunConfirm(const QPointer<QWidget>& alive) {
     return running != QLatin1String("1") || sslink::MsgShow("0201", QString(), 49) != 2;
 }
 
+bool DevAsk(const QString& station, const QByteArray& cmd, const QByteArray& data, int length,
+            QByteArray& reply) {
+    sslink::SysState& s = sslink::Sys();
+    if (s.AmpType == 12) {
+        sslink::SendCmdTo(station.toLatin1(), cmd, data);
+        s.ReplyStation = station.toLatin1();
+    } else {
+        sslink::SendCmd(cmd, data);
+        s.ReplyStation.clear();
+    }
+    reply = sslink::RecvReply(length);
+    return sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) == 0;
+}
+
 int DevParaWrite(const QString& station, char writeMode, const QString& value,
                  const QByteArray& dn, const QByteArray& type) {
     // A read-only item is left alone.
@@ -61,16 +75,8 @@ int DevParaWrite(const QString& station, char writeMode, const QString& value,
         sslink::MsgShow("0014", value, 48);
         return 1;
     }
-    sslink::SysState& s = sslink::Sys();
-    if (s.AmpType == 12) {
-        sslink::SendCmdTo(station.toLatin1(), DevCmd(1), field);
-        s.ReplyStation = station.toLatin1();
-    } else {
-        sslink::SendCmd(DevCmd(1), field);
-        s.ReplyStation.clear();
-    }
-    const QByteArray reply = sslink::RecvReply(5);
-    return sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) != 0 ? 1 : 0;
+    QByteArray reply;
+    return DevAsk(station, DevCmd(1), field, 5, reply) ? 0 : 1;
 }
 
 DevBusy::DevBusy(int& flag) : flag_(flag) {

@@ -32,6 +32,12 @@ bool DevBlockGate(const QString& b);
 // failed, the window `alive` went away meanwhile, or Cancel.
 bool DevRunConfirm(const QPointer<QWidget>& alive);
 
+// One exchange for the assignment: the request goes to `station` on type 12
+// and without station on the other types; the reply of `length` characters
+// is judged (the link shows its own message). True when `reply` may be used.
+bool DevAsk(const QString& station, const QByteArray& cmd, const QByteArray& data, int length,
+            QByteArray& reply);
+
 // Writes `value` to the parameter of data number `dn`, whose display type
 // `type` its read has just given, to `station` (type 12) or without station
 // (every other type): 0 when written or read-only (left alone), 1 when the

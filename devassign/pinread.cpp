@@ -52,16 +52,8 @@ QString DevValueText(char type, char decimals, const QByteArray& raw) {
 
 QString FUNCDEV2_frm::Dataget(const QByteArray& cmd, const QByteArray& dataNo, QByteArray& dispType,
                               QByteArray& raw) {
-    sslink::SysState& s = sslink::Sys();
-    if (s.AmpType == 12) {
-        sslink::SendCmdTo(StaText.toLatin1(), cmd, dataNo);
-        s.ReplyStation = StaText.toLatin1();
-    } else {
-        sslink::SendCmd(cmd, dataNo);
-        s.ReplyStation.clear();
-    }
-    const QByteArray reply = sslink::RecvReply(13);
-    if (sslink::ChkReply(QString::fromLatin1(s.ReplyStation), reply) != 0 || reply.size() < 10)
+    QByteArray reply;
+    if (!DevAsk(StaText, cmd, dataNo, 13, reply) || reply.size() < 10)
         return QString();
     raw = reply.mid(4, 6);
     dispType = reply.mid(2, 2);
