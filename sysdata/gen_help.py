@@ -38,6 +38,9 @@ def syshelp_dat():
     return out
 
 
+SHARED_14 = (47, 49, 51, 53)
+
+
 def param_pages(t):
     """One help page per parameter: context 1000 + number for the
     amplifier's own parameters (the axes' on the multi-axis types), 1100 +
@@ -49,7 +52,10 @@ def param_pages(t):
         for rec in records:
             no, name = rec[:6].strip(), rec[6:35].strip()
             unit, rng, init = rec[35:50].strip(), rec[50:63].strip(), rec[63:69].strip()
-            out.append(f'<h3><a name="{base + int(no)}"></a>{no} {html.escape(name)}</h3>')
+            # Type 14's list opens parameters 47, 49, 51 and 53 at the page of
+            # the number before: they are told on that page.
+            head = "h4" if t == 14 and base == 1000 and int(no) in SHARED_14 else "h3"
+            out.append(f'<{head}><a name="{base + int(no)}"></a>{no} {html.escape(name)}</{head}>')
             if name == "Reserved":
                 out.append("<p>Reserved for the amplifier. Leave it at its initial value.</p>")
                 continue

@@ -85,18 +85,50 @@ def alarm_file(t, v):
     return out
 
 
-def para_help(t):
-    out = []
-    modes = ["P", "R"] if t in (3, 8) else [" "]
+def help_texts():
+    """name -> help lines, from src/parahelp.txt."""
+    texts = {}
     for n, line in gen.rows("parahelp.txt"):
-        f = line.split("|")
-        if len(f) != 3:
-            fail(f"parahelp.txt:{n}: expected 'number|name|text'")
-        no, name, text = int(f[0]), f[1], f[2].split("/")
+        name, *text = line.split("|")
+        if not name or not text or not all(text):
+            fail(f"parahelp.txt:{n}: expected 'name|text|...'")
+        if name in texts:
+            fail(f"parahelp.txt:{n}: {name} given twice")
+        texts[name] = text
+    return texts
+
+
+def para_help(t):
+    """One entry per parameter of the type's definition file, under its
+    number and with its name as the first line; types 3 and 8 one entry per
+    control mode, from the record that serves the mode."""
+    import gen_params
+
+    texts = help_texts()
+    recs = gen_params.old_records(t) if t < 10 else gen_params.new_records(t)
+    modes = ["P", "R"] if t in gen_params.MODE_TYPES else [" "]
+    names = {}  # (parameter, mode) -> name
+    for rec in recs:
+        no, name = rec[:6].strip(), rec[6:35].strip()
+        digits = len(no) - len(no.lstrip("0123456789"))
+        p, letters = int(no[:digits]), no[digits:]
         for m in modes:
+            if m != " " and m not in letters:
+                continue
+            # The help cannot tell the classes apart: their records share a name.
+            if names.setdefault((p, m), name) != name:
+                fail(f"type {t}: parameter {p} has two names for one control mode")
+    out = []
+    for p in sorted({p for p, _ in names}):
+        for m in modes:
+            name = names.get((p, m))
+            if name is None:
+                fail(f"type {t}: parameter {p} has no record for control mode {m}")
+            if name not in texts:
+                fail(f"parahelp.txt: no help for '{name}' (type {t}, parameter {p})")
             what = {"P": " (position control)", "R": " (speed control)"}.get(m, "")
-            lines = [name + what] + text
-            key = f"{no:<3}"
+            lines = [name + what] + texts[name]
+            key = f"{p:<3}"
             out.append(f"{key}{m:<3}{len(lines):3d}{lines[0]}")
             for l in lines[1:]:
                 out.append(f"{key}{'':<6}{l}")

@@ -70,25 +70,33 @@ TEST_F(DetailHelp, ParameterEntryByKey) {
 }
 
 TEST_F(DetailHelp, ShippedParameterHelpByControlMode) {
+    const QString gear =
+        "\r\nCommand pulses are multiplied by the numerator over the denominator.\r\n";
     struct Case {
         int type;
         const char* letter;
-        const char* first;
-    } cases[] = {{2, "", "Electronic gear denominator"},
-                 {3, "R", "Electronic gear denominator (speed control)"},
-                 {3, "P", "Electronic gear denominator (position control)"},
-                 {8, "", "Electronic gear denominator (position control)"}};
+        int param;
+        QString text;
+    } cases[] = {{2, "", 32, "Electronic gear denominator" + gear},
+                 {3, "R", 32, "Electronic gear denominator (speed control)" + gear},
+                 {3, "P", 32, "Electronic gear denominator (position control)" + gear},
+                 {8, "", 32, "Electronic gear denominator (position control)" + gear},
+                 // A parameter that is another one in speed control.
+                 {3, "P", 4,
+                  "Position loop gain (position control)\r\nGain of the position loop in "
+                  "rad/s.\r\nRaise it for faster settling.\r\n"},
+                 {3, "R", 4,
+                  "Speed feed-forward gain (speed control)\r\nSpeed feed-forward in speed "
+                  "control, in percent.\r\n"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.letter) + std::to_string(c.type));
+        SCOPED_TRACE(std::string(c.letter) + std::to_string(c.type) + " " +
+                     std::to_string(c.param));
         Sys().AmpType = c.type;
         Sys().CtrlModeLetter = c.letter;
-        QWidget* list = ParamList(6);    // parameter 5
+        QWidget* list = ParamList(c.param + 1);
         auto& w = *new detinf_frm(list); // a child of its opener
         ASSERT_TRUE(w.Form_Load());
-        EXPECT_EQ(
-            w.Text1Value,
-            QString(c.first) +
-                "\r\nCommand pulses are multiplied by the numerator over the denominator.\r\n");
+        EXPECT_EQ(w.Text1Value, c.text);
         delete list;
     }
 }

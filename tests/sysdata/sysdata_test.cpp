@@ -6,6 +6,7 @@
 #include "link/link.h"
 #include "link/settings.h"
 #include "mainwin/help.h"
+#include "params/pararules.h"
 #include "sysfolder.h"
 #include "walkfixture.h"
 
@@ -426,6 +427,117 @@ TEST(SystemFolder, EveryHelpContextOfTheCodeExists) {
                 << c << " (" << why.toStdString() << ")";
         EXPECT_GT(s.HelpNo, 0) << k.Name().toStdString() << ": no parameter has its own help page";
     }
+}
+
+// ---- parameter help against the parameter definitions ---------------------------
+
+// The detail help entry of parameter `p` ("" when the file has none): the
+// first line whose key (columns 1-3) is the number, then, for a control
+// mode, the first line from there whose columns 1-6 hold its letter; the
+// entry's text starts at column 10.
+QString HelpEntry(const QList<QByteArray>& lines, int p, char mode) {
+    const QByteArray key = QByteArray::number(p).leftJustified(3, ' ');
+    qsizetype i = 0;
+    while (i < lines.size() && lines[i].left(3) != key)
+        ++i;
+    if (mode != 0)
+        while (i < lines.size() && !lines[i].left(6).contains(mode))
+            ++i;
+    return i < lines.size() ? QString::fromLatin1(lines[i].mid(9)) : QString();
+}
+
+// The text of a help page from its anchor `context` up to the next page
+// heading, tags removed ("" when there is no such anchor).
+QString HelpPage(const QString& html, int context) {
+    const qsizetype at = html.indexOf(QStringLiteral("<a name=\"%1\">").arg(context));
+    if (at < 0)
+        return {};
+    const qsizetype end = html.indexOf(QStringLiteral("<h3>"), at);
+    QString page = html.mid(at, end < 0 ? -1 : end - at);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    return page.replace(tag, QString());
+}
+
+struct DefRecord {
+    int no = -1;
+    QString letters, name;
+};
+std::vector<DefRecord> DefRecords(const QString& file) {
+    std::vector<DefRecord> out;
+    const QByteArray all = ReadAll(kSysData + file);
+    for (qsizetype r = 0; r * 71 < all.size(); ++r) {
+        const QString no = QString::fromLatin1(all.mid(r * 71, 6)).trimmed();
+        qsizetype d = 0;
+        while (d < no.size() && no[d].isDigit())
+            ++d;
+        out.push_back({no.left(d).toInt(), no.mid(d),
+                       QString::fromLatin1(all.mid(r * 71 + 6, 29)).trimmed()});
+    }
+    return out;
+}
+
+// Every row the parameter list shows opens the help of that row's
+// parameter: the detail help entry by number (and control mode) on the
+// older types, the help page at the list's context on the newer ones (the
+// unit station's list and the multi-station window's axes on types 12, 13).
+TEST(SystemFolder, EveryParameterHelpNamesItsParameter) {
+    testsupport::TempSysFolder copy;
+    int checked = 0;
+    for (const Kind& k : Kinds()) {
+        const std::vector<Named> named = NamedFiles(copy, k);
+        const sslink::SysState& s = sslink::Sys();
+        auto file = [&](const char* what) {
+            for (const Named& n : named)
+                if (n.what == QLatin1String(what))
+                    return n.file;
+            return QString();
+        };
+        if (k.type < 10) {
+            const QString helpFile = RecordName(QStringLiteral("parahelp.idx"), 14, k.type);
+            const QList<QByteArray> help = Lines(kSysData + helpFile);
+            ASSERT_FALSE(help.isEmpty())
+                << k.Name().toStdString() << ": " << helpFile.toStdString();
+            const bool modes = k.type == 3 || k.type == 8;
+            for (const DefRecord& d : DefRecords(file("paramet.idx D")))
+                for (char m : modes ? QByteArray("PR") : QByteArray(1, '\0')) {
+                    if (m != 0 && !d.letters.contains(QLatin1Char(m)))
+                        continue;
+                    const QString entry = HelpEntry(help, d.no, m);
+                    EXPECT_TRUE(entry == d.name || entry.startsWith(d.name + QStringLiteral(" (")))
+                        << k.Name().toStdString() << ": parameter " << d.no << " "
+                        << d.name.toStdString() << (m ? std::string(" mode ") + m : std::string())
+                        << ": " << helpFile.toStdString() << " shows '" << entry.toStdString()
+                        << "'";
+                    ++checked;
+                }
+            continue;
+        }
+        const QString html = QString::fromLatin1(ReadAll(kSysData + s.HelpFile));
+        const bool unit = k.type == 12 || k.type == 13;
+        struct List {
+            const char* file;
+            int last;
+            bool axes;
+        } lists[] = {{unit ? "paramet.idx I" : "paramet.idx D", s.HelpNo, false},
+                     {"paramet.idx D", unit ? s.HelpNo2 : -1, true}};
+        for (const List& l : lists)
+            for (const DefRecord& d : DefRecords(file(l.file))) {
+                if (d.no > l.last)
+                    continue;
+                // The multi-station window opens its axes' pages by number.
+                const int context =
+                    l.axes ? 1000 + d.no
+                           : ssparams::HelpContext(k.type, d.no, d.name, {}, {}, l.last);
+                const QString page = HelpPage(html, context);
+                EXPECT_TRUE(page.contains(QStringLiteral("%1 %2").arg(d.no).arg(d.name)))
+                    << k.Name().toStdString() << ": parameter " << d.no << " "
+                    << d.name.toStdString() << " opens context " << context << " of "
+                    << s.HelpFile.toStdString() << ": '" << page.simplified().left(80).toStdString()
+                    << "'";
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 1000);
 }
 
 } // namespace
