@@ -10,6 +10,9 @@ namespace sslink {
 // 0 = go on, 1 = stop (the reason has been shown). `station` is the
 // station character the request went to with SendCmdTo, "" after SendCmd.
 int ChkReply(const QString& station, const QByteArray& reply);
+// ChkReply for the answer of a request sent once (RecvReplyOnce): a lost or
+// damaged answer says that the action may have started.
+int ChkReplyOnce(const QString& station, const QByteArray& reply);
 
 int AlarmChk(const QByteArray& reply);     // 1 when the status letter is "a"
 int AlarmRiseChk(const QByteArray& reply); // 1 when "a" follows an "A"

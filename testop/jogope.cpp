@@ -261,7 +261,9 @@ bool jogope_frm::Datawrite() {
     if (!RunEx(SpeedRow, HexField(Text1->text().toInt(), 4), 5))
         return false;
     if (sslink::Sys().AmpType == 7) {
-        const QString t = Text2->text().rightJustified(8, QLatin1Char('0'));
+        // As typed: the write pads it to its six value digits (padded to
+        // eight here, a hexadecimal item would not fit them).
+        const QString t = Text2->text();
         if (Servowrite(0, QStringLiteral("1"), t) != 0 ||
             Servowrite(1, QStringLiteral("1"), t) != 0) {
             Close();

@@ -535,9 +535,10 @@ bool prgope_frm::RunLine(const QString& line) {
     sslink::SendCmd(l.left(2), l.mid(3));
     // A move by a distance is sent once: after a lost answer a resend would
     // move again. Every other line only sets.
-    r = l.left(5) == ssfiles::Prg().PrgOpeCmd[MoveRow] ? sslink::RecvReplyOnce(5)
-                                                        : sslink::RecvReply(5);
-    return sslink::ChkReply(QString(), r) == 0 && !sslink::AlarmRiseChk(r);
+    const bool move = l.left(5) == ssfiles::Prg().PrgOpeCmd[MoveRow];
+    r = move ? sslink::RecvReplyOnce(5) : sslink::RecvReply(5);
+    const int bad = move ? sslink::ChkReplyOnce(QString(), r) : sslink::ChkReply(QString(), r);
+    return bad == 0 && !sslink::AlarmRiseChk(r);
 }
 
 bool prgope_frm::MovWait(bool forRun) {

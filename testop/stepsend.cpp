@@ -201,7 +201,7 @@ bool stepsend_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* repl
     const QByteArray got = once ? sslink::RecvReplyOnce(len) : sslink::RecvReply(len);
     if (reply)
         *reply = got;
-    return sslink::ChkReply(QString(), got) == 0;
+    return (once ? sslink::ChkReplyOnce(QString(), got) : sslink::ChkReply(QString(), got)) == 0;
 }
 
 bool stepsend_frm::RunEx(int row, const QByteArray& tail, bool once) {

@@ -90,7 +90,7 @@ bool TestPage::Ex(int row, const QByteArray& tail, int len, QByteArray* reply, b
     const QByteArray got = once ? sslink::RecvReplyOnce(len) : sslink::RecvReply(len);
     if (reply)
         *reply = got;
-    return sslink::ChkReply(QString(), got) == 0;
+    return (once ? sslink::ChkReplyOnce(QString(), got) : sslink::ChkReply(QString(), got)) == 0;
 }
 
 QString TestPage::StopPattern() const {

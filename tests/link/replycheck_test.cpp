@@ -357,19 +357,29 @@ TEST_F(Notices, StatusDigitAndStopCause) {
         EXPECT_EQ(ChkStatDigit(d.reply), d.ok) << d.type << " " << d.reply;
         EXPECT_EQ(boxes.Numbers(), d.ok ? QStringList() : QStringList{"0124"});
     }
+    // Each message names the test mode that is on.
     struct Cause {
         int type, variant;
         const char* code;
         const char* msg;
-    } causes[] = {{1, 0, "1", "0043"},  {1, 0, "4", "0046"},  {14, 1, "5", "9438"},
-                  {14, 0, "5", "0047"}, {10, 1, "5", "0047"}, {1, 0, "6", "0069"},
-                  {1, 0, "0", nullptr}, {1, 0, "7", nullptr}};
+        const char* names;
+    } causes[] = {{1, 0, "1", "0043", "JOG operation"},
+                  {1, 0, "4", "0046", "Forced output"},
+                  {14, 1, "5", "9438", "positioning program test run"},
+                  {14, 0, "5", "0047", "Step feed"},
+                  {10, 1, "5", "0047", "Step feed"},
+                  {1, 0, "6", "0069", "machine analyser measurement"},
+                  {1, 0, "0", nullptr, nullptr},
+                  {1, 0, "7", nullptr, nullptr}};
     for (const Cause& c : causes) {
         boxes.shown.clear();
         Sys().AmpType = c.type;
         Sys().ModelVariant = c.variant;
         StopCauseMsg(c.code);
         EXPECT_EQ(boxes.Numbers(), c.msg ? QStringList{c.msg} : QStringList()) << c.code;
+        if (c.names && !boxes.shown.isEmpty()) {
+            EXPECT_TRUE(boxes.shown[0].text.contains(c.names)) << boxes.shown[0].text.toStdString();
+        }
     }
 }
 

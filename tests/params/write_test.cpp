@@ -36,6 +36,11 @@ TEST_F(ParaWin, EnterStoresAValidValueAndRefusesOthers) {
         EXPECT_EQ(win->Cell(c.row, 2), c.cell) << c.typed;
         EXPECT_EQ(win->Text11->text(), c.box) << c.typed;
         EXPECT_EQ(msgs.Numbers(), c.msgs) << c.typed;
+        // One message answers both faults: its text names the range too.
+        if (!msgs.shown.isEmpty()) {
+            EXPECT_TRUE(msgs.shown[0].text.contains("outside its setting range"))
+                << msgs.shown[0].text.toStdString();
+        }
     }
     EXPECT_EQ(win->PrevValue, "0000") << "the cell before the last accepted entry";
     EXPECT_TRUE(FramesOf("94").isEmpty()) << "typing sends nothing";

@@ -59,8 +59,9 @@ TEST_F(Pos, Type5ReverseMovesBySignedDistance) {
 
 // The start moves by a distance: after a damaged or lost answer it is not
 // sent again (the amplifier may have started the move; a second copy would
-// move it again). The failure is shown and the window closes, leaving the
-// test mode.
+// move it again). The message says the move may have started ("0196"), not
+// that it failed; a refusal by error letter started nothing ("0002"). The
+// window closes, leaving the test mode.
 class PosLostStart : public Pos {
   protected:
     void Run(sim::FaultKind fault, const char* message) {
@@ -82,11 +83,17 @@ class PosLostStart : public Pos {
 };
 
 TEST_F(PosLostStart, DamagedAnswer) {
-    Run(sim::FaultKind::BadSum, "0002");
+    Run(sim::FaultKind::BadSum, "0196");
+    EXPECT_TRUE(msgs.shown.value(0).text.contains("may have started")) << Dump();
 }
 
 TEST_F(PosLostStart, NoAnswer) {
-    Run(sim::FaultKind::Silence, "0001");
+    Run(sim::FaultKind::Silence, "0196");
+    EXPECT_TRUE(msgs.shown.value(0).text.contains("may have started")) << Dump();
+}
+
+TEST_F(PosLostStart, RefusedByTheAmplifier) {
+    Run(sim::FaultKind::ErrorLetter, "0002");
 }
 
 TEST_F(Pos, OldTypesUseFixedLimitsAndThePollOfFiftyMs) {
@@ -228,6 +235,15 @@ TEST_F(Pos7, EntryReadsItemsAndGearAndShowsDecimals) {
     EXPECT_EQ(w->MaxDistance, 999999);
     EXPECT_EQ(w->GearNum, 1);
     EXPECT_EQ(w->Label4[1]->text(), w->Texts[10]);
+    // The range names the limit the entry is held to, with its decimals.
+    EXPECT_EQ(w->Label1[7]->text(), "( 0-" + L("9999.99") + " )");
+}
+
+TEST_F(Pos7, WholeNumberDistanceKeepsItsRangeText) {
+    posope_frm* w = Open7({'1', '0', 0});
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Label1[7]->text(), w->Texts[19]);
+    EXPECT_EQ(w->Label1[7]->text(), "( 0-999999 )");
 }
 
 TEST_F(Pos7, DistanceNormalisedToTheItemsDecimals) {

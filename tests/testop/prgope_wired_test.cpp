@@ -193,6 +193,38 @@ TEST_F(PrgOpe, RefusalsAtTheFirstStart) {
     }
 }
 
+// A test mode left on in the amplifier refuses the start with a message that
+// names the mode that is on.
+TEST_F(PrgOpe, AnotherModeOnNamesThatMode) {
+    struct C {
+        char mode;
+        const char* number;
+        const char* names;
+    } cases[] = {{'1', "0043", "JOG operation"}, {'2', "0044", "Positioning or program operation"},
+                 {'3', "0045", "Test mode 3"},   {'4', "0046", "Forced output"},
+                 {'5', "0047", "Step feed"},     {'6', "0069", "machine analyser measurement"}};
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.mode);
+        prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
+        ASSERT_TRUE(w);
+        amp_->SetTestMode(sta, c.mode);
+        Click(w, 0);
+        QApplication::processEvents();
+        ASSERT_EQ(msgs.Numbers(), QStringList({c.number})) << Dump();
+        EXPECT_TRUE(msgs.shown[0].text.contains(c.names)) << msgs.shown[0].text.toStdString();
+        EXPECT_FALSE(msgs.shown[0].text.contains("alarm")) << msgs.shown[0].text.toStdString();
+        EXPECT_EQ(Count("A0 11"), 0) << Dump();
+        if (QWidget* p = platform::WindowFind("prgope_frm")) {
+            ssfiles::Prg().PrgChanged = 0;
+            p->close();
+        }
+        QApplication::processEvents();
+        delete main;
+        platform::WindowsReset();
+        LinkFixture::TearDown();
+    }
+}
+
 TEST_F(PrgOpe, OlderTypeMirrorsTheInputAndWaitsForReadyBitOne) {
     prgope_frm* w = OpenWith(1, "SPN(10)\r\nSTOP\r\n");
     ASSERT_TRUE(w) << Dump();

@@ -57,8 +57,9 @@ class WiredTest : public testsupport::WiredProgram {
 
 inline QString WiredTest::Names(int array, int index) {
     static const std::map<std::pair<int, int>, const char*> n = {
-        {{2, 3}, "autoope_frm"}, {{7, 2}, "motor_frm"},    {{7, 3}, "doout_frm"},
-        {{7, 4}, "prgope_frm"},  {{7, 5}, "stepsend_frm"},
+        {{2, 3}, "autoope_frm"},  {{7, 0}, "jogope_frm"}, {{7, 1}, "posope_frm"},
+        {{7, 2}, "motor_frm"},    {{7, 3}, "doout_frm"},  {{7, 4}, "prgope_frm"},
+        {{7, 5}, "stepsend_frm"},
     };
     auto it = n.find({array, index});
     return it == n.end() ? QString() : QString::fromLatin1(it->second);
