@@ -130,14 +130,17 @@ struct SysState {
         UnloadFlag{}; // closing flags: 0 device-assignment pair, 1 multi-axis monitor
 
     // Item choices the monitors remember for the whole run, emptied by the
-    // first start-up only (`MoniTablesReset`): the high-speed monitor's 8
-    // slots of 4 items of 5 texts, and the multi-axis monitor's 9 axes of 16
-    // items, one table for type 13 and one for the other types.
+    // first start-up and by a start-up for another amplifier kind
+    // (`MoniTablesReset`): the high-speed monitor's 8 slots of 4 items of 5
+    // texts, and the multi-axis monitor's 9 axes of 16 items, one table for
+    // type 13 and one for the other types. `TablesType` and `TablesVariant`
+    // name the kind they (and the graph settings) were made for.
     using HighMoniSlot = std::array<std::array<QString, 5>, 4>;
     std::array<HighMoniSlot, 8> HighMoniSave{};
     using MultiMoniAxis = std::array<MultiMoniItem, 16>;
     std::array<MultiMoniAxis, 9> MultiMoniTbl{};
     std::array<MultiMoniAxis, 9> MultiMoniTbl13{};
+    int TablesType = -1, TablesVariant = -1;
 
     void Reset() { *this = SysState(); }
 };

@@ -123,9 +123,18 @@ int ReadSettings(bool reEntry) {
         Call(MainHooks().ShowSplash);
         SplashWait(SplashSeconds);
         Call(MainHooks().UnloadSplash);
+    }
+    // The graph settings and the monitors' item choices name the items of
+    // one amplifier kind: kept over a re-entry for the same type and
+    // variant, emptied on the first run and for any other kind (its items
+    // would show under the names of the old one).
+    if (!reEntry || s.TablesType != s.AmpType || s.TablesVariant != s.ModelVariant) {
         Call(MainHooks().ResetTables);
         MoniTablesReset();
-    } else {
+        s.TablesType = s.AmpType;
+        s.TablesVariant = s.ModelVariant;
+    }
+    if (reEntry) {
         // The main window rebuilds its menus for the new settings before the
         // station, texts and file names are read again.
         Call(MainHooks().MainFormLoad);

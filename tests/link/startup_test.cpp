@@ -391,9 +391,10 @@ TEST_F(Startup, ReEntryRebuildsTheMainWindowBeforeReadingTheRest) {
     Sys().MultiMoniTbl[0][0].No = 2;
     Sys().ReEntry = true;
     ASSERT_EQ(Main(), MainResult::GoOn);
-    EXPECT_EQ(calls, QStringList({"MainFormLoad", "ShowMain"})) << "no splash and no table reset";
-    EXPECT_EQ(Sys().HighMoniSave[0][0][0], "chosen");
-    EXPECT_EQ(Sys().MultiMoniTbl[0][0].No, 2);
+    // No splash; the remembered choices of type 10 are not type 12's.
+    EXPECT_EQ(calls, QStringList({"ResetTables", "MainFormLoad", "ShowMain"}));
+    EXPECT_EQ(Sys().HighMoniSave[0][0][0], "");
+    EXPECT_EQ(Sys().MultiMoniTbl[0][0].No, -1);
     // Type and text file already new; station and file names still the old ones.
     EXPECT_EQ(seen, "12 disp12.dat 1 prmd1000.dat");
     EXPECT_EQ(Sys().StaLineNo, 3);
