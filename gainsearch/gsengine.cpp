@@ -31,6 +31,21 @@ char At(const QByteArray& r, int n) {
     return n >= 1 && n <= r.size() ? r.at(n - 1) : '\0';
 }
 
+// The hexadecimal digits at reply characters from .. from + n - 1 as a
+// number; false when one of them is none. A trial reading the check let
+// through but that holds no number is a link error: read as 0 it would be
+// a success or the shortest settling time, the best point of the search.
+bool HexField(const QByteArray& r, int from, int n, quint32& out) {
+    out = 0;
+    for (int k = from; k < from + n; ++k) {
+        const int d = HexDigit(At(r, k));
+        if (d < 0)
+            return false;
+        out = out << 4 | quint32(d);
+    }
+    return true;
+}
+
 // The kwpc1 range that the first failing trial of the first level gives.
 struct Range {
     double lo, hi;
@@ -186,10 +201,10 @@ int SearchEngine::At_kwpc1(int kwpc1_end, int SearchCount) {
             return 0;
         }
         const QByteArray r = io_.Ask("2C", "12", 9);
-        if (Failed(r) || r.size() < 6)
+        quint32 f = 0;
+        if (Failed(r) || !HexField(r, 6, 1, f))
             return 1;
-        const int f = std::max(0, HexDigit(At(r, 6)));
-        const int o = 1 - 2 * f;
+        const int o = 1 - 2 * int(f);
         if (w_.GsState == GsRunning)
             io_.Progress(1, int(Int(double(n) / (SearchCount + n) * 100)));
         if (o < 0) {
@@ -294,15 +309,16 @@ int SearchEngine::ServoDrive(int kwpc1_end, int wsc2_end, SearchGrid& grid, int 
             if (Failed(io_.Ask("2C", "10", 13)))
                 return 1;
             const QByteArray rt = io_.Ask("2C", "11", 9);
-            if (Failed(rt) || rt.size() < 6)
+            quint32 ms = 0;
+            if (Failed(rt) || !HexField(rt, 3, 4, ms))
                 return 1;
-            const double t = double(qint16(rt.mid(2, 4).toUShort(nullptr, 16))) / 1000.0;
+            const double t = double(qint16(quint16(ms))) / 1000.0;
             io_.TrialValue(t);
             const QByteArray rf = io_.Ask("2C", "12", 9);
-            if (Failed(rf) || rf.size() < 6)
+            quint32 f = 0;
+            if (Failed(rf) || !HexField(rf, 6, 1, f))
                 return 1;
-            const int f = std::max(0, HexDigit(At(rf, 6)));
-            const int sign = 1 - 2 * f;
+            const int sign = 1 - 2 * int(f);
             grid.ev[i][j] = t * sign;
             io_.FailureNote(sign < 0);
             if (StepFlg == 1 && sign < 0) {

@@ -226,6 +226,51 @@ TEST_F(Engine, PassOneDropsTheHigherCoarsePointsAfterAFailure) {
     }
 }
 
+// A trial reading that holds no hexadecimal number (its reply passed the
+// check) ends the level or the pass as a link error does: it is no success
+// and no settling time of 0 s, so never the winning point.
+TEST_F(Engine, UnreadableTrialReadingsEndTheSearchLikeALinkError) {
+    Gs().kwpc1_min = 0.2;
+    Gs().kwpc1_max = 1.2;
+    struct Case {
+        const char* what;
+        QByteArray data, body;
+        bool level;
+    } cases[] = {{"failure flag, first level", "12", "000G", true},
+                 {"failure flag, pass", "12", "000 ", false},
+                 {"settling time, pass", "11", "0X10", false},
+                 {"settling time with a sign, pass", "11", "-010", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        io = FakeIo();
+        Gs().GsOrigGain[3] = "817";
+        Gs().kwpc1_min = 0.2;
+        Gs().kwpc1_max = 1.2;
+        w.GsLevel1Result = 7;
+        io.DamageData = c.data;
+        io.DamageBody = c.body;
+        if (c.level) {
+            io.DamageTrial = 1;
+            EXPECT_EQ(e.At_kwpc1(21, 36), 1);
+            EXPECT_EQ(io.Starts, 1) << "no further trial";
+            EXPECT_DOUBLE_EQ(Gs().kwpc1_min, 0.2) << "no range taken from the trial";
+            EXPECT_DOUBLE_EQ(Gs().kwpc1_max, 1.2);
+            continue;
+        }
+        // The third coarse point, (9, 1), reads damaged.
+        io.DamageTrial = 3;
+        SearchGrid g;
+        FlagCoarse(g);
+        int count = 43;
+        EXPECT_EQ(e.ServoDrive(21, 21, g, 1, count), 1);
+        EXPECT_EQ(io.Starts, 3);
+        EXPECT_DOUBLE_EQ(g.ev[1][1], 0.1);
+        EXPECT_DOUBLE_EQ(g.ev[5][1], 0.1);
+        EXPECT_DOUBLE_EQ(g.ev[9][1], 0.0) << "the point keeps its old evaluation";
+    }
+}
+
 TEST_F(Engine, PassProgressAndEmptyPasses) {
     Gs().kwpc1_min = 0.2;
     Gs().kwpc1_max = 1.2;

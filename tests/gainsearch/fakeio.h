@@ -55,6 +55,10 @@ class FakeIo : public gainsearch::SearchIo {
     char Ready = '1';      // "00"/"12" data character 1
     int Type = 10;
     std::vector<int> Answers; // message answers in order (default OK)
+    // A trial reading that arrives unreadable: the data field of "2C"
+    // `DamageData` after trial `DamageTrial` (1-based) is `DamageBody`.
+    QByteArray DamageData, DamageBody;
+    int DamageTrial = 0;
 
     // --- what happened ----------------------------------------------------
     double Now = 0;
@@ -95,6 +99,8 @@ class FakeIo : public gainsearch::SearchIo {
         } else if (cmd == "84" && length == 5) {
             rawWrites.push_back(data);
         }
+        if (cmd == "2C" && data == DamageData && Starts == DamageTrial)
+            body = DamageBody;
         (void)length;
         const bool alarm = std::find(AlarmAt.begin(), AlarmAt.end(), n) != AlarmAt.end();
         refused_ = std::find(RefuseAt.begin(), RefuseAt.end(), n) != RefuseAt.end();
