@@ -275,11 +275,33 @@ void OnlineToggle(QWidget* page) {
                 write->setEnabled(true);
             return;
         }
+        QString group;
+        if (name == QLatin1String("tunman1_frm"))
+            group = vg ? QStringLiteral("ampprwrtmn11_frm") : QStringLiteral("ampprwrtmn12_frm");
+        else if (name == QLatin1String("tunman2_frm"))
+            group = vg ? QStringLiteral("ampprwrtmn21_frm") : QStringLiteral("ampprwrtmn22_frm");
+        else if (name == QLatin1String("tunreal_frm"))
+            group = QStringLiteral("ampprwrtrl2_frm");
+        const bool filtersOnly = Sys().TunMode[0] == 4;
+        // Switching on writes every value of the page at once: refused, as
+        // the write pages refuse it, while one of them was never read (an
+        // empty text would reach the amplifier as a refusal or a zero).
+        std::vector<int> entries{9, 10, 11};
+        if (!filtersOnly && !group.isEmpty())
+            entries = WriteTuneEntries(group, false);
+        else if (!filtersOnly)
+            entries =
+                TuneModeDigit() != QLatin1String("1") ? std::vector<int>{8} : std::vector<int>{};
+        for (int e : entries)
+            if (Val(e).isEmpty()) {
+                sslink::MsgShow("0381", QString(), 0);
+                return;
+            }
         t.TunOnline = 1;
         PicLoad(pic, Sys().PicPath + QStringLiteral("ON.bmp"));
         if (write)
             write->setEnabled(false);
-        if (Sys().TunMode[0] == 4) {
+        if (filtersOnly) {
             for (int e : {9, 10, 11})
                 TunWrite(e, Val(e));
             return;
@@ -288,14 +310,8 @@ void OnlineToggle(QWidget* page) {
             Val(8) = Fmt01(Val(8));
             TunWrite(8, Val(8));
         }
-        if (name == QLatin1String("tunman1_frm"))
-            WriteTunePara(vg ? QStringLiteral("ampprwrtmn11_frm")
-                             : QStringLiteral("ampprwrtmn12_frm"));
-        else if (name == QLatin1String("tunman2_frm"))
-            WriteTunePara(vg ? QStringLiteral("ampprwrtmn21_frm")
-                             : QStringLiteral("ampprwrtmn22_frm"));
-        else if (name == QLatin1String("tunreal_frm"))
-            WriteTunePara(QStringLiteral("ampprwrtrl2_frm"));
+        if (!group.isEmpty())
+            WriteTunePara(group);
     });
 }
 
