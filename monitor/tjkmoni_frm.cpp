@@ -578,6 +578,15 @@ void TjkSel_frm::AxisChoose(int index) {
             throw sslink::RunError(sslink::ErrSubscript,
                                    QStringLiteral("Subscript out of range: %1 monitor items")
                                        .arg(QLatin1String(r.mid(2, 4))));
+        if (LastItem < 0) {
+            // No item to offer: the list stays empty, which closes the
+            // dialog as after a failed read.
+            choosing_ = false;
+            emptyClose_ = true;
+            if (isVisible())
+                close();
+            return;
+        }
         MoniFileOpen(f, file);
         for (int i = 0; i <= LastItem; ++i) {
             const MoniDefRec rec = MoniDefRead(f, i + 1);

@@ -155,6 +155,50 @@ TEST_F(MultiAxis, CancelRestoresTheChoiceAndThePollResumes) {
     EXPECT_EQ(monitor::Moni().MultiMoniSkip, -1);
 }
 
+// An axis that reports no item leaves the list empty, which closes the
+// dialog: at its first list (the current station's axis) and when the
+// engineer chooses such an axis. The poll goes on with the choice it had.
+class MultiAxisNoItems : public MultiAxis {
+  protected:
+    void Run(int emptyStation, int chooseEntry) {
+        StartType(13); // unit at station 0, axes at stations 1 to 3; current station 1
+        auto w = Open();
+        ASSERT_TRUE(w);
+        Amp().SetMoniCount(emptyStation, 0);
+        bool leftOpen = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<TjkSel_frm*>(platform::WindowFind("TjkSel_frm"));
+                d && d->isVisible()) {
+                leftOpen = true;
+                d->Command1[1]->click();
+            }
+        });
+        guard.start(5000);
+        if (chooseEntry >= 0)
+            testsupport::OnDialog<TjkSel_frm>("TjkSel_frm", [chooseEntry](TjkSel_frm* d) {
+                d->Combo1->setCurrentIndex(chooseEntry);
+                emit d->Combo1->activated(chooseEntry);
+            });
+        w->Command1[0]->click();
+        Settle();
+        EXPECT_FALSE(leftOpen) << "the dialog stayed open with an empty list";
+        EXPECT_FALSE(platform::WindowLoaded("TjkSel_frm"));
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->Timer1->isActive()) << "the poll restarts when the dialog closes";
+    }
+};
+
+TEST_F(MultiAxisNoItems, AtTheFirstList) {
+    Run(1, -1);
+}
+
+TEST_F(MultiAxisNoItems, WhenThatAxisIsChosen) {
+    Run(2, 2);
+}
+
 TEST_F(MultiAxis, StoredChoiceCheckedAgainstTheUnitsAxes) {
     struct Case {
         int type;
