@@ -92,6 +92,13 @@ TEST(RomburnInfoFile, CaseTable) {
          onError},
         {"address that is not hexadecimal",
          kHead + ": Flash Memory Range BLOCK 1\r\n0\r\n1FXF\r\n" + kUser, false, onError},
+        // Addresses are bare hexadecimal digits.
+        {"address with a 0x prefix",
+         kHead + ": Flash Memory Range BLOCK 1\r\n0\r\n0x1FFF\r\n" + kUser, false, onError},
+        {"user area with a 0X prefix", kHead + kBlocks + ": User Program Area\r\n0X20000\r\n207FF",
+         false, onError},
+        {"address with a sign", kHead + ": Flash Memory Range BLOCK 1\r\n+0\r\n1FFF\r\n" + kUser,
+         false, onError},
         {"file ends inside a section", kHead + kBlocks + ": User Program Area\r\n20000\r\n", false,
          onError},
         {"blocks that do not adjoin",

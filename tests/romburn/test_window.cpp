@@ -175,6 +175,38 @@ TEST_F(RomburnWindow, FirstStartAsksForSettingsAndConvertsWriteControlProgram) {
     EXPECT_EQ(w.cboFilter->count(), 2);
 }
 
+// A write-control program that boot mode could never send (over 32768
+// bytes) is refused in the settings dialog with a box that says why, not at
+// every download; the dialog stays open and a fitting choice is taken.
+TEST_F(RomburnWindow, SettingsRefuseAWriteControlProgramOverThirtyTwoKilobytes) {
+    Sim(flashsim::Mode::Boot);
+    rbtest::WriteFile(media + "big.inf",
+                      rbtest::ReadFile(ws.Path("fw.inf")).replace("207FF", "2FFFF"));
+    rbtest::WriteFile(media + "big.sub", (rbtest::Rec('0', 0, "") + CrLf +
+                                          rbtest::Rec('2', 0x20000 + 36863, "\x5A") + CrLf)
+                                             .toLatin1());
+    bool stayed = false;
+    WhenSettingsShown([&](frmSetting2* d) {
+        d->cboPortNo->setCurrentIndex(0);
+        d->txtPath->setText(media + "big.inf");
+        d->cmdGo->click();
+        stayed = d->isVisible();
+        d->txtPath->setText(media + "fw.inf");
+        d->cmdGo->click();
+    });
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].body, ResText(769) + CrLf + "(" + media + "big.sub : 36864 bytes)");
+    EXPECT_TRUE(boxes.shown[1].body.contains("32768"));
+    EXPECT_EQ(boxes.shown[1].title, ResText(602));
+    EXPECT_EQ(boxes.shown[1].icon, MsgIcon::Error);
+    EXPECT_FALSE(QFile::exists(ws.Path("big.dat"))) << "no unusable image is left";
+    EXPECT_EQ(Rom().InfPath, ws.Path("fw.inf"));
+    EXPECT_EQ(Rom().WrCtlPath, ws.Path("fw.dat"));
+}
+
 TEST_F(RomburnWindow, IncompleteSettingsEndTheProgramOnlyWhenConfirmed) {
     Sim(flashsim::Mode::Boot);
     WhenSettingsShown([this](frmSetting2* d) {

@@ -152,9 +152,7 @@ bool LoadWrCtl(const QString& path, QByteArray& program) {
     }
     try {
         program = ReadFileBytes(path);
-        // The size goes as two bytes and the loader counts with a signed
-        // 16-bit counter.
-        if (program.isEmpty() || program.size() > 32768)
+        if (program.isEmpty() || program.size() > kMaxWrCtlBytes)
             throw rt::Subscript("Subscript out of range: program size " + QString::number(program.size()));
         return true;
     } catch (const RunFail& e) {

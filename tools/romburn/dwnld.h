@@ -27,8 +27,13 @@ bool dwLdErase(platform::SerialPort& port, const QString& path);
 bool dwLdApp(platform::SerialPort& port, const QString& path);
 bool sendBlock(platform::SerialPort& port, uint32_t start, const QByteArray& data, bool withStart);
 
-// Loads and checks the write-control program's image (1 to 32768 bytes) under
-// dwLdWrCtl's name, so that a bad image is refused before the first byte.
+// The largest write-control program boot mode can send: its size goes as
+// two bytes and the loader counts them with a signed 16-bit counter.
+constexpr qint64 kMaxWrCtlBytes = 32768;
+
+// Loads and checks the write-control program's image (1 to kMaxWrCtlBytes
+// bytes) under dwLdWrCtl's name, so that a bad image is refused before the
+// first byte.
 bool LoadWrCtl(const QString& path, QByteArray& program);
 
 // The block checksum: complement of the low byte of the sum of the bytes.

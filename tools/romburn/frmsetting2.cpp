@@ -153,6 +153,17 @@ bool frmSetting2::Accept() {
             Box(s.ErrText, ResText(602), MsgIcon::Error);
             return false;
         }
+        // Boot mode sends the program's size in two bytes and the loader
+        // counts them with a signed 16-bit counter: a larger program could
+        // never be downloaded, so it is refused here, not at every download.
+        const qint64 size = QFileInfo(image).size();
+        if (size > kMaxWrCtlBytes) {
+            QFile::remove(image);
+            Box(ResText(769) + CrLf + "(" + folder + base + ".sub : " + QString::number(size) +
+                    " bytes)",
+                ResText(602), MsgIcon::Error);
+            return false;
+        }
         if (ComOpen(comSV_, n)) {
             s.InfPath = inf;
             s.WrCtlPath = image;

@@ -23,11 +23,17 @@ int32_t DecimalValue(const QString& text) {
     return v;
 }
 
+// An address of the information file: bare hexadecimal digits only (no
+// sign, no "0x", no blanks inside).
 uint32_t HexValue(const QString& text) {
     const QString t = text.trimmed();
+    bool digits = !t.isEmpty();
+    for (const QChar c : t)
+        digits = digits &&
+                 ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'));
     bool ok = false;
-    const qulonglong v = t.toULongLong(&ok, 16);
-    if (!ok || t.startsWith('+') || t.startsWith('-') || v > 0xFFFFFFFFull)
+    const qulonglong v = digits ? t.toULongLong(&ok, 16) : 0;
+    if (!ok || v > 0xFFFFFFFFull)
         throw rt::TypeMismatch("Type mismatch: \"" + t + "\"");
     return uint32_t(v);
 }
