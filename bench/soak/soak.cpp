@@ -64,10 +64,13 @@ class NoisyRelay {
 public:
     NoisyRelay(int a, int b, double rate, unsigned seed, int lateMs)
         : fd_{a, b}, rate_(rate), rng_(seed), lateMs_(lateMs) {}
+    // A run that ends early (a set-up that failed) still stops the thread.
+    ~NoisyRelay() { Stop(); }
     void Start() { thread_ = std::thread([this] { Run(); }); }
     void Stop() {
         stop_ = true;
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
     }
     long sentToAmp() const { return requests_.load(); }
     Damage damage;
@@ -172,6 +175,12 @@ int main(int argc, char** argv) {
     const long exchanges = argc > 1 ? std::atol(argv[1]) : 100000;
     const double rate = argc > 2 ? std::atof(argv[2]) : 1.0 / 500;
     const unsigned seed = argc > 3 ? unsigned(std::atol(argv[3])) : 1;
+    if (exchanges < 1 || !(rate > 0.0 && rate <= 1.0)) {
+        std::fprintf(
+            stderr, "usage: bench_soak [EXCHANGES] [RATE] [SEED]: EXCHANGES at least 1,\n"
+                    "RATE the share of bytes damaged, above 0 and at most 1 (0.002: one in 500)\n");
+        return 1;
+    }
 
     CountingPresenter boxes;
     platform::SetPresenter(&boxes);
