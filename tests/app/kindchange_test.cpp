@@ -6,6 +6,7 @@
 
 #include "mainwin/sysset.h"
 #include "monitor/highmoni_frm.h"
+#include "ondialog.h"
 #include "platform/windows.h"
 
 #include <QApplication>
@@ -20,22 +21,6 @@
 namespace {
 
 using apptest::ProgramRun;
-
-// Runs `act` on the modal dialog `name` once it has shown its list.
-template <class T> void WhenActivated(const QString& name, std::function<void(T*)> act) {
-    auto* t = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(t, &QTimer::timeout, [t, name, act, tries] {
-        auto* d = qobject_cast<T*>(platform::WindowFind(name));
-        if ((!d || !d->Activated || !d->isVisible()) && ++*tries < 2000)
-            return;
-        t->stop();
-        t->deleteLater();
-        if (d && d->Activated)
-            act(d);
-    });
-    t->start(5);
-}
 
 monitor::highmoni_frm* OpenHighSpeed(ProgramRun& run) {
     const auto opened = run.Open({3, 1, {}});
@@ -76,11 +61,12 @@ TEST(KindChange, HighSpeedChoiceStaysForTheSameKindOnly) {
     ASSERT_TRUE(run.Start(&why)) << why.toStdString();
     monitor::highmoni_frm* page = OpenHighSpeed(run);
     ASSERT_TRUE(page);
-    WhenActivated<monitor::highsel_frm>(QStringLiteral("highsel_frm"), [](monitor::highsel_frm* d) {
-        d->List1->item(0)->setSelected(true);
-        d->List1->item(2)->setSelected(true);
-        QTest::mouseClick(d->Command1[0], Qt::LeftButton);
-    });
+    testsupport::OnDialog<monitor::highsel_frm>(
+        QStringLiteral("highsel_frm"), [](monitor::highsel_frm* d) {
+            d->List1->item(0)->setSelected(true);
+            d->List1->item(2)->setSelected(true);
+            QTest::mouseClick(d->Command1[0], Qt::LeftButton);
+        });
     QTest::mouseClick(page->Command1[0], Qt::LeftButton);
     ProgramRun::Settle();
     const QStringList chosen = Names(*page);

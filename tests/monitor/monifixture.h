@@ -6,6 +6,7 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "linkfixture.h"
+#include "ondialog.h"
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
@@ -97,25 +98,6 @@ class MoniFixture : public LinkFixture {
         return out;
     }
 };
-
-// Runs `act` on the modal dialog loaded as `name` once its `Activated` is
-// set (the dialog runs its own event loop meanwhile); gives up after ten
-// seconds.
-template <class T, class F> void OnDialog(const QString& name, F act) {
-    auto* t = new QTimer;
-    t->setInterval(5);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(t, &QTimer::timeout, [t, name, act, tries] {
-        auto* d = qobject_cast<T*>(platform::WindowFind(name));
-        if ((!d || !d->Activated || !d->isVisible()) && ++*tries < 2000)
-            return;
-        t->stop();
-        t->deleteLater();
-        if (d && d->Activated)
-            act(d);
-    });
-    t->start();
-}
 
 // Makes window `T` as the main window would: loaded into the collection
 // under `name`, its load handler run, shown and activated.

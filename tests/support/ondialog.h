@@ -1,0 +1,31 @@
+#pragma once
+// Acting on a modal dialog of the program from within its own event loop.
+#include "platform/windows.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace testsupport {
+
+// Runs `act` on the modal dialog loaded as `name` once its `Activated` is
+// set (the dialog runs its own event loop meanwhile); gives up after ten
+// seconds.
+template <class T, class F> void OnDialog(const QString& name, F act) {
+    auto* t = new QTimer;
+    t->setInterval(5);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(t, &QTimer::timeout, [t, name, act, tries] {
+        auto* d = qobject_cast<T*>(platform::WindowFind(name));
+        if ((!d || !d->Activated || !d->isVisible()) && ++*tries < 2000)
+            return;
+        t->stop();
+        t->deleteLater();
+        if (d && d->Activated)
+            act(d);
+    });
+    t->start();
+}
+
+} // namespace testsupport
