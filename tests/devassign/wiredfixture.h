@@ -9,6 +9,7 @@
 #include "programfixture.h"
 #include "scripteddialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
@@ -86,6 +87,15 @@ class WiredDev : public testsupport::WiredProgram {
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
+    }
+
+    // File item `item` (0 Open, 1 Save) of the main window's File menu, as
+    // a click triggers it, with the file dialog answered `path`.
+    void FileItem(int item, const QString& path) {
+        QAction* a = main ? main->Item(1, item) : nullptr;
+        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is off";
+        files.Answer(path);
+        a->trigger();
     }
 
     QString Text(int n) const { return pin->DevText.value(n); }
