@@ -413,23 +413,20 @@ QStringList Items(const prgope_frm* w) {
 
 // The widest program the editor takes, typed key by key, saved through the
 // File menu and opened again: the same lines and the same repeat count. A
-// line with a character the file's single-byte set cannot hold never gets
-// past the editor's check.
-TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFile) {
+// line holding a character the file's single-byte set cannot hold (the
+// check takes what follows a closing parenthesis as it stands) is refused
+// when the program is saved: "0231" names it and the file stays as it was.
+TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFileOrIsRefused) {
     prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
     ASSERT_TRUE(w);
     auto type = [&](const QStringList& lines) {
         Click(w, 2);
         auto* ed = qobject_cast<testop::prgedit_frm*>(platform::WindowFind("prgedit_frm"));
-        EXPECT_TRUE(ed);
-        if (!ed)
-            return ed;
+        ASSERT_TRUE(ed);
         testsupport::ActivateAndFocus(main);
         QTest::mouseClick(ed->Text1->viewport(), Qt::LeftButton);
         QWidget* text = QApplication::focusWidget();
-        EXPECT_EQ(text, ed->Text1) << "the editor's text has the focus after a click";
-        if (!text)
-            return ed;
+        ASSERT_EQ(text, ed->Text1) << "the editor's text has the focus after a click";
         QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(text, Qt::Key_Delete);
         for (const QString& l : lines) {
@@ -438,7 +435,6 @@ TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFile) {
         }
         QTest::mouseClick(ed->Command1[3], Qt::LeftButton);
         QApplication::processEvents();
-        return ed;
     };
     type({"TIMES(99)", "SPN(9999)", "STC(50000)", "MOV(-9999999)", "SYNC(31)", "TIM(50)",
           "mov(9999999)"});
@@ -454,13 +450,15 @@ TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFile) {
     EXPECT_EQ(Items(w), shown);
     EXPECT_EQ(ssfiles::Prg().PrgTimes, 99.0);
     EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
-    // A character without its byte in the file is refused at the check.
-    auto* ed = type({QString::fromUtf8("SPN(10) \u03a9")});
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0015"});
-    EXPECT_TRUE(Open("prgedit_frm"));
-    EXPECT_EQ(Items(w), shown);
-    if (ed)
-        QTest::mouseClick(ed->Command1[4], Qt::LeftButton);
+
+    const QString omega = QString::fromUtf8("SPN(10) \u03a9");
+    type({omega});
+    ASSERT_FALSE(Open("prgedit_frm")) << Dump();
+    const QByteArray before = Slurp(path);
+    FileItem(main, files, 1, path);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
+    EXPECT_TRUE(msgs.shown.last().text.endsWith(omega));
+    EXPECT_EQ(Slurp(path), before);
 }
 
 // Program operation closing with the automatic start on writes the path of
