@@ -9,7 +9,6 @@
 #include "programfixture.h"
 #include "scripteddialog.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
@@ -89,14 +88,7 @@ class WiredDev : public testsupport::WiredProgram {
         QApplication::sendEvent(target, &drop);
     }
 
-    // File item `item` (0 Open, 1 Save) of the main window's File menu, as
-    // a click triggers it, with the file dialog answered `path`.
-    void FileItem(int item, const QString& path) {
-        QAction* a = main ? main->Item(1, item) : nullptr;
-        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is off";
-        files.Answer(path);
-        a->trigger();
-    }
+    void FileItem(int item, const QString& path) { FileMenu(files, item, path); }
 
     QString Text(int n) const { return pin->DevText.value(n); }
     int ParaFrames(int paraNo) const {

@@ -36,27 +36,10 @@ class WiredFiles : public testsupport::WiredProgram {
         StartWired(type, 0, {},
                    type == 12 || type == 13 ? std::vector<int>{0, 1} : std::vector<int>{});
     }
-    // The window that menu item (array, index) opens, triggered as a click
-    // does; nullptr (and a failure) when the item is off or opens nothing.
     QWidget* Menu(int array, int index, const char* form) {
-        QAction* a = main ? main->Item(array, index) : nullptr;
-        if (!a || !a->isEnabled()) {
-            ADD_FAILURE() << "menu item " << array << "," << index << " is not there or off";
-            return nullptr;
-        }
-        a->trigger();
-        QApplication::processEvents();
-        return platform::WindowFind(QLatin1String(form));
+        return MenuOpen(array, index, QLatin1String(form));
     }
-    // File item `item` (0 Open, 1 Save) of the main window's File menu, with
-    // the file dialog answered `path`.
-    void File(int item, const QString& path) {
-        QAction* a = main->Item(1, item);
-        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is off";
-        files.Answer(path);
-        a->trigger();
-        QApplication::processEvents();
-    }
+    void File(int item, const QString& path) { FileMenu(files, item, path); }
     void Write(const QString& path, const QByteArray& bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

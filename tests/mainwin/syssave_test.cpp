@@ -165,16 +165,7 @@ TEST_F(SyssetTest, ASaveKilledAnywhereLeavesTheOldSettingsOrTheNew) {
     const QByteArray oldSys = Sysfix({12, 1, 1, 0, 1, 0});
     const QByteArray oldAuto = "1\r\nprog.pgf\r\n";
     auto save = [&](qint64 n, bool killed) {
-        Start(oldSys, kStafix);
-        folder.Write("autoope.dat", oldAuto);
-        auto* w = Open();
-        ASSERT_TRUE(w);
-        w->Choose(0, w->Combo1[0]->findText("DV4-N Network Unit"));
-        w->Choose(3, 5);
-        w->Choose(2, 2);
-        if (n >= 0)
-            platform::SetSaveFault({n, ENOSPC, killed});
-        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+        SaveAsNetworkUnit(oldSys, kStafix, oldAuto, {n, ENOSPC, killed});
     };
     save(-1, false);
     const QByteArray newSys = Read("sysfix.dat"), newSta = Read("stafix.dat");
@@ -232,16 +223,7 @@ TEST_F(SyssetTest, ASaveKilledAtAnyRenameLeavesTheWholeOldSetOrTheWholeNew) {
     const QByteArray oldSys = Sysfix({12, 1, 1, 0, 1, 0});
     const QByteArray oldAuto = "1\r\nprog.pgf\r\n";
     auto save = [&](int killAt) {
-        Start(oldSys, kStafix);
-        folder.Write("autoope.dat", oldAuto);
-        auto* w = Open();
-        ASSERT_TRUE(w);
-        w->Choose(0, w->Combo1[0]->findText("DV4-N Network Unit"));
-        w->Choose(3, 5);
-        w->Choose(2, 2);
-        if (killAt >= 0)
-            platform::SetSaveFault({-1, ENOSPC, true, killAt});
-        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+        SaveAsNetworkUnit(oldSys, kStafix, oldAuto, {-1, ENOSPC, true, killAt});
     };
     save(-1);
     const QByteArray newSys = Read("sysfix.dat"), newSta = Read("stafix.dat");

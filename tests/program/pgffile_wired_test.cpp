@@ -25,14 +25,7 @@ class PgfFiles : public WiredTest {
   protected:
     prgope2_frm* OpenData() {
         Start(14, 1);
-        QAction* a = main->Item(10, 0);
-        if (!a || !a->isEnabled()) {
-            ADD_FAILURE() << "the program data item is off";
-            return nullptr;
-        }
-        a->trigger();
-        QApplication::processEvents();
-        win = qobject_cast<prgope2_frm*>(platform::WindowFind(PrgDataName));
+        win = qobject_cast<prgope2_frm*>(MenuOpen(10, 0, PrgDataName));
         return win;
     }
     // The editor of program p (0 = program 1), chosen in the program box
@@ -50,17 +43,7 @@ class PgfFiles : public WiredTest {
     // Types `lines` into the editor's text box, each line ended by Enter
     // but the last; the check is not run.
     void Type(prgedit2_frm* ed, const QStringList& lines) {
-        testsupport::ActivateAndFocus(main);
-        QTest::mouseClick(ed->Text1->viewport(), Qt::LeftButton);
-        QWidget* text = QApplication::focusWidget();
-        ASSERT_EQ(text, ed->Text1) << "the editor's text has the focus after a click";
-        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(text, Qt::Key_Delete);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            testsupport::TypeText(text, lines[i]);
-            if (i + 1 < lines.size())
-                QTest::keyClick(text, Qt::Key_Return);
-        }
+        testsupport::RetypeText(main, ed->Text1, lines, false);
     }
     // File item `item` with the data window made the active window first,
     // as a click on it does (the File menu serves the program data window).
@@ -69,11 +52,7 @@ class PgfFiles : public WiredTest {
         ASSERT_TRUE(frame);
         main->Area()->setActiveSubWindow(frame);
         QApplication::processEvents();
-        QAction* a = main->Item(1, item);
-        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is off";
-        files.Answer(path);
-        a->trigger();
-        QApplication::processEvents();
+        FileMenu(files, item, path);
     }
     static QByteArray Slurp(const QString& path) {
         QFile f(path);

@@ -21,14 +21,7 @@ class PtbFiles : public WiredTest {
   protected:
     poszq5k_frm* OpenTable() {
         Start(14, 1);
-        QAction* a = main->Item(9, 0);
-        if (!a || !a->isEnabled()) {
-            ADD_FAILURE() << "the point table item is off";
-            return nullptr;
-        }
-        a->trigger();
-        QApplication::processEvents();
-        w = qobject_cast<poszq5k_frm*>(platform::WindowFind(PtbName));
+        w = qobject_cast<poszq5k_frm*>(MenuOpen(9, 0, PtbName));
         testsupport::ActivateAndFocus(main);
         return w;
     }
@@ -51,13 +44,7 @@ class PtbFiles : public WiredTest {
                 out << (w->Grid1->item(r, c) ? w->Grid1->item(r, c)->text() : QString());
         return out;
     }
-    void File(int item, const QString& path) {
-        QAction* a = main->Item(1, item);
-        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is off";
-        files.Answer(path);
-        a->trigger();
-        QApplication::processEvents();
-    }
+    void File(int item, const QString& path) { FileMenu(files, item, path); }
 
     QPointer<poszq5k_frm> w;
     ScriptedFileDialog files;

@@ -2,9 +2,11 @@
 // Text typed key by key into a widget as a keyboard delivers it: each
 // character a key press and release carrying it, also characters beyond
 // Latin-1 (QTest::keyClicks turns those into "?").
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -39,6 +41,30 @@ inline void TypeText(QWidget* w, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &release);
     }
+}
+
+// Replaces the text of the text box `box` of a window inside `mainWindow`
+// as a person does: the main window active, a click into the box, Ctrl+A
+// and Delete, then each line typed, ended by Enter (the last line only when
+// `endLast`). False, with a failure added, when the click did not give the
+// box the focus.
+inline bool RetypeText(QWidget* mainWindow, QAbstractScrollArea* box, const QStringList& lines,
+                       bool endLast) {
+    ActivateAndFocus(mainWindow);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != box) {
+        ADD_FAILURE() << "the text box does not have the focus after a click into it";
+        return false;
+    }
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(focused, Qt::Key_Delete);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        TypeText(focused, lines[i]);
+        if (endLast || i + 1 < lines.size())
+            QTest::keyClick(focused, Qt::Key_Return);
+    }
+    return true;
 }
 
 } // namespace testsupport

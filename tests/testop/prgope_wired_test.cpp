@@ -393,17 +393,6 @@ TEST_F(PrgOpe, RunKeepsItsProgramWhenAnotherIsOpenedAndEndlessYieldsToStop) {
 
 namespace {
 
-// File item `item` (0 Open, 1 Save) of the main window's File menu, as a
-// click triggers it, with the file dialog answered `path`.
-void FileItem(mainwin::mdimain_frm* main, ScriptedFileDialog& files, int item,
-              const QString& path) {
-    QAction* a = main ? main->Item(1, item) : nullptr;
-    ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is off";
-    files.Answer(path);
-    a->trigger();
-    QApplication::processEvents();
-}
-
 QStringList Items(const prgope_frm* w) {
     QStringList l;
     for (int i = 0; i < w->List1->count(); ++i)
@@ -423,16 +412,7 @@ TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFileOrIsRefused) {
         Click(w, 2);
         auto* ed = qobject_cast<testop::prgedit_frm*>(platform::WindowFind("prgedit_frm"));
         ASSERT_TRUE(ed);
-        testsupport::ActivateAndFocus(main);
-        QTest::mouseClick(ed->Text1->viewport(), Qt::LeftButton);
-        QWidget* text = QApplication::focusWidget();
-        ASSERT_EQ(text, ed->Text1) << "the editor's text has the focus after a click";
-        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(text, Qt::Key_Delete);
-        for (const QString& l : lines) {
-            testsupport::TypeText(text, l);
-            QTest::keyClick(text, Qt::Key_Return);
-        }
+        ASSERT_TRUE(testsupport::RetypeText(main, ed->Text1, lines, true));
         QTest::mouseClick(ed->Command1[3], Qt::LeftButton);
         QApplication::processEvents();
     };
@@ -442,11 +422,11 @@ TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFileOrIsRefused) {
     const QStringList shown = Items(w);
     ASSERT_EQ(shown.size(), 7);
     const QString path = folder.File("wide.prg");
-    FileItem(main, files, 1, path);
+    FileMenu(files, 1, path);
     EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
-    FileItem(main, files, 0, folder.File("t.prg"));
+    FileMenu(files, 0, folder.File("t.prg"));
     ASSERT_NE(Items(w), shown);
-    FileItem(main, files, 0, path);
+    FileMenu(files, 0, path);
     EXPECT_EQ(Items(w), shown);
     EXPECT_EQ(ssfiles::Prg().PrgTimes, 99.0);
     EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
@@ -455,7 +435,7 @@ TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFileOrIsRefused) {
     type({omega});
     ASSERT_FALSE(Open("prgedit_frm")) << Dump();
     const QByteArray before = Slurp(path);
-    FileItem(main, files, 1, path);
+    FileMenu(files, 1, path);
     EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
     EXPECT_TRUE(msgs.shown.last().text.endsWith(omega));
     EXPECT_EQ(Slurp(path), before);
@@ -483,7 +463,7 @@ TEST_F(PrgOpe, TheAutomaticStartKeepsOnlyAPathItCanGiveBack) {
         msgs.shown.clear();
         prgope_frm* w = Menu<prgope_frm>(7, 4);
         ASSERT_TRUE(w);
-        FileItem(main, files, 0, path);
+        FileMenu(files, 0, path);
         ASSERT_EQ(w->List1->count(), 1) << Dump();
         Click(w, 3);
         QApplication::processEvents();
