@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace devassign {
 
 DevState& Dev() {
@@ -169,6 +171,28 @@ QString PinMapsRead(const QString& sysPath, int ampType, const QString& dipMap,
         !FillPins(dout, ampType, doSplit, true, d.DoPinIfu, d.DoPinExt))
         return QStringLiteral("1");
     return QStringLiteral("0");
+}
+
+int CarriedPins(int ampType, bool input, bool ext) {
+    const int first = ext ? (input ? 7 : 9) : (input ? 1 : 3);
+    const int rows = ext ? (input ? DiExtRows : DoExtRows) : (input ? DiIfuRows : DoIfuRows);
+    const int params = FuncDevNo(first + 1) - FuncDevNo(first) + 1;
+    const int pins = ampType == 14 ? 2 * params : params;
+    return std::clamp(pins, 0, rows);
+}
+
+void DropUncarriedPins(int ampType) {
+    DevState& d = Dev();
+    auto drop = [](auto& table, int from) {
+        for (size_t r = size_t(from); r < table.size(); ++r)
+            table[r].PinName.clear();
+    };
+    drop(d.DiPinIfu, CarriedPins(ampType, true));
+    drop(d.DoPinIfu, CarriedPins(ampType, false));
+    if (ampType == 12) {
+        drop(d.DiPinExt, CarriedPins(ampType, true, true));
+        drop(d.DoPinExt, CarriedPins(ampType, false, true));
+    }
 }
 
 std::vector<DevFileEntry> DevFileRead(const QString& path) {

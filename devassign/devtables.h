@@ -113,6 +113,17 @@ bool DevCmdRowLoad();
 QString PinMapsRead(const QString& sysPath, int ampType, const QString& dipMap,
                     const QString& dopMap);
 
+// How many rows of a pin table the assignment parameters of FuncDevPara
+// carry: type 12 one pin per parameter of the table's block, type 14 two
+// pins per parameter (`ext`: the extension unit's tables of type 12).
+// Never more than the table holds.
+int CarriedPins(int ampType, bool input, bool ext = false);
+// Empties the pin names of the rows past CarriedPins: a pin that no
+// parameter carries is neither offered, written, compared nor saved (a pin
+// map may list pins that the input/output displays show but no parameter
+// assigns).
+void DropUncarriedPins(int ampType);
+
 // The records of a device file (51 bytes each; a partial last record is
 // ignored). RunError 53 when the file is missing.
 struct DevFileEntry {

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace devassign {
 
 namespace {
@@ -206,8 +208,11 @@ bool FUNCDEV2_frm::LayoutInit() {
         Label9->hide();
         Combo1->hide();
         const QString sys = sslink::Link().SysPath;
-        DiMapCount = int(QFileInfo(sys + s.DipMapFile).size() / 23);
-        DoMapCount = int(QFileInfo(sys + s.DopMapFile).size() / 23);
+        // Rows for the pins that the assignment parameters carry.
+        DiMapCount =
+            std::min(int(QFileInfo(sys + s.DipMapFile).size() / 23), CarriedPins(14, true));
+        DoMapCount =
+            std::min(int(QFileInfo(sys + s.DopMapFile).size() / 23), CarriedPins(14, false));
         for (int r = 0; r < 40; ++r) {
             Label1[size_t(r)]->hide();
             Label2[size_t(r)]->hide();
@@ -256,6 +261,7 @@ QString FUNCDEV2_frm::DiDoPinRead() {
     const QString r = PinMapsRead(sslink::Link().SysPath, s.AmpType, s.DipMapFile, s.DopMapFile);
     if (r != QLatin1String("0"))
         return r;
+    DropUncarriedPins(s.AmpType);
     const DevState& d = Dev();
     for (int i = 0; i < DiIfuRows; ++i) {
         const QString& n = d.DiPinIfu[size_t(i)].PinName;
@@ -304,9 +310,10 @@ bool FUNCDEV2_frm::Form_Load() {
         return false;
     };
     try {
+        // The parameter numbers first: they decide which pins are offered.
+        FuncDevParaLoad(sslink::Link().SysPath, s.AmpType, s.ModelVariant);
         if (!LayoutInit())
             return abort();
-        FuncDevParaLoad(sslink::Link().SysPath, s.AmpType, s.ModelVariant);
         if (!DevCmdRowLoad())
             return abort();
         d.ClearPins();

@@ -1,5 +1,6 @@
 #include "files/alarmfile.h"
 
+#include "link/checks.h"
 #include "link/disptext.h"
 #include "link/formtable.h"
 #include "link/globals.h"
@@ -14,6 +15,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+
+#include <utility>
 
 namespace ssfiles {
 
@@ -72,6 +75,19 @@ QByteArray AlarmRecEncode(int n, const AlarmRow& row) {
     return rec;
 }
 
+bool AlarmRowFits(const AlarmRow& row) {
+    QString value = row.Value;
+    value.replace(u',', u'.');
+    const std::pair<QString, int> fields[] = {
+        {row.Name, kNameWidth}, {value, kValueWidth}, {row.Unit, kUnitWidth}};
+    for (const auto& [text, width] : fields)
+        if (!sslink::FileFieldFits(text, width)) {
+            sslink::FileTextRefused(text);
+            return false;
+        }
+    return true;
+}
+
 bool AlarmFileParse(const QByteArray& data, std::vector<AlarmRow>& rows) {
     rows.clear();
     if (data.isEmpty() || data.size() % kAlarmRecLen != 0 ||
@@ -97,14 +113,25 @@ bool AlarmFileSave(const AlarmPage& page, const QString& path) {
     }
     QByteArray all;
     const int last = LastNamed(page);
-    for (int n = 0; n <= last; ++n)
-        all += AlarmRecEncode(n, {page.Name[size_t(n)]->text(), page.Value[size_t(n)]->text(),
-                                  page.Unit[size_t(n)]->text()});
+    for (int n = 0; n <= last; ++n) {
+        const AlarmRow row{page.Name[size_t(n)]->text(), page.Value[size_t(n)]->text(),
+                           page.Unit[size_t(n)]->text()};
+        // A caption is never cut or changed on its way to the file: one that
+        // does not fit its field is refused before anything is written.
+        if (!AlarmRowFits(row))
+            return false;
+        all += AlarmRecEncode(n, row);
+    }
     // The old file is replaced only by a whole new one.
     const platform::FileResult r = platform::SaveFile(path, all);
     if (!r.Ok()) {
-        sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
-                        kStyle);
+        // The file system's failures (61 to 71) with their description,
+        // anything else as an unexpected error; both name the user's file.
+        if (r.number >= 61 && r.number <= 71)
+            sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
+                            kStyle);
+        else
+            sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(r.number).arg(path), kStyle);
         return false;
     }
     return true;

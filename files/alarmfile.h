@@ -39,9 +39,14 @@ QByteArray AlarmRecEncode(int n, const AlarmRow& row);
 // made of 1 to 18 whole records each ending in CR LF.
 bool AlarmFileParse(const QByteArray& data, std::vector<AlarmRow>& rows);
 
+// True when the row's captions fit their fields as they stand (name 35,
+// value 9, unit 6 single-byte characters); else false after "0231".
+bool AlarmRowFits(const AlarmRow& row);
 // Writes rows 0 to the last named one into `path`. False, and nothing
-// written, when row 0 has no name ("0009") or the file could not be
-// written ("0012"); the messages have been shown.
+// written, when row 0 has no name ("0009"), a caption does not fit its
+// field ("0231"), or the file could not be written ("0012" for the file
+// system's failures 61 to 71, "0039" for any other); the messages have been
+// shown.
 bool AlarmFileSave(const AlarmPage& page, const QString& path);
 // Fills the rows from `path`; types 12 and 13 first empty all rows. A
 // damaged file is refused whole with "0039" and changes nothing.

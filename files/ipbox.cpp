@@ -31,7 +31,7 @@ void Place(QWidget* w, int x, int y, int width, int height) {
 
 } // namespace
 
-bool ChkFileName(const QString& name) {
+bool ChkFileName(const QString& name, bool folder) {
     static const QStringList reserved = {"CON",  "AUX",  "COM1", "COM2", "COM3", "COM4",
                                          "LPT1", "LPT2", "LPT3", "PRN",  "NUL"};
     static const QString refused = QStringLiteral("\"'*/:;\\|");
@@ -39,8 +39,9 @@ bool ChkFileName(const QString& name) {
     for (QChar c : name)
         ok = ok && !refused.contains(c);
     // "." and ".." name the folder itself and its parent, never a file or a
-    // new folder inside it.
+    // new folder inside it; a set file's name holds no dot at all.
     ok = ok && name != QLatin1String(".") && name != QLatin1String("..");
+    ok = ok && (folder || !name.contains(QLatin1Char('.')));
     if (!ok)
         sslink::MsgShow(QStringLiteral("0152"), QStringLiteral("\r\n") + name, kStyle);
     return ok;
@@ -102,7 +103,7 @@ void IPBox_frm::Command1_Click(int index) {
     if (sslink::Sys().IPBoxMode == 1) {
         // A refused name leaves the box open for a correction; a folder that
         // could not be made has been reported, and the box closes.
-        if (!ChkFileName(name))
+        if (!ChkFileName(name, true))
             return;
         DruMkDir();
         accept();

@@ -16,9 +16,10 @@ namespace ssfiles {
 
 // True when `name` may name a file or folder in the current folder: not a
 // reserved device name, none of the characters " ' * / : ; \ |, and not "."
-// or "..", so that it can never lead out of the folder. False after "0152"
-// with the name.
-bool ChkFileName(const QString& name);
+// or "..", so that it can never lead out of the folder. A file name holds no
+// dot at all: a set file's extension counts from its first dot, so a name
+// with one could never be read back. False after "0152" with the name.
+bool ChkFileName(const QString& name, bool folder = false);
 
 class IPBox_frm : public platform::Form<QDialog> {
     Q_OBJECT

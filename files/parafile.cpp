@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <utility>
+
 namespace ssfiles {
 
 namespace {
@@ -92,15 +94,50 @@ std::vector<ParaFileRec> RecSplit(const QByteArray& data) {
     return out;
 }
 
+bool WholeRecords(const QByteArray& data) {
+    if (data.size() % kRecLen != 0)
+        return false;
+    for (qsizetype at = 0; at < data.size(); at += kRecLen)
+        if (data.at(at + 68) != '\r' || data.at(at + 69) != '\n')
+            return false;
+    return true;
+}
+
+bool RecordsRead(const QByteArray& data, const QString& path, std::vector<ParaFileRec>& recs) {
+    recs.clear();
+    if (!WholeRecords(data)) {
+        sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kStyle);
+        return false;
+    }
+    recs = RecSplit(data);
+    return true;
+}
+
+bool RecordFits(const ParaFileRec& r) {
+    const std::pair<QString, Field> fields[] = {{r.No, kNo},
+                                                {r.Name, kName},
+                                                {Dotted(r.Value), kValue},
+                                                {r.Unit, kUnit},
+                                                {Dotted(r.Range), kRange}};
+    for (const auto& [text, f] : fields)
+        if (!sslink::FileFieldFits(text, f.width)) {
+            sslink::FileTextRefused(text);
+            return false;
+        }
+    return true;
+}
+
 bool ParaFileLoad(QWidget* form) {
     auto* w = qobject_cast<ssparams::paramet_frm*>(form);
     if (!w)
         return false;
     QByteArray data;
-    // Read whole first: an unreadable file leaves the list as it was.
-    if (!ReadAll(sslink::Sys().UserFilePath, data))
+    // Read and checked whole first: an unreadable file, or one that is not
+    // whole records, leaves the list as it was.
+    const QString path = sslink::Sys().UserFilePath;
+    std::vector<ParaFileRec> recs;
+    if (!ReadAll(path, data) || !RecordsRead(data, path, recs))
         return false;
-    const std::vector<ParaFileRec> recs = RecSplit(data);
     QTableWidget& g = *w->Grid1;
     const int rows = recs.empty() ? 10 : int(recs.size()) + 1;
     const int height = g.rowCount() > 1 ? g.rowHeight(1) : g.rowHeight(0);
@@ -122,9 +159,10 @@ bool SimParaLoad(QWidget* msimu) {
     if (!msimu)
         return false;
     QByteArray data;
-    if (!ReadAll(sslink::Sys().UserFilePath, data))
+    const QString path = sslink::Sys().UserFilePath;
+    std::vector<ParaFileRec> recs;
+    if (!ReadAll(path, data) || !RecordsRead(data, path, recs))
         return false;
-    const std::vector<ParaFileRec> recs = RecSplit(data);
     const auto& tbl = sslink::Sys().SimTbl; // row n at index n
     // Rows 3..7 of the group: PG1, PG2, VG1, VG2, VIC.
     static const char* const boxes[] = {"Text1", "Text3", "Text2", "Text4", "Text5"};
@@ -174,6 +212,9 @@ bool ParaFileSave(QWidget* form, QTableWidget& grid, int set) {
             r.Unit = Cell(grid, row, unitCol);
             r.Range = Cell(grid, row, rangeCol);
         }
+        // A text is never cut or changed on its way to the file.
+        if (!RecordFits(r))
+            return false;
         out += RecEncode(r);
     }
     // The file is replaced whole: a longer old file keeps no stale tail of

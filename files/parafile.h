@@ -29,18 +29,28 @@ QByteArray RecEncode(const ParaFileRec& r);
 ParaFileRec RecDecode(const QByteArray& rec);
 // The whole records of `data` (an incomplete tail is ignored).
 std::vector<ParaFileRec> RecSplit(const QByteArray& data);
+// True when `data` is whole 70-byte records, each ending CR LF (no bytes at
+// all included): a parameter file, not a file cut short or of another kind.
+bool WholeRecords(const QByteArray& data);
+// The records of a parameter file read from `path`, "." left as is. A file
+// that is not whole records gives "0138" with the path and false.
+bool RecordsRead(const QByteArray& data, const QString& path, std::vector<ParaFileRec>& recs);
 
-// Fills the parameter list window from `UserFilePath`. False ("0039" with
-// the error number shown, window unchanged) when the file could not be read
-// or is far longer than any parameter file.
+// Fills the parameter list window from `UserFilePath`. False, and the
+// window unchanged, when the file could not be read or is far longer than
+// any parameter file ("0039" with the error number) or is not whole records
+// ("0138").
 bool ParaFileLoad(QWidget* paramet);
-// Five simulation gains from `UserFilePath` into `Text1`..`Text5` of `msimu`.
+// Five simulation gains from `UserFilePath` into `Text1`..`Text5` of `msimu`;
+// a file that is not whole records changes no box ("0138").
 bool SimParaLoad(QWidget* msimu);
 // Writes set `set` (0: the list window; 1..8: that station column of the
 // multi-station window) of `grid` to `UserFilePath`, replacing the file
 // whole through the one save routine. True when the file holds the page and
 // after "0013" (nothing to save: nothing written); false after a failure
-// ("0012" with the error number shown; the old file stays as it was).
+// ("0012" with the error number shown) or when a cell does not fit its
+// field as it stands ("0231": longer than the field, or a character without
+// a byte); the old file then stays as it was.
 bool ParaFileSave(QWidget* form, QTableWidget& grid, int set);
 
 // Prints the parameter list window. RunError 482 on a printer failure.

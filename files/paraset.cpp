@@ -54,17 +54,6 @@ void ShowUnexpected(int number) {
     sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(number), kStyle);
 }
 
-// A parameter file is whole records of 70 bytes, each ending CR LF. A file
-// cut short or of another kind is refused before anything is shown of it.
-bool WholeRecords(const QByteArray& data) {
-    if (data.size() % kRecLen != 0)
-        return false;
-    for (qsizetype at = 0; at < data.size(); at += kRecLen)
-        if (data.at(at + 68) != '\r' || data.at(at + 69) != '\n')
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool StaRecordsRead(const QByteArray& data, std::vector<ParaFileRec>& recs) {
@@ -88,6 +77,22 @@ void parasv_frm::Command3_Click() {
     // this folder, like a name typed in the name box.
     if (save && !Text1->text().isEmpty() && !ChkFileName(Text1->text()))
         return;
+    // Two columns saved under one name would leave one file holding the
+    // second column while both columns name it: refused before anything is
+    // asked or written.
+    if (save) {
+        QStringList names;
+        for (int k = 1; k <= 8; ++k) {
+            if (SelFlag[size_t(k - 1)] != 1)
+                continue;
+            if (names.contains(FileName(k))) {
+                sslink::MsgShow(QStringLiteral("0233"), QStringLiteral("\r\n") + FileName(k),
+                                kStyle);
+                return;
+            }
+            names << FileName(k);
+        }
+    }
     QTableWidget& sg = host->StaGrid();
     QString done, failed, failNo;
     bool asked = false;
@@ -167,16 +172,14 @@ bool parasv_frm::PrWrt(int k) {
             here.filePath((prefix.isEmpty() ? QString() : prefix + QLatin1Char('_')) + name +
                           Texts[22]);
         s.UserFilePath = path;
-        for (int i = 0; i < File1->count(); ++i) {
-            if (here.filePath(File1->item(i)->text()) != path)
-                continue;
-            // The old file is replaced only by a whole new one: it is not
-            // deleted before the save.
-            if (sslink::MsgShow(QStringLiteral("0126"), name, kAsk) != platform::IdOk) {
-                result = false;
-                break;
-            }
-        }
+        // Whatever the file list shows (its pattern, its prefix filter, a
+        // file written earlier in this batch), an existing file is replaced
+        // only when the user says so, and then only by a whole new one: it
+        // is not deleted before the save.
+        const QFileInfo old(path);
+        if ((old.exists() || old.isSymLink()) &&
+            sslink::MsgShow(QStringLiteral("0126"), name, kAsk) != platform::IdOk)
+            result = false;
         if (result) {
             result = ParaFileSave(host->StaForm(), host->StaGrid(), k);
             host->StaFilePath(k) = path;
@@ -196,18 +199,26 @@ bool parasv_frm::PrRd(int k) {
     Hourglass hg;
     try {
         const QString name = FileName(k);
-        const QString path = QDir::current().filePath(name + Texts[22]);
-        sslink::Sys().UserFilePath = path;
+        QString path = QDir::current().filePath(name + Texts[22]);
         RefreshFiles();
-        bool found = false;
-        for (int i = 0; i < File1->count() && !found; ++i) {
+        // The file read is one the list offers: its name before the first
+        // "." is the column's, and its extension is the parameter files' in
+        // any letter case (a dropped "UP.PRI" is read as it is named). A
+        // listed name without "." never matches; one of another extension
+        // only is no parameter file, and nothing is read.
+        QString found;
+        for (int i = 0; i < File1->count(); ++i) {
             const QString listed = File1->item(i)->text();
             const int dot = listed.indexOf(QLatin1Char('.'));
-            found = dot >= 0 && listed.left(dot) == name; // a name without "." never matches
+            if (dot < 0 || listed.left(dot) != name || listed.mid(dot).toLower() != Texts[22])
+                continue;
+            if (found.isEmpty() || listed.mid(dot) == Texts[22])
+                found = listed;
         }
-        // Only a listed name of another extension: the parameter file itself
-        // is missing, and nothing is read.
-        const bool ok = found && QFileInfo(path).isFile() && PrFlOpen(k);
+        if (!found.isEmpty())
+            path = QDir::current().filePath(found);
+        sslink::Sys().UserFilePath = path;
+        const bool ok = !found.isEmpty() && QFileInfo(path).isFile() && PrFlOpen(k);
         host->StaFilePath(k) = path;
         return ok;
     } catch (const sslink::RunError& e) {

@@ -206,9 +206,11 @@ parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
     connect(Combo1, &QComboBox::activated, this,
             [this](int i) { ApplyPattern(Combo1->itemText(i)); });
     connect(Text1, &QLineEdit::textChanged, this, [this] { TextChgFlag = 1; });
+    // The type box's keys reach the box itself (its line edit's focus
+    // proxy), which hands them to the line edit.
     for (QObject* o : {static_cast<QObject*>(MSFlexGrid1), static_cast<QObject*>(File1),
                        static_cast<QObject*>(Dir1), static_cast<QObject*>(Text1),
-                       static_cast<QObject*>(Combo1->lineEdit()),
+                       static_cast<QObject*>(Combo1), static_cast<QObject*>(Combo1->lineEdit()),
                        static_cast<QObject*>(MSFlexGrid1->viewport())})
         o->installEventFilter(this);
 }
@@ -597,7 +599,7 @@ bool parasv_frm::eventFilter(QObject* watched, QEvent* e) {
             DirDelete();
             return true;
         }
-    } else if (watched == Combo1->lineEdit()) {
+    } else if (watched == Combo1 || watched == Combo1->lineEdit()) {
         if (IsEnter(key)) {
             ApplyPattern(Combo1->currentText());
             return true;

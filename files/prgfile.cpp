@@ -1,5 +1,6 @@
 #include "files/prgfile.h"
 
+#include "link/checks.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
@@ -262,8 +263,15 @@ int PrgTextChk(QPlainTextEdit* text, QListWidget* list) {
 
 bool PrgFileSave(const QListWidget* list) {
     QByteArray out;
-    for (int i = 0; list && i < list->count(); ++i)
-        out += list->item(i)->text().toLatin1() + "\r\n";
+    for (int i = 0; list && i < list->count(); ++i) {
+        const QString line = list->item(i)->text();
+        // A line is never changed on its way to the file.
+        if (!sslink::SingleByteText(line)) {
+            sslink::FileTextRefused(line);
+            return false;
+        }
+        out += line.toLatin1() + "\r\n";
+    }
     const QString path = sslink::Sys().UserFilePath;
     const platform::FileResult r = platform::SaveFile(path, out);
     if (!r.Ok()) {

@@ -5,6 +5,7 @@
 #include "graph/graphlayout.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
+#include "link/checks.h"
 #include "link/cmdtable.h"
 #include "link/disptext.h"
 #include "link/forms.h"
@@ -24,6 +25,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace graph {
 
@@ -581,6 +584,20 @@ void graph2_frm::BtnYOptimaze_Click() {
 
 void graph2_frm::txtHardName_Change() {
     const QString t = txtHardName->text();
+    // The name goes into the graph file, whose texts are single-byte: a
+    // character without its byte there is refused where it is typed (or
+    // pasted), never changed on its way to the file.
+    if (!sslink::SingleByteText(t)) {
+        QString kept, refused;
+        for (QChar c : t)
+            (c.unicode() <= 0xFF ? kept : refused) += c;
+        const int caret = std::max(0, txtHardName->cursorPosition() - int(refused.size()));
+        QApplication::beep();
+        txtHardName->setText(kept); // comes back here for the length rule
+        txtHardName->setCursorPosition(std::min(caret, int(txtHardName->text().size())));
+        sslink::MsgShow(QStringLiteral("0232"), QStringLiteral("\r\n") + refused, 48);
+        return;
+    }
     if (AnsiLen(t) > 18) {
         QApplication::beep();
         // The change comes back here until the text fits.

@@ -4,6 +4,7 @@
 // measurement on screen as it was.
 #include "graph/graphfile.h"
 
+#include "link/checks.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
@@ -16,6 +17,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace graph {
 
@@ -167,6 +169,36 @@ void ChannelRanges(const GraphFileData& f, int mode, int line) {
         bad(s);
     if (f.trigPos != -1 && (f.trigPos < 10 || f.trigPos > 90 || f.trigPos % 10 != 0))
         bad(f.trigPos);
+}
+
+// The first text of `f` that the file would not give back as it stands: a
+// character without its single-byte code, a double quote in a quoted scale
+// caption, a comma or quote in a scale-list entry (the reader splits there),
+// a line end in a text line. Empty when every text fits.
+std::optional<QString> TextNotFitting(const GraphFileData& f) {
+    const GraphFileTexts& x = f.texts;
+    QStringList lines = {x.hardName, x.modelName, x.trigSta, x.trig[0], x.trig[1]};
+    for (int ch = 0; ch < 2; ++ch)
+        lines << x.chName[size_t(ch)] << x.chSta[size_t(ch)];
+    for (int k = 0; k < 4; ++k)
+        lines << x.digName[size_t(k)] << x.digSta[size_t(k)];
+    auto holds = [](const QString& t, const char* chars) {
+        for (const char* c = chars; *c; ++c)
+            if (t.contains(QLatin1Char(*c)))
+                return true;
+        return false;
+    };
+    for (const QString& t : lines)
+        if (!sslink::SingleByteText(t) || holds(t, "\r\n"))
+            return t;
+    for (const QString& t : f.sclCaption)
+        if (!sslink::SingleByteText(t) || holds(t, "\"\r\n"))
+            return t;
+    for (const QStringList& l : f.yDivList)
+        for (const QString& t : l)
+            if (!sslink::SingleByteText(t) || holds(t, ",\"\t\r\n"))
+                return t;
+    return std::nullopt;
 }
 
 } // namespace
@@ -362,6 +394,13 @@ bool clsGraph2::GraphSave() {
     for (int k = 0; k < 4; ++k)
         f.d[size_t(k)].assign(d_[size_t(k)].begin(), d_[size_t(k)].begin() + long(n));
     const QString path = s.UserFilePath;
+    // A text is never changed on its way to the file: one the file cannot
+    // hold is refused before anything is written (reported, like a file
+    // failure, with the name shown and the path left as they were).
+    if (const std::optional<QString> bad = TextNotFitting(f)) {
+        sslink::FileTextRefused(*bad);
+        return true;
+    }
     const platform::FileResult r = platform::SaveFile(path, GraphFileFormat(f, fileId_, mode_));
     if (!r.Ok()) {
         // The old file is whole; the name shown and the path stay.

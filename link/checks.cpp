@@ -130,6 +130,21 @@ int JInStr(int start, const QString& text, const QString& sought) {
     return int(text.indexOf(sought, start - 1)) + 1;
 }
 
+bool SingleByteText(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+bool FileFieldFits(const QString& text, int width) {
+    return text.size() <= width && SingleByteText(text);
+}
+
+void FileTextRefused(const QString& text) {
+    MsgShow(QStringLiteral("0231"), QStringLiteral("\r\n") + text, 48);
+}
+
 QString JLeft(const QString& text, int n) {
     return text.left(std::max(0, n));
 }

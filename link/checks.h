@@ -32,6 +32,16 @@ bool ChkTunRange(int i, const QString& text);
 QString CommaToDot(QString& text);
 void DotToLocal(QString& text);
 
+// The program's files are single-byte (Latin-1): true when every character
+// of `text` has its byte there.
+bool SingleByteText(const QString& text);
+// True when `text` goes into a file field of `width` bytes as it stands:
+// single-byte, and no longer than the field.
+bool FileFieldFits(const QString& text, int width);
+// A text that a file cannot hold as it stands is refused before anything is
+// written: message "0231" (exclamation) with the text appended.
+void FileTextRefused(const QString& text);
+
 // Text functions that count characters, 1-based as the callers count.
 int JInStr(int start, const QString& text, const QString& sought);
 QString JLeft(const QString& text, int n);

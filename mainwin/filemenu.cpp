@@ -212,7 +212,9 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
     if (path.isEmpty())
         return;
     s.UserFilePath = path;
-    QWidget* owner = *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
+    QPointer<QWidget> owner =
+        *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
+    const QString prevLabel = ControlText(owner, row.label);
     if (row.labelOnSave)
         SetControlText(owner, row.label, path);
     const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
@@ -222,7 +224,10 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
     // replaced only by a whole new one (it is not deleted first), and the
     // writer reports its own failures.
     ComboLock lock(owner, row.lockCombo);
-    ops.Save(owner, path);
+    const bool saved = ops.Save(owner, path);
+    // A save that failed or was refused names no file it did not write.
+    if (!saved && owner && row.labelOnSave && ControlText(owner, row.label) == path)
+        SetControlText(owner, row.label, prevLabel);
 }
 
 // The analyser result on its print layout: drawn, printed, unloaded.

@@ -27,6 +27,7 @@ struct FaultState {
     std::mutex lock;
     SaveFault fault;
     qint64 written = 0;
+    int renames = 0; // renames since the fault was set
     bool struck = false;
     unsigned seq = 0;
     std::set<std::string> inProgress; // temporaries this process is writing
@@ -95,6 +96,13 @@ const QRegularExpression& TempPattern() {
     return re;
 }
 
+// The journal of a set of files being replaced: ".NAME.set-PID-N".
+const QRegularExpression& SetPattern() {
+    static const QRegularExpression re(QStringLiteral("^\\.(.*)\\.set-([0-9]+)-[0-9]+$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
 bool ProcessEnded(qint64 pid) {
     if (pid <= 0 || pid > 0x7FFFFFFF)
         return false;
@@ -106,11 +114,11 @@ bool ProcessEnded(qint64 pid) {
 // Writes all of `bytes` to `fd`, failing where a test's fault says.
 // Returns 0, or the errno of the failure; `killed` is set when the fault
 // asks the save to stop as a killed program would.
-int WriteAll(int fd, const QByteArray& bytes, bool& killed) {
+int WriteAll(int fd, const QByteArray& bytes, bool& killed, bool faultable = true) {
     const char* p = bytes.constData();
     qint64 left = bytes.size();
     int faultErr = 0;
-    {
+    if (faultable) {
         FaultState& s = State();
         std::lock_guard g(s.lock);
         if (s.fault.failAfter >= 0) {
@@ -146,6 +154,21 @@ struct Temp {
     bool renamed = false;
 };
 
+// True when a test's fault asks the save to die before its next rename (as
+// a killed program would: nothing cleaned up).
+bool KilledBeforeRename() {
+    FaultState& s = State();
+    std::lock_guard g(s.lock);
+    if (s.fault.killBeforeRename < 0)
+        return false;
+    if (s.renames++ < s.fault.killBeforeRename)
+        return false;
+    s.fault = SaveFault{};
+    s.struck = true;
+    s.renames = 0;
+    return true;
+}
+
 void Forget(const Temp& t) {
     FaultState& s = State();
     std::lock_guard g(s.lock);
@@ -163,7 +186,10 @@ void Discard(std::vector<Temp>& temps) {
 
 // Creates and fills the temporary for `item`; on success it is appended to
 // `temps`.
-FileResult WriteTemp(const SaveItem& item, std::vector<Temp>& temps, bool& killed) {
+// `faultable`: a test's byte fault counts this file (a set's journal is
+// not counted: the faults count the bytes of the files themselves).
+FileResult WriteTemp(const SaveItem& item, std::vector<Temp>& temps, bool& killed,
+                     bool faultable = true) {
     const QFileInfo target(Target(item.path));
     const QString folder = target.absolutePath();
     RemoveStaleTemporaries(folder, target.fileName());
@@ -205,7 +231,7 @@ FileResult WriteTemp(const SaveItem& item, std::vector<Temp>& temps, bool& kille
         if (old.st_gid != ::getegid())
             (void)::fchown(fd, uid_t(-1), old.st_gid);
     }
-    int err = WriteAll(fd, item.bytes, killed);
+    int err = WriteAll(fd, item.bytes, killed, faultable);
     if (killed) {
         ::close(fd);
         return Failure(err);
@@ -253,9 +279,76 @@ FileResult SaveFiles(const std::vector<SaveItem>& files) {
             return r;
         }
     }
+    // Ends the save leaving its files as they are, as a program that died
+    // there would (or, after a failed rename of a committed set, for the
+    // next sweep to finish).
+    auto leave = [&temps](const QByteArray& journal, int err) {
+        for (const Temp& t : temps)
+            Forget(t);
+        Forget(Temp{{}, journal, false});
+        return Failure(err);
+    };
+    // Several files are replaced as one. A journal that names every
+    // temporary and its file is put in place by a rename of its own before
+    // the first file is replaced: a save that dies after that rename is
+    // finished by the next sweep of the folder (the start-up's included),
+    // one that dies before it leaves every old file. The set read is always
+    // the old one or the new one.
+    QByteArray journal;
+    if (temps.size() > 1) {
+        const QString folder = QFileInfo(QFile::decodeName(temps.front().target)).absolutePath();
+        QByteArray list;
+        for (const Temp& t : temps) {
+            if (QFileInfo(QFile::decodeName(t.target)).absolutePath() != folder) {
+                Discard(temps);
+                return Failure(EXDEV); // the files of a set share one folder
+            }
+            list += t.path + '\0' + t.target + '\0';
+        }
+        unsigned seq;
+        {
+            FaultState& s = State();
+            std::lock_guard g(s.lock);
+            seq = ++s.seq;
+        }
+        journal = QFile::encodeName(folder) + "/." +
+                  BaseOf(QFileInfo(QFile::decodeName(temps.front().target)).fileName()) + ".set-" +
+                  QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(seq);
+        std::vector<Temp> jt;
+        bool dead = false;
+        const FileResult r = WriteTemp({QFile::decodeName(journal), list}, jt, dead, false);
+        if (!r.Ok()) {
+            Discard(jt);
+            Discard(temps);
+            return r;
+        }
+        {
+            FaultState& s = State();
+            std::lock_guard g(s.lock);
+            s.inProgress.insert(journal.toStdString());
+        }
+        if (KilledBeforeRename()) {
+            Forget(jt.front());
+            return leave(journal, EINTR);
+        }
+        if (::rename(jt.front().path.constData(), journal.constData()) != 0) {
+            const int err = errno;
+            Discard(jt);
+            Discard(temps);
+            Forget(Temp{{}, journal, false});
+            return Failure(err);
+        }
+        jt.front().renamed = true;
+        Discard(jt);
+        SyncFolder(journal);
+    }
     for (Temp& t : temps) {
+        if (KilledBeforeRename())
+            return leave(journal, EINTR);
         if (::rename(t.path.constData(), t.target.constData()) != 0) {
             const int err = errno;
+            if (!journal.isEmpty())
+                return leave(journal, err); // committed: the next sweep finishes it
             Discard(temps);
             return Failure(err);
         }
@@ -263,6 +356,13 @@ FileResult SaveFiles(const std::vector<SaveItem>& files) {
     }
     for (const Temp& t : temps)
         SyncFolder(t.target);
+    if (!journal.isEmpty()) {
+        if (KilledBeforeRename())
+            return leave(journal, EINTR);
+        ::unlink(journal.constData());
+        SyncFolder(journal);
+        Forget(Temp{{}, journal, false});
+    }
     Discard(temps);
     return {};
 }
@@ -308,10 +408,64 @@ FileResult ReadWhole(const QString& path, qint64 maxBytes, QByteArray& bytes) {
 }
 
 bool IsSaveTemporary(const QString& fileName) {
-    return TempPattern().match(fileName).hasMatch();
+    return TempPattern().match(fileName).hasMatch() || SetPattern().match(fileName).hasMatch();
 }
 
+namespace {
+
+// Finishes, in `folder`, the sets whose journal is in place and whose save
+// has ended: every temporary the journal names that is still there is
+// renamed over its file, then the journal goes. A journal that cannot be
+// finished stays for the next sweep, and its temporaries are returned so
+// that they are not swept away as leftovers.
+std::set<std::string> FinishSets(const QString& folder) {
+    std::set<std::string> pending;
+    const QDir dir(folder);
+    const QStringList entries =
+        dir.entryList({QStringLiteral(".*.set-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries) {
+        const QRegularExpressionMatch m = SetPattern().match(e);
+        if (!m.hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(dir.absoluteFilePath(e));
+        QByteArray list;
+        if (!ReadWhole(dir.absoluteFilePath(e), 1 << 20, list).Ok())
+            continue;
+        // Pairs of temporary and file, each ended by a NUL.
+        const QList<QByteArray> parts = list.split('\0');
+        bool ended = ProcessEnded(m.captured(2).toLongLong());
+        {
+            FaultState& s = State();
+            std::lock_guard g(s.lock);
+            ended = ended && !s.inProgress.count(path.toStdString());
+        }
+        bool whole = true;
+        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+            const QByteArray& temp = parts[i];
+            const QByteArray& target = parts[i + 1];
+            struct stat st {};
+            if (temp.isEmpty() || ::lstat(temp.constData(), &st) != 0)
+                continue; // renamed already
+            if (!ended || target.isEmpty() || ::rename(temp.constData(), target.constData()) != 0) {
+                whole = false;
+                pending.insert(temp.toStdString());
+            }
+        }
+        SyncFolder(path);
+        if (ended && whole) {
+            ::unlink(path.constData());
+            SyncFolder(path);
+        }
+    }
+    return pending;
+}
+
+} // namespace
+
 int RemoveStaleTemporaries(const QString& folder, const QString& name) {
+    // A set whose journal is in place is finished first: its temporaries
+    // are the new files, not leftovers.
+    const std::set<std::string> pending = FinishSets(folder);
     const QDir dir(folder);
     const QByteArray base = name.isEmpty() ? QByteArray() : BaseOf(name);
     const QStringList entries =
@@ -326,6 +480,8 @@ int RemoveStaleTemporaries(const QString& folder, const QString& name) {
         if (!ProcessEnded(m.captured(2).toLongLong()))
             continue;
         const QByteArray path = QFile::encodeName(dir.absoluteFilePath(e));
+        if (pending.count(path.toStdString()))
+            continue;
         {
             FaultState& s = State();
             std::lock_guard g(s.lock);
@@ -343,6 +499,7 @@ void SetSaveFault(const SaveFault& f) {
     std::lock_guard g(s.lock);
     s.fault = f;
     s.written = 0;
+    s.renames = 0;
     s.struck = false;
 }
 

@@ -38,19 +38,27 @@ struct SaveItem {
     QString path;
     QByteArray bytes;
 };
-// Saves several files as one: every new file is written and synced before
-// the first of them replaces its old file, so a failure while writing leaves
-// every old file as it was.
+// Saves several files of one folder as one set: every new file is written
+// and synced before the first of them replaces its old file, so a failure
+// while writing leaves every old file as it was; and a journal
+// (".NAME.set-PID-N", NAME the first file's) naming each temporary and its
+// file is put in place before the first file is replaced, so that a save
+// killed among the renames is finished by the next sweep of the folder
+// (RemoveStaleTemporaries). Whoever reads the folder after a sweep finds the
+// whole old set or the whole new one.
 FileResult SaveFiles(const std::vector<SaveItem>& files);
 
 // Reads the whole file `path` into `bytes`, refusing a file longer than
 // `maxBytes` before reading it. `bytes` is changed only on success.
 FileResult ReadWhole(const QString& path, qint64 maxBytes, QByteArray& bytes);
 
-// True for the name (without folder) of a save's temporary file.
+// True for the name (without folder) of a save's temporary file or of a
+// set's journal.
 bool IsSaveTemporary(const QString& fileName);
-// Removes, in `folder`, the temporaries of saves whose process has ended
-// (only those of file `name` when it is given). Returns how many went.
+// Finishes, in `folder`, every set of files whose save ended after its
+// journal was in place; then removes the temporaries of saves whose process
+// has ended (only those of file `name` when it is given). Returns how many
+// temporaries went.
 int RemoveStaleTemporaries(const QString& folder, const QString& name = QString());
 
 // A failure point for tests: the save's writes fail once `failAfter` bytes
@@ -62,6 +70,10 @@ struct SaveFault {
     qint64 failAfter = -1; // -1: no fault
     int error = ENOSPC;
     bool killed = false;
+    // n >= 0: the save dies (as killed) before its rename number n, counted
+    // from 0 over the saves that follow; a set's renames are its journal's,
+    // then each file's, then the journal's removal.
+    int killBeforeRename = -1;
 };
 void SetSaveFault(const SaveFault& f);
 void ClearSaveFault();

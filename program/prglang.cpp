@@ -160,10 +160,8 @@ void PrgErrAdd(int p, const QString& number) {
 
 quint32 PrgLineChk(int p, const QString& line) {
     ChkStateRec& s = St();
-    qsizetype k = 0;
-    while (k < line.size() && IsLetter(line[k]))
-        ++k;
-    const QString kw = line.left(k).toUpper();
+    const QString kw = LineKeyword(line);
+    const qsizetype k = kw.size();
     const bool isMove = Is(kw, "MOV") || Is(kw, "MOVA") || Is(kw, "MOVI") || Is(kw, "MOVIA");
 
     if (!kw.isEmpty() && s.StopSeen) {
@@ -395,6 +393,13 @@ int PrgStepTotal() {
         total += steps;
     }
     return total;
+}
+
+QString LineKeyword(const QString& line) {
+    qsizetype k = 0;
+    while (k < line.size() && IsLetter(line[k]))
+        ++k;
+    return line.left(k).toUpper();
 }
 
 bool IsBlank(const QString& text) {

@@ -37,6 +37,8 @@ int PrgStepTotal();
 
 // True when no character of the text sorts above the blank.
 bool IsBlank(const QString& text);
+// The keyword of a program line: its leading letters, upper-cased.
+QString LineKeyword(const QString& line);
 // Upper-case hexadecimal, zero-filled, cut to its rightmost n digits.
 QString HexFix(qint64 value, int n);
 

@@ -1,5 +1,6 @@
 #include "program/prgstore.h"
 
+#include "link/checks.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "platform/filesave.h"
@@ -7,6 +8,7 @@
 #include "program/prgwindows.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 #include <functional>
 #include <vector>
@@ -17,9 +19,8 @@ namespace {
 
 // Error numbers appended to "0012".
 enum FileErrNo : int {
-    FeInvalidCall = 5, // text that the file's character set cannot hold
-    FeOverflow = 6,    // a number beyond 32 bits
-    FeSubscript = 9,   // more steps in one program than it has slots
+    FeOverflow = 6,  // a number beyond 32 bits
+    FeSubscript = 9, // more steps in one program than it has slots
 };
 
 // A program file holds at most 16 x 120 short lines; anything far beyond
@@ -231,16 +232,47 @@ int PrgWriteAsk() {
 
 bool PgfFileSave() {
     PrgTextCollect();
-    std::array<bool, PrgCount> unchecked{};
+    std::array<bool, PrgCount> unchecked{}, stopAdded{};
     QByteArray bytes;
     for (int p = 0; p < PrgCount; ++p) {
-        const PrgRec& r = Prg().PrgStore[size_t(p)];
+        PrgRec& r = Prg().PrgStore[size_t(p)];
         unchecked[size_t(p)] = PrgWin().IsOpen(p) && PrgWin().CheckEnabled(p);
-        for (QChar c : r.WorkText)
-            if (c.unicode() > 0xFF) {
-                FileError(16, FeInvalidCall);
-                return false;
-            }
+        // A text is never changed on its way to the file.
+        if (!sslink::SingleByteText(r.WorkText)) {
+            static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+            for (const QString& line : r.WorkText.split(lineEnd))
+                if (!sslink::SingleByteText(line)) {
+                    sslink::FileTextRefused(line);
+                    return false;
+                }
+        }
+        // The file must read back as the same programs, and the reader ends
+        // a program at its first STOP line: a text without one gets its STOP
+        // here, and one with a command after it is refused (the reader would
+        // make that command the start of the next program).
+        const QStringList lines = FileLines(r.WorkText.toLatin1());
+        qsizetype stop = 0;
+        while (stop < lines.size() && LineKeyword(lines[stop]) != QLatin1String("STOP"))
+            ++stop;
+        auto refuse = [p](const QString& number, const QString& line) {
+            sslink::MsgShow(number, QStringLiteral(" (Program No.%1: %2)").arg(p + 1).arg(line),
+                            16);
+            return false;
+        };
+        for (qsizetype i = stop + 1; i < lines.size(); ++i)
+            if (!IsBlank(lines[i]))
+                return refuse(PrgErr::AfterStop, lines[i]);
+        // Nor would the reader take more command lines than a program has
+        // step slots.
+        int commands = 1; // its STOP line, found or added
+        for (qsizetype i = 0; i < stop; ++i)
+            if (!IsBlank(lines[i]) && ++commands > PrgSlots)
+                return refuse(PrgErr::Full, lines[i]);
+        if (stop == lines.size()) {
+            r.WorkText += QStringLiteral("STOP") + CrLf;
+            StopAddWords(r.WorkWord);
+            stopAdded[size_t(p)] = true;
+        }
         bytes += r.WorkText.toLatin1();
     }
     const platform::FileResult saved = platform::SaveFile(sslink::Sys().UserFilePath, bytes);
@@ -251,13 +283,16 @@ bool PgfFileSave() {
     Prg().PrgDirty = 0;
     for (int p = 0; p < PrgCount; ++p) {
         PrgRec& r = Prg().PrgStore[size_t(p)];
-        // An unchecked text is saved and committed as the user typed it,
-        // with the working words as they stand (its last compile or read).
+        // An unchecked text is saved and committed as the user typed it
+        // (with its STOP line added when it had none), with the working
+        // words as they stand (its last compile or read).
         // Any other program keeps its committed words: a compare may have
         // left the amplifier's words in its working copy.
         if (!unchecked[size_t(p)])
             r.WorkWord = r.CommWord;
         PrgCommit(p);
+        if (PrgWin().IsOpen(p) && stopAdded[size_t(p)])
+            PrgWin().SetText(p, r.CommText); // the editor shows what was saved
         if (PrgWin().IsOpen(p))
             PrgWin().SetCheckEnabled(p, false);
     }

@@ -1,5 +1,6 @@
 #include "program/ptbfile.h"
 
+#include "link/checks.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/stations.h"
@@ -122,8 +123,17 @@ bool PosFileSave(poszq5k_frm& w, const QString& path) {
     QByteArray all;
     for (int r = 1; r < g.rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < 7; ++c)
+        for (int c = 0; c < 7; ++c) {
             cells << GridText(g, r, c);
+            // A cell is never cut or changed on its way to the file.
+            QString stored = cells.last();
+            if (c > 0)
+                stored.replace(QLatin1Char(','), QLatin1Char('.'));
+            if (!sslink::FileFieldFits(stored, kWidth[c])) {
+                sslink::FileTextRefused(stored);
+                return false;
+            }
+        }
         all += PosFileRec(cells);
     }
     const platform::FileResult r = platform::SaveFile(path, all);

@@ -79,9 +79,10 @@ def dop12():
     return pins(seq(base, 1) + seq(cn("CN11-", 1, 8), 2))
 
 
-def dip14():
-    # CN1B-13 to CN1B-20 cross into word 2; CN1A-19 serves as input or output.
-    names = cn("CN1A-", 1, 20) + cn("CN1B-", 1, 20)
+def dip14(variant):
+    # CN1B-13 on cross into word 2; CN1A-19 serves as input or output.
+    # Variant 2 carries 18 input pairs (gen_devassign.py): its CN1B ends at 16.
+    names = cn("CN1A-", 1, 20) + cn("CN1B-", 1, 16 if variant == 2 else 20)
     return pins(seq(names[:32], 1) + seq(names[32:], 2))
 
 
@@ -138,7 +139,7 @@ def generated():
         if t == 12:
             di, do = dip12, dop12
         elif t == 14:
-            di, do = dip14, dop14
+            di, do = (lambda v=v: dip14(v)), dop14
         else:
             di, do = (lambda t=t: dip_generic(t)), (lambda t=t: dop_generic(t))
         out[f"dip{t:02d}{v}.dat"] = di

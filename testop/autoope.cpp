@@ -1,5 +1,6 @@
 #include "testop/autoope.h"
 
+#include "link/checks.h"
 #include "link/disptext.h"
 #include "link/formtable.h"
 #include "link/forms.h"
@@ -48,8 +49,15 @@ bool AutoFileRead(AutoFile& f) {
 
 bool AutoFileSave(bool on, const QString& path, bool keepPath) {
     QByteArray bytes = on ? "1\r\n" : "0\r\n";
-    if (on && keepPath)
+    if (on && keepPath) {
+        // The path is read back as it is written: one whose characters the
+        // file cannot hold would name another file, and is refused.
+        if (!sslink::SingleByteText(path) || path.contains(u'\r') || path.contains(u'\n')) {
+            sslink::FileTextRefused(path);
+            return false;
+        }
         bytes += path.toLatin1() + "\r\n";
+    }
     return platform::SaveFile(AutoPath(), bytes).Ok();
 }
 

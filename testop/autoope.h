@@ -21,7 +21,9 @@ struct AutoFile {
 // Reads "autoope.dat"; false when it is missing or unreadable.
 bool AutoFileRead(AutoFile& f);
 // Writes "autoope.dat" through the one save routine: "1" and `path` when
-// `on`, else the single line "0" (with `keepPath` false, "1" alone).
+// `on`, else the single line "0" (with `keepPath` false, "1" alone). A path
+// the single-byte file cannot hold is refused ("0231"): false, nothing
+// written.
 bool AutoFileSave(bool on, const QString& path, bool keepPath = true);
 
 class autoope_frm : public platform::Form<QWidget> {

@@ -282,17 +282,17 @@ TEST_F(Wired14, WriteSetsTheOptionHeadAndVerifiesTheDualPin) {
 
 // Saved, changed, loaded and saved again: the same bytes. A damaged file
 // is refused and changes nothing.
-class WiredFiles : public WiredDev, public ::testing::WithParamInterface<int> {};
+class WiredFiles : public WiredDev, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(WiredFiles, RoundTripAndDamagedFile) {
-    const int type = GetParam();
-    Start(type);
+    const int type = GetParam().first;
+    const int variant = GetParam().second;
+    Start(type, variant);
     SetBlockOpen();
     ASSERT_TRUE(OpenPair(true));
     const QString a = QDir(folder.Path()).filePath("a.prd");
     const QString b = QDir(folder.Path()).filePath("b.prd");
-    files.Answer(a);
-    mainwin::FileMenuClick(1);
+    FileItem(1, a);
     EXPECT_EQ(pin->Label17->text(), a);
     QFile fa(a);
     ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
@@ -304,6 +304,11 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
                                              "       0000-FFFFh   \r\n"));
         EXPECT_EQ(bytes.mid(96 * 70, 11), QByteArray("156Automati"));
         EXPECT_EQ(bytes.mid(96 * 70 + 32, 8), QByteArray("0101    "));
+    } else if (variant == 2) {
+        // Option, 18 input pairs, 2 automatic-ON words, 5 output pairs.
+        ASSERT_EQ(bytes.size(), 26 * 70);
+        EXPECT_EQ(bytes.mid(19 * 70, 3), QByteArray("87 "));
+        EXPECT_EQ(bytes.mid(21 * 70, 3), QByteArray("79 "));
     } else {
         // Option, 20 input pairs, 2 automatic-ON words, and the output pairs
         // up to the end of the pin map (10 pins: 5 pairs).
@@ -316,11 +321,9 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
     }
     pin->Command1[3]->click(); // the initial values replace what was read
     ASSERT_EQ(pin->Label3[1]->text(), "Reset");
-    files.Answer(a);
-    mainwin::FileMenuClick(0);
+    FileItem(0, a);
     EXPECT_EQ(pin->Label3[1]->text(), "Clear");
-    files.Answer(b);
-    mainwin::FileMenuClick(1);
+    FileItem(1, b);
     QFile fb(b);
     ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
     EXPECT_EQ(fb.readAll(), bytes);
@@ -339,8 +342,7 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
     const QString shown = pin->Label3[1]->text();
     const QString label = pin->Label17->text();
     msgs.shown.clear();
-    files.Answer(c);
-    mainwin::FileMenuClick(0);
+    FileItem(0, c);
     ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_TRUE(msgs.shown[0].text.contains(" 13: ")) << msgs.shown[0].text.toStdString();
     EXPECT_EQ(pin->Label3[1]->text(), shown);
@@ -349,6 +351,63 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
         EXPECT_EQ(Dev().DiPinIfu[r].ParaValue, before.DiPinIfu[r].ParaValue) << r;
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, WiredFiles, ::testing::Values(12, 14));
+INSTANTIATE_TEST_SUITE_P(Types, WiredFiles,
+                         ::testing::Values(std::pair{12, 0}, std::pair{14, 0}, std::pair{14, 2}));
+
+// Type 14 variant 2: its 18 input pair parameters carry 36 pins, and the
+// window offers those and no more, whatever the pin map lists (the
+// input/output display shares the map; here also a map of 40 pins, as the
+// system folder once had). Writing and comparing cover every offered pin,
+// and the saved file numbers its records as the parameters run. Before,
+// CN1B-17 to CN1B-20 were shown and took drops, Write said "0178" and
+// Verify "0174" with nothing written, and the file's input section held a
+// record numbered 79 (the first output parameter) and one numbered 0.
+class Variant2Pins : public WiredDev, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Variant2Pins, OnlyPinsTheParametersCarryAreOffered) {
+    if (GetParam()) {
+        // The 40-pin map of variant 0 in place of variant 2's own.
+        QFile::remove(QDir(folder.Path()).filePath("dip142.dat"));
+        ASSERT_TRUE(QFile::copy(QDir(folder.Path()).filePath("dip140.dat"),
+                                QDir(folder.Path()).filePath("dip142.dat")));
+    }
+    Start(14, 2);
+    SetBlockOpen();
+    ASSERT_TRUE(OpenPair(false));
+    for (int r = 0; r < 40; ++r) {
+        EXPECT_EQ(pin->Label3[size_t(r)]->isVisibleTo(pin), r < 36) << "row " << r;
+        EXPECT_EQ(Dev().DiPinIfu[size_t(r)].PinName.isEmpty(), r >= 36) << "row " << r;
+    }
+    // Every offered pin takes part in the write and the comparison.
+    Drop(1, 5, "", 1, 35);
+    ASSERT_EQ(pin->Label3[35]->text(), "Clear");
+    msgs.shown.clear();
+    pin->Command1[1]->click();
+    amp_->WaitIdle(2000);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0175", "0178"}));
+    EXPECT_EQ(Para(78) >> 8, 0x05u) << "the upper pin of the last pair";
+    pin->Command1[2]->click();
+    EXPECT_EQ(msgs.Numbers().last(), "0174");
+    // The file: option 60, inputs 61 to 78, automatic ON 87 and 88, outputs
+    // from 79 on; no other number.
+    const QString a = QDir(folder.Path()).filePath("v2.prd");
+    FileItem(1, a);
+    QFile f(a);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.size() % 70, 0);
+    QList<int> numbers;
+    for (qsizetype at = 0; at < bytes.size(); at += 70)
+        numbers << bytes.mid(at, 3).trimmed().toInt();
+    QList<int> expect = {60};
+    for (int n = 61; n <= 78; ++n)
+        expect << n;
+    expect << 87 << 88;
+    for (int n = 79; n <= 83; ++n)
+        expect << n;
+    EXPECT_EQ(numbers, expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(PinMaps, Variant2Pins, ::testing::Values(false, true));
 
 } // namespace

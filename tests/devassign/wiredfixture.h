@@ -88,6 +88,8 @@ class WiredDev : public testsupport::WiredProgram {
         QApplication::sendEvent(target, &drop);
     }
 
+    void FileItem(int item, const QString& path) { FileMenu(files, item, path); }
+
     QString Text(int n) const { return pin->DevText.value(n); }
     int ParaFrames(int paraNo) const {
         const QByteArray hex = QByteArray::number(paraNo, 16).toUpper();

@@ -102,20 +102,27 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
     EXPECT_EQ(win->Text11->text(), win->Cell(1, 2));
 }
 
-TEST_F(ParaFiles, LoadTakesWholeRecordsOfAnyFile) {
+// A file of whole records, none included, is read; one with a part of a
+// record is refused with "0138" and the list stays (it used to drop the
+// tail and take what was left, so a short text emptied the list).
+TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
     ASSERT_TRUE(Open(10));
     struct Case {
-        int bytes, rows;
+        int bytes, rows; // rows -1: refused
     };
-    for (Case c : {Case{0, 10}, Case{69, 10}, Case{700, 11}, Case{705, 11}}) {
+    for (Case c : {Case{0, 10}, Case{700, 11}, Case{69, -1}, Case{705, -1}}) {
         QByteArray data;
         for (int i = 0; i < c.bytes / 70; ++i)
             data += RecEncode({QString::number(i), "P", "1", "", ""});
         data += QByteArray(c.bytes % 70, 'x');
         Spit(Path("a.prm"), data);
-        ASSERT_TRUE(ParametFileOps().Open(win, Path("a.prm")));
-        EXPECT_EQ(win->Rows(), c.rows) << c.bytes;
-        EXPECT_EQ(win->Cell(c.rows - 1, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
+        win->Grid1->setRowCount(4);
+        msgs.shown.clear();
+        EXPECT_EQ(ParametFileOps().Open(win, Path("a.prm")), c.rows > 0) << c.bytes;
+        EXPECT_EQ(msgs.Numbers(), c.rows > 0 ? QStringList() : QStringList{"0138"}) << c.bytes;
+        EXPECT_EQ(win->Rows(), c.rows > 0 ? c.rows : 4) << c.bytes;
+        if (c.rows > 0)
+            EXPECT_EQ(win->Cell(c.rows - 1, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
     }
 }
 
@@ -126,7 +133,7 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     ASSERT_TRUE(Open(10));
     ReadAll();
     Spit(Path("huge.prm"), QByteArray(1001 * 70, ' '));
-    Spit(Path("full.prm"), QByteArray(1000 * 70 + 69, ' '));
+    Spit(Path("full.prm"), RecEncode({"0", "P", "1", "", ""}).repeated(1000));
     QDir(dir.path()).mkdir("folder.prm");
     const struct {
         const char* file;

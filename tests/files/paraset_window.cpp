@@ -11,7 +11,10 @@
 #include "files/parasv.h"
 #include "mainwin/main_forms.h"
 #include "platform/printer.h"
+#include "typing.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -41,6 +44,8 @@ class HostWindow : public platform::Form<QWidget>, public ssfiles::StaSetHost {
         Grid->setObjectName("MSFlexGrid1");
         Path = new QLabel(this);
     }
+    // As the window's activation does: the File items serve it.
+    void Form_Activate() override { sslink::FileMenuEnable(1); }
     QWidget* StaForm() override { return this; }
     QTableWidget& StaGrid() override { return *Grid; }
     int StaRowHeight() const override { return 24; }
@@ -140,9 +145,15 @@ class ParaSetDialog : public DispatchTest {
         DispatchTest::TearDown();
     }
 
-    // File menu item `item` (0 Open, 1 Save) with `script` run on the dialog
-    // once it is up; a dialog still open afterwards is closed.
+    // File menu item `item` (0 Open, 1 Save), triggered in the main window's
+    // File menu as a click does, with `script` run on the dialog once it is
+    // up; a dialog still open afterwards is closed.
     bool WithDialog(int item, const std::function<void(parasv_frm&)>& script) {
+        QAction* action = Item(1, item);
+        if (!action || !action->isEnabled()) {
+            ADD_FAILURE() << "File item " << item << " is not there or not enabled";
+            return false;
+        }
         bool ran = false;
         QTimer t;
         t.setInterval(0);
@@ -158,7 +169,7 @@ class ParaSetDialog : public DispatchTest {
                 p->reject();
         });
         t.start();
-        mainwin::FileMenuClick(item);
+        action->trigger();
         return ran;
     }
     // The name box's answer: each text is typed and OK pressed, as long as
@@ -432,6 +443,9 @@ TEST_F(ParaSetDialog, NamesThatLeaveTheFolderAreRefused) {
     EXPECT_FALSE(up.exists("out"));
 }
 
+// A set file's extension counts from its first dot: a name with a dot
+// would be saved and never read back, so it is refused ("CON.prm" and "..a"
+// were taken).
 TEST(ParaSetNames, ReservedNamesAndCharacters) {
     testsupport::TempSysFolder folder;
     testsupport::ScriptedPresenter msgs;
@@ -440,10 +454,11 @@ TEST(ParaSetNames, ReservedNamesAndCharacters) {
         const char* name;
         bool ok;
     } kNames[] = {
-        {"CON", false}, {"con", true},   {"CON1", true},  {"CON.prm", true}, {"NUL", false},
-        {"a b", true},  {"x?", true},    {"a<b", true},   {"a;b", false},    {"it's", false},
-        {"a/b", false}, {"a\\b", false}, {"a:b", false},  {"a|b", false},    {"\"q\"", false},
-        {"*", false},   {".", false},    {"..", false},   {"..a", true},     {"../x", false},
+        {"CON", false}, {"con", true},   {"CON1", true}, {"CON.prm", false}, {"NUL", false},
+        {"a b", true},  {"x?", true},    {"a<b", true},  {"a;b", false},     {"it's", false},
+        {"a/b", false}, {"a\\b", false}, {"a:b", false}, {"a|b", false},     {"\"q\"", false},
+        {"*", false},   {".", false},    {"..", false},  {"..a", false},     {"../x", false},
+        {"a.b", false}, {"S1.", false},
     };
     for (const auto& n : kNames) {
         msgs.shown.clear();
@@ -621,11 +636,169 @@ TEST_F(ParaSetDialog, PrintChoiceStartsOnePrintoutOrNone) {
             box->Command1[size_t(button)]->click();
         });
         host->Grid->setCurrentCell(3, 4);
-        mainwin::FileMenuClick(2);
+        ASSERT_TRUE(Item(1, 2)->isEnabled());
+        Item(1, 2)->trigger();
         EXPECT_FALSE(platform::WindowLoaded("prdrumes_frm"));
         EXPECT_EQ(QFile::exists(pdf), button != 2) << button;
     }
     EXPECT_TRUE(msgs.Numbers().isEmpty());
+}
+
+// ---- set files that must never be lost or unreadable -----------------------------
+
+// The name box's answers, typed key by key into the focused input box, each
+// followed by Enter while the box stays open; then Cancel. Records whether
+// the box stayed open after each Enter.
+class TypedNames : public ParaSetDialog {
+  protected:
+    void TypeIntoNameBox(QStringList typed) {
+        auto* t = new QTimer;
+        t->setInterval(0);
+        QObject::connect(t, &QTimer::timeout, [this, t, typed] {
+            auto* box = qobject_cast<ssfiles::IPBox_frm*>(platform::WindowFind("IPBox_frm"));
+            if (!box || !box->isVisible())
+                return;
+            t->stop();
+            t->deleteLater();
+            QPointer<ssfiles::IPBox_frm> b(box);
+            testsupport::ActivateAndFocus(b);
+            for (const QString& name : typed) {
+                QWidget* focused = QApplication::focusWidget();
+                EXPECT_EQ(focused, b->Text1) << "the input box has the focus";
+                if (!focused)
+                    focused = b->Text1;
+                QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(focused, Qt::Key_Delete);
+                QTest::keyClicks(focused, name);
+                QTest::keyClick(focused, Qt::Key_Return);
+                stayed << bool(b && b->isVisible());
+                if (!b || !b->isVisible())
+                    return;
+            }
+            b->Command1[1]->click();
+        });
+        t->start();
+    }
+    // Renames column `col` of the dialog through its rename button.
+    void Rename(parasv_frm& d, int col, QStringList typed) {
+        ClickColumn(d, col);
+        if (d.SelFlag[size_t(col - 1)] == 1)
+            ClickColumn(d, col); // the click chose it: unchosen again
+        ASSERT_TRUE(d.Command1[2]->isEnabled());
+        TypeIntoNameBox(typed);
+        d.Command1[2]->click();
+    }
+    QList<bool> stayed;
+};
+
+// Two columns given one name in one save: the batch is refused before its
+// question, nothing is written and no column names a file. Before, "0129"
+// said both were saved while the file held only the second column and both
+// columns named it: the first set was lost.
+TEST_F(TypedNames, TwoColumnsOfOneNameAreRefusedBeforeAnythingIsWritten) {
+    ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+        Rename(d, 1, {"Same"});
+        Rename(d, 3, {"Same"});
+        ClickColumn(d, 1);
+        ClickColumn(d, 3);
+        d.Command3->click();
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0233"});
+        EXPECT_TRUE(msgs.shown.last().text.endsWith("\r\nSame"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_TRUE(sslink::Sys().StaFilePath[0].isEmpty());
+        EXPECT_TRUE(sslink::Sys().StaFilePath[2].isEmpty());
+        // One of them named anew: both sets are saved, each in its own file.
+        Rename(d, 3, {"Other"});
+        ClickColumn(d, 3);
+        msgs.Answer(platform::IdOk); // "0127"
+        d.Command3->click();
+    }));
+    EXPECT_EQ(stayed, (QList<bool>{false, false, false}));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0233", "0127", "0129"}));
+    EXPECT_EQ(Read("Same.prm").mid(2 * 70 + 32, 4), "12.5") << "column 1";
+    EXPECT_EQ(Read("Other.prm").mid(2 * 70 + 32, 4), "0.7 ") << "column 3";
+    EXPECT_EQ(sslink::Sys().StaFilePath[0], dir.filePath("Same.prm"));
+    EXPECT_EQ(sslink::Sys().StaFilePath[2], dir.filePath("Other.prm"));
+}
+
+// A file that the file list does not show (another file type typed into
+// the type box) is still asked about before it is replaced; Cancel keeps it
+// whole. Before, it was replaced without "0126".
+TEST_F(TypedNames, AFileTheListHidesIsReplacedOnlyWhenTheUserSaysSo) {
+    Write("Axis1.prm", "OLD SET");
+    for (int answer : {platform::IdCancel, platform::IdOk}) {
+        SCOPED_TRACE(answer);
+        msgs.shown.clear();
+        msgs.Answer(platform::IdOk); // "0127"
+        msgs.Answer(answer);         // "0126"
+        ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+            testsupport::ActivateAndFocus(&d);
+            QTest::mouseClick(d.Combo1->lineEdit(), Qt::LeftButton);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused);
+            QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focused, "*.txt");
+            QTest::keyClick(focused, Qt::Key_Return);
+            ASSERT_EQ(d.Combo1->currentText(), "*.txt");
+            ASSERT_EQ(d.File1->count(), 0) << "the set file is hidden";
+            ClickColumn(d, 1);
+            d.Command3->click();
+        }));
+        if (answer == platform::IdCancel) {
+            EXPECT_EQ(msgs.Numbers(), (QStringList{"0127", "0126", "0130"}));
+            EXPECT_EQ(Read("Axis1.prm"), "OLD SET");
+        } else {
+            EXPECT_EQ(msgs.Numbers(), (QStringList{"0127", "0126", "0129"}));
+            EXPECT_EQ(Read("Axis1.prm").size(), 5 * 70);
+        }
+    }
+}
+
+// A file the read dialog offers is read as it is named, whatever the letter
+// case of its extension. Before, "UP.PRM" was listed and taken onto a
+// column, and its read failed with "0131".
+TEST_F(TypedNames, AnOfferedFileIsReadWhateverTheCaseOfItsExtension) {
+    Write("UP.PRM", Rec("0", "Control mode", "3", "", "0000-0003h") +
+                        Rec("1", "Speed gain", "-7", "rad/s", "-99-2000"));
+    msgs.Answer(platform::IdOk); // "0128"
+    ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+        ChooseFile(d, "UP.PRM");
+        QTest::keyClick(d.File1, Qt::Key_2);
+        EXPECT_EQ(d.FileName(2), "UP");
+        ClickColumn(d, 2);
+        d.Command3->click();
+    }));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0128", "0129"}));
+    EXPECT_EQ(host->Cell(3, 5), "-7");
+    EXPECT_EQ(sslink::Sys().StaParaCount[1], 2);
+    EXPECT_EQ(sslink::Sys().StaFilePath[1], dir.filePath("UP.PRM"));
+}
+
+// A name with a dot inside is refused at the name box, like "." and "..",
+// and so is a prefix with one: the set file would be saved and never read
+// back (its extension counts from the first dot). A folder may hold one.
+// Before, "a.b" was taken and saved as a.b.prm.
+TEST_F(TypedNames, ANameWithADotIsRefusedWhereItIsTyped) {
+    msgs.Answer(platform::IdOk); // "0152" for "a.b"
+    ASSERT_TRUE(WithDialog(1, [&](parasv_frm& d) {
+        Rename(d, 1, {"a.b", "ab"});
+        EXPECT_EQ(d.FileName(1), "ab");
+        ClickColumn(d, 1);
+        testsupport::ActivateAndFocus(&d);
+        QTest::mouseClick(d.Text1, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), d.Text1);
+        QTest::keyClicks(d.Text1, "p.q");
+        msgs.Answer(platform::IdOk); // "0152" for the prefix
+        d.Command3->click();
+        TypeIntoNameBox({"v1.2"});
+        d.Command2->click(); // a new folder
+    }));
+    EXPECT_EQ(stayed, (QList<bool>{true, false, false}));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0152", "0152"}));
+    EXPECT_TRUE(msgs.shown[0].text.endsWith("\r\na.b"));
+    EXPECT_TRUE(msgs.shown[1].text.endsWith("\r\np.q"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QDir(dir.filePath("v1.2")).exists());
 }
 
 } // namespace

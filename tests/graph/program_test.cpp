@@ -10,13 +10,16 @@
 #include "mainwin/main_forms.h"
 #include "platform/printer.h"
 #include "tests/mainwin/dispatchfixture.h"
+#include "typing.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -106,22 +109,12 @@ class GraphProgram : public mwtest::DispatchTest {
         emit c->activated(i);
     }
 
-    QTemporaryDir dir;
-    mwtest::ScriptedFileDialog files;
-    QObject scripts_;
-};
-
-// The speed (channel 1) rising through 1000 r/min triggers at 50 % of a
-// 200-sample record, with the speed command (channel 0) beside it and the
-// zero-speed output as a digital channel; the record is saved, opened again
-// and printed from the File menu.
-TEST_F(GraphProgram, MenuDialogsStartAndFileMenuOnASingleAndAMultiAxisType) {
-    for (int type : {10, 12}) {
-        SCOPED_TRACE(type);
-        if (type != 10) {
-            TearDown();
-            SetUp();
-        }
+    // The graph window opened from its menu item on `type` (as the menu
+    // dispatch runs it), with a record
+    // of 200 samples taken: the speed (channel 1) rising through 1000 r/min
+    // triggers at 50 %, the speed command (channel 0) beside it and the
+    // zero-speed output as a digital channel. The window is in `win`.
+    void SampledWindow(int type) {
         StartFor(type);
         if (HasFatalFailure())
             return;
@@ -137,6 +130,7 @@ TEST_F(GraphProgram, MenuDialogsStartAndFileMenuOnASingleAndAMultiAxisType) {
         main->submenu_Click(3, 3);
         auto* w = qobject_cast<graph::graph2_frm*>(platform::WindowFind("graph2_frm"));
         ASSERT_TRUE(w);
+        win = w;
         EXPECT_EQ(ActiveName(), "graph2_frm");
 
         // The channel dialog from the window's button.
@@ -198,6 +192,38 @@ TEST_F(GraphProgram, MenuDialogsStartAndFileMenuOnASingleAndAMultiAxisType) {
         const double perSample = (m.TimeSum(1) - m.TimeSum(0)) * r;
         EXPECT_NEAR(mark->x() + mark->width() / 2.0 - 5, xCross, perSample + 1);
         EXPECT_GT(xCross, 0);
+    }
+    // File item `item` (0 Open, 1 Save, 2 Print) of the main window's File
+    // menu, as a click triggers it, with the file dialog answered `path`.
+    void File(int item, const QString& path) {
+        ASSERT_TRUE(Item(1, item) && Item(1, item)->isEnabled()) << "File item " << item;
+        if (!path.isEmpty())
+            files.Answer(path);
+        Item(1, item)->trigger();
+    }
+
+    QTemporaryDir dir;
+    mwtest::ScriptedFileDialog files;
+    QObject scripts_;
+    QPointer<graph::graph2_frm> win;
+};
+
+// The speed (channel 1) rising through 1000 r/min triggers at 50 % of a
+// 200-sample record, with the speed command (channel 0) beside it and the
+// zero-speed output as a digital channel; the record is saved, opened again
+// and printed from the File menu.
+TEST_F(GraphProgram, MenuDialogsStartAndFileMenuOnASingleAndAMultiAxisType) {
+    for (int type : {10, 12}) {
+        SCOPED_TRACE(type);
+        if (type != 10) {
+            TearDown();
+            SetUp();
+        }
+        SampledWindow(type);
+        if (HasFatalFailure())
+            return;
+        graph::graph2_frm* w = win;
+        const graph::clsGraph2& m = *w->m_clsGraph2;
 
         // File menu: save, take the record off, open it again, print it.
         const QString path = dir.filePath(QStringLiteral("run%1.gpf").arg(type));
@@ -223,6 +249,69 @@ TEST_F(GraphProgram, MenuDialogsStartAndFileMenuOnASingleAndAMultiAxisType) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.read(5) == "%PDF-");
     }
+}
+
+// The machine name is typed into its box and goes into the graph file,
+// whose texts are single-byte: a character without its byte there is
+// refused where it is typed ("0232" names it; the rest of the name stays).
+// The longest name the box takes, in Latin-1 letters, comes back from the
+// file with the record. Before, "\u03a9mega\u20131" was taken and saved as
+// "?mega?1" without a word.
+TEST_F(GraphProgram, TheMachineNameReadsBackOrIsRefusedWhereItIsTyped) {
+    SampledWindow(10);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Item(3, 3)->isEnabled()) << "the window came from an item a user can click";
+    graph::graph2_frm* w = win;
+    msgs.shown.clear();
+    testsupport::ActivateAndFocus(main);
+    QTest::mouseClick(w->txtHardName, Qt::LeftButton);
+    QWidget* box = QApplication::focusWidget();
+    ASSERT_EQ(box, w->txtHardName) << "the name box has the focus";
+    testsupport::TypeText(box, QString::fromUtf8("\u03a9mega\u20131"));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0232", "0232"}));
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(QString::fromUtf8("\u03a9")));
+    EXPECT_EQ(w->txtHardName->text(), "mega1");
+    msgs.shown.clear();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    const QString longest = QString::fromUtf8("Z\u00fcrich \u00b5-Achse \u00b118");
+    ASSERT_EQ(longest.size(), 18);
+    testsupport::TypeText(box, longest + "x"); // the 19th character is not taken
+    EXPECT_EQ(w->txtHardName->text(), longest);
+    EXPECT_TRUE(msgs.shown.isEmpty());
+
+    // Samples at the edges of the file's number forms: negative, large,
+    // tiny (exponent form), as the amplifier's data may give them.
+    w->m_clsGraph2->SetACh(0, 3, -8388608.125);
+    w->m_clsGraph2->SetACh(1, 5, 1.5e-7);
+    w->m_clsGraph2->SetACh(1, 6, -0.000123456789012345);
+    const graph::clsGraph2& m = *w->m_clsGraph2;
+    std::vector<double> t, a0, a1;
+    for (int i = 0; i < m.BuffSize(); ++i) {
+        t.push_back(m.TimeSum(i));
+        a0.push_back(m.ACh(0, i));
+        a1.push_back(m.ACh(1, i));
+    }
+    const QString path = dir.filePath("name.gpf");
+    File(1, path);
+    ASSERT_TRUE(QFileInfo::exists(path)) << msgs.Numbers().join(' ').toStdString();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    testsupport::TypeText(box, "other");
+    w->m_clsGraph2->SetACh(1, 7, 12345.0);
+    File(0, path);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    EXPECT_EQ(w->txtHardName->text(), longest);
+    ASSERT_EQ(m.BuffSize(), int(t.size()));
+    // The file holds 15 significant digits of each real.
+    auto same = [](double a, double b) {
+        return std::abs(a - b) <= 1e-14 * std::max(1.0, std::abs(b));
+    };
+    for (int i = 0; i < m.BuffSize(); ++i) {
+        ASSERT_TRUE(same(m.TimeSum(i), t[size_t(i)])) << i;
+        ASSERT_TRUE(same(m.ACh(0, i), a0[size_t(i)])) << i << ": " << m.ACh(0, i);
+        ASSERT_TRUE(same(m.ACh(1, i), a1[size_t(i)])) << i << ": " << m.ACh(1, i);
+    }
+    EXPECT_EQ(m.ACh(0, 3), -8388608.125);
 }
 
 } // namespace

@@ -165,21 +165,32 @@ TEST_F(GraphFixture, StoredRisingEdgeAndNothingStored) {
     EXPECT_EQ(w->TrigSetStr, "00FF");
 }
 
+// The name keeps 18 bytes of the graph file's single-byte set: a longer
+// text is cut to them, and a character that the set cannot hold (a
+// double-byte one, which the name once kept at two bytes) is refused with
+// "0232" and the rest kept.
 TEST_F(GraphFixture, MachineNameKeepsEighteenBytes) {
     Start(10);
     graph::graph2_frm* w = Open();
     const QString dbl = QString(QChar(0x65E5)); // one double-byte character
+    const QString latin = QString::fromUtf8("\u00e9"); // one byte in the file
     struct {
         QString typed;
         QString kept;
+        int refusals;
     } cases[] = {
-        {QString(19, 'a'), QString(18, 'a')}, {QString(30, 'b'), QString(18, 'b')},
-        {dbl.repeated(10), dbl.repeated(9)},  {dbl.repeated(8) + "xyz", dbl.repeated(8) + "xy"},
-        {QString(18, 'c'), QString(18, 'c')},
+        {QString(19, 'a'), QString(18, 'a'), 0},
+        {QString(30, 'b'), QString(18, 'b'), 0},
+        {latin.repeated(19), latin.repeated(18), 0},
+        {dbl.repeated(10), QString(), 1},
+        {dbl.repeated(8) + "xyz", "xyz", 1},
+        {QString(18, 'c'), QString(18, 'c'), 0},
     };
     for (const auto& c : cases) {
+        boxes.shown.clear();
         w->txtHardName->setText(c.typed);
         EXPECT_EQ(w->txtHardName->text(), c.kept);
+        EXPECT_EQ(boxes.Numbers(), QStringList(c.refusals, "0232"));
     }
 }
 

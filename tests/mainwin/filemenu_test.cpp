@@ -249,10 +249,13 @@ TEST_F(FileMenuTest, SaveReplacesTheOldFileOnlyWhenTheNewOneIsWhole) {
     ASSERT_EQ(dialog.asked.size(), 1);
     EXPECT_TRUE(dialog.asked[0].save);
     EXPECT_TRUE(dialog.asked[0].confirmOverwrite);
-    EXPECT_EQ(Text("paramet_frm", "Label7"), path);
+    // A save that failed names no file it did not write: the window shows
+    // the file name it showed before.
+    EXPECT_EQ(Text("paramet_frm", "Label7"), QString());
 
     dialog.Answer(path);
     FileMenuClick(1);
+    EXPECT_EQ(Text("paramet_frm", "Label7"), path);
     EXPECT_EQ(Read(path), "paramet_frm\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.prm"});
     EXPECT_TRUE(msgs.shown.isEmpty());

@@ -165,16 +165,7 @@ TEST_F(SyssetTest, ASaveKilledAnywhereLeavesTheOldSettingsOrTheNew) {
     const QByteArray oldSys = Sysfix({12, 1, 1, 0, 1, 0});
     const QByteArray oldAuto = "1\r\nprog.pgf\r\n";
     auto save = [&](qint64 n, bool killed) {
-        Start(oldSys, kStafix);
-        folder.Write("autoope.dat", oldAuto);
-        auto* w = Open();
-        ASSERT_TRUE(w);
-        w->Choose(0, w->Combo1[0]->findText("DV4-N Network Unit"));
-        w->Choose(3, 5);
-        w->Choose(2, 2);
-        if (n >= 0)
-            platform::SetSaveFault({n, ENOSPC, killed});
-        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+        SaveAsNetworkUnit(oldSys, kStafix, oldAuto, {n, ENOSPC, killed});
     };
     save(-1, false);
     const QByteArray newSys = Read("sysfix.dat"), newSta = Read("stafix.dat");
@@ -218,6 +209,53 @@ TEST_F(SyssetTest, ASaveKilledAnywhereLeavesTheOldSettingsOrTheNew) {
             EXPECT_EQ(sslink::Sys().UnitStaNo, struck ? "07" : "05");
             EXPECT_EQ(temporaries(), 0);
         }
+    }
+}
+
+// The three settings files are replaced as one set: a save killed before
+// any of its renames (the set's journal, each file, the journal's removal)
+// leaves a folder from which the next start-up reads the whole old set or
+// the whole new one, never a mix, and leaves no temporary or journal.
+// Before, a kill between the renames left the new "sysfix.dat" beside the
+// old "stafix.dat" and "autoope.dat", and the start-up ran with a type-13
+// setting on type-12 stations.
+TEST_F(SyssetTest, ASaveKilledAtAnyRenameLeavesTheWholeOldSetOrTheWholeNew) {
+    const QByteArray oldSys = Sysfix({12, 1, 1, 0, 1, 0});
+    const QByteArray oldAuto = "1\r\nprog.pgf\r\n";
+    auto save = [&](int killAt) {
+        SaveAsNetworkUnit(oldSys, kStafix, oldAuto, {-1, ENOSPC, true, killAt});
+    };
+    save(-1);
+    const QByteArray newSys = Read("sysfix.dat"), newSta = Read("stafix.dat");
+    ASSERT_NE(newSys, oldSys);
+    ASSERT_NE(newSta, kStafix);
+    auto leftovers = [&] {
+        QStringList l;
+        for (const QString& f : QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden))
+            if (platform::IsSaveTemporary(f))
+                l << f;
+        return l;
+    };
+    // Renames 0 (the journal) to 4 (the journal's removal), and one past.
+    for (int n = 0; n <= 5; ++n) {
+        SCOPED_TRACE(QStringLiteral("killed before rename %1").arg(n).toStdString());
+        save(n);
+        const bool struck = platform::SaveFaultStruck();
+        platform::ClearSaveFault();
+        EXPECT_EQ(struck, n < 5);
+        EXPECT_EQ(leftovers().isEmpty(), !struck) << leftovers().join(' ').toStdString();
+        // The next start-up finds one whole set.
+        platform::WindowUnload("sysset_frm");
+        sslink::Sys().ReEntry = true;
+        sslink::commun_frm::Get().Comm1().close();
+        ASSERT_EQ(sslink::Main(), sslink::MainResult::GoOn);
+        const bool isNew = n >= 1;
+        EXPECT_EQ(Read("sysfix.dat"), isNew ? newSys : oldSys);
+        EXPECT_EQ(Read("stafix.dat"), isNew ? newSta : kStafix);
+        EXPECT_EQ(Read("autoope.dat"), isNew ? QByteArray("0\r\n") : oldAuto);
+        EXPECT_EQ(sslink::Sys().AmpType, isNew ? 13 : 12);
+        EXPECT_EQ(sslink::Sys().UnitStaNo, isNew ? "05" : "07");
+        EXPECT_EQ(leftovers(), QStringList());
     }
 }
 

@@ -8,12 +8,16 @@
 #include "link/startup.h"
 #include "mainwin/sysset.h"
 #include "platform/clock.h"
+#include "platform/filesave.h"
 #include "platform/serialport.h"
 #include "sim/ampsim.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -70,6 +74,23 @@ class SyssetTest : public MainWinTest {
     mainwin::sysset_frm* Open() {
         mainwin::OpenSysset();
         return qobject_cast<mainwin::sysset_frm*>(platform::WindowFind("sysset_frm"));
+    }
+
+    // From the running settings `sysfix`, `stafix` and "autoope.dat"
+    // `autoope`, the system setting window chooses the kind "DV4-N Network
+    // Unit" (type 13) with unit station 5 and saves with OK, `fault` armed
+    // just before the click: all three files change.
+    void SaveAsNetworkUnit(const QByteArray& sysfix, const QByteArray& stafix,
+                           const QByteArray& autoope, const platform::SaveFault& fault) {
+        Start(sysfix, stafix);
+        folder.Write("autoope.dat", autoope);
+        auto* w = Open();
+        ASSERT_TRUE(w);
+        w->Choose(0, w->Combo1[0]->findText("DV4-N Network Unit"));
+        w->Choose(3, 5);
+        w->Choose(2, 2);
+        platform::SetSaveFault(fault);
+        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
     }
 
     QByteArray Read(const QString& name) const {

@@ -483,6 +483,7 @@ TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
     w->Command3[4]->click(); // station information
     SetRaw(1, 4, 250);
     SetRaw(3, 4, 260);
+    SetRaw(3, 49, quint32(-99999) & 0xFFFFFFu); // the widest value of its range
     w->Command1[2]->click(); // read all
     const int rows = w->MSFlexGrid1->rowCount();
     ASSERT_GT(rows, 4);
@@ -490,6 +491,7 @@ TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
     for (int r = 2; r < rows; ++r)
         shown << w->Cell(r, 0) + "|" + w->Cell(r, 4) + "|" + w->Cell(r, 6);
     ASSERT_EQ(w->Cell(6, 6), "260");
+    ASSERT_EQ(w->Cell(51, 6), "-99999");
 
     msgs.shown.clear();
     msgs.Answer(platform::IdOk); // "0127"

@@ -124,6 +124,41 @@ TEST_F(FileSave, SeveralFilesAreReplacedOnlyWhenAllAreWritten) {
     EXPECT_EQ(Read("a.dat") + Read("b.dat"), "A-newB-new");
 }
 
+// Several files saved as one set and killed before any of their renames
+// (the journal's, each file's, the journal's removal): after the next sweep
+// of the folder they are all old or all new, and nothing is left beside
+// them. A journal of a save still running is left alone with its
+// temporaries.
+TEST_F(FileSave, ASetKilledAtAnyRenameIsWholeAfterTheNextSweep) {
+    const QStringList names = {"a.dat", "b.dat", "c.dat"};
+    for (int n = 0; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        for (const QString& f : names)
+            Write(f, f.toLatin1() + "-old");
+        std::vector<SaveItem> items;
+        for (const QString& f : names)
+            items.push_back({Path(f), f.toLatin1() + "-new"});
+        SetSaveFault({-1, ENOSPC, true, n});
+        const bool ok = SaveFiles(items).Ok();
+        const bool struck = SaveFaultStruck();
+        ClearSaveFault();
+        EXPECT_EQ(struck, n < 5);
+        EXPECT_EQ(ok, !struck);
+        RemoveStaleTemporaries(dir.path());
+        const QByteArray age = n >= 1 ? "-new" : "-old";
+        for (const QString& f : names)
+            EXPECT_EQ(Read(f), f.toLatin1() + age) << f.toStdString();
+        EXPECT_EQ(Temporaries(), QStringList());
+    }
+    // Process 1 is always there: its set is neither finished nor swept.
+    Write(".a.dat.part-1-7", "a-running");
+    Write(".a.dat.set-1-8",
+          Path(".a.dat.part-1-7").toLocal8Bit() + '\0' + Path("a.dat").toLocal8Bit() + '\0');
+    RemoveStaleTemporaries(dir.path());
+    EXPECT_EQ(Read("a.dat"), "a.dat-new");
+    EXPECT_EQ(Temporaries(), (QStringList{".a.dat.part-1-7", ".a.dat.set-1-8"}));
+}
+
 TEST_F(FileSave, TemporariesOfKilledSavesAreCleaned) {
     Write("k.dat", "old");
     SetSaveFault({2, ENOSPC, true});

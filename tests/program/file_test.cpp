@@ -221,10 +221,12 @@ TEST_F(PgfFile, DamagedFilesAreReadWithoutHarm) {
     }
 }
 
-// An unchecked editor text is saved and committed exactly as typed, with
-// the working words as they stand (its last compile); before, a STOP line
-// was added to it and its words derived anew. A program without unchecked
-// changes keeps its committed words.
+// An unchecked editor text is saved and committed as typed, with the
+// working words as they stand (its last compile), and with a STOP line when
+// it has none, so that the file reads back as the same programs (saved as
+// typed, "SPN(2) ... MOV(3)" would reopen merged with program 2). The
+// editor then shows what was saved. A program without unchecked changes
+// keeps its committed words.
 TEST_F(PgfFile, SavingWritesUncheckedEditorTextsAndCommitsThem) {
     Prg().PrgStore[0].CommText = "SPN(1)\r\nSTOP\r\n";
     Prg().PrgStore[0].CommWord[0] = 0x20000001;
@@ -244,10 +246,11 @@ TEST_F(PgfFile, SavingWritesUncheckedEditorTextsAndCommitsThem) {
     Prg().PrgStore[2].WorkWord[0] = 0x05000001;
     Prg().PrgDirty = -1;
     PgfFileSave();
+    const QByteArray first = "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nSTOP\r\n";
     EXPECT_EQ(ReadFile(),
-              "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nTIM(4)\r\nSTOP\r\nTIM(9)\r\nSTOP\r\n" +
-                  QByteArray("STOP\r\n").repeated(13));
-    EXPECT_EQ(Comm(0), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\n");
+              first + "TIM(4)\r\nSTOP\r\nTIM(9)\r\nSTOP\r\n" + QByteArray("STOP\r\n").repeated(13));
+    EXPECT_EQ(Comm(0), "SPN(2)\r\nSTC(5)\r\nXYZ\r\nMOV(3)\r\nSTOP\r\n");
+    EXPECT_EQ(win.ed[0].text, Comm(0));
     EXPECT_EQ(CommWords(0), (std::vector<quint32>{0x20000002, STOPW}));
     EXPECT_EQ(Comm(1), "TIM(4)\r\nSTOP\r\n");
     EXPECT_EQ(CommWords(1), std::vector<quint32>{}) << "never compiled";
@@ -277,8 +280,8 @@ TEST_F(PgfFile, AFailedSaveKeepsTheOldFileAndTheState) {
     win.ed[0].checkOn = true;
     Prg().PrgDirty = -1;
     PgfFileSave();
-    ASSERT_EQ(boxes.Numbers(), QStringList{"0012"});
-    EXPECT_EQ(boxes.shown[0].style, 16);
+    ASSERT_EQ(boxes.Numbers(), QStringList{"0231"});
+    EXPECT_TRUE(boxes.shown[0].text.endsWith(QString::fromUtf8("TIM(1) \u20ac")));
     EXPECT_EQ(ReadFile(), "TIM(1)\r\nSTOP\r\n");
     EXPECT_EQ(Comm(0), oldComm);
     EXPECT_EQ(Prg().PrgDirty, -1);

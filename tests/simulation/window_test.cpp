@@ -231,8 +231,9 @@ TEST_F(SimWindow, MotorAndMachineEntryChecks) {
         EXPECT_EQ(boxes.Numbers().join(' '), want) << r.motor << " " << r.ratio << " " << r.freq;
         EXPECT_EQ(bool(Window("msimumot_frm")), !want.isEmpty()) << r.ratio;
         // A refused torque limit falls back to the motor's own.
-        if (r.torque && !want.isEmpty())
+        if (r.torque && !want.isEmpty()) {
             EXPECT_EQ(Msim().TrqLimit, 0);
+        }
         if (Window("msimumot_frm"))
             platform::WindowUnload(QStringLiteral("msimumot_frm"));
     }

@@ -7,8 +7,8 @@
 // program wired from the start (table of windows, menus' dispatch) and its
 // start for a type: settings, main window, then the amplifier on the port.
 #include "link/disptext.h"
-#include "link/formtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/settings.h"
@@ -21,9 +21,11 @@
 #include "mainwin/numlibs.h"
 #include "mainwin/program.h"
 #include "platform/windows.h"
+#include "scripteddialog.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 
@@ -120,6 +122,30 @@ class WiredProgram : public ProgramFixture {
         sslink::Link().SysPath = folder.Path();
         sta = o.stations.front();
         msgs.shown.clear();
+    }
+
+    // The window `form` that menu item (array, index) opens, triggered as a
+    // click does; nullptr, with a failure added, when the item is off.
+    QWidget* MenuOpen(int array, int index, const QString& form) {
+        QAction* a = main ? main->Item(array, index) : nullptr;
+        if (!a || !a->isEnabled()) {
+            ADD_FAILURE() << "menu item " << array << "," << index << " is not there or off";
+            return nullptr;
+        }
+        a->trigger();
+        QApplication::processEvents();
+        return platform::WindowFind(form);
+    }
+    // File item `item` (0 Open, 1 Save, 2 Print) of the main window's File
+    // menu, triggered as a click does, with `files` answering the file
+    // dialog with `path` (none for "").
+    void FileMenu(ScriptedFileDialog& files, int item, const QString& path) {
+        QAction* a = main ? main->Item(1, item) : nullptr;
+        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is not there or off";
+        if (!path.isEmpty())
+            files.Answer(path);
+        a->trigger();
+        QApplication::processEvents();
     }
 
     QPointer<mainwin::mdimain_frm> main;

@@ -2,6 +2,7 @@
 // every amplifier kind the settings offer, what the program reads exists:
 // the files its index files name, the screen keys, message numbers and help
 // contexts of the code, and parameter ranges the amplifier can show.
+#include "devassign/devtables.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/settings.h"
@@ -145,6 +146,59 @@ TEST(SystemFolder, EveryFileAnIndexNamesExists) {
                 << ", which does not exist";
         }
     }
+}
+
+// The device assignment offers a pin only where an assignment parameter
+// carries it: for every kind with the assignment, each pin table, as the
+// window reads it from the pin maps, holds no more pins than the parameter
+// block of "ParaFuncDev.dat" (the kind's column) carries. Type 14 variant 2
+// once listed 40 input pins against 18 pair parameters: four pins were
+// offered that nothing wrote, compared or saved.
+TEST(SystemFolder, EveryPinMapFitsTheParametersThatCarryIt) {
+    testsupport::TempSysFolder copy;
+    const QList<QByteArray> funcDev = Lines(kSysData + "ParaFuncDev.dat");
+    int checked = 0;
+    for (const Kind& k : Kinds()) {
+        if (k.type != 12 && k.type != 14)
+            continue;
+        SCOPED_TRACE(k.Name().toStdString());
+        // Entry n (from 1) of the kind's column: 8, 15, or 22 for 14 variant 2.
+        const int col = k.type == 12 ? 8 : (k.variant == 2 ? 22 : 15);
+        auto entry = [&](int n) {
+            return n <= funcDev.size() ? funcDev[n - 1].mid(col - 1, 3).trimmed().toInt() : 0;
+        };
+        const int perParam = k.type == 14 ? 2 : 1;
+        auto carried = [&](int first) { return perParam * (entry(first + 1) - entry(first) + 1); };
+        sslink::SysState& s = sslink::Sys();
+        s.Reset();
+        sslink::IdxLookupAll(copy.Path(), k.type, k.flag, k.variant, true);
+        devassign::Dev().Reset();
+        ASSERT_EQ(devassign::PinMapsRead(copy.Path(), k.type, s.DipMapFile, s.DopMapFile), "0");
+        const devassign::DevState& d = devassign::Dev();
+        auto pins = [](const auto& table) {
+            int n = 0;
+            for (const auto& row : table)
+                n += !row.PinName.isEmpty();
+            return n;
+        };
+        const struct {
+            const char* table;
+            int pins, first;
+        } tables[] = {{"DiPinIfu", pins(d.DiPinIfu), 1},
+                      {"DoPinIfu", pins(d.DoPinIfu), 3},
+                      {"DiPinExt", pins(d.DiPinExt), 7},
+                      {"DoPinExt", pins(d.DoPinExt), 9}};
+        for (const auto& t : tables) {
+            if (k.type == 14 && t.first >= 7)
+                continue; // one set of pins
+            EXPECT_GT(t.pins, 0) << t.table;
+            EXPECT_LE(t.pins, carried(t.first))
+                << t.table << ": parameters " << entry(t.first) << " to " << entry(t.first + 1)
+                << " carry " << carried(t.first) << " pins";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 4 + 2 * 3);
 }
 
 // ---- pictures ---------------------------------------------------------------------

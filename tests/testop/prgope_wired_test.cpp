@@ -6,6 +6,7 @@
 #include "testop/autoope.h"
 #include "testop/prgedit.h"
 #include "testop/prgope.h"
+#include "typing.h"
 #include "wiredfixture.h"
 
 #include <QCheckBox>
@@ -418,6 +419,99 @@ TEST_F(PrgOpe, RunKeepsItsProgramWhenAnotherIsOpenedAndEndlessYieldsToStop) {
     EXPECT_EQ(Program(), QStringList({"A0 131EA5", "90 001EA5", "8B 000002", "A1 00000000C2",
                                       "A0 131EA5"}))
         << Dump();
+}
+
+} // namespace
+
+namespace {
+
+QStringList Items(const prgope_frm* w) {
+    QStringList l;
+    for (int i = 0; i < w->List1->count(); ++i)
+        l << w->List1->item(i)->text();
+    return l;
+}
+
+// The widest program the editor takes, typed key by key, saved through the
+// File menu and opened again: the same lines and the same repeat count. A
+// line holding a character the file's single-byte set cannot hold (the
+// check takes what follows a closing parenthesis as it stands) is refused
+// when the program is saved: "0231" names it and the file stays as it was.
+TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFileOrIsRefused) {
+    prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
+    ASSERT_TRUE(w);
+    auto type = [&](const QStringList& lines) {
+        Click(w, 2);
+        auto* ed = qobject_cast<testop::prgedit_frm*>(platform::WindowFind("prgedit_frm"));
+        ASSERT_TRUE(ed);
+        ASSERT_TRUE(testsupport::RetypeText(main, ed->Text1, lines, true));
+        QTest::mouseClick(ed->Command1[3], Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    type({"TIMES(99)", "SPN(9999)", "STC(50000)", "MOV(-9999999)", "SYNC(31)", "TIM(50)",
+          "mov(9999999)"});
+    ASSERT_FALSE(Open("prgedit_frm")) << Dump();
+    const QStringList shown = Items(w);
+    ASSERT_EQ(shown.size(), 7);
+    const QString path = folder.File("wide.prg");
+    FileMenu(files, 1, path);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+    FileMenu(files, 0, folder.File("t.prg"));
+    ASSERT_NE(Items(w), shown);
+    FileMenu(files, 0, path);
+    EXPECT_EQ(Items(w), shown);
+    EXPECT_EQ(ssfiles::Prg().PrgTimes, 99.0);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+
+    const QString omega = QString::fromUtf8("SPN(10) \u03a9");
+    type({omega});
+    ASSERT_FALSE(Open("prgedit_frm")) << Dump();
+    const QByteArray before = Slurp(path);
+    FileMenu(files, 1, path);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
+    EXPECT_TRUE(msgs.shown.last().text.endsWith(omega));
+    EXPECT_EQ(Slurp(path), before);
+}
+
+// Program operation closing with the automatic start on writes the path of
+// the program shown into "autoope.dat". A path the single-byte file holds
+// (Latin-1 letters) comes back as written and names its program; one it
+// cannot hold is refused ("0231") and the file keeps the program it named.
+// Before, "\u03a9mega.prg" was written as "?mega.prg", a file that is not
+// there.
+TEST_F(PrgOpe, TheAutomaticStartKeepsOnlyAPathItCanGiveBack) {
+    Start(5);
+    const QString latin = folder.File(QString::fromUtf8("Pr\u00fcfung.prg"));
+    const QString greek = folder.File(QString::fromUtf8("\u03a9mega.prg"));
+    for (const QString& p : {latin, greek}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SPN(10)\r\n");
+    }
+    folder.Write(QStringLiteral("autoope.dat"), "1\r\n");
+    for (const QString& path : {latin, greek}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = Slurp(folder.File("autoope.dat"));
+        msgs.shown.clear();
+        prgope_frm* w = Menu<prgope_frm>(7, 4);
+        ASSERT_TRUE(w);
+        FileMenu(files, 0, path);
+        ASSERT_EQ(w->List1->count(), 1) << Dump();
+        Click(w, 3);
+        QApplication::processEvents();
+        ASSERT_FALSE(Open("prgope_frm"));
+        testop::AutoFile back;
+        ASSERT_TRUE(testop::AutoFileRead(back));
+        if (path == latin) {
+            EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+            EXPECT_EQ(back.path, latin);
+            EXPECT_TRUE(QFile::exists(back.path));
+        } else {
+            EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
+            EXPECT_EQ(Slurp(folder.File("autoope.dat")), before);
+            EXPECT_EQ(back.path, latin);
+        }
+    }
 }
 
 } // namespace

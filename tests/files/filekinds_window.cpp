@@ -1,0 +1,288 @@
+// The parameter list's files and the alarm-time value files as a user
+// meets them: the window opened from its menu item on the simulated
+// amplifier, its values read from the amplifier, File Save and File Open
+// taken from the main window's File menu with the file dialog answered.
+// What is saved reads back as it was shown, or the save is refused with a
+// message before anything is written; a file that is not of the kind is
+// refused on opening and changes nothing on screen.
+#include "files/alarmfile.h"
+#include "monitor/alarmdsp_frm.h"
+#include "params/paramet.h"
+#include "platform/filesave.h"
+#include "programfixture.h"
+#include "scripteddialog.h"
+#include "typing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class WiredFiles : public testsupport::WiredProgram {
+  protected:
+    void Start(int type) {
+        StartWired(type, 0, {},
+                   type == 12 || type == 13 ? std::vector<int>{0, 1} : std::vector<int>{});
+    }
+    QWidget* Menu(int array, int index, const char* form) {
+        return MenuOpen(array, index, QLatin1String(form));
+    }
+    void File(int item, const QString& path) { FileMenu(files, item, path); }
+    void Write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray Slurp(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void SetPara(int no, char f1, char f2, qint32 value) {
+        amp_->SetParam(sta, no, {f1, f2, quint32(value) & 0xFFFFFFu});
+    }
+
+    testsupport::ScriptedFileDialog files;
+    QTemporaryDir dir;
+};
+
+// ---- parameter files (.prm, .pri) -----------------------------------------------
+
+QStringList Grid(const ssparams::paramet_frm& w) {
+    QStringList out;
+    for (int r = 1; r < w.Rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < 5; ++c)
+            row << w.Cell(r, c);
+        out << row.join('|');
+    }
+    return out;
+}
+
+struct ListKind {
+    int type;
+    const char* ext;
+    int item; // of the Parameters menu
+};
+void PrintTo(const ListKind& k, std::ostream* os) {
+    *os << "type " << k.type;
+}
+
+class ParameterFiles : public WiredFiles, public ::testing::WithParamInterface<ListKind> {
+  protected:
+    ssparams::paramet_frm* OpenList(int item = 0) {
+        auto* w = qobject_cast<ssparams::paramet_frm*>(Menu(6, item, "paramet_frm"));
+        if (w)
+            w->Command1[2]->click(); // read all
+        return w;
+    }
+};
+
+// The list with the widest values its ranges allow (the most negative, the
+// longest with decimals, a hexadecimal word) saved and opened again through
+// the File menu: every cell comes back as it was shown.
+TEST_P(ParameterFiles, WidestValuesComeBackAsShown) {
+    const ListKind k = GetParam();
+    Start(k.type);
+    SetPara(49, '1', '0', -99999); // -99999-99999
+    SetPara(28, '1', '2', 10000);  // 0.0-1000.0: 1000.0 (decimals digit 2: one place)
+    SetPara(8, '1', '2', 0);       // 0.0-300.0: 0.0
+    SetPara(19, '0', '0', 0xFFFF); // 0000-FFFFh
+    auto* w = OpenList(k.item);
+    ASSERT_TRUE(w);
+    const QStringList shown = Grid(*w);
+    ASSERT_GT(shown.size(), 20);
+    if (k.type == 10) {
+        EXPECT_TRUE(shown.filter("|-99999|").size() == 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown.filter("|1000.0|").size() == 1 || shown.filter("|1000,0|").size() == 1)
+            << shown.join('\n').toStdString();
+    }
+    const QString path = dir.filePath(QStringLiteral("list.") + k.ext);
+    File(1, path);
+    EXPECT_EQ(files.asked.last().defaultExt, k.ext);
+    EXPECT_EQ(Slurp(path).size(), 70 * (w->Rows() - 1));
+    EXPECT_EQ(w->Label7->text(), path);
+    // The amplifier and the screen change; the file brings the list back.
+    SetPara(19, '0', '0', 0x1234);
+    w->Command1[2]->click();
+    ASSERT_NE(Grid(*w), shown);
+    File(0, path);
+    EXPECT_EQ(Grid(*w), shown);
+    EXPECT_EQ(w->Label7->text(), path);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ParameterFiles,
+                         ::testing::Values(ListKind{10, "prm", 0}, ListKind{13, "pri", 4}));
+
+// A value wider than the file's 8-byte value field (with the range check
+// switched off by the hidden keys, a raw value shows as read) is refused
+// before anything is written: "0231" names it, the old file and the file
+// name shown stay. Before, it was cut to 8 characters without a word.
+TEST_F(ParameterFiles, AValueWiderThanItsFieldIsRefusedBeforeWriting) {
+    Start(10);
+    SetPara(8, '1', '2', -8388608); // -838860.8
+    auto* w = qobject_cast<ssparams::paramet_frm*>(Menu(6, 0, "paramet_frm"));
+    ASSERT_TRUE(w);
+    testsupport::ActivateAndFocus(main);
+    QTest::mouseClick(w->Grid1->viewport(), Qt::LeftButton, {},
+                      w->Grid1->visualRect(w->Grid1->model()->index(1, 2)).center());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && w->isAncestorOf(focused)) << "the list has the focus";
+    QTest::keyClick(focused, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    w->Command1[2]->click();
+    ASSERT_EQ(Grid(*w).filter("-838860").size(), 1) << "the raw value is shown";
+    const QString path = dir.filePath("keep.prm");
+    Write(path, "the old file");
+    w->Label7->setText("shown.prm");
+    File(1, path);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
+    EXPECT_TRUE(msgs.shown.last().text.endsWith("-838860.8"))
+        << msgs.shown.last().text.toStdString();
+    EXPECT_EQ(Slurp(path), "the old file");
+    EXPECT_EQ(w->Label7->text(), "shown.prm");
+}
+
+// File Open of a file that is not whole 70-byte parameter records ending
+// CR LF is refused with "0138": the list read from the amplifier, the file
+// name shown and the File items stay as they were. Before, a 15-byte text
+// emptied the list, showed the file's name and counted as a success.
+TEST_F(ParameterFiles, AFileOfAnotherKindIsRefusedAndTheListStays) {
+    Start(10);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QStringList shown = Grid(*w);
+    const QByteArray rec = QByteArray("0").leftJustified(3) +
+                           QByteArray("Control mode").leftJustified(29) +
+                           QByteArray("0000").leftJustified(8) + QByteArray("-").leftJustified(15) +
+                           QByteArray("0000-0005h").leftJustified(13) + "\r\n";
+    ASSERT_EQ(rec.size(), 70);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"15 bytes of text", "not parameters\n"},
+        {"a record and a part", rec + rec.left(35)},
+        {"a record without its line end", rec.left(68) + "  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.shown.clear();
+        const QString path = dir.filePath("other.prm");
+        Write(path, c.bytes);
+        w->Label7->setText("shown.prm");
+        sslink::Sys().UserFilePath = dir.filePath("shown.prm");
+        File(0, path);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0138"});
+        EXPECT_TRUE(msgs.shown.last().text.endsWith(path));
+        EXPECT_EQ(Grid(*w), shown);
+        EXPECT_EQ(w->Label7->text(), "shown.prm");
+        EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("shown.prm"));
+    }
+    // A file of whole records is read.
+    msgs.shown.clear();
+    Write(dir.filePath("one.prm"), rec);
+    File(0, dir.filePath("one.prm"));
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(w->Rows(), 2);
+}
+
+// ---- alarm-time value files (.amo) ------------------------------------------------
+
+class AlarmFiles : public WiredFiles {
+  protected:
+    QPointer<monitor::alarmdsp_frm> OpenPage() {
+        QPointer<monitor::alarmdsp_frm> w =
+            qobject_cast<monitor::alarmdsp_frm*>(Menu(4, 2, "alarmdsp_frm"));
+        if (w)
+            w->Command1[0]->click(); // read the values stored at the alarm
+        return w;
+    }
+    static QStringList Rows(const monitor::alarmdsp_frm& w) {
+        QStringList out;
+        for (size_t n = 0; n < w.Label1.size(); ++n)
+            out << w.Label1[n]->text() + '|' + w.Label2[n]->text() + '|' + w.Label3[n]->text();
+        return out;
+    }
+};
+
+// The values stored at an alarm, at the widths their 9-byte field allows
+// (the most negative that fits, decimals), saved and opened again: every
+// row comes back. A value wider than the field (a 32-bit count) is refused
+// before anything is written, with "0231" naming it. Before, it was cut to
+// 9 characters without a word ("1234567890" saved "123456789").
+TEST_F(AlarmFiles, ValuesComeBackOrAreRefusedBeforeWriting) {
+    Start(10);
+    amp_->SetMoniRipple(sta, false);
+    auto alarmWith = [&](quint32 item0) {
+        amp_->RaiseAlarm(sta, 0);
+        amp_->SetMoniValue(sta, 0, item0);
+        amp_->SetMoniValue(sta, 1, quint32(-99999999));
+        amp_->SetMoniValue(sta, 3, 0x7B);       // decimals: 1.23
+        amp_->SetMoniValue(sta, 6, 0xFFFFFFFB); // decimals: -0.5
+        amp_->RaiseAlarm(sta, 0x16);
+    };
+    alarmWith(2147483647);
+    auto w = OpenPage();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Label2[0]->text(), "2147483647");
+    ASSERT_EQ(w->Label2[1]->text(), "-99999999");
+    const QString path = dir.filePath("alarm.amo");
+    Write(path, "the old file");
+    File(1, path);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
+    EXPECT_TRUE(msgs.shown.last().text.endsWith("2147483647"));
+    EXPECT_EQ(Slurp(path), "the old file");
+
+    // Within the field, everything comes back.
+    alarmWith(999999999);
+    w->Command1[0]->click();
+    msgs.shown.clear();
+    const QStringList shown = Rows(*w);
+    ASSERT_EQ(w->Label2[0]->text(), "999999999");
+    File(1, path);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    alarmWith(7);
+    w->Command1[0]->click();
+    ASSERT_NE(Rows(*w), shown);
+    File(0, path);
+    EXPECT_EQ(Rows(*w), shown);
+    EXPECT_EQ(w->Label5[1]->text(), path);
+}
+
+// A save that the file system refuses names the failure as the design
+// groups it: "0012" with the error's number and description for the file
+// system's failures (61 to 71: a full disk, permission denied), "0039" with
+// the number for any other (76: a folder that is not there). Before, every
+// failure said "0012".
+TEST_F(AlarmFiles, FailedSavesAreReportedByTheirKind) {
+    Start(10);
+    amp_->RaiseAlarm(sta, 0x16);
+    auto w = OpenPage();
+    ASSERT_TRUE(w);
+    const QString full = dir.filePath("full.amo");
+    platform::SetSaveFault({10, ENOSPC, false});
+    File(1, full);
+    platform::ClearSaveFault();
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0012"});
+    EXPECT_TRUE(msgs.shown.last().text.contains(":61\r\n")) << msgs.shown.last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(full));
+    msgs.shown.clear();
+    const QString nowhere = dir.filePath("no/such/folder/x.amo");
+    File(1, nowhere);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(msgs.shown.last().text.contains(" 76")) << msgs.shown.last().text.toStdString();
+}
+
+} // namespace

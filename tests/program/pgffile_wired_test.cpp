@@ -1,0 +1,145 @@
+// Positioning program files as a user meets them: the program data window
+// opened from the Programs menu, programs typed into its editors key by
+// key, File Save and File Open from the main window's File menu with the
+// file dialog answered. The file reads back as the programs that were
+// saved, or the save is refused with a message and nothing is written.
+#include "program/prgdata.h"
+#include "program/prgedit.h"
+#include "program/prgstore.h"
+#include "typing.h"
+#include "wiredfixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace wiredtest;
+using namespace ssprog;
+
+namespace {
+
+class PgfFiles : public WiredTest {
+  protected:
+    prgope2_frm* OpenData() {
+        Start(14, 1);
+        win = qobject_cast<prgope2_frm*>(MenuOpen(10, 0, PrgDataName));
+        return win;
+    }
+    // The editor of program p (0 = program 1), chosen in the program box
+    // with the keyboard and opened with the edit button.
+    prgedit2_frm* Edit(int p) {
+        win->Combo1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(win->Combo1, Qt::Key_Home);
+        for (int k = 0; k < p; ++k)
+            QTest::keyClick(win->Combo1, Qt::Key_Down);
+        EXPECT_EQ(win->Combo1->currentIndex(), p);
+        win->Command1[2]->click();
+        QApplication::processEvents();
+        return PrgEditors().Editor(p);
+    }
+    // Types `lines` into the editor's text box, each line ended by Enter
+    // but the last; the check is not run.
+    void Type(prgedit2_frm* ed, const QStringList& lines) {
+        testsupport::RetypeText(main, ed->Text1, lines, false);
+    }
+    // File item `item` with the data window made the active window first,
+    // as a click on it does (the File menu serves the program data window).
+    void File(int item, const QString& path) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(win->parentWidget());
+        ASSERT_TRUE(frame);
+        main->Area()->setActiveSubWindow(frame);
+        QApplication::processEvents();
+        FileMenu(files, item, path);
+    }
+    static QByteArray Slurp(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static QString Comm(int p) { return Prg().PrgStore[size_t(p)].CommText; }
+
+    QPointer<prgope2_frm> win;
+    ScriptedFileDialog files;
+    QTemporaryDir dir;
+};
+
+// An editor text left unchecked without STOP is saved with its STOP: the
+// file reads back as the same programs. Before, "SPN(3)" was saved as typed
+// and reopened merged with program 2 ("SPN(3) TIM(7) STOP" as program 1,
+// "STOP" as program 2), without a message.
+TEST_F(PgfFiles, AnUncheckedProgramWithoutStopGetsItsStopOnSaving) {
+    ASSERT_TRUE(OpenData()) << Dump();
+    prgedit2_frm* one = Edit(0);
+    ASSERT_TRUE(one);
+    Type(one, {"SPN(3)"});
+    prgedit2_frm* two = Edit(1);
+    ASSERT_TRUE(two);
+    Type(two, {"TIM(7)", "STOP"});
+    ASSERT_TRUE(one->Command1[3]->isEnabled()) << "unchecked changes";
+    const QString path = dir.filePath("two.pgf");
+    File(1, path);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+    EXPECT_EQ(Slurp(path),
+              "SPN(3)\r\nSTOP\r\nTIM(7)\r\nSTOP\r\n" + QByteArray("STOP\r\n").repeated(14));
+    EXPECT_EQ(one->Text1->toPlainText(), "SPN(3)\nSTOP\n") << "the editor shows what was saved";
+    EXPECT_FALSE(one->Command1[3]->isEnabled());
+    File(0, path);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+    EXPECT_EQ(Comm(0), "SPN(3)\r\nSTOP\r\n");
+    EXPECT_EQ(Comm(1), "TIM(7)\r\nSTOP\r\n");
+    EXPECT_EQ(Comm(2), "STOP\r\n");
+}
+
+// Programs at the edges of what the file holds, typed into their editors:
+// they read back as they were saved (with the STOP a text lacked), or the
+// save is refused before anything is written when the reader could not
+// give them back (a command after STOP, a character without its byte in
+// the file's single-byte set).
+TEST_F(PgfFiles, TypedProgramsReadBackOrAreRefusedBeforeWriting) {
+    ASSERT_TRUE(OpenData()) << Dump();
+    const struct {
+        const char* what;
+        QStringList typed;
+        QString saved; // "" = refused
+        const char* message;
+    } cases[] = {
+        {"widest arguments and registers",
+         {"SPN(1)", "STC(1)", "MOVI(-999999)", "MOVIA(999999)", "MOV(R256)", "stop"},
+         "SPN(1)\r\nSTC(1)\r\nMOVI(-999999)\r\nMOVIA(999999)\r\nMOV(R256)\r\nstop\r\n",
+         ""},
+        {"blank lines and blanks kept",
+         {"  TIM(1)", "", "TIM(2)  "},
+         "  TIM(1)\r\n\r\nTIM(2)  \r\nSTOP\r\n",
+         ""},
+        {"Latin-1 letters in a faulty line",
+         {QString::fromUtf8("TIM(1) \u00e9t\u00e9"), "STOP"},
+         QString::fromUtf8("TIM(1) \u00e9t\u00e9\r\nSTOP\r\n"),
+         ""},
+        {"a command after STOP", {"TIM(1)", "STOP", "TIM(2)"}, "", "9429"},
+        {"a character without its byte", {QString::fromUtf8("TIM(1) \u03a9"), "STOP"}, "", "0231"},
+    };
+    const QString path = dir.filePath("edges.pgf");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.shown.clear();
+        QFile::remove(path);
+        prgedit2_frm* ed = Edit(0);
+        ASSERT_TRUE(ed);
+        Type(ed, c.typed);
+        File(1, path);
+        if (c.saved.isEmpty()) {
+            EXPECT_EQ(msgs.Numbers(), QStringList{c.message});
+            EXPECT_FALSE(QFile::exists(path));
+            EXPECT_TRUE(ed->Command1[3]->isEnabled()) << "the text is still unsaved";
+            continue;
+        }
+        EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+        File(0, path);
+        EXPECT_EQ(Comm(0), c.saved);
+        EXPECT_EQ(Comm(1), "STOP\r\n");
+    }
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Text typed key by key into a widget as a keyboard delivers it: each
+// character a key press and release carrying it, also characters beyond
+// Latin-1 (QTest::keyClicks turns those into "?").
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// Makes `window` the active window, as a click on it or its opening does
+// on a desktop (the offscreen platform activates nothing by itself), and
+// returns the widget that then has the keyboard focus.
+inline QWidget* ActivateAndFocus(QWidget* window) {
+    window->activateWindow();
+    const bool focused = QTest::qWaitFor(
+        [window] {
+            QWidget* f = QApplication::focusWidget();
+            return window->isActiveWindow() && f && (f == window || window->isAncestorOf(f));
+        },
+        30000);
+    if (!focused)
+        ADD_FAILURE() << "the window did not become active with the focus inside within 30 s";
+    return QApplication::focusWidget();
+}
+
+inline void TypeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// Replaces the text of the text box `box` of a window inside `mainWindow`
+// as a person does: the main window active, a click into the box, Ctrl+A
+// and Delete, then each line typed, ended by Enter (the last line only when
+// `endLast`). False, with a failure added, when the click did not give the
+// box the focus.
+inline bool RetypeText(QWidget* mainWindow, QAbstractScrollArea* box, const QStringList& lines,
+                       bool endLast) {
+    ActivateAndFocus(mainWindow);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != box) {
+        ADD_FAILURE() << "the text box does not have the focus after a click into it";
+        return false;
+    }
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(focused, Qt::Key_Delete);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        TypeText(focused, lines[i]);
+        if (endLast || i + 1 < lines.size())
+            QTest::keyClick(focused, Qt::Key_Return);
+    }
+    return true;
+}
+
+} // namespace testsupport
