@@ -41,20 +41,25 @@ struct Timing {
     double median = NAN, least = NAN, greatest = NAN; // seconds per call
 };
 
-// Calls `fn` in batches long enough to time (about 1/30 of `minTime`
-// each), `batches` of them: the median, least and greatest time per call.
-Timing timed(const std::function<void()>& fn, double minTime = 0.3, int batches = 15) {
+// Calls of `fn` that take at least `seconds` together.
+int BatchSize(const std::function<void()>& fn, double seconds) {
     using clock = std::chrono::steady_clock;
     int number = 1;
     for (;;) {
         const auto t0 = clock::now();
         for (int i = 0; i < number; ++i)
             fn();
-        const double dt = std::chrono::duration<double>(clock::now() - t0).count();
-        if (dt >= minTime / 30)
-            break;
+        if (std::chrono::duration<double>(clock::now() - t0).count() >= seconds)
+            return number;
         number *= 2;
     }
+}
+
+// Calls `fn` in batches long enough to time (about 1/30 of `minTime`
+// each), `batches` of them: the median, least and greatest time per call.
+Timing timed(const std::function<void()>& fn, double minTime = 0.3, int batches = 15) {
+    using clock = std::chrono::steady_clock;
+    const int number = BatchSize(fn, minTime / 30);
     std::vector<double> t;
     for (int r = 0; r < batches; ++r) {
         const auto t0 = clock::now();
@@ -76,15 +81,7 @@ struct Pair {
 Pair paired(const std::function<void()>& setA, const std::function<void()>& setB,
             const std::function<void()>& fn, double batchTime = 0.02, int pairs = 21) {
     using clock = std::chrono::steady_clock;
-    int number = 1;
-    for (;;) {
-        const auto t0 = clock::now();
-        for (int i = 0; i < number; ++i)
-            fn();
-        if (std::chrono::duration<double>(clock::now() - t0).count() >= batchTime)
-            break;
-        number *= 2;
-    }
+    const int number = BatchSize(fn, batchTime);
     auto batch = [&](const std::function<void()>& set) {
         set();
         const auto t0 = clock::now();

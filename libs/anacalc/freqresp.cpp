@@ -372,13 +372,17 @@ struct GridAxis {
     }
 };
 
-struct ListAxis {
+// The caller's frequencies; Keep(n) copies them.
+struct FreqList {
     const double* w;
     std::vector<double> kept;
     void Keep(int32_t n) {
         kept.assign(w, w + n);
         w = kept.data();
     }
+};
+
+struct ListAxis : FreqList {
     void operator()(int32_t i, double& re, double& im, double& f) const {
         f = w[i];
         jw(f, re, im);
@@ -396,14 +400,8 @@ struct GridCircle {
     }
 };
 
-struct ListCircle {
-    const double* w;
+struct ListCircle : FreqList {
     double T;
-    std::vector<double> kept;
-    void Keep(int32_t n) {
-        kept.assign(w, w + n);
-        w = kept.data();
-    }
     void operator()(int32_t i, double& re, double& im, double& f) const {
         f = w[i];
         re = std::cos(f * T);
@@ -437,7 +435,7 @@ int32_t bode2(double* out, double* num, double* den, double* w, int32_t n) {
     if (validate(w, ws) != kOk || ws.complex() || (ws.rows != 1 && ws.cols != 1) ||
         ws.count() != n)
         return fail(out, kBadArgs);
-    return respond<true>(out, num, den, n, 0, ListAxis{w + 2, {}});
+    return respond<true>(out, num, den, n, 0, ListAxis{{w + 2, {}}});
 }
 
 int32_t dbode(double* out, double* num, double* den, double lo, double hi, int32_t n, double T) {
@@ -465,7 +463,7 @@ int32_t dbode2(double* out, double* num, double* den, double* w, int32_t n, doub
         return fail(out, kTooLarge);
     if (n < 1)
         return fail(out, kMagnitude);  // no points: the evaluation fails
-    return respond(out, num, den, n, kMagnitude, ListCircle{w + 2, T, {}});
+    return respond(out, num, den, n, kMagnitude, ListCircle{{w + 2, {}}, T});
 }
 
 } // namespace anacalc
