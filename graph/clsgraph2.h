@@ -143,6 +143,10 @@ class clsGraph2 {
     void OptimazeGraph();
     // The whole plot into `f` (1 = screen, 2 = paper).
     void GraphPlot(GraphDisplay& f, int medium);
+    // Points the last plot handed to the painter per trace (digital channels
+    // 0-3, then analog 0-1): two per pixel column and per line that leaves
+    // the picture or joins columns further apart.
+    std::array<qint64, 6> PlotPoints{};
 
     // The graph file (path in UserFilePath): false when there is nothing to
     // save; the load is false when the file is not one of this kind, holds
@@ -173,9 +177,10 @@ class clsGraph2 {
     };
     void Size(Record& r, int v) const;
     void GridPlot(GraphDisplay& f, class QPainter& p, int medium, int W, int H);
-    void AnaChPlot(GraphDisplay& f, class QPainter& p, int k, int medium, int W, int H, double r, double s);
-    void DigChPlot(GraphDisplay& f, class QPainter& p, class QPainter& ps, int k, int medium, int W,
-                   int H, double r, double s, int stripW);
+    void AnaChPlot(GraphDisplay& f, class QPainter& p, class QImage& img, int k, int medium, int W,
+                   int H);
+    void DigChPlot(class QPainter& p, class QPainter& ps, class QImage& img, int k, int medium, int H,
+                   int W, int stripW);
     // The pixel column of every sample in the drawing under way, shared by
     // all traces.
     std::vector<int> xPix_;

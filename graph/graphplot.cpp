@@ -1,6 +1,7 @@
 // Drawing of the record and the vertical scales of the two analog channels.
 #include "graph/clsgraph2.h"
 #include "graph/picturebox.h"
+#include "graph/traceruns.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,8 +10,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <optional>
 
 namespace graph {
 
@@ -19,6 +20,8 @@ namespace {
 const QColor GridScreen(0, 128, 0);
 const QColor GridPaper(200, 200, 200);
 const QColor DigPaper(100, 100, 100);
+
+constexpr int kNoColumn = INT_MIN;
 
 int Px(double v) {
     return int(Nearest(v));
@@ -41,56 +44,15 @@ QString NumText(double v) {
     return l.toString(v, 'f', QLocale::FloatingPointShortest);
 }
 
-// One trace's lines, gathered and drawn in two calls: a dense record makes
-// thousands of short lines, and each painter call costs more than the few
-// pixels it sets. With a plain one-pixel pen a vertical line (both end rows
-// included, as the pen draws it) is filled as a one-pixel-wide rectangle,
-// which sets the same pixels without stroking. Every line of a trace has its
-// colour, so the order in which they are drawn does not matter.
-class TraceBatch {
-  public:
-    explicit TraceBatch(QPainter& p) : p_(p) {
-        const QPen& pen = p.pen();
-        thin_ = pen.style() == Qt::SolidLine && pen.widthF() <= 1 &&
-                pen.color().alpha() == 255 && !p.testRenderHint(QPainter::Antialiasing) &&
-                p.transform().isIdentity();
-    }
-    ~TraceBatch() {
-        p_.drawLines(lines_);
-        if (rects_.isEmpty())
-            return;
-        p_.save();
-        const QColor c = p_.pen().color();
-        p_.setPen(Qt::NoPen);
-        p_.setBrush(c);
-        p_.drawRects(rects_);
-        p_.restore();
-    }
-    TraceBatch(const TraceBatch&) = delete;
-    TraceBatch& operator=(const TraceBatch&) = delete;
-
-    void Line(const QLineF& l) { lines_.append(l); }
-    void Vertical(int x, double y1, double y2) {
-        if (!thin_) {
-            lines_.append(QLineF(x, y1, x, y2));
-            return;
-        }
-        const int top = int(std::min(y1, y2)), bottom = int(std::max(y1, y2));
-        rects_.append(QRect(x, top, 1, bottom - top + 1));
-    }
-    void Point(int x, int y) {
-        if (thin_)
-            rects_.append(QRect(x, y, 1, 1));
-        else
-            p_.drawPoint(x, y);
-    }
-
-  private:
-    QPainter& p_;
-    bool thin_ = false;
-    QVector<QLineF> lines_;
-    QVector<QRect> rects_;
-};
+// Nearest whole number, halves to even, as Nearest gives it, for the
+// magnitudes a plot meets: adding and taking away 1.5 x 2^52 rounds once in
+// the default mode. Larger magnitudes and NaN take Nearest itself.
+inline double RoundEven(double v) {
+    constexpr double k = 6755399441055744.0;
+    if (std::fabs(v) < 2251799813685248.0) // 2^51
+        return (v + k) - k;
+    return Nearest(v);
+}
 
 } // namespace
 
@@ -111,53 +73,63 @@ void clsGraph2::GridPlot(GraphDisplay&, QPainter& p, int medium, int W, int H) {
     }
 }
 
-void clsGraph2::AnaChPlot(GraphDisplay& f, QPainter& p, int k, int medium, int W, int H, double r, double s) {
+void clsGraph2::AnaChPlot(GraphDisplay& f, QPainter& p, QImage& img, int k, int medium, int W,
+                          int H) {
     const double y0 = Px(H / 10.0 * GraphZeroPos[size_t(k)]);
     const double g = -H / (YDiv[size_t(k)] * 10);
     p.setPen(medium == 1 ? QPen(ColorOf(AChColor[size_t(k)]), 1) : f.PaperPen(k));
     const auto& a = a_[size_t(k)];
-    const double lim = 1e6; // keeps far-off points inside the painter's range
-    auto cy = [&](double y) { return std::clamp(y, -lim, lim); };
-    // Segments that stay in one pixel column are vertical and chained: their
-    // union is one line from the column's lowest to its highest point, drawn
-    // once per column (the same pixels, one call instead of many).
-    bool inCol = false;
-    int colX = 0;
+    TraceRuns trace(p, img);
+    // Segments that stay in one pixel column are chained: their union is
+    // one line from the column's least to its greatest point.
+    int colX = kNoColumn;
     double lo = 0, hi = 0;
-    TraceBatch batch(p);
-    auto flush = [&] {
-        if (inCol && hi > lo)
-            batch.Vertical(colX, cy(lo), cy(hi));
-        inCol = false;
+    auto endColumn = [&] {
+        if (colX != kNoColumn)
+            trace.Vertical(colX, lo, hi);
+        colX = kNoColumn;
     };
+    double y2 = 0;
+    bool known = false; // y2 holds the pixel row of sample i
     for (int i = 0; i + 1 < buffSize_; ++i) {
         const int x1 = xPix_[size_t(i)], x2 = xPix_[size_t(i) + 1];
-        if (!(x1 <= W && x2 >= 0))
-            continue;
-        const double y1 = Nearest(y0 + g * a[size_t(i)]), y2 = Nearest(y0 + g * a[size_t(i) + 1]);
-        if (x1 == x2) {
-            if (!inCol || colX != x1) {
-                flush();
-                inCol = true;
-                colX = x1;
-                lo = hi = y1;
-            }
-            lo = std::min({lo, y1, y2});
-            hi = std::max({hi, y1, y2});
+        if (!(x1 <= W && x2 >= 0)) {
+            known = false;
             continue;
         }
-        flush();
+        const double y1 = known ? y2 : RoundEven(y0 + g * a[size_t(i)]);
+        y2 = RoundEven(y0 + g * a[size_t(i) + 1]);
+        known = true;
+        // A sample that is no number breaks the trace: no run bridges it.
+        if (std::isnan(y1) || std::isnan(y2)) {
+            endColumn();
+            trace.Finish();
+            continue;
+        }
         // Segments wholly above or below the plot are left out; the rest is
         // clipped by the picture.
         if ((y1 < 0 && y2 < 0) || (y1 > H && y2 > H))
             continue;
-        batch.Line(QLineF(x1, cy(y1), x2, cy(y2)));
+        if (x1 == x2) {
+            if (x1 != colX) {
+                endColumn();
+                colX = x1;
+                lo = hi = y1;
+            }
+            lo = std::min(lo, std::min(y1, y2));
+            hi = std::max(hi, std::max(y1, y2));
+            continue;
+        }
+        endColumn();
+        trace.Segment(x1, y1, x2, y2);
     }
-    flush();
+    endColumn();
+    trace.Finish();
+    PlotPoints[size_t(4 + k)] = trace.PainterPoints();
 }
 
-void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int medium, int W, int H,
-                          double r, double s, int stripW) {
+void clsGraph2::DigChPlot(QPainter& p, QPainter& ps, QImage& img, int k, int medium, int H,
+                          int W, int stripW) {
     const int yb = Px(H / 10.0 * (GraphZeroPos[2] + k));
     const int hi = Px(yb - 0.8 * H / 10);
     const QColor c = medium == 1 ? ColorOf(DChColor[size_t(k)]) : DigPaper;
@@ -165,47 +137,48 @@ void clsGraph2::DigChPlot(GraphDisplay&, QPainter& p, QPainter& ps, int k, int m
     ps.setPen(QPen(c, 1));
     const auto& d = d_[size_t(k)];
     int prev = buffSize_ > 0 ? d[0] : 0;
-    // Within one pixel column every segment is a point or the edge between
-    // the two levels: what the column shows is drawn once.
-    int colX = 0;
-    bool inCol = false, colHigh = false, colLow = false, colEdge = false;
-    std::optional<TraceBatch> batch(std::in_place, p);
-    auto flush = [&] {
-        if (!inCol)
+    TraceRuns trace(p, img);
+    // Within one pixel column every segment is a point at a level or the
+    // edge between the two: the column shows one level, or the edge (two
+    // levels in one column always have an edge between them there).
+    int colX = kNoColumn;
+    bool high = false, low = false, edge = false;
+    auto endColumn = [&] {
+        if (colX == kNoColumn)
             return;
-        if (colEdge || (colHigh && colLow))
-            batch->Vertical(colX, hi, yb);
+        if (edge || (high && low))
+            trace.Vertical(colX, hi, yb);
         else
-            batch->Point(colX, colHigh ? hi : yb);
-        inCol = false;
+            trace.Vertical(colX, high ? hi : yb, high ? hi : yb);
+        colX = kNoColumn;
     };
     for (int i = 0; i + 1 < buffSize_; ++i) {
         const int x1 = xPix_[size_t(i)], x2 = xPix_[size_t(i) + 1];
         if (!(x1 <= W && x2 >= 0))
             continue;
-        const bool high = d[size_t(i)] == 1;
-        const bool edge = d[size_t(i)] != prev;
-        if (edge)
-            prev = d[size_t(i)];
+        const int v = d[size_t(i)];
+        const bool changed = v != prev;
+        prev = v; // samples out of view leave it
         if (x1 == x2) {
-            if (!inCol || colX != x1) {
-                flush();
-                inCol = true;
+            if (x1 != colX) {
+                endColumn();
                 colX = x1;
-                colHigh = colLow = colEdge = false;
+                high = low = edge = false;
             }
-            (high ? colHigh : colLow) = true;
-            colEdge = colEdge || edge;
+            high = high || v == 1;
+            low = low || v != 1;
+            edge = edge || changed;
             continue;
         }
-        flush();
-        const int y = high ? hi : yb;
-        batch->Line(QLineF(x1, y, x2, y));
-        if (edge)
-            batch->Vertical(x1, hi, yb);
+        endColumn();
+        const int y = v == 1 ? hi : yb;
+        trace.Segment(x1, y, x2, y);
+        if (changed)
+            trace.Vertical(x1, hi, yb);
     }
-    flush();
-    batch.reset();
+    endColumn();
+    trace.Finish();
+    PlotPoints[size_t(k)] = trace.PainterPoints();
     const int ys = yb + 10;
     const int xa = Px(stripW - 6.0), xb = Px(stripW);
     ps.drawLine(xa, ys - 3, xb, ys);
@@ -220,6 +193,7 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
         return;
     pg->Cls();
     sc->Cls();
+    PlotPoints.fill(0);
     const int W = pg->width(), H = pg->height();
     {
         QPainter p(&pg->Image());
@@ -252,7 +226,7 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
         }
         for (int k = 0; k < 4; ++k)
             if (DChSel[size_t(k)] != -1)
-                DigChPlot(f, p, ps, k, medium, W, H, r, s, sc->width());
+                DigChPlot(p, ps, pg->Image(), k, medium, H, W, sc->width());
         for (int k = 0; k < 2; ++k) {
             if (AChSel[size_t(k)] == -1)
                 continue;
@@ -260,7 +234,7 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
             // amplifier not offering it) is left out; the other is drawn.
             if (!(YDiv[size_t(k)] != 0) || !std::isfinite(YDiv[size_t(k)]))
                 continue;
-            AnaChPlot(f, p, k, medium, W, H, r, s);
+            AnaChPlot(f, p, pg->Image(), k, medium, W, H);
         }
     }
     pg->update();

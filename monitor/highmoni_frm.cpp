@@ -76,6 +76,7 @@ highmoni_frm::highmoni_frm(QWidget* parent) : MoniPage(parent) {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50); // designed at 50 ms; the page sets 100 ms before it starts it
     connect(Timer1, &QTimer::timeout, this, &highmoni_frm::Timer1_Timer);
+    pace_ = std::make_unique<PollPace>(this, Timer1, [this] { Timer1_Timer(); });
 }
 
 bool highmoni_frm::Form_Load() {
@@ -152,8 +153,15 @@ bool highmoni_frm::StationKindChanged() const {
 
 void highmoni_frm::Timer1_Timer() {
     // A receive lets events run: a second tick must not start inside one.
-    if (ticking_)
+    if (!pace_->Enter())
         return;
+    QPointer<highmoni_frm> self(this);
+    Poll();
+    if (self)
+        pace_->Leave();
+}
+
+void highmoni_frm::Poll() {
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
         Timer1->stop();
@@ -165,7 +173,6 @@ void highmoni_frm::Timer1_Timer() {
     if (s.MoniHold == 1)
         return;
     QPointer<highmoni_frm> self(this);
-    ticking_ = true;
     MoniShared& m = Moni();
     for (size_t r = 0; r < 4 && !m.HighMoniCmd[r].isEmpty(); ++r) {
         const QByteArray cmd = m.HighMoniCmd[r].toLatin1();
@@ -175,7 +182,6 @@ void highmoni_frm::Timer1_Timer() {
             return;
         if (!ok) {
             s.CommErrFlag = -1;
-            ticking_ = false;
             Timer1->stop();
             close();
             return;
@@ -187,14 +193,11 @@ void highmoni_frm::Timer1_Timer() {
             PageSta = sslink::Link().StaChar;
             Timer1->stop();
             RowsClear();
-            ticking_ = false;
             sslink::MsgShow(s.AmpType == 13 ? "0154" : "0184", QString(), kStyleInformation);
             return;
         }
         Label3[r]->setText(MoniValueDecode(reply));
     }
-    if (self)
-        ticking_ = false;
 }
 
 void highmoni_frm::MoniClear() {

@@ -4,6 +4,7 @@
 // per amplifier type and station kind for the next opening. Its dialog
 // `highsel_frm` lists the items of the current station to choose from.
 #include "monitor/pageutil.h"
+#include "monitor/pollpace.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -53,9 +55,10 @@ class highmoni_frm : public MoniPage {
   private:
     void RowsClear();
     bool StationKindChanged() const;
+    void Poll();
 
     QStringList texts_;
-    bool ticking_ = false;
+    std::unique_ptr<PollPace> pace_;
     bool clearing_ = false;
 };
 

@@ -111,6 +111,7 @@ TjkMoni_frm::TjkMoni_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &TjkMoni_frm::Timer1_Timer);
+    pace_ = std::make_unique<PollPace>(this, Timer1, [this] { Timer1_Timer(); });
 }
 
 void TjkMoni_frm::RowsEmpty() {
@@ -234,8 +235,15 @@ void TjkMoni_frm::Form_Deactivate() {
 
 void TjkMoni_frm::Timer1_Timer() {
     // A receive lets events run: a second tick must not start inside one.
-    if (ticking_)
+    if (!pace_->Enter())
         return;
+    QPointer<TjkMoni_frm> self(this);
+    Poll();
+    if (self)
+        pace_->Leave();
+}
+
+void TjkMoni_frm::Poll() {
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
         Timer1->stop();
@@ -243,14 +251,6 @@ void TjkMoni_frm::Timer1_Timer() {
         return;
     }
     QPointer<TjkMoni_frm> self(this);
-    ticking_ = true;
-    struct Done {
-        QPointer<TjkMoni_frm>& w;
-        ~Done() {
-            if (w)
-                w->ticking_ = false;
-        }
-    } done{self};
     const MultiTable& work = Moni().MultiMoniWork;
     size_t n = 0;
     try {

@@ -7,6 +7,7 @@
 // it, it watches the items of the amplifier at the current station.
 #include "monitor/monishared.h"
 #include "monitor/pageutil.h"
+#include "monitor/pollpace.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -66,10 +68,11 @@ class TjkMoni_frm : public MoniPage {
     // which sets LoadFailed.
     bool ConfigChanged();
     void RowsEmpty();
+    void Poll();
 
     QStringList texts_;
     std::vector<QByteArray> rows_;
-    bool ticking_ = false;
+    std::unique_ptr<PollPace> pace_;
     bool clearing_ = false;
 };
 

@@ -1,11 +1,17 @@
 // Times the library against SciPy on the same inputs in one run: continuous
 // and discrete frequency responses over 10,000 points, an ARX fit over 8,192
 // samples, eigenvalues of a 20 x 20 companion matrix and the roots of its
-// polynomial. Prints each time and the ratio SciPy / library (above 1: the
-// library is faster), and how far the two results lie apart. Last, the
-// machine analyser's whole computation (no SciPy counterpart: time per call).
+// polynomial. Each time is the median of many timed batches, with the spread
+// (least and greatest) beside it, SciPy's likewise; the ratio SciPy / library
+// (above 1: the library is faster) is that of the medians; and how far the
+// two results lie apart. Then the library's threads: every entry point that
+// may share its work, and the machine analyser's whole computation, timed
+// alone (single-threaded) and as the library runs it, first on a machine as
+// it is, then with one busy thread per processor beside it.
 #include "anacalc.h"
+#include "internal.h"
 #include "machine_sim.h"
+#include "share.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,38 +21,110 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
+
+// A threaded OpenBLAS names this (the library keeps it at one thread).
+extern "C" void openblas_set_num_threads(int) __attribute__((weak));
 
 namespace {
 
 using V = std::vector<double>;
 
-double bestOf(const std::function<void()>& fn, double minTime = 0.3) {
+struct Timing {
+    double median = NAN, least = NAN, greatest = NAN; // seconds per call
+};
+
+// Calls of `fn` that take at least `seconds` together.
+int BatchSize(const std::function<void()>& fn, double seconds) {
     using clock = std::chrono::steady_clock;
     int number = 1;
     for (;;) {
         const auto t0 = clock::now();
         for (int i = 0; i < number; ++i)
             fn();
-        const double dt = std::chrono::duration<double>(clock::now() - t0).count();
-        if (dt >= minTime / 10)
-            break;
+        if (std::chrono::duration<double>(clock::now() - t0).count() >= seconds)
+            return number;
         number *= 2;
     }
-    double best = 1e300;
-    for (int r = 0; r < 5; ++r) {
+}
+
+// Calls `fn` in batches long enough to time (about 1/30 of `minTime`
+// each), `batches` of them: the median, least and greatest time per call.
+Timing timed(const std::function<void()>& fn, double minTime = 0.3, int batches = 15) {
+    using clock = std::chrono::steady_clock;
+    const int number = BatchSize(fn, minTime / 30);
+    std::vector<double> t;
+    for (int r = 0; r < batches; ++r) {
         const auto t0 = clock::now();
         for (int i = 0; i < number; ++i)
             fn();
-        best = std::min(best, std::chrono::duration<double>(clock::now() - t0).count() / number);
+        t.push_back(std::chrono::duration<double>(clock::now() - t0).count() / number);
     }
-    return best;
+    std::sort(t.begin(), t.end());
+    return {t[t.size() / 2], t.front(), t.back()};
 }
+
+// Two ways of the same work timed in turns, batch against batch, so that a
+// machine whose speed drifts meets both alike: the median time per call of
+// each, and the median of the ratios a / b of the pairs.
+struct Pair {
+    Timing a, b;
+    double ratio = NAN;
+};
+Pair paired(const std::function<void()>& setA, const std::function<void()>& setB,
+            const std::function<void()>& fn, double batchTime = 0.02, int pairs = 21) {
+    using clock = std::chrono::steady_clock;
+    const int number = BatchSize(fn, batchTime);
+    auto batch = [&](const std::function<void()>& set) {
+        set();
+        const auto t0 = clock::now();
+        for (int i = 0; i < number; ++i)
+            fn();
+        return std::chrono::duration<double>(clock::now() - t0).count() / number;
+    };
+    std::vector<double> ta, tb, r;
+    for (int k = 0; k < pairs; ++k) {
+        ta.push_back(batch(setA));
+        tb.push_back(batch(setB));
+        r.push_back(ta.back() / tb.back());
+    }
+    auto figures = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return Timing{v[v.size() / 2], v.front(), v.back()};
+    };
+    std::sort(r.begin(), r.end());
+    return {figures(ta), figures(tb), r[r.size() / 2]};
+}
+
+// One busy thread per processor for as long as it lives.
+class BusyMachine {
+  public:
+    BusyMachine() {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile double x = 1;
+                while (!stop_.load(std::memory_order_relaxed))
+                    x = x * 1.0000001 + 1e-9;
+            });
+    }
+    ~BusyMachine() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 void put(std::ostream& os, const std::string& key, const V& v) {
     os << key;
@@ -173,19 +251,19 @@ int main(int argc, char** argv) {
     V pr = row(p);
     V ob(2 + 3 * n), od(2 + 3 * n), oa(64), oe(64), orr(64), ob3(2 + 3 * n3);
     V nr3 = row(num3), dr3 = row(den3);
-    const double tb = bestOf([&] { bode(ob.data(), nr.data(), dr.data(), lo, hi, n); });
-    const double tb3 = bestOf([&] { bode(ob3.data(), nr3.data(), dr3.data(), lo, hi, n3); });
-    const double td = bestOf([&] { dbode(od.data(), ndr.data(), ddr.data(), lo, hi, n, T); });
-    const double ta = bestOf([&] { arx(oa.data(), yr.data(), ur.data(), na, nb); });
-    const double te = bestOf([&] { eig(oe.data(), cr.data()); });
-    const double tr = bestOf([&] { roots(orr.data(), pr.data()); });
+    const Timing tb = timed([&] { bode(ob.data(), nr.data(), dr.data(), lo, hi, n); });
+    const Timing tb3 = timed([&] { bode(ob3.data(), nr3.data(), dr3.data(), lo, hi, n3); });
+    const Timing td = timed([&] { dbode(od.data(), ndr.data(), ddr.data(), lo, hi, n, T); });
+    const Timing ta = timed([&] { arx(oa.data(), yr.data(), ur.data(), na, nb); });
+    const Timing te = timed([&] { eig(oe.data(), cr.data()); });
+    const Timing tr = timed([&] { roots(orr.data(), pr.data()); });
 
     const std::string cmd = "/usr/bin/python3 '" + script + "' '" + inPath + "' '" + outPath + "'";
-    std::map<std::string, double> scipy;
+    std::map<std::string, Timing> scipy;
     if (FILE* f = popen(cmd.c_str(), "r")) {
         char name[64];
-        double t;
-        while (std::fscanf(f, "%63s %lf", name, &t) == 2)
+        Timing t;
+        while (std::fscanf(f, "%63s %lf %lf %lf", name, &t.median, &t.least, &t.greatest) == 4)
             scipy[name] = t;
         if (pclose(f) != 0)
             std::fprintf(stderr, "SciPy side failed\n");
@@ -195,32 +273,33 @@ int main(int argc, char** argv) {
     std::remove(outPath.c_str());
     rmdir(dir);
 
-    std::printf("%-8s %14s %14s %10s  %s\n", "work", "anacalc [s]", "SciPy [s]", "ratio", "max difference");
-    auto report = [&](const char* name, double tl, const std::string& diff) {
-        const double ts = scipy.count(name) ? scipy[name] : NAN;
-        std::printf("%-8s %14.3e %14.3e %10.2f  %s\n", name, tl, ts, ts / tl, diff.c_str());
+    std::printf("Medians of 15 timed batches per figure, the spread in brackets (least .. greatest).\n");
+    std::printf("%-8s %28s %28s %7s  %s\n", "work", "anacalc [s]", "SciPy [s]", "ratio",
+                "max difference");
+    auto cell = [](const Timing& t) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.3e (%.2e..%.2e)", t.median, t.least, t.greatest);
+        return std::string(b);
+    };
+    auto row3 = [&](const char* name, const Timing& tl, const char* sname, const std::string& note) {
+        const Timing ts = scipy.count(sname) ? scipy[sname] : Timing{};
+        std::printf("%-8s %28s %28s %7.2f  %s\n", name, cell(tl).c_str(), cell(ts).c_str(),
+                    ts.median / tl.median, note.c_str());
     };
     char diff[160];
     std::snprintf(diff, sizeof diff, "gain %.1e dB, phase %.1e deg",
                   maxDiff(ob.data() + 2, ref["bode.gain"]), maxDiff(ob.data() + 2 + n, ref["bode.phase"]));
-    report("bode", tb, diff);
+    row3("bode", tb, "bode", diff);
     std::snprintf(diff, sizeof diff, "gain %.1e dB, phase %.1e deg",
                   maxDiff(ob3.data() + 2, ref["bode3.gain"]), maxDiff(ob3.data() + 2 + n3, ref["bode3.phase"]));
-    report("bode3", tb3, diff);
-    {
-        // bode's whole result (dB, degrees, unwrapped) against the complex
-        // response alone.
-        const double ts = scipy.count("freqs3") ? scipy["freqs3"] : NAN;
-        std::printf("%-8s %14.3e %14.3e %10.2f  bode (3rd order, %d points) against freqs\n", "freqs", tb3, ts,
-                    ts / tb3, n3);
-    }
+    row3("bode3", tb3, "bode3", diff);
+    // bode's whole result (dB, degrees, unwrapped) against the complex
+    // response alone.
+    row3("freqs", tb3, "freqs3", "bode (3rd order, 10922 points) against freqs alone   goal: >= 1.00");
     std::snprintf(diff, sizeof diff, "gain %.1e dB, phase %.1e deg",
                   maxDiff(od.data() + 2, ref["dbode.gain"]), maxDiff(od.data() + 2 + n, ref["dbode.phase"]));
-    report("dbode", td, diff);
-    {
-        const double ts = scipy.count("freqz") ? scipy["freqz"] : NAN;
-        std::printf("%-8s %14.3e %14.3e %10.2f  dbode against freqz\n", "freqz", td, ts, ts / td);
-    }
+    row3("dbode", td, "dbode", diff);
+    row3("freqz", td, "freqz", "dbode against freqz");
     {
         // SciPy's theta: a1..a(na), b0..b(nb-1).
         const V& th = ref["arx.theta"];
@@ -232,53 +311,123 @@ int main(int argc, char** argv) {
             m = std::max(m, std::abs(oa[2 + size_t(k)] - th[size_t(na + k)]));
         std::snprintf(diff, sizeof diff, "parameters %.1e", m);
     }
-    report("arx", ta, diff);
+    row3("arx", ta, "arx", diff);
     std::snprintf(diff, sizeof diff, "eigenvalues %.1e",
                   setDiff(oe.data() + 2, oe.data() + 22, ref["eig.re"], ref["eig.im"]));
-    report("eig", te, diff);
+    row3("eig", te, "eig", diff);
     std::snprintf(diff, sizeof diff, "roots %.1e",
                   setDiff(orr.data() + 2, orr.data() + 22, ref["roots.re"], ref["roots.im"]));
-    report("roots", tr, diff);
+    row3("roots", tr, "roots", diff);
 
     // The whole analyser computation on 3 x 256 samples of a two-inertia
     // machine (anti-resonance 35 Hz, resonance 70 Hz, with speed noise).
     // SciPy has nothing that does this work: the time per call only.
-    {
-        machinesim::TwoInertia m;
-        m.Jm = 1e-4;
-        m.JL = 3e-4;
-        m.K = m.JL * std::pow(2 * 3.141592653589793 * 35, 2);
-        m.C = 2 * 0.03 * std::sqrt(m.K * m.JL);
-        m.Dm = 6.0 * (m.Jm + m.JL);
-        machinesim::Excitation x;
-        x.speedNoise = 0.1;
-        machinesim::AnalysisSet s[3];
-        const auto run = machinesim::measureRun(m, x);
-        for (int ph = 0; ph < 3; ++ph)
-            s[ph] = machinesim::analysisSet(run[size_t(ph)], x.torqueScale);
-        double zeta[6] = {1, 4, 0.3, 0.045, 0.045, 0.045}, wth[6] = {1, 4, 0.05, 0.15, 0.15, 0.15};
-        int32_t arxn[5] = {1, 3, 15, 20, 25};
-        V numdA(138), dendA(138), magd(303), phad(303), wd(303);
-        double ts = 0, wp1 = 0, wz1 = 0, je = 0, wmax = 0;
-        int32_t st = -1;
-        const double tm = bestOf([&] {
-            st = mch_anlz(s[0].Tm.data(), s[0].Wr.data(), s[1].Tm.data(), s[1].Wr.data(),
-                          s[2].Tm.data(), s[2].Wr.data(), zeta, wth, 10.0, arxn, 300, numdA.data(),
-                          dendA.data(), &ts, magd.data(), phad.data(), wd.data(), &wp1, &wz1, &je,
-                          &wmax);
-        });
-        const double tc = bestOf([&] {
-            dbode_cmp(s[0].Tm.data(), s[0].Wr.data(), s[1].Tm.data(), s[1].Wr.data(),
-                      s[2].Tm.data(), s[2].Wr.data(), arxn, 300, magd.data(), phad.data(),
-                      wd.data());
-        });
-        const machinesim::Truth t = machinesim::truth(m);
-        std::printf("%-8s %14.3e %14s %10s  status %d: wz1 %.1f Hz (exact %.1f), wp1 %.1f Hz "
-                    "(exact %.1f), je %.3f (exact %.3f)\n",
-                    "mch_anlz", tm, "-", "-", st, wz1 / 6.283185307179586, t.wz / 6.283185307179586,
-                    wp1 / 6.283185307179586, t.wp / 6.283185307179586, je, 10000 * t.J);
-        std::printf("%-8s %14.3e %14s %10s  composite response, 300 points\n", "dbodecmp", tc, "-",
-                    "-");
+    machinesim::TwoInertia m;
+    m.Jm = 1e-4;
+    m.JL = 3e-4;
+    m.K = m.JL * std::pow(2 * 3.141592653589793 * 35, 2);
+    m.C = 2 * 0.03 * std::sqrt(m.K * m.JL);
+    m.Dm = 6.0 * (m.Jm + m.JL);
+    machinesim::Excitation x;
+    x.speedNoise = 0.1;
+    machinesim::AnalysisSet sets[3];
+    const auto run = machinesim::measureRun(m, x);
+    for (int ph = 0; ph < 3; ++ph)
+        sets[ph] = machinesim::analysisSet(run[size_t(ph)], x.torqueScale);
+    double zeta[6] = {1, 4, 0.3, 0.045, 0.045, 0.045}, wth[6] = {1, 4, 0.05, 0.15, 0.15, 0.15};
+    int32_t arxn[5] = {1, 3, 15, 20, 25};
+    V numdA(138), dendA(138), magd(303), phad(303), wd(303);
+    double ts = 0, wp1 = 0, wz1 = 0, je = 0, wmax = 0;
+    int32_t st = -1;
+    auto anlz = [&] {
+        st = mch_anlz(sets[0].Tm.data(), sets[0].Wr.data(), sets[1].Tm.data(), sets[1].Wr.data(),
+                      sets[2].Tm.data(), sets[2].Wr.data(), zeta, wth, 10.0, arxn, 300, numdA.data(),
+                      dendA.data(), &ts, magd.data(), phad.data(), wd.data(), &wp1, &wz1, &je, &wmax);
+    };
+    auto composite = [&] {
+        dbode_cmp(sets[0].Tm.data(), sets[0].Wr.data(), sets[1].Tm.data(), sets[1].Wr.data(),
+                  sets[2].Tm.data(), sets[2].Wr.data(), arxn, 300, magd.data(), phad.data(),
+                  wd.data());
+    };
+    const Timing tm = timed(anlz), tc = timed(composite);
+    const machinesim::Truth truth = machinesim::truth(m);
+    std::printf("%-8s %28s %28s %7s  status %d: wz1 %.1f Hz (exact %.1f), wp1 %.1f Hz (exact %.1f), "
+                "je %.3f (exact %.3f)\n",
+                "mch_anlz", cell(tm).c_str(), "-", "-", st, wz1 / 6.283185307179586,
+                truth.wz / 6.283185307179586, wp1 / 6.283185307179586, truth.wp / 6.283185307179586,
+                je, 10000 * truth.J);
+    std::printf("%-8s %28s %28s %7s  composite response, 300 points\n", "dbodecmp", cell(tc).c_str(),
+                "-", "-");
+
+    // The library's threads. The responses of many points share their work
+    // with helper threads: each such entry point as the library runs it
+    // against itself alone. The LAPACK users run one BLAS thread: each
+    // against the BLAS's own default, a thread per processor. (The
+    // analyser's computation evaluates responses of 300 points: too few for
+    // helpers.) The same calls, through the library's own routines, so that
+    // the helpers can be switched off for the comparison.
+    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+    V ob2(2 + 3 * n3), w3(2 + n3);
+    w3[0] = 1;
+    w3[1] = n3;
+    for (int i = 0; i < n3; ++i)
+        w3[size_t(2 + i)] = ob3[size_t(2 + 2 * n3 + i)];
+    struct Entry {
+        const char* name;
+        std::function<void()> fn;
+    };
+    const std::vector<Entry> shared = {
+        {"bode", [&] { anacalc::bode(ob3.data(), nr3.data(), dr3.data(), lo, hi, n3); }},
+        {"bode2", [&] { anacalc::bode2(ob2.data(), nr3.data(), dr3.data(), w3.data(), n3); }},
+        {"dbode", [&] { anacalc::dbode(od.data(), ndr.data(), ddr.data(), lo, hi, n, T); }},
+    };
+    const std::vector<Entry> lapack = {
+        {"arx", [&] { anacalc::arx(oa.data(), yr.data(), ur.data(), na, nb); }},
+        {"eig", [&] { anacalc::eig(oe.data(), cr.data()); }},
+        {"roots", [&] { anacalc::roots(orr.data(), pr.data()); }},
+        {"mch_anlz", [&] {
+             anacalc::mch_anlz(sets[0].Tm.data(), sets[0].Wr.data(), sets[1].Tm.data(),
+                               sets[1].Wr.data(), sets[2].Tm.data(), sets[2].Wr.data(), zeta, wth,
+                               10.0, arxn, 300, numdA.data(), dendA.data(), &ts, magd.data(),
+                               phad.data(), wd.data(), &wp1, &wz1, &je, &wmax);
+         }},
+    };
+    auto alone = [] { anacalc::SetHelperLimit(0); };
+    auto library = [] { anacalc::SetHelperLimit(-1); };
+    auto oneBlas = [] {
+        if (openblas_set_num_threads)
+            openblas_set_num_threads(1);
+    };
+    auto manyBlas = [cpus] {
+        if (openblas_set_num_threads)
+            openblas_set_num_threads(int(cpus));
+    };
+    for (int busy = 0; busy < 2; ++busy) {
+        std::unique_ptr<BusyMachine> load;
+        if (busy)
+            load = std::make_unique<BusyMachine>();
+        std::printf("\nthreads %s: medians of 21 batches of each kind, taken in turns; the ratio "
+                    "is the median of the pairs' ratios\n",
+                    busy ? "with one busy thread per processor beside" : "on the machine as it is");
+        std::printf("%-9s %28s %28s %7s   goal: >= 1.00 (never slower than alone)\n",
+                    "helpers", "alone [s]", "with helpers [s]", "ratio");
+        for (const Entry& e : shared) {
+            const Pair p = paired(alone, library, e.fn);
+            std::printf("%-9s %28s %28s %7.2f\n", e.name, cell(p.a).c_str(), cell(p.b).c_str(),
+                        p.ratio);
+        }
+        anacalc::SetHelperLimit(-1);
+        if (!openblas_set_num_threads)
+            continue; // a BLAS without threads
+        std::printf("%-9s %28s %28s %7s   the library keeps one BLAS thread\n", "LAPACK",
+                    "one BLAS thread [s]", "one per processor [s]", "ratio");
+        for (const Entry& e : lapack) {
+            const Pair p = paired(oneBlas, manyBlas, e.fn);
+            std::printf("%-9s %28s %28s %7.2f\n", e.name, cell(p.a).c_str(), cell(p.b).c_str(),
+                        p.ratio);
+        }
+        oneBlas();
     }
+    anacalc::SetHelperLimit(-1);
     return 0;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """SciPy side of bench_anacalc: reads the inputs the benchmark wrote, times
 the SciPy/NumPy equivalents of the library's routines, writes the results
-for comparison and prints one "name seconds" line per workload.
+for comparison and prints one line per workload (its timing figures).
 
 usage: bench_scipy.py INPUTS RESULTS
+
+Each workload prints "name median least greatest" in seconds per call.
 """
 import sys
 import timeit
@@ -22,11 +24,13 @@ def load(path):
     return d
 
 
-def best(fn, min_time=0.3):
+def timed(fn, min_time=0.3, batches=15):
+    """Median, least and greatest time per call over `batches` timed batches."""
     number = 1
-    while timeit.timeit(fn, number=number) < min_time / 10:
+    while timeit.timeit(fn, number=number) < min_time / 30:
         number *= 2
-    return min(timeit.repeat(fn, number=number, repeat=5)) / number
+    t = sorted(x / number for x in timeit.repeat(fn, number=number, repeat=batches))
+    return "%r %r %r" % (t[len(t) // 2], t[0], t[-1])
 
 
 def main():
@@ -42,7 +46,7 @@ def main():
 
     _, mag, ph = cont()
     out["bode.gain"], out["bode.phase"] = mag, ph
-    print("bode", best(cont))
+    print("bode", timed(cont))
 
     # The third-order model on 10,922 points: bode against scipy.signal.bode
     # and against freqs alone (the complex response, without dB, degrees
@@ -59,8 +63,8 @@ def main():
 
     _, mag, ph = cont3()
     out["bode3.gain"], out["bode3.phase"] = mag, ph
-    print("bode3", best(cont3))
-    print("freqs3", best(freqs3))
+    print("bode3", timed(cont3))
+    print("freqs3", timed(freqs3))
 
     T = float(d["dbode.T"][0])
     wd = np.logspace(lo, min(hi, np.log10(np.pi / T)), n)
@@ -72,12 +76,12 @@ def main():
 
     _, mag, ph = disc()
     out["dbode.gain"], out["dbode.phase"] = mag, ph
-    print("dbode", best(disc))
+    print("dbode", timed(disc))
 
     def freqz():
         return scipy.signal.freqz(d["dbode.num"], d["dbode.den"], worN=wd * T)
 
-    print("freqz", best(freqz))
+    print("freqz", timed(freqz))
 
     y, u = d["arx.y"], d["arx.u"]
     na, nb = (int(v) for v in d["arx.orders"])
@@ -92,7 +96,7 @@ def main():
 
     theta = fit()
     out["arx.theta"] = theta
-    print("arx", best(fit))
+    print("arx", timed(fit))
 
     a = d["eig.a"].reshape(20, 20)
 
@@ -101,7 +105,7 @@ def main():
 
     e = ev()
     out["eig.re"], out["eig.im"] = e.real, e.imag
-    print("eig", best(ev))
+    print("eig", timed(ev))
 
     p = d["roots.p"]
 
@@ -110,7 +114,7 @@ def main():
 
     r = rt()
     out["roots.re"], out["roots.im"] = r.real, r.imag
-    print("roots", best(rt))
+    print("roots", timed(rt))
 
     with open(sys.argv[2], "w") as f:
         for key, vals in out.items():

@@ -1,10 +1,14 @@
-// Drawing of a full graph: a record of 32767 samples on both analog and all
-// four digital channels, drawn whole and scrolled to its last screen. Prints
-// the time per redraw against a 60 Hz frame, and the scrolled redraw against
-// the whole one (segments out of view cost one comparison each). Then the
-// same buffer filled with noise (every sample a new value, the worst case
-// for a trace) on a plot of a maximised window, 1850 x 950, and on one of
-// the window's working size.
+// Drawing of a full graph. The goal case: a record of 32767 samples on both
+// analog and all four digital channels, filled with noise (every sample a
+// new value, the worst case for a trace), drawn whole on the plot of a
+// maximised window, 1850 x 950. Each figure is the median of many timed
+// redraws with the 95th percentile and the spread (least and greatest): on a
+// busy machine single redraws wait for a processor now and then, and the
+// median and the percentile show how the drawing fares all the same. Also
+// the points each trace hands to the painter per pixel column, the same
+// redraw with its repaint on the screen, a smooth record drawn whole and
+// scrolled to its last screen, and the noise on a plot of the window's
+// working size.
 #include "graph/clsgraph2.h"
 #include "graph/picturebox.h"
 
@@ -17,15 +21,18 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <utility>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
 class BenchDisplay : public QWidget, public graph::GraphDisplay {
   public:
     BenchDisplay(int w, int h) {
+        resize(w + 130, h + 20);
         pic = new graph::PictureBox(this);
-        pic->setGeometry(0, 0, w, h);
+        pic->setGeometry(125, 0, w, h);
         scale = new graph::PictureBox(this);
         scale->setGeometry(0, 0, 121, h + 20);
         scale->lines.resize(24);
@@ -48,17 +55,62 @@ class BenchDisplay : public QWidget, public graph::GraphDisplay {
     std::array<QLabel*, 11> labels{};
 };
 
-// The time of one redraw in ms: the least of `reps` (on a busy machine the
-// others include time the drawing waited for a processor).
-double PerDraw(graph::clsGraph2& m, int reps) {
-    double best = 1e9;
+struct Figures {
+    double median, p95, least, greatest;
+};
+
+// Times `reps` calls of `draw` (after two that warm the caches) in ms.
+Figures Timed(const std::function<void()>& draw, int reps) {
+    draw();
+    draw();
+    std::vector<double> t;
+    t.reserve(size_t(reps));
     for (int i = 0; i < reps; ++i) {
-        QElapsedTimer t;
-        t.start();
-        m.DrawGraph();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+        QElapsedTimer e;
+        e.start();
+        draw();
+        t.push_back(double(e.nsecsElapsed()) / 1e6);
     }
-    return best;
+    std::sort(t.begin(), t.end());
+    auto at = [&](double q) { return t[std::min(t.size() - 1, size_t(q * double(t.size())))]; };
+    return {at(0.5), at(0.95), t.front(), t.back()};
+}
+
+void Print(const char* what, const Figures& f, const char* goal = nullptr) {
+    std::printf("%-44s median %6.2f ms  95%% %6.2f ms  spread %6.2f .. %6.2f ms", what, f.median,
+                f.p95, f.least, f.greatest);
+    if (goal)
+        std::printf("   goal: %s", goal);
+    std::printf("\n");
+}
+
+const int n = 32767;
+
+// Noise: a pseudo-random walk around a sine and uniform noise on the analog
+// channels, random bits on the four digital ones.
+void FillNoise(graph::clsGraph2& m) {
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return int(seed >> 16) & 0x7fff;
+    };
+    m.SetBuffSize(n);
+    for (int i = 0; i < n; ++i) {
+        m.SetTimeSum(i, i * 0.5);
+        m.SetACh(0, i, 3000 * std::sin(i / 500.0) + (next() % 2001 - 1000));
+        m.SetACh(1, i, next() % 8001 - 4000);
+        const int bits = next();
+        for (int k = 0; k < 4; ++k)
+            m.SetDCh(k, i, (bits >> k) & 1);
+    }
+}
+
+void ShowAll(graph::clsGraph2& m) {
+    m.AChSel = {0, 1};
+    m.DChSel = {0, 1, 2, 3};
+    m.YDiv = {1000, 1000};
+    m.GraphDataOK = true;
+    m.TimeDev = int(std::ceil(n * 0.5 / 10)); // the whole record on screen
 }
 
 } // namespace
@@ -66,60 +118,58 @@ double PerDraw(graph::clsGraph2& m, int reps) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    BenchDisplay d(800, 400);
-    graph::clsGraph2 m;
-    m.Init(&d, "GRAPH2_FILE", 0);
-    const int n = 32767;
-    m.SetBuffSize(n);
-    for (int i = 0; i < n; ++i) {
-        m.SetTimeSum(i, i * 0.5);
-        m.SetACh(0, i, 3000 * std::sin(i / 500.0));
-        m.SetACh(1, i, 1500 * std::cos(i / 120.0));
-        for (int k = 0; k < 4; ++k)
-            m.SetDCh(k, i, (i >> (8 + k)) & 1);
-    }
-    m.AChSel = {0, 1};
-    m.DChSel = {0, 1, 2, 3};
-    m.YDiv = {1000, 1000};
-    m.GraphDataOK = true;
-    m.TimeDev = int(std::ceil(n * 0.5 / 10)); // the whole record on screen
-    const double whole = PerDraw(m, 20);
-    m.TimeDev = 100; // 1000 ms on screen: 2000 of 32767 samples
-    m.GrapgXPos = m.HScrollMax();
-    const double scrolled = PerDraw(m, 50);
-    std::printf("full graph redraw: %.2f ms = %.3f of a 60 Hz frame\n", whole,
-                whole / (1000.0 / 60));
-    std::printf("scrolled redraw (1/16 in view): %.2f ms = %.3f of the full redraw\n", scrolled,
-                scrolled / whole);
+    const int reps = argc > 1 ? std::max(20, std::atoi(argv[1])) : 300;
+    std::printf("%d timed redraws per figure\n", reps);
 
-    // Noise: a pseudo-random walk around a sine on both analog channels and
-    // random bits on the four digital ones.
-    quint32 seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return int(seed >> 16) & 0x7fff;
-    };
-    for (const auto& [w, h] : {std::pair{1850, 950}, std::pair{551, 300}}) {
-        BenchDisplay nd(w, h);
-        graph::clsGraph2 nm;
-        nm.Init(&nd, "GRAPH2_FILE", 0);
-        nm.SetBuffSize(n);
+    // The goal case.
+    {
+        BenchDisplay d(1850, 950);
+        graph::clsGraph2 m;
+        m.Init(&d, "GRAPH2_FILE", 0);
+        FillNoise(m);
+        ShowAll(m);
+        Print("noisy 6 channels, full buffer, 1850 x 950", Timed([&] { m.DrawGraph(); }, reps),
+              "median <= 8 ms, 95% <= 16 ms");
+        qint64 most = 0;
+        for (qint64 p : m.PlotPoints)
+            most = std::max(most, p);
+        std::printf("%-44s %.2f (the busiest of the six traces)   goal: <= 2\n",
+                    "points to the painter per pixel column", double(most) / 1850);
+        d.show();
+        Print("the same with its repaint on the screen", Timed([&] {
+                  m.DrawGraph();
+                  d.pic->repaint();
+              }, reps));
+    }
+
+    // A smooth record: drawn whole, then 1000 ms of it scrolled to its end.
+    {
+        BenchDisplay d(800, 400);
+        graph::clsGraph2 m;
+        m.Init(&d, "GRAPH2_FILE", 0);
+        m.SetBuffSize(n);
         for (int i = 0; i < n; ++i) {
-            nm.SetTimeSum(i, i * 0.5);
-            nm.SetACh(0, i, 3000 * std::sin(i / 500.0) + (next() % 2001 - 1000));
-            nm.SetACh(1, i, next() % 8001 - 4000);
-            const int bits = next();
+            m.SetTimeSum(i, i * 0.5);
+            m.SetACh(0, i, 3000 * std::sin(i / 500.0));
+            m.SetACh(1, i, 1500 * std::cos(i / 120.0));
             for (int k = 0; k < 4; ++k)
-                nm.SetDCh(k, i, (bits >> k) & 1);
+                m.SetDCh(k, i, (i >> (8 + k)) & 1);
         }
-        nm.AChSel = {0, 1};
-        nm.DChSel = {0, 1, 2, 3};
-        nm.YDiv = {1000, 1000};
-        nm.GraphDataOK = true;
-        nm.TimeDev = int(std::ceil(n * 0.5 / 10));
-        const double noisy = PerDraw(nm, 20);
-        std::printf("noisy 6-channel full buffer on %dx%d: %.2f ms = %.3f of a 60 Hz frame\n", w,
-                    h, noisy, noisy / (1000.0 / 60));
+        ShowAll(m);
+        Print("smooth 6 channels, full buffer, 800 x 400", Timed([&] { m.DrawGraph(); }, reps));
+        m.TimeDev = 100; // 1000 ms on screen: 2000 of 32767 samples
+        m.GrapgXPos = m.HScrollMax();
+        Print("the same scrolled to its end (1/16 in view)", Timed([&] { m.DrawGraph(); }, reps));
+    }
+
+    // The noise on the window's working size.
+    {
+        BenchDisplay d(551, 300);
+        graph::clsGraph2 m;
+        m.Init(&d, "GRAPH2_FILE", 0);
+        FillNoise(m);
+        ShowAll(m);
+        Print("noisy 6 channels, full buffer, 551 x 300", Timed([&] { m.DrawGraph(); }, reps));
     }
     return 0;
 }

@@ -9,22 +9,15 @@
 // so the statuses are theirs.
 #include "internal.h"
 #include "polyeval.h"
+#include "share.h"
 
-#include <sched.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace anacalc {
@@ -219,7 +212,12 @@ void stream(double* out, const double* num, int32_t nn, const double* den, int32
     // 2 x 32768 doubles.
     const int32_t kBlock = 2 * std::max<int32_t>(1, std::min<int32_t>(128, 16384 / std::max(nn, nd)));
     const size_t tbl = static_cast<size_t>(std::max(nn, nd)) * static_cast<size_t>(kBlock);
-    std::vector<double> work(2 * tbl + 10 * static_cast<size_t>(kBlock));
+    // Work space kept by each thread: every value in it is written before
+    // it is read.
+    thread_local std::vector<double> work;
+    const size_t need = 2 * tbl + 10 * static_cast<size_t>(kBlock);
+    if (work.size() < need)
+        work.resize(need);
     double* Pr = work.data();
     double* Pi = Pr + tbl;
     double* xr = Pi + tbl;
@@ -280,118 +278,50 @@ void unwrapDegrees(double* ph, int32_t n) {
     }
 }
 
-// A response of many points is shared between threads: the points go in
-// shares of kShare, and every thread, the calling one included, takes the
-// next share not yet taken until none is left. On a busy machine the calling
-// thread simply takes most shares itself. Every point is computed alone, by
-// the same operations in the same order wherever it falls, so the sharing
-// changes no result.
+// A response of many points is shared with helper threads (share.h) in
+// shares of kShare points. Every point is computed alone, by the same
+// operations in the same order wherever it falls, so the sharing changes no
+// result.
 constexpr int32_t kShare = 512;
-constexpr unsigned kMaxThreads = 4;
 
-// Processors this process may run on (a program pinned to fewer gets no
-// more threads than it has processors).
-unsigned usableCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// The helper threads, started at the first long response and kept waiting
-// between calls: starting and joining a thread costs about as much as
-// computing a thousand points. One call at a time has them; a call that
-// finds them taken, or runs in a process forked since they started (which
-// has none), works alone. A helper that wakes only after the caller has run
-// out of shares joins nothing: the caller never waits for a helper to start.
-// The helpers live for the whole run (the library is never unloaded): no
-// destructor joins them at exit, where a forked child would wait for threads
-// it does not have.
-class Helpers {
-public:
-    static Helpers& get() {
-        static Helpers* h = new Helpers;
-        return *h;
+// The work of one response as a shared job: it keeps copies of the
+// polynomials and the points, since a helper may still be busy with it
+// after the call has returned.
+template <bool NC, bool DC, bool Axis, class Point>
+class ResponseJob : public SharedJob {
+  public:
+    ResponseJob(const double* num, int32_t nn, const double* den, int32_t nd, int32_t n,
+                const Point& point)
+        : SharedJob(n, kShare), num_(num, num + 2 + nn * (NC ? 2 : 1)),
+          den_(den, den + 2 + nd * (DC ? 2 : 1)), nn_(nn), nd_(nd), point_(point) {
+        point_.Keep(n);
+    }
+    void Work(double* rec, int32_t from, int32_t to) const override {
+        stream<NC, DC, Axis>(rec, num_.data(), nn_, den_.data(), nd_, Points(), from, to, point_);
     }
 
-    // Runs work() on the calling thread and on up to `extra` helpers at once;
-    // returns when every one that took it part has finished.
-    void run(unsigned extra, const std::function<void()>& work) {
-        std::unique_lock<std::mutex> use(use_, std::try_to_lock);
-        if (extra == 0 || !use.owns_lock() || ::getpid() != pid_) {
-            work();
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> l(m_);
-            while (threads_ < extra) {
-                try {
-                    std::thread([this] { loop(); }).detach();
-                    ++threads_;
-                } catch (const std::system_error&) {
-                    break; // no thread to be had: the others take its shares
-                }
-            }
-            job_ = &work;
-            open_ = std::min(extra, threads_);
-        }
-        cv_.notify_all();
-        work();
-        std::unique_lock<std::mutex> l(m_);
-        open_ = 0;
-        done_.wait(l, [this] { return running_ == 0; });
-        job_ = nullptr;
-    }
-
-private:
-    Helpers() : pid_(::getpid()) {}
-
-    void loop() {
-        std::unique_lock<std::mutex> l(m_);
-        for (;;) {
-            cv_.wait(l, [this] { return open_ > 0; });
-            --open_;
-            ++running_;
-            const std::function<void()>* job = job_;
-            l.unlock();
-            (*job)();
-            l.lock();
-            if (--running_ == 0)
-                done_.notify_one();
-        }
-    }
-
-    const pid_t pid_;
-    std::mutex use_; // held by the call that has the helpers
-    std::mutex m_;
-    std::condition_variable cv_, done_;
-    unsigned threads_ = 0; // helpers started
-    const std::function<void()>* job_ = nullptr;
-    unsigned open_ = 0;    // helpers the current call still takes in
-    unsigned running_ = 0;
+  private:
+    std::vector<double> num_, den_;
+    int32_t nn_, nd_;
+    Point point_;
 };
 
 template <bool NC, bool DC, bool Axis, class Point>
 void streamAll(double* out, const double* num, int32_t nn, const double* den, int32_t nd,
                int32_t n, const Point& point) {
-    const int32_t shares = (n + kShare - 1) / kShare;
-    std::atomic<int32_t> next{0};
-    const std::function<void()> work = [&] {
-        for (int32_t k; (k = next.fetch_add(1)) < shares;)
-            stream<NC, DC, Axis>(out, num, nn, den, nd, n, k * kShare,
-                                 std::min(n, (k + 1) * kShare), point);
-    };
-    const unsigned threads =
-        std::min<unsigned>({kMaxThreads, usableCpus(), static_cast<unsigned>(std::max(1, shares / 2))});
-    Helpers::get().run(threads - 1, work);
+    const unsigned helpers = HelpersFor((n + kShare - 1) / kShare);
+    if (helpers == 0)
+        stream<NC, DC, Axis>(out, num, nn, den, nd, n, 0, n, point);
+    else
+        RunShared(std::make_shared<ResponseJob<NC, DC, Axis, Point>>(num, nn, den, nd, n, point),
+                  out, helpers);
     unwrapDegrees(out + 2 + n, n);
 }
 
 // Evaluates num/den at the n points that point(i, re, im, w) gives. `evalFail`
 // is the status for a polynomial the evaluation refuses (0: its own code).
 template <bool Axis = false, class Point>
-int32_t respond(double* out, double* num, double* den, int32_t n, int32_t evalFail, Point point) {
+int32_t respond(double* out, double* num, double* den, int32_t n, int32_t evalFail, const Point& point) {
     Shape ns, ds;
     int32_t st = checkPoly(num, ns);
     if (st == kOk)
@@ -430,6 +360,55 @@ struct Grid {
     double at(int32_t i) const { return std::exp(ln10 * (double(i) * step + lo)); }
 };
 
+// The points of the four responses: on the imaginary axis or on the unit
+// circle, from the grid or from the caller's frequencies. Keep(n) makes a
+// point source hold its own copy of the caller's frequencies.
+struct GridAxis {
+    Grid grid;
+    void Keep(int32_t) {}
+    void operator()(int32_t i, double& re, double& im, double& w) const {
+        w = grid.at(i);
+        jw(w, re, im);
+    }
+};
+
+// The caller's frequencies; Keep(n) copies them.
+struct FreqList {
+    const double* w;
+    std::vector<double> kept;
+    void Keep(int32_t n) {
+        kept.assign(w, w + n);
+        w = kept.data();
+    }
+};
+
+struct ListAxis : FreqList {
+    void operator()(int32_t i, double& re, double& im, double& f) const {
+        f = w[i];
+        jw(f, re, im);
+    }
+};
+
+struct GridCircle {
+    Grid grid;
+    double T;
+    void Keep(int32_t) {}
+    void operator()(int32_t i, double& re, double& im, double& w) const {
+        w = grid.at(i);
+        re = std::cos(w * T);
+        im = std::sin(w * T);
+    }
+};
+
+struct ListCircle : FreqList {
+    double T;
+    void operator()(int32_t i, double& re, double& im, double& f) const {
+        f = w[i];
+        re = std::cos(f * T);
+        im = std::sin(f * T);
+    }
+};
+
 } // namespace
 
 int32_t bode(double* out, double* num, double* den, double lo, double hi, int32_t n) {
@@ -440,11 +419,7 @@ int32_t bode(double* out, double* num, double* den, double lo, double hi, int32_
         return fail(out, kBodeGrid);
     if (int64_t(2) * n + 2 > kMaxRecord)
         return fail(out, kBodeTooMany);
-    const Grid grid{lo, (hi - lo) / double(n - 1)};
-    return respond<true>(out, num, den, n, 0, [&](int32_t i, double& re, double& im, double& w) {
-        w = grid.at(i);
-        jw(w, re, im);
-    });
+    return respond<true>(out, num, den, n, 0, GridAxis{Grid{lo, (hi - lo) / double(n - 1)}});
 }
 
 int32_t bode2(double* out, double* num, double* den, double* w, int32_t n) {
@@ -460,11 +435,7 @@ int32_t bode2(double* out, double* num, double* den, double* w, int32_t n) {
     if (validate(w, ws) != kOk || ws.complex() || (ws.rows != 1 && ws.cols != 1) ||
         ws.count() != n)
         return fail(out, kBadArgs);
-    const double* wv = w + 2;
-    return respond<true>(out, num, den, n, 0, [&](int32_t i, double& re, double& im, double& f) {
-        f = wv[i];
-        jw(f, re, im);
-    });
+    return respond<true>(out, num, den, n, 0, ListAxis{{w + 2, {}}});
 }
 
 int32_t dbode(double* out, double* num, double* den, double lo, double hi, int32_t n, double T) {
@@ -483,12 +454,7 @@ int32_t dbode(double* out, double* num, double* den, double lo, double hi, int32
         return fail(out, kFewPoints);
     if (int64_t(2) * n + 2 > kMaxRecord)
         return fail(out, kTooLarge);
-    const Grid grid{lo, (hi - lo) / double(n - 1)};
-    return respond(out, num, den, n, kMagnitude, [&](int32_t i, double& re, double& im, double& w) {
-        w = grid.at(i);
-        re = std::cos(w * T);
-        im = std::sin(w * T);
-    });
+    return respond(out, num, den, n, kMagnitude, GridCircle{Grid{lo, (hi - lo) / double(n - 1)}, T});
 }
 
 int32_t dbode2(double* out, double* num, double* den, double* w, int32_t n, double T) {
@@ -497,12 +463,7 @@ int32_t dbode2(double* out, double* num, double* den, double* w, int32_t n, doub
         return fail(out, kTooLarge);
     if (n < 1)
         return fail(out, kMagnitude);  // no points: the evaluation fails
-    const double* wv = w + 2;
-    return respond(out, num, den, n, kMagnitude, [&](int32_t i, double& re, double& im, double& f) {
-        f = wv[i];
-        re = std::cos(f * T);
-        im = std::sin(f * T);
-    });
+    return respond(out, num, den, n, kMagnitude, ListCircle{{w + 2, {}}, T});
 }
 
 } // namespace anacalc

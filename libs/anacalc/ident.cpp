@@ -96,6 +96,7 @@ int32_t arx(double* out, double* y, double* u, int32_t na, int32_t nb) {
     std::vector<int> ipiv(static_cast<size_t>(p));
     const int n = int(p), one = 1;
     int info = 0;
+    LapackOneThread();
     dgesv_(&n, &one, M.data(), &n, ipiv.data(), r.data(), &n, &info);
     if (info != 0)
         return fail(out, kSingular);
@@ -144,6 +145,7 @@ int32_t eig(double* out, double* a) {
     const int lwork = 3 * n;
     int info = 0;
     double dummy = 0.0;
+    LapackOneThread();
     dgeev_("N", "N", &n, cm.data(), &n, wr.data(), wi.data(), &dummy, &n, &dummy, &n,
            work.data(), &lwork, &info, 1, 1);
     // A failed eigenvalue computation is reported, never passed off as a

@@ -12,3 +12,15 @@ void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv,
 void zgesv_(const int* n, const int* nrhs, std::complex<double>* a, const int* lda, int* ipiv,
             std::complex<double>* b, const int* ldb, int* info);
 }
+
+namespace anacalc {
+
+// Before the first LAPACK call: the library's LAPACK calls are small (at
+// most 181 rows). A threaded BLAS gains nothing there and costs much: its
+// threads spin while they wait for work, and on a busy machine each call
+// waits for the slowest of them. So a threaded OpenBLAS is set to one
+// thread, once, for the process (the library's own helper threads, share.h,
+// take the large responses instead).
+void LapackOneThread();
+
+} // namespace anacalc

@@ -40,6 +40,7 @@ int32_t inv(double* out, double* a) {
         std::vector<double> X(static_cast<size_t>(nn), 0.0);
         for (int i = 0; i < n; ++i)
             X[size_t(i + int64_t(i) * n)] = 1.0;
+        LapackOneThread();
         dgesv_(&n, &n, A.data(), &n, ipiv.data(), X.data(), &n, &info);
         // A singular matrix has no inverse: say so instead of leaving the
         // caller's record as if it held one.
@@ -59,6 +60,7 @@ int32_t inv(double* out, double* a) {
         A[size_t(k)] = {Ai[size_t(2 * k)], Ai[size_t(2 * k + 1)]};
     for (int i = 0; i < n; ++i)
         X[size_t(i + int64_t(i) * n)] = 1.0;
+    LapackOneThread();
     zgesv_(&n, &n, A.data(), &n, ipiv.data(), X.data(), &n, &info);
     if (info != 0)
         return fail(out, kSingular);

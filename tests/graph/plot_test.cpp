@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using graph::clsGraph2;
 
@@ -230,6 +231,17 @@ QImage PlainPlot(clsGraph2& m, int W, int H) {
     return img;
 }
 
+// Pixels where the plot differs from the plain drawing of the same record.
+int DiffFromPlain(Bench& b, int W, int H) {
+    b.m.DrawGraph();
+    const QImage plain = PlainPlot(b.m, W, H);
+    int diff = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            diff += b.d.pic->Image().pixel(x, y) != plain.pixel(x, y);
+    return diff;
+}
+
 } // namespace
 
 TEST(GraphPlot, DenseRecordDrawsTheSamePixelsAsOneLinePerSample) {
@@ -249,12 +261,125 @@ TEST(GraphPlot, DenseRecordDrawsTheSamePixelsAsOneLinePerSample) {
     for (auto [timeDev, xpos] : {std::pair{100, 0}, std::pair{10, 37}, std::pair{3, 100}}) {
         b.m.TimeDev = timeDev;
         b.m.GrapgXPos = xpos;
+        EXPECT_EQ(DiffFromPlain(b, 500, 300), 0) << timeDev;
+    }
+}
+
+TEST(GraphPlot, GatheredColumnsDrawTheSamePixelsAsThePlainDrawing) {
+    // Every kind of trace, seen whole and scrolled, on the working size and
+    // on a maximised window: smooth (a few samples per column), noisy (a new
+    // value at every sample), clipped (noise far beyond both edges, so that
+    // lines leave and enter the picture), and sparse (several columns
+    // between samples).
+    enum Kind { Smooth, Noisy, Clipped, Sparse };
+    struct Case {
+        const char* name;
+        Kind kind;
+        int n;
+        double dt;
+    } cases[] = {
+        {"smooth", Smooth, 12000, 0.25},
+        {"noisy", Noisy, 32767, 0.5},
+        {"clipped", Clipped, 20000, 0.5},
+        {"sparse", Sparse, 300, 7.3},
+    };
+    quint32 seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return int(seed >> 16) & 0x7fff;
+    };
+    for (const Case& c : cases) {
+        for (auto [W, H] : {std::pair{500, 300}, std::pair{1850, 950}}) {
+            Bench b;
+            b.d.pic->resize(W, H);
+            b.d.scale->resize(121, H + 20);
+            b.m.SetBuffSize(c.n);
+            for (int i = 0; i < c.n; ++i) {
+                b.m.SetTimeSum(i, i * c.dt);
+                double v0 = 0, v1 = 0;
+                switch (c.kind) {
+                case Smooth:
+                    v0 = 40 * std::sin(i / 300.0);
+                    v1 = 25 * std::cos(i / 41.0);
+                    break;
+                case Noisy:
+                    v0 = 30 * std::sin(i / 500.0) + (next() % 201 - 100) / 10.0;
+                    v1 = (next() % 801 - 400) / 10.0;
+                    break;
+                case Clipped:
+                    v0 = (next() % 3001 - 1500) / 10.0; // three times the plot's height
+                    v1 = 45 + (next() % 201) / 10.0;    // about the top edge
+                    break;
+                case Sparse:
+                    v0 = (next() % 901 - 450) / 10.0;
+                    v1 = 20 * std::sin(i / 5.0);
+                    break;
+                }
+                b.m.SetACh(0, i, v0);
+                b.m.SetACh(1, i, v1);
+                const int bits = c.kind == Smooth ? (i / 97) : next();
+                for (int k = 0; k < 4; ++k)
+                    b.m.SetDCh(k, i, (bits >> k) & 1);
+            }
+            b.m.AChSel = {0, 1};
+            b.m.DChSel = {0, 1, 2, 3};
+            b.m.YDiv = {10, 10};
+            b.m.GraphDataOK = true;
+            const int whole = int(std::ceil(c.n * c.dt / 10));
+            for (auto [timeDev, xpos] : {std::pair{whole, 0}, std::pair{std::max(1, whole / 7), 3}}) {
+                b.m.TimeDev = timeDev;
+                b.m.GrapgXPos = xpos;
+                EXPECT_EQ(DiffFromPlain(b, W, H), 0) << c.name << " " << W << " " << timeDev;
+                // At most one run per pixel column reaches the painter for
+                // every trace: its two ends; and the lines that leave the
+                // picture at its left and right edges. Lines that leave it at
+                // the top or bottom, or join columns further apart, add
+                // theirs.
+                if (c.kind != Clipped && c.kind != Sparse) {
+                    for (qint64 p : b.m.PlotPoints)
+                        EXPECT_LE(p, 2 * W + 4) << c.name << " " << W << " " << timeDev;
+                }
+            }
+        }
+    }
+}
+
+TEST(GraphPlot, SamplesThatAreNoNumberOrInfiniteAndAScaleOfZeroDrawWithinThePlot) {
+    // A damaged record: NaN breaks the trace, an infinite sample is a point
+    // far off the plot (clipped), and a channel whose scale is 0 or no
+    // number is left out; the other trace is drawn and nothing hangs.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double ydiv0;
+        double sample;
+    } cases[] = {
+        {"NaN samples", 10, nan},      {"infinite samples", 10, inf},
+        {"-infinite samples", 10, -inf}, {"scale 0", 0, 5},
+        {"scale NaN", nan, 5},         {"scale tiny", 1e-320, 5},
+    };
+    for (const Case& c : cases) {
+        Bench b(4000);
+        b.m.AChSel = {0, 1};
+        b.d.cmb[1]->setEnabled(true);
+        for (int i = 0; i < 4000; ++i) {
+            b.m.SetTimeSum(i, i * 0.25);
+            b.m.SetACh(0, i, i % 7 == 3 || (i > 2000 && i < 2100) ? c.sample : 10.0);
+            b.m.SetACh(1, i, -10.0);
+        }
+        b.m.YDiv = {c.ydiv0, 10};
+        b.m.GraphDataOK = true;
         b.m.DrawGraph();
-        const QImage plain = PlainPlot(b.m, 500, 300);
-        int diff = 0;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 500; ++x)
-                diff += b.d.pic->Image().pixel(x, y) != plain.pixel(x, y);
-        EXPECT_EQ(diff, 0) << timeDev;
+        const QColor ch0 = clsGraph2::ColorOf(b.m.AChColor[0]);
+        const QColor ch1 = clsGraph2::ColorOf(b.m.AChColor[1]);
+        // Channel 1 at -1 division: 30 pixels below the zero line.
+        EXPECT_EQ(b.At(250, 180), ch1) << c.name;
+        if (c.ydiv0 == 10) {
+            EXPECT_EQ(b.At(120, 120), ch0) << c.name; // one division above
+            if (std::isnan(c.sample)) {
+                EXPECT_NE(b.At(255, 120), ch0) << c.name; // the gap of the broken trace
+            }
+        }
     }
 }

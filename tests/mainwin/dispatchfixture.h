@@ -50,9 +50,11 @@ class DispatchTest : public MainWinTest {
 
     // The simulated amplifier of `type` on the program's port, and the
     // tuning table entries 1, 2 and 24 at data numbers 40, 41 and 42.
-    void StartAmp(int type) {
+    // `baud` > 0: its characters take the wire time of that bit rate.
+    void StartAmp(int type, int baud = 0) {
         sim::AmpOptions o;
         o.ampType = type;
+        o.baud = baud;
         // The main window has set the station mode of the type.
         o.stationMode = sslink::Link().StaNoMode == 1;
         o.stations = {sim::StationNumber(sslink::Link().StaChar.at(0))};
@@ -66,7 +68,7 @@ class DispatchTest : public MainWinTest {
         ASSERT_TRUE(amp_->Start(&err)) << err.toStdString();
         auto& port = sslink::commun_frm::Get().Comm1();
         port.setDevice(amp_->SlavePath());
-        ASSERT_TRUE(port.setSettings("9600,E,8,1"));
+        ASSERT_TRUE(port.setSettings(QStringLiteral("%1,E,8,1").arg(baud > 0 ? baud : 9600)));
         ASSERT_EQ(port.open(), platform::PortStatus::Ok);
         // Tuning-table entries 1, 2 and 24 at data numbers 40, 41 and 42.
         auto& tbl = sslink::Sys().TunTbl;

@@ -3,13 +3,18 @@
 // every type whose menu offers it, and the values at the last alarm saved,
 // read and printed through the File menu.
 #include "dispatchfixture.h"
+#include "monifixture.h"
 
 #include "link/globals.h"
 #include "mainwin/main_forms.h"
 #include "monitor/alarmdsp_frm.h"
+#include "monitor/highmoni_frm.h"
+#include "monitor/tjkmoni_frm.h"
 #include "platform/printer.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
+#include <QListWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -154,6 +159,114 @@ TEST_F(ProgramPages, AlarmValuesThroughTheFileMenu) {
     platform::WindowUnload(w);
     Settle();
     EXPECT_FALSE(Item(1, 1)->isEnabled());
+}
+
+// Watches a poll timer: for every timeout it delivers, how many frames the
+// amplifier had seen before the handler ran and after it returned. A
+// timeout that arrives while a tick runs (its receives let events run)
+// returns at once and is paired with its own handler's return.
+class TickWatch : public QObject {
+  public:
+    TickWatch(QTimer* timer, std::function<int()> frames) : frames_(std::move(frames)) {
+        timer->installEventFilter(this);
+        // Connected after the window's own handler: runs when it returns.
+        connect(timer, &QTimer::timeout, this, [this] {
+            if (open_.empty())
+                return;
+            if (frames_() > open_.back())
+                ++started;
+            open_.pop_back();
+        });
+    }
+    int started = 0; // timeouts whose handler sent requests
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Timer)
+            open_.push_back(frames_());
+        return false;
+    }
+
+  private:
+    std::function<int()> frames_;
+    std::vector<int> open_;
+};
+
+// The monitor opened from its menu item on a line of 2400 bit/s, where one
+// poll of four items takes the wire about half a second: five periods of
+// its timer. Four items are chosen in its dialog; the poll must then run
+// back to back, the next tick following the last at once, not at the next
+// timeout (which would leave the line idle for up to a period each time).
+class SlowLine : public ProgramPages {
+  protected:
+    template <class Dialog>
+    void PollsBackToBack(int type, int index, const char* form, const char* dialog);
+};
+
+template <class Dialog>
+void SlowLine::PollsBackToBack(int type, int index, const char* form, const char* dialog) {
+    SlowLine& t = *this;
+    t.OpenFor(type);
+    t.StartAmp(type, 2400);
+    platform::SetClock(nullptr); // the waits in real time: the wire is slow
+    ASSERT_TRUE(t.Item(3, index)->isEnabled());
+    t.Item(3, index)->trigger();
+    t.Settle();
+    QWidget* page = platform::WindowFind(form);
+    ASSERT_TRUE(page);
+    auto* timer = page->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_TRUE(timer);
+    auto* select = page->findChild<QPushButton*>(QStringLiteral("Command1(0)"));
+    ASSERT_TRUE(select);
+    bool chosen = false;
+    testsupport::OnDialog<Dialog>(dialog, [&chosen](Dialog* d) {
+        for (int i = 0; i < 4; ++i)
+            d->List1->item(i)->setSelected(true);
+        d->Command1[0]->click();
+        chosen = true;
+    });
+    select->click();
+    t.Settle();
+    ASSERT_TRUE(chosen) << "the dialog listed its items and took four";
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 100) << "the period stays the designed one";
+    const int mark = int(t.amp_->Log().size());
+    auto polled = [&] { return int(t.amp_->Log().size()) - mark; };
+    TickWatch watch(timer, polled);
+    QTimer wake; // events keep coming even if the page were to stop
+    wake.start(200);
+    const int want = 4 * 7;
+    QDeadlineTimer limit(120000);
+    while (polled() < want && !limit.hasExpired() && platform::WindowLoaded(form))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_GE(polled(), want) << "waited for seven polls of four items; saw " << polled()
+                              << " requests";
+    // Only the first tick after the dialog waits for its timeout (for the
+    // multi-axis monitor also the one that drops the reply read while the
+    // dialog closed); every later one follows its predecessor.
+    EXPECT_LE(watch.started, 2) << "ticks started by a timeout in " << polled() << " requests";
+    EXPECT_TRUE(t.msgs.shown.isEmpty()) << t.msgs.Numbers().join(' ').toStdString();
+    // Closed while a poll waits for its reply (the polls run back to back):
+    // the poll ends there and no tick follows.
+    QTimer::singleShot(0, page, [page] { platform::WindowUnload(page); });
+    QDeadlineTimer gone(30000);
+    while (platform::WindowLoaded(form) && !gone.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(platform::WindowLoaded(form)) << "waited for the page to close";
+    const int atClose = polled();
+    QDeadlineTimer after(1000);
+    while (!after.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    t.Settle();
+    EXPECT_EQ(polled(), atClose) << "requests after the page closed";
+}
+
+TEST_F(SlowLine, HighSpeedMonitorPollsAtTheWiresPace) {
+    PollsBackToBack<monitor::highsel_frm>(10, 1, "highmoni_frm", "highsel_frm");
+}
+
+TEST_F(SlowLine, MultiAxisMonitorPollsAtTheWiresPace) {
+    PollsBackToBack<monitor::TjkSel_frm>(2, 2, "TjkMoni_frm", "TjkSel_frm");
 }
 
 } // namespace
