@@ -113,7 +113,7 @@ TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheResultIsTheMeasuredOne) {
     int fileSamples = 0;
     for (int i = 2; i < 258; ++i)
         fileSamples += Ana().AnaTm222[size_t(i)] == 0.123456;
-    EXPECT_LT(fileSamples, 10) << "the samples are the file's";
+    EXPECT_EQ(fileSamples, 0) << "samples of the file among the measured ones";
     EXPECT_EQ(s->Label14->text(), Ratio(Ana().AnaJe, Ana().AnaJm));
     EXPECT_NE(s->Label14->text(), Ratio(42, 1));
     // After the run the File items work again.

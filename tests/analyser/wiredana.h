@@ -25,6 +25,12 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Readable texts and lists in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace anatest {
 
