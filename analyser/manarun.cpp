@@ -66,6 +66,13 @@ bool WriteBackType() {
 QByteArray Guard() {
     return QByteArray(sslink::GuardValue);
 }
+// A window of the measurement has closed: the screen takes a start again,
+// and an end of the program that waited for the window goes on.
+void AfterClose(bool exitReq) {
+    AnaScreenRefresh();
+    if (exitReq)
+        sslink::MainExitResume();
+}
 
 } // namespace
 
@@ -226,11 +233,8 @@ void AnaConfirm::closeEvent(QCloseEvent* e) {
     const bool first = !closed_;
     closed_ = true;
     tuning::TunForm::closeEvent(e);
-    if (!first)
-        return;
-    AnaScreenRefresh();
-    if (exitReq_)
-        sslink::MainExitResume();
+    if (first)
+        AfterClose(exitReq_);
 }
 
 manaope_frm::manaope_frm() {
@@ -694,11 +698,8 @@ void manadat_frm::closeEvent(QCloseEvent* e) {
         unloading_ = false;
     }
     tuning::TunForm::closeEvent(e);
-    if (!first)
-        return;
-    AnaScreenRefresh();
-    if (exitReq_)
-        sslink::MainExitResume();
+    if (first)
+        AfterClose(exitReq_);
 }
 
 void manadat_frm::Unload() {

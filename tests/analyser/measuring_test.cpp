@@ -78,7 +78,7 @@ TEST_F(AnaMeasuring, StartIsNotTakenWhileAMeasurementIsUnderWay) {
 // that read over or save the data being measured are off until the run has
 // ended; the result that comes out is the measured one, and the screen shows
 // its inertia ratio, not the ratio of the file opened before.
-TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheResultIsTheMeasuredOne) {
+TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheScreenShowsTheMeasuredResultWithItsRatio) {
     Begin();
     macana_frm* s = OpenScreen();
     ASSERT_NE(s, nullptr);
@@ -216,6 +216,37 @@ TEST_F(AnaMeasuring, AConfirmationClosedAnyWayIsItsCancel) {
         TearDown();
         SetUp();
     }
+}
+
+// A press on the operation confirmation while its mode check waits for the
+// amplifier is not taken (its buttons are off for the wait): the check
+// finishes first, and nothing of OK runs beside it.
+TEST_F(AnaMeasuring, AConfirmationTakesNoPressWhileItsCheckWaits) {
+    Begin();
+    macana_frm* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    bool pressed = false, enabled = true;
+    auto* t = new QTimer(main);
+    QObject::connect(t, &QTimer::timeout, t, [&] {
+        auto* o = Win<manaope_frm>("manaope_frm");
+        if (!o || Count("00 12") < 2)
+            return;
+        t->stop();
+        enabled = Button(o, 0)->isEnabled();
+        Click(Button(o, 0));
+        pressed = true;
+    });
+    t->start(0);
+    Click(s->Command1[0]);
+    ASSERT_TRUE(Until([&] { return pressed; }, "the press during the check"));
+    Settle();
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(platform::WindowLoaded("manaope_frm"));
+    EXPECT_FALSE(platform::WindowLoaded("manamsg_frm"));
+    // The operator's answer after the check is taken.
+    Click(Button(Win<manaope_frm>("manaope_frm"), 1));
+    ASSERT_TRUE(Until([] { return !platform::WindowLoaded("manaope_frm"); }, "the cancel"));
+    EXPECT_EQ(Param(), 2);
 }
 
 } // namespace
