@@ -62,6 +62,10 @@ class Rec {
             good_ = false;
         Put(off, width, t);
     }
+    // The general form, its single-precision form, mantissa 9.
+    void General(int off, int width, double v) { Num(off, width, v, Gen(v, width)); }
+    void Single(int off, int width, double v) { Num(off, width, float(v), GenSingle(v, width)); }
+    void Mant9(int off, double v) { Num(off, 18, v, HgfMant9(v).toLatin1()); }
     void Text(int off, int width, const QString& t) {
         if (t.size() > width || QString::fromLatin1(t.toLatin1()) != t)
             good_ = false;
@@ -114,16 +118,16 @@ QByteArray HgfRecords(macana_frm* screen, bool* storable) {
         r.Text(0, 8, a.AnaAmpId);
         r.Put(12, 12, QByteArray::number(a.AnaFileInt1));
         r.Put(28, 12, QByteArray::number(a.AnaFileInt2));
-        r.Num(44, 12, a.AnaTs, Gen(a.AnaTs, 12));
+        r.General(44, 12, a.AnaTs);
         out += r.Bytes();
     }
     {
         Rec r(good);
-        r.Num(0, 8, a.AnaWp1, Gen(a.AnaWp1, 8));
-        r.Num(12, 8, a.AnaWz1, Gen(a.AnaWz1, 8));
-        r.Num(24, 8, a.AnaJm, Gen(a.AnaJm, 8));
+        r.General(0, 8, a.AnaWp1);
+        r.General(12, 8, a.AnaWz1);
+        r.General(24, 8, a.AnaJm);
         r.Num(36, kMant2Width, a.AnaJe, HgfMant2(a.AnaJe).toLatin1());
-        r.Num(48, 8, a.AnaWmax, Gen(a.AnaWmax, 8));
+        r.General(48, 8, a.AnaWmax);
         out += r.Bytes();
     }
     {
@@ -133,29 +137,29 @@ QByteArray HgfRecords(macana_frm* screen, bool* storable) {
     }
     for (int e = 0; e <= 137; ++e) {
         Rec r(good);
-        r.Num(0, 27, a.AnaDend[size_t(e)], Gen(a.AnaDend[size_t(e)], 27));
-        r.Num(29, 27, a.AnaNumd[size_t(e)], Gen(a.AnaNumd[size_t(e)], 27));
+        r.General(0, 27, a.AnaDend[size_t(e)]);
+        r.General(29, 27, a.AnaNumd[size_t(e)]);
         out += r.Bytes();
     }
     for (int e = 0; e <= 301; ++e) {
         Rec r(good);
-        r.Num(0, 18, s.AnaMagd[size_t(e)], HgfMant9(s.AnaMagd[size_t(e)]).toLatin1());
-        r.Num(19, 18, s.AnaPhad[size_t(e)], HgfMant9(s.AnaPhad[size_t(e)]).toLatin1());
-        r.Num(38, 18, s.AnaWd[size_t(e)], HgfMant9(s.AnaWd[size_t(e)]).toLatin1());
+        r.Mant9(0, s.AnaMagd[size_t(e)]);
+        r.Mant9(19, s.AnaPhad[size_t(e)]);
+        r.Mant9(38, s.AnaWd[size_t(e)]);
         out += r.Bytes();
     }
     for (int e = 0; e <= 257; ++e) {
         Rec r(good);
-        r.Num(0, 18, a.AnaTm222[size_t(e)], Gen(a.AnaTm222[size_t(e)], 18));
-        r.Num(19, 18, a.AnaTm177[size_t(e)], Gen(a.AnaTm177[size_t(e)], 18));
-        r.Num(38, 18, a.AnaTm711[size_t(e)], Gen(a.AnaTm711[size_t(e)], 18));
+        r.General(0, 18, a.AnaTm222[size_t(e)]);
+        r.General(19, 18, a.AnaTm177[size_t(e)]);
+        r.General(38, 18, a.AnaTm711[size_t(e)]);
         out += r.Bytes();
     }
     for (int e = 0; e <= 257; ++e) {
         Rec r(good);
-        r.Num(0, 18, float(a.AnaWr222[size_t(e)]), GenSingle(a.AnaWr222[size_t(e)], 18));
-        r.Num(19, 18, float(a.AnaWr177[size_t(e)]), GenSingle(a.AnaWr177[size_t(e)], 18));
-        r.Num(38, 18, float(a.AnaWr711[size_t(e)]), GenSingle(a.AnaWr711[size_t(e)], 18));
+        r.Single(0, 18, a.AnaWr222[size_t(e)]);
+        r.Single(19, 18, a.AnaWr177[size_t(e)]);
+        r.Single(38, 18, a.AnaWr711[size_t(e)]);
         out += r.Bytes();
     }
     {

@@ -88,7 +88,7 @@ TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheScreenShowsTheMeasuredRes
     ASSERT_EQ(s->Label14->text(), Ratio(42, 1));
     ASSERT_EQ(Ana().AnaTm222[2], 0.123456);
 
-    bool openOn = true, saveOn = true;
+    bool openOn = true, saveOn = true, loaded = true;
     int asked = -1;
     DuringUpload(5, [&] {
         // The user clicks on the screen: the main window activates it.
@@ -101,6 +101,10 @@ TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheScreenShowsTheMeasuredRes
             main->Item(1, 0)->trigger();
         }
         asked = dialog.asked;
+        // The load the gain search's and the simulation's pages make.
+        Sys().UserFilePath = other;
+        loaded = HgfFileLoad();
+        Sys().UserFilePath.clear();
     });
     dialog.asked = 0;
     ASSERT_TRUE(ToRun(s));
@@ -109,6 +113,8 @@ TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheScreenShowsTheMeasuredRes
     EXPECT_FALSE(openOn);
     EXPECT_FALSE(saveOn);
     EXPECT_EQ(asked, 0) << "a file was chosen during the run";
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(msgs.Numbers().contains("0197")) << msgs.Numbers().join(",").toStdString();
     EXPECT_TRUE(s->Label2[0]->text().isEmpty());
     int fileSamples = 0;
     for (int i = 2; i < 258; ++i)
