@@ -8,6 +8,7 @@
 #include "tuning/tunform.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -44,6 +45,16 @@ class macana_frm : public tuning::TunForm {
     void TabClick(int page);
     void CompositeToggle();
     void Start();                      // the start button
+    // The controls that talk to the amplifier or open windows that do, and
+    // the File items, are off while a measurement is under way.
+    void BusyRefresh();
+    // The load-inertia ratio of the result held (`Label14`).
+    void RatioShow();
+    // The two settings' check (`InputChk`): "0014" and the bad entry
+    // selected with the focus when one is refused.
+    bool SettingsOk();
+    // A start sequence waits on the amplifier.
+    bool StartRunning() const { return seq_.Running(); }
 
     QLabel* Picture1;
     QLabel* Picture2;
@@ -77,9 +88,20 @@ class macana_frm : public tuning::TunForm {
     void ShowPictures();
     void RelabelGain(int d);
     bool ResultHeld() const;
+    void BusyControls(bool busy);
+    bool IsActiveChild() const;
     AnaStartSeq seq_;
     int tabPage_ = 0;
+    bool exitReq_ = false; // the end of the program waits for the start sequence
 };
+
+// True while a measurement is under way: the screen's start sequence, its
+// two confirmations or the measurement window. Nothing else may then talk
+// to the amplifier for the analyser or change the analyser's data.
+bool AnaMeasuring();
+// The analyser screen's controls follow AnaMeasuring() again (posted, so
+// that a window closing now has left the table of windows).
+void AnaScreenRefresh();
 
 // ---- Start confirmations -------------------------------------------------
 
@@ -87,25 +109,71 @@ class macana_frm : public tuning::TunForm {
 // back (both Cancels). True when the window is to close.
 bool AnaLeave(bool writeBack);
 
-class manaope_frm : public tuning::TunForm {
+// What both start confirmations share. They only take an answer: a press
+// while one of their own requests waits is not taken (the buttons are off
+// for the wait), and any other way of closing them (the frame, the end of
+// the program, a station change) is their Cancel, with everything Cancel
+// restores; a close that arrives while a request waits takes effect after it.
+class AnaConfirm : public tuning::TunForm {
+    Q_OBJECT
+  public:
+    void Command1_Click(int index) override;
+
+  protected:
+    virtual void Ok() = 0;
+    // Leaving the analyser; false when the write-back got no answer (the
+    // window then stays open).
+    bool Cancel();
+    // The window closes on its own path (a hand-over, the end of a check).
+    void CloseOwn();
+    bool Closed() const { return closed_; }
+    // One of the window's requests waits (or its closing runs).
+    bool Waiting() const { return busy_ > 0; }
+    void closeEvent(QCloseEvent* e) override;
+
+    // Marks a request of the window under way: its buttons are off.
+    class Busy {
+      public:
+        explicit Busy(AnaConfirm* w);
+        ~Busy();
+
+      private:
+        QPointer<AnaConfirm> w_;
+    };
+    friend class Busy;
+
+  private:
+    void AfterBusy();
+    int busy_ = 0;
+    bool own_ = false;
+    bool closed_ = false;
+    bool closeReq_ = false;
+    bool exitReq_ = false; // the end of the program waits for this window
+};
+
+class manaope_frm : public AnaConfirm {
     Q_OBJECT
   public:
     manaope_frm();
     bool Form_Load();
     void Form_Activate() override;
-    void Command1_Click(int index) override;
     int RunActive = 0;
+
+  protected:
+    void Ok() override;
 
   private:
     void ModeCheck();
 };
 
-class manamsg_frm : public tuning::TunForm {
+class manamsg_frm : public AnaConfirm {
     Q_OBJECT
   public:
     manamsg_frm();
     bool Form_Load();
-    void Command1_Click(int index) override;
+
+  protected:
+    void Ok() override;
 };
 
 // Types 7 and 14: the status word must carry bits 1 and 2 ("0195" and the
@@ -147,6 +215,8 @@ class manadat_frm : public tuning::TunForm {
     bool running_ = false;
     bool closeReq_ = false;
     bool closed_ = false;
+    bool unloading_ = false;
+    bool exitReq_ = false; // the end of the program waits for this window
 };
 
 // The motor name of `key` ("00" + six characters) at encoder resolution
@@ -185,8 +255,10 @@ bool MotCnstGet(const QString& name, QString& value);
 // The number forms of the file.
 QString HgfMant2(double v);
 QString HgfMant9(double v);
-// The 58-byte records of the current result (960 of them).
-QByteArray HgfRecords(macana_frm* screen);
+// The 58-byte records of the current result (960 of them); `storable`
+// false when a value would not read back as it is (not finite, past the
+// double range once rounded, a text too long or not single-byte).
+QByteArray HgfRecords(macana_frm* screen, bool* storable = nullptr);
 
 void RegisterAnalyserForms();
 

@@ -25,6 +25,8 @@ using sslink::Sys;
 constexpr int kRec = kHgfRec;
 constexpr int kRecords = kHgfRecords;
 constexpr qint64 kMaxFile = qint64(kRec) * kRecords + 4096;
+constexpr int kMant2Width = 8;
+constexpr int kNameWidth = 50;
 
 // A file field that a damaged number must not corrupt: a text too long for
 // its field loses significant digits, never its exponent.
@@ -35,9 +37,13 @@ QByteArray GenSingle(double v, int width) {
     return FitNum(double(float(v)), 7, width).toLatin1();
 }
 
+// One record. Every field is checked as the reader will take it back: a
+// number must read as itself to the digits its field keeps (a value at the
+// top of the double range may round up past it), a text must fit whole in
+// the file's single-byte set; `good` turns false at the first that does not.
 class Rec {
   public:
-    Rec() : b_(kRec, ' ') {
+    explicit Rec(bool& good) : b_(kRec, ' '), good_(good) {
         b_[56] = '\r';
         b_[57] = '\n';
     }
@@ -46,10 +52,30 @@ class Rec {
         for (int i = 0; i < f.size(); ++i)
             b_[off + i] = f[i];
     }
+    void Num(int off, int width, double v, const QByteArray& t) {
+        bool any = false;
+        const double back = HgfNum(t.left(width), &any);
+        // The same number to the digits the field keeps: of its sign, not
+        // zeroed, not past the range.
+        const bool same = v == 0 ? back == 0 : back / v > 0.5 && back / v < 2;
+        if (!std::isfinite(v) || t.size() > width || !any || !std::isfinite(back) || !same)
+            good_ = false;
+        Put(off, width, t);
+    }
+    // The general form, its single-precision form, mantissa 9.
+    void General(int off, int width, double v) { Num(off, width, v, Gen(v, width)); }
+    void Single(int off, int width, double v) { Num(off, width, float(v), GenSingle(v, width)); }
+    void Mant9(int off, double v) { Num(off, 18, v, HgfMant9(v).toLatin1()); }
+    void Text(int off, int width, const QString& t) {
+        if (t.size() > width || QString::fromLatin1(t.toLatin1()) != t)
+            good_ = false;
+        Put(off, width, t.toLatin1().leftJustified(width, ' '));
+    }
     const QByteArray& Bytes() const { return b_; }
 
   private:
     QByteArray b_;
+    bool& good_;
 };
 
 // A damaged file: its message number and the error that stopped the read.
@@ -60,7 +86,14 @@ struct Damaged {
 } // namespace
 
 QString HgfMant2(double v) {
-    QString s = QString::number(v, 'E', 2); // "1.23E-03"
+    // "1.23E-03"; a sign or a three-digit exponent would make it longer than
+    // its field: decimals go, never the exponent.
+    QString s;
+    for (int d = 2; d >= 0; --d) {
+        s = QString::number(v, 'E', d);
+        if (s.size() <= kMant2Width)
+            break;
+    }
     return s;
 }
 
@@ -74,62 +107,63 @@ QString HgfMant9(double v) {
     return mant + exp;
 }
 
-QByteArray HgfRecords(macana_frm* screen) {
+QByteArray HgfRecords(macana_frm* screen, bool* storable) {
     const AnaState& a = Ana();
     const sslink::SysState& s = Sys();
+    bool good = true;
     QByteArray out;
     out.reserve(kRec * kRecords);
     {
-        Rec r;
-        r.Put(0, 8, a.AnaAmpId.toLatin1());
+        Rec r(good);
+        r.Text(0, 8, a.AnaAmpId);
         r.Put(12, 12, QByteArray::number(a.AnaFileInt1));
         r.Put(28, 12, QByteArray::number(a.AnaFileInt2));
-        r.Put(44, 12, Gen(a.AnaTs, 12));
+        r.General(44, 12, a.AnaTs);
         out += r.Bytes();
     }
     {
-        Rec r;
-        r.Put(0, 8, Gen(a.AnaWp1, 8));
-        r.Put(12, 8, Gen(a.AnaWz1, 8));
-        r.Put(24, 8, Gen(a.AnaJm, 8));
-        r.Put(36, 8, HgfMant2(a.AnaJe).toLatin1());
-        r.Put(48, 8, Gen(a.AnaWmax, 8));
+        Rec r(good);
+        r.General(0, 8, a.AnaWp1);
+        r.General(12, 8, a.AnaWz1);
+        r.General(24, 8, a.AnaJm);
+        r.Num(36, kMant2Width, a.AnaJe, HgfMant2(a.AnaJe).toLatin1());
+        r.General(48, 8, a.AnaWmax);
         out += r.Bytes();
     }
     {
-        Rec r;
-        r.Put(0, 50, a.AnaMotName.toLatin1().leftJustified(50, ' '));
+        Rec r(good);
+        r.Text(0, kNameWidth, a.AnaMotName);
         out += r.Bytes();
     }
     for (int e = 0; e <= 137; ++e) {
-        Rec r;
-        r.Put(0, 27, Gen(a.AnaDend[size_t(e)], 27));
-        r.Put(29, 27, Gen(a.AnaNumd[size_t(e)], 27));
+        Rec r(good);
+        r.General(0, 27, a.AnaDend[size_t(e)]);
+        r.General(29, 27, a.AnaNumd[size_t(e)]);
         out += r.Bytes();
     }
     for (int e = 0; e <= 301; ++e) {
-        Rec r;
-        r.Put(0, 18, HgfMant9(s.AnaMagd[size_t(e)]).toLatin1());
-        r.Put(19, 18, HgfMant9(s.AnaPhad[size_t(e)]).toLatin1());
-        r.Put(38, 18, HgfMant9(s.AnaWd[size_t(e)]).toLatin1());
+        Rec r(good);
+        r.Mant9(0, s.AnaMagd[size_t(e)]);
+        r.Mant9(19, s.AnaPhad[size_t(e)]);
+        r.Mant9(38, s.AnaWd[size_t(e)]);
         out += r.Bytes();
     }
     for (int e = 0; e <= 257; ++e) {
-        Rec r;
-        r.Put(0, 18, Gen(a.AnaTm222[size_t(e)], 18));
-        r.Put(19, 18, Gen(a.AnaTm177[size_t(e)], 18));
-        r.Put(38, 18, Gen(a.AnaTm711[size_t(e)], 18));
+        Rec r(good);
+        r.General(0, 18, a.AnaTm222[size_t(e)]);
+        r.General(19, 18, a.AnaTm177[size_t(e)]);
+        r.General(38, 18, a.AnaTm711[size_t(e)]);
         out += r.Bytes();
     }
     for (int e = 0; e <= 257; ++e) {
-        Rec r;
-        r.Put(0, 18, GenSingle(a.AnaWr222[size_t(e)], 18));
-        r.Put(19, 18, GenSingle(a.AnaWr177[size_t(e)], 18));
-        r.Put(38, 18, GenSingle(a.AnaWr711[size_t(e)], 18));
+        Rec r(good);
+        r.Single(0, 18, a.AnaWr222[size_t(e)]);
+        r.Single(19, 18, a.AnaWr177[size_t(e)]);
+        r.Single(38, 18, a.AnaWr711[size_t(e)]);
         out += r.Bytes();
     }
     {
-        Rec r;
+        Rec r(good);
         r.Put(0, 4, "#001");
         const int amp = screen ? screen->Text1[0]->text().toInt() : int(a.AnaExcAmp);
         const int set2 = screen ? screen->Text1[1]->text().toInt() : 10;
@@ -139,6 +173,8 @@ QByteArray HgfRecords(macana_frm* screen) {
         r.Put(46, 1, screen && screen->Label11->isVisible() ? "1" : "0");
         out += r.Bytes();
     }
+    if (storable)
+        *storable = good;
     return out;
 }
 
@@ -146,7 +182,21 @@ bool HgfFileSave(macana_frm* screen) {
     // Without a result nothing is written, and an existing file stays.
     if (!AnaHasResult())
         return false;
-    const platform::FileResult res = platform::SaveFile(Sys().UserFilePath, HgfRecords(screen));
+    if (AnaMeasuring()) {
+        sslink::MsgShow("0197", QString(), 48);
+        return false;
+    }
+    // Record 960 carries the screen's settings as a start takes them: a
+    // value its field cannot hold is refused, never cut.
+    if (screen && !screen->SettingsOk())
+        return false;
+    bool storable = true;
+    const QByteArray records = HgfRecords(screen, &storable);
+    if (!storable) {
+        sslink::MsgShow("0196", QString(), 48);
+        return false;
+    }
+    const platform::FileResult res = platform::SaveFile(Sys().UserFilePath, records);
     if (res.Ok())
         return true;
     if (res.number >= 61 && res.number <= 71)
@@ -217,7 +267,19 @@ bool MotCnstGet(const QString& name, QString& value) {
     return false;
 }
 
+namespace {
+// A file is not read over the data of a measurement under way.
+bool RefusedWhileMeasuring() {
+    if (!AnaMeasuring())
+        return false;
+    sslink::MsgShow("0197", QString(), 48);
+    return true;
+}
+} // namespace
+
 bool HgfFileLoad() {
+    if (RefusedWhileMeasuring())
+        return false;
     QByteArray b;
     if (!ReadRecords(b))
         return false;
@@ -226,6 +288,8 @@ bool HgfFileLoad() {
 }
 
 bool HgfFileOpen(macana_frm* screen) {
+    if (RefusedWhileMeasuring())
+        return false;
     QByteArray b;
     // A damaged file is refused before the screen is reset: the result shown
     // stays as it was.
@@ -281,10 +345,7 @@ bool HgfFileOpen(macana_frm* screen) {
         sslink::MsgShow("0039", QStringLiteral(" 11"), 48); // division by zero
         return true;
     }
-    double r = a.AnaJe / a.AnaJm - 1;
-    if (r < 1)
-        r = 0;
-    screen->Label14->setText(QString::number(r, 'f', 1) + QString::fromUtf8("\u500D"));
+    screen->RatioShow();
     QString name;
     for (int k = 0; k < 4; ++k)
         name += QChar::fromLatin1(char(a.AnaAmpId.mid(2 * k, 2).toInt(nullptr, 16)));

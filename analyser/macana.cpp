@@ -8,6 +8,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
+#include "link/mainexit.h"
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
@@ -21,11 +22,14 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -325,6 +329,8 @@ void macana_frm::Init() {
     Text1[1]->setText(QStringLiteral("10"));
     Text3->clear();
     Text4->clear();
+    // The ratio belongs to the result the reset clears.
+    Label14->clear();
     const QStringList freq = {QStringLiteral("0.1"), "1", "10", "100", "1000", "2kHz"};
     for (int i = 0; i < 6; ++i) {
         Label3[size_t(i)]->setText(freq[i]);
@@ -405,11 +411,61 @@ void macana_frm::Form_Activate() {
             Redraw();
         }
     }
-    sslink::FileMenuEnable(1);
+    BusyControls(AnaMeasuring());
 }
 
 void macana_frm::Form_Deactivate() {
     sslink::FileMenuEnable(0);
+}
+
+bool AnaMeasuring() {
+    if (auto* s = qobject_cast<macana_frm*>(platform::WindowFind(QStringLiteral("macana_frm"))))
+        if (s->StartRunning())
+            return true;
+    for (const char* name : {"manaope_frm", "manamsg_frm", "manadat_frm"})
+        if (platform::WindowLoaded(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+void AnaScreenRefresh() {
+    QTimer::singleShot(0, qApp, [] {
+        if (auto* s = qobject_cast<macana_frm*>(platform::WindowFind(QStringLiteral("macana_frm"))))
+            s->BusyRefresh();
+    });
+}
+
+bool macana_frm::IsActiveChild() const {
+    QMdiArea* area = sslink::MainMenus().Area;
+    QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+    return sub && sub->widget() == this;
+}
+
+void macana_frm::BusyControls(bool busy) {
+    // The start, the windows that read from the amplifier (simulation, gain
+    // search, filter page): no second exchange beside the measurement's.
+    for (QWidget* w : {static_cast<QWidget*>(Command1[0]), static_cast<QWidget*>(Command2[0]),
+                       static_cast<QWidget*>(Command2[1]), static_cast<QWidget*>(Command7)})
+        w->setEnabled(!busy);
+    // The File items read over, or save, the data being measured.
+    if (IsActiveChild())
+        sslink::FileMenuEnable(busy ? 0 : 1);
+}
+
+void macana_frm::BusyRefresh() {
+    BusyControls(AnaMeasuring());
+}
+
+void macana_frm::RatioShow() {
+    const AnaState& a = Ana();
+    double r = a.AnaJm != 0 ? a.AnaJe / a.AnaJm - 1 : 0;
+    if (a.AnaJm == 0 || !std::isfinite(r)) {
+        Label14->clear();
+        return;
+    }
+    if (r < 1)
+        r = 0;
+    Label14->setText(QString::number(r, 'f', 1) + QString::fromUtf8("\u500D"));
 }
 
 void macana_frm::Redraw() {
@@ -549,13 +605,8 @@ void macana_frm::ScaleFit() {
 void macana_frm::MarkerEnter(bool second) {
     if (!ResultHeld())
         return;
-    StartSeqUi ui;
-    ui.Text1 = {Text1[0]->text(), Text1[1]->text()};
-    if (seq_.InputChk(ui) != 0) {
-        Text1[size_t(std::max(0, ui.SelectedField))]->selectAll();
-        Text1[size_t(std::max(0, ui.SelectedField))]->setFocus();
+    if (!SettingsOk())
         return;
-    }
     // The leading number of the text.
     const QString t = (second ? Text3 : Text4)->text().trimmed();
     int n = 0;
@@ -570,10 +621,23 @@ void macana_frm::MarkerEnter(bool second) {
     DrawBoth();
 }
 
+bool macana_frm::SettingsOk() {
+    StartSeqUi ui;
+    ui.Text1 = {Text1[0]->text(), Text1[1]->text()};
+    if (seq_.InputChk(ui) == 0)
+        return true;
+    if (ui.SelectedField >= 0) {
+        Text1[size_t(ui.SelectedField)]->selectAll();
+        Text1[size_t(ui.SelectedField)]->setFocus();
+    }
+    return false;
+}
+
 void macana_frm::TabClick(int page) {
     if (ScreenReady == 0 || page == tabPage_)
         return;
-    if (IdRead == 0) {
+    // Not beside a measurement's requests: a later click reads it.
+    if (IdRead == 0 && !AnaMeasuring()) {
         sslink::SendCmd("1F", "80");
         const QByteArray r = sslink::RecvReply(13);
         if (sslink::ChkReply(QString(), r) == 0) {
@@ -595,6 +659,9 @@ void macana_frm::TabClick(int page) {
 
 void macana_frm::CompositeToggle() {
     if (!Text3->isEnabled() || !Label2[0]->text().isEmpty())
+        return;
+    // The switch copies a whole set over the samples a measurement fills.
+    if (AnaMeasuring())
         return;
     if (Label11->isVisible()) {
         Label11->hide();
@@ -623,18 +690,17 @@ bool macana_frm::Form_KeyDown(QKeyEvent* e) {
         return true;
     }
     if (f == Text1[0] || f == Text1[1]) {
-        StartSeqUi ui;
-        ui.Text1 = {Text1[0]->text(), Text1[1]->text()};
-        if (seq_.InputChk(ui) != 0 && ui.SelectedField >= 0) {
-            Text1[size_t(ui.SelectedField)]->selectAll();
-            Text1[size_t(ui.SelectedField)]->setFocus();
-        }
+        SettingsOk();
         return true;
     }
     return false;
 }
 
 void macana_frm::Start() {
+    // One start at a time, and none beside a measurement.
+    if (AnaMeasuring())
+        return;
+    BusyControls(true);
     StartSeqUi ui;
     ui.Text1 = {Text1[0]->text(), Text1[1]->text()};
     ui.Option1 = Option1[1]->isChecked() ? 1 : 0;
@@ -643,6 +709,15 @@ void macana_frm::Start() {
     const AnaStartSeq::Result res = seq_.Run(ui, CmdRows[5]);
     if (!self)
         return;
+    if (exitReq_) {
+        // The end of the program waited for the sequence: no confirmation,
+        // and what a finished sequence changed goes back as on a stop.
+        exitReq_ = false;
+        if (res == AnaStartSeq::Result::Confirm)
+            seq_.Restore();
+        sslink::MainExitResume();
+        return;
+    }
     if (ui.IdRead == 1 && IdRead == 0) {
         IdRead = 1;
         Label2[1]->setText(ui.Label2_1);
@@ -655,18 +730,22 @@ void macana_frm::Start() {
     switch (res) {
     case AnaStartSeq::Result::CloseScreen:
         platform::WindowUnload(this);
-        break;
+        return;
     case AnaStartSeq::Result::Confirm:
         sslink::FormShow(QStringLiteral("manaope_frm"));
         break;
     default:
         break;
     }
+    if (self)
+        BusyRefresh();
 }
 
 void macana_frm::closeEvent(QCloseEvent* e) {
-    // A start sequence still waiting for the amplifier keeps the screen.
+    // A start sequence still waiting for the amplifier keeps the screen; the
+    // end of the program goes on once it has finished.
     if (seq_.Running()) {
+        exitReq_ = exitReq_ || sslink::MainExiting();
         e->ignore();
         return;
     }

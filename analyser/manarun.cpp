@@ -7,6 +7,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
+#include "link/mainexit.h"
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/replycheck.h"
@@ -64,6 +65,13 @@ bool WriteBackType() {
 }
 QByteArray Guard() {
     return QByteArray(sslink::GuardValue);
+}
+// A window of the measurement has closed: the screen takes a start again,
+// and an end of the program that waited for the window goes on.
+void AfterClose(bool exitReq) {
+    AnaScreenRefresh();
+    if (exitReq)
+        sslink::MainExitResume();
 }
 
 } // namespace
@@ -152,6 +160,83 @@ void ConfirmLayout(tuning::TunForm* f, int count) {
 }
 } // namespace
 
+AnaConfirm::Busy::Busy(AnaConfirm* w) : w_(w) {
+    if (++w->busy_ == 1)
+        for (int i = 0; i < 2; ++i)
+            if (auto* b = w->C<QPushButton>(QStringLiteral("Command1(%1)").arg(i)))
+                b->setEnabled(false);
+}
+
+AnaConfirm::Busy::~Busy() {
+    if (!w_ || --w_->busy_ > 0)
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (auto* b = w_->C<QPushButton>(QStringLiteral("Command1(%1)").arg(i)))
+            b->setEnabled(true);
+    w_->AfterBusy();
+}
+
+void AnaConfirm::AfterBusy() {
+    // A close that came while a request waited: now, as the window's Cancel.
+    if (!closeReq_ || own_)
+        return;
+    closeReq_ = false;
+    QTimer::singleShot(0, this, [this] { platform::WindowUnload(this); });
+}
+
+void AnaConfirm::Command1_Click(int index) {
+    if (busy_ > 0)
+        return;
+    QPointer<AnaConfirm> self(this);
+    Busy b(this);
+    if (index == 0)
+        Ok();
+    else if (index == 1 && Cancel() && self)
+        CloseOwn();
+}
+
+bool AnaConfirm::Cancel() {
+    // False when the write-back got no answer: the operator may try again.
+    return AnaLeave(true);
+}
+
+void AnaConfirm::CloseOwn() {
+    own_ = true;
+    platform::WindowUnload(this);
+}
+
+void AnaConfirm::closeEvent(QCloseEvent* e) {
+    if (!own_ && !closed_) {
+        if (busy_ > 0) {
+            closeReq_ = true;
+            exitReq_ = exitReq_ || sslink::MainExiting();
+            e->ignore();
+            return;
+        }
+        // The frame, the end of the program or a station change: Cancel. The
+        // end of the program goes on even when the write-back got no answer.
+        const bool ending = exitReq_ || sslink::MainExiting();
+        QPointer<AnaConfirm> self(this);
+        bool done = false;
+        {
+            Busy b(this);
+            done = Cancel();
+            closeReq_ = false;
+        }
+        if (!self)
+            return;
+        if (!done && !ending) {
+            e->ignore();
+            return;
+        }
+    }
+    const bool first = !closed_;
+    closed_ = true;
+    tuning::TunForm::closeEvent(e);
+    if (first)
+        AfterClose(exitReq_);
+}
+
 manaope_frm::manaope_frm() {
     setObjectName(QStringLiteral("manaope_frm"));
 }
@@ -165,7 +250,7 @@ bool manaope_frm::Form_Load() {
         ConfirmLayout(this, 10);
         AddOkCancel(static_cast<QGridLayout*>(layout()));
         sslink::SetFormFont(this, 0);
-        DialogBorder();
+        DialogBorder(false);
     } catch (const std::exception& e) {
         tuning::ReportErrText(e);
         QApplication::restoreOverrideCursor();
@@ -181,10 +266,18 @@ void manaope_frm::Form_Activate() {
 }
 
 void manaope_frm::ModeCheck() {
+    if (Closed())
+        return; // closed (and cancelled) before the check came round
+    if (Waiting()) {
+        // Not inside another request's wait: after it.
+        QTimer::singleShot(0, this, [this] { ModeCheck(); });
+        return;
+    }
+    Busy busy(this);
     QPointer<manaope_frm> self(this);
     auto close = [&] {
         if (self)
-            platform::WindowUnload(this);
+            CloseOwn();
     };
     const QByteArray r = Ex("00", "12", 9);
     if (Fail(r))
@@ -216,19 +309,12 @@ void manaope_frm::ModeCheck() {
     close();
 }
 
-void manaope_frm::Command1_Click(int index) {
+void manaope_frm::Ok() {
     QPointer<manaope_frm> self(this);
-    if (index == 1) {
-        if (AnaLeave(true) && self)
-            platform::WindowUnload(this);
-        return;
-    }
-    if (index != 0)
-        return;
     bool failed = false;
     if (!AnaStatusWordOk(failed, true)) {
         if (self)
-            platform::WindowUnload(this);
+            CloseOwn();
         return;
     }
     // The start time, which the analysis later writes over with its records.
@@ -241,9 +327,11 @@ void manaope_frm::Command1_Click(int index) {
         sslink::MsgShow(res.number == 70 ? "0122" : "0039", QStringLiteral(" ") + res.text, kExcl);
         return;
     }
+    if (!self)
+        return;
     sslink::FormShow(QStringLiteral("manamsg_frm"));
     if (self)
-        platform::WindowUnload(this);
+        CloseOwn();
 }
 
 manamsg_frm::manamsg_frm() {
@@ -259,26 +347,23 @@ bool manamsg_frm::Form_Load() {
     if (auto* ok = C<QPushButton>(QStringLiteral("Command1(0)")))
         ok->setDefault(true);
     sslink::SetFormFont(this, 0);
-    DialogBorder();
+    DialogBorder(false);
     return true;
 }
 
-void manamsg_frm::Command1_Click(int index) {
+void manamsg_frm::Ok() {
     QPointer<manamsg_frm> self(this);
-    if (index == 1) {
-        if (AnaLeave(true) && self)
-            platform::WindowUnload(this);
-        return;
-    }
     bool failed = false;
     if (!AnaStatusWordOk(failed, true)) {
         if (self)
-            platform::WindowUnload(this);
+            CloseOwn();
         return;
     }
+    if (!self)
+        return;
     sslink::FormShow(QStringLiteral("manadat_frm"));
     if (self)
-        platform::WindowUnload(this);
+        CloseOwn();
 }
 
 // ---- The measurement run ---------------------------------------------------
@@ -374,6 +459,8 @@ void manadat_frm::EndProc() {
 }
 
 void manadat_frm::Command1_Click(int) {
+    if (unloading_)
+        return; // the restoring runs already
     if (AnaStopReq != 1) {
         AnaStopReq = 1;
         return;
@@ -576,27 +663,43 @@ void manadat_frm::AfterRun() {
         if (f2 > 0 && f2 <= 1125)
             screen->Text3->setText(QString::number(std::nearbyint(f2), 'f', 0));
         sslink::LabelClear(screen->Label2[0]);
+        // The ratio of this result, not of a file read before.
+        if (AnaFailed == 0)
+            screen->RatioShow();
+        else
+            screen->Label14->clear();
     }
     closeReq_ = true;
 }
 
 void manadat_frm::closeEvent(QCloseEvent* e) {
-    if (running_) {
-        // The run ends at its next check point and closes the window then.
+    if (running_ || unloading_) {
+        // The run ends at its next check point and closes the window then;
+        // a close during the restoring waits for its end. The end of the
+        // program goes on after them.
         AnaStopReq = 1;
         closeReq_ = true;
+        exitReq_ = exitReq_ || sslink::MainExiting();
         e->ignore();
         return;
     }
-    if (!closed_) {
+    const bool first = !closed_;
+    if (first) {
         closed_ = true;
+        unloading_ = true;
+        QPointer<manadat_frm> self(this);
         try {
             Unload();
         } catch (const std::exception& ex) {
             tuning::ReportErrText(ex);
         }
+        if (!self)
+            return;
+        unloading_ = false;
     }
     tuning::TunForm::closeEvent(e);
+    if (first)
+        AfterClose(exitReq_);
 }
 
 void manadat_frm::Unload() {
@@ -628,7 +731,9 @@ void manadat_frm::Unload() {
             return;
         sslink::ChkReply(QString(), w);
     }
-    QTimer::singleShot(0, [] { sslink::FormShow(QStringLiteral("macana_frm")); });
+    // Not while the program ends: the end goes on instead.
+    if (!exitReq_ && !sslink::MainExiting())
+        QTimer::singleShot(0, [] { sslink::FormShow(QStringLiteral("macana_frm")); });
 }
 
 } // namespace analyser

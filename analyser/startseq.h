@@ -42,11 +42,12 @@ class AnaStartSeq {
     int AnaBlockChk();
 
     bool Running() const { return busy_; }
+    // Undoes what the last sequence changed in the amplifier (an aborted one
+    // does so itself).
+    void Restore();
 
   private:
     Result Sequence(StartSeqUi& ui, const QByteArray& row6);
-    // Undoes what an aborted sequence changed in the amplifier.
-    void Restore();
 
     bool busy_ = false;
     bool selectSent_ = false;

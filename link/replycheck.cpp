@@ -123,14 +123,14 @@ int ChkReply(const QString& station, const QByteArray& reply) {
 
 // The answer to a request that is sent once (a move by a distance): lost on
 // an open line or damaged, the request may still have reached the
-// amplifier, so the message says the move may have started ("0196") and
+// amplifier, so the message says the move may have started ("0198") and
 // never that it failed. A refusal by error letter, an off-line port and a
 // good answer are judged as every reply is.
 int ChkReplyOnce(const QString& station, const QByteArray& reply) {
     const bool sent = commun_frm::Get().Comm1().isOpen();
     if ((reply.isEmpty() && sent) || reply.startsWith("Err")) {
         try {
-            MsgShow("0196", QString(), Style);
+            MsgShow("0198", QString(), Style);
         } catch (const RunError&) {
         }
         return 1;

@@ -3,6 +3,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
+#include "link/mainexit.h"
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/runerror.h"
@@ -115,6 +116,19 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
         return self ? self->Item(array, index) : nullptr;
     };
     sslink::MainMenus().ForcedOutput = items_[7].size() > 3 ? items_[7][3] : nullptr;
+    sslink::MainExit().Exiting = [self = QPointer<mdimain_frm>(this)] { return self && self->exiting_; };
+    sslink::MainExit().Resume = [self = QPointer<mdimain_frm>(this)] {
+        if (!self)
+            return;
+        QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
+            self->exitConfirmed_ = true;
+            self->close();
+            if (self)
+                self->exitConfirmed_ = false;
+        });
+    };
 
     connect(area_, &QMdiArea::subWindowActivated, this, &mdimain_frm::ChildActivated);
 }
@@ -189,6 +203,9 @@ void mdimain_frm::MDIForm_QueryUnload(int& cancel, int) {
         cancel = -1;
         return;
     }
+    // A window that had to finish its exchange first: the user has answered.
+    if (exitConfirmed_)
+        return;
     const int answer =
         CloseQuestion([] { return sslink::MsgShow("9600", QString(), kStyleOkCancelQuestion); },
                       "9600", QStringLiteral("End Servostat?"), kStyleOkCancelQuestion);
@@ -234,14 +251,18 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    // The child windows' own closing rules may still refuse.
+    // The child windows' own closing rules may still refuse. One that waits
+    // on the amplifier finishes first and then resumes the end.
+    exiting_ = true;
     for (QMdiSubWindow* sub : area_->subWindowList()) {
         QWidget* form = sub->widget();
         if (form && !platform::WindowUnload(form)) {
+            exiting_ = false;
             e->ignore();
             return;
         }
     }
+    exiting_ = false;
     e->accept();
     MDIForm_Unload(cancel);
 }

@@ -58,6 +58,8 @@ class mdimain_frm : public platform::Form<QMainWindow> {
     std::array<QAction*, MainEntryCount> main_{};
     std::array<std::vector<QAction*>, MainEntryCount> items_{};
     QPointer<QMdiSubWindow> activeChild_;
+    bool exiting_ = false;       // the children are being closed for the end
+    bool exitConfirmed_ = false; // the end was confirmed; a child held it up
 };
 
 // The loaded main window, or nullptr.

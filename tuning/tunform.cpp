@@ -105,11 +105,21 @@ QRadioButton* TunForm::NewOption(const QString& name) {
     return o;
 }
 
-void TunForm::DialogBorder() {
+void TunForm::DialogBorder(bool closeBox) {
     adjustSize();
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!sub)
         return;
+    if (!closeBox) {
+        // A title alone: no system menu, no buttons (the fixed-size hint
+        // would bring the system menu back), and the size of the contents.
+        if (!sub->windowFlags().testFlag(Qt::CustomizeWindowHint)) {
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            sub->show();
+        }
+        sub->setFixedSize(sub->sizeHint());
+        return;
+    }
     if (!sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

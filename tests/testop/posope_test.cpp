@@ -59,7 +59,7 @@ TEST_F(Pos, Type5ReverseMovesBySignedDistance) {
 
 // The start moves by a distance: after a damaged or lost answer it is not
 // sent again (the amplifier may have started the move; a second copy would
-// move it again). The message says the move may have started ("0196"), not
+// move it again). The message says the move may have started ("0198"), not
 // that it failed; a refusal by error letter started nothing ("0002"). The
 // window closes, leaving the test mode.
 class PosLostStart : public Pos {
@@ -83,12 +83,12 @@ class PosLostStart : public Pos {
 };
 
 TEST_F(PosLostStart, DamagedAnswer) {
-    Run(sim::FaultKind::BadSum, "0196");
+    Run(sim::FaultKind::BadSum, "0198");
     EXPECT_TRUE(msgs.shown.value(0).text.contains("may have started")) << Dump();
 }
 
 TEST_F(PosLostStart, NoAnswer) {
-    Run(sim::FaultKind::Silence, "0196");
+    Run(sim::FaultKind::Silence, "0198");
     EXPECT_TRUE(msgs.shown.value(0).text.contains("may have started")) << Dump();
 }
 

@@ -1,0 +1,258 @@
+// The machine analyser while a measurement is under way, as a user meets it
+// in the program wired as it starts, against the simulated amplifier: the
+// screen opened from its menu item, Start clicked, the confirmations answered
+// with their buttons, and clicks, File-menu items and the main window's close
+// delivered by the event loop while the run waits for the amplifier; the
+// confirmations' frames; the screen's inertia ratio after a measurement.
+#include "wiredana.h"
+
+#include <QMdiSubWindow>
+
+using namespace analyser;
+using sslink::Sys;
+
+namespace {
+
+class AnaMeasuring : public anatest::WiredAnalyser {};
+
+// A click on Start while the confirmations wait for the operator, or while
+// the run uploads, starts no second sequence: without the guard the second
+// one saved the parameter it had marked itself as the value to restore, and
+// the amplifier's own setting was lost.
+TEST_F(AnaMeasuring, StartIsNotTakenWhileAMeasurementIsUnderWay) {
+    for (const char* at : {"manaope_frm", "manamsg_frm", "upload"}) {
+        SCOPED_TRACE(at);
+        Begin();
+        macana_frm* s = OpenScreen();
+        ASSERT_NE(s, nullptr);
+        QString marked;
+        if (QLatin1String(at) == QLatin1String("upload")) {
+            int from = -1;
+            DuringUpload(5, [&] {
+                from = int(Frames().size());
+                Click(s->Command1[0]);
+                // The stop button, twice: the run ends at its next check point.
+                if (auto* run = Win<manadat_frm>("manadat_frm")) {
+                    Click(run->Command1Btn);
+                    Click(run->Command1Btn);
+                }
+            });
+            ASSERT_TRUE(ToRun(s));
+            ASSERT_TRUE(RunEnded());
+            ASSERT_GE(from, 0);
+            const QStringList f = Frames().mid(from);
+            for (const QString& fr : f)
+                EXPECT_FALSE(fr.startsWith("05 ") || fr.startsWith("00 ") || fr.startsWith("1F "))
+                    << fr.toStdString() << " sent during the run: " << f.join(" | ").toStdString();
+        } else {
+            manaope_frm* ope = StartToConfirm(s);
+            ASSERT_NE(ope, nullptr);
+            QWidget* at_ = ope;
+            if (QLatin1String(at) == QLatin1String("manamsg_frm")) {
+                Click(Button(ope, 0));
+                ASSERT_TRUE(Until([this] { return Win<manamsg_frm>("manamsg_frm") != nullptr; },
+                                  "the warning"));
+                at_ = Win<manamsg_frm>("manamsg_frm");
+            }
+            Amp().ClearLog();
+            EXPECT_FALSE(s->Command1[0]->isEnabled());
+            Click(s->Command1[0]);
+            Settle();
+            EXPECT_EQ(Frames(), QStringList()) << "a second start sent requests";
+            Click(Button(at_, 1));
+            ASSERT_TRUE(Until([&] { return !platform::WindowLoaded(QLatin1String(at)); }, "the cancel"));
+            EXPECT_EQ(Frames(), (QStringList{"8B 000000", "90 101EA5", WriteBack()}));
+        }
+        EXPECT_EQ(Ana().AnaParaSave, "00000002");
+        EXPECT_EQ(Param(), 2) << "the amplifier's own setting is back";
+        EXPECT_FALSE(Amp().TestModeOn(sta));
+        // The screen takes a start again.
+        Settle();
+        EXPECT_TRUE(s->Command1[0]->isEnabled());
+        TearDown();
+        SetUp();
+    }
+}
+
+// File > Open with the analyser screen activated during the run: the items
+// that read over or save the data being measured are off until the run has
+// ended; the result that comes out is the measured one, and the screen shows
+// its inertia ratio, not the ratio of the file opened before.
+TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheScreenShowsTheMeasuredResultWithItsRatio) {
+    Begin();
+    macana_frm* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    const QString before = ResultFile("before.hgf");
+    const QString other = ResultFile("other.hgf");
+    ASSERT_TRUE(FileItem(0, before));
+    ASSERT_EQ(s->Label14->text(), Ratio(42, 1));
+    ASSERT_EQ(Ana().AnaTm222[2], 0.123456);
+
+    bool openOn = true, saveOn = true, loaded = true;
+    int asked = -1;
+    DuringUpload(5, [&] {
+        // The user clicks on the screen: the main window activates it.
+        platform::WindowToFront(s);
+        QApplication::processEvents();
+        openOn = main->Item(1, 0)->isEnabled();
+        saveOn = main->Item(1, 1)->isEnabled();
+        if (openOn) {
+            dialog.next = other;
+            main->Item(1, 0)->trigger();
+        }
+        asked = dialog.asked;
+        // The load the gain search's and the simulation's pages make.
+        Sys().UserFilePath = other;
+        loaded = HgfFileLoad();
+        Sys().UserFilePath.clear();
+    });
+    dialog.asked = 0;
+    ASSERT_TRUE(ToRun(s));
+    ASSERT_TRUE(RunEnded());
+    ASSERT_TRUE(Until([&] { return Sys().AnaMeasFlag == 1 && s->Text3->isEnabled(); }, "the result shown"));
+    EXPECT_FALSE(openOn);
+    EXPECT_FALSE(saveOn);
+    EXPECT_EQ(asked, 0) << "a file was chosen during the run";
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(msgs.Numbers().contains("0197")) << msgs.Numbers().join(",").toStdString();
+    EXPECT_TRUE(s->Label2[0]->text().isEmpty());
+    int fileSamples = 0;
+    for (int i = 2; i < 258; ++i)
+        fileSamples += Ana().AnaTm222[size_t(i)] == 0.123456;
+    EXPECT_EQ(fileSamples, 0) << "samples of the file among the measured ones";
+    EXPECT_EQ(s->Label14->text(), Ratio(Ana().AnaJe, Ana().AnaJm));
+    EXPECT_NE(s->Label14->text(), Ratio(42, 1));
+    // After the run the File items work again.
+    platform::WindowToFront(s);
+    Settle();
+    EXPECT_TRUE(main->Item(1, 0)->isEnabled());
+    EXPECT_TRUE(main->Item(1, 1)->isEnabled());
+    EXPECT_EQ(Param(), 2);
+}
+
+// The main window closed while the run uploads: "End?" once, the run stops
+// and restores the amplifier, and then the program ends, with no analyser
+// screen brought back.
+TEST_F(AnaMeasuring, ClosingTheMainWindowDuringTheRunEndsTheProgramAfterTheRestore) {
+    Begin();
+    macana_frm* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    DuringUpload(5, [&] { main->close(); });
+    ASSERT_TRUE(ToRun(s));
+    ASSERT_TRUE(Until([this] { return ended > 0; }, "the end of the program"));
+    Settle();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(msgs.Numbers().count("9600"), 1);
+    EXPECT_FALSE(platform::WindowLoaded("macana_frm"));
+    EXPECT_FALSE(platform::WindowLoaded("manadat_frm"));
+    EXPECT_EQ(Param(), 2);
+    EXPECT_FALSE(Amp().TestModeOn(sta));
+    const QStringList f = Frames();
+    ASSERT_FALSE(f.isEmpty());
+    EXPECT_EQ(f.last(), WriteBack());
+    EXPECT_LT(Count("2E"), 256);
+}
+
+// The confirmations take only an answer: their frames have no close box, and
+// whatever closes them all the same (the frame's own close, the end of the
+// program) is their Cancel with everything Cancel restores. A close while a
+// confirmation's own request waits takes effect after that request.
+TEST_F(AnaMeasuring, AConfirmationClosedAnyWayIsItsCancel) {
+    struct Case {
+        const char* at;
+        const char* how;
+    } cases[] = {{"manaope_frm", "frame"},
+                 {"manamsg_frm", "frame"},
+                 {"manamsg_frm", "end"},
+                 {"manaope_frm", "during its check"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at << " " << c.how);
+        Begin();
+        macana_frm* s = OpenScreen();
+        ASSERT_NE(s, nullptr);
+        const QString how = QLatin1String(c.how);
+        if (how == "during its check") {
+            // Closed from the event loop while "00 12" of the mode check waits.
+            auto* t = new QTimer(main);
+            QObject::connect(t, &QTimer::timeout, t, [this, t] {
+                auto* o = Win<manaope_frm>("manaope_frm");
+                if (!o || Count("00 12") < 2)
+                    return;
+                t->stop();
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(o->parentWidget()))
+                    sub->close();
+            });
+            t->start(0);
+            Click(s->Command1[0]);
+            ASSERT_TRUE(Until([] { return !platform::WindowLoaded("manaope_frm"); }, "the close"));
+            // Nothing was sent inside the check's wait: it ended first.
+            const QStringList f = Frames();
+            const int check = int(f.lastIndexOf("00 12"));
+            ASSERT_GE(check, 0);
+            EXPECT_EQ(f.mid(check + 1), (QStringList{"8B 000000", "90 101EA5", WriteBack()}));
+        } else {
+            manaope_frm* ope = StartToConfirm(s);
+            ASSERT_NE(ope, nullptr);
+            QWidget* w = ope;
+            if (QLatin1String(c.at) == QLatin1String("manamsg_frm")) {
+                Click(Button(ope, 0));
+                ASSERT_TRUE(Until([this] { return Win<manamsg_frm>("manamsg_frm") != nullptr; },
+                                  "the warning"));
+                w = Win<manamsg_frm>("manamsg_frm");
+            }
+            auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            ASSERT_NE(sub, nullptr);
+            EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint) << "a close box";
+            EXPECT_FALSE(sub->windowFlags() & Qt::WindowSystemMenuHint) << "a system menu";
+            Amp().ClearLog();
+            if (how == "frame") {
+                sub->close();
+            } else {
+                main->close();
+                ASSERT_TRUE(Until([this] { return ended > 0; }, "the end of the program"));
+            }
+            Settle();
+            EXPECT_FALSE(platform::WindowLoaded(QLatin1String(c.at)));
+            EXPECT_FALSE(platform::WindowLoaded("manadat_frm"));
+            EXPECT_EQ(Frames(), (QStringList{"8B 000000", "90 101EA5", WriteBack()}));
+        }
+        EXPECT_EQ(Param(), 2);
+        EXPECT_FALSE(Amp().TestModeOn(sta));
+        EXPECT_EQ(Sys().AnaMeasFlag, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A press on the operation confirmation while its mode check waits for the
+// amplifier is not taken (its buttons are off for the wait): the check
+// finishes first, and nothing of OK runs beside it.
+TEST_F(AnaMeasuring, AConfirmationTakesNoPressWhileItsCheckWaits) {
+    Begin();
+    macana_frm* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    bool pressed = false, enabled = true;
+    auto* t = new QTimer(main);
+    QObject::connect(t, &QTimer::timeout, t, [&] {
+        auto* o = Win<manaope_frm>("manaope_frm");
+        if (!o || Count("00 12") < 2)
+            return;
+        t->stop();
+        enabled = Button(o, 0)->isEnabled();
+        Click(Button(o, 0));
+        pressed = true;
+    });
+    t->start(0);
+    Click(s->Command1[0]);
+    ASSERT_TRUE(Until([&] { return pressed; }, "the press during the check"));
+    Settle();
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(platform::WindowLoaded("manaope_frm"));
+    EXPECT_FALSE(platform::WindowLoaded("manamsg_frm"));
+    // The operator's answer after the check is taken.
+    Click(Button(Win<manaope_frm>("manaope_frm"), 1));
+    ASSERT_TRUE(Until([] { return !platform::WindowLoaded("manaope_frm"); }, "the cancel"));
+    EXPECT_EQ(Param(), 2);
+}
+
+} // namespace
