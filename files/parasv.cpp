@@ -208,9 +208,9 @@ parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
     connect(Text1, &QLineEdit::textChanged, this, [this] { TextChgFlag = 1; });
     for (QObject* o : {static_cast<QObject*>(MSFlexGrid1), static_cast<QObject*>(File1),
                        static_cast<QObject*>(Dir1), static_cast<QObject*>(Text1),
-                       static_cast<QObject*>(Combo1->lineEdit()),
+                       static_cast<QObject*>(Combo1),
                        static_cast<QObject*>(MSFlexGrid1->viewport())})
-        o->installEventFilter(this);
+        o->installEventFilter(this); // the file-type box itself: keys reach it, not its line edit
 }
 
 parasv_frm::~parasv_frm() {
@@ -597,7 +597,7 @@ bool parasv_frm::eventFilter(QObject* watched, QEvent* e) {
             DirDelete();
             return true;
         }
-    } else if (watched == Combo1->lineEdit()) {
+    } else if (watched == Combo1) {
         if (IsEnter(key)) {
             ApplyPattern(Combo1->currentText());
             return true;
