@@ -62,8 +62,9 @@ class TunForm : public platform::Form<QWidget> {
     QComboBox* NewCombo(const QString& name);
     QRadioButton* NewOption(const QString& name);
     // The frame of a dialog in the main window's area: title, system menu
-    // and close box, a fixed size fitted to the contents.
-    void DialogBorder();
+    // and close box (unless `closeBox` is false), no minimise or maximise
+    // button, a fixed size fitted to the contents.
+    void DialogBorder(bool closeBox = true);
     // The frame in the main window's area follows the window's size.
     void resizeEvent(QResizeEvent* e) override;
     // OK and Cancel, `Command1(0)` and `Command1(1)`, with the common
