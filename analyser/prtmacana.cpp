@@ -109,7 +109,11 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPic
     at(Label6[3], 8900, 4440, 1300, 240);
     at(Label7[2], 7560, 4740, 1300, 240);
     at(Label7[3], 8900, 4740, 1300, 240);
-    at(NewLabel(QStringLiteral("Label14")), 9000, 2880, 1000, 240);
+    // The printout carries no load-inertia ratio: its empty box stays
+    // hidden, not over the frequency heading.
+    QLabel* l14 = NewLabel(QStringLiteral("Label14"));
+    at(l14, 9000, 2880, 1000, 240);
+    l14->hide();
     // Legend.
     at(NewLabel(QStringLiteral("Label10")), 7320, 6060, 1700, 240);
     at(NewLabel(QStringLiteral("Label19")), 7320, 6420, 1700, 240);

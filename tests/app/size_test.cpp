@@ -54,6 +54,49 @@ int TextWidth(const QWidget* w, const QString& text) {
     return width;
 }
 
+// The text of one-line label `l` where it is drawn, in its parent.
+QRect TextRect(const QLabel* l) {
+    const QRect in = l->contentsRect();
+    const int w = std::min(TextWidth(l, l->text()), in.width());
+    int x = in.left();
+    if (l->alignment() & Qt::AlignRight)
+        x = in.right() + 1 - w;
+    else if (l->alignment() & Qt::AlignHCenter)
+        x = in.left() + (in.width() - w) / 2;
+    const int h = std::min(l->fontMetrics().height(), in.height());
+    int y = in.top();
+    if (l->alignment() & Qt::AlignBottom)
+        y = in.bottom() + 1 - h;
+    else if (!(l->alignment() & Qt::AlignTop))
+        y = in.top() + (in.height() - h) / 2;
+    return QRect(l->mapToParent(QPoint(x, y)), QSize(w, h));
+}
+
+// A control drawn over part of label `l`'s text: a shown sibling made after
+// it that paints its ground (a panel, a box, a button, a frame).
+const QWidget* CoveredBy(const QLabel* l) {
+    const QWidget* p = l->parentWidget();
+    if (!p)
+        return nullptr;
+    const QRect text = TextRect(l);
+    const QObjectList& kids = p->children();
+    for (qsizetype i = kids.indexOf(l) + 1; i < kids.size(); ++i) {
+        auto* w = qobject_cast<const QWidget*>(kids[i]);
+        if (!w || w->isWindow() || !w->isVisibleTo(p))
+            continue;
+        const auto* f = qobject_cast<const QFrame*>(w);
+        const bool paints = w->autoFillBackground() || !w->styleSheet().isEmpty() ||
+                            (f && f->frameShape() != QFrame::NoFrame && !qobject_cast<const QLabel*>(w)) ||
+                            qobject_cast<const QAbstractButton*>(w) ||
+                            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+                            qobject_cast<const QGroupBox*>(w);
+        const QRect both = w->geometry().intersected(text);
+        if (paints && both.width() > 1 && both.height() > 1)
+            return w;
+    }
+    return nullptr;
+}
+
 // A control the window never shows (property "neverShown", such as the
 // hidden column titles a printout takes its headings from).
 bool NeverShown(const QWidget* c, const QWidget* form) {
@@ -114,6 +157,9 @@ QStringList Shortcomings(QWidget* form, bool later = false) {
                                            .arg(text)
                                            .arg(TextWidth(l, text))
                                            .arg(room);
+            } else if (const QWidget* over = later ? nullptr : CoveredBy(l)) {
+                bad << Path(form, c) + QStringLiteral(" \"%1\" is covered by ").arg(text) +
+                           Path(form, over);
             }
         } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
             const QString text = QString(b->text()).remove('&');
