@@ -44,6 +44,8 @@ int Px(int twips) {
     return twips / 15;
 }
 constexpr int kPicW = 5895 / 15, kPicH = 2325 / 15;
+// Twips the marker panel and the controls below it stand lower than designed.
+constexpr int Down = 240;
 const QColor kPlotBack(128, 128, 128);
 
 // A position rounded half to even.
@@ -158,7 +160,9 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     // box, unit, gain value, phase value), then the inertia ratio.
     QWidget* p3 = new QWidget(this);
     p3->setObjectName(QStringLiteral("Picture3"));
-    at(p3, 6900, 3250, 2800, 1550);
+    // Below the gain curve's frequency captions, which run past the curve's
+    // right edge ("2kHz"); the controls under the panel follow it down.
+    at(p3, 6900, 3250 + Down, 2800, 1550);
     static const int headX[] = {60, 820, 1650, 60};
     static const int headY[] = {60, 60, 60, 1200};
     static const int headW[] = {740, 810, 1140, 1100}; // each clear of the next
@@ -187,21 +191,21 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     Combo2 = NewCombo(QStringLiteral("Combo2"));
     Combo1->setEditable(true);
     Combo2->setEditable(true);
-    at(Combo1, 6900, 4900, 800, 330);
-    at(Combo2, 6900, 5300, 800, 330);
+    at(Combo1, 6900, 4900 + Down, 800, 330);
+    at(Combo2, 6900, 5300 + Down, 800, 330);
     for (int i = 0; i < 2; ++i) {
         Command3[size_t(i)] = NewButton(QStringLiteral("Command3(%1)").arg(i), i == 0 ? "\u25B2" : "\u25BC");
         Command4[size_t(i)] = NewButton(QStringLiteral("Command4(%1)").arg(i), i == 0 ? "\u25B2" : "\u25BC");
-        at(Command3[size_t(i)], 7750 + 420 * i, 4900, 400, 330);
-        at(Command4[size_t(i)], 7750 + 420 * i, 5300, 400, 330);
+        at(Command3[size_t(i)], 7750 + 420 * i, 4900 + Down, 400, 330);
+        at(Command4[size_t(i)], 7750 + 420 * i, 5300 + Down, 400, 330);
         connect(Command3[size_t(i)], &QPushButton::clicked, this, [this, i] { Shift(true, i); });
         connect(Command4[size_t(i)], &QPushButton::clicked, this, [this, i] { Shift(false, i); });
     }
-    at(NewLabel(QStringLiteral("Label12b")), 8650, 4950, 1000, 270);
+    at(NewLabel(QStringLiteral("Label12b")), 8650, 4950 + Down, 1000, 270);
     Command5 = NewButton(QStringLiteral("Command5"));
     Command8 = NewButton(QStringLiteral("Command8"));
-    at(Command5, 6900, 5750, 1350, 400);
-    at(Command8, 8350, 5750, 1350, 400);
+    at(Command5, 6900, 5690 + Down, 1350, 400); // clear of the phase curve's captions
+    at(Command8, 8350, 5690 + Down, 1350, 400);
     for (int i = 0; i < 2; ++i) {
         Command2[size_t(i)] = NewButton(QStringLiteral("Command2(%1)").arg(i));
         // Below the frequency labels of the phase curve.

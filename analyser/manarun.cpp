@@ -251,6 +251,7 @@ bool manaope_frm::Form_Load() {
         AddOkCancel(static_cast<QGridLayout*>(layout()));
         sslink::SetFormFont(this, 0);
         DialogBorder(false);
+        sslink::FormCenter(this);
     } catch (const std::exception& e) {
         tuning::ReportErrText(e);
         QApplication::restoreOverrideCursor();
@@ -347,7 +348,9 @@ bool manamsg_frm::Form_Load() {
     if (auto* ok = C<QPushButton>(QStringLiteral("Command1(0)")))
         ok->setDefault(true);
     sslink::SetFormFont(this, 0);
+    // The operator can only answer it: no close box either.
     DialogBorder(false);
+    sslink::FormCenter(this);
     return true;
 }
 
@@ -408,6 +411,7 @@ bool manadat_frm::Form_Load() {
             b->setMinimumWidth(280);
         sslink::SetFormFont(this, 0);
         DialogBorder();
+        sslink::FormCenter(this);
     } catch (const std::exception& e) {
         tuning::ReportErrText(e);
         QApplication::restoreOverrideCursor();

@@ -39,11 +39,14 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPic
     for (int i = 0; i < 6; ++i) {
         static const double hz[] = {0.1, 1, 10, 100, 1000, 2000};
         const bool last = i == 5;
-        const int x = 1305 + int(FreqX(hz[i], 5895)) - (last ? 0 : 240);
+        // The last one starts a little left of the plot's right edge, so
+        // that it ends before the marker panel beside the plot.
+        const int x = 1305 + int(FreqX(hz[i], 5895)) - (last ? 150 : 240);
+        const int width = last ? 500 : 480;
         QLabel* f3 = NewLabel(QStringLiteral("Label3(%1)").arg(i));
         QLabel* f4 = NewLabel(QStringLiteral("Label4(%1)").arg(i));
-        at(f3, x, 3450, 480, 240);
-        at(f4, x, 6780, 480, 240);
+        at(f3, x, 3450, width, 240);
+        at(f4, x, 6780, width, 240);
         f3->setAlignment(last ? Qt::AlignLeft : Qt::AlignHCenter);
         f4->setAlignment(last ? Qt::AlignLeft : Qt::AlignHCenter);
     }
@@ -84,8 +87,10 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPic
     // Marker panel.
     static const int headX[] = {7560, 8650, 7560, 7560};
     static const int headY[] = {2880, 2880, 4140, 5100};
+    // The headings of the value rows span the panel: room for their texts.
+    static const int headW[] = {1100, 1100, 2400, 2400};
     for (int i = 0; i < 4; ++i)
-        at(NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], 1100, 240);
+        at(NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], headW[i], 240);
     for (int i = 0; i < 4; ++i) {
         Label6[size_t(i)] = NewLabel(QStringLiteral("Label6(%1)").arg(i));
         Label7[size_t(i)] = NewLabel(QStringLiteral("Label7(%1)").arg(i));
@@ -104,7 +109,11 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPic
     at(Label6[3], 8900, 4440, 1300, 240);
     at(Label7[2], 7560, 4740, 1300, 240);
     at(Label7[3], 8900, 4740, 1300, 240);
-    at(NewLabel(QStringLiteral("Label14")), 9000, 2880, 1000, 240);
+    // The printout carries no load-inertia ratio: its empty box stays
+    // hidden, not over the frequency heading.
+    QLabel* l14 = NewLabel(QStringLiteral("Label14"));
+    at(l14, 9000, 2880, 1000, 240);
+    l14->hide();
     // Legend.
     at(NewLabel(QStringLiteral("Label10")), 7320, 6060, 1700, 240);
     at(NewLabel(QStringLiteral("Label19")), 7320, 6420, 1700, 240);

@@ -8,6 +8,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "link/printjob.h"
 #include "link/runerror.h"
 #include "platform/printer.h"
 
@@ -26,7 +27,6 @@ namespace devassign {
 
 namespace {
 
-constexpr int kErrPrinter = 482;
 constexpr int kStyleExcl = 48;
 
 int Tw(int twips) {
@@ -111,7 +111,8 @@ funcdevprint_FRM::funcdevprint_FRM() {
     Frame1->setGeometry(Tw(7800), Tw(3600), Tw(2175), Tw(1335));
     for (size_t i = 0; i < 2; ++i) {
         Option1[i] = new QRadioButton(Frame1);
-        Option1[i]->setGeometry(Tw(240), Tw(i == 0 ? 360 : 840), Tw(975), Tw(255));
+        // Wider than designed (975): room for the option's text in the frame.
+        Option1[i]->setGeometry(Tw(240), Tw(i == 0 ? 360 : 840), Tw(1800), Tw(255));
     }
 }
 
@@ -286,48 +287,27 @@ void PinSheetFill(funcdevprint_FRM& f, const FUNCDEV2_frm& w, int sheet) {
 // when a later sheet fails.
 class SheetJob {
   public:
-    SheetJob() : printer_(QPrinter::HighResolution) {}
+    explicit SheetJob(QWidget* owner) : owner_(owner), printer_(QPrinter::HighResolution) {}
     ~SheetJob() {
         if (painter_.isActive())
             painter_.end();
     }
 
-    // The client area of `layout` as one page, at its own size (1440 twips
-    // to the inch) unless the page is smaller.
+    // The client area of `layout` as one page, at its designed size unless
+    // the page is smaller.
     void Page(QWidget& layout) {
-        layout.ensurePolished();
-        // Recorded first: a recording keeps the texts and rules as texts and
-        // lines on the page, where a rendered bitmap would blur them.
-        QPicture page;
-        {
-            QPainter rec(&page);
-            layout.render(&rec, QPoint(), QRegion(), QWidget::DrawChildren);
-        }
         if (!painter_.isActive()) {
-            platform::PrinterUseDefault(printer_);
-            if (!painter_.begin(&printer_))
-                throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
-        } else if (!printer_.newPage()) {
-            throw sslink::RunError(kErrPrinter, QStringLiteral("The printer took no further page."));
+            sslink::PrintTarget(printer_, owner_);
+            sslink::PrintBegin(painter_, printer_);
+        } else {
+            sslink::PrintNewPage(printer_);
         }
-        // Played back, the recording is scaled from its own resolution to the
-        // printer's; at 96 of its pixels to the inch the sheet prints at its
-        // designed size (1440 twips to the inch), smaller only where the
-        // page is.
-        const QRect room = printer_.pageLayout().paintRectPixels(printer_.resolution());
-        const double played = double(printer_.resolution()) / page.logicalDpiX();
-        const double natural = page.logicalDpiX() / 96.0;
-        const double fit = std::min(double(room.width()) / layout.width(),
-                                    double(room.height()) / layout.height()) /
-                           played;
-        const double s = std::min(natural, fit);
-        painter_.save();
-        painter_.scale(s, s);
-        painter_.drawPicture(0, 0, page);
-        painter_.restore();
+        sslink::PrintWidget(painter_, printer_, layout);
     }
+    void End() { sslink::PrintEnd(painter_); }
 
   private:
+    QWidget* owner_;
     QPrinter printer_;
     QPainter painter_;
 };
@@ -379,7 +359,7 @@ void FUNCDEV2_frm::devPrint() {
     if (type != 12 && type != 14)
         return;
     const std::vector<int> sheets = type == 12 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2};
-    SheetJob job;
+    SheetJob job(this);
     for (int sheet : sheets) {
         try {
             Print_Dev(sheet, job);
@@ -388,7 +368,7 @@ void FUNCDEV2_frm::devPrint() {
             // other failure of a sheet is reported here, by number, rather
             // than ending the print without a word. Either way the sheets
             // after it are not printed.
-            if (e.number() == kErrPrinter)
+            if (e.number() == sslink::ErrPrinter)
                 throw;
             sslink::MsgShow("0039", QStringLiteral(" %1\r\n").arg(e.number()) +
                                         QString::fromStdString(e.what()),
@@ -396,6 +376,7 @@ void FUNCDEV2_frm::devPrint() {
             return;
         }
     }
+    job.End();
 }
 
 void RegisterSheetForms() {

@@ -38,6 +38,9 @@ int Tw(int twips) {
     return twips / 15;
 }
 
+// Pixels between a pin name and its slot.
+constexpr int SlotIndent = 6;
+
 QLabel* MakeLabel(QWidget* parent, int left, int top, int width, int height = 240) {
     auto* l = new QLabel(parent);
     l->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
@@ -97,11 +100,15 @@ FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     const int headWidth[9] = {795, 765, 1875, 795, 765, 1875, 1005, 765, 1875};
     for (int i = 0; i < 9; ++i)
         Label7[size_t(i)] = MakeLabel(this, headLeft[i], 945, headWidth[i]);
+    // The slot column stands a little clear of the pin names before it.
+    for (int i : {1, 4, 7})
+        Label7[size_t(i)]->setIndent(SlotIndent);
     for (int r = 0; r < 42; ++r) {
         const int top = 1200 + 240 * (r % 20);
         const bool right = r >= 20;
         Label1[size_t(r)] = MakeLabel(this, right ? 3555 : 120, top, 795);
         Label2[size_t(r)] = MakeLabel(this, right ? 4350 : 915, top, 765);
+        Label2[size_t(r)]->setIndent(SlotIndent);
         Label3[size_t(r)] = MakeLabel(this, right ? 5115 : 1680, top, 1875);
         Label3[size_t(r)]->setProperty("row", r);
         Label3[size_t(r)]->installEventFilter(this);
@@ -115,6 +122,7 @@ FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         const int top = 1200 + 240 * r;
         Label4[size_t(r)] = MakeLabel(this, 7200, top, 1005);
         Label5[size_t(r)] = MakeLabel(this, 8205, top, 765);
+        Label5[size_t(r)]->setIndent(SlotIndent);
         Label6[size_t(r)] = MakeLabel(this, 8970, top, 1875);
         Label6[size_t(r)]->setProperty("row", r);
         Label6[size_t(r)]->installEventFilter(this);

@@ -5,9 +5,9 @@
 #include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "link/printjob.h"
 #include "link/runerror.h"
 #include "platform/filesave.h"
-#include "platform/printer.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -23,7 +23,6 @@ namespace ssfiles {
 namespace {
 
 constexpr int kStyle = 48;
-constexpr int kErrPrinter = 482;
 
 // Field (offset, width) of a record.
 constexpr int kNoAt = 0, kNoWidth = 3;
@@ -173,14 +172,12 @@ bool AlarmFileLoad(const AlarmPage& page, const QString& path, int ampType) {
 
 void AlarmPrint(const AlarmPage& page) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!platform::PrinterSetup(printer, page.Path ? page.Path->window() : nullptr))
-        return; // the user cancelled the print dialog
+    sslink::PrintTarget(printer, page.Path ? page.Path->window() : nullptr);
     Hourglass hourglass;
     QStringList head(8, QString());
     sslink::DispTextLoad(head, QStringLiteral("1107"), QStringLiteral("12"));
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+    sslink::PrintBegin(painter, printer);
     // Positions in twips from the left of the printable area.
     const double scale = printer.resolution() / 1440.0;
     painter.scale(scale, scale);
@@ -196,7 +193,12 @@ void AlarmPrint(const AlarmPage& page) {
     line(250, (page.Caption ? page.Caption->text() : QString()) + u' ' +
                   (page.Path ? page.Path->text() : QString()));
     y += lineHeight;
-    line(250, head[1] + head[2] + QString(27, u' ') + head[3] + QString(5, u' ') + head[4]);
+    // Each heading over its own column: the blanks that part them would
+    // place them by the width of a blank, which differs from font to font.
+    line(250, head[1]);
+    line(700, head[2].trimmed());
+    line(5250, head[3]);
+    line(6750, head[4]);
     y += lineHeight;
     line(250, QString(79, u'-'));
     y += lineHeight;
@@ -208,8 +210,7 @@ void AlarmPrint(const AlarmPage& page) {
         line(6750, Fit(page.Unit[size_t(n)]->text(), 6));
         y += lineHeight;
     }
-    if (!painter.end())
-        throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+    sslink::PrintEnd(painter);
 }
 
 AlarmPage AlarmPageOf(QWidget* form) {

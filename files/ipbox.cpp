@@ -6,6 +6,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "link/printjob.h"
 #include "link/runerror.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int TwipsPerPixel = 15;
 constexpr int kStyle = 48;
-constexpr int kErrPrinter = 482;
+constexpr int kErrPrinter = sslink::ErrPrinter;
 
 void Place(QWidget* w, int x, int y, int width, int height) {
     w->setGeometry(x / TwipsPerPixel, y / TwipsPerPixel, width / TwipsPerPixel,

@@ -1,6 +1,7 @@
 #include "files/parafile.h"
 
 #include "link/globals.h"
+#include "link/printjob.h"
 #include "link/runerror.h"
 #include "params/paramet.h"
 #include "platform/printer.h"
@@ -18,8 +19,6 @@ namespace ssfiles {
 
 namespace {
 
-constexpr int kErrPrinter = 482;
-
 // Cut or padded with blanks to `width` characters.
 QString Fit(const QString& s, int width) {
     return s.left(width).leftJustified(width, QLatin1Char(' '));
@@ -34,8 +33,7 @@ class LinePrinter {
     // each new page.
     void Begin(const QString& font, int size, int top = 0) {
         top_ = y_ = top;
-        if (!painter_.begin(&printer_))
-            throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+        sslink::PrintBegin(painter_, printer_);
         const double s = printer_.resolution() / 1440.0;
         painter_.scale(s, s);
         QFont f(font.isEmpty() ? QStringLiteral("Monospace") : font);
@@ -47,18 +45,14 @@ class LinePrinter {
     }
     void At(int x, const QString& text) {
         if (y_ + lineHeight_ > pageHeight_) {
-            if (!printer_.newPage())
-                throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+            sslink::PrintNewPage(printer_);
             y_ = top_;
         }
         painter_.drawText(x, y_ + painter_.fontMetrics().ascent() * 1440 / printer_.resolution(),
                           text);
     }
     void EndLine() { y_ += lineHeight_; }
-    void End() {
-        if (!painter_.end())
-            throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
-    }
+    void End() { sslink::PrintEnd(painter_); }
 
   private:
     QPrinter& printer_;
@@ -81,8 +75,7 @@ void ParaPrint(QWidget* form) {
     if (!w)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    if (!platform::PrinterSetup(printer, w))
-        return; // the user cancelled the print dialog
+    sslink::PrintTarget(printer, w);
     Cursor cursor;
     LinePrinter prn(printer);
     prn.Begin(sslink::Sys().SysFontName, 12);
@@ -133,8 +126,7 @@ void ParaStaPrint(const StaPage& page) {
     if (c < 4 || c > 11)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    if (!platform::PrinterSetup(printer, g.window()))
-        return;
+    sslink::PrintTarget(printer, g.window());
     Cursor cursor;
     LinePrinter prn(printer);
     prn.Begin(sslink::Sys().SysFontName, 12);
@@ -168,8 +160,7 @@ void ParaStaPrintAll(const StaPage& page) {
                                     9500, 10500, 11500, 12500, 13500, 14500};
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (!platform::PrinterSetup(printer, g.window()))
-        return;
+    sslink::PrintTarget(printer, g.window());
     printer.setPageOrientation(QPageLayout::Landscape);
     Cursor cursor;
     LinePrinter prn(printer);

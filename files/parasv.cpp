@@ -212,7 +212,7 @@ parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
                        static_cast<QObject*>(Dir1), static_cast<QObject*>(Text1),
                        static_cast<QObject*>(Combo1), static_cast<QObject*>(Combo1->lineEdit()),
                        static_cast<QObject*>(MSFlexGrid1->viewport())})
-        o->installEventFilter(this);
+        o->installEventFilter(this); // the file-type box itself: keys reach it, not its line edit
 }
 
 parasv_frm::~parasv_frm() {

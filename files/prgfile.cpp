@@ -3,9 +3,9 @@
 #include "link/checks.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "link/printjob.h"
 #include "link/runerror.h"
 #include "platform/filesave.h"
-#include "platform/printer.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -22,7 +22,6 @@ namespace ssfiles {
 namespace {
 
 constexpr int kStyle = 48;
-constexpr int kErrPrinter = 482;
 constexpr qint64 kMaxFileBytes = 1 << 20; // far above 301 lines of any command
 
 // Upper case, each character kept within the single-byte code page.
@@ -291,8 +290,7 @@ bool PrgFileSave(const QListWidget* list) {
 
 void PrgPrint(const QString& label1, const QString& label4, const QListWidget* list) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!platform::PrinterSetup(printer))
-        return; // the print dialog was cancelled
+    sslink::PrintTarget(printer, list ? list->window() : nullptr);
     const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -304,8 +302,7 @@ void PrgPrint(const QString& label1, const QString& label4, const QListWidget* l
         }
     } restore{gui};
     QPainter p;
-    if (!p.begin(&printer))
-        throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+    sslink::PrintBegin(p, printer);
     const QString name = sslink::Sys().SysFontName;
     QFont f(name.isEmpty() ? QStringLiteral("Monospace") : name);
     f.setStyleHint(QFont::TypeWriter);
@@ -317,8 +314,7 @@ void PrgPrint(const QString& label1, const QString& label4, const QListWidget* l
     int y = fm.ascent();
     auto line = [&](const QString& text) {
         if (y + fm.descent() > bottom) {
-            if (!printer.newPage())
-                throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+            sslink::PrintNewPage(printer);
             y = fm.ascent();
         }
         p.drawText(0, y, text);
@@ -328,8 +324,7 @@ void PrgPrint(const QString& label1, const QString& label4, const QListWidget* l
     line(QString(39, u'-'));
     for (int i = 0; list && i < list->count(); ++i)
         line(list->item(i)->text());
-    if (!p.end())
-        throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
+    sslink::PrintEnd(p);
 }
 
 } // namespace ssfiles

@@ -1,6 +1,7 @@
 // The graph window as a shell: its controls, set-up, stored settings,
 // layout, closing and machine name.
 #include "graph/graph2.h"
+#include "graph/scaleentry.h"
 
 #include "graph/graphlayout.h"
 #include "graph/graphstate.h"
@@ -85,7 +86,15 @@ graph2_frm::graph2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Build();
 }
 
-graph2_frm::~graph2_frm() = default;
+graph2_frm::~graph2_frm() {
+    // A scale box that still has the focus loses it while the window's
+    // children go, after its model: it must call nothing of the window then.
+    for (QComboBox* box : {CmbXDiv, CmbYDiv_[0], CmbYDiv_[1]})
+        if (box) {
+            box->removeEventFilter(this);
+            box->disconnect(this);
+        }
+}
 
 void graph2_frm::Build() {
     resize(657, 473);
@@ -235,9 +244,12 @@ void graph2_frm::Build() {
     for (int ch = 0; ch < 2; ++ch) {
         connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this,
                 [this, ch] { CmbYDiv_LostFocus(ch); });
-        CmbYDiv_[size_t(ch)]->lineEdit()->installEventFilter(this);
     }
-    CmbXDiv->lineEdit()->installEventFilter(this);
+    // The scale boxes' handlers sit on the boxes themselves.
+    for (QComboBox* box : {CmbXDiv, CmbYDiv_[0], CmbYDiv_[1]}) {
+        ScaleBoxSetUp(box);
+        box->installEventFilter(this);
+    }
 }
 
 QLabel* graph2_frm::lblChZero(int ch, int d) {
@@ -297,6 +309,9 @@ bool graph2_frm::Form_Load() {
         m_clsGraph2->Init(this, QStringLiteral("GRAPH2_FILE"), 0);
         resize(MinW, MinH);
         SetFormFont(this, 0);
+        // The status message stands on the plot itself: white on the plot's
+        // dark ground, with no ground of its own.
+        lblMsg->setAutoFillBackground(false);
         HeadingBacks();
         move(0, 0);
         RunFlag = false;

@@ -4,9 +4,11 @@
 
 #include "graph/picturebox.h"
 #include "link/forms.h"
+#include "link/printjob.h"
 #include "link/runerror.h"
 #include "platform/printer.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,8 +22,6 @@
 namespace graph {
 
 namespace {
-
-constexpr int ErrPrinter = 482;
 
 int Px(double v) {
     return int(Nearest(v));
@@ -277,6 +277,8 @@ void graph2Print_frm::CursorPanel(bool shown) {
 }
 
 void clsGraph2::PrintGraph() {
+    QPrinter printer(QPrinter::HighResolution);
+    sslink::PrintTarget(printer, QApplication::activeWindow());
     // A fresh layout for every print: nothing of a print that failed is
     // used again.
     graph2Print_frm f(ampType_, mode_);
@@ -286,27 +288,11 @@ void clsGraph2::PrintGraph() {
     f.CursorPanel(CursorBtn);
     f.lblPrintTime->setText(platform::GeneralDate(QDateTime::currentDateTime()));
     GraphPlot(f, 2);
-    f.ensurePolished();
-
-    // The page is recorded first: a widget rendered straight onto a printer
-    // becomes one picture, while a recording keeps its texts and rules as
-    // texts and lines.
-    QPicture page;
-    {
-        QPainter rec(&page);
-        f.render(&rec, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    platform::PrinterUseDefault(printer);
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw sslink::RunError(ErrPrinter, QStringLiteral("The printer is not ready."));
-    // The recording is played at its own resolution: the layout's pixels
-    // at 96 to the inch.
-    const double s = 96.0 / page.logicalDpiX();
-    painter.scale(s, s);
-    painter.drawPicture(0, 0, page);
-    painter.end();
+    sslink::PrintBegin(painter, printer);
+    // The layout's pixels at 96 to the inch.
+    sslink::PrintWidget(painter, printer, f);
+    sslink::PrintEnd(painter);
 }
 
 } // namespace graph

@@ -83,7 +83,7 @@ void graph2_frm::ClickLabelsInstall() {
 bool graph2_frm::eventFilter(QObject* o, QEvent* e) {
     if (CursorBarEvent(o, e) || ScaleBoxEvent(o, e))
         return true;
-    if (o == CmbXDiv->lineEdit() || o == CmbYDiv_[0]->lineEdit() || o == CmbYDiv_[1]->lineEdit())
+    if (o == CmbXDiv || o == CmbYDiv_[0] || o == CmbYDiv_[1])
         return platform::Form<QWidget>::eventFilter(o, e);
     for (QWidget* bar : {PicCursorH[0], PicCursorH[1], PicCursorV[0], PicCursorV[1]})
         if (o == bar)
@@ -475,42 +475,13 @@ void graph2_frm::YDivApply(int i) {
     m_clsGraph2->BtnGraph(i);
 }
 
-// Enter in a scale box applies it (the key goes no further); the box's whole
-// text is selected when it gets the focus.
 bool graph2_frm::ScaleBoxEvent(QObject* o, QEvent* e) {
-    int which = -2;
-    if (o == CmbXDiv->lineEdit())
-        which = -1;
+    if (o == CmbXDiv)
+        return graph::ScaleBoxEvent(CmbXDiv, e, [this] { CmbXDiv_LostFocus(); });
     for (int i = 0; i < 2; ++i)
-        if (CmbYDiv_[size_t(i)]->lineEdit() && o == CmbYDiv_[size_t(i)]->lineEdit())
-            which = i;
-    if (which == -2)
-        return false;
-    auto apply = [this, which] {
-        if (which == -1)
-            CmbXDiv_LostFocus();
-        else
-            CmbYDiv_LostFocus(which);
-    };
-    switch (e->type()) {
-    case QEvent::FocusIn:
-        QTimer::singleShot(0, static_cast<QLineEdit*>(o),
-                           [box = static_cast<QLineEdit*>(o)] { box->selectAll(); });
-        return false;
-    case QEvent::FocusOut:
-        apply();
-        return false;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            apply();
-            return true;
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
+        if (o == CmbYDiv_[size_t(i)])
+            return graph::ScaleBoxEvent(CmbYDiv_[size_t(i)], e, [this, i] { CmbYDiv_LostFocus(i); });
+    return false;
 }
 
 void graph2_frm::ScrollRangeSet() {

@@ -3,6 +3,7 @@
 // axis of the source.
 #include "graph/graph2.h"
 #include "graph/graphdlgs.h"
+#include "graph/scaleentry.h"
 #include "graph/graphstate.h"
 #include "link/forms.h"
 #include "link/globals.h"
@@ -83,7 +84,7 @@ void graph2Trigger_frm::Build() {
     lblTriggrt[1] = Label(this, 12, 80);
     CmbLevel = List(this, 96, 76, 120);
     CmbLevel->setEditable(true);
-    CmbLevel->setInsertPolicy(QComboBox::NoInsert);
+    ScaleBoxSetUp(CmbLevel); // typed as typed, never added to the list
     LblUnit = Label(this, 222, 80, 96);
     lblTriggrt[2] = Label(this, 12, 120);
     for (int i = 0; i < 2; ++i) {
@@ -106,7 +107,9 @@ void graph2Trigger_frm::Build() {
     connect(BtnCancel, &QPushButton::clicked, this, &graph2Trigger_frm::BtnCancel_Click);
     connect(CmbSource, &QComboBox::activated, this, &graph2Trigger_frm::CmbSource_Click);
     CmbSource->installEventFilter(this);
-    CmbLevel->lineEdit()->installEventFilter(this);
+    // Keys and focus reach the editable box itself (it hands them to its
+    // line edit directly): the level's handlers sit on the box.
+    CmbLevel->installEventFilter(this);
     connect(CmbLevel->lineEdit(), &QLineEdit::textEdited, this, [this] { refused_ = false; });
 }
 
@@ -283,14 +286,16 @@ bool graph2Trigger_frm::eventFilter(QObject* o, QEvent* e) {
         CmbSource_Click();
         return true;
     }
-    if (o == CmbLevel->lineEdit()) {
+    if (o == CmbLevel) {
         switch (e->type()) {
         case QEvent::FocusIn:
             // After the click that gave the focus has placed the caret.
             QTimer::singleShot(0, CmbLevel, [box = CmbLevel] { box->lineEdit()->selectAll(); });
             break;
         case QEvent::FocusOut:
-            LevelCheck();
+            // Not when its own list opens.
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+                LevelCheck();
             break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(e)->key();

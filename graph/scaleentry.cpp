@@ -3,6 +3,12 @@
 
 #include "graph/clsgraph2.h"
 
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace graph {
@@ -41,6 +47,38 @@ bool YDivAccept(const QString& text, QString& out) {
         return false;
     out = QString::number(std::clamp(DigitsValue(text), 1LL, 130000LL));
     return true;
+}
+
+void ScaleBoxSetUp(QComboBox* box) {
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed stays as typed: no completion from the list ("1" is not
+    // "10").
+    box->setCompleter(nullptr);
+}
+
+bool ScaleBoxEvent(QComboBox* box, QEvent* e, const std::function<void()>& apply) {
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        // After the click that gave the focus has placed the caret.
+        QTimer::singleShot(0, box, [box] {
+            if (box->lineEdit())
+                box->lineEdit()->selectAll();
+        });
+        return false;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+            apply();
+        return false;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        apply();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace graph

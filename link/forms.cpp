@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QWidget>
 
@@ -66,6 +67,44 @@ QMdiSubWindow* MdiFrame(QWidget* form) {
     return qobject_cast<QMdiSubWindow*>(form->parentWidget());
 }
 
+bool FixedSize(const QWidget* form) {
+    return !form->minimumSize().isEmpty() && form->minimumSize() == form->maximumSize();
+}
+
+// The frame's title bar: the buttons a window sets for itself (its flags
+// with CustomizeWindowHint), else no minimise or maximise button on a
+// window of fixed size, else all of them.
+Qt::WindowFlags FrameFlags(const QWidget* form) {
+    const Qt::WindowFlags own = form->windowFlags();
+    if (own & Qt::CustomizeWindowHint)
+        return (own & ~Qt::WindowType_Mask) | Qt::SubWindow;
+    if (FixedSize(form))
+        return Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return Qt::SubWindow;
+}
+
+// A new child window stands a title bar's height right of and below the
+// window opened before it; back at the top left corner where it would
+// leave the area.
+QPoint CascadePos(QMdiSubWindow* frame) {
+    QMdiArea* area = frame->mdiArea();
+    if (!area)
+        return QPoint(0, 0);
+    int others = 0;
+    for (QMdiSubWindow* s : area->subWindowList())
+        if (s != frame && s->isVisible() && !s->isMinimized())
+            ++others;
+    const int step = std::max(
+        frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 16);
+    const QSize room = area->viewport()->size();
+    const int fits = std::min((room.width() - frame->width()) / step,
+                              (room.height() - frame->height()) / step) +
+                     1;
+    const int k = fits > 0 ? others % fits : 0;
+    return QPoint(k * step, k * step);
+}
+
 } // namespace
 
 MainMenuHooks& MainMenus() {
@@ -95,7 +134,7 @@ QMdiSubWindow* AddChild(QWidget* form) {
         return nullptr;
     const QSize design = DesignSize(form);
     form->setProperty("designSize", design);
-    QMdiSubWindow* sub = area->addSubWindow(form);
+    QMdiSubWindow* sub = area->addSubWindow(form, FrameFlags(form));
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     FitFrame(form, design);
     return sub;
@@ -116,9 +155,21 @@ void FitFrame(QWidget* form, QSize size) {
     if (!size.isValid())
         return;
     // The frame keeps its title bar and borders around the window: the frame
-    // holds the window as its contents.
+    // holds the window as its contents. A window of fixed size (it may fix
+    // its size at its load) has a frame of fixed size and its title bar.
     const QMargins m = sub->contentsMargins();
-    sub->resize(size + QSize(m.left() + m.right(), m.top() + m.bottom()));
+    const QSize frame = size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    if (FixedSize(form)) {
+        if (sub->windowFlags() != FrameFlags(form)) {
+            const bool shown = sub->isVisible();
+            sub->setWindowFlags(FrameFlags(form));
+            if (shown)
+                sub->show();
+        }
+        sub->setFixedSize(frame);
+    } else {
+        sub->resize(frame);
+    }
     form->resize(size);
     form->setProperty("formSize", size);
 }
@@ -199,26 +250,37 @@ void SetFormFont(QWidget* form, int sizeFlag) {
 
     if (size9)
         if (QMdiSubWindow* frame = MdiFrame(form); frame && !frame->isMaximized())
-            frame->move(0, 0);
+            frame->move(CascadePos(frame));
 }
 
-QPoint FormCenterPos(QSize screen, QSize window) {
-    const double top = screen.height() * 0.85 / 2.0 - window.height() / 2.0;
-    const double left = screen.width() / 2.0 - window.width() / 2.0;
-    return QPoint(qRound(left), qRound(top));
+QPoint FormCenterPos(QRect around, QSize window, QRect screen) {
+    QPoint p(around.x() + (around.width() - window.width()) / 2,
+             around.y() + (around.height() - window.height()) / 2);
+    // Wholly on the screen: its right and bottom edges first, so that a
+    // window larger than the screen shows its top left corner.
+    p.setX(std::max(std::min(p.x(), screen.right() + 1 - window.width()), screen.left()));
+    p.setY(std::max(std::min(p.y(), screen.bottom() + 1 - window.height()), screen.top()));
+    return p;
 }
 
 void FormCenter(QWidget* form) {
     if (!form)
         return;
-    QScreen* screen = form->screen();
-    const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    form->setProperty("formCentred", true);
     if (QMdiSubWindow* frame = MdiFrame(form)) {
-        // Inside the main window the position counts from its client area.
-        frame->move(FormCenterPos(sg.size(), frame->size()));
+        // A child window: on the middle of the main window's client area.
+        QWidget* area = frame->mdiArea() ? frame->mdiArea()->viewport() : frame->parentWidget();
+        const QRect room = area ? area->rect() : QRect();
+        frame->move(FormCenterPos(room, frame->size(), room));
         return;
     }
-    form->move(sg.topLeft() + FormCenterPos(sg.size(), form->frameGeometry().size()));
+    // A window of its own: on the middle of the main window, wholly on the
+    // screen (the screen's middle without a main window).
+    QScreen* screen = form->screen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QWidget* main = MainWindow();
+    const QRect around = main && main->isVisible() ? main->frameGeometry() : avail;
+    form->move(FormCenterPos(around, form->frameGeometry().size(), avail));
 }
 
 void FormHook(QWidget*) {}

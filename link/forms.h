@@ -70,17 +70,20 @@ QString FormName(const QWidget* form);
 
 // Applies the system font (`SysFontName`) to the controls of `form` and the
 // button-face background to the form and its controls, by control kind and by
-// the two window lists. A size flag of -1 also sets 9 points and moves a child
-// window of the main window, unless maximised, to the top left corner; a
-// window's load handler therefore runs once the window sits in the main
-// window's area.
+// the two window lists. A size flag of -1 also sets 9 points and places a
+// child window of the main window, unless maximised, at the top left corner,
+// cascaded a title bar's height from the windows open before it; a window's
+// load handler therefore runs once the window sits in the main window's area.
 void SetFormFont(QWidget* form, int sizeFlag);
 
-// Places `form` at top = screen height x 0.85 / 2 - height / 2, left = screen
-// width / 2 - width / 2; a child window of the main window counts from the
-// main window's client area, with its frame.
+// Centres `form` on the main window: a child window with its frame on the
+// main window's client area, any other window on the main window itself (on
+// the screen without a main window); either wholly inside the area or the
+// screen. The window is marked centred (property "formCentred").
 void FormCenter(QWidget* form);
-QPoint FormCenterPos(QSize screen, QSize window);
+// `window` centred on `around`, moved as little as it takes to lie wholly in
+// `screen`.
+QPoint FormCenterPos(QRect around, QSize window, QRect screen);
 
 // Called by the windows from their load and unload handlers; does nothing.
 void FormHook(QWidget* form);

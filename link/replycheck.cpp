@@ -57,7 +57,7 @@ int AlarmNumberRead(const QString& t) {
     }
     const QByteArray no = r2.mid(4, 2);
     if (no != "FF")
-        MsgShow("0004", QString::fromLatin1(no), Style);
+        MsgShow("0004", QStringLiteral(" ") + QString::fromLatin1(no), Style); // "number: 16"
     return 0;
 }
 
@@ -172,7 +172,7 @@ bool AlarmPreChk(const QByteArray& row) {
         } else {
             const QByteArray no = r.mid(4, 2);
             if (no != "FF")
-                MsgShow("0156", QString::fromLatin1(no), Style);
+                MsgShow("0156", QStringLiteral(" ") + QString::fromLatin1(no), Style);
             else
                 ok = true;
         }

@@ -4,30 +4,30 @@
 #include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "link/printjob.h"
 #include "link/runerror.h"
 #include "mainwin/help.h"
 #include "mainwin/mdimain.h"
 #include "platform/filedialog.h"
-#include "platform/printer.h"
 #include "platform/windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 
+#include <memory>
+
 namespace mainwin {
 
 namespace {
 
 constexpr int kStyleExclamation = 48;
-constexpr int kErrPrinter = 482;
 constexpr int kErrInternal = 51;
 
 // File type and actions by window.
@@ -230,33 +230,27 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
         SetControlText(owner, row.label, prevLabel);
 }
 
-// The analyser result on its print layout: drawn, printed, unloaded.
+// The analyser result on its print layout, which is made, loaded (and so
+// drawn), printed and destroyed without ever being shown.
 void AnalyserPrint() {
     const sslink::SysState& s = sslink::Sys();
     if (s.AnaMagd[0] == 0 && s.AnaPhad[0] == 0 && s.AnaWd[0] == 0) {
         QApplication::beep(); // no result to print
         return;
     }
-    QPointer<QWidget> layout = sslink::FormShow(QStringLiteral("prtmacana_frm"));
-    if (!layout)
+    const sslink::FormEntry* e = sslink::FormTableFind(QStringLiteral("prtmacana_frm"));
+    if (!e || !e->Make)
         return;
-    struct Unload {
-        QPointer<QWidget>& w;
-        ~Unload() { platform::WindowUnload(w); }
-    } unload{layout};
-    layout->repaint();
     QPrinter printer(QPrinter::HighResolution);
-    if (!platform::PrinterSetup(printer, MainForm()))
-        return;
+    sslink::PrintTarget(printer, MainForm());
+    std::unique_ptr<QWidget> layout(e->Make());
+    layout->setObjectName(QStringLiteral("prtmacana_frm"));
+    if (e->Load && !e->Load(layout.get()))
+        return; // its texts could not be loaded: it has said so
     QPainter painter;
-    if (!painter.begin(&printer))
-        throw sslink::RunError(kErrPrinter, QStringLiteral("The printer is not ready."));
-    // The window's image, as it shows on screen, scaled to the page.
-    const QImage image = layout->grab().toImage();
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(QPoint(0, 0), size), image);
-    painter.end();
+    sslink::PrintBegin(painter, printer);
+    sslink::PrintWidget(painter, printer, *layout);
+    sslink::PrintEnd(painter);
 }
 
 void Print(QWidget* active, const QString& name, const FileRow& row) {
@@ -282,7 +276,7 @@ void Print(QWidget* active, const QString& name, const FileRow& row) {
 void Report(int number, const QString& text) {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    if (number != kErrPrinter)
+    if (number != sslink::ErrPrinter)
         return;
     try {
         sslink::MsgShow("0039", QStringLiteral(" %1\r\n").arg(number) + text, kStyleExclamation);

@@ -67,7 +67,8 @@ void ShowSection(const QString& caption) {
     // A fixed frame without minimise and maximise buttons.
     auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
     if (sub && !sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
         sub->show();
     }

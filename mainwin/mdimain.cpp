@@ -285,8 +285,10 @@ void SetFixedBorder(QWidget* form) {
     auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
     if (!sub || sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint))
         return;
-    sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+    // The buttons as listed (CustomizeWindowHint): a fixed window is neither
+    // minimised nor maximised.
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                         Qt::MSWindowsFixedSizeDialogHint);
     sub->setWindowIcon(form->windowIcon());
     sub->show();

@@ -65,8 +65,8 @@ class mdimain_frm : public platform::Form<QMainWindow> {
 // The loaded main window, or nullptr.
 mdimain_frm* MainForm();
 
-// Gives the child window `form` a single fixed border: no maximise button,
-// no sizing.
+// Gives the child window `form` a single fixed border: no minimise or
+// maximise button, no sizing.
 void SetFixedBorder(QWidget* form);
 
 // The key combination of a key press, the keypad not told apart.

@@ -271,6 +271,7 @@ void absdata_frm::keyPressEvent(QKeyEvent* e) {
             Label1[3]->setText(Label1[3]->text() + u' ' + Label1[4]->text().left(1));
             HiddenShown = true;
         }
+        sslink::FitFrame(this); // room for the rows shown
         return;
     }
     DiagPage::keyPressEvent(e);

@@ -203,6 +203,10 @@ void monidsp_frm::Activate() {
             Label3[size_t(row)]->setText(unit);
         }
         f.close();
+        // Rows past the items show no empty value box.
+        for (int k = 0; k < MoniRows; ++k)
+            Label2[size_t(k)]->setFrameStyle(k <= LastRow ? QFrame::Panel | QFrame::Sunken
+                                                          : int(QFrame::NoFrame));
         if (ExtraType())
             --LastRow;
         Timer1->start(100);

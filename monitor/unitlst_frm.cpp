@@ -130,7 +130,8 @@ bool unitlst_frm::Form_Load() {
     // A fixed border without minimize and maximize buttons; the frame is
     // fitted after, since the border decides the room left to the page.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     FitFrame(this);
     return true;

@@ -63,7 +63,8 @@ QString TrimRight(QString s) {
 
 parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(Px(10320), Px(5880));
+    // A fixed single border: the window keeps its designed size.
+    setFixedSize(Px(10320), Px(5880));
     MSFlexGrid1 = new QTableWidget(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     // The station columns' scroll bar takes the bottom of the grid's area.
@@ -108,6 +109,7 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     for (int i = 0; i < 5; ++i) {
         Label2[size_t(i)] = label(QStringLiteral("Label2(%1)").arg(i), 120 + 180 * i, 5600, 165, 225);
         Label2[size_t(i)]->hide();
+        Label2[size_t(i)]->setProperty("neverShown", true); // the printouts' headings
     }
     const int tops1[5] = {960, 1350, 1920, 2320, 480}; // Command1(0) to (4)
     for (int i = 0; i < 5; ++i) {

@@ -1,7 +1,12 @@
 #include "platform/helpviewer.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -9,6 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -33,6 +40,33 @@ bool HasAnchor(const QTextDocument* doc, const QString& name) {
     return false;
 }
 
+QToolButton* HistoryButton(QWidget* w, QStyle::StandardPixmap icon, const QString& name,
+                           const QString& tip) {
+    auto* t = new QToolButton(w);
+    t->setObjectName(name);
+    t->setIcon(w->style()->standardIcon(icon));
+    t->setToolTip(tip);
+    t->setAutoRaise(true);
+    t->setEnabled(false);
+    return t;
+}
+
+// Beside the window the user works in (the main window): on its middle,
+// wholly on the screen.
+void Place(QWidget* w) {
+    const QWidget* at = QApplication::activeWindow();
+    QScreen* screen = at ? at->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    const QRect around = at ? at->frameGeometry() : avail;
+    QRect r(QPoint(), w->frameGeometry().size().boundedTo(avail.size()));
+    r.moveCenter(around.center());
+    r.moveLeft(std::max(std::min(r.left(), avail.right() + 1 - r.width()), avail.left()));
+    r.moveTop(std::max(std::min(r.top(), avail.bottom() + 1 - r.height()), avail.top()));
+    w->move(r.topLeft());
+}
+
 void MakeWindow() {
     auto& s = St();
     // Closing only hides it: the one help window is kept for the run.
@@ -43,8 +77,24 @@ void MakeWindow() {
     // programs.
     b->setOpenExternalLinks(false);
     b->setOpenLinks(true);
+    // Back and forward through the topics shown.
+    QToolButton* back = HistoryButton(w, QStyle::SP_ArrowBack, QStringLiteral("Back"),
+                                      QStringLiteral("Back"));
+    QToolButton* forward = HistoryButton(w, QStyle::SP_ArrowForward, QStringLiteral("Forward"),
+                                         QStringLiteral("Forward"));
+    QObject::connect(back, &QToolButton::clicked, b, &QTextBrowser::backward);
+    QObject::connect(forward, &QToolButton::clicked, b, &QTextBrowser::forward);
+    QObject::connect(b, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
+    QObject::connect(b, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(back);
+    bar->addWidget(forward);
+    bar->addStretch();
     auto* lay = new QVBoxLayout(w);
     lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addLayout(bar);
     lay->addWidget(b);
     w->resize(640, 480);
     QObject::connect(b, &QTextBrowser::sourceChanged, w, [w, b] {
@@ -72,21 +122,33 @@ int ShowHelp(const QString& file, int context, int command, QString* error) {
         if (!fi.isFile() || !fi.isReadable())
             return Fail(53, QStringLiteral("File not found: %1").arg(file), error);
         const QString path = fi.absoluteFilePath();
-        if (!s.window)
+        const bool made = !s.window;
+        if (made)
             MakeWindow();
         s.window->show();
+        if (made)
+            Place(s.window);
         s.window->raise();
         s.window->activateWindow();
-        const QUrl url = QUrl::fromLocalFile(path);
-        if (s.file != path) {
+        QUrl url = QUrl::fromLocalFile(path);
+        const bool newFile = s.file != path;
+        if (newFile) {
             s.browser->setSource(url);
             s.file = path;
         }
+        // Each topic shown is a step of the viewer's history, which starts
+        // with the first topic of a file.
         const QString anchor = QString::number(context);
-        if (HasAnchor(s.browser->document(), anchor))
+        if (HasAnchor(s.browser->document(), anchor)) {
+            url.setFragment(anchor);
+            if (s.browser->source() != url)
+                s.browser->setSource(url);
             s.browser->scrollToAnchor(anchor);
-        else
+        } else {
             s.browser->verticalScrollBar()->setValue(0);
+        }
+        if (newFile)
+            s.browser->clearHistory();
         return 0;
     }
     case HelpCmdQuit:

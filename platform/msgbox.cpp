@@ -12,6 +12,10 @@ class BoxPresenter : public MessagePresenter {
 public:
     int Present(const MessageRequest& m) override {
         QMessageBox box(QApplication::activeWindow());
+        // A box is answered, not resized: no minimise or maximise button.
+        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
         box.setWindowTitle(m.title);
         box.setText(m.text);
         switch (m.style & 0x70) {

@@ -1,24 +1,30 @@
 #pragma once
-// Where printouts go: on screen the print dialog chooses the printer; tests
-// (and a run without a printer) send every printout to a PDF file instead.
+// Where printouts go. A printout goes to the system's default printer with
+// its current settings, without a dialog. Where no printer is installed (a
+// laptop at the machine), Qt's print dialog asks instead; its print-to-file
+// choice writes a PDF file. The dialog starts from the last choice, printer
+// or file, kept in the settings ("Print/Printer", "Print/File").
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 class QPrinter;
 class QWidget;
 
 namespace platform {
 
-// Prepares `p` for one printout. False when the user cancelled the print
-// dialog. With a PDF file set, no dialog is shown.
-bool PrinterSetup(QPrinter& p, QWidget* parent = nullptr);
+// Checks the PDF file the dialog names before the dialog closes: true lets
+// it close, false keeps it open for another name (the check has said why).
+using PrintFileCheck = std::function<bool(const QString& path)>;
 
-// Prepares `p` for a printout on the default printer with its current
-// settings, without a dialog (or to the PDF file when one is set).
-void PrinterUseDefault(QPrinter& p);
+// Prepares `p` for one printout: the default printer, or where there is
+// none the dialog's choice (its owner `parent`). False when the user
+// cancelled the dialog. Without `check` the dialog checks the file itself.
+bool PrinterChoose(QPrinter& p, QWidget* parent, const PrintFileCheck& check = {});
 
-// Every later printout goes to PDF file `path` ("" = the printer again).
-void SetPrintToFile(const QString& path);
+// True when the system has a default printer (no dialog is shown).
+bool HasDefaultPrinter();
 
 // Date and time as a printout stamps them (the system's "General Date"):
 // the locale's short date and its long time with seconds, without the time

@@ -47,4 +47,11 @@ QString RegSetting(const QString& key, const QString& def) {
     return s->value(key, def).toString();
 }
 
+bool RegSaveSetting(const QString& key, const QString& value) {
+    auto s = OpenStore();
+    s->setValue(key, value);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
 } // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// Read-only settings in place of the Windows registry: an INI file read
+// Settings in place of the Windows registry: an INI file read
 // through QSettings (organisation "Halverston", application "DRAVENT4K"),
 // user scope falling back to system scope. The environment variable
 // SERVOSTAT_REGISTRY names another file (tests, demo).
@@ -21,5 +21,8 @@ RegKind RegReadString(const QString& name, QString& value);
 
 // Any other setting by its key ("Ports/COM3", "Keys/Hidden"), or `def`.
 QString RegSetting(const QString& key, const QString& def = QString());
+// Stores a setting the program remembers between runs ("Print/File");
+// false when the store cannot be written.
+bool RegSaveSetting(const QString& key, const QString& value);
 
 } // namespace platform

@@ -114,7 +114,8 @@ prgope2_frm::prgope2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Text1[size_t(k)]->setObjectName(QStringLiteral("Text1(%1)").arg(k));
         Text1[size_t(k)]->setReadOnly(true);
         Text1[size_t(k)]->setGeometry(Tw(1980), Tw(1980 + 420 * k), Tw(800), Tw(315));
-        Label6[size_t(k)] = label(QStringLiteral("Label6(%1)").arg(k), 2880, 1980 + 420 * k, 900);
+        // Room for its text up to the buttons' column.
+        Label6[size_t(k)] = label(QStringLiteral("Label6(%1)").arg(k), 2880, 1980 + 420 * k, 1800);
     }
     for (int k = 0; k < 5; ++k) {
         auto* b = new QPushButton(this);

@@ -1,14 +1,14 @@
 #include "program/prgprint.h"
 
+#include "link/printjob.h"
 #include "platform/msgbox.h"
 #include "program/prglang.h"
 #include "program/prgstore.h"
 #include "program/prgwindows.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <cmath>
@@ -19,8 +19,6 @@ namespace {
 
 constexpr int TableLeft = 450;
 constexpr int RowsPerPage = 60;
-
-PrgPrinterFactory g_factory;
 
 class BusyCursor {
   public:
@@ -253,20 +251,9 @@ void PgfPrint(PrgPrinter& prn) {
     prn.EndDoc();
 }
 
-void SetPrgPrinterFactory(PrgPrinterFactory f) {
-    g_factory = std::move(f);
-}
-
 void PgfPrint() {
-    if (g_factory) {
-        if (std::unique_ptr<PrgPrinter> p = g_factory())
-            PgfPrint(*p);
-        return;
-    }
     QPrinter printer;
-    QPrintDialog dlg(&printer);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
+    sslink::PrintTarget(printer, QApplication::activeWindow());
     QtPrgPrinter prn(printer);
     PgfPrint(prn);
 }

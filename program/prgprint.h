@@ -53,11 +53,8 @@ class QtPrgPrinter : public PrgPrinter {
 
 // Prints all programs on `prn`.
 void PgfPrint(PrgPrinter& prn);
-// Prints all programs on the printer the user chooses in the print dialog
-// (or on what a test installed).
+// Prints all programs where the user prints (the default printer, or the
+// print dialog's choice); RunError 482 when the dialog is cancelled.
 void PgfPrint();
-
-using PrgPrinterFactory = std::function<std::unique_ptr<PrgPrinter>()>;
-void SetPrgPrinterFactory(PrgPrinterFactory f); // empty: the print dialog
 
 } // namespace ssprog

@@ -3,9 +3,10 @@
 #include "link/checks.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "link/printjob.h"
+#include "link/runerror.h"
 #include "link/stations.h"
 #include "platform/filesave.h"
-#include "platform/printer.h"
 #include "program/prgprint.h"
 #include "program/ptbwin.h"
 
@@ -169,10 +170,12 @@ void PosPrint(poszq5k_frm& w, PrgPrinter& prn) {
 
 void PosPrint(poszq5k_frm& w) {
     QPrinter printer;
-    if (!platform::PrinterSetup(printer, &w))
-        return;
+    sslink::PrintTarget(printer, &w);
     QtPrgPrinter prn(printer);
     PosPrint(w, prn);
+    // The printer's failure is the File menu's to report.
+    if (prn.Failed())
+        sslink::PrintFailed(printer);
 }
 
 } // namespace ssprog

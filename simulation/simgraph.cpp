@@ -5,6 +5,7 @@
 #include "graph/graphlayout.h"
 #include "graph/graphprint.h"
 #include "graph/picturebox.h"
+#include "graph/scaleentry.h"
 #include "link/checks.h"
 #include "link/disptext.h"
 #include "link/formtable.h"
@@ -93,7 +94,8 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
         CmbYDiv_[size_t(ch)]->setObjectName(QStringLiteral("CmbYDiv(%1)").arg(ch));
         CmbYDiv_[size_t(ch)]->setEditable(true);
         CmbYDiv_[size_t(ch)]->setGeometry(ch == 0 ? 0 : 62, 414, 60, 22);
-        CmbYDiv_[size_t(ch)]->lineEdit()->installEventFilter(this);
+        graph::ScaleBoxSetUp(CmbYDiv_[size_t(ch)]);
+        CmbYDiv_[size_t(ch)]->installEventFilter(this);
         connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this, [this, ch] { YDivEntry(ch); });
         LblChScl[size_t(ch)] = MakeLabel(this, ch == 0 ? 2 : 64, 440, 58);
     }
@@ -103,7 +105,8 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
     CmbXDiv->setObjectName(QStringLiteral("CmbXDiv"));
     CmbXDiv->setEditable(true);
     CmbXDiv->setGeometry(400, 430, 89, 22);
-    CmbXDiv->lineEdit()->installEventFilter(this);
+    graph::ScaleBoxSetUp(CmbXDiv);
+    CmbXDiv->installEventFilter(this);
     connect(CmbXDiv, &QComboBox::activated, this, &msimGraph_frm::XDivEntry);
     lblMsDev = MakeLabel(this, 492, 434, 50);
     for (int i = 0; i < 3; ++i)
@@ -136,7 +139,15 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
     CursorsBuild(this, PicGraph_, LblChScl, DivSuffix, {Qt::blue, false});
 }
 
-msimGraph_frm::~msimGraph_frm() = default;
+msimGraph_frm::~msimGraph_frm() {
+    // A scale box that still has the focus loses it while the window's
+    // children go, after its model: it must call nothing of the window then.
+    for (QComboBox* box : {CmbXDiv, CmbYDiv_[0], CmbYDiv_[1]})
+        if (box) {
+            box->removeEventFilter(this);
+            box->disconnect(this);
+        }
+}
 
 QLabel* msimGraph_frm::lblChZero(int ch, int d) {
     return ch == 0 ? lblCH1Zero.at(size_t(d)) : lblCH2Zero.at(size_t(d));
@@ -448,33 +459,13 @@ void msimGraph_frm::Form_Resize() {
 
 bool msimGraph_frm::eventFilter(QObject* o, QEvent* e) {
     // The scale boxes: Enter or leaving applies, the focus selects all.
-    int which = -2;
-    if (o == CmbXDiv->lineEdit())
-        which = -1;
+    if (o == CmbXDiv)
+        return graph::ScaleBoxEvent(CmbXDiv, e, [this] { XDivEntry(); }) ||
+               platform::Form<QWidget>::eventFilter(o, e);
     for (int i = 0; i < 2; ++i)
-        if (o == CmbYDiv_[size_t(i)]->lineEdit())
-            which = i;
-    if (which != -2) {
-        auto apply = [this, which] {
-            if (which == -1)
-                XDivEntry();
-            else
-                YDivEntry(which);
-        };
-        if (e->type() == QEvent::FocusIn)
-            QTimer::singleShot(0, static_cast<QLineEdit*>(o),
-                               [b = static_cast<QLineEdit*>(o)] { b->selectAll(); });
-        else if (e->type() == QEvent::FocusOut)
-            apply();
-        else if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                apply();
-                return true;
-            }
-        }
-        return platform::Form<QWidget>::eventFilter(o, e);
-    }
+        if (o == CmbYDiv_[size_t(i)])
+            return graph::ScaleBoxEvent(CmbYDiv_[size_t(i)], e, [this, i] { YDivEntry(i); }) ||
+                   platform::Form<QWidget>::eventFilter(o, e);
     // The hidden key combination in a channel combo lists the hidden channels.
     if ((o == cboCH[0] || o == cboCH[1]) && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);

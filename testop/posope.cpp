@@ -75,6 +75,8 @@ posope_frm::posope_frm() : TestPage(kRows, "0002", 50) {
     Label1[10] = MakeLabel(this, QStringLiteral("Label1(10)"), 0, 0, 0, 0);
     Label1[9]->hide();
     Label1[10]->hide();
+    for (QLabel* never : {Label1[9], Label1[10]})
+        never->setProperty("neverShown", true);
     Label1[11] = MakeLabel(this, QStringLiteral("Label1(11)"), 10, 215, 360, 36);
     Label1[11]->setWordWrap(true);
     Label4[0] = MakeLabel(this, QStringLiteral("Label4(0)"), 150, 255, 120);

@@ -120,9 +120,13 @@ void TunForm::DialogBorder(bool closeBox) {
         sub->setFixedSize(sub->sizeHint());
         return;
     }
-    if (!sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // A title bar without minimise and maximise buttons.
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::MSWindowsFixedSizeDialogHint;
+    if (closeBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (sub->windowFlags() != flags) {
+        sub->setWindowFlags(flags);
         sub->show();
     }
     FitFrame(this);

@@ -62,8 +62,8 @@ class TunForm : public platform::Form<QWidget> {
     QComboBox* NewCombo(const QString& name);
     QRadioButton* NewOption(const QString& name);
     // The frame of a dialog in the main window's area: title, system menu
-    // and close box (or a title alone: a window the operator can only
-    // answer), a fixed size fitted to the contents.
+    // and close box (unless `closeBox` is false), no minimise or maximise
+    // button, a fixed size fitted to the contents.
     void DialogBorder(bool closeBox = true);
     // The frame in the main window's area follows the window's size.
     void resizeEvent(QResizeEvent* e) override;

@@ -15,29 +15,46 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QStyle>
 
 namespace tuning {
 
 namespace {
 
-// The caution page before gains are written on types 11 and 13.
+// The caution page before gains are written on types 11 and 13: a fixed
+// dialog with the caution icon, two lines of text and its OK button (Esc
+// presses it too), centred.
 class prwrtmsg_frm : public platform::Form<QDialog> {
   public:
     prwrtmsg_frm() {
         setObjectName(QStringLiteral("prwrtmsg_frm"));
-        auto* lay = new QVBoxLayout(this);
-        for (int i = 2; i <= 3; ++i) {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        // The design in twips, 15 to the pixel.
+        auto px = [](int twips) { return twips / 15; };
+        setFixedSize(px(8520), px(2010));
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("Picture1"));
+        icon->setGeometry(px(240), px(120), px(540), px(570));
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+        icon->setAlignment(Qt::AlignCenter);
+        const int tops[2] = {120, 960}, widths[2] = {7455, 7335}, heights[2] = {735, 495};
+        for (int i = 0; i < 2; ++i) {
             auto* l = new QLabel(this);
-            l->setObjectName(QStringLiteral("Label%1").arg(i - 1));
-            lay->addWidget(l);
+            l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+            l->setGeometry(px(960), px(tops[i]), px(widths[i]), px(heights[i]));
+            l->setWordWrap(true);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         }
         auto* ok = new QPushButton(this);
         ok->setObjectName(QStringLiteral("Command1"));
-        lay->addWidget(ok, 0, Qt::AlignHCenter);
+        ok->setGeometry(px(3473), px(1560), px(1575), px(375));
+        ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     }
     bool Form_Load() {
+        sslink::SetFormFont(this, 0);
+        sslink::FormCenter(this);
         QStringList texts(101);
         if (!sslink::DispTextLoad(texts, QStringLiteral("8701"), QStringLiteral("88")))
             return false;
@@ -45,7 +62,6 @@ class prwrtmsg_frm : public platform::Form<QDialog> {
         findChild<QLabel*>(QStringLiteral("Label1"))->setText(texts[2]);
         findChild<QLabel*>(QStringLiteral("Label2"))->setText(texts[3]);
         findChild<QPushButton*>(QStringLiteral("Command1"))->setText(sslink::Sys().BtnText[1]);
-        sslink::SetFormFont(this, 0);
         return true;
     }
 };

@@ -247,6 +247,7 @@ void ampprwrt_frm::Build() {
     auto valueLabel = [&](const QString& name) {
         QLabel* v = NewLabel(name);
         v->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        v->setProperty("valueBox", true);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->setMinimumWidth(v->fontMetrics().horizontalAdvance(QStringLiteral("000000000")));
         return v;
@@ -310,8 +311,13 @@ void ampprwrt_frm::Build() {
 
 void ampprwrt_frm::SetRow(const QStringList& names, const QStringList& texts) {
     for (int i = 0; i < names.size() && i < texts.size(); ++i)
-        if (QLabel* l = L(names[i]))
+        if (QLabel* l = L(names[i])) {
             l->setText(texts[i]);
+            // A row left blank shows no empty value box.
+            if (l->property("valueBox").toBool())
+                l->setFrameStyle(texts[i].isEmpty() ? int(QFrame::NoFrame)
+                                                    : QFrame::Panel | QFrame::Sunken);
+        }
 }
 
 bool ampprwrt_frm::Form_Load() {

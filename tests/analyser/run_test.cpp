@@ -24,7 +24,8 @@
 #include "mainwin/version.h"
 #include "platform/clock.h"
 #include "platform/filedialog.h"
-#include "platform/printer.h"
+#include "pdfwords.h"
+#include "printdialog.h"
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
@@ -33,10 +34,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QComboBox>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -101,7 +105,6 @@ class AnaRun : public testsupport::LinkFixture {
     }
     void TearDown() override {
         platform::SetFileDialog(nullptr);
-        platform::SetPrintToFile(QString());
         for (int i = platform::WindowCount() - 1; i >= 0; --i)
             if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
                 delete w;
@@ -156,6 +159,21 @@ class AnaRun : public testsupport::LinkFixture {
         auto* msg = Win<manamsg_frm>("manamsg_frm");
         if (!msg)
             return false;
+        // The vertical-axis warning stands on the middle of the main
+        // window's area, to be answered: no minimise, maximise or close box.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(msg->parentWidget())) {
+            const QRect area = sub->mdiArea()->viewport()->rect();
+            EXPECT_LE(std::abs(sub->geometry().center().x() - area.center().x()), 1);
+            EXPECT_LE(std::abs(sub->geometry().center().y() - area.center().y()), 1);
+            EXPECT_TRUE(area.contains(sub->geometry()));
+            EXPECT_EQ(sub->windowFlags() & (Qt::WindowMinimizeButtonHint |
+                                            Qt::WindowMaximizeButtonHint |
+                                            Qt::WindowCloseButtonHint),
+                      Qt::WindowFlags());
+            EXPECT_TRUE(sub->windowFlags() & Qt::CustomizeWindowHint);
+        } else {
+            ADD_FAILURE() << "the warning is not a child of the main window";
+        }
         Press(msg, "Command1(0)");
         auto* run = Win<manadat_frm>("manadat_frm");
         if (!run)
@@ -435,7 +453,6 @@ TEST_F(AnaRun, PrintoutToPdfCarriesTheCompositeMarkScaleAndPath) {
     EXPECT_TRUE(s->Label11->isVisibleTo(s));
     s->Combo1->setEditText("10");
     const QString pdf = dir.filePath("print.pdf");
-    platform::SetPrintToFile(pdf);
     // The print layout as the File menu loads it.
     auto* p = qobject_cast<prtmacana_frm*>(sslink::FormShow("prtmacana_frm"));
     ASSERT_NE(p, nullptr);
@@ -445,10 +462,25 @@ TEST_F(AnaRun, PrintoutToPdfCarriesTheCompositeMarkScaleAndPath) {
     EXPECT_EQ(p->findChild<QLabel*>("Label2(0)")->text(), s->Label2[0]->text());
     platform::WindowUnload(p);
     platform::WindowToFront(s);
-    mainwin::FileMenuClick(2);
-    QFile out(pdf);
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(out.readAll().startsWith("%PDF"));
+    // File > Print, the print dialog answered: the layout's words on one
+    // page, the composite mark and the gain scale among them, the frequency
+    // axis's end label whole.
+    testsupport::ScriptedPrintDialog printDialog;
+    printDialog.AnswerFile(pdf);
+    QAction* print = mainwin::MainForm()->Item(1, 2);
+    ASSERT_TRUE(print->isEnabled());
+    print->trigger();
+    ASSERT_EQ(printDialog.shown.size(), 1);
+    const testsupport::PdfText t = testsupport::ReadPdf(pdf);
+    ASSERT_EQ(t.pages.size(), 1u);
+    const QString words = t.PageText(1);
+    for (const QString& w : s->Label11->text().split(' ', Qt::SkipEmptyParts))
+        EXPECT_TRUE(words.contains(w)) << w.toStdString() << " in " << words.toStdString();
+    EXPECT_TRUE(t.Find(s->Combo1->currentText() + QStringLiteral("dB/div")) ||
+                words.contains(s->Combo1->currentText() + QStringLiteral(" dB/div")))
+        << words.toStdString();
+    EXPECT_TRUE(t.Find("2kHz")) << words.toStdString();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     EXPECT_FALSE(platform::WindowLoaded("prtmacana_frm"));
 }
 

@@ -11,6 +11,11 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No system printer, whatever the machine has: every print shows the
+    // print dialog, which the tests answer.
+    qputenv("CUPS_SERVER", "/nonexistent/servostat-tests/cups.sock");
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
     int rc = 0;
     QSet<QString> workers;
     {

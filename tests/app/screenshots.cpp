@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -30,8 +32,30 @@
 
 namespace {
 
-// What is on the screen inside `w`'s frame, once it has painted.
+// Lets the refresh timers of every window run once (a monitor's first
+// poll, an input/output display's first read), a few seconds at most, so
+// that a picture shows what the program shows a moment after opening.
+void FirstRefresh() {
+    QList<QMetaObject::Connection> links;
+    QSet<QTimer*> waiting;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QTimer* t : top->findChildren<QTimer*>())
+            if (t->isActive() && t->interval() <= 1000) {
+                waiting.insert(t);
+                links << QObject::connect(t, &QTimer::timeout, [&waiting, t] { waiting.remove(t); });
+            }
+    QElapsedTimer clock;
+    clock.start();
+    while (!waiting.isEmpty() && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    for (const QMetaObject::Connection& c : links)
+        QObject::disconnect(c);
+}
+
+// What is on the screen inside `w`'s frame, after the first refresh, once
+// it has painted.
 bool Shoot(QWidget* w, const QString& file) {
+    FirstRefresh();
     QTest::qWait(250);
     QScreen* screen = w->screen();
     const QRect r = w->frameGeometry();

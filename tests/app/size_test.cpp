@@ -1,11 +1,18 @@
 // What a person sees: every window the menus open, on every amplifier type,
 // shows at least at its form's size, its controls inside it, no label,
-// button or column heading narrower than its text, and no two frames over
-// each other. Generic over each window's controls, so that windows built
-// later are held to it as well.
+// button or column heading narrower than its text (controls hidden at
+// opening measured as they show later), and no two frames over each other;
+// and the printouts' layout windows, filled, the same. Generic over each
+// window's controls, so that windows built later are held to it as well.
 #include "programrun.h"
 
+#include "devassign/assignsheet.h"
+#include "devassign/autosheet.h"
+#include "devassign/pinwin.h"
+#include "link/formtable.h"
+#include "link/forms.h"
 #include "mainwin/mdimain.h"
+#include "platform/printer.h"
 #include "platform/windows.h"
 
 #include <QAbstractButton>
@@ -21,6 +28,8 @@
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -45,33 +54,88 @@ int TextWidth(const QWidget* w, const QString& text) {
     return width;
 }
 
-// Every shortcoming of window `form`, one line each.
-QStringList Shortcomings(QWidget* form) {
+// The text of one-line label `l` where it is drawn, in its parent.
+QRect TextRect(const QLabel* l) {
+    const QRect in = l->contentsRect();
+    const int w = std::min(TextWidth(l, l->text()), in.width());
+    int x = in.left();
+    if (l->alignment() & Qt::AlignRight)
+        x = in.right() + 1 - w;
+    else if (l->alignment() & Qt::AlignHCenter)
+        x = in.left() + (in.width() - w) / 2;
+    const int h = std::min(l->fontMetrics().height(), in.height());
+    int y = in.top();
+    if (l->alignment() & Qt::AlignBottom)
+        y = in.bottom() + 1 - h;
+    else if (!(l->alignment() & Qt::AlignTop))
+        y = in.top() + (in.height() - h) / 2;
+    return QRect(l->mapToParent(QPoint(x, y)), QSize(w, h));
+}
+
+// A control drawn over part of label `l`'s text: a shown sibling made after
+// it that paints its ground (a panel, a box, a button, a frame).
+const QWidget* CoveredBy(const QLabel* l) {
+    const QWidget* p = l->parentWidget();
+    if (!p)
+        return nullptr;
+    const QRect text = TextRect(l);
+    const QObjectList& kids = p->children();
+    for (qsizetype i = kids.indexOf(l) + 1; i < kids.size(); ++i) {
+        auto* w = qobject_cast<const QWidget*>(kids[i]);
+        if (!w || w->isWindow() || !w->isVisibleTo(p))
+            continue;
+        const auto* f = qobject_cast<const QFrame*>(w);
+        const bool paints = w->autoFillBackground() || !w->styleSheet().isEmpty() ||
+                            (f && f->frameShape() != QFrame::NoFrame && !qobject_cast<const QLabel*>(w)) ||
+                            qobject_cast<const QAbstractButton*>(w) ||
+                            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+                            qobject_cast<const QGroupBox*>(w);
+        const QRect both = w->geometry().intersected(text);
+        if (paints && both.width() > 1 && both.height() > 1)
+            return w;
+    }
+    return nullptr;
+}
+
+// A control the window never shows (property "neverShown", such as the
+// hidden column titles a printout takes its headings from).
+bool NeverShown(const QWidget* c, const QWidget* form) {
+    for (const QWidget* w = c; w && w != form; w = w->parentWidget())
+        if (w->property("neverShown").toBool())
+            return true;
+    return false;
+}
+
+// Every shortcoming of window `form`, one line each; in a `later` state
+// only the controls' texts (a window that shows more grows to it).
+QStringList Shortcomings(QWidget* form, bool later = false) {
     QStringList bad;
-    const QVariant design = form->property("formSize");
-    if (!design.isValid() && qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        bad << platform::WindowName(form) + QStringLiteral(" was placed without its form's size");
-    // In the main window the form sits inside its frame, below the title bar.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        if (!frame->contentsRect().contains(form->geometry().topLeft()))
-            bad << platform::WindowName(form) + QStringLiteral(" covers its frame's title bar");
-    if (design.isValid()) {
-        const QSize want = design.toSize();
-        if (form->width() < want.width() || form->height() < want.height())
-            bad << QStringLiteral("%1 shows at %2x%3, its form is %4x%5")
-                       .arg(platform::WindowName(form))
-                       .arg(form->width())
-                       .arg(form->height())
-                       .arg(want.width())
-                       .arg(want.height());
+    if (!later) {
+        const QVariant design = form->property("formSize");
+        if (!design.isValid() && qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+            bad << platform::WindowName(form) + QStringLiteral(" was placed without its form's size");
+        // In the main window the form sits inside its frame, below the title bar.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+            if (!frame->contentsRect().contains(form->geometry().topLeft()))
+                bad << platform::WindowName(form) + QStringLiteral(" covers its frame's title bar");
+        if (design.isValid()) {
+            const QSize want = design.toSize();
+            if (form->width() < want.width() || form->height() < want.height())
+                bad << QStringLiteral("%1 shows at %2x%3, its form is %4x%5")
+                           .arg(platform::WindowName(form))
+                           .arg(form->width())
+                           .arg(form->height())
+                           .arg(want.width())
+                           .arg(want.height());
+        }
     }
     for (QWidget* c : form->findChildren<QWidget*>()) {
-        if (!c->isVisibleTo(form) || c->isWindow())
+        if (!c->isVisibleTo(form) || c->isWindow() || NeverShown(c, form))
             continue;
         // Inside its window: a control past the edge is cut off.
         const QRect r(c->mapTo(form, QPoint(0, 0)), c->size());
-        if (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) ||
-            qobject_cast<QAbstractItemView*>(c)) {
+        if (!later && (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) ||
+                       qobject_cast<QAbstractItemView*>(c))) {
             if (!form->rect().contains(r))
                 bad << Path(form, c) + QStringLiteral(" reaches past the window's edge");
         }
@@ -81,8 +145,10 @@ QStringList Shortcomings(QWidget* form) {
                 (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
                 continue;
             const QMargins m = l->contentsMargins();
-            const int room =
-                l->width() - m.left() - m.right() - 2 * l->frameWidth() - std::max(0, l->indent());
+            // The indent keeps the text off the edge it is aligned to.
+            const bool edge = l->alignment() & (Qt::AlignLeft | Qt::AlignRight);
+            const int room = l->width() - m.left() - m.right() - 2 * l->frameWidth() -
+                             (edge ? std::max(0, l->indent()) : 0);
             if (l->wordWrap()) {
                 if (l->heightForWidth(l->width()) > l->height())
                     bad << Path(form, c) + QStringLiteral(" \"%1\" is cut below").arg(text);
@@ -91,6 +157,9 @@ QStringList Shortcomings(QWidget* form) {
                                            .arg(text)
                                            .arg(TextWidth(l, text))
                                            .arg(room);
+            } else if (const QWidget* over = later ? nullptr : CoveredBy(l)) {
+                bad << Path(form, c) + QStringLiteral(" \"%1\" is covered by ").arg(text) +
+                           Path(form, over);
             }
         } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
             const QString text = QString(b->text()).remove('&');
@@ -156,6 +225,8 @@ QStringList Shortcomings(QWidget* form) {
             }
         }
     }
+    if (later)
+        return bad;
     // Controls side by side, never over each other: frames, boxes, buttons,
     // lists, and labels that show a text or a frame.
     QList<QWidget*> shown;
@@ -179,10 +250,15 @@ QStringList Shortcomings(QWidget* form) {
         return qobject_cast<QFrame*>(below) && below->geometry().contains(above->geometry()) &&
                p->children().indexOf(below) < p->children().indexOf(above);
     };
+    // Boxes of a table share their border line: one pixel is no overlap.
+    const auto over = [](const QRect& a, const QRect& b) {
+        const QRect i = a.intersected(b);
+        return i.width() > 1 && i.height() > 1;
+    };
     for (int i = 0; i < shown.size(); ++i)
         for (int j = i + 1; j < shown.size(); ++j)
             if (shown[i]->parentWidget() == shown[j]->parentWidget() &&
-                shown[i]->geometry().intersects(shown[j]->geometry()) &&
+                over(shown[i]->geometry(), shown[j]->geometry()) &&
                 !backdrop(shown[i], shown[j]) && !backdrop(shown[j], shown[i]))
                 bad << Path(form, shown[i]) + QStringLiteral(" overlaps ") + Path(form, shown[j]) +
                            QStringLiteral(" %1,%2 %3x%4 / %5,%6 %7x%8")
@@ -197,6 +273,40 @@ QStringList Shortcomings(QWidget* form) {
     return bad;
 }
 
+// The window in its later states: every control it hides at opening (a
+// label a read shows, a control of another state) shown, measured, and
+// hidden again; nothing of the shortcomings it had at opening counted twice.
+QStringList LaterShortcomings(QWidget* form, const QStringList& atOpening) {
+    QList<QWidget*> hidden;
+    // The parts of a control (a list's scroll bars) come and go with it.
+    const auto part = [form](const QWidget* c) {
+        for (const QWidget* w = c->parentWidget(); w && w != form; w = w->parentWidget())
+            if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w))
+                return true;
+        return c->objectName().startsWith(QLatin1String("qt_"));
+    };
+    for (QWidget* c : form->findChildren<QWidget*>()) {
+        const QWidget* p = c->parentWidget();
+        if (c->isHidden() && !c->isWindow() && !NeverShown(c, form) && !part(c) && p &&
+            (p == form || p->isVisibleTo(form)))
+            hidden << c;
+    }
+    if (hidden.isEmpty())
+        return {};
+    // Shown, and the window fitted to what it shows, as the program fits it.
+    for (QWidget* c : hidden)
+        c->show();
+    sslink::FitFrame(form);
+    QStringList bad;
+    for (const QString& s : Shortcomings(form, true))
+        if (!atOpening.contains(s))
+            bad << s + QStringLiteral(" (once shown)");
+    for (QWidget* c : hidden)
+        c->hide();
+    sslink::FitFrame(form);
+    return bad;
+}
+
 class WindowSize : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(WindowSize, EveryWindowOpensAtItsSizeWithNothingCut) {
@@ -208,7 +318,8 @@ TEST_P(WindowSize, EveryWindowOpensAtItsSizeWithNothingCut) {
         for (const QPointer<QWidget>& w : run.Open(item)) {
             if (!w)
                 continue;
-            for (const QString& s : Shortcomings(w))
+            const QStringList atOpening = Shortcomings(w);
+            for (const QString& s : atOpening + LaterShortcomings(w, atOpening))
                 ADD_FAILURE() << Str(s);
         }
         run.CloseChildren();
@@ -219,5 +330,59 @@ TEST_P(WindowSize, EveryWindowOpensAtItsSizeWithNothingCut) {
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, WindowSize, ::testing::ValuesIn(apptest::AllKinds()),
                          [](const auto& info) { return Str(info.param.Name()); });
+
+// A print layout of the program's table of windows, made and loaded as a
+// printout makes it (never shown).
+std::unique_ptr<QWidget> Layout(const char* name) {
+    const sslink::FormEntry* e = sslink::FormTableFind(QLatin1String(name));
+    if (!e || !e->Make)
+        return nullptr;
+    std::unique_ptr<QWidget> w(e->Make());
+    w->setObjectName(QLatin1String(name));
+    if (e->Load && !e->Load(w.get()))
+        return nullptr;
+    return w;
+}
+
+// The printouts laid out on windows, filled as a print fills them: the
+// analyser's result page and the device-assignment sheets; no text wider
+// than its box, none past the page.
+TEST(PrintLayouts, EveryTextFitsItsBoxOnThePage) {
+    {
+        ProgramRun run({10});
+        QString why;
+        ASSERT_TRUE(run.Start(&why)) << Str(why);
+        ASSERT_FALSE(run.Open({8, 0, {}}).isEmpty()) << "the analyser screen";
+        std::unique_ptr<QWidget> page = Layout("prtmacana_frm");
+        ASSERT_TRUE(page);
+        for (const QString& s : Shortcomings(page.get()))
+            ADD_FAILURE() << Str(s);
+    }
+    for (const int type : {12, 14}) {
+        SCOPED_TRACE(type);
+        ProgramRun run({type});
+        QString why;
+        ASSERT_TRUE(run.Start(&why)) << Str(why);
+        ASSERT_FALSE(run.Open({6, 6, {}}).isEmpty()) << "the device assignment";
+        auto* pins = qobject_cast<devassign::FUNCDEV2_frm*>(
+            platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+        ASSERT_TRUE(pins);
+        for (int sheet = 0; sheet < (type == 12 ? 2 : 1); ++sheet) {
+            std::unique_ptr<QWidget> w = Layout("funcdevprint_FRM");
+            auto* f = qobject_cast<devassign::funcdevprint_FRM*>(w.get());
+            ASSERT_TRUE(f);
+            devassign::PinSheetFill(*f, *pins, sheet);
+            f->SetPrintTime(platform::GeneralDate(QDateTime::currentDateTime()));
+            for (const QString& s : Shortcomings(f))
+                ADD_FAILURE() << "sheet " << sheet << ": " << Str(s);
+        }
+        std::unique_ptr<QWidget> w = Layout("devchkprint_frm");
+        auto* f = dynamic_cast<devassign::devchkprint_frm*>(w.get());
+        ASSERT_TRUE(f);
+        devassign::PrtDevChk(pins, *f);
+        for (const QString& s : Shortcomings(f))
+            ADD_FAILURE() << "check sheet: " << Str(s);
+    }
+}
 
 } // namespace

@@ -2,10 +2,11 @@
 // Print to PDF after the pin window has read the simulated amplifier: its
 // texts (pdftotext), and its rings and grey cells on the page rendered at
 // the layout's own 96 dots per inch (pdftoppm).
-#include "platform/printer.h"
+#include "printdialog.h"
 #include "wiredfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 
@@ -19,16 +20,13 @@ using Cells = std::set<std::pair<int, int>>; // (row, column)
 
 class WiredSheet : public WiredDev {
   protected:
-    void TearDown() override {
-        platform::SetPrintToFile(QString());
-        WiredDev::TearDown();
-    }
     // File > Print of the pair into `name`, its text and its page image.
     void Print(const QString& name) {
         pdf = QDir(folder.Path()).filePath(name);
-        platform::SetPrintToFile(pdf);
+        QFile::remove(pdf);
+        printDialog.AnswerFile(pdf);
         msgs.shown.clear();
-        mainwin::FileMenuClick(2);
+        main->Item(1, 2)->trigger();
         EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
         // The check sheet is the print's last page, after the pin sheets.
         QProcess info;
@@ -92,6 +90,7 @@ class WiredSheet : public WiredDev {
     }
 
     QString pdf, text;
+    testsupport::ScriptedPrintDialog printDialog;
     QImage page;
 };
 

@@ -6,6 +6,7 @@
 #include "tests/mainwin/dispatchfixture.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -34,6 +35,11 @@ TEST_F(DevMenu, OpensThePairAndClosesItWithOneQuestion) {
         EXPECT_EQ(sslink::Sys().MoniHold, 1);
         EXPECT_EQ(pin->Label1[0]->text(), "CN1A-1");
         EXPECT_EQ(pin->windowTitle(), pin->DevText[1]);
+        // ... and its frame's title bar shows it.
+        auto* frame = qobject_cast<QMdiSubWindow*>(pin->parentWidget());
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(pin->DevText[1].isEmpty());
+        EXPECT_EQ(frame->windowTitle(), pin->DevText[1]);
         EXPECT_EQ(palette->Label1[1]->text(), "SON :Servo on");
         msgs.Answer(platform::IdOk);
         EXPECT_TRUE(platform::WindowUnload("FUNCDEV2_frm"));

@@ -5,6 +5,7 @@
 // open pin window, for what only its boxes show.
 #include "devassign/assignsheet.h"
 #include "platform/printer.h"
+#include "printdialog.h"
 #include "wiredfixture.h"
 
 #include <QDir>
@@ -61,16 +62,17 @@ std::vector<Word> PageWords(const QString& pdf, int page) {
 
 class WiredSheets : public WiredDev {
   protected:
-    // File > Print with the pair's active window, into a PDF file.
+    // File > Print with the pair's active window, the print dialog
+    // answered with a PDF file.
     QString Print(const QString& name = QStringLiteral("sheets.pdf")) {
         const QString pdf = QDir(folder.Path()).filePath(name);
         QFile::remove(pdf);
-        platform::SetPrintToFile(pdf);
-        EXPECT_TRUE(mainwin::FileItemUsable(2));
-        mainwin::FileMenuClick(2);
-        platform::SetPrintToFile(QString());
+        printDialog.AnswerFile(pdf);
+        EXPECT_TRUE(main->Item(1, 2)->isEnabled());
+        main->Item(1, 2)->trigger();
         return pdf;
     }
+    testsupport::ScriptedPrintDialog printDialog;
     // Pages after the pin sheets: the check sheet, where the program has it.
     static int CheckPages() {
         return sslink::FormTableFind(QStringLiteral("devchkprint_frm")) ? 1 : 0;
@@ -286,10 +288,11 @@ TEST_F(WiredSheets, PrinterFailureIsReportedAndLeavesNoLayoutToReuse) {
     Start(12);
     SetBlockOpen();
     ASSERT_TRUE(OpenPair(false));
-    platform::SetPrintToFile(QDir(folder.Path()).filePath("no/such/dir/x.pdf"));
+    // The print dialog cancelled: no page, nothing left behind.
     msgs.shown.clear();
-    mainwin::FileMenuClick(2);
-    platform::SetPrintToFile(QString());
+    printDialog.AnswerCancel();
+    main->Item(1, 2)->trigger();
+    ASSERT_EQ(printDialog.shown.size(), 1);
     ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_TRUE(msgs.shown[0].text.contains("482")) << msgs.shown[0].text.toStdString();
     EXPECT_FALSE(LayoutLeft());

@@ -6,7 +6,7 @@
 #include "parafixture.h"
 #include "interruptedsave.h"
 #include "platform/filesave.h"
-#include "platform/printer.h"
+#include "printdialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +68,7 @@ class ParaFiles : public ParaWin {
   protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
     QTemporaryDir dir;
+    testsupport::ScriptedPrintDialog printDialog;
 };
 
 TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
@@ -320,9 +321,8 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     win->SetCell(4, 2, "1234567890");
     win->Label7->setText("/tmp/list.prm");
     const QString pdf = Path("list.pdf");
-    platform::SetPrintToFile(pdf);
+    printDialog.AnswerFile(pdf);
     ParametFileOps().Print(win);
-    platform::SetPrintToFile(QString());
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(20000));
@@ -416,7 +416,7 @@ class StaPrint : public ParaFiles {
         page.heads[3] = "Unit";
         page.heads[4] = "Range";
         Sys().StaFilePath[1] = "/tmp/s2.prm";
-        platform::SetPrintToFile(Path("s.pdf"));
+        printDialog.AnswerFile(Path("s.pdf"));
     }
     // Titles and `n` parameters with values in station column 2.
     void Fill(int n) {
@@ -437,10 +437,6 @@ class StaPrint : public ParaFiles {
             put(r, 3, "0-100");
             put(r, 5, QStringLiteral("V%1").arg(r - 2));
         }
-    }
-    void TearDown() override {
-        platform::SetPrintToFile(QString());
-        ParaFiles::TearDown();
     }
     QTableWidget grid;
     StaPage page;

@@ -10,7 +10,8 @@
 #include "files/parasetfile.h"
 #include "files/parasv.h"
 #include "mainwin/main_forms.h"
-#include "platform/printer.h"
+#include "printdialog.h"
+#include "typing.h"
 #include "typing.h"
 
 #include <QAction>
@@ -488,10 +489,12 @@ TEST_F(ParaSetDialog, DroppedFilesSelectionAndFolderChanges) {
         QTest::keyClick(d.Text1, Qt::Key_Return);
         EXPECT_EQ(d.Combo1->currentText(), "Pl*.prm");
         EXPECT_EQ(d.File1->count(), 1);
-        d.Combo1->setEditText("*.prm");
-        QTest::keyClick(d.Text1, Qt::Key_Return);
+        testsupport::Type(d.Combo1, "*.prm");
+        testsupport::FocusOn(d.Text1);
+        testsupport::KeyToFocus(Qt::Key_Return);
         EXPECT_EQ(d.Combo1->currentText(), "*.prm");
-        QTest::keyClick(d.Combo1->lineEdit(), Qt::Key_Return);
+        testsupport::FocusOn(d.Combo1);
+        testsupport::KeyToFocus(Qt::Key_Return);
         EXPECT_EQ(d.File1->count(), 3);
         ChooseFile(d, "a.b.prm");
         d.DropAt(3000); // column 3
@@ -623,12 +626,11 @@ TEST_F(ParaSetDialog, FileLengthsDecideTheGridRows) {
 
 TEST_F(ParaSetDialog, PrintChoiceStartsOnePrintoutOrNone) {
     const QString pdf = dir.filePath("out.pdf");
-    platform::SetPrintToFile(pdf);
-    struct Reset {
-        ~Reset() { platform::SetPrintToFile(QString()); }
-    } reset;
+    testsupport::ScriptedPrintDialog printDialog;
     for (int button : {2, 0, 1}) {
         QFile::remove(pdf);
+        if (button != 2)
+            printDialog.AnswerFile(pdf);
         QTimer::singleShot(0, [button] {
             auto* box = qobject_cast<ssfiles::prdrumes_frm*>(platform::WindowFind("prdrumes_frm"));
             ASSERT_TRUE(box);
@@ -641,6 +643,7 @@ TEST_F(ParaSetDialog, PrintChoiceStartsOnePrintoutOrNone) {
         EXPECT_FALSE(platform::WindowLoaded("prdrumes_frm"));
         EXPECT_EQ(QFile::exists(pdf), button != 2) << button;
     }
+    EXPECT_EQ(printDialog.shown.size(), 2) << "a dialog for each printout";
     EXPECT_TRUE(msgs.Numbers().isEmpty());
 }
 

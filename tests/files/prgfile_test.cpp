@@ -5,7 +5,7 @@
 #include "files/prgfile.h"
 #include "link/globals.h"
 #include "link/link.h"
-#include "platform/printer.h"
+#include "printdialog.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
@@ -230,9 +230,9 @@ TEST_F(PrgFiles, EditorTextGetsALineEndAndIsChecked) {
 TEST_F(PrgFiles, PrintedWithHeadingAndRule) {
     list.addItems({"TIMES(2)", "SPN(100)"});
     const QString pdf = Path("p.pdf");
-    platform::SetPrintToFile(pdf);
+    testsupport::ScriptedPrintDialog printDialog;
+    printDialog.AnswerFile(pdf);
     PrgPrint("Program file:", "/tmp/x.prg", &list);
-    platform::SetPrintToFile(QString());
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(10000));

@@ -100,8 +100,7 @@ TEST_F(GraphCursorWin, PanelShowsTheTimePairAndReadsTimesAndLevels) {
     m.SetBuffSize(RefN); // a record long enough to scroll
     for (int i = 0; i < RefN; ++i)
         m.SetTimeSum(i, i * 100.0);
-    w->CmbXDiv->setEditText("50");
-    w->CmbXDiv_Click();
+    TypeAndEnter(w->CmbXDiv, "50");
     w->HScroll1->setValue(3);
     m.CursorPosH = {0, 200};
     w->BtnCursor->click();
@@ -119,8 +118,7 @@ TEST_F(GraphCursorWin, PanelShowsTheTimePairAndReadsTimesAndLevels) {
     EXPECT_EQ(d->lblUnit[0]->text(), "r/min");
     // The level pair: 100 a division, zero line at division 5.
     w->CmbYDiv(0)->setEnabled(true);
-    w->CmbYDiv(0)->setEditText("100");
-    w->YDivApply(0);
+    TypeAndEnter(w->CmbYDiv(0), "100");
     m.GraphZeroPos[0] = 5;
     m.CursorPosV = {100, 300};
     d->optCursor[1]->click();
@@ -308,7 +306,6 @@ TEST_F(GraphCursorWin, TypedTimesStayInTheVisibleRangeAndKeepAToTheLeft) {
     EXPECT_EQ(m.CursorPosH[1], 300);
     EXPECT_EQ(m.CursorPosH[0], graph::CursorPixel(m, b.toDouble(), w->PlotOuter().width()));
     // A new time per division drops the typed times.
-    w->CmbXDiv->setEditText("100");
-    w->CmbXDiv_Click();
+    TypeAndEnter(w->CmbXDiv, "100");
     EXPECT_EQ(m.KeyInput, (std::array<bool, 2>{false, false}));
 }

@@ -42,6 +42,28 @@ class GraphDialogs : public GraphFixture {
 
 } // namespace
 
+// Enter in the level box checks it as leaving it does: a level that is no
+// number is refused at once and the box keeps the focus.
+TEST_F(GraphDialogs, EnterInTheLevelBoxChecksIt) {
+    graph::graph2_frm* w = OpenOn(10, {4, 5});
+    QStringList shown;
+    bool focusBack = false, open = false;
+    OnDialog<graph::graph2Trigger_frm>([&](graph::graph2Trigger_frm& d) {
+        Pick(d.CmbSource, 5);
+        TypeAndEnter(d.CmbLevel, QStringLiteral("abc"));
+        shown = boxes.Numbers();
+        focusBack = QApplication::focusWidget() == d.CmbLevel;
+        open = d.isVisible();
+        TypeAndEnter(d.CmbLevel, QStringLiteral("1.75"));
+        shown << d.CmbLevel->currentText();
+        d.BtnCancel->click();
+    });
+    w->BtnTrigger->click();
+    EXPECT_EQ(shown, (QStringList{"0014", "2"}));
+    EXPECT_TRUE(focusBack);
+    EXPECT_TRUE(open) << "Enter does not close the dialog";
+}
+
 TEST_F(GraphDialogs, LevelIsAWholeNumberOfRawStepsWithinSixteenBits) {
     // Code 5 has 0.5 units per raw step, code 4 0.1 (not exact in single
     // precision).
@@ -70,8 +92,7 @@ TEST_F(GraphDialogs, LevelIsAWholeNumberOfRawStepsWithinSixteenBits) {
             Pick(d.CmbSource, c.channel);
             TypeAndLeave(d.CmbLevel, QString::fromLatin1(c.typed));
             shown = d.CmbLevel->currentText();
-            focusBack = d.focusWidget() == d.CmbLevel || d.CmbLevel->hasFocus() ||
-                        d.focusWidget() == d.CmbLevel->lineEdit();
+            focusBack = QApplication::focusWidget() == d.CmbLevel;
             d.BtnCancel->click();
         });
         w->BtnTrigger->click();
@@ -90,11 +111,11 @@ TEST_F(GraphDialogs, LevelIsAWholeNumberOfRawStepsWithinSixteenBits) {
     bool stillOpen = false;
     OnDialog<graph::graph2Trigger_frm>([&](graph::graph2Trigger_frm& d) {
         Pick(d.CmbSource, 5);
-        d.CmbLevel->setEditText(QStringLiteral("20000"));
-        d.BtnOK->click();
+        Type(d.CmbLevel, QStringLiteral("20000"));
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton); // the box loses the focus to it
         stillOpen = d.isVisible();
         TypeAndLeave(d.CmbLevel, QStringLiteral("100.75"));
-        d.BtnOK->click();
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
     });
     w->BtnTrigger->click();
     EXPECT_TRUE(stillOpen);

@@ -12,6 +12,7 @@
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,11 +119,17 @@ class GraphFixture : public testsupport::LinkFixture {
         c->setCurrentIndex(i);
         emit c->activated(i);
     }
-    // Types `text` into an editable box and leaves it.
+    // Types `text` into an editable box as a person does (typing.h).
+    static void Type(QComboBox* c, const QString& text) { testsupport::Type(c, text); }
+    // ... then leaves it with Tab.
     static void TypeAndLeave(QComboBox* c, const QString& text) {
-        c->setEditText(text);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(c->lineEdit(), &out);
+        Type(c, text);
+        testsupport::KeyToFocus(Qt::Key_Tab);
+    }
+    // ... then presses Enter in it.
+    static void TypeAndEnter(QComboBox* c, const QString& text) {
+        Type(c, text);
+        testsupport::KeyToFocus(Qt::Key_Return);
     }
     // The channel dialog: analog and digital choices by item data, then OK
     // (or Cancel).

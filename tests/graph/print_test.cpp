@@ -2,7 +2,7 @@
 // the texts stand (pdftotext) and where the rules and cursor marks are drawn
 // (the page rendered at the layout's own 96 dots per inch, pdftoppm).
 #include "graphfixture.h"
-#include "platform/printer.h"
+#include "printdialog.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -62,10 +62,6 @@ bool Dark(const QImage& img, int x, int y) {
 
 class GraphPrint : public GraphFixture {
   protected:
-    void TearDown() override {
-        platform::SetPrintToFile(QString());
-        GraphFixture::TearDown();
-    }
     graph::graph2_frm* OpenWithFile(int type, const char* file) {
         Start(type, {0, 1, 2});
         graph::graph2_frm* w = Open();
@@ -75,12 +71,13 @@ class GraphPrint : public GraphFixture {
     }
     QString Print(const char* name) {
         const QString pdf = folder.File(QString::fromLatin1(name));
-        platform::SetPrintToFile(pdf);
+        printDialog.AnswerFile(pdf);
         win->Graph2Print();
         if (qEnvironmentVariableIsSet("GRAPH_PRINT_KEEP"))
             QFile::copy(pdf, QStringLiteral("/tmp/") + QString::fromLatin1(name));
         return pdf;
     }
+    testsupport::ScriptedPrintDialog printDialog;
     // The layout's origin on the page, in points, from the file-name
     // heading (10, 8 in the layout's pixels, 16 high).
     static QPointF Origin(const std::vector<Word>& w, const QString& heading) {

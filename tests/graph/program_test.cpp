@@ -8,7 +8,9 @@
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "mainwin/main_forms.h"
-#include "platform/printer.h"
+#include "pdfwords.h"
+#include "printdialog.h"
+#include "typing.h"
 #include "tests/mainwin/dispatchfixture.h"
 #include "typing.h"
 
@@ -36,7 +38,6 @@ class GraphProgram : public mwtest::DispatchTest {
     }
     void TearDown() override {
         qDeleteAll(scripts_.children());
-        platform::SetPrintToFile(QString());
         DispatchTest::TearDown();
         graph::Graph().Reset();
         graph::Hooks().Reset();
@@ -160,7 +161,7 @@ class GraphProgram : public mwtest::DispatchTest {
             if (multi)
                 Pick(d.Combo1, axis);
             Pick(d.CmbSource, 1);
-            d.CmbLevel->setEditText(QStringLiteral("1000"));
+            testsupport::Type(d.CmbLevel, QStringLiteral("1000"));
             d.cmdUpDown[0]->click();
             Pick(d.CmbPosition, 50);
             d.BtnOK->click();
@@ -228,7 +229,8 @@ TEST_F(GraphProgram, MenuDialogsStartAndFileMenuOnASingleAndAMultiAxisType) {
         // File menu: save, take the record off, open it again, print it.
         const QString path = dir.filePath(QStringLiteral("run%1.gpf").arg(type));
         files.Answer(path);
-        mainwin::FileMenuClick(1);
+        ASSERT_TRUE(Item(1, 1)->isEnabled());
+        Item(1, 1)->trigger();
         ASSERT_TRUE(QFileInfo::exists(path)) << msgs.Numbers().join(' ').toStdString();
         EXPECT_EQ(w->lblFileName->text(), QFileInfo(path).fileName());
         std::vector<double> speed;
@@ -236,18 +238,32 @@ TEST_F(GraphProgram, MenuDialogsStartAndFileMenuOnASingleAndAMultiAxisType) {
             speed.push_back(m.ACh(0, i));
         w->m_clsGraph2->SetACh(0, 100, 0.0);
         files.Answer(path);
-        mainwin::FileMenuClick(0);
+        Item(1, 0)->trigger();
         EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
         ASSERT_TRUE(m.GraphDataOK);
         for (int i = 0; i < 200; ++i)
             ASSERT_NEAR(m.ACh(0, i), speed[size_t(i)], 1e-3) << i;
+        // Printed: the print dialog answered with a PDF file, the file's
+        // name, the channels and the time per division among the page's
+        // words, the plot's texts inside the page.
         const QString pdf = dir.filePath(QStringLiteral("run%1.pdf").arg(type));
-        platform::SetPrintToFile(pdf);
-        mainwin::FileMenuClick(2);
+        testsupport::ScriptedPrintDialog printDialog;
+        printDialog.AnswerFile(pdf);
+        ASSERT_TRUE(Item(1, 2)->isEnabled());
+        Item(1, 2)->trigger();
         EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(f.read(5) == "%PDF-");
+        ASSERT_EQ(printDialog.shown.size(), 1);
+        const testsupport::PdfText t = testsupport::ReadPdf(pdf);
+        ASSERT_EQ(t.pages.size(), 1u);
+        const QString words = t.PageText(1);
+        EXPECT_TRUE(t.Find(QFileInfo(path).fileName())) << words.toStdString();
+        EXPECT_TRUE(t.Find(w->CmbXDiv->currentText())) << words.toStdString();
+        for (const QString& name : w->LblCh[0]->text().split(' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(words.contains(name)) << name.toStdString() << " in " << words.toStdString();
+        for (const testsupport::PdfWord& x : t.words) {
+            EXPECT_LE(x.x1, t.pages[0].width) << x.text.toStdString();
+            EXPECT_LE(x.y1, t.pages[0].height) << x.text.toStdString();
+        }
     }
 }
 

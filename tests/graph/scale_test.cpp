@@ -30,11 +30,7 @@ class GraphScales : public GraphFixture {
         }
         return w;
     }
-    static void Enter(QComboBox* box, const QString& text) {
-        box->setEditText(text);
-        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(box->lineEdit(), &k);
-    }
+    static void Enter(QComboBox* box, const QString& text) { TypeAndEnter(box, text); }
     static QStringList Times(graph::graph2_frm* w) {
         return {w->lblMsec[2]->text(), w->lblMsec[0]->text(), w->lblMsec[1]->text()};
     }
@@ -100,12 +96,10 @@ TEST_F(GraphScales, TimePerDivisionIsCheckedClampedAndKeepsTheScrollInRange) {
     EXPECT_EQ(r.GrapgXPos, 0);
 
     // While the channel dialog has the focus the box's loss of it applies
-    // nothing.
+    // nothing: typed, then the dialog opened from the window.
     int seen = 0;
+    Type(w->CmbXDiv, "10");
     OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
-        w->CmbXDiv->setEditText("10");
-        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        QCoreApplication::sendEvent(w->CmbXDiv->lineEdit(), &out);
         seen = r.TimeDev;
         d.BtnCancel->click();
     });
@@ -134,12 +128,47 @@ TEST_F(GraphScales, AmplitudePerDivisionIsCheckedOnlyInTheActiveWindow) {
         EXPECT_EQ(w->YDivLast[0], c.shown);
         EXPECT_EQ(m.YDiv[0], QString::fromLatin1(c.shown).toDouble());
     }
-    // Left while another window is active, the text is applied unchecked.
+    // Left because another window became the active one, the text is
+    // applied unchecked.
+    Type(box, "200000");
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
     ASSERT_FALSE(w->isActiveWindow());
-    Enter(box, "200000");
     EXPECT_EQ(box->currentText(), "200000");
     EXPECT_EQ(m.YDiv[0], 200000);
+}
+
+// Typed through the focused box: a time per division left with Tab is
+// applied at once (the model, the time labels); no typed entry, taken or
+// refused, joins a box's list (so none is saved with the graph file).
+TEST_F(GraphScales, TypedEntriesAreAppliedOnLeavingAndNeverJoinTheLists) {
+    graph::graph2_frm* w = OpenWith(100);
+    graph::clsGraph2& m = *w->m_clsGraph2;
+    QComboBox* y = w->CmbYDiv(0);
+    y->setEnabled(true);
+    const QStringList xList = [&] {
+        QStringList l;
+        for (int i = 0; i < w->CmbXDiv->count(); ++i)
+            l << w->CmbXDiv->itemText(i);
+        return l;
+    }();
+    const int yCount = y->count();
+    TypeAndLeave(w->CmbXDiv, "25");
+    EXPECT_EQ(m.TimeDev, 25);
+    EXPECT_EQ(Times(w), (QStringList{"0", "125", "250"}));
+    for (const char* typed : {"0", "abc", "-5", "40"}) {
+        SCOPED_TRACE(typed);
+        TypeAndEnter(w->CmbXDiv, QString::fromLatin1(typed));
+        TypeAndLeave(w->CmbXDiv, QString::fromLatin1(typed));
+        TypeAndEnter(y, QString::fromLatin1(typed));
+        TypeAndLeave(y, QString::fromLatin1(typed));
+    }
+    QStringList now;
+    for (int i = 0; i < w->CmbXDiv->count(); ++i)
+        now << w->CmbXDiv->itemText(i);
+    EXPECT_EQ(now, xList);
+    EXPECT_EQ(y->count(), yCount);
+    EXPECT_EQ(m.TimeDev, 40);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
 }

@@ -222,7 +222,7 @@ TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
     EXPECT_FALSE(w->CmbYDiv(1)->isEnabled());
     EXPECT_EQ(w->m_clsGraph2->GraphZeroPos, (std::array<int, 3>{5, 1, 6}));
     // OK without changing the analog choice keeps the scale the user set.
-    box->setEditText("20");
+    TypeAndEnter(box, "20");
     WaveOk({7, -1}, {-1, -1, -1, -1});
     w->BtnWave->click();
     EXPECT_EQ(box->currentText(), "20");

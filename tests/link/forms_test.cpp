@@ -205,27 +205,37 @@ TEST_F(Forms, SetFormFontMovesChildWindowsOnlyWithTheSizeFlag) {
     EXPECT_EQ(top.pos(), QPoint(70, 80));
 }
 
-TEST_F(Forms, FormCenterPlacesByScreenAndWindowSize) {
+// Centred on the main window (not on the screen's upper middle, as the
+// design's rule has it), and moved as little as it takes to stay wholly on
+// the screen.
+TEST_F(Forms, FormCenterCentresOnTheMainWindowAndKeepsToTheScreen) {
     struct Case {
-        QSize screen, window;
-        QPoint pos; // left, top
+        QRect around;
+        QSize window;
+        QRect screen;
+        QPoint pos;
     } cases[] = {
-        {{12000, 9000}, {4000, 3000}, {4000, 2325}},
-        {{1920, 1080}, {800, 600}, {560, 159}},
-        {{1366, 768}, {301, 201}, {533, 226}}, // halves round to the nearest unit
-        {{800, 600}, {900, 700}, {-50, -95}},  // larger than the screen
+        {{100, 50, 1000, 800}, {400, 300}, {0, 0, 1920, 1080}, {400, 300}},
+        {{1200, 0, 700, 500}, {600, 400}, {0, 0, 1280, 1024}, {680, 50}}, // off the right edge
+        {{0, 700, 600, 600}, {300, 400}, {0, 0, 1280, 1024}, {150, 624}}, // off the bottom
+        {{-300, -200, 400, 300}, {300, 200}, {0, 0, 1280, 1024}, {0, 0}},  // off the top left
+        {{0, 0, 800, 600}, {900, 700}, {0, 0, 800, 600}, {0, 0}},         // larger than the screen
+        {{1920, 0, 1280, 1024}, {301, 201}, {1920, 0, 1280, 1024}, {2409, 411}}, // a second screen
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormCenterPos(c.screen, c.window), c.pos)
-            << c.screen.width() << "x" << c.screen.height();
+        EXPECT_EQ(FormCenterPos(c.around, c.window, c.screen), c.pos)
+            << c.around.x() << "," << c.around.y();
 
+    // Without a main window: the middle of the screen's free area.
     QWidget w;
     w.resize(200, 100);
     FormCenter(&w);
-    const QRect sg = w.screen()->geometry();
-    EXPECT_EQ(w.pos(), sg.topLeft() + FormCenterPos(sg.size(), w.frameGeometry().size()));
+    const QRect avail = w.screen()->availableGeometry();
+    EXPECT_EQ(w.pos(), avail.topLeft() + QPoint((avail.width() - 200) / 2, (avail.height() - 100) / 2));
+    EXPECT_TRUE(w.property("formCentred").toBool());
 
-    // Inside the main window's area the frame moves, not the window in it.
+    // Inside the main window's area the frame moves to the area's middle,
+    // not the window in it.
     QMdiArea area;
     area.resize(1000, 800);
     area.show();
@@ -235,8 +245,39 @@ TEST_F(Forms, FormCenterPlacesByScreenAndWindowSize) {
     frame->show();
     const QPoint inner = form->pos();
     FormCenter(form);
-    EXPECT_EQ(frame->pos(), FormCenterPos(form->screen()->geometry().size(), QSize(300, 200)));
+    const QSize room = area.viewport()->size();
+    EXPECT_EQ(frame->pos(), QPoint((room.width() - 300) / 2, (room.height() - 200) / 2));
     EXPECT_EQ(form->pos(), inner);
+}
+
+// Child windows cascade from the top left corner, a title bar's height
+// apart, and start again at the corner where one would leave the area
+// (the design puts every one at the corner, over the one before).
+TEST_F(Forms, ChildWindowsCascadeFromTheTopLeftCorner) {
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    std::vector<QPoint> pos;
+    for (int i = 0; i < 3; ++i) {
+        auto* form = new QWidget;
+        QMdiSubWindow* frame = area.addSubWindow(form);
+        frame->setGeometry(40, 30, 300, 200);
+        frame->show();
+        SetFormFont(form, -1);
+        pos.push_back(frame->pos());
+    }
+    EXPECT_EQ(pos[0], QPoint(0, 0));
+    const int step = pos[1].x();
+    EXPECT_GE(step, 16);
+    EXPECT_EQ(pos[1], QPoint(step, step));
+    EXPECT_EQ(pos[2], QPoint(2 * step, 2 * step));
+    // As large as the area: no room to step aside.
+    auto* big = new QWidget;
+    QMdiSubWindow* frame = area.addSubWindow(big);
+    frame->resize(area.viewport()->size());
+    frame->show();
+    SetFormFont(big, -1);
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
 }
 
 // A stand-in for the main window: File items open, save, print, exit and the

@@ -222,7 +222,7 @@ TEST_F(ReplyCheck, OncePerStationUntilTheAlarmIsGone) {
     Amp().SetAlarm(0, 0x32);
     EXPECT_EQ(exchange(), 0);
     EXPECT_EQ(boxes.Numbers(), (QStringList{"0004", "0004"}));
-    EXPECT_TRUE(boxes.shown.last().text.endsWith("32"));
+    EXPECT_TRUE(boxes.shown.last().text.endsWith(": 32")) << boxes.shown.last().text.toStdString();
 
     // An active alarm window reads no number but still takes the time.
     Sys().AlarmSeen[0] = false;
@@ -286,7 +286,7 @@ TEST_F(ReplyCheck, AlarmPreCheckOfTheUnit) {
         EXPECT_EQ(AlarmPreChk(cmd + " " + dn), c.ok);
         EXPECT_EQ(boxes.Numbers(), c.messages);
         if (c.alarmStation >= 0) {
-            EXPECT_TRUE(boxes.shown.value(0).text.endsWith("2A"));
+            EXPECT_TRUE(boxes.shown.value(0).text.endsWith(": 2A"));
         }
         const int unit = c.type == 12 ? 3 : 0;
         EXPECT_EQ(Requests().value(0), QByteArray::number(unit) + ":" + cmd + "/" + dn);

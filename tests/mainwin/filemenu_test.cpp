@@ -3,7 +3,8 @@
 // silent; printer errors are reported.
 #include "dispatchfixture.h"
 
-#include "platform/printer.h"
+#include "pdfwords.h"
+#include "printdialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -23,6 +24,22 @@ namespace {
 
 using mainwin::FileMenuClick;
 using sslink::StandInForm;
+
+// Runs `f` on every event of the application.
+class FilterOf : public QObject {
+  public:
+    explicit FilterOf(std::function<void(QObject*, QEvent*)> f) : f_(std::move(f)) {
+        qApp->installEventFilter(this);
+    }
+    ~FilterOf() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        f_(o, e);
+        return false;
+    }
+
+  private:
+    std::function<void(QObject*, QEvent*)> f_;
+};
 
 class FileMenuTest : public DispatchTest {
   protected:
@@ -364,35 +381,79 @@ class PrintLayout : public platform::Form<QWidget> {
     bool Form_Load() { return true; }
 };
 
-TEST_F(FileMenuTest, AnalyserPrintsItsLayoutOnlyWithAResult) {
+TEST_F(FileMenuTest, AnalyserPrintsItsLayoutOnlyWithAResultNeverShown) {
     sslink::FormTableRegister<PrintLayout>("prtmacana_frm");
+    testsupport::ScriptedPrintDialog printDialog;
     const QString pdf = dir.filePath("out.pdf");
-    platform::SetPrintToFile(pdf);
     Open("macana_frm");
 
-    FileMenuClick(2); // no result: a beep
+    printDialog.AnswerFile(pdf);
+    FileMenuClick(2); // no result: a beep, no dialog
+    EXPECT_TRUE(printDialog.shown.isEmpty());
     EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_EQ(Loaded("prtmacana_frm"), 0);
 
     sslink::Sys().AnaWd[0] = 0.5;
+    int shownLayouts = 0;
+    FilterOf watch([&](QObject* o, QEvent* e) {
+        if (e->type() == QEvent::Show && dynamic_cast<PrintLayout*>(o))
+            ++shownLayouts;
+    });
     FileMenuClick(2);
-    platform::SetPrintToFile(QString());
-    EXPECT_EQ(Loaded("prtmacana_frm"), 0); // unloaded after printing
-    ASSERT_TRUE(QFile::exists(pdf));
-    // One page holding the window's image at its size on screen.
-    QProcess p;
-    p.start("pdfimages", {"-list", pdf});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
-    ASSERT_GE(lines.size(), 3);
-    const QList<QByteArray> f = lines[2].simplified().split(' ');
-    ASSERT_GE(f.size(), 5);
-    EXPECT_EQ(f[0], "1"); // page
-    EXPECT_EQ(f[2], "image");
-    QWidget probe;
-    EXPECT_EQ(f[3].toInt(), 400 * probe.devicePixelRatio());
-    EXPECT_EQ(f[4].toInt(), 300 * probe.devicePixelRatio());
-    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(shownLayouts, 0) << "the layout is never shown";
+    EXPECT_EQ(Loaded("prtmacana_frm"), 0);
+    ASSERT_EQ(printDialog.shown.size(), 1);
+    // One page holding the layout's texts as words, the layout as wide as
+    // the printable area (the label at its left edge, 9 pixels in).
+    const testsupport::PdfText t = testsupport::ReadPdf(pdf);
+    ASSERT_EQ(t.pages.size(), 1u);
+    const testsupport::PdfWord* w = t.Find("1234");
+    ASSERT_TRUE(w) << t.PageText(1).toStdString();
+    EXPECT_TRUE(t.Find("Frequency"));
+    EXPECT_LT(t.Find("Frequency")->x0, 72.0) << "at the left margin";
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+}
+
+// No printer installed: the print dialog asks; cancelling it, or a file
+// that cannot be written, is said by number and the window stays usable.
+TEST_F(FileMenuTest, PrintDialogCancelAndUnwritableFileAreReported) {
+    sslink::FormTableRegister<PrintLayout>("prtmacana_frm");
+    testsupport::ScriptedPrintDialog printDialog;
+    Open("macana_frm");
+    sslink::Sys().AnaWd[0] = 0.5;
+
+    printDialog.AnswerCancel();
+    FileMenuClick(2);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(msgs.shown[0].text.contains(" 482\r\n")) << msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown[0].text.contains("cancelled"));
+
+    // A file in a folder that is not there: "0012", the dialog stays open
+    // for another name; cancelled then.
+    msgs.shown.clear();
+    const QString bad = dir.filePath("no/such/folder/out.pdf");
+    printDialog.AnswerFile(bad);
+    printDialog.AnswerCancel();
+    FileMenuClick(2);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0012", "0039"}));
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(bad));
+    EXPECT_FALSE(QFile::exists(bad));
+
+    // An existing file is replaced only after "0126"; the dialog then
+    // proposes the file printed last.
+    msgs.shown.clear();
+    const QString pdf = Make("old.pdf");
+    msgs.Answer(platform::IdCancel); // keep it: the dialog stays open
+    printDialog.AnswerFile(pdf);
+    printDialog.AnswerFile(pdf); // then replace it
+    FileMenuClick(2);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0126", "0126"}));
+    EXPECT_TRUE(Read(pdf).startsWith("%PDF"));
+    printDialog.AnswerCancel();
+    FileMenuClick(2);
+    ASSERT_EQ(printDialog.shown.size(), 6);
+    EXPECT_EQ(printDialog.shown.last().proposed, pdf);
+    EXPECT_EQ(printDialog.shown.last().printers.last(), "Print to File (PDF)");
+    EXPECT_TRUE(Active()) << "the window stays open and usable";
 }
 
 TEST_F(FileMenuTest, ExitAsksTheMainWindowsClosingRule) {

@@ -10,7 +10,8 @@
 #include "monitor/alarmdsp_frm.h"
 #include "interruptedsave.h"
 #include "platform/filesave.h"
-#include "platform/printer.h"
+#include "pdfwords.h"
+#include "printdialog.h"
 
 #include <QFile>
 #include <QLabel>
@@ -174,9 +175,9 @@ TEST_F(AlarmValues, FileSavedOpenedAndPrinted) {
     // Printed: the file name line, the headings, a rule, one line per row.
     const QString pdf = Path("alarm.pdf");
     w->Label5[1]->setText(amo);
-    platform::SetPrintToFile(pdf);
+    testsupport::ScriptedPrintDialog printDialog;
+    printDialog.AnswerFile(pdf);
     ops.Print(w);
-    platform::SetPrintToFile(QString());
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(20000));
@@ -190,6 +191,21 @@ TEST_F(AlarmValues, FileSavedOpenedAndPrinted) {
     EXPECT_EQ(lines[2], QString(79, '-'));
     EXPECT_TRUE(lines[3].startsWith("1 Feedback pulses (cumulative) 0 pulse")) << lines[3].toStdString();
     EXPECT_EQ(lines.size(), 3 + 16) << "rows up to the last named one";
+    // Each heading stands over its column, whatever the width of a blank.
+    const testsupport::PdfText t = testsupport::ReadPdf(pdf);
+    const testsupport::PdfWord* first = t.Find("Feedback");
+    ASSERT_TRUE(first);
+    for (const auto& [head, cell] :
+         {std::pair<QString, QString>{"No.", "1"}, {"Item", "Feedback"}, {"Value", "0"},
+          {"Unit", "pulse"}}) {
+        const testsupport::PdfWord* h = t.Find(head);
+        const testsupport::PdfWord* c = nullptr;
+        for (const testsupport::PdfWord& x : t.words)
+            if (x.text == cell && std::abs(x.Cy() - first->Cy()) < 1)
+                c = &x;
+        ASSERT_TRUE(h && c) << head.toStdString();
+        EXPECT_NEAR(h->x0, c->x0, 1.0) << head.toStdString();
+    }
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

@@ -10,7 +10,7 @@
 #include "monitor/alarmdsp_frm.h"
 #include "monitor/highmoni_frm.h"
 #include "monitor/tjkmoni_frm.h"
-#include "platform/printer.h"
+#include "printdialog.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -118,7 +118,7 @@ TEST_F(ProgramPages, AlarmValuesThroughTheFileMenu) {
     const QString amo = dir.filePath("values.amo");
     ScriptedFileDialog dialogs;
     dialogs.Answer(amo);
-    mainwin::FileMenuClick(1); // Save As...
+    Item(1, 1)->trigger(); // Save As...
     EXPECT_EQ(w->Label5[1]->text(), amo);
     QFile f(amo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -129,7 +129,7 @@ TEST_F(ProgramPages, AlarmValuesThroughTheFileMenu) {
     w->Label2[4]->setText("0");
     w->Label5[1]->clear();
     dialogs.Answer(amo);
-    mainwin::FileMenuClick(0);
+    Item(1, 0)->trigger();
     EXPECT_EQ(w->Label2[4]->text(), "750");
     EXPECT_EQ(w->Label5[1]->text(), amo);
     // A damaged file changes nothing, the file name shown included.
@@ -140,15 +140,16 @@ TEST_F(ProgramPages, AlarmValuesThroughTheFileMenu) {
     b.close();
     w->Label2[4]->setText("shown");
     dialogs.Answer(bad);
-    mainwin::FileMenuClick(0);
+    Item(1, 0)->trigger();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_EQ(w->Label2[4]->text(), "shown");
     EXPECT_EQ(w->Label5[1]->text(), amo);
     // Printed: the headings and the rows, the file name in the first line.
     const QString pdf = dir.filePath("values.pdf");
-    platform::SetPrintToFile(pdf);
-    mainwin::FileMenuClick(2);
-    platform::SetPrintToFile(QString());
+    testsupport::ScriptedPrintDialog printDialog;
+    printDialog.AnswerFile(pdf);
+    Item(1, 2)->trigger();
+    ASSERT_EQ(printDialog.shown.size(), 1);
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(20000));

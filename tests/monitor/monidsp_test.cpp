@@ -130,8 +130,11 @@ TEST_F(StatusMonitor, ItemsAndValuesPerType) {
         EXPECT_EQ(w->Label3[size_t(c.row)]->text(), c.unit);
         w->Timer1_Timer();
         ASSERT_TRUE(w);
-        for (int r = 0; r < 18; ++r)
+        for (int r = 0; r < 18; ++r) {
             EXPECT_EQ(w->Label2[size_t(r)]->text().isEmpty(), r >= c.rows) << r;
+            // A value box only where a value is shown.
+            EXPECT_EQ(w->Label2[size_t(r)]->frameShape() != QFrame::NoFrame, r < c.rows) << r;
+        }
         if (c.type != 3 && c.type != 8) {
             EXPECT_EQ(w->Label2[4]->text(), "-1500");
         }

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QToolButton>
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,3 +96,35 @@ TEST_F(HelpViewer, ErrorsByNumber) {
 }
 
 } // namespace
+
+// The topics shown are steps back and forward, by the viewer's own buttons;
+// the viewer opens on the middle of the window the user works in, wholly on
+// the screen.
+TEST_F(HelpViewer, BackAndForwardThroughTheTopicsShownAndPlacedOnTheActiveWindow) {
+    QWidget main;
+    main.setGeometry(100, 80, 600, 500);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_EQ(ShowHelp(file, 210, HelpCmdContext), 0);
+    QTextBrowser* b = HelpBrowser();
+    ASSERT_NE(b, nullptr);
+    QWidget* w = b->window();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->frameGeometry()));
+    EXPECT_NEAR(w->frameGeometry().center().x(), main.frameGeometry().center().x(), 1);
+    EXPECT_NEAR(w->frameGeometry().center().y(), main.frameGeometry().center().y(), 1);
+
+    auto* back = w->findChild<QToolButton*>("Back");
+    auto* forward = w->findChild<QToolButton*>("Forward");
+    ASSERT_TRUE(back && forward);
+    EXPECT_FALSE(back->isEnabled());
+    ASSERT_EQ(ShowHelp(file, 247, HelpCmdContext), 0);
+    EXPECT_EQ(TopLine(b), "Topic 247");
+    ASSERT_TRUE(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(TopLine(b), "Topic 210");
+    ASSERT_TRUE(forward->isEnabled());
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(TopLine(b), "Topic 247");
+    EXPECT_FALSE(forward->isEnabled());
+}

@@ -2,7 +2,8 @@
 // its own controls, the cursor limits, the rescale on resize, and the
 // printout to PDF.
 #include "graph/picturebox.h"
-#include "platform/printer.h"
+#include "printdialog.h"
+#include "typing.h"
 #include "simfixture.h"
 
 #include <gtest/gtest.h>
@@ -92,13 +93,13 @@ TEST_F(SimGraph, ChannelsAndScalesThroughTheControls) {
     } rows[] = {{"12a", "50", false}, {"10", "10", true},   {"0", "1", true},
                 {"", "1", true},      {"99999999", "9999999", false}};
     for (const Row& r : rows) {
-        x->setEditText(QString::fromLatin1(r.typed));
-        Key(x->lineEdit(), Qt::Key_Return);
+        testsupport::Type(x, QString::fromLatin1(r.typed));
+        testsupport::KeyToFocus(Qt::Key_Return);
         EXPECT_EQ(x->currentText(), QString::fromLatin1(r.shown)) << r.typed;
         EXPECT_EQ(g->HScroll1->isEnabled(), r.scrolls) << r.typed;
     }
-    x->setEditText(QStringLiteral("10"));
-    Key(x->lineEdit(), Qt::Key_Return);
+    testsupport::Type(x, QStringLiteral("10"));
+    testsupport::KeyToFocus(Qt::Key_Return);
     g->HScroll1->setValue(3);
     EXPECT_EQ(g->lblMsec[2]->text(), "30");
     EXPECT_EQ(g->lblMsec[1]->text(), "130");
@@ -106,8 +107,8 @@ TEST_F(SimGraph, ChannelsAndScalesThroughTheControls) {
     // Y/div and the zero line.
     auto* y = g->CmbYDiv_[0];
     for (auto [typed, shown] : {std::pair{"200000", "130000"}, {"0", "1"}, {"2.5", "1"}, {"500", "500"}}) {
-        y->setEditText(QString::fromLatin1(typed));
-        Key(y->lineEdit(), Qt::Key_Return);
+        testsupport::Type(y, QString::fromLatin1(typed));
+        testsupport::KeyToFocus(Qt::Key_Return);
         EXPECT_EQ(y->currentText(), QString::fromLatin1(shown)) << typed;
     }
     for (int i = 0; i < 7; ++i)
@@ -190,11 +191,12 @@ TEST_F(SimGraph, PrintoutCarriesScalesAndCursorsByPanelState) {
     auto* g = RunDefault();
     ASSERT_TRUE(g);
     Activate(QStringLiteral("msimGraph_frm"));
+    testsupport::ScriptedPrintDialog printDialog;
     auto print = [&](const char* name) {
         const QString pdf = folder.File(QString::fromLatin1(name));
-        platform::SetPrintToFile(pdf);
-        mainwin::FileMenuClick(2);
-        platform::SetPrintToFile(QString());
+        printDialog.AnswerFile(pdf);
+        EXPECT_TRUE(main->Item(1, 2)->isEnabled());
+        main->Item(1, 2)->trigger();
         return Words(pdf);
     };
     // The plain page ends above where the cursor read-out begins.
