@@ -83,7 +83,7 @@ class NeighbourLines {
             e = NeighbourLine{};
             // Column 0: rows from the start towards the end without a gap;
             // column 1: the end row or nothing; the columns beside: nothing.
-            int count = 0, lo = INT_MAX, hi = INT_MIN;
+            int set = 0, lo = INT_MAX, hi = INT_MIN;
             bool stray = false;
             for (int y = 0; y < h; ++y) {
                 const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -91,7 +91,7 @@ class NeighbourLines {
                     stray = true;
                 if (row[x] == on) {
                     const int off = (y - y1) * sign; // rows towards the end
-                    ++count;
+                    ++set;
                     lo = std::min(lo, off);
                     hi = std::max(hi, off);
                 }
@@ -102,12 +102,11 @@ class NeighbourLines {
                         stray = true;
                 }
             }
-            const bool ok = !stray && lo == 0 && count == hi + 1 &&
+            const bool ok = !stray && lo == 0 && set == hi + 1 &&
                             (hi == a || (hi == a - 1 && e.next));
             if (!ok)
                 continue;
-            const int reach = hi;
-            e.reach = sign * reach;
+            e.reach = sign * hi;
             e.plain = false;
         }
     }

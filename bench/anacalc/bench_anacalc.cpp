@@ -253,6 +253,29 @@ int main(int argc, char** argv) {
     V nr3 = row(num3), dr3 = row(den3);
     const Timing tb = timed([&] { bode(ob.data(), nr.data(), dr.data(), lo, hi, n); });
     const Timing tb3 = timed([&] { bode(ob3.data(), nr3.data(), dr3.data(), lo, hi, n3); });
+    anacalc::SetHelperLimit(0);
+    const Timing tb3alone = timed([&] { bode(ob3.data(), nr3.data(), dr3.data(), lo, hi, n3); });
+    anacalc::SetHelperLimit(-1);
+    // What no way of evaluating the same points to the same bits can leave
+    // out: the C library's exp of each grid point, log10 of each magnitude
+    // and atan of each phase's ratio, on the values bode meets.
+    V gridArg(size_t(n3), 0.0), mags(size_t(n3), 0.0), ratios(size_t(n3), 0.0), libmOut(size_t(3 * n3));
+    for (int i = 0; i < n3; ++i) {
+        const double step = (hi - lo) / double(n3 - 1);
+        gridArg[size_t(i)] = 2.302585092994046 * (double(i) * step + lo);
+        mags[size_t(i)] = std::pow(10.0, ob3[2 + size_t(i)] / 20.0);
+        ratios[size_t(i)] = std::tan(ob3[2 + size_t(n3 + i)] * 3.141592653589793 / 180.0);
+    }
+    const Timing tlibm = timed([&] {
+        double* o = libmOut.data();
+        for (int i = 0; i < n3; ++i)
+            o[i] = std::exp(gridArg[size_t(i)]);
+        for (int i = 0; i < n3; ++i)
+            o[n3 + i] = std::log10(mags[size_t(i)]);
+        for (int i = 0; i < n3; ++i)
+            o[2 * n3 + i] = std::atan(ratios[size_t(i)]);
+        asm volatile("" : : "r"(o) : "memory");
+    });
     const Timing td = timed([&] { dbode(od.data(), ndr.data(), ddr.data(), lo, hi, n, T); });
     const Timing ta = timed([&] { arx(oa.data(), yr.data(), ur.data(), na, nb); });
     const Timing te = timed([&] { eig(oe.data(), cr.data()); });
@@ -296,6 +319,9 @@ int main(int argc, char** argv) {
     // bode's whole result (dB, degrees, unwrapped) against the complex
     // response alone.
     row3("freqs", tb3, "freqs3", "bode (3rd order, 10922 points) against freqs alone   goal: >= 1.00");
+    row3("freqs1", tb3alone, "freqs3", "the same, bode without helper threads");
+    row3("libm", tlibm, "freqs3",
+         "exp, log10 and atan alone on bode's 10922 points, against freqs: the floor of one thread");
     std::snprintf(diff, sizeof diff, "gain %.1e dB, phase %.1e deg",
                   maxDiff(od.data() + 2, ref["dbode.gain"]), maxDiff(od.data() + 2 + n, ref["dbode.phase"]));
     row3("dbode", td, "dbode", diff);
