@@ -16,6 +16,7 @@
 #include "platform/serialport.h"
 #include "platform/windows.h"
 #include "sim/ampsim.h"
+#include "sysfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,12 +97,10 @@ bool ProgramRun::Start(QString* why) {
     sysPath_ = dir_.filePath(QStringLiteral("sysfolder")) + '/';
     QDir().mkpath(sysPath_);
     const QDir src(QStringLiteral(SERVOSTAT_SYSFOLDER_DIR));
-    for (const QString& f : src.entryList(QDir::Files))
-        QFile::copy(src.filePath(f), sysPath_ + f);
+    testsupport::CopyFiles(src, {}, QDir(sysPath_));
     for (const QString& sub : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QDir().mkpath(sysPath_ + sub);
-        for (const QString& f : QDir(src.filePath(sub)).entryList(QDir::Files))
-            QFile::copy(src.filePath(sub) + '/' + f, sysPath_ + sub + '/' + f);
+        testsupport::CopyFiles(QDir(src.filePath(sub)), {}, QDir(sysPath_ + sub));
     }
     auto write = [this](const QString& name, const QByteArray& bytes) {
         QFile f(sysPath_ + name);
