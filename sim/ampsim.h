@@ -18,6 +18,7 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -109,6 +110,11 @@ struct AmpOptions {
     // The amplifier's own clock (its motor, its sampling) runs this many
     // times faster than real time; tests speed it up.
     double timeScale = 1.0;
+    // The amplifier's own clock in seconds, in place of the scaled real
+    // time: a test's clock, so that the motor moves by the time the program
+    // under test sees pass however slowly the machine runs. Called from the
+    // simulator's thread and from the test's.
+    std::function<double()> clock;
 };
 
 // One sample of the graph: the two analog channels and the four digital

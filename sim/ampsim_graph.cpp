@@ -38,6 +38,8 @@ int CodeValue(const QByteArray& code) {
 double AmpSim::AmpClock() const {
     if (pinned_ >= 0)
         return pinned_;
+    if (opt_.clock)
+        return opt_.clock();
     using namespace std::chrono;
     const double real = duration<double>(steady_clock::now().time_since_epoch()).count();
     return real0_ + (real - real0_) * opt_.timeScale;
@@ -104,8 +106,8 @@ void AmpSim::MachineAdvance() {
     if (machT_ < 0)
         machT_ = now;
     // After a long silence only the last second of real time is stepped, as
-    // the test operation's own motor does.
-    const double cap = std::max(1.0, opt_.timeScale);
+    // the test operation's own motor does (a test's clock: the last 20 s).
+    const double cap = opt_.clock ? 20.0 : std::max(1.0, opt_.timeScale);
     if (now - machT_ > cap) {
         machT_ = now - cap;
         for (auto& [no, st] : stations_)

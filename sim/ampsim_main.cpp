@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -87,6 +88,18 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The signals wait blocked (the simulator's threads inherit the mask)
+    // until the loop below takes them: one sent as soon as the line is
+    // announced neither ends the program nor goes unseen.
+    sigset_t handled, unblocked;
+    sigemptyset(&handled);
+    for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGALRM})
+        sigaddset(&handled, s);
+    sigprocmask(SIG_BLOCK, &handled, &unblocked);
+    std::signal(SIGINT, [](int) { g_stop = 1; });
+    std::signal(SIGTERM, [](int) { g_stop = 1; });
+    std::signal(SIGUSR1, [](int) { g_alarm = 1; });
+    std::signal(SIGALRM, [](int) { g_alarm = 1; });
     // Each station starts with the items and parameters of its type.
     sim::AmpSim amp(o);
     QString err;
@@ -102,14 +115,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", qPrintable(amp.SlavePath()));
     std::fflush(stdout);
-    std::signal(SIGINT, [](int) { g_stop = 1; });
-    std::signal(SIGTERM, [](int) { g_stop = 1; });
-    std::signal(SIGUSR1, [](int) { g_alarm = 1; });
-    std::signal(SIGALRM, [](int) { g_alarm = 1; });
     if (alarmAfter > 0)
         ::alarm(unsigned(alarmAfter));
     while (!g_stop) {
-        pause();
+        sigsuspend(&unblocked);
         if (g_alarm) {
             g_alarm = 0;
             amp.RaiseAlarm(alarmStation, alarmNo);

@@ -16,6 +16,8 @@
 #include "platform/serialport.h"
 #include "platform/windows.h"
 #include "sim/ampsim.h"
+#include "sysfolder.h"
+#include "testclocks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,12 +98,10 @@ bool ProgramRun::Start(QString* why) {
     sysPath_ = dir_.filePath(QStringLiteral("sysfolder")) + '/';
     QDir().mkpath(sysPath_);
     const QDir src(QStringLiteral(SERVOSTAT_SYSFOLDER_DIR));
-    for (const QString& f : src.entryList(QDir::Files))
-        QFile::copy(src.filePath(f), sysPath_ + f);
+    testsupport::CopyFiles(src, {}, QDir(sysPath_));
     for (const QString& sub : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QDir().mkpath(sysPath_ + sub);
-        for (const QString& f : QDir(src.filePath(sub)).entryList(QDir::Files))
-            QFile::copy(src.filePath(sub) + '/' + f, sysPath_ + sub + '/' + f);
+        testsupport::CopyFiles(QDir(src.filePath(sub)), {}, QDir(sysPath_ + sub));
     }
     auto write = [this](const QString& name, const QByteArray& bytes) {
         QFile f(sysPath_ + name);
@@ -131,6 +131,11 @@ bool ProgramRun::Start(QString* why) {
         o.stationMode = true;
         o.stations = kind.servo ? std::vector<int>{0, 1} : std::vector<int>{0};
     }
+    // The splash's three seconds pass a hundred times faster, and so does
+    // the amplifier's time; the clock stands while the amplifier is kept
+    // from answering.
+    clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
+    o.clock = [c = clock_.get()] { return c->Now(); };
     amp_ = std::make_unique<sim::AmpSim>(o);
     QString err;
     if (!amp_->Start(&err)) {
@@ -149,8 +154,6 @@ bool ProgramRun::Start(QString* why) {
         s.setValue("Ports/COM1", amp_->SlavePath());
     }
     qputenv("SERVOSTAT_REGISTRY", ini.toLocal8Bit());
-    // The splash's three seconds pass a hundred times faster.
-    clock_ = std::make_unique<platform::ScaledClock>(100.0, 1000.0);
     platform::SetClock(clock_.get());
 
     // What main() does, from a clean slate.

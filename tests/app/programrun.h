@@ -23,7 +23,7 @@ namespace mainwin {
 class mdimain_frm;
 }
 namespace platform {
-class ScaledClock;
+class Clock;
 }
 namespace sim {
 class AmpSim;
@@ -94,7 +94,7 @@ class ProgramRun {
     QTemporaryDir dir_;
     QString sysPath_;
     std::unique_ptr<sim::AmpSim> amp_;
-    std::unique_ptr<platform::ScaledClock> clock_;
+    std::unique_ptr<platform::Clock> clock_;
 };
 
 } // namespace apptest

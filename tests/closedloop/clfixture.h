@@ -48,7 +48,7 @@ class ClFixture : public wiredtest::WiredTest {
         if (!p)
             return nullptr;
         p->Form_Activate();
-        amp_->WaitIdle(2000);
+        amp_->WaitIdle(60000);
         QApplication::processEvents();
         page = p;
         if (p) {
@@ -68,7 +68,7 @@ class ClFixture : public wiredtest::WiredTest {
         return out;
     }
     void Settle() {
-        amp_->WaitIdle(2000);
+        amp_->WaitIdle(60000);
         for (int i = 0; i < 3; ++i) {
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -251,7 +251,7 @@ TEST_F(Wired12, AFailureAmongTheOutputsShowsNoList) {
     amp_->SetParamWriteFail(sta, 141);
     msgs.shown.clear();
     pin->Command1[1]->click();
-    amp_->WaitIdle(2000);
+    amp_->WaitIdle(60000);
     ASSERT_GE(msgs.shown.size(), 2);
     EXPECT_EQ(msgs.Numbers().first(), "0175");
     EXPECT_FALSE(msgs.Numbers().contains("0177"));

@@ -250,7 +250,7 @@ TEST_F(WiredMap, Type12WriteStopsAtAFailureAndAtTheGates) {
     amp_->SetParamWriteFail(sta, 160);
     msgs.shown.clear();
     w->Command1[1]->click();
-    amp_->WaitIdle(2000);
+    amp_->WaitIdle(60000);
     ASSERT_GE(msgs.shown.size(), 2);
     EXPECT_EQ(msgs.Numbers().first(), "0175");
     EXPECT_FALSE(msgs.Numbers().contains("0177"));

@@ -20,7 +20,7 @@ class WiredAuto : public WiredDev {
     void Read(DEVCHK_FRM* w) {
         w->Command1[0]->click();
         QApplication::processEvents();
-        amp_->WaitIdle(2000);
+        amp_->WaitIdle(60000);
     }
 };
 
@@ -109,7 +109,7 @@ class WiredAutoOpen : public WiredDev {
     QWidget* OpenAuto() {
         palette->Command1[1]->click();
         QApplication::processEvents();
-        amp_->WaitIdle(2000);
+        amp_->WaitIdle(60000);
         return platform::WindowFind(QStringLiteral("DEVCHK_FRM"));
     }
 };
@@ -134,7 +134,7 @@ TEST_F(WiredAutoOpen, AnEmptyReplyMidReadChangesNothing) {
     amp_->PushFault({sim::FaultKind::Silence}, 4);
     msgs.shown.clear();
     w->Command1[0]->click();
-    amp_->WaitIdle(2000);
+    amp_->WaitIdle(60000);
     ASSERT_FALSE(msgs.shown.isEmpty());
     for (const char* n : {"0170", "0039"})
         EXPECT_FALSE(msgs.Numbers().contains(n)) << n;

@@ -91,7 +91,7 @@ class DevFixture : public testsupport::LinkFixture {
             delete pin.data();
         }
         QApplication::processEvents();
-        Amp().WaitIdle(2000);
+        Amp().WaitIdle(60000);
         return ok;
     }
     // Requests the simulator received: (station, command, data).

@@ -104,7 +104,7 @@ TEST_F(PinWin12, FailedReadChangesNothing) {
     Amp().PushFault({sim::FaultKind::Silence}, 4);
     pin->Command1_Click(0);
     Amp().WaitFrames(7, 3000); // the last resend goes out as the read gives up
-    Amp().WaitIdle(2000);
+    Amp().WaitIdle(60000);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0001"});
     EXPECT_EQ(Frames().mid(0, 3), QStringList({"3 15 13", "3 15 64", "3 15 65"}));
     EXPECT_EQ(Frames().size(), 7); // the third read and its three resends
@@ -326,7 +326,7 @@ TEST_F(PinWrite12, OneParameterWrittenOnTheWireAndReadOnlySkipped) {
     // A read-only item: only the read goes out.
     Amp().SetParam(kUnit, 103, {'8', '0', 0x1234});
     EXPECT_EQ(pin->Servowrite('0', "A005", 103), 0);
-    Amp().WaitIdle(2000);
+    Amp().WaitIdle(60000);
     EXPECT_EQ(Frames(), QStringList({"3 15 66", "3 94 660000C005", "3 15 67"}));
     sim::Item it;
     ASSERT_TRUE(Amp().GetParam(kUnit, 102, it));
@@ -336,7 +336,7 @@ TEST_F(PinWrite12, OneParameterWrittenOnTheWireAndReadOnlySkipped) {
     // A value the item cannot hold is refused before any write frame.
     Amp().ClearLog();
     EXPECT_EQ(pin->Servowrite('0', "XYZ", 102), 1);
-    Amp().WaitIdle(2000);
+    Amp().WaitIdle(60000);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
     EXPECT_EQ(Frames(), QStringList{"3 15 66"});
     // A refused write is a failure.

@@ -50,7 +50,7 @@ class WiredDev : public testsupport::WiredProgram {
         msgs.Answer(read ? platform::IdYes : platform::IdNo);
         mainwin::MenuDispatch(6, 6);
         QApplication::processEvents();
-        amp_->WaitIdle(2000);
+        amp_->WaitIdle(60000);
         pin = qobject_cast<FUNCDEV2_frm*>(platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
         palette = qobject_cast<FUNCDEV1_FRM*>(platform::WindowFind(QStringLiteral("FUNCDEV1_FRM")));
         return pin && palette;

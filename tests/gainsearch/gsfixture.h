@@ -73,9 +73,8 @@ class GsProgram : public testsupport::LinkFixture {
   protected:
     void SetUp() override {
         // The pictures and the animation live beside the data files.
-        const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
-        for (const QString& f : src.entryList({"*.bmp", "*.avi"}, QDir::Files))
-            QFile::copy(src.filePath(f), folder.File(f));
+        testsupport::CopyFiles(QDir(QStringLiteral(SERVOSTAT_SYSDATA_DIR)), {"*.bmp", "*.avi"},
+                               QDir(folder.Path()));
         testsupport::ResetProgram();
         gainsearch::Gs().Reset();
         gainsearch::Main().Reset();

@@ -66,8 +66,8 @@ class GraphFixture : public testsupport::LinkFixture {
         sslink::Link().SysPath = folder.Path();
         sslink::Sys().DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QChar('0'));
         sslink::Sys().BtnText = {QString(), "OK", "Cancel", "Close"};
-        for (const QString& f : QDir(QStringLiteral(SERVOSTAT_SYSDATA_DIR)).entryList({"*.bmp"}))
-            QFile::copy(QStringLiteral(SERVOSTAT_SYSDATA_DIR) + "/" + f, folder.File(f));
+        testsupport::CopyFiles(QDir(QStringLiteral(SERVOSTAT_SYSDATA_DIR)), {"*.bmp"},
+                               QDir(folder.Path()));
         // Input signals: "SON" bit 0, "ZSP" bit 10; output "INP" bit 3.
         folder.Write("sigin.dat", "SON 00\r\nZSP 10\r\n");
         folder.Write("sigout.dat", "    05\r\nINP 03\r\n");

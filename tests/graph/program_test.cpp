@@ -45,7 +45,7 @@ class GraphProgram : public mwtest::DispatchTest {
 
     // The main window of `type` and its simulated amplifier on the
     // program's port: types 12 and 13 with the unit at station 0 and axes at
-    // stations 1 and 2. The amplifier's own clock runs fast.
+    // stations 1 and 2. The program's clock and the amplifier's run fast.
     void StartFor(int type) {
         sslink::Sys().UnitStaNo = QStringLiteral("00");
         sslink::Sys().PicPath = folder.Path();
@@ -58,9 +58,9 @@ class GraphProgram : public mwtest::DispatchTest {
         if (type == 12 || type == 13)
             o.stations = {0, 1, 2};
         o.unitStation = 0;
-        o.timeScale = 20;
-        clock_ = std::make_unique<platform::ScaledClock>(20.0, 1000.0);
+        clock_ = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
+        o.clock = [c = clock_.get()] { return c->Now(); };
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
         amp_ = std::make_unique<sim::AmpSim>(o);

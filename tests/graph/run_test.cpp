@@ -214,7 +214,7 @@ TEST_F(GraphFixture, IntervalCountFromTheAmplifiersSteps) {
     EXPECT_EQ(w->IntervalCalc(), -1);
     // A step that is no hexadecimal number is reported, not taken as 0.
     for (int bad : {0, 1}) { // the unit step, then the base period
-        Amp().WaitIdle(2000);
+        Amp().WaitIdle(60000);
         Amp().ClearFaults();
         boxes.shown.clear();
         if (bad == 1)

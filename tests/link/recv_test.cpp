@@ -271,7 +271,7 @@ TEST_F(Recv, UnknownCommandGetsAnErrorLetter) {
     SendCmd("ZZ", "00");
     EXPECT_EQ(RecvReply(5), QByteArray("\x02"
                                        "B"));
-    EXPECT_TRUE(Amp().WaitFrames(4, 500));
+    EXPECT_TRUE(Amp().WaitFrames(4, 60000));
     EXPECT_EQ(Amp().FrameCount(), 4);
 }
 

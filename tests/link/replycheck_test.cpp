@@ -56,7 +56,7 @@ protected:
     }
     // Lets a reply that nobody reads arrive before the next case starts.
     void Settle() {
-        EXPECT_TRUE(Amp().WaitIdle(5000));
+        EXPECT_TRUE(Amp().WaitIdle(60000));
         QThread::msleep(30); // and through the pty
         Amp().ClearLog();
         Amp().ClearFaults();

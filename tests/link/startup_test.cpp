@@ -187,7 +187,7 @@ TEST_F(Startup, FirstRunOnTheSimulatorOfAMultiAxisUnit) {
     ASSERT_TRUE(Port().isOpen());
     EXPECT_EQ(Port().settings(), "9600,E,8,1");
     SendCmd("05", "1A");
-    EXPECT_TRUE(amp_->WaitFrames(1, 2000));
+    EXPECT_TRUE(amp_->WaitFrames(1, 60000));
 }
 
 TEST_F(Startup, EveryShippedKindStartsCleanly) {

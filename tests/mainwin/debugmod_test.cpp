@@ -325,7 +325,7 @@ TEST_F(MemMon, RefreshTickReadsBothMonitorsAndStopsOnAFailedRead) {
     EXPECT_FALSE(d->TimerRunning());
     EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
     // The last resend is not waited for: let the amplifier take it in.
-    EXPECT_TRUE(amp->WaitFrames(4 + 4, 2000));
+    EXPECT_TRUE(amp->WaitFrames(4 + 4, 60000));
     EXPECT_EQ(Sent().size(), 4 + 4) << "monitor 1 read, monitor 2 stops at its first unit";
     EXPECT_EQ(d->Label4[0]->text(), "00003004");
     EXPECT_EQ(d->Label5[0]->text(), "0A0B0C0D");

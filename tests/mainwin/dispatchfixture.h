@@ -63,6 +63,7 @@ class DispatchTest : public MainWinTest {
         sslink::LinkTrace::Get().setEnabled(true);
         clock_ = std::make_unique<testsupport::PeerClock>(20.0, 1000.0, amp_);
         platform::SetClock(clock_.get());
+        o.clock = [c = clock_.get()] { return c->Now(); };
         amp_ = std::make_unique<sim::AmpSim>(o);
         QString err;
         ASSERT_TRUE(amp_->Start(&err)) << err.toStdString();

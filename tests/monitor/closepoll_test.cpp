@@ -45,7 +45,7 @@ class ClosePoll : public testsupport::MoniFixture {
         Settle();
         EXPECT_FALSE(page);
         EXPECT_GE(atClose, 1) << "the close came while the poll ran";
-        Amp().WaitIdle(2000);
+        Amp().WaitIdle(60000);
         EXPECT_EQ(Amp().FrameCount(), atClose) << "no request after the close";
         EXPECT_EQ(Sys().CommErrFlag, 0);
     }

@@ -115,7 +115,7 @@ class ProgWinTest : public testsupport::LinkFixture {
     }
     void Click(int k) {
         win->Command1[size_t(k)]->click();
-        amp_->WaitIdle(2000);
+        amp_->WaitIdle(60000);
     }
     sim::PrgMemory Memory() const { return amp_->Program(0); }
 

@@ -58,7 +58,7 @@ class PtbTest : public pwtest::ProgWinTest {
     sim::PointTable Points() const { return amp_->Points(0); }
     void Press(int k) {
         ptb->Command1[k]->click();
-        amp_->WaitIdle(2000);
+        amp_->WaitIdle(60000);
     }
 
     QPointer<poszq5k_frm> ptb;

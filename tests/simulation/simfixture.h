@@ -66,9 +66,8 @@ class ScriptedFileDialog : public platform::FileDialogPresenter {
 class SimProgram : public testsupport::LinkFixture {
   protected:
     void SetUp() override {
-        const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
-        for (const QString& f : src.entryList({"*.bmp"}, QDir::Files))
-            QFile::copy(src.filePath(f), folder.File(f));
+        testsupport::CopyFiles(QDir(QStringLiteral(SERVOSTAT_SYSDATA_DIR)), {"*.bmp"},
+                               QDir(folder.Path()));
         testsupport::ResetProgram();
         analyser::Ana().Reset();
         simulation::MsimReset();

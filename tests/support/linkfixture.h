@@ -19,15 +19,22 @@ class LinkFixture : public ::testing::Test {
 protected:
     // Starts the simulator with `o` and opens the port on it. The clock runs
     // `clockFactor` times faster than real time (1 = the real clock) while
-    // the simulator is not answering.
+    // the simulator is not answering; the simulator's motor and sampling
+    // run on the same clock unless `o` names a clock or a time scale of its
+    // own.
     void StartLink(sim::AmpOptions o = {}, double clockFactor = 20.0, double clockStart = 1000.0) {
         sslink::Link().Reset();
         sslink::Link().StaNoMode = o.stationMode ? 1 : 0;
         sslink::LinkTrace::Get().clear();
         sslink::LinkTrace::Get().setEnabled(true);
+        // A simulator of an earlier start may read the clock until it stops.
+        sslink::commun_frm::Get().Comm1().close();
+        amp_.reset();
         if (clockFactor != 1.0) {
             clock_ = std::make_unique<PeerClock>(clockFactor, clockStart, amp_);
             platform::SetClock(clock_.get());
+            if (!o.clock && (o.timeScale == 1.0 || o.timeScale == clockFactor))
+                o.clock = [c = clock_.get()] { return c->Now(); };
         }
         amp_ = std::make_unique<sim::AmpSim>(o);
         QString err;

@@ -5,19 +5,34 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <system_error>
+
 namespace testsupport {
+
+// Copies one file, as QFile::copy does but without its flush to the disk:
+// a test's copies die with the test, and hundreds of syncs per test cost
+// seconds on a busy disk. False when `to` exists or `from` cannot be read.
+inline bool CopyFile(const QString& from, const QString& to) {
+    std::error_code ec;
+    return std::filesystem::copy_file(from.toStdString(), to.toStdString(), ec) && !ec;
+}
+
+// Copies the files of `src` that match `patterns` into `dst`.
+inline void CopyFiles(const QDir& src, const QStringList& patterns, const QDir& dst) {
+    for (const QString& f : src.entryList(patterns, QDir::Files))
+        CopyFile(src.filePath(f), dst.filePath(f));
+}
 
 class TempSysFolder {
 public:
     TempSysFolder() {
         const QDir src(QStringLiteral(SERVOSTAT_SYSDATA_DIR));
-        for (const QString& f : src.entryList({"*.dat", "*.idx", "*.bmp", "*.wmf"}, QDir::Files))
-            QFile::copy(src.filePath(f), dir_.filePath(f));
+        CopyFiles(src, {"*.dat", "*.idx", "*.bmp", "*.wmf"}, QDir(dir_.path()));
         // The help files of the newer types live in a subfolder.
         QDir(dir_.path()).mkdir(QStringLiteral("help"));
-        const QDir help(src.filePath(QStringLiteral("help")));
-        for (const QString& f : help.entryList({"*.htm"}, QDir::Files))
-            QFile::copy(help.filePath(f), dir_.filePath(QStringLiteral("help/") + f));
+        CopyFiles(QDir(src.filePath(QStringLiteral("help"))), {"*.htm"},
+                  QDir(dir_.filePath(QStringLiteral("help"))));
     }
     // The folder with a trailing separator, as the program keeps it.
     QString Path() const { return dir_.path() + '/'; }

@@ -153,6 +153,7 @@ class MenuWalk : public ::testing::TestWithParam<Column> {
         if (c.kind.type == 12 || c.kind.type == 13)
             o.stations = {0, 1};
         o.unitStation = 0;
+        o.clock = [c = clock_.get()] { return c->Now(); };
         amp_ = std::make_unique<sim::AmpSim>(o);
         QString err;
         ASSERT_TRUE(amp_->Start(&err)) << err.toStdString();

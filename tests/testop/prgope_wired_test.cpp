@@ -143,8 +143,22 @@ TEST_F(PrgOpe, WatchdogAlarmStopsTheRunAndTheWindowStays) {
     ASSERT_TRUE(w);
     // The run waits for a machine that is not ready; the alarm comes then.
     amp_->SetNotReady(sta, true);
-    QTimer::singleShot(80, [this] { amp_->SetAlarm(sta, 0x16); });
+    // The alarm comes once the run has entered and asked a few times.
+    const auto waiting = [this] {
+        const QStringList s = Sent();
+        const int entered = s.lastIndexOf("A1 00000000C2");
+        return entered >= 0 && s.size() - entered > 3;
+    };
+    auto* alarm = new QTimer(w);
+    QObject::connect(alarm, &QTimer::timeout, alarm, [this, alarm, waiting] {
+        if (!waiting())
+            return;
+        alarm->stop();
+        amp_->SetAlarm(sta, 0x16);
+    });
+    alarm->start(2);
     Click(w, 0);
+    EXPECT_TRUE(waiting()) << "the run waited for the machine: " << Dump();
     EXPECT_EQ(w->StopReq, 1);
     EXPECT_FALSE(w->Timer1->isActive());
     EXPECT_EQ(Count("A0 11"), 0) << Dump();
@@ -413,7 +427,7 @@ TEST_F(PrgOpe, RunKeepsItsProgramWhenAnotherIsOpenedAndEndlessYieldsToStop) {
     mainwin::FileMenuClick(0);
     w->Label2->show();
     amp_->ClearLog();
-    QTimer::singleShot(50, w, [this, w] { Click(w, 1); });
+    ClickWhen(w, 1, "A1 00000000C2", 1); // Stop once the run repeats
     Click(w, 0);
     EXPECT_EQ(w->StopReq, 1);
     EXPECT_EQ(Program(), QStringList({"A0 131EA5", "90 001EA5", "8B 000002", "A1 00000000C2",

@@ -1,6 +1,7 @@
 // The simulated amplifier's test operation seen from the wire: the guarded
 // entry, the mode, the permission after the stop pattern, and the motor's
-// ramp, move and stroke end, from the simulator's own model.
+// ramp, move and stroke end, from the simulator's own model. The
+// amplifier's clock is the test's: time passes only where the test says so.
 #include "sim/ampsim.h"
 
 #include <fcntl.h>
@@ -8,18 +9,18 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QThread>
-
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
 class SimTestOp : public ::testing::Test {
   protected:
-    void Open(int type, double timeScale = 1.0) {
+    void Open(int type) {
         sim::AmpOptions o;
         o.ampType = type;
-        o.timeScale = timeScale;
+        o.clock = [this] { return now.load(); };
         o.sysFolder = QStringLiteral(SERVOSTAT_SYSDATA_DIR);
         amp = std::make_unique<sim::AmpSim>(o);
         ASSERT_TRUE(amp->Start());
@@ -54,6 +55,14 @@ class SimTestOp : public ::testing::Test {
         }
         return got.mid(1, got.size() - 4);
     }
+    // The amplifier's clock moves on by `seconds`.
+    void Pass(double seconds) { now = now.load() + seconds; }
+    // Moves the clock on in `step`s until the motor stands (60 s at most).
+    void PassUntilStill(double step) {
+        for (double t = 0; t < 60 && amp->TestState(0).moving; t += step)
+            Pass(step);
+    }
+    std::atomic<double> now{100.0};
     std::unique_ptr<sim::AmpSim> amp;
     int fd = -1;
 };
@@ -112,15 +121,15 @@ TEST_F(SimTestOp, JogRampsUpTurnsAndRampsDown) {
     Ask("A0", "110BB8");     // 3000 r/min
     Ask("A0", "1000000064"); // 100 ms
     Ask("A1", "00000010C2"); // forward
-    QThread::msleep(20);
+    Pass(0.02);
     const sim::TestOp a = amp->TestState(0);
     EXPECT_GT(a.vel, 0.0);
     EXPECT_LT(a.vel, 3000.0) << "still ramping";
-    QThread::msleep(150);
+    Pass(0.15);
     EXPECT_DOUBLE_EQ(amp->TestState(0).vel, 3000.0);
     EXPECT_GT(amp->TestState(0).pos, a.pos);
     Ask("A1", "00000000C2"); // stop pattern
-    QThread::msleep(150);
+    Pass(0.15);
     EXPECT_DOUBLE_EQ(amp->TestState(0).vel, 0.0);
 }
 
@@ -131,13 +140,11 @@ TEST_F(SimTestOp, MoveEndsAtItsTargetOrTheStrokeEnd) {
     Ask("A0", "110BB8");
     Ask("A0", "1000000032");
     EXPECT_EQ(Ask("A0", "1200010000"), "A"); // 65536 pulses forward
-    for (int i = 0; i < 300 && amp->TestState(0).moving; ++i)
-        QThread::msleep(5);
+    PassUntilStill(0.005);
     EXPECT_DOUBLE_EQ(amp->TestState(0).pos, 65536.0);
     amp->SetStrokeEnds(0, 1e9, 0.0);
     EXPECT_EQ(Ask("A0", "12FFFE0000"), "A"); // 131072 back: 65536 past the end
-    for (int i = 0; i < 300 && amp->TestState(0).moving; ++i)
-        QThread::msleep(5);
+    PassUntilStill(0.005);
     EXPECT_DOUBLE_EQ(amp->TestState(0).pos, 0.0);
     EXPECT_EQ(Ask("2A", "05"), "A00000002") << "reverse no longer allowed";
     EXPECT_EQ(Ask("A0", "13FFFF"), "D") << "the stop is guarded";
@@ -146,28 +153,30 @@ TEST_F(SimTestOp, MoveEndsAtItsTargetOrTheStrokeEnd) {
 // Step feed by the signal word: the feed word makes the amplifier ready,
 // the start bit feeds that many tenths of a turn, bit 24 holds and resumes.
 TEST_F(SimTestOp, StepFeedMovesItsStepsHeldAndResumedByTheSignalWord) {
-    Open(5, 20.0);
+    Open(5);
     Ask("90", "001EA5");
     Ask("8B", "000005");
     EXPECT_EQ(Ask("A1", "00001A0001"), "A"); // 3 steps
     EXPECT_EQ(Ask("12", "80"), "A00000200") << "ready to feed";
     EXPECT_EQ(Ask("A1", "00001A0801"), "A");
     EXPECT_TRUE(amp->TestState(0).moving);
+    Pass(0.1);
     const QByteArray left = Ask("2A", "0E");
     ASSERT_EQ(left.left(5), "A0020");
     const int tenths = left.mid(5).toInt(nullptr, 16);
     EXPECT_GT(tenths, 0);
-    EXPECT_LE(tenths, 30);
+    EXPECT_LT(tenths, 30) << "part of the feed has gone";
     EXPECT_EQ(Ask("A1", "0001020001"), "A"); // hold
     EXPECT_EQ(Ask("2A", "09"), "A000C0000");
+    Pass(1.0); // the motor brakes to a stand
     const double held = amp->TestState(0).pos;
-    QThread::msleep(20);
+    EXPECT_EQ(amp->TestState(0).vel, 0.0);
+    Pass(1.0);
     EXPECT_DOUBLE_EQ(amp->TestState(0).pos, held);
     for (const char* w : {"0000020001", "0001020001", "0000020001"}) // resume
         Ask("A1", w);
     EXPECT_FALSE(amp->TestState(0).paused);
-    for (int i = 0; i < 600 && amp->TestState(0).moving; ++i)
-        QThread::msleep(5);
+    PassUntilStill(0.05);
     EXPECT_NEAR(amp->TestState(0).pos, 3 * 131072.0 / 10, 1.0);
     EXPECT_EQ(Ask("2A", "0D"), "A00010000") << "in position";
     EXPECT_EQ(Ask("2A", "0E"), "A002000000000");

@@ -1,0 +1,146 @@
+# Precompiled headers: the Qt and standard headers nearly every source of the
+# program reads (and GoogleTest for the tests) are compiled once per group of
+# targets, not once per source. Each header set is built in a small target
+# of its own (ss_pch_<modules>) and reused by every target of its group. A
+# target without Qt (the numeric libraries, the simulator's plain C++
+# models) keeps its plain compile. The compiler checks each use
+# (-Winvalid-pch): a header set it cannot use shows as a warning, never as a
+# wrong build.
+
+set(SERVOSTAT_PCH_STD
+  <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstring> <deque>
+  <functional> <map> <memory> <mutex> <optional> <set> <string> <utility> <vector>)
+set(SERVOSTAT_PCH_CORE
+  <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QList> <QLocale> <QPointer>
+  <QRegularExpression> <QString> <QStringList> <QTemporaryDir> <QTimer>)
+set(SERVOSTAT_PCH_Gui
+  <QCloseEvent> <QFocusEvent> <QKeyEvent> <QMouseEvent> <QPainter> <QPixmap>)
+set(SERVOSTAT_PCH_Widgets
+  <QApplication> <QCheckBox> <QComboBox> <QDialog> <QFrame> <QGridLayout> <QGroupBox>
+  <QHBoxLayout> <QLabel> <QLineEdit> <QListWidget> <QMdiArea> <QMdiSubWindow>
+  <QPlainTextEdit> <QPushButton> <QRadioButton> <QScrollBar> <QTableWidget> <QVBoxLayout>
+  <QWidget>)
+
+# Every library and program a target links, directly or through others.
+function(_ss_pch_links tgt out)
+  set(seen ${${out}})
+  set(todo ${tgt})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(imported ${t} IMPORTED)
+    get_target_property(type ${t} TYPE)
+    set(libs)
+    if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${t} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND libs ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND libs ${iface})
+    endif()
+    foreach(l IN LISTS libs)
+      # Link-only generator expressions name no target to follow.
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(TARGET ${l})
+        list(APPEND todo ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_ss_pch_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _ss_pch_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Qt's test library defines the test's source and build folders for a
+# lookup of test data these tests never use; the folders differ from test
+# program to test program and would make one header set unusable for all.
+get_target_property(_ss_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER _ss_test_defs EXCLUDE REGEX "^QT_TESTCASE_")
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${_ss_test_defs})
+
+# Targets are grouped by the Qt modules and test library they see, since
+# each module adds its own definition and the compiler accepts a header set
+# only under the definitions it was made with. A group of a few sources
+# gains nothing from a header set of its own.
+set(_ss_pch_modules Core Gui Widgets PrintSupport SerialPort Test)
+set(_ss_pch_groups)
+_ss_pch_targets(${CMAKE_SOURCE_DIR} _ss_all)
+foreach(t IN LISTS _ss_all)
+  get_target_property(type ${t} TYPE)
+  if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    continue()
+  endif()
+  get_target_property(sources ${t} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  # A target that hides its symbols compiles differently from the header sets.
+  get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+  if(count EQUAL 0 OR visibility)
+    continue()
+  endif()
+  set(links)
+  _ss_pch_links(${t} links)
+  set(key)
+  foreach(m IN LISTS _ss_pch_modules)
+    if("Qt6::${m}" IN_LIST links)
+      string(APPEND key ${m})
+    endif()
+  endforeach()
+  if(NOT key MATCHES "^Core")
+    continue()
+  endif()
+  if("GTest::gtest" IN_LIST links OR "GTest::gtest_main" IN_LIST links)
+    string(APPEND key _gtest)
+  endif()
+  # The mocs of the target are compiled too.
+  math(EXPR count "${count} + 1")
+  if(NOT key IN_LIST _ss_pch_groups)
+    list(APPEND _ss_pch_groups ${key})
+    set(_ss_pch_${key}_targets)
+    set(_ss_pch_${key}_sources 0)
+  endif()
+  list(APPEND _ss_pch_${key}_targets ${t})
+  math(EXPR _ss_pch_${key}_sources "${_ss_pch_${key}_sources} + ${count}")
+endforeach()
+
+set(_ss_pch_dir ${CMAKE_BINARY_DIR}/pch)
+file(WRITE ${_ss_pch_dir}/pch.cpp "// The header sets are compiled with this empty source.\n")
+foreach(key IN LISTS _ss_pch_groups)
+  if(_ss_pch_${key}_sources LESS 6)
+    continue()
+  endif()
+  set(pch ss_pch_${key})
+  add_library(${pch} OBJECT ${_ss_pch_dir}/pch.cpp)
+  set(headers ${SERVOSTAT_PCH_STD} ${SERVOSTAT_PCH_CORE})
+  string(REGEX REPLACE "_gtest$" "" modules ${key})
+  foreach(m IN LISTS _ss_pch_modules)
+    if(modules MATCHES "${m}")
+      target_link_libraries(${pch} PRIVATE Qt6::${m})
+      if(m STREQUAL "Gui" OR m STREQUAL "Widgets")
+        list(APPEND headers ${SERVOSTAT_PCH_${m}})
+      endif()
+    endif()
+  endforeach()
+  if(key MATCHES "_gtest$")
+    target_link_libraries(${pch} PRIVATE GTest::gtest)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${pch} PRIVATE ${headers})
+  foreach(t IN LISTS _ss_pch_${key}_targets)
+    target_precompile_headers(${t} REUSE_FROM ${pch})
+  endforeach()
+endforeach()
