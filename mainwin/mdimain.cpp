@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 
@@ -234,10 +235,24 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    // The child windows' own closing rules may still refuse.
-    for (QMdiSubWindow* sub : area_->subWindowList()) {
-        QWidget* form = sub->widget();
+    // Every child window's closing rule is asked before any of them is
+    // unloaded: one that refuses keeps them all open.
+    QList<QPointer<QWidget>> forms;
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (QWidget* form = sub->widget(); form && platform::WindowName(form) != QString())
+            forms << form;
+    for (const QPointer<QWidget>& form : forms) {
+        if (form && !platform::FormQueryUnload(form)) {
+            for (const QPointer<QWidget>& f : forms)
+                platform::FormQueryForget(f);
+            e->ignore();
+            return;
+        }
+    }
+    for (const QPointer<QWidget>& form : forms) {
         if (form && !platform::WindowUnload(form)) {
+            for (const QPointer<QWidget>& f : forms)
+                platform::FormQueryForget(f);
             e->ignore();
             return;
         }

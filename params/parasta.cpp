@@ -356,6 +356,10 @@ void parasta_frm::Form_Activate() {
 }
 
 void parasta_frm::Form_Deactivate() {
+    // A window closed during a reading has gone: its reading stops on the
+    // closing flag, and there is nothing to keep in front.
+    if (Closing)
+        return;
     if (Busy) {
         sslink::MsgShow("0137", QString::fromLatin1(OpStation) + Text(9), StyleOk);
         QPointer<parasta_frm> self(this);

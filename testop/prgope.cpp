@@ -269,7 +269,14 @@ bool prgope_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply)
     const QByteArray got = sslink::RecvReply(len);
     if (reply)
         *reply = got;
-    return sslink::ChkReply(QString(), got) == 0;
+    return Judge(got);
+}
+
+bool prgope_frm::Judge(const QByteArray& reply) {
+    if (reply.isEmpty() && linkLost_)
+        return false;
+    linkLost_ = reply.isEmpty();
+    return sslink::ChkReply(QString(), reply) == 0;
 }
 
 void prgope_frm::Start() {
@@ -465,8 +472,10 @@ bool prgope_frm::RunPasses() {
                     } else {
                         const QByteArray& rr = snap.PrgOpeCmd[ReadyRow];
                         const QString v = sslink::SigRead1(rr.left(2), rr.mid(3, 2), 13);
-                        if (v.isEmpty())
+                        if (v.isEmpty()) {
+                            linkLost_ = true; // its box has been shown
                             return false;
+                        }
                         ready = v != QLatin1String("0");
                     }
                     if (Closing)
@@ -537,7 +546,7 @@ bool prgope_frm::RunLine(const QString& line) {
     // move again. Every other line only sets.
     r = l.left(5) == ssfiles::Prg().PrgOpeCmd[MoveRow] ? sslink::RecvReplyOnce(5)
                                                         : sslink::RecvReply(5);
-    return sslink::ChkReply(QString(), r) == 0 && !sslink::AlarmRiseChk(r);
+    return Judge(r) && !sslink::AlarmRiseChk(r);
 }
 
 bool prgope_frm::MovWait(bool forRun) {
@@ -639,7 +648,8 @@ bool prgope_frm::Form_Unload() {
     StopReq = 1;
     Timer1->stop();
     // The question first: a close the user takes back changes nothing.
-    if (ssfiles::Prg().PrgChanged == 1 && sslink::MsgShow("0036", QString(), 49) == 1)
+    if (!TakeQueryDone() && ssfiles::Prg().PrgChanged == 1 &&
+        sslink::MsgShow("0036", QString(), 49) == 1)
         return false;
     Closing = 1;
     try {
@@ -672,6 +682,11 @@ void prgope_frm::Prgend() {
     for (const auto& [row, tail] : seq)
         if (!Ex(row, tail, 5))
             break;
+}
+
+void prgope_frm::QueryUnload(int& cancel) {
+    if (!Closing && ssfiles::Prg().PrgChanged == 1 && sslink::MsgShow("0036", QString(), 49) == 1)
+        cancel = -1;
 }
 
 void prgope_frm::closeEvent(QCloseEvent* e) {

@@ -1,0 +1,426 @@
+// What a user can do while a window waits on the amplifier, through the
+// program as main() starts it: every window a menu item opens is driven to
+// each of its reply waits in turn (the link reports each point where it
+// lets events run), and there one action arrives: a click on one of the
+// window's enabled controls, an enabled File item, the window's close box,
+// the main window's close, the activation of another window, an alarm, or
+// the link going silent. Then the program must still run, no request may
+// have been sent from inside another's wait, no message may speak for a
+// window that is gone, and the amplifier is left as the window's closing
+// leaves it: test mode off, its parameters as they were.
+#include "programrun.h"
+
+#include "link/link.h"
+#include "mainwin/mdimain.h"
+#include "mainwin/menustate.h"
+#include "platform/msgbox.h"
+#include "platform/windows.h"
+#include "sim/ampsim.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using apptest::Kind;
+using apptest::ProgramRun;
+
+std::string Str(const QString& s) {
+    return s.toStdString();
+}
+
+// The actions that arrive during a wait.
+enum class Act { Control, FileItem, CloseBox, MainClose, OtherWindow, Alarm, LinkCut, Count };
+
+const char* ActName(Act a) {
+    switch (a) {
+    case Act::Control: return "click on a control";
+    case Act::FileItem: return "File item";
+    case Act::CloseBox: return "close box";
+    case Act::MainClose: return "main window closed";
+    case Act::OtherWindow: return "another window activated";
+    case Act::Alarm: return "alarm";
+    case Act::LinkCut: return "link cut";
+    default: return "?";
+    }
+}
+
+// Counts the link's waits, delivers the action at the chosen one (as an
+// event that the wait's own event processing runs) and notes every request
+// sent while another exchange's wait ran events.
+class Watcher : public sslink::WaitWatcher {
+  public:
+    Watcher() { sslink::SetWaitWatcher(this); }
+    ~Watcher() override { sslink::SetWaitWatcher(nullptr); }
+
+    void AtWait() override {
+        ++waits;
+        if (waits == target && action) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [a = std::move(action)] {
+                    a();
+                },
+                Qt::QueuedConnection);
+            action = nullptr;
+            delivered = true;
+        }
+    }
+    void Sent(const QByteArray& cmd, const QByteArray& data, int depth) override {
+        // A window closed during a wait sends its own exit rows; anything
+        // else started there is a second sequence inside the first.
+        if (depth > 0 && !closing)
+            nested << QString::fromLatin1(cmd + ' ' + data);
+    }
+
+    int waits = 0;
+    int target = -1;
+    bool delivered = false;
+    bool closing = false; // the delivered action is closing a window
+    std::function<void()> action;
+    QStringList nested;
+};
+
+// Message boxes answered as the start-up test's presenter does (No where a
+// box offers it, else OK; the main window's "End?" with OK), each noted with
+// whether the window under test was still loaded.
+class Boxes : public platform::MessagePresenter {
+  public:
+    Boxes() { platform::SetPresenter(this); }
+    ~Boxes() override { platform::SetPresenter(nullptr); }
+    int Present(const platform::MessageRequest& m) override {
+        shown << m.number;
+        if (!watched.isEmpty() && !platform::WindowLoaded(watched))
+            afterGone << m.number;
+        return (m.style & 7) == platform::MbYesNoCancel ? platform::IdNo : platform::IdOk;
+    }
+    QString watched;
+    QStringList shown, afterGone;
+};
+
+// Messages that may come after the window has gone: the link's and the
+// alarm's (its exit requests still meet them) and the main window's own.
+bool AllowedAfterGone(const QString& n) {
+    static const QStringList ok = {"0001", "0002", "0004", "9600", "9602"};
+    return ok.contains(n);
+}
+
+// A window that sends nothing while it opens and is activated, to activate
+// during another's wait: the first of these the type has.
+const std::pair<int, int> kQuietWindows[] = {{2, 0}, {3, 3}, {5, 4}, {4, 1}};
+
+struct Case {
+    Kind kind;
+    int array = 0, index = 0;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.kind.Name().toStdString() << "_" << c.array << "_" << c.index;
+}
+
+// Windows whose faults here are mended in their own subsystem's work; they
+// are known to fail.
+const std::set<std::string> kKnownFailing = {
+};
+
+class Interference : public ::testing::TestWithParam<Case> {
+  protected:
+    // A fresh program of the case's kind.
+    bool StartProgram(QString* why) {
+        run_ = std::make_unique<ProgramRun>(GetParam().kind);
+        if (!run_->Start(why))
+            return false;
+        boxes_ = std::make_unique<Boxes>();
+        return true;
+    }
+    void StopProgram() {
+        boxes_.reset();
+        run_.reset();
+    }
+    mainwin::mdimain_frm* Main() const { return run_->Main(); }
+    QAction* Item() const {
+        return Main() ? Main()->Item(GetParam().array, GetParam().index) : nullptr;
+    }
+
+    // Runs events until `done` or `quietMs` of real time pass without a
+    // further wait of the link (windows that poll never stop by themselves).
+    void RunUntil(const std::function<bool()>& done, int quietMs = 400, int maxMs = 20000) {
+        QElapsedTimer all, quiet;
+        all.start();
+        quiet.start();
+        int seen = watcher_ ? watcher_->waits : 0;
+        while (!done() && quiet.elapsed() < quietMs && all.elapsed() < maxMs) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (watcher_ && watcher_->waits != seen) {
+                seen = watcher_->waits;
+                quiet.restart();
+            }
+            QThread::msleep(2);
+        }
+    }
+
+    QString OpenedName() const { return opened_; }
+    QWidget* Window() const { return platform::WindowFind(opened_); }
+
+    std::map<int, sim::Item> Params() {
+        std::map<int, sim::Item> p;
+        for (int no = 0; no < 0x400; ++no)
+            if (sim::Item it; run_->Amp().GetParam(station_, no, it))
+                p[no] = it;
+        return p;
+    }
+
+    // The controls of the window under test a person could click now.
+    QList<QWidget*> Controls() const {
+        QList<QWidget*> out;
+        if (QWidget* w = Window())
+            for (QWidget* c : w->findChildren<QWidget*>())
+                if ((qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c)) &&
+                    c->isEnabled() && c->isVisible())
+                    out << c;
+        return out;
+    }
+
+    std::function<void()> ActionFor(Act a, int n) {
+        switch (a) {
+        case Act::Control:
+            return [this, n] {
+                const QList<QWidget*> cs = Controls();
+                if (cs.isEmpty())
+                    return;
+                QWidget* c = cs[n % cs.size()];
+                what_ = QStringLiteral("click on %1").arg(c->objectName());
+                if (auto* combo = qobject_cast<QComboBox*>(c)) {
+                    if (combo->count() > 1)
+                        combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+                    return;
+                }
+                QTest::mouseClick(c, Qt::LeftButton);
+            };
+        case Act::FileItem:
+            return [this, n] {
+                QList<QAction*> on;
+                for (int i = 0; i < 3; ++i)
+                    if (QAction* f = Main() ? Main()->Item(1, i) : nullptr; f && f->isEnabled())
+                        on << f;
+                if (on.isEmpty())
+                    return;
+                QAction* f = on[n % on.size()];
+                what_ = QStringLiteral("File item %1").arg(f->objectName());
+                f->trigger();
+            };
+        case Act::CloseBox:
+            return [this] {
+                if (QWidget* w = Window())
+                    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+                        watcher_->closing = true;
+                        sub->close();
+                        watcher_->closing = false;
+                    }
+            };
+        case Act::MainClose:
+            return [this] {
+                if (Main()) {
+                    watcher_->closing = true;
+                    Main()->close();
+                    watcher_->closing = false;
+                }
+            };
+        case Act::OtherWindow:
+            return [this] {
+                QWidget* o = platform::WindowFind(other_);
+                auto* sub = o ? qobject_cast<QMdiSubWindow*>(o->parentWidget()) : nullptr;
+                if (sub && Main())
+                    Main()->findChild<QMdiArea*>()->setActiveSubWindow(sub);
+            };
+        case Act::Alarm:
+            return [this] { run_->Amp().SetAlarm(station_, 0x16); };
+        case Act::LinkCut:
+            // Silent for one whole exchange and its fourth send.
+            return [this] {
+                run_->Amp().PushFault(sim::Fault{sim::FaultKind::Silence}, 4);
+            };
+        default:
+            return nullptr;
+        }
+    }
+
+    // Opens another window that sends nothing while it opens, for the
+    // activations; "" when none of the candidates does so.
+    void OpenOther() {
+        other_.clear();
+        for (auto [array, index] : kQuietWindows) {
+            if (array == GetParam().array && index == GetParam().index)
+                continue;
+            QAction* a = Main()->Item(array, index);
+            if (!a || !a->isEnabled())
+                continue;
+            Watcher count;
+            const auto wins = run_->Open({array, index, a->text()});
+            QWidget* w = wins.isEmpty() ? nullptr : wins.first().data();
+            if (w && count.waits == 0 && qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+                other_ = platform::WindowName(w);
+                return;
+            }
+            run_->CloseChildren();
+        }
+    }
+
+    // One session: the program started, the window opened through its menu
+    // item, the action at wait `target` (none: -1), the window left to run
+    // and then closed through its close box. Returns the waits seen.
+    int Session(int target, Act act, bool* reached) {
+        QString why;
+        if (!StartProgram(&why)) {
+            ADD_FAILURE() << Str(why);
+            return 0;
+        }
+        QAction* item = Item();
+        if (!item || !item->isEnabled()) {
+            StopProgram();
+            return 0;
+        }
+        OpenOther();
+        const auto before = Params();
+        run_->Amp().SetAlarm(station_, 0);
+        watcher_ = std::make_unique<Watcher>();
+        watcher_->target = target;
+        watcher_->action = target > 0 ? ActionFor(act, target) : nullptr;
+        what_ = QString::fromLatin1(ActName(act));
+        QStringList existing;
+        for (int i = 0; i < platform::WindowCount(); ++i)
+            existing << platform::WindowNameAt(i);
+        item->trigger();
+        // The first window of the item that was not there before.
+        opened_.clear();
+        for (int i = 0; i < platform::WindowCount(); ++i)
+            if (!existing.contains(platform::WindowNameAt(i)) &&
+                qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget())) {
+                opened_ = platform::WindowNameAt(i);
+                break;
+            }
+        boxes_->watched = opened_;
+        RunUntil([&] { return watcher_->waits >= (target > 0 ? target : kMaxWaits); });
+        // What the action started, and a few waits more of the window.
+        if (target > 0)
+            RunUntil([&] { return watcher_->waits > target + 8; }, 200, 4000);
+        const int waits = watcher_->waits;
+        *reached = watcher_->delivered;
+        const std::string at = "at wait " + std::to_string(target) + " (" + Str(what_) + ") of " +
+                               Str(opened_.isEmpty() ? item->text() : opened_);
+        // The window is closed as a person closes it; it may ask first.
+        for (int pass = 0; pass < 3 && Main(); ++pass) {
+            QWidget* w = Window();
+            if (!w)
+                break;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                sub->close();
+            RunUntil([this] { return !Window(); }, 300, 5000);
+        }
+        run_->Amp().ClearFaults();
+        watcher_->action = nullptr;
+        auto fault = [&](const std::string& what) { problems_.push_back(at + ": " + what); };
+        if (!watcher_->nested.isEmpty())
+            fault("requests sent inside another's wait: " + Str(watcher_->nested.join(", ")));
+        QStringList stray;
+        for (const QString& n : boxes_->afterGone)
+            if (!AllowedAfterGone(n))
+                stray << n;
+        if (!stray.isEmpty())
+            fault("messages after the window had gone: " + Str(stray.join(' ')) +
+                  " (all: " + Str(boxes_->shown.join(' ')) + ")");
+        if (Main() && !opened_.isEmpty() && platform::WindowLoaded(opened_))
+            fault("the window does not close after the wait");
+        if (!platform::WindowLoaded(opened_)) {
+            const sim::TestOp t = run_->Amp().TestState(station_);
+            if (t.mode != '0' || run_->Amp().TestModeOn(station_))
+                fault(std::string("the amplifier is left in test mode ") + t.mode);
+            const auto after = Params();
+            for (const auto& [no, it] : before) {
+                const auto a = after.find(no);
+                if (a != after.end() && a->second.raw != it.raw) {
+                    fault("parameter " + std::to_string(no) + " left at " +
+                          std::to_string(a->second.raw) + ", was " + std::to_string(it.raw));
+                    break;
+                }
+            }
+        }
+        watcher_.reset();
+        StopProgram();
+        return waits;
+    }
+
+    static constexpr int kMaxWaits = 40;
+    std::vector<std::string> problems_;
+    std::unique_ptr<ProgramRun> run_;
+    std::unique_ptr<Boxes> boxes_;
+    std::unique_ptr<Watcher> watcher_;
+    QString opened_, other_, what_;
+    int station_ = 0;
+};
+
+TEST_P(Interference, EveryActionDuringEveryWaitIsRefusedOrWaitsItsTurn) {
+    bool reached = false;
+    const int waits = Session(-1, Act::Control, &reached);
+    if (waits == 0)
+        GTEST_SKIP() << "the window sends nothing while it opens";
+    // Every wait of the opening in turn, and the later ones spread out.
+    std::vector<int> targets;
+    for (int n = 1; n <= std::min(waits, 16); ++n)
+        targets.push_back(n);
+    for (int n = 20; n <= waits; n += 6)
+        targets.push_back(n);
+    const int acts = int(Act::Count);
+    for (size_t i = 0; i < targets.size() && problems_.empty() && !HasFailure(); ++i) {
+        // Each wait meets a different action; over the waits every action
+        // meets several of them.
+        const int n = targets[i];
+        for (int k = 0; k < 2 && problems_.empty(); ++k)
+            Session(n, Act((n + k * 3) % acts), &reached);
+    }
+    std::ostringstream name;
+    PrintTo(GetParam(), &name);
+    if (kKnownFailing.count(name.str())) {
+        EXPECT_FALSE(problems_.empty()) << "passes now: take it off the list of known failures";
+        return;
+    }
+    for (const std::string& p : problems_)
+        ADD_FAILURE() << p;
+}
+
+std::vector<Case> Cases() {
+    // The kinds that between them open every window the menus have.
+    const Kind kinds[] = {{1}, {7}, {10}, {11}, {12}, {13}, {14}, {15}};
+    std::vector<Case> out;
+    for (const Kind& k : kinds)
+        for (int array = 2; array < mainwin::MainEntryCount; ++array)
+            for (int i = 0; i < mainwin::GroupSize[array]; ++i)
+                if (!(array == 2 && i == 4)) // the version box is modal and sends nothing
+                    out.push_back({k, array, i});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Interference, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return Str(i.param.kind.Name()) + "_" +
+                                    std::to_string(i.param.array) + "_" +
+                                    std::to_string(i.param.index);
+                         });
+
+} // namespace
