@@ -304,7 +304,15 @@ bool doout_frm::Entry() {
         if (!Ex(row, RowDn(row) + tail, 5) || !self || EndFlag)
             return fail();
     }
-    if (!Ex(ModeRow, RowDn(ModeRow) + "0004", 5) || !self || EndFlag)
+    const bool modeOk = Ex(ModeRow, RowDn(ModeRow) + "0004", 5);
+    if (modeOk && self && EndFlag) {
+        // Closed while the mode row waited: the exit its close could not
+        // send yet follows the wait.
+        TestMode = 1;
+        Testrst();
+        return false;
+    }
+    if (!modeOk || !self || EndFlag)
         return fail();
     TestMode = 1;
     if (!Ex(CountRow, RowDn(CountRow), 9, &r) || !self || EndFlag || sslink::AlarmRiseChk(r)) {

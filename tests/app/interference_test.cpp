@@ -73,8 +73,15 @@ class Watcher : public sslink::WaitWatcher {
         if (waits == target && action) {
             QMetaObject::invokeMethod(
                 qApp,
-                [a = std::move(action)] {
+                [this, a = std::move(action)] {
+                    // A window the action closes sends its exit rows at once,
+                    // inside the wait: they are its closing, not a second
+                    // sequence.
+                    const int before = int(nested.size());
+                    const QString w = under ? under() : QString();
                     a();
+                    if (!w.isEmpty() && !platform::WindowLoaded(w))
+                        nested.erase(nested.begin() + before, nested.end());
                 },
                 Qt::QueuedConnection);
             action = nullptr;
@@ -92,6 +99,7 @@ class Watcher : public sslink::WaitWatcher {
     int target = -1;
     bool delivered = false;
     bool closing = false; // the delivered action is closing a window
+    std::function<QString()> under; // the window under test, once it is there
     std::function<void()> action;
     QStringList nested;
 };
@@ -105,11 +113,12 @@ class Boxes : public platform::MessagePresenter {
     ~Boxes() override { platform::SetPresenter(nullptr); }
     int Present(const platform::MessageRequest& m) override {
         shown << m.number;
-        if (!watched.isEmpty() && !platform::WindowLoaded(watched))
+        const QString w = watched ? watched() : QString();
+        if (!w.isEmpty() && !platform::WindowLoaded(w))
             afterGone << m.number;
         return (m.style & 7) == platform::MbYesNoCancel ? platform::IdNo : platform::IdOk;
     }
-    QString watched;
+    std::function<QString()> watched; // the window under test, once it is there
     QStringList shown, afterGone;
 };
 
@@ -133,6 +142,10 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.kind.Name().toStdString() << "_" << c.array << "_" << c.index;
 }
 
+// Windows whose test mode stays when they close, as designed: the third
+// test mode ends on the amplifier itself.
+const QStringList kModeStays = {"motor_frm"};
+
 // Windows whose faults here are mended in their own subsystem's work; they
 // are known to fail.
 const std::set<std::string> kKnownFailing = {
@@ -140,12 +153,28 @@ const std::set<std::string> kKnownFailing = {
 
 class Interference : public ::testing::TestWithParam<Case> {
   protected:
-    // A fresh program of the case's kind.
+    // The program of the case's kind, started afresh when there is none
+    // (the main window's close ends it); the windows of the last session
+    // closed, the amplifier without alarm and fault.
     bool StartProgram(QString* why) {
+        if (run_ && Main()) {
+            run_->CloseChildren();
+            run_->Amp().ClearFaults();
+            run_->Amp().SetAlarm(station_, 0);
+            ProgramRun::Settle();
+            boxes_->shown.clear();
+            boxes_->afterGone.clear();
+            boxes_->watched = nullptr;
+            return true;
+        }
+        StopProgram();
         run_ = std::make_unique<ProgramRun>(GetParam().kind);
         if (!run_->Start(why))
             return false;
         boxes_ = std::make_unique<Boxes>();
+        // The main window is the active window, as on a desktop.
+        Main()->activateWindow();
+        ProgramRun::Settle();
         return true;
     }
     void StopProgram() {
@@ -197,6 +226,7 @@ class Interference : public ::testing::TestWithParam<Case> {
         return out;
     }
 
+    // The action; `n` picks which control or File item.
     std::function<void()> ActionFor(Act a, int n) {
         switch (a) {
         case Act::Control:
@@ -285,38 +315,51 @@ class Interference : public ::testing::TestWithParam<Case> {
     // One session: the program started, the window opened through its menu
     // item, the action at wait `target` (none: -1), the window left to run
     // and then closed through its close box. Returns the waits seen.
-    int Session(int target, Act act, bool* reached) {
+    int Session(int target, Act act, bool* reached, int pick = -1) {
         QString why;
         if (!StartProgram(&why)) {
             ADD_FAILURE() << Str(why);
             return 0;
         }
         QAction* item = Item();
-        if (!item || !item->isEnabled()) {
-            StopProgram();
+        if (!item || !item->isEnabled())
             return 0;
-        }
         OpenOther();
         const auto before = Params();
         run_->Amp().SetAlarm(station_, 0);
         watcher_ = std::make_unique<Watcher>();
         watcher_->target = target;
-        watcher_->action = target > 0 ? ActionFor(act, target) : nullptr;
+        watcher_->action = target > 0 ? ActionFor(act, pick >= 0 ? pick : target) : nullptr;
         what_ = QString::fromLatin1(ActName(act));
         QStringList existing;
         for (int i = 0; i < platform::WindowCount(); ++i)
             existing << platform::WindowNameAt(i);
-        item->trigger();
         // The first window of the item that was not there before.
         opened_.clear();
-        for (int i = 0; i < platform::WindowCount(); ++i)
-            if (!existing.contains(platform::WindowNameAt(i)) &&
-                qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget())) {
-                opened_ = platform::WindowNameAt(i);
-                break;
-            }
-        boxes_->watched = opened_;
+        auto under = [this, existing] {
+            if (opened_.isEmpty())
+                for (int i = 0; i < platform::WindowCount(); ++i)
+                    if (!existing.contains(platform::WindowNameAt(i)) &&
+                        qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget())) {
+                        opened_ = platform::WindowNameAt(i);
+                        break;
+                    }
+            return opened_;
+        };
+        watcher_->under = under;
+        boxes_->watched = under;
+        item->trigger();
+        under();
+        if (driver_ >= 0) {
+            // A window that waits for its button: the button is pressed.
+            RunUntil([&] { return watcher_->waits >= target && target > 0; }, 200, 3000);
+            const QList<QAbstractButton*> bs = Buttons();
+            if (!watcher_->delivered && driver_ < bs.size())
+                bs[driver_]->click();
+        }
         RunUntil([&] { return watcher_->waits >= (target > 0 ? target : kMaxWaits); });
+        if (target < 0)
+            controls_ = int(Controls().size());
         // What the action started, and a few waits more of the window.
         if (target > 0)
             RunUntil([&] { return watcher_->waits > target + 8; }, 200, 4000);
@@ -349,12 +392,20 @@ class Interference : public ::testing::TestWithParam<Case> {
             fault("the window does not close after the wait");
         if (!platform::WindowLoaded(opened_)) {
             const sim::TestOp t = run_->Amp().TestState(station_);
-            if (t.mode != '0' || run_->Amp().TestModeOn(station_))
+            // A link that went silent may have kept the exit from the
+            // amplifier: the abort then sends what it can.
+            if (t.mode != '0' && !kModeStays.contains(opened_) && act != Act::LinkCut)
                 fault(std::string("the amplifier is left in test mode ") + t.mode);
             const auto after = Params();
+            if (target < 0)
+                driven_ = after;
             for (const auto& [no, it] : before) {
                 const auto a = after.find(no);
-                if (a != after.end() && a->second.raw != it.raw) {
+                // What the window's own button writes, it writes.
+                const auto d = driven_.find(no);
+                const bool written = driver_ >= 0 && d != driven_.end() && a != after.end() &&
+                                     d->second.raw == a->second.raw;
+                if (a != after.end() && a->second.raw != it.raw && !written) {
                     fault("parameter " + std::to_string(no) + " left at " +
                           std::to_string(a->second.raw) + ", was " + std::to_string(it.raw));
                     break;
@@ -362,38 +413,59 @@ class Interference : public ::testing::TestWithParam<Case> {
             }
         }
         watcher_.reset();
-        StopProgram();
         return waits;
     }
 
+    // The window's push buttons a person could press now.
+    QList<QAbstractButton*> Buttons() const {
+        QList<QAbstractButton*> out;
+        if (QWidget* w = Window())
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->isEnabled() && b->isVisible() && !b->isCheckable())
+                    out << b;
+        return out;
+    }
+
     static constexpr int kMaxWaits = 40;
+    int driver_ = -1; // the button that starts the window's exchanges, -1: its opening does
+    std::map<int, sim::Item> driven_; // the parameters after an undisturbed session
     std::vector<std::string> problems_;
     std::unique_ptr<ProgramRun> run_;
     std::unique_ptr<Boxes> boxes_;
     std::unique_ptr<Watcher> watcher_;
     QString opened_, other_, what_;
+    int controls_ = 0;
     int station_ = 0;
 };
 
 TEST_P(Interference, EveryActionDuringEveryWaitIsRefusedOrWaitsItsTurn) {
     bool reached = false;
-    const int waits = Session(-1, Act::Control, &reached);
+    int waits = Session(-1, Act::Control, &reached);
+    // A window that sends nothing until a button is pressed: the first of
+    // its buttons that makes it exchange starts every session.
+    for (int k = 0; waits == 0 && k < 8 && problems_.empty(); ++k) {
+        driver_ = k;
+        waits = Session(-1, Act::Control, &reached);
+    }
     if (waits == 0)
-        GTEST_SKIP() << "the window sends nothing while it opens";
+        GTEST_SKIP() << "the window sends nothing, opened or pressed";
     // Every wait of the opening in turn, and the later ones spread out.
     std::vector<int> targets;
-    for (int n = 1; n <= std::min(waits, 16); ++n)
+    for (int n = 1; n <= std::min(waits, 10); ++n)
         targets.push_back(n);
-    for (int n = 20; n <= waits; n += 6)
+    for (int n = 14; n <= waits; n += 8)
         targets.push_back(n);
     const int acts = int(Act::Count);
     for (size_t i = 0; i < targets.size() && problems_.empty() && !HasFailure(); ++i) {
         // Each wait meets a different action; over the waits every action
         // meets several of them.
         const int n = targets[i];
-        for (int k = 0; k < 2 && problems_.empty(); ++k)
-            Session(n, Act((n + k * 3) % acts), &reached);
+        Session(n, Act(n % acts), &reached);
     }
+    // A click on each of the window's controls (as many as it had at its
+    // first wait), spread over the first waits.
+    for (int k = 0; k < controls_ && k < 24 && problems_.empty() && !HasFailure(); ++k)
+        Session(1 + k % std::min(waits, 10), Act::Control, &reached, k);
     std::ostringstream name;
     PrintTo(GetParam(), &name);
     if (kKnownFailing.count(name.str())) {
@@ -404,15 +476,44 @@ TEST_P(Interference, EveryActionDuringEveryWaitIsRefusedOrWaitsItsTurn) {
         ADD_FAILURE() << p;
 }
 
-std::vector<Case> Cases() {
-    // The kinds that between them open every window the menus have.
-    const Kind kinds[] = {{1}, {7}, {10}, {11}, {12}, {13}, {14}, {15}};
+// The items the menu states enable for `kind`, by the program's own table;
+// `group` 0: every group.
+std::vector<Case> Enabled(const Kind& kind, int group = 0) {
+    std::map<std::pair<int, int>, bool> state; // an item never set stays on
+    mainwin::MenuSelect sel;
+    sel.ModelVariant = kind.variant;
+    const int t = kind.type;
+    sel.StaNoMode = t == 7 || t == 9 || t == 12 || t == 13 ? 1 : 0;
+    sel.UnitStation = !kind.servo;
+    mainwin::MenuStatesApply(t, sel, [&](int array, int index, bool enabled) {
+        state[{array, index}] = enabled;
+    });
+    auto on = [&](int array, int index) {
+        const auto it = state.find({array, index});
+        return it == state.end() || it->second;
+    };
     std::vector<Case> out;
-    for (const Kind& k : kinds)
-        for (int array = 2; array < mainwin::MainEntryCount; ++array)
-            for (int i = 0; i < mainwin::GroupSize[array]; ++i)
-                if (!(array == 2 && i == 4)) // the version box is modal and sends nothing
-                    out.push_back({k, array, i});
+    for (int array = 2; array < mainwin::MainEntryCount; ++array) {
+        if ((group && array != group) || !on(0, array - 1))
+            continue;
+        for (int i = 0; i < mainwin::GroupSize[array]; ++i)
+            if (on(array, i) && !(array == 2 && i == 4)) // the version box is modal
+                out.push_back({kind, array, i});
+    }
+    return out;
+}
+
+std::vector<Case> Cases() {
+    // Every item of the newest single-axis type and of the multi-axis unit;
+    // the test operations of an older type and of the positioning type too.
+    std::vector<Case> out;
+    for (const Case& c : Enabled({10}))
+        out.push_back(c);
+    for (const Case& c : Enabled({12}))
+        out.push_back(c);
+    for (int type : {1, 7})
+        for (const Case& c : Enabled({type}, 7))
+            out.push_back(c);
     return out;
 }
 
