@@ -279,7 +279,8 @@ void paramet_frm::Form_Deactivate() {
     const int t = Sys().AmpType;
     if (t != 12 && t != 13)
         return;
-    if (Reading) {
+    // A window closed during a reading has gone: nothing to keep in front.
+    if (Reading && !Closing) {
         sslink::MsgShow("0137", QString::fromLatin1(Station) + Text(21), StyleOk);
         QPointer<paramet_frm> self(this);
         QMetaObject::invokeMethod(

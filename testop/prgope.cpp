@@ -241,7 +241,10 @@ void prgope_frm::Command1_Click(int index) {
             Start();
             break;
         case 1:
-            StopAction();
+            if (starting_)
+                startStopped_ = true;
+            else
+                StopAction();
             break;
         case 2: {
             ssfiles::Prg().PrgChanged = 1;
@@ -280,12 +283,21 @@ bool prgope_frm::Judge(const QByteArray& reply) {
 }
 
 void prgope_frm::Start() {
-    if (inRun_ || LoadFailed)
+    if (inRun_ || starting_ || LoadFailed)
         return;
     sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     QPointer<prgope_frm> self(this);
     Busy b(this);
+    starting_ = true;
+    startStopped_ = false;
+    struct Started {
+        QPointer<prgope_frm>& p;
+        ~Started() {
+            if (p)
+                p->starting_ = false;
+        }
+    } started{self};
     ClearAlarmSeen();
     if (t == 10 || t == 12 || t == 14 || t == 15) {
         sslink::SendCmd("05", sslink::AnaNo(2));
@@ -309,8 +321,9 @@ void prgope_frm::Start() {
         return;
     }
     SavedCount = List1->count();
-    if (SavedCount == 0 || Closing)
+    if (SavedCount == 0 || Closing || startStopped_)
         return;
+    starting_ = false;
     Command1[0]->setEnabled(false);
     Command1[2]->setEnabled(false);
     StopReq = 0;
@@ -360,6 +373,8 @@ void prgope_frm::prgope() {
     if (!Ex(SignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
     const QString permit = sslink::SigWait("12", "80", 1.0);
+    if (permit.isEmpty())
+        linkLost_ = true; // its box has been shown
     if (permit.isEmpty() || Closing)
         return;
     if (permit != QLatin1String("1")) {

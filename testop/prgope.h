@@ -91,6 +91,10 @@ class prgope_frm : public platform::Form<QWidget> {
     // that follow (the stop, the waits) fail without a box of their own
     // until an answer comes again.
     bool linkLost_ = false;
+    // Start's checks wait on the amplifier: a second Start waits for
+    // nothing, and Stop pressed meanwhile keeps the run from starting.
+    bool starting_ = false;
+    bool startStopped_ = false;
     bool Judge(const QByteArray& reply);
     bool activated_ = false;
     QString autoPath_; // the program path the automatic start named

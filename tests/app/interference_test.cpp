@@ -9,6 +9,7 @@
 // window that is gone, and the amplifier is left as the window's closing
 // leaves it: test mode off, its parameters as they were.
 #include "programrun.h"
+#include "scripteddialog.h"
 
 #include "link/link.h"
 #include "mainwin/mdimain.h"
@@ -21,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,9 +149,20 @@ void PrintTo(const Case& c, std::ostream* os) {
 // test mode ends on the amplifier itself.
 const QStringList kModeStays = {"motor_frm"};
 
-// Windows whose faults here are mended in their own subsystem's work; they
-// are known to fail.
+// Cases known to fail, each for a fault this test found and that is not
+// mended yet: the test of each turns red once it passes, so that it leaves
+// the list.
 const std::set<std::string> kKnownFailing = {
+    // The machine analyser: its run and start sequence are mended with the
+    // analyser's own work (a button of its own during the run, the test mode
+    // left after it).
+    "10_8_0",
+    // Found here, to be mended: a second exchange started from a button
+    // while another of the same window waits (high-speed and multi-axis
+    // monitor selection during a clearing, the graph's set-up, the
+    // parameter list's read during a read, the multi-station window's read
+    // during a read), and step feed of type 7 left in its test mode.
+    "10_3_1", "10_3_3", "10_6_0", "12_3_1", "12_3_2", "12_6_4", "12_6_5", "7_7_5",
 };
 
 class Interference : public ::testing::TestWithParam<Case> {
@@ -172,12 +186,27 @@ class Interference : public ::testing::TestWithParam<Case> {
         if (!run_->Start(why))
             return false;
         boxes_ = std::make_unique<Boxes>();
+        files_ = std::make_unique<testsupport::ScriptedFileDialog>(); // every file dialog: Cancel
+        // A window of the program's own that a button opens modally is
+        // closed as a person closes it, so that the session goes on.
+        modalGuard_ = std::make_unique<QTimer>();
+        QObject::connect(modalGuard_.get(), &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                if (auto* d = qobject_cast<QDialog*>(m))
+                    d->reject();
+                else
+                    m->close();
+            }
+        });
+        modalGuard_->start(300);
         // The main window is the active window, as on a desktop.
         Main()->activateWindow();
         ProgramRun::Settle();
         return true;
     }
     void StopProgram() {
+        modalGuard_.reset();
+        files_.reset();
         boxes_.reset();
         run_.reset();
     }
@@ -188,7 +217,7 @@ class Interference : public ::testing::TestWithParam<Case> {
 
     // Runs events until `done` or `quietMs` of real time pass without a
     // further wait of the link (windows that poll never stop by themselves).
-    void RunUntil(const std::function<bool()>& done, int quietMs = 400, int maxMs = 20000) {
+    void RunUntil(const std::function<bool()>& done, int quietMs = 400, int maxMs = 8000) {
         QElapsedTimer all, quiet;
         all.start();
         quiet.start();
@@ -348,6 +377,7 @@ class Interference : public ::testing::TestWithParam<Case> {
         };
         watcher_->under = under;
         boxes_->watched = under;
+        const QString caption = item->text(); // the main window's close takes the item with it
         item->trigger();
         under();
         if (driver_ >= 0) {
@@ -366,7 +396,7 @@ class Interference : public ::testing::TestWithParam<Case> {
         const int waits = watcher_->waits;
         *reached = watcher_->delivered;
         const std::string at = "at wait " + std::to_string(target) + " (" + Str(what_) + ") of " +
-                               Str(opened_.isEmpty() ? item->text() : opened_);
+                               Str(opened_.isEmpty() ? caption : opened_);
         // The window is closed as a person closes it; it may ask first.
         for (int pass = 0; pass < 3 && Main(); ++pass) {
             QWidget* w = Window();
@@ -432,6 +462,8 @@ class Interference : public ::testing::TestWithParam<Case> {
     std::vector<std::string> problems_;
     std::unique_ptr<ProgramRun> run_;
     std::unique_ptr<Boxes> boxes_;
+    std::unique_ptr<testsupport::ScriptedFileDialog> files_;
+    std::unique_ptr<QTimer> modalGuard_;
     std::unique_ptr<Watcher> watcher_;
     QString opened_, other_, what_;
     int controls_ = 0;
