@@ -241,22 +241,18 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
     for (QMdiSubWindow* sub : area_->subWindowList())
         if (QWidget* form = sub->widget(); form && platform::WindowName(form) != QString())
             forms << form;
-    for (const QPointer<QWidget>& form : forms) {
-        if (form && !platform::FormQueryUnload(form)) {
-            for (const QPointer<QWidget>& f : forms)
-                platform::FormQueryForget(f);
-            e->ignore();
-            return;
-        }
-    }
-    for (const QPointer<QWidget>& form : forms) {
-        if (form && !platform::WindowUnload(form)) {
-            for (const QPointer<QWidget>& f : forms)
-                platform::FormQueryForget(f);
-            e->ignore();
-            return;
-        }
-    }
+    // Kept open: the next close asks every window again.
+    auto refused = [&] {
+        for (const QPointer<QWidget>& f : forms)
+            platform::FormQueryForget(f);
+        e->ignore();
+    };
+    for (const QPointer<QWidget>& form : forms)
+        if (form && !platform::FormQueryUnload(form))
+            return refused();
+    for (const QPointer<QWidget>& form : forms)
+        if (form && !platform::WindowUnload(form))
+            return refused();
     e->accept();
     MDIForm_Unload(cancel);
 }

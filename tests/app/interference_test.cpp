@@ -82,7 +82,9 @@ class Watcher : public sslink::WaitWatcher {
                     // sequence.
                     const int before = int(nested.size());
                     const QString w = under ? under() : QString();
+                    inAction = true;
                     a();
+                    inAction = false;
                     if (!w.isEmpty() && !platform::WindowLoaded(w))
                         nested.erase(nested.begin() + before, nested.end());
                 },
@@ -92,15 +94,18 @@ class Watcher : public sslink::WaitWatcher {
         }
     }
     void Sent(const QByteArray& cmd, const QByteArray& data, int depth) override {
-        // A window closed during a wait sends its own exit rows; anything
-        // else started there is a second sequence inside the first.
-        if (depth > 0 && !closing)
+        // What the action starts at once, inside the wait, is a second
+        // sequence inside the first (a window's own timer may interleave its
+        // poll with its exchanges, and what waits its turn comes later). A
+        // window closed during a wait sends its own exit rows.
+        if (depth > 0 && inAction && !closing)
             nested << QString::fromLatin1(cmd + ' ' + data);
     }
 
     int waits = 0;
     int target = -1;
     bool delivered = false;
+    bool inAction = false;
     bool closing = false; // the delivered action is closing a window
     std::function<QString()> under; // the window under test, once it is there
     std::function<void()> action;
