@@ -568,6 +568,12 @@ void graph2_frm::BtnQuit_Click() {
 }
 
 void graph2_frm::BtnTuning_Click() {
+    // The tuning page reads the gains: not while the sampling waits on the
+    // amplifier.
+    if (RunFlag || inRun_) {
+        QApplication::beep();
+        return;
+    }
     if (Hooks().TuningOpen)
         Hooks().TuningOpen(1);
 }

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace monitor {
 
 namespace {
@@ -151,8 +153,9 @@ bool highmoni_frm::StationKindChanged() const {
 }
 
 void highmoni_frm::Timer1_Timer() {
-    // A receive lets events run: a second tick must not start inside one.
-    if (ticking_)
+    // A receive lets events run: a second tick must not start inside one,
+    // nor inside the clearing's.
+    if (ticking_ || clearing_)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
@@ -188,13 +191,24 @@ void highmoni_frm::Timer1_Timer() {
             Timer1->stop();
             RowsClear();
             ticking_ = false;
+            pending_ = -1; // the choice is made anew
             sslink::MsgShow(s.AmpType == 13 ? "0154" : "0184", QString(), kStyleInformation);
             return;
         }
         Label3[r]->setText(MoniValueDecode(reply));
     }
-    if (self)
-        ticking_ = false;
+    if (!self)
+        return;
+    ticking_ = false;
+    RunPending();
+}
+
+void highmoni_frm::RunPending() {
+    if (ticking_ || clearing_)
+        return;
+    const int index = std::exchange(pending_, -1);
+    if (index >= 0 && !CloseReq)
+        QTimer::singleShot(0, this, [this, index] { Command1_Click(index); });
 }
 
 void highmoni_frm::MoniClear() {
@@ -227,9 +241,16 @@ void highmoni_frm::MoniClear() {
             break;
     }
     clearing_ = false;
+    RunPending();
 }
 
 void highmoni_frm::Command1_Click(int index) {
+    // While the poll or the clearing waits on the amplifier, the choice and
+    // the clearing follow it (a second clearing meanwhile is none).
+    if ((index == 0 && (ticking_ || clearing_)) || (index == 1 && ticking_)) {
+        pending_ = index;
+        return;
+    }
     switch (index) {
     case 0: {
         Timer1->stop();

@@ -53,10 +53,12 @@ class highmoni_frm : public MoniPage {
   private:
     void RowsClear();
     bool StationKindChanged() const;
+    void RunPending();
 
     QStringList texts_;
     bool ticking_ = false;
     bool clearing_ = false;
+    int pending_ = -1; // the button pressed while the poll or the clearing waited
 };
 
 // The item choice of the high-speed monitor, modal over the page.

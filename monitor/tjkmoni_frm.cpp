@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace monitor {
 
 namespace {
@@ -247,8 +249,10 @@ void TjkMoni_frm::Timer1_Timer() {
     struct Done {
         QPointer<TjkMoni_frm>& w;
         ~Done() {
-            if (w)
+            if (w) {
                 w->ticking_ = false;
+                w->RunPending();
+            }
         }
     } done{self};
     const MultiTable& work = Moni().MultiMoniWork;
@@ -332,16 +336,34 @@ void TjkMoni_frm::MoniClear() {
         ReportException(e);
     }
     clearing_ = false;
+    RunPending();
+}
+
+void TjkMoni_frm::RunPending() {
+    if (ticking_ || clearing_)
+        return;
+    const int index = std::exchange(pending_, -1);
+    if (index >= 0 && !CloseReq)
+        QTimer::singleShot(0, this, [this, index] { Command1_Click(index); });
 }
 
 void TjkMoni_frm::Command1_Click(int index) {
     sslink::SysState& s = sslink::Sys();
+    // While the poll or the clearing waits on the amplifier, the choice and
+    // the clearing follow it (a second clearing meanwhile is none).
+    if ((index == 0 && (ticking_ || clearing_)) || (index == 1 && ticking_)) {
+        pending_ = index;
+        return;
+    }
     switch (index) {
     case 0: {
-        if (s.UnloadFlag[1] == 1)
+        // One choice at a time, also while the choice reads its axes.
+        if (s.UnloadFlag[1] == 1 || selecting_)
             return;
         s.UnloadFlag[1] = 1;
         Timer1->stop();
+        QPointer<TjkMoni_frm> self(this);
+        selecting_ = true;
         QPointer<TjkSel_frm> dlg = new TjkSel_frm(this, this);
         platform::WindowLoad(dlg, QStringLiteral("TjkSel_frm"));
         if (dlg->Form_Load())
@@ -350,6 +372,8 @@ void TjkMoni_frm::Command1_Click(int index) {
             dlg->done(QDialog::Rejected);
         if (dlg)
             platform::WindowUnload(dlg);
+        if (self)
+            selecting_ = false;
         break;
     }
     case 1: {

@@ -71,6 +71,9 @@ class TjkMoni_frm : public MoniPage {
     std::vector<QByteArray> rows_;
     bool ticking_ = false;
     bool clearing_ = false;
+    int pending_ = -1; // the button pressed while the poll or the clearing waited
+    bool selecting_ = false; // the item choice is open
+    void RunPending();
 };
 
 class TjkSel_frm : public platform::Form<QDialog> {

@@ -300,6 +300,12 @@ void paramet_frm::Form_Deactivate() {
 
 void paramet_frm::Command1_Click(int index) {
     QPointer<paramet_frm> self(this);
+    // While the list is read or written, no button but Close starts
+    // anything: the exchange under way comes first.
+    if (index != 7 && (Reading || Sys().ParaBusy[0] == 1)) {
+        QApplication::beep();
+        return;
+    }
     switch (index) {
     case 0:
         parawrite();

@@ -600,8 +600,19 @@ void prgope_frm::Prgrst() {
 }
 
 void prgope_frm::StopAction() {
+    // A second Stop while the first waits on the amplifier is the same stop.
+    if (stopping_)
+        return;
     Busy b(this);
     QPointer<prgope_frm> self(this);
+    stopping_ = true;
+    struct Done {
+        QPointer<prgope_frm>& p;
+        ~Done() {
+            if (p)
+                p->stopping_ = false;
+        }
+    } done{self};
     try {
         Prgrst();
         StopReq = 1;

@@ -95,6 +95,7 @@ class prgope_frm : public platform::Form<QWidget> {
     // nothing, and Stop pressed meanwhile keeps the run from starting.
     bool starting_ = false;
     bool startStopped_ = false;
+    bool stopping_ = false; // a stop waits on the amplifier
     bool Judge(const QByteArray& reply);
     bool activated_ = false;
     QString autoPath_; // the program path the automatic start named
