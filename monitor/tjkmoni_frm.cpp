@@ -199,9 +199,11 @@ void TjkMoni_frm::Form_Activate() {
     QPointer<TjkMoni_frm> self(this);
     if (!LoadFailed && !Activated) {
         Activated = true;
+        checking_ = true;
         const bool changed = ConfigChanged();
         if (!self)
             return;
+        checking_ = false;
         if (changed) {
             sslink::SysState& s = sslink::Sys();
             MultiClear(Moni().MultiMoniWork);
@@ -227,6 +229,7 @@ void TjkMoni_frm::Form_Activate() {
     }
     sslink::FileMenuEnable(0);
     CloseReq = false;
+    RunPending();
 }
 
 void TjkMoni_frm::Form_Deactivate() {
@@ -340,7 +343,7 @@ void TjkMoni_frm::MoniClear() {
 }
 
 void TjkMoni_frm::RunPending() {
-    if (ticking_ || clearing_)
+    if (ticking_ || clearing_ || checking_)
         return;
     const int index = std::exchange(pending_, -1);
     if (index >= 0 && !CloseReq)
@@ -349,9 +352,11 @@ void TjkMoni_frm::RunPending() {
 
 void TjkMoni_frm::Command1_Click(int index) {
     sslink::SysState& s = sslink::Sys();
-    // While the poll or the clearing waits on the amplifier, the choice and
-    // the clearing follow it (a second clearing meanwhile is none).
-    if ((index == 0 && (ticking_ || clearing_)) || (index == 1 && ticking_)) {
+    // While the poll, the clearing or the opening's check of the axes waits
+    // on the amplifier, the choice and the clearing follow it (a second
+    // clearing meanwhile is none).
+    if ((index == 0 && (ticking_ || clearing_ || checking_)) ||
+        (index == 1 && (ticking_ || checking_))) {
         pending_ = index;
         return;
     }

@@ -73,6 +73,7 @@ class TjkMoni_frm : public MoniPage {
     bool clearing_ = false;
     int pending_ = -1; // the button pressed while the poll or the clearing waited
     bool selecting_ = false; // the item choice is open
+    bool checking_ = false;  // the opening checks the axes
     void RunPending();
 };
 

@@ -165,10 +165,6 @@ const std::map<std::string, const char*> kPending = {
     {"10_8_0", "the machine analyser's run and start sequence are mended with the analyser's "
                "own work (its merge re-enables this case)"},
     {"10_3_3", "the graph's Tuning button reads the gains inside the sampling's wait"},
-    {"10_6_0", "the parameter list's Read All starts inside a read of its own"},
-    {"12_6_4", "the parameter list's Read All starts inside a read of its own"},
-    {"12_3_2", "the multi-axis monitor's item choice reads inside the poll's wait"},
-    {"12_6_5", "the multi-station window's read starts inside another exchange's wait"},
     {"7_7_5", "step feed of type 7 is left in its test mode after a click at its seventh wait"},
 };
 
