@@ -568,9 +568,9 @@ void graph2_frm::BtnQuit_Click() {
 }
 
 void graph2_frm::BtnTuning_Click() {
-    // The tuning page reads the gains: not while the sampling waits on the
-    // amplifier.
-    if (RunFlag || inRun_) {
+    // The tuning page reads the gains: not while the sampling or a setting
+    // waits on the amplifier.
+    if (RunFlag || inRun_ || Graph().GraphBusy == 1) {
         QApplication::beep();
         return;
     }

@@ -164,7 +164,6 @@ const QStringList kModeStays = {"motor_frm"};
 const std::map<std::string, const char*> kPending = {
     {"10_8_0", "the machine analyser's run and start sequence are mended with the analyser's "
                "own work (its merge re-enables this case)"},
-    {"10_3_3", "the graph's Tuning button reads the gains inside the sampling's wait"},
     {"7_7_5", "step feed of type 7 is left in its test mode after a click at its seventh wait"},
 };
 
