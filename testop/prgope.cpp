@@ -627,7 +627,9 @@ void prgope_frm::StopAction() {
 }
 
 void prgope_frm::Timer1_Timer() {
-    if (inTick_ || Closing)
+    // The watchdog's poll waits for the run's exchange under way: a tick
+    // inside its wait is left to the next one.
+    if (inTick_ || Closing || sslink::WaitDepth() > 0)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
