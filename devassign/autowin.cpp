@@ -623,6 +623,11 @@ void DEVCHK_FRM::Form_Deactivate() {
     sslink::StaFixSelect();
 }
 
+void DEVCHK_FRM::QueryUnload(int& cancel) {
+    if (AutoReadBusy == 1 || AutoWriteBusy == 1)
+        cancel = -1;
+}
+
 void DEVCHK_FRM::closeEvent(QCloseEvent* e) {
     // A read, write or comparison still waiting on the amplifier finishes
     // first.

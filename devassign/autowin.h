@@ -94,6 +94,7 @@ class DEVCHK_FRM : public platform::Form<QWidget> {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void QueryUnload(int& cancel) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

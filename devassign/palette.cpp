@@ -282,10 +282,17 @@ void FUNCDEV1_FRM::Form_Deactivate() {
     sslink::Sys().MoniHold = 0;
 }
 
+void FUNCDEV1_FRM::QueryUnload(int& cancel) {
+    sslink::SysState& s = sslink::Sys();
+    if (s.UnloadFlag[0] != -1 && sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1)
+        cancel = -1;
+}
+
 void FUNCDEV1_FRM::closeEvent(QCloseEvent* e) {
     sslink::SysState& s = sslink::Sys();
+    const bool asked = TakeQueryDone();
     if (s.UnloadFlag[0] != -1) {
-        if (sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1) {
+        if (!asked && sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1) {
             s.UnloadFlag[0] = 1;
             e->ignore();
             return;

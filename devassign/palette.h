@@ -49,6 +49,7 @@ class FUNCDEV1_FRM : public platform::Form<QWidget> {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void QueryUnload(int& cancel) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 

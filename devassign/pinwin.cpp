@@ -388,6 +388,11 @@ void FUNCDEV2_frm::Form_Deactivate() {
     sslink::StaFixSelect();
 }
 
+void FUNCDEV2_frm::QueryUnload(int& cancel) {
+    if (ReadBusy == 1)
+        cancel = -1; // the link is still waiting for this window's reply
+}
+
 void FUNCDEV2_frm::closeEvent(QCloseEvent* e) {
     sslink::SysState& s = sslink::Sys();
     if (ReadBusy == 1) {

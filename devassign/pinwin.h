@@ -121,6 +121,7 @@ class FUNCDEV2_frm : public platform::Form<QWidget> {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void QueryUnload(int& cancel) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:

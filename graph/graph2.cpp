@@ -586,6 +586,12 @@ void graph2_frm::BtnQuit_Click() {
 }
 
 void graph2_frm::BtnTuning_Click() {
+    // The tuning page reads the gains: not while the sampling or a setting
+    // waits on the amplifier.
+    if (RunFlag || inRun_ || Graph().GraphBusy == 1) {
+        QApplication::beep();
+        return;
+    }
     if (Hooks().TuningOpen)
         Hooks().TuningOpen(1);
 }

@@ -182,19 +182,28 @@ QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,
     QPointer<QWidget> w = platform::WindowOpen(name, [&]() -> QWidget* {
         made = true;
         QWidget* form = make();
+        platform::FormLoading(form, true);
         AddChild(form);
         platform::WindowLoad(form, name);
         if (!load(form)) {
-            platform::WindowClosed(form); // its frame goes, and the window with it
+            platform::WindowClosed(form);
+            form->deleteLater(); // its frame goes with it
             return nullptr;
         }
         // Its load may have sized it for the amplifier type.
         FitFrame(form);
         return form;
     });
-    // Its first activation may have filled in texts its layout makes room for.
-    if (made && w)
+    if (made && w) {
+        // Its first activation (which may ask a question at once) comes once
+        // the window stands shown in its frame, fitted now that the frame's
+        // own borders are known.
         FitFrame(w);
+        platform::FormLoading(w, false);
+        // That activation may have filled in texts its layout makes room for.
+        if (w)
+            FitFrame(w);
+    }
     return w;
 }
 

@@ -199,6 +199,7 @@ QWidget* FormShow(const QString& name) {
                 return load(w);
             } catch (...) {
                 platform::WindowClosed(w);
+                w->deleteLater();
                 throw;
             }
         });

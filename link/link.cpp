@@ -38,6 +38,16 @@ void commun_frm::Comm1_OnComm(int event) {
 
 namespace {
 
+struct WaitState {
+    WaitWatcher* watcher = nullptr;
+    int depth = 0;
+};
+
+WaitState& Waits() {
+    static WaitState w;
+    return w;
+}
+
 platform::SerialPort& Port() {
     return commun_frm::Get().Comm1();
 }
@@ -85,6 +95,8 @@ void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArra
     if (!port.isOpen())
         return;
     Link().LastFrame = BuildRequest(Link().StaNoMode == 1 ? station : QByteArray(), cmd, data);
+    if (WaitWatcher* w = Waits().watcher)
+        w->Sent(cmd, data, Waits().depth);
     port.clearOutput();
     port.clearInput();
     Send(Link().LastFrame);
@@ -218,12 +230,27 @@ QByteArray Receive(int length, int tries) {
         DrainLastAnswer(L, P);
     if (Link().StaNoMode == 1 && r.size() >= 2 && r != "Err")
         r.remove(1, 1);
-    if (QCoreApplication::instance())
+    if (WaitWatcher* w = Waits().watcher)
+        w->AtWait();
+    if (QCoreApplication::instance()) {
+        struct Depth {
+            Depth() { ++Waits().depth; }
+            ~Depth() { --Waits().depth; }
+        } d;
         QCoreApplication::processEvents();
+    }
     return r;
 }
 
 } // namespace
+
+void SetWaitWatcher(WaitWatcher* w) {
+    Waits().watcher = w;
+}
+
+int WaitDepth() {
+    return Waits().depth;
+}
 
 QByteArray RecvReply(int length) {
     return Receive(length, 3);

@@ -59,4 +59,20 @@ QByteArray RecvReply(int length);
 QByteArray RecvReplyOnce(int length);
 void LineReset();
 
+// The one point where the link lets window events run while a window waits
+// on the amplifier: at the end of every receive. A watcher (the tests')
+// learns of each such point just before the events run, and of every
+// request sent, with how many of these points were running events then
+// (above 0: the request was made from inside another exchange's wait).
+class WaitWatcher {
+  public:
+    virtual ~WaitWatcher() = default;
+    virtual void AtWait() = 0;
+    virtual void Sent(const QByteArray& cmd, const QByteArray& data, int depth) = 0;
+};
+// Null (the program): nobody watches.
+void SetWaitWatcher(WaitWatcher* w);
+// How many waits are running window events now.
+int WaitDepth();
+
 } // namespace sslink

@@ -4,6 +4,9 @@
 #include "link/runerror.h"
 #include "platform/msgbox.h"
 
+#include <QTimer>
+#include <QTimerEvent>
+
 #include <exception>
 
 namespace mainwin {
@@ -21,13 +24,37 @@ bool ServostatApp::notify(QObject* receiver, QEvent* e) {
     try {
         return QApplication::notify(receiver, e);
     } catch (const sslink::RunError& err) {
-        ReportEscapedError(err.number(), QString::fromUtf8(err.what()));
+        Escaped(receiver, e, err.number(), QString::fromUtf8(err.what()));
     } catch (const std::exception& err) {
-        ReportEscapedError(kErrInternal, QString::fromLocal8Bit(err.what()));
+        Escaped(receiver, e, kErrInternal, QString::fromLocal8Bit(err.what()));
     } catch (...) {
-        ReportEscapedError(kErrInternal, QStringLiteral("Internal error"));
+        Escaped(receiver, e, kErrInternal, QStringLiteral("Internal error"));
     }
     return false;
+}
+
+void ServostatApp::Escaped(QObject* receiver, QEvent* e, int number, const QString& text) {
+    if (showing_) {
+        // A timer that fails again while its error is shown would open a
+        // box inside the box on every tick: it stops.
+        ++further_;
+        if (e->type() == QEvent::Timer) {
+            if (auto* t = qobject_cast<QTimer*>(receiver))
+                t->stop();
+            else
+                receiver->killTimer(static_cast<QTimerEvent*>(e)->timerId());
+        }
+        return;
+    }
+    showing_ = true;
+    ReportEscapedError(number, text);
+    while (further_ > 0) {
+        const int n = further_;
+        further_ = 0;
+        ReportEscapedError(kErrInternal,
+                           QStringLiteral("%1 further errors while the message was shown").arg(n));
+    }
+    showing_ = false;
 }
 
 void ReportEscapedError(int number, const QString& text) {

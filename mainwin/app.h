@@ -10,6 +10,14 @@ class ServostatApp : public QApplication {
   public:
     ServostatApp(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* e) override;
+
+  private:
+    void Escaped(QObject* receiver, QEvent* e, int number, const QString& text);
+    // One box at a time: errors that escape while it is up (its own event
+    // loop runs) are counted, their timers stopped, and one box after it
+    // says how many there were.
+    bool showing_ = false;
+    int further_ = 0;
 };
 
 // Shows an error that escaped its handler: "0039" with " number: text";

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 
@@ -251,17 +252,27 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    // The child windows' own closing rules may still refuse. One that waits
-    // on the amplifier finishes first and then resumes the end.
+    // Every child window's closing rule is asked before any of them is
+    // unloaded: one that refuses keeps them all open. One that waits on the
+    // amplifier while it unloads finishes first and then resumes the end.
+    QList<QPointer<QWidget>> forms;
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (QWidget* form = sub->widget(); form && platform::WindowName(form) != QString())
+            forms << form;
+    // Kept open: the next close asks every window again.
+    auto refused = [&] {
+        exiting_ = false;
+        for (const QPointer<QWidget>& f : forms)
+            platform::FormQueryForget(f);
+        e->ignore();
+    };
+    for (const QPointer<QWidget>& form : forms)
+        if (form && !platform::FormQueryUnload(form))
+            return refused();
     exiting_ = true;
-    for (QMdiSubWindow* sub : area_->subWindowList()) {
-        QWidget* form = sub->widget();
-        if (form && !platform::WindowUnload(form)) {
-            exiting_ = false;
-            e->ignore();
-            return;
-        }
-    }
+    for (const QPointer<QWidget>& form : forms)
+        if (form && !platform::WindowUnload(form))
+            return refused();
     exiting_ = false;
     e->accept();
     MDIForm_Unload(cancel);

@@ -343,6 +343,12 @@ void alarm_frm::Command1_Click(int index) {
     }
     if (index != 0 || rows_.size() < RowsUsed)
         return;
+    if (busy_) {
+        // The poll is waiting on the amplifier: the reset follows it.
+        resetPending_ = true;
+        return;
+    }
+    resetPending_ = false;
     QPointer<alarm_frm> self(this);
     try {
         if (sslink::MsgShow(QStringLiteral("0038"), QString(), 49) != 1)
@@ -354,9 +360,11 @@ void alarm_frm::Command1_Click(int index) {
     }
     if (!self || closing_)
         return;
+    busy_ = true; // no tick inside the reset's waits
     const QString r = Alarmrst();
     if (!self)
         return;
+    busy_ = false;
     if (r.isEmpty()) {
         Timer1->stop();
         close();
@@ -380,6 +388,8 @@ void alarm_frm::Timer1_Timer() {
     busy_ = false;
     if (!r.isEmpty() && !closing_) {
         Label5->setText(sslink::Sys().AlarmTime);
+        if (resetPending_)
+            QTimer::singleShot(0, this, [this] { Command1_Click(0); });
         return;
     }
     if (!closing_)

@@ -80,6 +80,7 @@ class alarm_frm : public MoniPage {
     bool timerStarted_ = false;
     bool loadFailed_ = false;
     bool busy_ = false;
+    bool resetPending_ = false; // Reset pressed during a tick: it follows the tick
 };
 
 } // namespace monitor

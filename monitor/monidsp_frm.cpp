@@ -295,6 +295,8 @@ void monidsp_frm::Timer1_Timer() {
     ticking_ = false;
     if (CloseReq)
         close();
+    else if (clearPending_)
+        QTimer::singleShot(0, this, [this] { Command1_Click(1); });
 }
 
 void monidsp_frm::MoniClear() {
@@ -337,8 +339,19 @@ void monidsp_frm::Command1_Click(int index) {
         break;
     }
     case 1:
-        if (rows_.size() >= 5)
+        if (ticking_) {
+            // The poll is waiting on the amplifier: the clearing follows it.
+            clearPending_ = true;
+            break;
+        }
+        clearPending_ = false;
+        if (rows_.size() >= 5) {
+            QPointer<monidsp_frm> self(this);
+            ticking_ = true; // no tick inside the clearing's waits
             MoniClear();
+            if (self)
+                ticking_ = false;
+        }
         break;
     case 2:
         if (InTick)

@@ -61,6 +61,7 @@ class monidsp_frm : public MoniPage {
     QStringList texts_;
     std::vector<QByteArray> rows_;
     bool ticking_ = false;
+    bool clearPending_ = false; // Clear pressed during a tick: it follows the tick
     bool activating_ = false;
 };
 

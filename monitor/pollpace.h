@@ -26,6 +26,8 @@ class PollPace {
     bool Enter();
     // At the end of the tick, on every path that passed Enter.
     void Leave();
+    // True from Enter to Leave.
+    bool Busy() const { return running_; }
 
   private:
     // When the timer's next timeout is due, in ms of clock_; -1 when it is

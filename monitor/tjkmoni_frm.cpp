@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace monitor {
 
 namespace {
@@ -198,9 +200,11 @@ void TjkMoni_frm::Form_Activate() {
     QPointer<TjkMoni_frm> self(this);
     if (!LoadFailed && !Activated) {
         Activated = true;
+        checking_ = true;
         const bool changed = ConfigChanged();
         if (!self)
             return;
+        checking_ = false;
         if (changed) {
             sslink::SysState& s = sslink::Sys();
             MultiClear(Moni().MultiMoniWork);
@@ -226,6 +230,7 @@ void TjkMoni_frm::Form_Activate() {
     }
     sslink::FileMenuEnable(0);
     CloseReq = false;
+    RunPending();
 }
 
 void TjkMoni_frm::Form_Deactivate() {
@@ -239,8 +244,10 @@ void TjkMoni_frm::Timer1_Timer() {
         return;
     QPointer<TjkMoni_frm> self(this);
     Poll();
-    if (self)
-        pace_->Leave();
+    if (!self)
+        return;
+    pace_->Leave();
+    RunPending();
 }
 
 void TjkMoni_frm::Poll() {
@@ -332,16 +339,36 @@ void TjkMoni_frm::MoniClear() {
         ReportException(e);
     }
     clearing_ = false;
+    RunPending();
+}
+
+void TjkMoni_frm::RunPending() {
+    if (pace_->Busy() || clearing_ || checking_)
+        return;
+    const int index = std::exchange(pending_, -1);
+    if (index >= 0 && !CloseReq)
+        QTimer::singleShot(0, this, [this, index] { Command1_Click(index); });
 }
 
 void TjkMoni_frm::Command1_Click(int index) {
     sslink::SysState& s = sslink::Sys();
+    // While the poll, the clearing or the opening's check of the axes waits
+    // on the amplifier, the choice and the clearing follow it (a second
+    // clearing meanwhile is none).
+    if ((index == 0 && (pace_->Busy() || clearing_ || checking_)) ||
+        (index == 1 && (pace_->Busy() || checking_))) {
+        pending_ = index;
+        return;
+    }
     switch (index) {
     case 0: {
-        if (s.UnloadFlag[1] == 1)
+        // One choice at a time, also while the choice reads its axes.
+        if (s.UnloadFlag[1] == 1 || selecting_)
             return;
         s.UnloadFlag[1] = 1;
         Timer1->stop();
+        QPointer<TjkMoni_frm> self(this);
+        selecting_ = true;
         QPointer<TjkSel_frm> dlg = new TjkSel_frm(this, this);
         platform::WindowLoad(dlg, QStringLiteral("TjkSel_frm"));
         if (dlg->Form_Load())
@@ -350,6 +377,8 @@ void TjkMoni_frm::Command1_Click(int index) {
             dlg->done(QDialog::Rejected);
         if (dlg)
             platform::WindowUnload(dlg);
+        if (self)
+            selecting_ = false;
         break;
     }
     case 1: {

@@ -244,7 +244,10 @@ bool unitlst_frm::RdTypeName() {
     bool result = true;
     auto read = [&](const QByteArray& sta, const QByteArray& row, size_t entry) {
         QByteArray r;
-        if (sta.isEmpty() || !ExchangeTo(sta, RowCmd(row), RowDn(row), 21, r)) {
+        const bool ok = !sta.isEmpty() && ExchangeTo(sta, RowCmd(row), RowDn(row), 21, r);
+        if (!self) // closed while the read waited
+            return;
+        if (!ok) {
             TypeNames[entry] = texts_[15];
             result = false;
         } else {
@@ -343,7 +346,11 @@ bool unitlst_frm::RdSWVer() {
     bool result = true;
     auto read = [&](const QByteArray& sta, size_t entry) {
         QByteArray r;
-        if (sta.isEmpty() || !ExchangeTo(sta, RowCmd(rows_.at(6)), RowDn(rows_.at(6)), 21, r)) {
+        const bool ok =
+            !sta.isEmpty() && ExchangeTo(sta, RowCmd(rows_.at(6)), RowDn(rows_.at(6)), 21, r);
+        if (!self) // closed while the read waited
+            return;
+        if (!ok) {
             SwVers[entry] = texts_[15];
             result = false;
         } else {

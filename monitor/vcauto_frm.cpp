@@ -113,6 +113,21 @@ void vcauto_frm::Command2_Click() {
 void vcauto_frm::Command1_Click() {
     if (LoadFailed || Closing)
         return;
+    if (ticking_) {
+        // The poll is waiting on the amplifier: the adjustment follows it.
+        adjustPending_ = true;
+        return;
+    }
+    adjustPending_ = false;
+    QPointer<vcauto_frm> self(this);
+    ticking_ = true; // no tick inside the adjustment's wait
+    struct Done {
+        QPointer<vcauto_frm> w;
+        ~Done() {
+            if (w)
+                w->ticking_ = false;
+        }
+    } done{self};
     // The older types' table holds the whole data field (columns 9-18).
     const QByteArray data = OldType() ? rows_.at(0).mid(3, 10) : Dn(0) + sslink::GuardValue;
     QByteArray r;
@@ -149,8 +164,11 @@ void vcauto_frm::Timer1_Timer() {
     struct Done {
         QPointer<vcauto_frm> w;
         ~Done() {
-            if (w)
-                w->ticking_ = false;
+            if (!w)
+                return;
+            w->ticking_ = false;
+            if (w->adjustPending_ && !w->Closing)
+                QTimer::singleShot(0, w, &vcauto_frm::Command1_Click);
         }
     } done{self};
 

@@ -44,6 +44,8 @@ class vcauto_frm : public DiagPage {
     void PollFailed();
 
     bool ticking_ = false;
+
+    bool adjustPending_ = false; // Adjust pressed during a tick: it follows the tick
 };
 
 } // namespace monitor

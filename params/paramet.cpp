@@ -279,7 +279,8 @@ void paramet_frm::Form_Deactivate() {
     const int t = Sys().AmpType;
     if (t != 12 && t != 13)
         return;
-    if (Reading) {
+    // A window closed during a reading has gone: nothing to keep in front.
+    if (Reading && !Closing) {
         sslink::MsgShow("0137", QString::fromLatin1(Station) + Text(21), StyleOk);
         QPointer<paramet_frm> self(this);
         QMetaObject::invokeMethod(
@@ -299,6 +300,12 @@ void paramet_frm::Form_Deactivate() {
 
 void paramet_frm::Command1_Click(int index) {
     QPointer<paramet_frm> self(this);
+    // While the list is read or written, no button but Close starts
+    // anything: the exchange under way comes first.
+    if (index != 7 && (Reading || Sys().ParaBusy[0] == 1)) {
+        QApplication::beep();
+        return;
+    }
     switch (index) {
     case 0:
         parawrite();

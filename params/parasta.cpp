@@ -358,6 +358,10 @@ void parasta_frm::Form_Activate() {
 }
 
 void parasta_frm::Form_Deactivate() {
+    // A window closed during a reading has gone: its reading stops on the
+    // closing flag, and there is nothing to keep in front.
+    if (Closing)
+        return;
     if (Busy) {
         sslink::MsgShow("0137", QString::fromLatin1(OpStation) + Text(9), StyleOk);
         QPointer<parasta_frm> self(this);
@@ -406,7 +410,7 @@ void parasta_frm::Form_Unload() {
 
 void parasta_frm::Command1_Click(int index) {
     FixFilled = 0;
-    if (Busy)
+    if (Busy || comparing_)
         return;
     if (index == 5) {
         platform::WindowUnload(this);
@@ -451,13 +455,27 @@ void parasta_frm::Command1_Click(int index) {
 }
 
 void parasta_frm::Command3_Click(int index) {
+    // A button pressed while the window waits on the amplifier starts
+    // nothing: the exchange under way comes first.
+    if (Busy || comparing_) {
+        QApplication::beep();
+        return;
+    }
     OpStation = "-1";
     QPointer<parasta_frm> self(this);
     const int c = Col();
+    // The station list is read with the window busy.
+    auto readStations = [&] {
+        Busy = 1;
+        const bool ok = SetDruName();
+        if (self)
+            Busy = 0;
+        return ok && self;
+    };
     try {
         switch (index) {
         case 0:
-            if (!SetDruName() || !self)
+            if (!readStations())
                 return;
             if (!Connected(c)) {
                 sslink::MsgShow("0136", ColName(c - 3), StyleOk);
@@ -465,13 +483,16 @@ void parasta_frm::Command3_Click(int index) {
             }
             if (!SelectStation(c))
                 return;
+            comparing_ = true;
             PrCmp(c);
-            if (self)
-                sslink::StaFixSelect();
+            if (!self)
+                return;
+            comparing_ = false;
+            sslink::StaFixSelect();
             return;
         case 1:
             Sys().ActStation = QStringLiteral("-1");
-            if (!SetDruName() || !self)
+            if (!readStations())
                 return;
             if (!Connected(c)) {
                 sslink::MsgShow("0136", ColName(c - 3), StyleOk);
@@ -502,6 +523,10 @@ void parasta_frm::Command3_Click(int index) {
     } catch (const sslink::RunError& e) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
+        if (self) {
+            Busy = 0;
+            comparing_ = false;
+        }
         RunError(e.number());
     }
 }

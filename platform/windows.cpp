@@ -156,25 +156,63 @@ bool WindowUnload(const QString& name) {
 
 void WindowClosed(QWidget* w) {
     Remove(w);
-    // The frame of a multiple-document area stays behind, empty, when its
-    // window closes; closing the frame would run the window's close handler a
-    // second time, so it is only hidden and deleted.
+    // The frame of a multiple-document area stays behind when its window
+    // closes; closing the frame would run the window's close handler a
+    // second time, so it is only hidden. It goes once its window is deleted,
+    // never before: a window still inside one of its handlers puts off its
+    // own deletion, and deleting the frame would take the window with it.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->hide();
-        sub->deleteLater();
+        QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater,
+                         Qt::UniqueConnection);
     }
 }
 
 void FormActivate(QWidget* w) {
     if (auto* f = dynamic_cast<FormHandlers*>(w)) {
+        if (f->loading_) {
+            f->activatePending_ = true;
+            return;
+        }
         ++f->activations_;
         f->Form_Activate();
     }
 }
 
 void FormDeactivate(QWidget* w) {
-    if (auto* f = dynamic_cast<FormHandlers*>(w))
+    if (auto* f = dynamic_cast<FormHandlers*>(w)) {
+        if (f->loading_) {
+            f->activatePending_ = false;
+            return;
+        }
         f->Form_Deactivate();
+    }
+}
+
+bool FormQueryUnload(QWidget* w) {
+    auto* f = dynamic_cast<FormHandlers*>(w);
+    if (!f)
+        return true;
+    int cancel = 0;
+    f->QueryUnload(cancel);
+    f->queryDone_ = cancel == 0;
+    return cancel == 0;
+}
+
+void FormQueryForget(QWidget* w) {
+    if (auto* f = dynamic_cast<FormHandlers*>(w))
+        f->queryDone_ = false;
+}
+
+void FormLoading(QWidget* w, bool loading) {
+    auto* f = dynamic_cast<FormHandlers*>(w);
+    if (!f)
+        return;
+    f->loading_ = loading;
+    if (!loading && f->activatePending_) {
+        f->activatePending_ = false;
+        FormActivate(w);
+    }
 }
 
 void WindowsReset() {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -60,16 +61,44 @@ class FormHandlers {
     virtual void Form_Deactivate() {}
     // How often the main window has activated the window.
     int ActivateCount() const { return activations_; }
+    // The window's closing rule as the main window asks it of every open
+    // window before it closes any of them: setting `cancel` keeps them all
+    // open. A window whose close asks the user something asks it here.
+    virtual void QueryUnload(int& cancel) { (void)cancel; }
+
+  protected:
+    // True, once, when the close now running follows a QueryUnload that
+    // let it go: the close does not ask again.
+    bool TakeQueryDone() { return std::exchange(queryDone_, false); }
 
   private:
+    friend bool FormQueryUnload(QWidget* w);
+    friend void FormQueryForget(QWidget* w);
     friend void FormActivate(QWidget* w);
+    friend void FormDeactivate(QWidget* w);
+    friend void FormLoading(QWidget* w, bool loading);
     int activations_ = 0;
+    bool loading_ = false;
+    bool activatePending_ = false;
+    bool queryDone_ = false;
 };
+
+// Asks the closing rule of `w` (QueryUnload): true when it lets the close go
+// on, and the close that follows then asks nothing more. Any other widget
+// always lets it go.
+bool FormQueryUnload(QWidget* w);
+// The close asked for did not happen after all: the next close asks again.
+void FormQueryForget(QWidget* w);
 
 // Runs the activation (deactivation) handler of `w`, a window of the program.
 // Nothing happens for any other widget.
 void FormActivate(QWidget* w);
 void FormDeactivate(QWidget* w);
+// While a window's load runs it is not activated: placing it in the main
+// window's area may make it the active one before its load has set it up.
+// Such an activation is held and runs when the load ends (`loading` false),
+// unless the window was deactivated meanwhile.
+void FormLoading(QWidget* w, bool loading);
 
 // Base for the program's windows: whatever route closes the window (its close
 // box, code, the frame of a multiple-document area), the collection learns of

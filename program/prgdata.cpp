@@ -628,13 +628,18 @@ void prgope2_frm::Command1_Click(int index) {
     }
 }
 
+void prgope2_frm::QueryUnload(int& cancel) {
+    if (sslink::Sys().ParaBusy[3] != 1 && PrgSaveAsk() == 2)
+        cancel = -1;
+}
+
 void prgope2_frm::closeEvent(QCloseEvent* e) {
     if (sslink::Sys().ParaBusy[3] == 1) {
         sslink::MsgShow(QStringLiteral("9602"), QString(), 48);
         e->ignore();
         return;
     }
-    if (PrgSaveAsk() == 2) {
+    if (!TakeQueryDone() && PrgSaveAsk() == 2) {
         e->ignore();
         return;
     }

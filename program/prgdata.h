@@ -79,6 +79,7 @@ class prgope2_frm : public platform::Form<QWidget> {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void QueryUnload(int& cancel) override;
 
   private:
     void SetHeight(int twips);

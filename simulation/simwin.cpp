@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -244,8 +245,9 @@ int msimu_frm::MsimBlockChk() {
     if (type < 10 || type > 15)
         return MsgShow(QStringLiteral("0168"), QString(), 0);
     QByteArray fmt, digits;
+    QPointer<msimu_frm> self(this);
     const QString v = DataRead("05", SimNo(1), fmt, digits);
-    if (v.isEmpty())
+    if (v.isEmpty() || !self || unloaded_)
         return 1;
     const bool unit = type == 11 || type == 13;
     // The settings that open the extended parameters, one list per family.
@@ -257,7 +259,7 @@ int msimu_frm::MsimBlockChk() {
 }
 
 void msimu_frm::Command3_Click(int index) {
-    if (Msim().SubDlg != 0) {
+    if (Msim().SubDlg != 0 || reading_) {
         QApplication::beep();
         return;
     }
@@ -265,12 +267,24 @@ void msimu_frm::Command3_Click(int index) {
         mainwin::FileMenuClick(0);
         return;
     }
+    // A read lets events run: the window may be closed meanwhile.
+    QPointer<msimu_frm> self(this);
+    reading_ = true;
+    struct Done {
+        QPointer<msimu_frm>& w;
+        ~Done() {
+            if (w)
+                w->reading_ = false;
+        }
+    } done{self};
     try {
-        if (MsimBlockChk() != 0)
+        if (MsimBlockChk() != 0 || !self || unloaded_)
             return;
         for (int i = 0; i < 5; ++i) {
             QByteArray fmt, digits;
             const QString v = sslink::DataRead("05", sslink::SimNo(kEntry[i]), fmt, digits);
+            if (!self || unloaded_)
+                return;
             Text[size_t(i)]->setText(v.trimmed());
         }
     } catch (const sslink::RunError& e) {
@@ -279,6 +293,11 @@ void msimu_frm::Command3_Click(int index) {
 }
 
 void msimu_frm::Command1_Click() {
+    // The run takes the gains the read is still filling in.
+    if (reading_) {
+        QApplication::beep();
+        return;
+    }
     MsimRun();
 }
 

@@ -51,6 +51,7 @@ class msimu_frm : public platform::Form<QWidget> {
     bool activated_ = false;
     bool checking_ = false;
     bool unloaded_ = false;
+    bool reading_ = false; // the gains are being read from the amplifier
 };
 
 class msimumot_frm : public platform::Form<QWidget> {

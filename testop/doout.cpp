@@ -261,7 +261,19 @@ void doout_frm::Form_Activate() {
         inEntry_ = false;
         if (--busy_ == 0 && EndFlag)
             deleteLater();
+        else
+            ApplyPendingUnit();
     }
+}
+
+void doout_frm::ApplyPendingUnit() {
+    // Not from inside the handler that ends: the change runs as the next
+    // event, outside every wait.
+    if (unitPending_ && !EndFlag)
+        QTimer::singleShot(0, this, [this] {
+            if (unitPending_)
+                Combo1_Click();
+        });
 }
 
 bool doout_frm::Entry() {
@@ -292,7 +304,15 @@ bool doout_frm::Entry() {
         if (!Ex(row, RowDn(row) + tail, 5) || !self || EndFlag)
             return fail();
     }
-    if (!Ex(ModeRow, RowDn(ModeRow) + "0004", 5) || !self || EndFlag)
+    const bool modeOk = Ex(ModeRow, RowDn(ModeRow) + "0004", 5);
+    if (modeOk && self && EndFlag) {
+        // Closed while the mode row waited: the exit its close could not
+        // send yet follows the wait.
+        TestMode = 1;
+        Testrst();
+        return false;
+    }
+    if (!modeOk || !self || EndFlag)
         return fail();
     TestMode = 1;
     if (!Ex(CountRow, RowDn(CountRow), 9, &r) || !self || EndFlag || sslink::AlarmRiseChk(r)) {
@@ -487,6 +507,8 @@ void doout_frm::Timer1_Timer() {
         inTick_ = false;
         if (--busy_ == 0 && EndFlag)
             deleteLater();
+        else
+            ApplyPendingUnit();
     }
 }
 
@@ -580,6 +602,15 @@ void doout_frm::DooutClear() {
 }
 
 void doout_frm::Combo1_Click() {
+    if (EndFlag)
+        return;
+    if (inTick_ || inEntry_) {
+        // A tick or the entry is waiting on the amplifier: it ends with the
+        // unit it started with, and the new unit's table follows it.
+        unitPending_ = true;
+        return;
+    }
+    unitPending_ = false;
     Timer1->stop();
     UnitSel = Combo1->currentIndex() == 1 ? 1 : 0;
     if (UnitSel == 0)
@@ -635,6 +666,8 @@ void doout_frm::DspQ4ma() {
         inTick_ = false;
         if (--busy_ == 0 && EndFlag)
             deleteLater();
+        else
+            ApplyPendingUnit();
     }
 }
 

@@ -88,7 +88,9 @@ class doout_frm : public platform::Form<QWidget> {
     int busy_ = 0;
     bool inTick_ = false;
     bool inEntry_ = false;
+    bool unitPending_ = false; // a unit chosen while an exchange ran: applied after it
     bool closed_ = false; // the exit rows are sent once
+    void ApplyPendingUnit();
 };
 
 // The main window's tie: the input/output function display (Diagnosis

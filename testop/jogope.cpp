@@ -277,6 +277,8 @@ bool jogope_frm::Datawrite() {
 void jogope_frm::Command2_Click(int index) {
     if (Closing || !Activated || inRun_)
         return;
+    if (Deferred([this, index] { Command2_Click(index); }))
+        return;
     Busy b(this);
     inRun_ = true;
     const sslink::SysState& s = sslink::Sys();
@@ -341,7 +343,7 @@ void jogope_frm::Command2_Click(int index) {
 
 void jogope_frm::Command1_Click(int index) {
     if (index == 0) {
-        if (Activated && !Closing) {
+        if (Activated && !Closing && !Deferred([this] { Command1_Click(0); })) {
             stopAsked_ = true;
             Motstop();
         }

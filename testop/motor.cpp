@@ -124,14 +124,24 @@ bool motor_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply) 
 }
 
 void motor_frm::Command2_Click() {
-    if (Closing || LoadFailed || Rows.size() < 3)
+    if (Closing || LoadFailed || Rows.size() < 3 || inStart_)
         return;
+    if (inTick_) {
+        // The poll is waiting on the amplifier: the start follows it.
+        startPending_ = true;
+        return;
+    }
+    startPending_ = false;
     QPointer<motor_frm> self(this);
     ++busy_;
+    inStart_ = true;
     struct Done {
         QPointer<motor_frm>& p;
         ~Done() {
-            if (p && --p->busy_ == 0 && p->Closing)
+            if (!p)
+                return;
+            p->inStart_ = false;
+            if (--p->busy_ == 0 && p->Closing)
                 p->deleteLater();
         }
     } done{self};
@@ -189,7 +199,7 @@ void motor_frm::Command1_Click() {
 }
 
 void motor_frm::Timer1_Timer() {
-    if (inTick_ || Closing)
+    if (inTick_ || inStart_ || Closing)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
@@ -222,6 +232,8 @@ void motor_frm::Timer1_Timer() {
         inTick_ = false;
         if (--busy_ == 0 && Closing)
             deleteLater();
+        else if (startPending_ && !Closing)
+            QTimer::singleShot(0, this, &motor_frm::Command2_Click);
     }
 }
 

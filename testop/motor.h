@@ -45,6 +45,8 @@ class motor_frm : public platform::Form<QWidget> {
     bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply);
     int busy_ = 0;
     bool inTick_ = false;
+    bool inStart_ = false;
+    bool startPending_ = false; // Start clicked during a tick: it runs after the tick
 };
 
 QWidget* MakeMotor();

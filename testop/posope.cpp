@@ -449,6 +449,8 @@ void posope_frm::StopKey() {
 }
 
 void posope_frm::Command1_Click(int index) {
+    if (index <= 2 && Deferred([this, index] { Command1_Click(index); }))
+        return;
     if (index <= 1) {
         Start(index);
     } else if (index == 2) {

@@ -241,7 +241,10 @@ void prgope_frm::Command1_Click(int index) {
             Start();
             break;
         case 1:
-            StopAction();
+            if (starting_)
+                startStopped_ = true;
+            else
+                StopAction();
             break;
         case 2: {
             ssfiles::Prg().PrgChanged = 1;
@@ -269,16 +272,32 @@ bool prgope_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply)
     const QByteArray got = sslink::RecvReply(len);
     if (reply)
         *reply = got;
-    return sslink::ChkReply(QString(), got) == 0;
+    return Judge(got);
+}
+
+bool prgope_frm::Judge(const QByteArray& reply, bool once) {
+    if (reply.isEmpty() && linkLost_)
+        return false;
+    linkLost_ = reply.isEmpty();
+    return (once ? sslink::ChkReplyOnce(QString(), reply) : sslink::ChkReply(QString(), reply)) == 0;
 }
 
 void prgope_frm::Start() {
-    if (inRun_ || LoadFailed)
+    if (inRun_ || starting_ || LoadFailed)
         return;
     sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     QPointer<prgope_frm> self(this);
     Busy b(this);
+    starting_ = true;
+    startStopped_ = false;
+    struct Started {
+        QPointer<prgope_frm>& p;
+        ~Started() {
+            if (p)
+                p->starting_ = false;
+        }
+    } started{self};
     ClearAlarmSeen();
     if (t == 10 || t == 12 || t == 14 || t == 15) {
         sslink::SendCmd("05", sslink::AnaNo(2));
@@ -302,8 +321,9 @@ void prgope_frm::Start() {
         return;
     }
     SavedCount = List1->count();
-    if (SavedCount == 0 || Closing)
+    if (SavedCount == 0 || Closing || startStopped_)
         return;
+    starting_ = false;
     Command1[0]->setEnabled(false);
     Command1[2]->setEnabled(false);
     StopReq = 0;
@@ -353,6 +373,8 @@ void prgope_frm::prgope() {
     if (!Ex(SignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
     const QString permit = sslink::SigWait("12", "80", 1.0);
+    if (permit.isEmpty())
+        linkLost_ = true; // its box has been shown
     if (permit.isEmpty() || Closing)
         return;
     if (permit != QLatin1String("1")) {
@@ -465,8 +487,10 @@ bool prgope_frm::RunPasses() {
                     } else {
                         const QByteArray& rr = snap.PrgOpeCmd[ReadyRow];
                         const QString v = sslink::SigRead1(rr.left(2), rr.mid(3, 2), 13);
-                        if (v.isEmpty())
+                        if (v.isEmpty()) {
+                            linkLost_ = true; // its box has been shown
                             return false;
+                        }
                         ready = v != QLatin1String("0");
                     }
                     if (Closing)
@@ -537,8 +561,7 @@ bool prgope_frm::RunLine(const QString& line) {
     // move again. Every other line only sets.
     const bool move = l.left(5) == ssfiles::Prg().PrgOpeCmd[MoveRow];
     r = move ? sslink::RecvReplyOnce(5) : sslink::RecvReply(5);
-    const int bad = move ? sslink::ChkReplyOnce(QString(), r) : sslink::ChkReply(QString(), r);
-    return bad == 0 && !sslink::AlarmRiseChk(r);
+    return Judge(r, move) && !sslink::AlarmRiseChk(r);
 }
 
 bool prgope_frm::MovWait(bool forRun) {
@@ -577,8 +600,19 @@ void prgope_frm::Prgrst() {
 }
 
 void prgope_frm::StopAction() {
+    // A second Stop while the first waits on the amplifier is the same stop.
+    if (stopping_)
+        return;
     Busy b(this);
     QPointer<prgope_frm> self(this);
+    stopping_ = true;
+    struct Done {
+        QPointer<prgope_frm>& p;
+        ~Done() {
+            if (p)
+                p->stopping_ = false;
+        }
+    } done{self};
     try {
         Prgrst();
         StopReq = 1;
@@ -593,7 +627,9 @@ void prgope_frm::StopAction() {
 }
 
 void prgope_frm::Timer1_Timer() {
-    if (inTick_ || Closing)
+    // The watchdog's poll waits for the run's exchange under way: a tick
+    // inside its wait is left to the next one.
+    if (inTick_ || Closing || sslink::WaitDepth() > 0)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
@@ -640,7 +676,8 @@ bool prgope_frm::Form_Unload() {
     StopReq = 1;
     Timer1->stop();
     // The question first: a close the user takes back changes nothing.
-    if (ssfiles::Prg().PrgChanged == 1 && sslink::MsgShow("0036", QString(), 49) == 1)
+    if (!TakeQueryDone() && ssfiles::Prg().PrgChanged == 1 &&
+        sslink::MsgShow("0036", QString(), 49) == 1)
         return false;
     Closing = 1;
     try {
@@ -673,6 +710,11 @@ void prgope_frm::Prgend() {
     for (const auto& [row, tail] : seq)
         if (!Ex(row, tail, 5))
             break;
+}
+
+void prgope_frm::QueryUnload(int& cancel) {
+    if (!Closing && ssfiles::Prg().PrgChanged == 1 && sslink::MsgShow("0036", QString(), 49) == 1)
+        cancel = -1;
 }
 
 void prgope_frm::closeEvent(QCloseEvent* e) {

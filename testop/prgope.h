@@ -59,6 +59,7 @@ class prgope_frm : public platform::Form<QWidget> {
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void QueryUnload(int& cancel) override;
 
   private:
     void Form_Activate();
@@ -86,6 +87,17 @@ class prgope_frm : public platform::Form<QWidget> {
     bool deletePending_ = false;
     bool inTick_ = false;
     bool inRun_ = false;
+    // The amplifier stopped answering and "0001" has said so: the requests
+    // that follow (the stop, the waits) fail without a box of their own
+    // until an answer comes again.
+    bool linkLost_ = false;
+    // Start's checks wait on the amplifier: a second Start waits for
+    // nothing, and Stop pressed meanwhile keeps the run from starting.
+    bool starting_ = false;
+    bool startStopped_ = false;
+    bool stopping_ = false; // a stop waits on the amplifier
+    // `once`: the answer to a request sent only once (a move), judged as such.
+    bool Judge(const QByteArray& reply, bool once = false);
     bool activated_ = false;
     QString autoPath_; // the program path the automatic start named
 };

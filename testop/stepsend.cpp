@@ -235,6 +235,7 @@ void stepsend_frm::Form_Activate() {
         Close();
     }
     inEntry_ = false;
+    RunPending();
 }
 
 bool stepsend_frm::Entry() {
@@ -301,7 +302,17 @@ bool stepsend_frm::Entry() {
         if (!step(Ex(SignalRow, "00000001", 5, &r)))
             return false;
     }
-    if (!step(Ex(EntryRow, sslink::GuardValue, 5, &r)) || !step(Ex(ModeRow, "0005", 5, &r)))
+    if (!step(Ex(EntryRow, sslink::GuardValue, 5, &r)))
+        return false;
+    const bool modeOk = Ex(ModeRow, "0005", 5, &r);
+    if (modeOk && self && closed_ && TestMode == 0) {
+        // Closed while the mode row waited: the exit its close could not
+        // send yet follows the wait.
+        TestMode = 1;
+        Testrst();
+        return false;
+    }
+    if (!step(modeOk))
         return false;
     TestMode = 1;
     const bool lim = Ex(LimitRow, {}, 9, &r);
@@ -400,6 +411,10 @@ void stepsend_frm::Command1_Click(int index) {
     }
     if (!ActDone || closed_ || EndFlag)
         return;
+    if (inTick_ || inEntry_) {
+        pendingClick_ = index;
+        return;
+    }
     Busy b(this);
     try {
         if (index == 0)
@@ -594,8 +609,10 @@ void stepsend_frm::Timer1_Timer() {
         RunError(e);
         Close();
     }
-    if (self)
+    if (self) {
         inTick_ = false;
+        RunPending();
+    }
 }
 
 void stepsend_frm::Timer2_Timer() {
@@ -651,8 +668,15 @@ void stepsend_frm::Timer2_Timer() {
         RunError(e);
         Close();
     }
-    if (self)
+    if (self) {
         inTick_ = false;
+        RunPending();
+    }
+}
+
+void stepsend_frm::RunPending() {
+    if (pendingClick_ >= 0 && !closed_ && !EndFlag)
+        QTimer::singleShot(0, this, [this] { Command1_Click(std::exchange(pendingClick_, -1)); });
 }
 
 bool stepsend_frm::eventFilter(QObject* o, QEvent* e) {

@@ -81,6 +81,10 @@ class stepsend_frm : public platform::Form<QWidget> {
 
     int busy_ = 0;
     bool inEntry_ = false, inTick_ = false, inRun_ = false;
+    // A button pressed while the entry or a tick waits on the amplifier:
+    // it is handled once that has ended.
+    int pendingClick_ = -1;
+    void RunPending();
     bool closed_ = false; // the exit rows are sent once
 };
 

@@ -101,6 +101,18 @@ void TestPage::Close() {
     close();
 }
 
+bool TestPage::Deferred(std::function<void()> f) {
+    if (!inTick_ && !inEntry_)
+        return false;
+    pending_ = std::move(f);
+    return true;
+}
+
+void TestPage::RunPending() {
+    if (pending_ && !Closing)
+        QTimer::singleShot(0, this, std::exchange(pending_, nullptr));
+}
+
 void TestPage::ClearAlarmFlag() {
     sslink::SysState& s = sslink::Sys();
     if (s.StaIndex >= 0 && s.StaIndex < 32)
@@ -133,6 +145,7 @@ void TestPage::Form_Activate() {
             Close();
     }
     inEntry_ = false;
+    RunPending();
 }
 
 bool TestPage::EntrySeq() {
@@ -198,7 +211,15 @@ bool TestPage::EntrySeq() {
         return false;
     if (!Limits())
         return false;
-    if (!step(Ex(R.mode, ModeCode, 5, &r)))
+    const bool modeOk = Ex(R.mode, ModeCode, 5, &r);
+    if (modeOk && Closing) {
+        // Closed while the mode row waited: the exit the close could not
+        // send yet follows the wait.
+        Entered = 1;
+        ExitSeq();
+        return false;
+    }
+    if (!step(modeOk))
         return false;
     Entered = 1;
     if (!AfterEnter())
@@ -295,6 +316,7 @@ void TestPage::Timer1_Timer() {
         Close();
     }
     inTick_ = false;
+    RunPending();
 }
 
 void TestPage::Timer2_Timer() {
@@ -343,6 +365,7 @@ void TestPage::Timer2_Timer() {
         Close();
     }
     inTick_ = false;
+    RunPending();
 }
 
 void TestPage::closeEvent(QCloseEvent* e) {
@@ -366,6 +389,14 @@ void TestPage::Form_Unload() {
     Closing = 1;
     Timer2->stop();
     const int t = sslink::Sys().AmpType;
+    ExitSeq();
+    if (t == 12 || t == 13)
+        sslink::StaFixSelect();
+    sslink::FormHook(this);
+}
+
+void TestPage::ExitSeq() {
+    const int t = sslink::Sys().AmpType;
     try {
         if (Entered) {
             if (t == 14 && sslink::Sys().ModelVariant == 2) {
@@ -387,9 +418,6 @@ void TestPage::Form_Unload() {
     } catch (const std::exception& e) {
         ShowRunError(e);
     }
-    if (t == 12 || t == 13)
-        sslink::StaFixSelect();
-    sslink::FormHook(this);
 }
 
 } // namespace testop

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace testop {
@@ -56,6 +57,9 @@ class TestPage : public platform::Form<QWidget> {
     // The stop pattern of the type.
     QString StopPattern() const;
     void Close();
+    // While the entry or a tick waits on the amplifier, a button's
+    // exchange waits its turn: true, and `f` runs once that has ended.
+    bool Deferred(std::function<void()> f);
     void ClearAlarmFlag();
     void ShowRunError(const std::exception& e);
 
@@ -89,6 +93,9 @@ class TestPage : public platform::Form<QWidget> {
 
   private:
     bool EntrySeq();
+    void ExitSeq();
+    void RunPending();
+    std::function<void()> pending_;
     bool InputBitSeq();
     bool AlarmAfter(const QByteArray& r);
     int busy_ = 0;

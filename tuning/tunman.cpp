@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tuning {
 
@@ -202,8 +203,13 @@ tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(pare
     auto button = [this](const QString& name, void (tunman_frm::*slot)()) {
         auto* b = new QPushButton(this);
         b->setObjectName(name);
+        // While the page reads or writes, the link's waits let clicks in:
+        // a button then starts nothing inside them.
         if (slot)
-            connect(b, &QPushButton::clicked, this, slot);
+            connect(b, &QPushButton::clicked, this, [this, slot] {
+                if (!busy_)
+                    (this->*slot)();
+            });
         return b;
     };
     auto picture = [&](const QString& name, void (tunman_frm::*slot)()) {
@@ -397,9 +403,20 @@ void tunman_frm::Command1_Click() {
         return;
     busy_ = true;
     QPointer<tunman_frm> self(this);
+    // The buttons are off while the page reads; those it turned off come
+    // back on after the read.
+    std::vector<QPointer<QPushButton>> off;
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->isEnabled() && b != Command7) {
+            b->setEnabled(false);
+            off.emplace_back(b);
+        }
     ReadTune(Check1->isChecked(), Mode);
     if (!self)
         return;
+    for (const QPointer<QPushButton>& b : off)
+        if (b)
+            b->setEnabled(true);
     busy_ = false;
     Text8->setText(Sys().TunVal[8]);
     for (size_t i = 0; i < Gain.size(); ++i)

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -66,6 +67,46 @@ TEST(LastCatch, AnErrorEscapingASlotIsShownAndTheProgramGoesOn) {
     ASSERT_EQ(msgs.Numbers().size(), 3);
     EXPECT_EQ(msgs.shown[2].number, "0039");
     EXPECT_TRUE(msgs.shown[2].text.contains("53: File not found: x.dat"));
+}
+
+// A timer whose slot raises on every tick while a box of the last catch is
+// up (the box's own event loop runs the timer): one box at a time, the
+// timer stops, and one more box tells how many further errors came.
+TEST(LastCatch, ARepeatingFailureShowsOneBoxAtATimeAndStops) {
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter msgs;
+    sslink::Link().SysPath = folder.Path();
+    QTimer timer;
+    timer.setInterval(0);
+    int calls = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++calls;
+        throw std::runtime_error("tick failed");
+    });
+    int depth = 0, deepest = 0;
+    msgs.whileShown = [&](const platform::MessageRequest&) {
+        deepest = std::max(deepest, ++depth);
+        if (msgs.shown.size() == 1)
+            timer.start();
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(5);
+        --depth;
+    };
+    // The first error comes from a queued call; the timer starts while its
+    // box is up.
+    QMetaObject::invokeMethod(
+        qApp, [] { throw std::runtime_error("first"); }, Qt::QueuedConnection);
+    for (int i = 0; i < 400 && msgs.shown.size() < 2; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(deepest, 1) << "a box opened inside a box";
+    EXPECT_GE(calls, 1);
+    EXPECT_FALSE(timer.isActive()) << "the failing timer goes on";
+    ASSERT_EQ(msgs.Numbers(), QStringList({"0039", "0039"}));
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(" 51: first"));
+    EXPECT_TRUE(msgs.shown[1].text.contains("further errors")) << msgs.shown[1].text.toStdString();
+    const int after = calls;
+    QTest::qWait(30);
+    EXPECT_EQ(calls, after);
 }
 
 } // namespace

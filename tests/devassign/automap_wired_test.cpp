@@ -140,8 +140,8 @@ TEST_F(WiredMap, Type12ClicksSwitchTheSettingsOfTheThreeRows) {
     expected[2].AutoFlag[2] = "1";
     for (size_t k = 0; k < 8; ++k)
         EXPECT_EQ(d.AutoOnTbl[k].AutoFlag, expected[k].AutoFlag) << k;
-    w->Form_Deactivate();
-    w->Form_Activate();
+    Activate(palette);
+    Activate(w);
     EXPECT_TRUE(Grey(w->InCell[2][16]));
 }
 

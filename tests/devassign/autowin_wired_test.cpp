@@ -177,8 +177,7 @@ TEST_F(WiredAutoOpen, TheBlockCheckAtOpeningRefusesOnlyThisWindow) {
             EXPECT_EQ(msgs.Numbers(), QStringList{c.message});
         else
             EXPECT_FALSE(msgs.Numbers().contains("0170"));
-        palette->Form_Activate();
-        QApplication::processEvents();
+        Activate(palette);
         EXPECT_TRUE(pin);
         EXPECT_TRUE(palette);
         EXPECT_EQ(sslink::Sys().DevOpenAbort, 0);

@@ -48,8 +48,7 @@ class WiredDev : public testsupport::WiredProgram {
     // The parameter menu's device assignment, answered Yes (read) or No.
     bool OpenPair(bool read) {
         msgs.Answer(read ? platform::IdYes : platform::IdNo);
-        mainwin::MenuDispatch(6, 6);
-        QApplication::processEvents();
+        MenuItem(6, 6);
         amp_->WaitIdle(60000);
         pin = qobject_cast<FUNCDEV2_frm*>(platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
         palette = qobject_cast<FUNCDEV1_FRM*>(platform::WindowFind(QStringLiteral("FUNCDEV1_FRM")));

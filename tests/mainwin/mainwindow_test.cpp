@@ -267,3 +267,58 @@ TEST_F(MainWinTest, ChildThatRefusesKeepsTheMainWindow) {
 }
 
 } // namespace
+
+// Every child's closing rule is asked before any child is unloaded: a child
+// asked later that refuses keeps the ones asked before it open too.
+class Plain : public platform::Form<QWidget> {
+  public:
+    int closes = 0;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        ++closes;
+        e->accept();
+    }
+};
+
+class Asking : public platform::Form<QWidget> {
+  public:
+    int asked = 0;
+    int answer = platform::IdCancel;
+    void QueryUnload(int& cancel) override {
+        ++asked;
+        if (answer == platform::IdCancel)
+            cancel = -1;
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        // Asked already by the main window: not again.
+        if (!TakeQueryDone())
+            ++asked;
+        e->accept();
+    }
+};
+
+TEST_F(MainWinTest, ACancelledExitClosesNoChildWindow) {
+    ASSERT_TRUE(OpenMain());
+    QPointer<Plain> first = new Plain;
+    sslink::AddChild(first);
+    platform::WindowLoad(first, QStringLiteral("monidsp_frm"));
+    QPointer<Asking> second = new Asking;
+    sslink::AddChild(second);
+    platform::WindowLoad(second, QStringLiteral("FUNCDEV1_FRM"));
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(second->asked, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->closes, 0) << "a child closed although the exit was cancelled";
+    EXPECT_TRUE(platform::WindowLoaded("monidsp_frm"));
+    EXPECT_TRUE(platform::WindowLoaded("FUNCDEV1_FRM"));
+
+    // OK this time: each is asked once and all close.
+    second->answer = platform::IdOk;
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(second->asked, 2);
+    EXPECT_EQ(ended, 1);
+}

@@ -22,8 +22,7 @@ class IndAdr : public WiredTest {
         if (before)
             before(*amp_, sta);
         amp_->ClearLog();
-        main->submenu_Click(10, 1);
-        QApplication::processEvents();
+        MenuItem(10, 1);
         return qobject_cast<indadr_frm*>(platform::WindowFind(ssprog::IndAdrName));
     }
     void Write(indadr_frm* w) {
@@ -85,8 +84,7 @@ TEST_F(IndAdr, WriteSendsTheDataFieldsAndReadsEachBack) {
     w->Command1[2]->click();
     QApplication::processEvents();
     EXPECT_FALSE(Open("indadr_frm"));
-    main->submenu_Click(10, 1);
-    QApplication::processEvents();
+    MenuItem(10, 1);
     w = qobject_cast<indadr_frm*>(platform::WindowFind(ssprog::IndAdrName));
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->Option1[5]->isChecked());

@@ -59,8 +59,7 @@ class PrgTest : public WiredTest {
         Start(type, variant, o);
         amp_->SetPrgIdClass(sta, cls);
         amp_->ClearLog();
-        main->submenu_Click(7, 6);
-        QApplication::processEvents();
+        MenuItem(7, 6);
         auto* w = qobject_cast<prgtest_frm*>(Find(ssprog::PrgTestName));
         if (w)
             w->Timer1->stop();
@@ -249,8 +248,7 @@ TEST_F(PrgTest, EntryRefusals) {
         Start(14, 1);
         c.set(*amp_, sta);
         amp_->ClearLog();
-        main->submenu_Click(7, 6);
-        QApplication::processEvents();
+        MenuItem(7, 6);
         EXPECT_FALSE(Open("prgtest_frm"));
         EXPECT_EQ(msgs.Numbers(), c.msgs);
         EXPECT_EQ(Count("6C 11"), 1);

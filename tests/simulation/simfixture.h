@@ -28,6 +28,7 @@
 #include "sysfolder.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -143,7 +144,10 @@ class SimProgram : public testsupport::LinkFixture {
 
     // The simulation window from the analysis menu.
     void OpenSimulation() {
-        mainwin::MenuDispatch(8, 2);
+        QAction* item = main->Item(8, 2);
+        ASSERT_TRUE(item && item->isEnabled());
+        item->trigger();
+        QApplication::processEvents();
         ASSERT_EQ(ActiveName(), "msimu_frm");
     }
     // A hand-entered machine on motor `motor` with ratio and frequency.

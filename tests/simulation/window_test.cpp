@@ -139,6 +139,33 @@ TEST_F(SimWindow, GainsFromAmplifierAndFileThenATwoMassRunMatchesTheReference) {
     EXPECT_NEAR(top, 2000, 2000 * 0.05);
 }
 
+// The window's first activation comes after its load: reopened, its boxes
+// show the gains its load has just set (those Run uses), and gains read from
+// the amplifier stay in the boxes when the window is activated again.
+TEST_F(SimWindow, BoxesShowTheGainsOfThisOpeningAndKeepWhatWasRead) {
+    Start(10);
+    OpenSimulation();
+    Enter("msimu_frm", "Text1", "40");
+    ASSERT_EQ(Msim().PG1, 40);
+    auto* sub = qobject_cast<QMdiSubWindow*>(Window("msimu_frm")->parentWidget());
+    ASSERT_TRUE(sub);
+    sub->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(Window("msimu_frm"));
+    OpenSimulation();
+    EXPECT_EQ(Msim().PG1, 35);
+    EXPECT_EQ(Text("msimu_frm", "Text1"), "35") << "the boxes show the last opening's gains";
+
+    Click("msimu_frm", "Command3(0)");
+    const QString read = Text("msimu_frm", "Text1");
+    // Another window in front, then this one again.
+    main->Item(3, 3)->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(ActiveName(), "msimu_frm");
+    Activate(QStringLiteral("msimu_frm"));
+    EXPECT_EQ(Text("msimu_frm", "Text1"), read) << "the gains read were replaced";
+}
+
 TEST_F(SimWindow, RunRefusals) {
     Start(10);
     OpenSimulation();

@@ -27,6 +27,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include <vector>
@@ -145,6 +147,33 @@ class WiredProgram : public ProgramFixture {
         if (!path.isEmpty())
             files.Answer(path);
         a->trigger();
+        QApplication::processEvents();
+    }
+
+    // Chooses menu item `index` of item array `array` as a person does: its
+    // action is triggered, so a disabled item opens nothing; the events it
+    // leaves (activations, deferred deletes) run. False when the item is
+    // missing or disabled.
+    bool MenuItem(int array, int index) {
+        QAction* a = main ? main->Item(array, index) : nullptr;
+        if (!a || !a->isEnabled())
+            return false;
+        a->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+
+    // Makes `w`, a child window of the main window, the active one through
+    // the main window's area, as a click on its frame does: the main window
+    // runs its activation handler.
+    void Activate(QWidget* w) {
+        auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+        QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+        if (!area)
+            return;
+        if (area->activeSubWindow() == sub)
+            area->setActiveSubWindow(nullptr); // activated afresh, as a user coming back
+        area->setActiveSubWindow(sub);
         QApplication::processEvents();
     }
 

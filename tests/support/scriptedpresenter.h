@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 namespace testsupport {
 
@@ -21,6 +22,8 @@ public:
 
     int Present(const platform::MessageRequest& m) override {
         shown.append(m);
+        if (whileShown)
+            whileShown(m); // what happens while the box is up: its own event loop runs
         int a = (m.style & 7) == platform::MbYesNoCancel ? platform::IdYes : platform::IdOk;
         if (!answers_.empty()) {
             a = answers_.front();
@@ -37,6 +40,8 @@ public:
     }
 
     QList<platform::MessageRequest> shown;
+    // Runs while each box is up, before it is answered.
+    std::function<void(const platform::MessageRequest&)> whileShown;
 
 private:
     static constexpr int Close = -1;

@@ -27,7 +27,7 @@ class Doout : public WiredTest {
         doout_frm* w = Menu<doout_frm>(7, 3);
         if (!w)
             return nullptr;
-        w->Form_Activate();
+        Activate(w);
         if (!Open("doout_frm"))
             return nullptr;
         w->Timer1->stop();
@@ -149,7 +149,7 @@ TEST_F(Doout, SpecialPinAndCancel) {
         msgs.Answer(1);
         doout_frm* w = Menu<doout_frm>(7, 3);
         ASSERT_TRUE(w);
-        w->Form_Activate();
+        Activate(w);
         w->Timer1->stop();
         EXPECT_EQ(w->Option1[0]->text(), pin == 1 ? "CN1A-19" : "CN1A-21");
         // The input/output function display is off while the window is open.
@@ -166,8 +166,7 @@ TEST_F(Doout, SpecialPinAndCancel) {
     amp_->ClearLog();
     QPointer<doout_frm> w = Menu<doout_frm>(7, 3);
     if (w)
-        w->Form_Activate();
-    QApplication::processEvents();
+        Activate(w);
     EXPECT_FALSE(Open("doout_frm"));
     EXPECT_EQ(Sent(), QStringList({"2A 02"}));
 }

@@ -165,6 +165,21 @@ TEST_F(PrgOpe, WatchdogAlarmStopsTheRunAndTheWindowStays) {
     EXPECT_TRUE(Open("prgope_frm"));
 }
 
+// The amplifier falls silent during a run: the run, the watchdog and the
+// stop that follows all fail, and one "0001" says so.
+TEST_F(PrgOpe, OneLinkLossDuringARunGivesOneMessage) {
+    prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
+    ASSERT_TRUE(w);
+    amp_->SetNotReady(sta, true);
+    QTimer::singleShot(80, [this] { amp_->PushFault(sim::Fault{sim::FaultKind::Silence}, 1000); });
+    Click(w, 0);
+    for (int i = 0; i < 400 && msgs.Numbers().isEmpty(); ++i)
+        QTest::qWait(5);
+    QTest::qWait(200);
+    amp_->ClearFaults();
+    EXPECT_EQ(msgs.Numbers().count("0001"), 1) << Dump();
+}
+
 TEST_F(PrgOpe, RefusalsAtTheFirstStart) {
     struct C {
         const char* what;

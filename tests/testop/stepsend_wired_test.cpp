@@ -32,7 +32,7 @@ class StepFeed : public WiredTest {
         auto* w = Menu<stepsend_frm>(7, 5);
         if (!w)
             return nullptr;
-        w->Form_Activate();
+        Activate(w);
         if (!Open("stepsend_frm") || !w->ActDone)
             return nullptr;
         w->Timer1->stop();

@@ -30,8 +30,7 @@ class WiredTest : public testsupport::WiredProgram {
     }
 
     template <class W> W* Menu(int array, int index) {
-        main->submenu_Click(array, index);
-        QApplication::processEvents();
+        MenuItem(array, index);
         return qobject_cast<W*>(platform::WindowFind(Names(array, index)));
     }
     static QString Names(int array, int index);
