@@ -162,8 +162,8 @@ const QStringList kModeStays = {"motor_frm"};
 // not mended on this line of work yet, each with what it does; a case leaves
 // this list once its window is mended.
 const std::map<std::string, const char*> kPending = {
-    {"10_8_0", "the machine analyser's run and start sequence are mended with the analyser's "
-               "own work (its merge re-enables this case)"},
+    {"10_8_0", "the machine analyser's screen is left in test mode 6 after the session "
+               "without an action: not yet told apart from the screen's own hold of the mode"},
     {"7_7_5", "step feed of type 7 is left in its test mode after a click at its seventh wait"},
 };
 

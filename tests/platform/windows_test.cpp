@@ -30,8 +30,11 @@ class TestForm : public Form<QWidget> {
     }
 };
 
+// A closed window's frame is deleted once the window itself is gone: two
+// rounds of deferred deletes.
 void RunDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < 2; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QStringList Names() {

@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 
 #include <vector>
 
@@ -142,8 +143,16 @@ class WiredProgram : public ProgramFixture {
     // menu, triggered as a click does, with `files` answering the file
     // dialog with `path` (none for "").
     void FileMenu(ScriptedFileDialog& files, int item, const QString& path) {
-        QAction* a = main ? main->Item(1, item) : nullptr;
-        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is not there or off";
+        // The window in front enables its File items when it is activated,
+        // which may still be on its way from the event loop.
+        QAction* a = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                a = main ? main->Item(1, item) : nullptr;
+                return a && a->isEnabled();
+            },
+            30000);
+        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is not there or off after 30 s";
         if (!path.isEmpty())
             files.Answer(path);
         a->trigger();
