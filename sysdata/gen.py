@@ -85,6 +85,9 @@ def all_generators():
 
 
 def main():
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
+        sys.exit("usage: gen.py [output folder]   (the system folder's generated files; "
+                 "default: beside this script)")
     outdir = sys.argv[1] if len(sys.argv) > 1 else HERE
     os.makedirs(outdir, exist_ok=True)
     for name, make in all_generators().items():
