@@ -43,13 +43,6 @@ class StartSeq : public testsupport::LinkFixture {
         }
     }
     Result Start() { return seq.Run(ui, "03 02"); }
-    QStringList Frames() {
-        QStringList out;
-        for (const sim::LogEntry& e : Amp().Log())
-            if (e.kind == sim::LogEntry::Frame)
-                out << QString::fromLatin1(e.cmd + " " + e.data);
-        return out;
-    }
     int Param(int no) {
         sim::Item it;
         EXPECT_TRUE(Amp().GetParam(0, no, it));

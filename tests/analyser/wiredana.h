@@ -100,13 +100,6 @@ class WiredAnalyser : public testsupport::WiredProgram {
             n << platform::WindowNameAt(i);
         return n.join(",");
     }
-    QStringList Frames() {
-        QStringList out;
-        for (const sim::LogEntry& e : Amp().Log())
-            if (e.kind == sim::LogEntry::Frame)
-                out << QString::fromLatin1(e.cmd + " " + e.data);
-        return out;
-    }
     int Count(const QString& prefix) { return int(Frames().filter(QRegularExpression("^" + prefix)).size()); }
     int Param() {
         sim::Item it;

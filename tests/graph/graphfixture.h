@@ -170,14 +170,6 @@ class GraphFixture : public testsupport::LinkFixture {
         return win && win->lblMsg->isVisible() && win->lblMsg->text() == win->MsgText[1];
     }
 
-    // Frames the simulator received, as command + data.
-    QStringList Frames() {
-        QStringList out;
-        for (const sim::LogEntry& e : Amp().Log())
-            if (e.kind == sim::LogEntry::Frame)
-                out << QString::fromLatin1(e.cmd + " " + e.data);
-        return out;
-    }
     // The same with each run of status polls shown once.
     QStringList FramesPolledOnce() {
         QStringList out;

@@ -84,14 +84,6 @@ class ParaWin : public testsupport::LinkFixture {
         win->Command1_Click(2);
     }
 
-    // Frames the simulator received since the log was cleared, as "cmd data".
-    QStringList Frames() const {
-        QStringList out;
-        for (const sim::LogEntry& e : amp_->Log())
-            if (e.kind == sim::LogEntry::Frame)
-                out << QString::fromLatin1(e.cmd + ' ' + e.data);
-        return out;
-    }
     QStringList FramesOf(const QByteArray& cmd) const {
         QStringList out;
         for (const sim::LogEntry& e : amp_->Log())

@@ -107,13 +107,6 @@ class ParamProgram : public paramtest::ParamProgramBase {
             (t == 12 || t == 13) ? sslink::Sys().ParaIdxFile : sslink::Sys().ParaDefFile;
         return ssparams::ParaDefLoad(folder.Path() + file);
     }
-    QStringList Frames() const {
-        QStringList out;
-        for (const sim::LogEntry& e : amp_->Log())
-            if (e.kind == sim::LogEntry::Frame)
-                out << QString::fromLatin1(e.cmd + ' ' + e.data);
-        return out;
-    }
 
 };
 

@@ -9,6 +9,8 @@
 #include "platform/serialport.h"
 #include "sim/ampsim.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -58,6 +60,15 @@ protected:
     }
 
     sim::AmpSim& Amp() { return *amp_; }
+
+    // Frames the simulator received since its log was cleared, as "cmd data".
+    QStringList Frames() const {
+        QStringList out;
+        for (const sim::LogEntry& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame)
+                out << QString::fromLatin1(e.cmd + ' ' + e.data);
+        return out;
+    }
 
     std::unique_ptr<sim::AmpSim> amp_;
     std::unique_ptr<platform::Clock> clock_;
