@@ -31,6 +31,18 @@ QByteArray Slurp(const QString& p) {
 
 class PrgOpe : public WiredTest {
   protected:
+    // Ends one case of a table: the window closed without its save question,
+    // the program and the simulator gone, so that the next case starts anew.
+    void EndCase() {
+        if (QWidget* p = platform::WindowFind("prgope_frm")) {
+            ssfiles::Prg().PrgChanged = 0;
+            p->close();
+        }
+        QApplication::processEvents();
+        delete main;
+        platform::WindowsReset();
+        LinkFixture::TearDown();
+    }
     // Program operation opened from the Test menu with `program` loaded
     // through the File menu.
     prgope_frm* OpenWith(int type, const QByteArray& program) {
@@ -212,14 +224,7 @@ TEST_F(PrgOpe, RefusalsAtTheFirstStart) {
         EXPECT_EQ(msgs.Numbers().mid(0, c.msgs.size()), c.msgs) << Dump();
         EXPECT_EQ(Count("A0 11"), 0) << Dump();
         EXPECT_EQ(Open("prgope_frm"), !c.closes);
-        if (QWidget* p = platform::WindowFind("prgope_frm")) {
-            ssfiles::Prg().PrgChanged = 0;
-            p->close();
-        }
-        QApplication::processEvents();
-        delete main;
-        platform::WindowsReset();
-        LinkFixture::TearDown();
+        EndCase();
     }
 }
 
@@ -244,14 +249,7 @@ TEST_F(PrgOpe, AnotherModeOnNamesThatMode) {
         EXPECT_TRUE(msgs.shown[0].text.contains(c.names)) << msgs.shown[0].text.toStdString();
         EXPECT_FALSE(msgs.shown[0].text.contains("alarm")) << msgs.shown[0].text.toStdString();
         EXPECT_EQ(Count("A0 11"), 0) << Dump();
-        if (QWidget* p = platform::WindowFind("prgope_frm")) {
-            ssfiles::Prg().PrgChanged = 0;
-            p->close();
-        }
-        QApplication::processEvents();
-        delete main;
-        platform::WindowsReset();
-        LinkFixture::TearDown();
+        EndCase();
     }
 }
 
