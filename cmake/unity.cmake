@@ -101,7 +101,12 @@ set(SERVOSTAT_UNITY_ALONE
   tuning/tunreal.cpp
   tuning/wrtpages.cpp
 )
+servostat_folders(${CMAKE_SOURCE_DIR} _ss_folders)
 foreach(f IN LISTS SERVOSTAT_UNITY_ALONE)
   get_filename_component(d ${CMAKE_SOURCE_DIR}/${f} DIRECTORY)
+  # Folders left out of this tree (the tests in the fuzz tree).
+  if(NOT d IN_LIST _ss_folders)
+    continue()
+  endif()
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} DIRECTORY ${d} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()
