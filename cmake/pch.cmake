@@ -68,12 +68,8 @@ set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${_ss_test_
 # gains nothing from a header set of its own.
 set(_ss_pch_modules Core Gui Widgets PrintSupport SerialPort Test)
 set(_ss_pch_groups)
-servostat_targets(${CMAKE_SOURCE_DIR} _ss_all)
+servostat_targets(${CMAKE_SOURCE_DIR} _ss_all "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
 foreach(t IN LISTS _ss_all)
-  get_target_property(type ${t} TYPE)
-  if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-    continue()
-  endif()
   get_target_property(sources ${t} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH sources count)

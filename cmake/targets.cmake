@@ -1,5 +1,6 @@
 # Every folder added to the build below `dir` (itself included), and every
-# target they define.
+# target they define (of a type that matches the optional third argument,
+# a regular expression).
 function(servostat_folders dir out)
   set(found ${dir})
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -15,7 +16,12 @@ function(servostat_targets dir out)
   set(found)
   foreach(d IN LISTS folders)
     get_property(targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
-    list(APPEND found ${targets})
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(ARGC LESS 3 OR type MATCHES "${ARGV2}")
+        list(APPEND found ${t})
+      endif()
+    endforeach()
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
