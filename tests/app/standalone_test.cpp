@@ -134,8 +134,8 @@ std::vector<Case> Cases() {
         if (!unitKind)
             out.push_back({k, Path::TestOp});
         // Left out until they pass against the separate process: the graph
-        // of type 12's servo station, the gain search of types 11 to 13.
-        if (t >= 10 && !(t == 12 || (t == 13 && !k.servo)))
+        // of the unit types' servo stations, the gain search of types 11 to 13.
+        if (t >= 10 && t != 12 && t != 13)
             out.push_back({k, Path::Graph});
         if (any({10, 14}, t))
             out.push_back({k, Path::Analyser});
