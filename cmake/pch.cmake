@@ -55,16 +55,6 @@ function(_ss_pch_links tgt out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-function(_ss_pch_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _ss_pch_targets(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # Qt's test library defines the test's source and build folders for a
 # lookup of test data these tests never use; the folders differ from test
 # program to test program and would make one header set unusable for all.
@@ -78,7 +68,7 @@ set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${_ss_test_
 # gains nothing from a header set of its own.
 set(_ss_pch_modules Core Gui Widgets PrintSupport SerialPort Test)
 set(_ss_pch_groups)
-_ss_pch_targets(${CMAKE_SOURCE_DIR} _ss_all)
+servostat_targets(${CMAKE_SOURCE_DIR} _ss_all)
 foreach(t IN LISTS _ss_all)
   get_target_property(type ${t} TYPE)
   if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")

@@ -7,8 +7,10 @@
 // SERVOSTAT_TEST_BATCH is set (scripts/test sets it), each program runs
 // once, all its tests in one process, before its tests' own entries run:
 //
-//   gtest_batch --batch PROGRAM    the program's batch (the fixture that
-//                                  every test of the program requires)
+//   gtest_batch --batch PROGRAM [--shards N]
+//                                  the program's batch (the fixture that
+//                                  every test of the program requires), in
+//                                  N processes side by side
 //   gtest_batch PROGRAM ARGS...    one test's entry (ctest's command for
 //                                  it, with --gtest_filter=NAME); also the
 //                                  listing of the tests, passed through
@@ -29,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +43,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -204,8 +208,10 @@ struct Result {
 // wait status.
 int RunAndSplit(const std::vector<std::string>& args, std::map<std::string, Result>& results,
                 std::string& current, std::string& log) {
+    // Close-on-exec: a shard's program started from another thread must
+    // not hold this pipe open past this program's end.
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return -1;
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -294,23 +300,16 @@ int RunAndSplit(const std::vector<std::string>& args, std::map<std::string, Resu
     return status;
 }
 
-// The batch: every test of the program in one process, again after a test
-// that ended the process, until each has run or ended its process.
-int Batch(const std::string& program) {
-    if (!Batching())
-        return 0;
-    const fs::path dir = ResultDir(program);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-    const std::string stamp = Stamp(program);
-    const std::vector<std::string> all = ListTests(program);
-    std::map<std::string, Result> results;
+// Runs `tests` of the program in one process, again after a test that
+// ended the process, until each has run or ended its process. Leaves each
+// test's part in `results`, the whole output in `log`; an error no test
+// owns goes to `unowned`.
+void Rounds(const std::string& program, const std::vector<std::string>& tests,
+            std::map<std::string, Result>& results, std::string& log, std::string& unowned) {
     std::set<std::string> done;
-    std::string log, unowned;
-    for (int round = 0; done.size() < all.size() && round < 1000; ++round) {
+    for (int round = 0; done.size() < tests.size() && round < 1000; ++round) {
         std::string filter;
-        for (const std::string& t : all) {
+        for (const std::string& t : tests) {
             if (done.count(t))
                 continue;
             filter += (filter.empty() ? "" : ":") + t;
@@ -332,18 +331,57 @@ int Batch(const std::string& program) {
             // to no test: every test runs on its own.
             unowned = "gtest_batch: the program ended with " + Describe(status) +
                       " after its tests\n";
-            break;
+            return;
         } else if (ExitCode(status) == 1 && status != 0) {
             bool anyFailed = false;
             for (const auto& [name, r] : results)
                 anyFailed = anyFailed || r.status == "failed";
             if (!anyFailed) {
                 unowned = "gtest_batch: the program failed with no test failing\n";
-                break;
+                return;
             }
         }
         if (done.size() == before)
-            break; // no progress: the rest run on their own
+            return; // no progress: the rest run on their own
+    }
+}
+
+// The batch: every test of the program in one process, or in `shards`
+// processes side by side, each with every shards-th test. A program whose
+// tests mostly wait on the simulated amplifier's replies takes a fraction
+// of its time in shards, on few cores too.
+int Batch(const std::string& program, int shards) {
+    if (!Batching())
+        return 0;
+    const fs::path dir = ResultDir(program);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    const std::string stamp = Stamp(program);
+    const std::vector<std::string> all = ListTests(program);
+    shards = std::max(1, std::min<int>(shards, int(all.size())));
+    struct Shard {
+        std::vector<std::string> tests;
+        std::map<std::string, Result> results;
+        std::string log, unowned;
+    };
+    std::vector<Shard> parts(static_cast<size_t>(shards));
+    for (size_t i = 0; i < all.size(); ++i)
+        parts[i % parts.size()].tests.push_back(all[i]);
+    std::vector<std::thread> running;
+    for (Shard& sh : parts)
+        running.emplace_back([&program, &sh] { Rounds(program, sh.tests, sh.results, sh.log, sh.unowned); });
+    for (std::thread& t : running)
+        t.join();
+    std::map<std::string, Result> results;
+    std::string log, unowned;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts.size() > 1)
+            log += "gtest_batch: shard " + std::to_string(i + 1) + " of " +
+                   std::to_string(parts.size()) + "\n";
+        log += parts[i].log;
+        unowned += parts[i].unowned;
+        results.merge(parts[i].results);
     }
     WriteFile(dir / "batch.log", log + unowned);
     if (!unowned.empty()) {
@@ -359,9 +397,10 @@ int Batch(const std::string& program) {
         counts[r.status == "passed" ? 0 : r.status == "failed" ? 1 : r.status == "skipped" ? 2 : 3]++;
     }
     WriteFile(dir / "stamp", stamp);
-    std::printf("%zu tests of %s in one process: %d passed, %d failed, %d skipped, %d ended "
-                "the process\n",
-                all.size(), program.c_str(), counts[0], counts[1], counts[2], counts[3]);
+    std::printf("%zu tests of %s in %d process%s side by side: %d passed, %d failed, %d skipped, "
+                "%d ended the process\n",
+                all.size(), program.c_str(), shards, shards == 1 ? "" : "es", counts[0], counts[1],
+                counts[2], counts[3]);
     return 0;
 }
 
@@ -405,9 +444,11 @@ int Single(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--batch")
-        return Batch(args[1]);
+        return Batch(args[1], 1);
+    if (args.size() == 4 && args[0] == "--batch" && args[2] == "--shards")
+        return Batch(args[1], std::atoi(args[3].c_str()));
     if (args.empty()) {
-        std::fprintf(stderr, "usage: gtest_batch --batch PROGRAM | gtest_batch PROGRAM ARGS...\n");
+        std::fprintf(stderr, "usage: gtest_batch --batch PROGRAM [--shards N] | gtest_batch PROGRAM ARGS...\n");
         return 2;
     }
     return Single(args);

@@ -146,7 +146,7 @@ class WiredProgram : public ProgramFixture {
         // The window in front enables its File items when it is activated,
         // which may still be on its way from the event loop.
         QAction* a = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 a = main ? main->Item(1, item) : nullptr;
                 return a && a->isEnabled();

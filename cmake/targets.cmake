@@ -1,0 +1,21 @@
+# Every folder added to the build below `dir` (itself included), and every
+# target they define.
+function(servostat_folders dir out)
+  set(found ${dir})
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    servostat_folders(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(servostat_targets dir out)
+  servostat_folders(${dir} folders)
+  set(found)
+  foreach(d IN LISTS folders)
+    get_property(targets DIRECTORY ${d} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND found ${targets})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

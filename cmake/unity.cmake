@@ -1,0 +1,112 @@
+# Unity build: the sources of a target are compiled a few at a time as one
+# translation unit, which reads the Qt and standard headers once for all of
+# them. A source whose file-local names clash with another's of its target
+# is compiled on its own.
+set(SERVOSTAT_UNITY_ALONE
+  analyser/manalysis.cpp
+  analyser/prtmacana.cpp
+  closedloop/clpage.cpp
+  closedloop/clselect.cpp
+  devassign/autosheet.cpp
+  devassign/autowin.cpp
+  devassign/autowrite.cpp
+  devassign/palette.cpp
+  devassign/pinedit.cpp
+  devassign/pininit.cpp
+  devassign/pinread.cpp
+  devassign/pinwin.cpp
+  devassign/pinwrite.cpp
+  files/devfile.cpp
+  files/ipbox.cpp
+  files/parafile.cpp
+  files/paraprint.cpp
+  files/paraset.cpp
+  files/parasv.cpp
+  files/prgfile.cpp
+  gainsearch/gspages.cpp
+  gainsearch/gswindow.cpp
+  graph/graphplot.cpp
+  graph/graphprint.cpp
+  graph/graphsel.cpp
+  graph/graphtables.cpp
+  graph/graphtrigger.cpp
+  libs/anacalc/chara.cpp
+  libs/anacalc/convert.cpp
+  libs/anacalc/freqresp.cpp
+  libs/anacalc/ident.cpp
+  libs/anacalc/linalg.cpp
+  link/stations.cpp
+  mainwin/dispatch.cpp
+  mainwin/filemenu.cpp
+  mainwin/help.cpp
+  mainwin/mdimain.cpp
+  mainwin/splash.cpp
+  mainwin/staset.cpp
+  mainwin/syssave.cpp
+  mainwin/sysset.cpp
+  mainwin/version.cpp
+  monitor/alarm_frm.cpp
+  monitor/alarmhis_frm.cpp
+  monitor/detinf_frm.cpp
+  monitor/funcdsp_frm.cpp
+  monitor/monicommon.cpp
+  monitor/monidsp_frm.cpp
+  monitor/rotrea_frm.cpp
+  params/paralist2.cpp
+  params/paramet.cpp
+  params/parasta.cpp
+  params/parastaio.cpp
+  params/parawrite.cpp
+  platform/windows.cpp
+  program/prgdata.cpp
+  program/prgedit.cpp
+  program/prgope3.cpp
+  program/prgtest.cpp
+  program/ptbfile.cpp
+  program/ptbwin.cpp
+  sim/ampsim_gainsearch.cpp
+  sim/ampsim_monitor.cpp
+  sim/ampsim_prgtest.cpp
+  sim/ampsim_testop.cpp
+  sim/ampsim_tuning.cpp
+  simulation/simdlg.cpp
+  simulation/simwin.cpp
+  testop/jogope.cpp
+  testop/motor.cpp
+  testop/posope.cpp
+  testop/prgope.cpp
+  testop/stepsend.cpp
+  tests/anacalc/test_bands.cpp
+  tests/analyser/run_test.cpp
+  tests/app/size_test.cpp
+  tests/app/windows_test.cpp
+  tests/app/wiring_test.cpp
+  tests/gainsearch/trial_test.cpp
+  tests/link/settings_test.cpp
+  tests/mainwin/mainwindow_test.cpp
+  tests/mainwin/syssave_test.cpp
+  tests/mainwin/sysset_test.cpp
+  tests/monitor/alarmdsp_test.cpp
+  tests/monitor/encoder_test.cpp
+  tests/romburn/test_download.cpp
+  tests/sim/ampsim_alarm_test.cpp
+  tests/sim/ampsim_tuning_test.cpp
+  tools/romburn/dwnld.cpp
+  tools/romburn/frmsvdwld.cpp
+  tuning/fltpages.cpp
+  tuning/mismatch.cpp
+  tuning/paramoni.cpp
+  tuning/tuning.cpp
+  tuning/tunman.cpp
+  tuning/tunreal.cpp
+  tuning/wrtpages.cpp
+)
+servostat_folders(${CMAKE_SOURCE_DIR} _ss_folders)
+foreach(f IN LISTS SERVOSTAT_UNITY_ALONE)
+  get_filename_component(d ${CMAKE_SOURCE_DIR}/${f} DIRECTORY)
+  # Folders left out of this tree (the tests in the fuzz tree).
+  if(NOT d IN_LIST _ss_folders)
+    continue()
+  endif()
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} DIRECTORY ${d} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
