@@ -58,6 +58,8 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <set>
+#include <tuple>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -116,39 +118,48 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 // What each type offers, as its menus show it (a path whose menu item is
-// disabled fails the test instead of passing unseen). The system folder
-// has no type 9.
+// disabled fails the test instead of passing unseen): each path once per
+// type (the unit types' unit and servo stations each), on the first variant
+// that offers it; the fully-closed loop on each variant that has a page of
+// its own. The gain search starts with a whole analyser run, so the analyser
+// has a case of its own only where there is no gain search. The system
+// folder has no type 9.
 std::vector<Case> Cases() {
-    const std::vector<Kind> kinds = apptest::AllKinds();
     auto any = [](std::initializer_list<int> types, int t) {
         return std::find(types.begin(), types.end(), t) != types.end();
     };
     std::vector<Case> out;
-    for (const Kind& k : kinds) {
+    std::set<std::tuple<int, bool, Path, int>> taken;
+    for (const Kind& k : apptest::AllKinds()) {
         const int t = k.type, v = k.variant;
         const bool unitKind = (t == 12 || t == 13) && !k.servo;
-        out.push_back({k, Path::Params});
-        out.push_back({k, Path::Monitor});
-        out.push_back({k, Path::Alarms});
-        out.push_back({k, Path::Diagnosis});
+        auto add = [&](Path p, int variantKey = 0) {
+            if (taken.insert({t, k.servo, p, variantKey}).second)
+                out.push_back({k, p});
+        };
+        add(Path::Params);
+        add(Path::Monitor);
+        add(Path::Alarms);
+        add(Path::Diagnosis);
         if (!unitKind)
-            out.push_back({k, Path::TestOp});
+            add(Path::TestOp);
         // Left out until they pass against the separate process: the graph
         // of the unit types' servo stations, the gain search of types 11 to 13.
         if (t >= 10 && t != 12 && t != 13)
-            out.push_back({k, Path::Graph});
-        if (any({10, 14}, t))
-            out.push_back({k, Path::Analyser});
-        if (any({10, 14, 15}, t) && !(t == 15 && v == 1))
-            out.push_back({k, Path::GainSearch});
+            add(Path::Graph);
+        const bool search = any({10, 14, 15}, t) && !(t == 15 && v == 1);
+        if (search)
+            add(Path::GainSearch);
+        else if (any({10, 14}, t))
+            add(Path::Analyser);
         if ((t == 12 && k.servo) || t == 14)
-            out.push_back({k, Path::DevAssign});
+            add(Path::DevAssign);
         if ((t >= 1 && t <= 8 && t != 4 && t != 7) || (t == 14 && v == 1))
-            out.push_back({k, Path::Programs});
+            add(Path::Programs);
         if (t == 14 && v != 1)
-            out.push_back({k, Path::Points});
+            add(Path::Points);
         if ((t == 10 || t == 11) && v != 0) // page 1 on variant 1, page 2 on variant 2
-            out.push_back({k, Path::FullyClosed});
+            add(Path::FullyClosed, v);
     }
     return out;
 }
@@ -317,6 +328,19 @@ class Standalone : public ::testing::TestWithParam<Case> {
     void Signal(int sig) {
         ASSERT_GT(run->AmpPid(), 0);
         ::kill(pid_t(run->AmpPid()), sig);
+    }
+
+    // File item `index` triggered as a click does, once the window in front
+    // has enabled it: a window that closes hands the front to the next one
+    // through the event loop (its frame goes after it), and a click on an
+    // item still off does nothing.
+    bool FileItem(int index) {
+        QAction* a = nullptr;
+        if (!Until([&] { return (a = run->Main()->Item(1, index)) && a->isEnabled(); },
+                   "the File item to be enabled by the window in front", 30000))
+            return false;
+        a->trigger();
+        return true;
     }
 
     int Station() const { return GetParam().kind.servo ? 1 : 0; }
@@ -727,7 +751,7 @@ void Standalone::Analyser() {
     // The result saved through File > Save As with the screen active.
     const QString path = dir.filePath(QStringLiteral("result.hgf"));
     files.names.push_back(path);
-    run->Main()->Item(1, 1)->trigger();
+    ASSERT_TRUE(FileItem(1));
     ASSERT_TRUE(Until([&] { return QFile::exists(path); }, "the result file"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -741,7 +765,7 @@ void Standalone::Analyser() {
     o.close();
     s->Text1[0]->setText(QStringLiteral("1"));
     files.names.push_back(older);
-    run->Main()->Item(1, 0)->trigger();
+    ASSERT_TRUE(FileItem(0));
     ASSERT_TRUE(Until([&] { return s->Text1[0]->text() != QLatin1String("1"); }, "the older file opened"));
     EXPECT_EQ(s->Text1[0]->text(), QStringLiteral("50")) << "the amplitude the run was made with";
     EXPECT_EQ(Since(mark), "");
