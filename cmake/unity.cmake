@@ -90,6 +90,7 @@ set(SERVOSTAT_UNITY_ALONE
   tests/monitor/encoder_test.cpp
   tests/romburn/test_download.cpp
   tests/sim/ampsim_alarm_test.cpp
+  tests/sim/ampsim_options_test.cpp
   tests/sim/ampsim_tuning_test.cpp
   tools/romburn/dwnld.cpp
   tools/romburn/frmsvdwld.cpp

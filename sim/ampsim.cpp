@@ -320,7 +320,10 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
         } else if (!faults_.empty()) {
             fault = faults_.front();
             faults_.pop_front();
+        } else if (opt_.faultEvery > 0 && (requests_ + 1) % opt_.faultEvery == 0) {
+            fault = opt_.fault;
         }
+        ++requests_;
         auto st = stations_.find(stationNo);
         // A frame with a bad sum, a malformed frame or one to an absent
         // station is not answered.

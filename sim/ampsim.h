@@ -115,6 +115,10 @@ struct AmpOptions {
     // under test sees pass however slowly the machine runs. Called from the
     // simulator's thread and from the test's.
     std::function<double()> clock;
+    // Every `faultEvery`-th request (0: none) gets `fault` in place of a
+    // sound answer, after any fault pushed for it: line trouble that goes on.
+    Fault fault{};
+    int faultEvery = 0;
 };
 
 // One sample of the graph: the two analog channels and the four digital
@@ -130,8 +134,8 @@ struct GraphPoint {
 // 1/4.5 ms; the trigger position digit p puts (9 - p) x 10 % of the record
 // before the trigger.
 struct GraphSim {
-    int channels = 8;               // analog channels offered
-    std::vector<int> codes;         // channel code of each; empty: 0, 1, 2, ...
+    int channels = 10;              // analog channels offered
+    std::vector<int> codes;         // channel code of each; past its end: 00-07, 80, 81, then the index
     int buffSize = 500;             // samples per record
     int unitStep = 0;               // u
     int basePeriod = 0;             // b
@@ -232,7 +236,8 @@ public:
     bool TestModeOn(int station) const;
     qint64 AnaSetting(int station, int dataNo) const;
     // The analyser's excitation status: poll `poll` (0-based count of
-    // "2D"/"00" requests since the start) answers `status` in place of the
+    // "2D"/"00" requests since the start, those that only wait out an
+    // excitation's time not counted) answers `status` in place of the
     // model's; the motor code and encoder resolution of "02"/"10", "02"/"11";
     // whether the test-operation select brings the test-operation bit on.
     void SetAnaStatusAt(int station, int poll, int status);
@@ -293,6 +298,10 @@ public:
     void SetTestMode(int station, char mode);
     void SetStrokeEnds(int station, double fwd, double rev);
     void SetStrokeWord(int station, int word); // -1: from the position
+    // The stroke-end inputs: an active stroke end clears its bit (1 forward,
+    // 2 reverse) in the stroke-end word and, on type 14, in the input word
+    // the analyser checks; none active gives both back.
+    void SetStrokeEndActive(int station, bool fwd, bool rev);
     void SetGear(int station, qint16 num, qint16 den);
     void SetAlarmOnMode(int station, int alarmNo); // raised when a mode is selected
     // What the PC's test pages would send: the forced signal word ("A1"),
@@ -336,6 +345,9 @@ public:
     // Positioning-program memory of a served station (tests read and set it).
     PrgMemory Program(int station) const;
     void SetProgram(int station, const PrgMemory& m);
+    // Damage from outside: bit 0 of the stored word at `address` turns over
+    // (a program then no longer matches its checksum).
+    void DamageProgram(int station, int address);
     // Program test run and indirect registers (ampsim_prgtest.cpp): the
     // class the identification reports ("A1", "A0" or another), the
     // amplifier's own input status, bits added to the status word, the
@@ -409,11 +421,12 @@ private:
         bool searchReady = true;
         // Machine analyser (ampsim_analyser.cpp); the test mode itself is
         // the one of test operation (top).
-        quint32 readyBits = 0;     // or'ed into the input word "12"/"00" answers
+        quint32 readyBits = 0;     // or'ed into the input word "12"/"00" answers (type 14: the stroke-end inputs)
         std::map<int, quint32> anaSettings; // "AD" values by data number
-        int excBusy = 0;           // "2D"/"00" polls left that answer busy
+        int excBusy = 0;           // "2D"/"00" polls left that answer busy at least
+        double excEnd = -1;        // the amplifier's clock when the excitation ends
         std::vector<qint16> anaTorque, anaSpeed; // the last excitation's samples
-        int anaPolls = 0;                  // "2D"/"00" polls answered so far
+        int anaPolls = 0;                  // "2D"/"00" polls counted so far
         std::map<int, int> anaForced;      // poll number -> status answered in its place
         bool anaSelectOff = false;         // the test-operation bit never comes on
         QByteArray anaMotor = "A10B20";    // motor type code "02"/"10" answers
@@ -515,6 +528,7 @@ private:
     void TestSeed(Station& st);
     Reply HistRead(Station& st, const QByteArray& data);
     Reply HistClear(Station& st, const QByteArray& data);
+    void HistRecord(Station& st, int alarmNo); // an alarm that arises, newest first
     Reply PrgRead(Station& st, const QByteArray& data);
     Reply PrgWrite(Station& st, const QByteArray& data);
     Reply PrgArgMin(Station& st, const QByteArray& data);
@@ -542,6 +556,7 @@ private:
     Reply ReasonRead(Station& st, const QByteArray& data);
     Reply ReasonItem(Station& st, const QByteArray& data);
     Reply PowerOnRead(Station& st, const QByteArray& data);
+    quint32 OperatingHours(const Station& st) const; // the power-on counter's hours
     Reply InertiaRead(Station& st, const QByteArray& data);
     Reply EncoderRead(Station& st, const QByteArray& data);
     Reply EncoderText(Station& st, const QByteArray& data);
@@ -587,6 +602,7 @@ private:
     std::map<int, Station> stations_;
     std::deque<Fault> faults_;
     std::map<int, std::deque<Fault>> stationFaults_;
+    long long requests_ = 0; // frames received, for the faults of every n-th
     std::vector<LogEntry> log_;
     int handled_ = 0; // frames whose answer is complete
     StallMeter stall_;

@@ -41,6 +41,17 @@ AmpSim::Reply AmpSim::HistRead(Station& st, const QByteArray& data) {
     return {'C', {}};
 }
 
+void AmpSim::HistRecord(Station& st, int alarmNo) {
+    if (st.history.empty())
+        st.history.resize(DefaultEntries);
+    HistEntry e;
+    e.alarm = alarmNo;
+    e.hours = OperatingHours(st);
+    // The oldest entry makes room.
+    st.history.insert(st.history.begin(), e);
+    st.history.pop_back();
+}
+
 AmpSim::Reply AmpSim::HistClear(Station& st, const QByteArray& data) {
     if (data.left(2) != "00")
         return {'C', {}};

@@ -10,11 +10,15 @@ namespace sim {
 
 namespace {
 
-// Rated torque of the simulated motor (N m) at amplitude setting 100, and
-// the torque scale it reports (N m per 2000 counts, times 10000).
-constexpr double kRatedTorque = 1.0;
+// Rated torque (N m) of the simulated motor, which the amplifier reports as
+// SMA10: the 100 % torque of that motor in the system folder's motor
+// constants, so that a result file's torque figure and the amplitude set
+// agree. The amplitude setting is a percentage of it. Then the torque scale
+// it reports (N m per 2000 counts, times 10000).
+constexpr double kRatedTorque = 0.32;
 constexpr quint32 kTorqueScale = 10000;
-// Polls of "2D"/"00" that an excitation stays busy.
+// Polls of "2D"/"00" that an excitation answers busy at least, however
+// fast the amplifier's clock runs.
 constexpr int kBusyPolls = 2;
 
 const machinesim::TwoInertia& Machine() {
@@ -68,7 +72,10 @@ AmpSim::Reply AmpSim::AnaSettingCmd(Station& st, const QByteArray& data) {
         const machinesim::RawSet raw = machinesim::measure(Machine(), x, phase > 2 ? 2 : phase);
         st.anaTorque.assign(raw.torque.begin(), raw.torque.end());
         st.anaSpeed.assign(raw.speed.begin(), raw.speed.end());
+        // The excitation takes its 256 samples at the period of the phase,
+        // on the amplifier's own clock.
         st.excBusy = kBusyPolls;
+        st.excEnd = AmpClock() + machinesim::kSamples * machinesim::kPeriods[size_t(phase > 2 ? 2 : phase)];
         return {'A', {}};
     }
     static const std::map<QByteArray, std::pair<int, int>> ranges = {
@@ -89,6 +96,11 @@ AmpSim::Reply AmpSim::AnaSettingCmd(Station& st, const QByteArray& data) {
 // torque scale, "2D"/"11": motor inertia times 10^8 (13 characters).
 AmpSim::Reply AmpSim::AnaStatusCmd(Station& st, const QByteArray& data) {
     if (data == "00") {
+        // The polls that only wait out the excitation's time, after its
+        // first busy answers, are not counted: a poll's number is the same
+        // however fast the amplifier's clock runs.
+        if (st.excBusy == 0 && AmpClock() < st.excEnd)
+            return {'A', "0001"};
         const int poll = st.anaPolls++;
         if (auto f = st.anaForced.find(poll); f != st.anaForced.end())
             return {'A', Hex(quint32(quint16(f->second)), 4)};

@@ -202,15 +202,18 @@ AmpSim::Reply AmpSim::ReasonItem(Station& st, const QByteArray& data) {
     return {'A', "0" + t};
 }
 
-AmpSim::Reply AmpSim::PowerOnRead(Station& st, const QByteArray& data) {
+quint32 AmpSim::OperatingHours(const Station& st) const {
     const DiagState& d = st.diag;
+    if (d.hoursFixed)
+        return *d.hoursFixed;
+    return d.hoursAtStart + (d.started < 0 ? 0 : quint32((AmpClock() - d.started) / 3600.0));
+}
+
+AmpSim::Reply AmpSim::PowerOnRead(Station& st, const QByteArray& data) {
     if (data == "00")
-        return {'A', Hex(d.powerOns, 8)};
-    if (data == "01") {
-        const quint32 hours =
-            d.hoursFixed ? *d.hoursFixed : d.hoursAtStart + quint32((AmpClock() - d.started) / 3600.0);
-        return {'A', Hex(hours, 8)};
-    }
+        return {'A', Hex(st.diag.powerOns, 8)};
+    if (data == "01")
+        return {'A', Hex(OperatingHours(st), 8)};
     return {'C', {}};
 }
 

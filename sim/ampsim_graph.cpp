@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 namespace sim {
 
@@ -17,8 +18,14 @@ namespace {
 
 using machinesim::kControlPeriod;
 
+// The channels an amplifier offers unless told otherwise: its eight
+// internal quantities and its two analog inputs (80h speed, 81h torque).
+constexpr int kDefaultCodes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x80, 0x81};
+
 int CodeOf(const GraphSim& g, int k) {
-    return k < int(g.codes.size()) ? g.codes[size_t(k)] : k;
+    if (k < int(g.codes.size()))
+        return g.codes[size_t(k)];
+    return k < int(std::size(kDefaultCodes)) ? kDefaultCodes[k] : k;
 }
 
 qint16 Clip16(double v) {
@@ -67,8 +74,10 @@ static qint16 ChannelRaw(const machinesim::ServoAxis& ax, int code) {
         return Clip16(std::fabs(ax.TorquePercent()) * 10);
     case 0x07:
         return Clip16(ax.CommandRpm() / 60 * 4096 / 1000 * 100);
-    case 0x80:
+    case 0x80: // 10 V at 3000 r/min
         return Clip16(ax.CommandRpm() * 10000 / 3000);
+    case 0x81: // 10 V at 300 %
+        return Clip16(ax.TorquePercent() * 10000 / 300);
     default:
         return 0;
     }

@@ -2,7 +2,9 @@
 // at a station, the station keeps the monitor replies of that moment.
 // "0A"/"00" answers their number (9 characters), "0A"/80+k the stored
 // value k as the monitor's 17-character reply. Before any alarm the
-// station holds the values of a machine at rest.
+// station holds the values of a machine at rest. The alarm also goes into
+// the station's alarm history, newest first, at the hours of operation the
+// power-on counter shows.
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
 
@@ -21,6 +23,7 @@ void AmpSim::AlarmRaise(Station& st, int alarmNo) {
         st.alarmValues.clear();
         for (int k = 0; k < n; ++k)
             st.alarmValues.push_back(MoniRead(st, Hex(quint32(0x80 + k), 2)).data);
+        HistRecord(st, alarmNo);
     }
     st.alarm = alarmNo;
 }

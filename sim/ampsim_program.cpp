@@ -58,6 +58,13 @@ void AmpSim::SetProgram(int station, const PrgMemory& m) {
         s->second.prg = m;
 }
 
+void AmpSim::DamageProgram(int station, int address) {
+    std::lock_guard lk(mu_);
+    auto s = stations_.find(station);
+    if (s != stations_.end() && address >= 0 && address <= 125)
+        s->second.prg.words[address] ^= 1u;
+}
+
 // Address: 13 characters, the word.
 AmpSim::Reply AmpSim::PrgRead(Station& st, const QByteArray& data) {
     int a = 0;

@@ -10,12 +10,17 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace sim {
 
 namespace {
+
+// The stroke-end inputs of the input word "12"/"00": bit 1 forward, bit 2
+// reverse, set while that side is free.
+constexpr quint32 kStrokeInputs = 6;
 
 constexpr double PulsesPerRev = 131072.0;
 // Step feed: one step of the feed amount is a tenth of a turn, fed at
@@ -77,6 +82,11 @@ void AmpSim::TestSeed(Station& st) {
     st.items[0xE4] = {'1', '0', 100};
     st.items[0xE5] = {'1', '3', 131072};
     st.items[0xE6] = {'1', '0', 0};
+    // Type 14 reports its stroke-end inputs in the input word: both closed
+    // (no stroke end reached) on a machine at rest. (Type 7 carries its
+    // test-operation signal on bit 1 of that word.)
+    if (type == 14)
+        st.readyBits = kStrokeInputs;
 }
 
 // Every station's motor to now before anything of a test operation changes,
@@ -309,8 +319,14 @@ void AmpSim::StepFeedSignal(Station& st, quint32 old, quint32 w) {
 AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
     TestAdvance(st);
     const TestOp& t = st.top;
-    if (data == "00")
-        return {'A', Hex(quint32(t.loadValue), 4)};
+    if (data == "00") {
+        // The load ratio: the motor's torque, in percent of its rating; a
+        // motor at rest carries none.
+        const int load = t.loadValue
+                             ? *t.loadValue
+                             : int(std::min(std::lround(std::fabs(st.axis.TorquePercent())), 999L));
+        return {'A', Hex(quint32(load), 4)};
+    }
     if (data == "01") {
         TestOp& w = st.top;
         if (w.inputReads == 0) {
@@ -427,6 +443,15 @@ void AmpSim::SetFeedMax(int station, int max) {
 void AmpSim::SetFeedLeft(int station, qint32 tenths) {
     std::lock_guard lk(mu_);
     stations_[station].top.feedLeftForce = tenths;
+}
+
+void AmpSim::SetStrokeEndActive(int station, bool fwd, bool rev) {
+    std::lock_guard lk(mu_);
+    Station& st = stations_[station];
+    TestAdvance(st);
+    st.top.strokeForce = fwd || rev ? (fwd ? 0 : 2) | (rev ? 0 : 4) : -1;
+    if (opt_.ampType == 14)
+        st.readyBits = (st.readyBits | kStrokeInputs) & ~quint32((fwd ? 2 : 0) | (rev ? 4 : 0));
 }
 
 void AmpSim::SetLoadValue(int station, int value) {

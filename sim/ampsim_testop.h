@@ -22,7 +22,7 @@ struct TestOp {
     char confirm = '1';     // data character 4 of "00"/"40"
     int permitReads = 0;    // reads of the permission bit before it sets (-1 never)
     qint16 gearNum = 1, gearDen = 1;
-    int loadValue = 37;
+    std::optional<int> loadValue; // the step feed's load value; none: the motor's torque
     int alarmOnMode = 0; // an alarm the amplifier raises when a mode is selected
     // Motor.
     double vel = 0; // r/min, signed

@@ -73,6 +73,9 @@ class AnaRun : public testsupport::LinkFixture {
         o.modelVariant = variant;
         o.stations = {0};
         o.sysFolder = folder.Path();
+        // The excitation's seconds pass fifty times faster on the
+        // amplifier's clock.
+        o.timeScale = 50;
         // A slow clock: a busy machine must not turn a late reply into a resend.
         StartLink(o, 5.0);
         sslink::Link().SysPath = folder.Path();
@@ -423,6 +426,19 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     EXPECT_EQ(s->Text1[0]->text(), "50");
     EXPECT_EQ(Sys().AnaMagd, magd);
     EXPECT_EQ(s->Label2[0]->text(), big);
+    // The same file of the older form as the run made it: its torque figure
+    // over the motor's constant gives back the amplitude set (50).
+    const QString plain = dir.filePath("older.hgf");
+    QFile p(plain);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write(first.left(58 * 959));
+    p.close();
+    s->Text1[0]->setText("7");
+    boxes.shown.clear();
+    dialog.next = plain;
+    mainwin::FileMenuClick(0);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_EQ(s->Text1[0]->text(), "50");
 
     // A path that names no file is an error and creates none.
     dialog.next = dir.filePath("none.hgf");

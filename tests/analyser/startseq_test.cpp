@@ -11,6 +11,7 @@
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace analyser;
@@ -324,12 +325,19 @@ TEST_F(StartSeq, ExcitationRecordsTheMachine) {
     ASSERT_EQ(Start(), Result::Confirm);
     EXPECT_EQ(ask("AD", "030001", 5).mid(1, 1), "A");
     EXPECT_EQ(ask("AD", "00" + QByteArray(sslink::GuardValue), 5).mid(1, 1), "A");
+    // Busy until its 256 samples have taken their time on the amplifier's
+    // clock: however many polls that takes, within a generous bound.
     int polls = 0;
-    while (ask("2D", "00", 9).mid(2, 4) == "0001")
-        ASSERT_LT(++polls, 10);
+    QElapsedTimer waited;
+    waited.start();
+    while (ask("2D", "00", 9).mid(2, 4) == "0001") {
+        ++polls;
+        ASSERT_LT(waited.elapsed(), 60000) << "the excitation still busy after " << polls << " polls";
+    }
+    EXPECT_GE(polls, 2) << "it answers busy at first";
     EXPECT_EQ(ask("2D", "10", 13).mid(2, 8), "00002710");
     machinesim::Excitation x;
-    x.amplitude = 0.5; // setting 50 of the rated 1 N m
+    x.amplitude = 0.16; // setting 50 of the rated 0.32 N m
     const machinesim::RawSet raw = machinesim::measure(machinesim::TwoInertia(), x, 1);
     for (int k : {0, 1, 77, 255}) {
         const QByteArray r =

@@ -24,7 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QSettings>
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
 
 namespace apptest {
 
@@ -68,8 +73,18 @@ QuietPresenter::~QuietPresenter() {
     platform::SetPresenter(nullptr);
 }
 
+QStringList QuietPresenter::Numbers() const {
+    QStringList n;
+    for (const platform::MessageRequest& m : shown)
+        n << m.number;
+    return n;
+}
+
 int QuietPresenter::Present(const platform::MessageRequest& m) {
     shown.append(m);
+    if (answer)
+        if (const int a = answer(m))
+            return a;
     // A question with No answers No (start afresh, save nothing), any other OK.
     return (m.style & 7) == platform::MbYesNoCancel ? platform::IdNo : platform::IdOk;
 }
@@ -78,7 +93,79 @@ QString MenuItem::Name() const {
     return QStringLiteral("submenu%1(%2) %3").arg(array).arg(index).arg(caption);
 }
 
+namespace {
+
+// The splash's seconds pass a hundred times faster; once it is gone the
+// clock follows real time, so that the link's waits for a simulator in a
+// process of its own keep their real length on a loaded machine.
+class SplashClock : public platform::Clock {
+  public:
+    double Now() const override {
+        std::lock_guard lk(mu_);
+        const double real = Real();
+        now_ += (real - last_) * factor_;
+        last_ = real;
+        return now_;
+    }
+    int RealMs(double seconds) const override {
+        std::lock_guard lk(mu_);
+        return seconds <= 0 ? 0 : int(std::ceil(seconds * 1000.0 / factor_));
+    }
+    void SplashGone() {
+        Now();
+        std::lock_guard lk(mu_);
+        factor_ = 1.0;
+    }
+
+  private:
+    static double Real() {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+    mutable std::mutex mu_;
+    mutable double now_ = 1000.0;
+    mutable double last_ = Real();
+    double factor_ = 100.0;
+};
+
+} // namespace
+
 ProgramRun::ProgramRun(Kind k) : kind(k) {}
+
+qint64 ProgramRun::AmpPid() const {
+    return proc_ ? proc_->processId() : 0;
+}
+
+QString ProgramRun::AmpErrors() {
+    return proc_ ? QString::fromLocal8Bit(proc_->readAllStandardError()) : QString();
+}
+
+bool ProgramRun::StartStandalone(QString* why) {
+    QStringList args = {QStringLiteral("--type"), QString::number(kind.type), QStringLiteral("--variant"),
+                        QString::number(kind.variant), QStringLiteral("--sysfolder"), sysPath_};
+    // The stations as scripts/run serves them.
+    if (kind.type == 7 || kind.type == 9)
+        args << QStringLiteral("--stations") << QStringLiteral("0");
+    else if (kind.type == 12 || kind.type == 13)
+        args << QStringLiteral("--stations") << QStringLiteral("0,1,2,3");
+    args << ampsimArgs;
+    proc_ = std::make_unique<QProcess>();
+    proc_->start(QStringLiteral(AMPSIM_PATH), args);
+    // Its first line is the slave's path; a loaded machine may take a while.
+    QByteArray line;
+    for (int i = 0; i < 600 && !line.endsWith('\n'); ++i) {
+        if (proc_->state() == QProcess::NotRunning)
+            break;
+        proc_->waitForReadyRead(100);
+        line += proc_->readLine();
+    }
+    if (!line.endsWith('\n')) {
+        *why = QStringLiteral("the simulator did not start: ") + AmpErrors();
+        return false;
+    }
+    slave_ = QString::fromLocal8Bit(line.trimmed());
+    return true;
+}
 
 ProgramRun::~ProgramRun() {
     CloseChildren();
@@ -89,6 +176,11 @@ ProgramRun::~ProgramRun() {
     sslink::commun_frm::Get().Comm1().close();
     if (amp_)
         amp_->Stop();
+    if (proc_) {
+        proc_->terminate();
+        if (!proc_->waitForFinished(30000))
+            proc_->kill();
+    }
     platform::SetClock(nullptr);
     qunsetenv("SERVOSTAT_REGISTRY");
 }
@@ -123,24 +215,34 @@ bool ProgramRun::Start(QString* why) {
     write(QStringLiteral("stafix.dat"), line1 + "\r\n00\r\n");
     write(QStringLiteral("autoope.dat"), autoope);
 
-    sim::AmpOptions o;
-    o.ampType = kind.type;
-    o.modelVariant = kind.variant;
-    o.sysFolder = sysPath_;
-    if (kind.type == 7 || kind.type == 9 || kind.type == 12 || kind.type == 13) {
-        o.stationMode = true;
-        o.stations = kind.servo ? std::vector<int>{0, 1} : std::vector<int>{0};
-    }
-    // The splash's three seconds pass a hundred times faster, and so does
-    // the amplifier's time; the clock stands while the amplifier is kept
-    // from answering.
-    clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
-    o.clock = [c = clock_.get()] { return c->Now(); };
-    amp_ = std::make_unique<sim::AmpSim>(o);
-    QString err;
-    if (!amp_->Start(&err)) {
-        *why = QStringLiteral("simulator: ") + err;
-        return false;
+    // The splash's three seconds pass a hundred times faster. In process,
+    // so does the amplifier's time, and the clock stands while the amplifier
+    // is kept from answering; the separate simulator keeps its own time.
+    SplashClock* splash = nullptr;
+    if (standalone) {
+        auto c = std::make_unique<SplashClock>();
+        splash = c.get();
+        clock_ = std::move(c);
+        if (!StartStandalone(why))
+            return false;
+    } else {
+        sim::AmpOptions o;
+        o.ampType = kind.type;
+        o.modelVariant = kind.variant;
+        o.sysFolder = sysPath_;
+        if (kind.type == 7 || kind.type == 9 || kind.type == 12 || kind.type == 13) {
+            o.stationMode = true;
+            o.stations = kind.servo ? std::vector<int>{0, 1} : std::vector<int>{0};
+        }
+        clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
+        o.clock = [c = clock_.get()] { return c->Now(); };
+        amp_ = std::make_unique<sim::AmpSim>(o);
+        QString err;
+        if (!amp_->Start(&err)) {
+            *why = QStringLiteral("simulator: ") + err;
+            return false;
+        }
+        slave_ = amp_->SlavePath();
     }
 
     const QString ini = dir_.filePath(QStringLiteral("registry.ini"));
@@ -151,7 +253,7 @@ bool ProgramRun::Start(QString* why) {
         s.setValue("CurrentVersion/UserCorp", "Acme Drives");
         s.setValue("CurrentVersion/UserName", "J. Smith");
         s.setValue("CurrentVersion/Language", "English");
-        s.setValue("Ports/COM1", amp_->SlavePath());
+        s.setValue("Ports/COM1", slave_);
     }
     qputenv("SERVOSTAT_REGISTRY", ini.toLocal8Bit());
     platform::SetClock(clock_.get());
@@ -171,6 +273,12 @@ bool ProgramRun::Start(QString* why) {
             afterSplash();
         };
     }
+    if (splash) {
+        sslink::MainHooks().UnloadSplash = [unload = sslink::MainHooks().UnloadSplash, splash] {
+            unload();
+            splash->SplashGone();
+        };
+    }
     // Ending the program ends the test's run instead.
     mainwin::MainWinHooksGet().EndProgram = [] {};
 
@@ -187,7 +295,7 @@ bool ProgramRun::Start(QString* why) {
     // tables: parameter block B2 open and the gains in manual mode 1, so
     // that the menus reach the manual tuning page and the device assignment.
     const auto& tbl = sslink::Sys().TunTbl;
-    if (kind.type >= 10 && tbl.size() > 2) {
+    if (amp_ && kind.type >= 10 && tbl.size() > 2) {
         const bool unit = kind.type == 11 || kind.type == 13;
         const int station = kind.servo ? 1 : 0;
         amp_->SetParam(station, tbl[1].No.trimmed().toInt(), {'0', '0', 0x000A});

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <vector>
 
+class QProcess;
 class QWidget;
 
 namespace mainwin {
@@ -52,6 +53,9 @@ class QuietPresenter : public platform::MessagePresenter {
     ~QuietPresenter() override;
     int Present(const platform::MessageRequest& m) override;
     QList<platform::MessageRequest> shown;
+    // Answers in place of the rule above where it returns a button (not 0).
+    std::function<int(const platform::MessageRequest&)> answer;
+    QStringList Numbers() const; // of the boxes shown so far
 };
 
 // A menu item that opens something: array 2..10 (the groups), index.
@@ -66,6 +70,15 @@ class ProgramRun {
   public:
     explicit ProgramRun(Kind kind);
     ~ProgramRun();
+
+    // The simulated amplifier as a program of its own on its pseudo-terminal,
+    // started as scripts/run starts it (type, variant, stations, the
+    // program's system folder) with these options added. Set before Start;
+    // Amp() is then not available.
+    bool standalone = false;
+    QStringList ampsimArgs;
+    qint64 AmpPid() const; // the standalone simulator's process
+    QString AmpErrors();   // what it wrote to its error output so far
 
     // Starts the program; false (with why) when it did not come up.
     bool Start(QString* why);
@@ -93,7 +106,10 @@ class ProgramRun {
   private:
     QTemporaryDir dir_;
     QString sysPath_;
+    QString slave_;
+    bool StartStandalone(QString* why);
     std::unique_ptr<sim::AmpSim> amp_;
+    std::unique_ptr<QProcess> proc_;
     std::unique_ptr<platform::Clock> clock_;
 };
 

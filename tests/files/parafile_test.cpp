@@ -122,8 +122,9 @@ TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
         EXPECT_EQ(ParametFileOps().Open(win, Path("a.prm")), c.rows > 0) << c.bytes;
         EXPECT_EQ(msgs.Numbers(), c.rows > 0 ? QStringList() : QStringList{"0138"}) << c.bytes;
         EXPECT_EQ(win->Rows(), c.rows > 0 ? c.rows : 4) << c.bytes;
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(win->Cell(c.rows - 1, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
+        }
     }
 }
 

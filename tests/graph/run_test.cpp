@@ -55,7 +55,7 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
 
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     QStringList expect = {"41 00"};
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < 10; ++k) // 00-07 and the analog inputs 80h, 81h
         expect << "41 " + Hex2(0x11 + k);
     expect << "41 04" // model name
            << "41 02" // idle before the set-up
@@ -65,7 +65,7 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
            << "C1 000AFFFFFF0100"
            << "C1 010006"  // 50 ms/div, 300 samples: (500/301 - f) / d = 6.48 -> 6
            << "C1 02600A"; // position 30, rising, input bit 10
-    for (int n = 0x81; n <= 0x88; ++n)
+    for (int n = 0x81; n <= 0x8A; ++n)
         expect << "C2 " + Hex2(n) + "0000";
     expect << "C1 051EA5"
            << "41 02" // polled until the record is whole

@@ -187,3 +187,37 @@ TEST_F(Wire, MemoryReadsAndWritesByWidth) {
 }
 
 } // namespace
+
+namespace {
+
+// The analyser's excitation takes its 256 samples at the phase's period on
+// the amplifier's clock: on a clock slowed a thousandfold (57 s for the
+// shortest phase) every poll of the first moments answers busy, however
+// many; on a fast one it ends, however slowly the machine runs.
+TEST_F(Wire, TheExcitationTakesItsTimeOnTheAmplifiersClock) {
+    for (const double scale : {0.001, 1000.0}) {
+        SCOPED_TRACE(scale);
+        sim::AmpOptions o;
+        o.ampType = 10;
+        o.timeScale = scale;
+        Open(o);
+        ASSERT_EQ(Ask(Request("", "90", "001EA5")), Reply("", 'A', {}));
+        ASSERT_EQ(Ask(Request("", "8B", "000006")), Reply("", 'A', {}));
+        ASSERT_EQ(Ask(Request("", "AD", "030000")), Reply("", 'A', {})); // the first period
+        ASSERT_EQ(Ask(Request("", "AD", "001EA5")), Reply("", 'A', {}));
+        const QByteArray busy = Reply("", 'A', "0001"), done = Reply("", 'A', "0000");
+        if (scale < 1) {
+            for (int i = 0; i < 10; ++i)
+                EXPECT_EQ(Ask(Request("", "2D", "00")), busy) << "poll " << i;
+        } else {
+            QByteArray r;
+            for (int i = 0; i < 1000 && r != done; ++i)
+                r = Ask(Request("", "2D", "00"));
+            EXPECT_EQ(r, done);
+        }
+        TearDown();
+        fd = -1;
+    }
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// The ampsim program's command line and signals: every option is checked
+// whole before anything is served (a bad one ends the program with its usage
+// and status 2, no pseudo-terminal offered), the states the options set are
+// what the amplifier then answers, and the README lists every option.
+#include "sim/ampsim_options.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Sum(const QByteArray& b) {
+    unsigned s = 0;
+    for (char c : b)
+        s += static_cast<unsigned char>(c);
+    return QByteArray::number(s, 16).toUpper().right(2);
+}
+
+class AmpsimOptions : public ::testing::Test {
+  protected:
+    // Starts ampsim with `args`; false when it did not offer its line.
+    bool Start(const QStringList& args) {
+        proc.start(QStringLiteral(AMPSIM_PATH), args);
+        QByteArray tty;
+        for (int i = 0; i < 300 && !tty.endsWith('\n') && proc.state() != QProcess::NotRunning; ++i) {
+            proc.waitForReadyRead(100);
+            tty += proc.readLine();
+        }
+        if (!tty.endsWith('\n'))
+            return false;
+        fd = ::open(tty.trimmed().constData(), O_RDWR | O_NOCTTY);
+        if (fd < 0)
+            return false;
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+        return true;
+    }
+    void TearDown() override {
+        if (fd >= 0)
+            ::close(fd);
+        proc.terminate();
+        proc.waitForFinished(30000);
+    }
+    // One request; the reply's status letter and data ("" when none came).
+    QByteArray Ask(const QByteArray& cmd, const QByteArray& data, const QByteArray& station = {}) {
+        const QByteArray body = station + cmd + '\x02' + data + '\x03';
+        const QByteArray req = '\x01' + body + Sum(body);
+        if (::write(fd, req.constData(), size_t(req.size())) != req.size())
+            return {};
+        QByteArray got;
+        char buf[256];
+        pollfd p{fd, POLLIN, 0};
+        while (!(got.size() >= 3 && got[got.size() - 3] == '\x03') && poll(&p, 1, 10000) > 0) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            got.append(buf, n);
+        }
+        if (got.size() < 5)
+            return {};
+        return got.mid(1 + station.size(), got.size() - 4 - station.size());
+    }
+
+    QProcess proc;
+    int fd = -1;
+};
+
+TEST_F(AmpsimOptions, ABadOptionEndsTheProgramWithItsUsageBeforeAnythingIsServed) {
+    const QString sys = QStringLiteral(SERVOSTAT_SYSDATA_DIR);
+    const QStringList cases[] = {
+        {"--no-such-option"},
+        {"--type"},                       // no value
+        {"--type", "9"},                  // no such type
+        {"--type", "x"},
+        {"--variant", "12"},
+        {"--stations", "0,40"},
+        {"--baud", "100"},
+        {"--time-scale", "0"},
+        {"--alarm", "XY"},
+        {"--alarm-after", "-1"},
+        {"--alarm-station", "3"},          // a station not served
+        {"--history", "16@5,ZZ"},
+        {"--stroke-end", "up"},
+        {"--steady=1"},                   // a flag with a value
+        {"--fault", "hum"},
+        {"--graph-channels", "100"},
+        {"--program-flip", "126"},
+        {"--fc-encoder", "3D,hot"},
+        {"--sysfolder", "/no/such/folder"},
+        {"stray"},
+        // Known only to the amplifier once built: checked before serving.
+        {"--type", "10", "--sysfolder", sys, "--param", "999=1"},
+        {"--type", "10", "--sysfolder", sys, "--param", "19=XYZ"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.start(QStringLiteral(AMPSIM_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty()) << "no line was offered";
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_TRUE(err.contains("Usage: ampsim")) << err.constData();
+    }
+    QProcess help;
+    help.start(QStringLiteral(AMPSIM_PATH), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(60000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--stroke-end"));
+}
+
+// Type 14's stroke-end inputs: both free by default (the analyser's check of
+// input-word bits 1 and 2 passes); an active one clears its bit there and in
+// the test operation's stroke-end word.
+TEST_F(AmpsimOptions, StrokeEndInputsAreFreeByDefaultAndSettable) {
+    ASSERT_TRUE(Start({"--type", "14"}));
+    EXPECT_EQ(Ask("12", "00"), "A00000006");
+    EXPECT_EQ(Ask("2A", "05"), "A00000006");
+    TearDown();
+    ASSERT_TRUE(Start({"--type", "14", "--stroke-end", "fwd"}));
+    EXPECT_EQ(Ask("12", "00"), "A00000004");
+    EXPECT_EQ(Ask("2A", "05"), "A00000004");
+}
+
+// An alarm raised by the signal goes into the history, newest first, at
+// the hours the power-on counter shows.
+TEST_F(AmpsimOptions, ARaisedAlarmIsRecordedInTheHistory) {
+    ASSERT_TRUE(Start({"--type", "10", "--alarm", "2C", "--history", "33@100,16@50", "--power-on", "9,1234"}));
+    EXPECT_EQ(Ask("33", "10"), "A0033");
+    ::kill(pid_t(proc.processId()), SIGUSR1);
+    QByteArray alarm;
+    for (int i = 0; i < 600 && alarm != "a002C"; ++i) {
+        usleep(20000);
+        alarm = Ask("03", "02");
+    }
+    ASSERT_EQ(alarm, "a002C");
+    EXPECT_EQ(Ask("33", "10"), "a002C");
+    EXPECT_EQ(Ask("33", "20"), "a000004D2");
+    EXPECT_EQ(Ask("33", "11"), "a0033");
+    EXPECT_EQ(Ask("33", "12"), "a0016");
+    TearDown();
+    // Raised at the start: the history was empty.
+    ASSERT_TRUE(Start({"--type", "10", "--alarm-after", "0"}));
+    QByteArray first;
+    for (int i = 0; i < 600 && !first.endsWith("16"); ++i) {
+        usleep(20000);
+        first = Ask("33", "10");
+    }
+    EXPECT_EQ(first, "a0016");
+    EXPECT_EQ(Ask("33", "11"), "a00FF");
+}
+
+// The graph offers analog channels 80h and 81h (the defaults of its channel
+// dialog) after the eight internal ones.
+TEST_F(AmpsimOptions, TheGraphOffersTheAnalogInputs) {
+    ASSERT_TRUE(Start({"--type", "10"}));
+    EXPECT_EQ(Ask("41", "00"), "A000A");
+    EXPECT_EQ(Ask("41", "19"), "A0080");
+    EXPECT_EQ(Ask("41", "1A"), "A0081");
+    TearDown();
+    ASSERT_TRUE(Start({"--type", "10", "--graph-channels", "1,2,81"}));
+    EXPECT_EQ(Ask("41", "00"), "A0003");
+    EXPECT_EQ(Ask("41", "13"), "A0081");
+}
+
+// Step feed's load value follows the motor: none at rest.
+TEST_F(AmpsimOptions, TheLoadIsNoneAtRestOrAsSet) {
+    ASSERT_TRUE(Start({"--type", "1"}));
+    EXPECT_EQ(Ask("2A", "00"), "A0000");
+    TearDown();
+    ASSERT_TRUE(Start({"--type", "1", "--load", "40"}));
+    EXPECT_EQ(Ask("2A", "00"), "A0028");
+}
+
+// The program memory damaged from outside: at the start (a sample program
+// whose word no longer matches the checksum) and by SIGUSR2.
+TEST_F(AmpsimOptions, TheProgramMemoryCanBeDamagedFromOutside) {
+    ASSERT_TRUE(Start({"--type", "1", "--program-damaged", "--damage-word", "2"}));
+    quint32 sum = 0;
+    std::vector<quint32> words;
+    for (int a = 0; a <= 125; ++a) {
+        const QByteArray r = Ask("19", QByteArray::number(a, 16).toUpper().rightJustified(2, '0'));
+        ASSERT_EQ(r.size(), 9) << a;
+        words.push_back(r.mid(1).toUInt(nullptr, 16));
+        if (a < 125)
+            sum += words.back();
+    }
+    EXPECT_EQ(words[1], 0x20000064u);
+    EXPECT_EQ(words[2], 0x210000C9u) << "STC(200) with bit 0 turned over";
+    EXPECT_EQ(sum, words[125] + 1);
+    ::kill(pid_t(proc.processId()), SIGUSR2);
+    QByteArray w;
+    for (int i = 0; i < 600 && w != "A210000C8"; ++i) {
+        usleep(20000);
+        w = Ask("19", "02");
+    }
+    EXPECT_EQ(w, "A210000C8") << "the signal turns the bit over again";
+}
+
+// A parameter set on the command line by its number, as its kind wants:
+// the block setting in hexadecimal, a gain as a decimal number.
+TEST_F(AmpsimOptions, ParametersTakeTheirValueByTheirKind) {
+    ASSERT_TRUE(Start({"--type", "10", "--sysfolder", SERVOSTAT_SYSDATA_DIR, "--param", "19=000A",
+                       "--param", "8=12.5"}));
+    EXPECT_EQ(Ask("15", "13"), "A0000000A");
+    EXPECT_EQ(Ask("15", "08"), "A1200007D");
+}
+
+// A fault on every n-th request: here every second one goes unanswered.
+TEST_F(AmpsimOptions, AFaultOnEveryNthRequest) {
+    ASSERT_TRUE(Start({"--type", "10", "--fault", "error-E:2"}));
+    EXPECT_EQ(Ask("03", "02"), "A00FF");
+    EXPECT_EQ(Ask("03", "02"), "E");
+    EXPECT_EQ(Ask("03", "02"), "A00FF");
+}
+
+// Every option of the program has its row in the README's table, as the
+// program's own table words it.
+TEST(AmpsimReadme, ListsEveryOption) {
+    QFile f(QStringLiteral(SERVOSTAT_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray readme = f.readAll();
+    auto cell = [](const char* text) { return QByteArray(text).replace("|", "\\|"); };
+    for (const sim::StandaloneOption& o : sim::StandaloneOptions()) {
+        QByteArray row = QByteArray("| `--") + o.name;
+        if (*o.value)
+            row += ' ' + cell(o.value);
+        row += "` | " + cell(o.does) + " | " + cell(o.opens) + " |\n";
+        EXPECT_TRUE(readme.contains(row)) << row.constData();
+    }
+}
+
+} // namespace
