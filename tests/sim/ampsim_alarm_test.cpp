@@ -13,14 +13,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "wiresum.h"
 
-QByteArray Sum(const QByteArray& b) {
-    unsigned s = 0;
-    for (char c : b)
-        s += static_cast<unsigned char>(c);
-    return QByteArray::number(s, 16).toUpper().right(2);
-}
+namespace {
 
 // The alarm number the amplifier reports ("03"/"02", types 10 to 15).
 QByteArray AlarmOf(int fd) {

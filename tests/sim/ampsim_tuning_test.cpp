@@ -11,14 +11,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "wiresum.h"
 
-QByteArray Sum(const QByteArray& b) {
-    unsigned s = 0;
-    for (char c : b)
-        s += static_cast<unsigned char>(c);
-    return QByteArray::number(s, 16).toUpper().right(2);
-}
+namespace {
 
 class TuningWire : public ::testing::Test {
   protected:
