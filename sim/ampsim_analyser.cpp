@@ -129,9 +129,13 @@ AmpSim::Reply AmpSim::AnaSampleCmd(Station& st, const QByteArray& data) {
 }
 
 // "02"/"10": the motor type code (six characters, two blanks' worth of
-// zeros after it); "02"/"11": the encoder resolution; other data numbers are
-// the identification of "07".
+// zeros after it); "02"/"11": the encoder resolution; "02"/"00" on the unit
+// types: the unit's alarm, 9 characters, as "03"/"10" (the analyser's run
+// and the gain search check it between their steps); other data numbers
+// are the identification of "07".
 AmpSim::Reply AmpSim::MotorInfo(Station& st, const QByteArray& data) {
+    if (data == "00" && (opt_.ampType == 12 || opt_.ampType == 13))
+        return AlarmRead(st, "10");
     if (data == "10")
         return {'A', st.anaMotor.leftJustified(6, '0').left(6) + "00"};
     if (data == "11")

@@ -143,11 +143,10 @@ std::vector<Case> Cases() {
         add(Path::Diagnosis);
         if (!unitKind)
             add(Path::TestOp);
-        // Left out until they pass against the separate process: the graph
-        // of the unit types' servo stations, the gain search of types 11 to 13.
-        if (t >= 10 && t != 12 && t != 13)
+        // The unit types sample and search at a servo station only.
+        if (t >= 10 && !unitKind)
             add(Path::Graph);
-        const bool search = any({10, 14, 15}, t) && !(t == 15 && v == 1);
+        const bool search = t >= 10 && !unitKind && !(t == 15 && v == 1);
         if (search)
             add(Path::GainSearch);
         else if (any({10, 14}, t))
@@ -360,6 +359,23 @@ class Standalone : public ::testing::TestWithParam<Case> {
                 timer->deleteLater();
                 act(*d);
             }
+        });
+        timer->start(20);
+    }
+
+    // Clicks the button `button` of the modal window named `name` once it
+    // is in front; `shown` counts it.
+    void PressInModal(const QString& name, const QString& button, int* shown) {
+        auto* timer = new QTimer(run->Main());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, name, button, shown] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != name)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            ++*shown;
+            if (auto* b = d->findChild<QAbstractButton*>(button))
+                QTest::mouseClick(b, Qt::LeftButton);
         });
         timer->start(20);
     }
@@ -687,11 +703,14 @@ void Standalone::Graph() {
     ASSERT_TRUE(Click(w->BtnWave, QStringLiteral("the channel button")));
     ASSERT_TRUE(Until([&] { return dialog; }, "the channel dialog"));
     EXPECT_EQ(Str(offered.join('/')), "Analog speed input/Analog torque input");
-    // The trigger: none, the record runs free.
+    // The trigger: none, the record runs free (a unit's axis chosen all
+    // the same, as its dialog asks).
     dialog = false;
     OnModal<graph::graph2Trigger_frm>([&](graph::graph2Trigger_frm& d) {
         dialog = true;
         EXPECT_EQ(d.CmbSource->currentData().toInt(), -1) << "no trigger at first";
+        if (d.Combo1->isVisible())
+            d.Combo1->setCurrentIndex(1);
         d.BtnOK->click();
     });
     ASSERT_TRUE(Click(w->BtnTrigger, QStringLiteral("the trigger button")));
@@ -804,6 +823,14 @@ void Standalone::GainSearch() {
     QWidget* p1 = nullptr;
     ASSERT_TRUE(Until([&] { return (p1 = platform::WindowFind(QStringLiteral("bfgainsearch1_frm"))); },
                       "the first start page"));
+    const int t = GetParam().kind.type;
+    if (t == 11 || t == 13) { // these search from a result file: the one just saved, browsed for
+        files.names.push_back(dir.filePath(QStringLiteral("result.hgf")));
+        ASSERT_TRUE(Click(p1, QStringLiteral("Command1")));
+        auto* file = Child<QLineEdit>(p1, QStringLiteral("Text1"));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(Until([&] { return !file->text().isEmpty(); }, "the result file chosen"));
+    }
     ASSERT_TRUE(Click(p1, QStringLiteral("Command2(0)")));
     QWidget* p2 = nullptr;
     ASSERT_TRUE(Until([&] { return (p2 = platform::WindowFind(QStringLiteral("bfgainsearch2_frm"))); },
@@ -816,10 +843,15 @@ void Standalone::GainSearch() {
     ASSERT_TRUE(Click(gs, QStringLiteral("Command1(0)")));
     ASSERT_TRUE(Until([&] { return gs->W.GsState != gainsearch::GsRunning; }, "the search to end", 600000));
     EXPECT_EQ(gs->W.GsState, gainsearch::GsDone);
-    // The gains found written, then verified against the amplifier.
+    // The gains found written (after the caution page of types 11 and 13),
+    // then verified against the amplifier.
+    int caution = 0;
+    if (t == 11 || t == 13)
+        PressInModal(QStringLiteral("prwrtmsg_frm"), QStringLiteral("Command1"), &caution);
     ASSERT_TRUE(Click(gs, QStringLiteral("Command3(0)")));
+    EXPECT_EQ(caution, t == 11 || t == 13 ? 1 : 0);
     ASSERT_TRUE(Click(gs, QStringLiteral("Command3(1)")));
-    EXPECT_EQ(Since(mark), "0078 0094 0096 0097 0098 0099");
+    EXPECT_EQ(Since(mark), std::string(t == 11 || t == 13 ? "0115 " : "") + "0078 0094 0096 0097 0098 0099");
 }
 
 // ---- Device assignment ------------------------------------------------------------

@@ -126,6 +126,25 @@ TEST_F(Wire, StationsAlarmAndSilence) {
     EXPECT_FALSE(log[3].sumOk);
 }
 
+// The unit types' analyser run and gain search check the unit's alarm with
+// "02"/"00" at the unit station between their steps: 9 characters, the
+// alarm of any axis in the last two data characters ("FF": none).
+TEST_F(Wire, UnitAlarmCheckOfTheAnalyser) {
+    for (int type : {12, 13}) {
+        SCOPED_TRACE(type);
+        TearDown();
+        sim::AmpOptions o;
+        o.ampType = type;
+        o.stationMode = true;
+        o.stations = {0, 1, 2};
+        Open(o);
+        EXPECT_EQ(Ask(Request("0", "02", "00")), Reply("0", 'A', "00FF"));
+        amp->SetAlarm(2, 0x2A);
+        EXPECT_EQ(Ask(Request("0", "02", "00")), Reply("0", 'A', "002A"));
+        EXPECT_EQ(Ask(Request("0", "03", "10")), Reply("0", 'A', "002A")) << "as the unit's alarm read";
+    }
+}
+
 TEST_F(Wire, EotAndNoiseDiscardPartialFrames) {
     Open({});
     amp->SetItem(0, 0x01, {'1', '0', 1});
