@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -58,6 +59,80 @@ inline void CloseWindows() {
             delete w;
     platform::WindowsReset();
     QApplication::processEvents();
+}
+
+// Makes `w`, a child window of the main window, the active one through
+// the main window's area, as a click on its frame does: the main window
+// runs its activation handler.
+inline void ActivateChild(QWidget* w) {
+    auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    if (area->activeSubWindow() == sub)
+        area->setActiveSubWindow(nullptr); // activated afresh, as a user coming back
+    area->setActiveSubWindow(sub);
+    QApplication::processEvents();
+}
+
+// Clicks the close box of `w`'s frame in the main window's area (or of `w`
+// itself when it has no frame), as a person closes a window.
+inline void CloseBox(QWidget* w) {
+    if (!w)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
+// Chooses menu item `index` of item array `array` of the main window as a
+// person does: its action is triggered, so a disabled item opens nothing;
+// the events it leaves (activations, deferred deletes) run. False when the
+// item is missing or disabled.
+inline bool ChooseMenuItem(int array, int index) {
+    mainwin::mdimain_frm* main = mainwin::MainForm();
+    QAction* a = main ? main->Item(array, index) : nullptr;
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    QApplication::processEvents();
+    return true;
+}
+
+// The menu item (array, index) that opens window `form`; (-1, -1) when
+// none does.
+inline std::pair<int, int> MenuItemOf(const QString& form) {
+    static const std::pair<const char*, std::pair<int, int>> items[] = {
+        {"monidsp_frm", {3, 0}},   {"highmoni_frm", {3, 1}},  {"TjkMoni_frm", {3, 2}},
+        {"alarm_frm", {4, 0}},     {"alarmhis_frm", {4, 1}},  {"alarmdsp_frm", {4, 2}},
+        {"didodsp_frm", {5, 0}},   {"funcdsp_frm", {5, 1}},   {"funcdsp2_frm", {5, 1}},
+        {"rotrea_frm", {5, 2}},    {"poweron_frm", {5, 3}},   {"swnum_frm", {5, 4}},
+        {"motinf_frm", {5, 5}},    {"inertia_frm", {5, 6}},   {"absdata_frm", {5, 7}},
+        {"vcauto_frm", {5, 8}},    {"name_frm", {5, 9}},      {"unitlst_frm", {5, 10}},
+        {"closedfc_frm", {5, 11}}, {"closedre_frm", {5, 12}}, {"paramet_frm", {6, 0}},
+        {"parasta_frm", {6, 5}},   {"jogope_frm", {7, 0}},    {"posope_frm", {7, 1}},
+        {"motor_frm", {7, 2}},     {"doout_frm", {7, 3}},     {"prgope_frm", {7, 4}},
+        {"stepsend_frm", {7, 5}},  {"prgtest_frm", {7, 6}},
+    };
+    for (const auto& [name, item] : items)
+        if (form == QLatin1String(name))
+            return item;
+    return {-1, -1};
+}
+
+// Opens window `form` through the main window's menu item for it, as a
+// click does (the window's load, show and first activation run as the
+// program runs them); the window, or nullptr when it did not stay open.
+// A failure is added when the item is missing or disabled.
+inline QWidget* OpenFromMenu(const QString& form) {
+    const auto [array, index] = MenuItemOf(form);
+    if (!ChooseMenuItem(array, index)) {
+        ADD_FAILURE() << "the menu item " << array << "," << index << " for " << form.toStdString()
+                      << " is not there or off";
+        return nullptr;
+    }
+    return platform::WindowFind(form);
 }
 
 class ProgramFixture : public LinkFixture {
@@ -159,32 +234,11 @@ class WiredProgram : public ProgramFixture {
         QApplication::processEvents();
     }
 
-    // Chooses menu item `index` of item array `array` as a person does: its
-    // action is triggered, so a disabled item opens nothing; the events it
-    // leaves (activations, deferred deletes) run. False when the item is
-    // missing or disabled.
-    bool MenuItem(int array, int index) {
-        QAction* a = main ? main->Item(array, index) : nullptr;
-        if (!a || !a->isEnabled())
-            return false;
-        a->trigger();
-        QApplication::processEvents();
-        return true;
-    }
+    // Chooses menu item (array, index) as a person does (ChooseMenuItem).
+    bool MenuItem(int array, int index) { return ChooseMenuItem(array, index); }
 
-    // Makes `w`, a child window of the main window, the active one through
-    // the main window's area, as a click on its frame does: the main window
-    // runs its activation handler.
-    void Activate(QWidget* w) {
-        auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
-        QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-        if (!area)
-            return;
-        if (area->activeSubWindow() == sub)
-            area->setActiveSubWindow(nullptr); // activated afresh, as a user coming back
-        area->setActiveSubWindow(sub);
-        QApplication::processEvents();
-    }
+    // Makes `w` the active child window (ActivateChild).
+    void Activate(QWidget* w) { ActivateChild(w); }
 
     QPointer<mainwin::mdimain_frm> main;
     int sta = 0;
