@@ -123,24 +123,6 @@ class MoniFixture : public WiredProgram {
     }
 };
 
-// Delivers `act` once, as an event, at the first point where a reply wait
-// lets events run.
-class AtFirstWait : public sslink::WaitWatcher {
-  public:
-    explicit AtFirstWait(std::function<void()> act) : act_(std::move(act)) {
-        sslink::SetWaitWatcher(this);
-    }
-    ~AtFirstWait() override { sslink::SetWaitWatcher(nullptr); }
-    void AtWait() override {
-        if (act_)
-            QMetaObject::invokeMethod(qApp, std::exchange(act_, nullptr), Qt::QueuedConnection);
-    }
-    void Sent(const QByteArray&, const QByteArray&, int) override {}
-
-  private:
-    std::function<void()> act_;
-};
-
 // Opens window `T` under `name` through its menu item, as a click does:
 // loaded, shown and activated by the program; nullptr when it did not stay
 // open.

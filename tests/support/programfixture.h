@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,24 @@ inline QWidget* OpenFromMenu(const QString& form) {
     }
     return platform::WindowFind(form);
 }
+
+// Delivers `act` once, as an event, at the first point where a reply wait
+// lets events run.
+class AtFirstWait : public sslink::WaitWatcher {
+  public:
+    explicit AtFirstWait(std::function<void()> act) : act_(std::move(act)) {
+        sslink::SetWaitWatcher(this);
+    }
+    ~AtFirstWait() override { sslink::SetWaitWatcher(nullptr); }
+    void AtWait() override {
+        if (act_)
+            QMetaObject::invokeMethod(qApp, std::exchange(act_, nullptr), Qt::QueuedConnection);
+    }
+    void Sent(const QByteArray&, const QByteArray&, int) override {}
+
+  private:
+    std::function<void()> act_;
+};
 
 class ProgramFixture : public LinkFixture {
   protected:
