@@ -101,9 +101,9 @@ inline bool ChooseMenuItem(int array, int index) {
     return true;
 }
 
-// The menu item (array, index) that opens window `form`; (-1, -1) when
-// none does.
-inline std::pair<int, int> MenuItemOf(const QString& form) {
+// The menu items (array, index) that open window `form` (the parameter
+// list has one for a servo station and one for the unit).
+inline std::vector<std::pair<int, int>> MenuItemsOf(const QString& form) {
     static const std::pair<const char*, std::pair<int, int>> items[] = {
         {"monidsp_frm", {3, 0}},   {"highmoni_frm", {3, 1}},  {"TjkMoni_frm", {3, 2}},
         {"alarm_frm", {4, 0}},     {"alarmhis_frm", {4, 1}},  {"alarmdsp_frm", {4, 2}},
@@ -112,28 +112,27 @@ inline std::pair<int, int> MenuItemOf(const QString& form) {
         {"motinf_frm", {5, 5}},    {"inertia_frm", {5, 6}},   {"absdata_frm", {5, 7}},
         {"vcauto_frm", {5, 8}},    {"name_frm", {5, 9}},      {"unitlst_frm", {5, 10}},
         {"closedfc_frm", {5, 11}}, {"closedre_frm", {5, 12}}, {"paramet_frm", {6, 0}},
-        {"parasta_frm", {6, 5}},   {"jogope_frm", {7, 0}},    {"posope_frm", {7, 1}},
-        {"motor_frm", {7, 2}},     {"doout_frm", {7, 3}},     {"prgope_frm", {7, 4}},
-        {"stepsend_frm", {7, 5}},  {"prgtest_frm", {7, 6}},
+        {"paramet_frm", {6, 4}},   {"parasta_frm", {6, 5}},   {"jogope_frm", {7, 0}},
+        {"posope_frm", {7, 1}},    {"motor_frm", {7, 2}},     {"doout_frm", {7, 3}},
+        {"prgope_frm", {7, 4}},    {"stepsend_frm", {7, 5}},  {"prgtest_frm", {7, 6}},
     };
+    std::vector<std::pair<int, int>> out;
     for (const auto& [name, item] : items)
         if (form == QLatin1String(name))
-            return item;
-    return {-1, -1};
+            out.push_back(item);
+    return out;
 }
 
-// Opens window `form` through the main window's menu item for it, as a
+// Opens window `form` through the first enabled menu item for it, as a
 // click does (the window's load, show and first activation run as the
 // program runs them); the window, or nullptr when it did not stay open.
-// A failure is added when the item is missing or disabled.
+// A failure is added when no item for it is there and on.
 inline QWidget* OpenFromMenu(const QString& form) {
-    const auto [array, index] = MenuItemOf(form);
-    if (!ChooseMenuItem(array, index)) {
-        ADD_FAILURE() << "the menu item " << array << "," << index << " for " << form.toStdString()
-                      << " is not there or off";
-        return nullptr;
-    }
-    return platform::WindowFind(form);
+    for (const auto& [array, index] : MenuItemsOf(form))
+        if (ChooseMenuItem(array, index))
+            return platform::WindowFind(form);
+    ADD_FAILURE() << "no menu item for " << form.toStdString() << " is there and on";
+    return nullptr;
 }
 
 // Delivers `act` once, as an event, at the first point where a reply wait
