@@ -37,12 +37,12 @@ class TickCount : public QObject {
 } // namespace detail
 
 // Lets the event loop run until `n` ticks of `timer` (running, started by
-// its window) have begun and ended. A tick that the window lets pass (its
-// other timer's tick still waiting) counts as well: where two timers of a
-// window share the line, wait for what the tick shows (WaitUntil). Ends early, true, when the window
+// its window) have begun and ended. Ends early, true, when the window
 // stops its timer or deletes it on the way; false, with a failure that
 // says what was seen, when the timer is not running or the ticks do not
-// come within the bound.
+// come within the bound. A tick that the window lets pass (its other
+// timer's tick still waiting) counts as well: where two timers of a window
+// share the line, wait for what the tick shows (WaitUntil).
 inline bool Ticks(QTimer* timer, int n = 1, int boundMs = 60000) {
     if (!timer || !timer->isActive()) {
         ADD_FAILURE() << "the timer " << (timer ? qPrintable(timer->objectName()) : "(none)")
