@@ -12,6 +12,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/clock.h"
 #include "platform/msgbox.h"
 
 #include <QApplication>
@@ -511,9 +512,9 @@ void ClosedPage::Form_Activate() {
 
 void ClosedPage::StartMonitor() {
     Lamp(Label8[0], true);
-    Timer1->start(100);
+    Timer1->start(platform::TimerMs(100));
     if (second_ && sslink::Sys().AmpType == 11)
-        Timer2->start(200);
+        Timer2->start(platform::TimerMs(200));
     else
         Timer2->stop();
 }

@@ -5,6 +5,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "monitor/monicommon.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 
 #include <QGridLayout>
@@ -242,7 +243,7 @@ void absdata_frm::Form_Activate() {
         return;
     }
     if (!Activated) {
-        Timer1->start(100);
+        Timer1->start(platform::TimerMs(100));
         Activated = true;
     }
 }

@@ -8,6 +8,7 @@
 #include "link/runerror.h"
 #include "monitor/alarmmsg.h"
 #include "monitor/pageutil.h"
+#include "platform/clock.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -156,7 +157,7 @@ void alarm_frm::Form_Activate() {
         return;
     }
     if (!timerStarted_) {
-        Timer1->start(50);
+        Timer1->start(platform::TimerMs(50));
         timerStarted_ = true;
     }
     sslink::Sys().AlarmWinOpen = true;

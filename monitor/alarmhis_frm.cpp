@@ -9,6 +9,7 @@
 #include "link/runerror.h"
 #include "monitor/alarmmsg.h"
 #include "monitor/pageutil.h"
+#include "platform/clock.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -271,7 +272,7 @@ void alarmhis_frm::Form_Activate() {
         CloseLater(this);
         return;
     }
-    Timer1->start(TickMs);
+    Timer1->start(platform::TimerMs(TickMs));
     readDone_ = true;
     sslink::Sys().AlarmWinOpen = true;
 }

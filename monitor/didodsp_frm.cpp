@@ -8,6 +8,7 @@
 #include "link/runerror.h"
 #include "link/stations.h"
 #include "monitor/detinf_frm.h"
+#include "platform/clock.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -273,7 +274,7 @@ void didodsp_frm::Form_Activate() {
     const int t = sslink::Sys().AmpType;
     if ((t == 7 || t == 14) && !count(4, DualPinMode))
         return;
-    Timer1->start(200);
+    Timer1->start(platform::TimerMs(200));
     Activated = true;
 }
 
@@ -440,7 +441,7 @@ void didodsp_frm::Combo1_Click(int index) {
         return;
     ticking_ = false;
     if (!CloseReq)
-        Timer1->start(200);
+        Timer1->start(platform::TimerMs(200));
 }
 
 void didodsp_frm::Command1_Click(int index) {
@@ -459,7 +460,7 @@ void didodsp_frm::Command1_Click(int index) {
     else
         detinf_frm::ShowModal(this);
     if (self && running && !CloseReq)
-        Timer1->start(200);
+        Timer1->start(platform::TimerMs(200));
 }
 
 void didodsp_frm::closeEvent(QCloseEvent* e) {

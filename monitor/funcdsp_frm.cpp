@@ -9,6 +9,7 @@
 #include "link/link.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/clock.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -178,7 +179,7 @@ void funcdsp_frm::Form_Activate() {
         }
     }
     ticking_ = false;
-    Timer1->start(200);
+    Timer1->start(platform::TimerMs(200));
     Activated = true;
 }
 
@@ -540,7 +541,7 @@ void funcdsp2_frm::Form_Activate() {
             CloseLater(this);
         return;
     }
-    Timer1->start(200);
+    Timer1->start(platform::TimerMs(200));
     Activated = true;
 }
 

@@ -11,6 +11,7 @@
 #include "link/stations.h"
 #include "monitor/monicommon.h"
 #include "monitor/monishared.h"
+#include "platform/clock.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -76,7 +77,8 @@ highmoni_frm::highmoni_frm(QWidget* parent) : MoniPage(parent) {
     top->addLayout(buttons);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(50); // designed at 50 ms; the page sets 100 ms before it starts it
+    // Designed at 50 ms; the page sets 100 ms before it starts it.
+    Timer1->setInterval(platform::TimerMs(50));
     connect(Timer1, &QTimer::timeout, this, &highmoni_frm::Timer1_Timer);
     pace_ = std::make_unique<PollPace>(this, Timer1, [this] { Timer1_Timer(); });
 }
@@ -113,7 +115,7 @@ bool highmoni_frm::Form_Load() {
         }
         if (any) {
             Command1[1]->setEnabled(true);
-            Timer1->start(100);
+            Timer1->start(platform::TimerMs(100));
         }
     } catch (const std::exception& e) {
         ReportException(e);
@@ -472,7 +474,7 @@ void highsel_frm::Command1_Click(int index) {
 
 void highsel_frm::done(int r) {
     if (page_ && !page_->CloseReq)
-        page_->Timer1->start(100);
+        page_->Timer1->start(platform::TimerMs(100));
     sslink::FormHook(this);
     QDialog::done(r);
 }

@@ -2,6 +2,7 @@
 
 #include "link/forms.h"
 #include "link/globals.h"
+#include "platform/clock.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -85,7 +86,7 @@ void inertia_frm::Form_Activate() {
         return;
     }
     if (!Activated) {
-        Timer1->start(50);
+        Timer1->start(platform::TimerMs(50));
         Activated = true;
     }
 }

@@ -10,6 +10,7 @@
 #include "monitor/detinf_frm.h"
 #include "monitor/monicommon.h"
 #include "monitor/pageutil.h"
+#include "platform/clock.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -209,7 +210,7 @@ void monidsp_frm::Activate() {
                                                           : int(QFrame::NoFrame));
         if (ExtraType())
             --LastRow;
-        Timer1->start(100);
+        Timer1->start(platform::TimerMs(100));
         Activated = true;
     } catch (const std::exception& e) {
         if (!self)
@@ -335,7 +336,7 @@ void monidsp_frm::Command1_Click(int index) {
         else
             detinf_frm::ShowModal(this);
         if (self && Activated && !CloseReq)
-            Timer1->start(100);
+            Timer1->start(platform::TimerMs(100));
         break;
     }
     case 1:

@@ -10,6 +10,7 @@
 #include "link/runerror.h"
 #include "link/stations.h"
 #include "monitor/monicommon.h"
+#include "platform/clock.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -221,7 +222,7 @@ void TjkMoni_frm::Form_Activate() {
                 return;
         } else if (!LoadFailed) {
             Command1[1]->setEnabled(true);
-            Timer1->start(100);
+            Timer1->start(platform::TimerMs(100));
         }
     }
     if (LoadFailed) {
@@ -736,7 +737,7 @@ void TjkSel_frm::done(int r) {
         Moni().MultiMoniWork = WorkCopy;
     MoniShared& m = Moni();
     if (page_ && !page_->CloseReq)
-        page_->Timer1->start(100);
+        page_->Timer1->start(platform::TimerMs(100));
     m.MultiMoniSkip = -1;
     sslink::Sys().UnloadFlag[1] = 0;
     sslink::FormHook(this);

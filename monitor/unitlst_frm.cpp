@@ -8,6 +8,7 @@
 #include "link/runerror.h"
 #include "link/stations.h"
 #include "monitor/mottype.h"
+#include "platform/clock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -236,7 +237,7 @@ void unitlst_frm::Activate() {
     sslink::FileMenuEnable(0);
     Activated = true;
     MSFlexGrid1->setCurrentCell(1, 1);
-    Timer1->start(50);
+    Timer1->start(platform::TimerMs(50));
 }
 
 bool unitlst_frm::RdTypeName() {
@@ -395,7 +396,7 @@ void unitlst_frm::Timer1_Timer() {
         return;
     for (int r = 0; r <= 8; ++r)
         SetCell(r + 1, 3, States[size_t(r)]);
-    Timer1->start(50);
+    Timer1->start(platform::TimerMs(50));
 }
 
 void unitlst_frm::Command1_Click() {

@@ -3,6 +3,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "monitor/monicommon.h"
+#include "platform/clock.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,7 +96,7 @@ void vcauto_frm::Form_Activate() {
         return;
     }
     if (!Activated) {
-        Timer1->start(50);
+        Timer1->start(platform::TimerMs(50));
         Activated = true;
     }
 }

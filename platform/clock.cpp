@@ -35,6 +35,11 @@ void Clock::Sleep(double seconds) const {
 }
 
 Clock& CurrentClock() { return *g_current; }
+
+int TimerMs(int ms) {
+    const int real = g_current->RealMs(ms / 1000.0);
+    return real < 1 ? 1 : real;
+}
 void SetClock(Clock* c) { g_current = c ? c : &g_system; }
 
 ScaledClock::ScaledClock(double factor, double start)

@@ -27,6 +27,10 @@ Clock& CurrentClock();
 // Installs `c` (nullptr restores the system clock). Not owned.
 void SetClock(Clock* c);
 
+// Real milliseconds between the ticks of a window timer that ticks every
+// `ms` milliseconds of the clock in use (at least 1).
+int TimerMs(int ms);
+
 // Runs `factor` times faster than the system clock, starting at `start`
 // seconds (so tests can place a wait across a minute boundary).
 class ScaledClock : public Clock {

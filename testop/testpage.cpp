@@ -11,6 +11,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "link/stations.h"
+#include "platform/clock.h"
 #include "testop/testcommon.h"
 
 #include <QCloseEvent>
@@ -21,8 +22,8 @@ TestPage::TestPage(const SeqRows& r, const char* modeCode, int timer1Ms)
     : R(r), ModeCode(modeCode) {
     Timer1 = new QTimer(this);
     Timer2 = new QTimer(this);
-    Timer1->setInterval(timer1Ms);
-    Timer2->setInterval(50);
+    Timer1->setInterval(platform::TimerMs(timer1Ms));
+    Timer2->setInterval(platform::TimerMs(50));
     connect(Timer1, &QTimer::timeout, this, &TestPage::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &TestPage::Timer2_Timer);
 }
@@ -297,7 +298,9 @@ bool TestPage::AlarmAfter(const QByteArray& r) {
 }
 
 void TestPage::Timer1_Timer() {
-    if (inTick_ || Closing)
+    // A tick that comes while the entry or a button's exchange waits on the
+    // amplifier is let pass: the next one polls.
+    if (inTick_ || inEntry_ || busy_ > 0 || Closing)
         return;
     Busy b(this);
     inTick_ = true;
@@ -320,7 +323,7 @@ void TestPage::Timer1_Timer() {
 }
 
 void TestPage::Timer2_Timer() {
-    if (inTick_ || Closing)
+    if (inTick_ || inEntry_ || busy_ > 0 || Closing)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {

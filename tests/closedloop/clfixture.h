@@ -1,10 +1,13 @@
 #pragma once
 // The fully-closed windows as the program opens them: the main window with
 // its table of windows and menus, the simulated amplifier of type 10 or 11
-// seeded from the system folder copy, message boxes answered by the test.
+// seeded from the system folder copy, message boxes answered by the test,
+// the pages' monitors polling on the event loop.
 #include "closedloop/clencoder.h"
 #include "closedloop/clpage.h"
 #include "closedloop/clselect.h"
+#include "ticks.h"
+#include "typing.h"
 #include "wiredfixture.h"
 
 #include <QComboBox>
@@ -37,25 +40,20 @@ class ClFixture : public wiredtest::WiredTest {
     }
     int Blk() const { return sslink::Sys().AmpType == 11 ? 40 : 19; }
 
-    // Opens page 1 (item 11) or 2 (item 12) of the diagnosis menu and lets
-    // its first activation run; the monitor timers are stopped so that the
-    // test drives the polls.
+    // Opens page 1 (item 11) or 2 (item 12) of the diagnosis menu as a click
+    // does and lets its first activation run; its monitor then polls on the
+    // event loop. Nullptr when the item is off or the page did not stay open.
     ClosedPage* OpenPage(int item) {
-        mainwin::MenuDispatch(5, item);
-        QApplication::processEvents();
+        if (!MenuItem(5, item))
+            return nullptr;
         auto* p = qobject_cast<ClosedPage*>(
             platform::WindowFind(item == 11 ? closedloop::FcName : closedloop::ReName));
         if (!p)
             return nullptr;
-        p->Form_Activate();
         amp_->WaitIdle(60000);
         QApplication::processEvents();
         page = p;
-        if (p) {
-            p->Timer1->stop();
-            p->Timer2->stop();
-        }
-        return p;
+        return page;
     }
     template <class W> W* Find(const QString& name) {
         return qobject_cast<W*>(platform::WindowFind(name));
@@ -74,9 +72,11 @@ class ClFixture : public wiredtest::WiredTest {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    // Types `text` into the entry `t` as a person does, ended by Enter.
     void Type(QLineEdit* t, const QString& text) {
-        t->setText(text);
-        emit t->returnPressed();
+        testsupport::ActivateAndFocus(main);
+        testsupport::Type(t, text);
+        testsupport::KeyToFocus(Qt::Key_Return);
     }
     static bool Lit(const QLabel* l) { return l->property("lit").toBool(); }
 

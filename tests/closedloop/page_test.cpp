@@ -196,7 +196,7 @@ TEST_F(Page, ThePollDecodesByPlaceAndSwitchesLampsAndLines) {
     amp_->SetFcEncoder(0, "41", true, true);
     amp_->SetParam(0, FCSEL, {'0', '0', 0x0002});
     page->Text1[5]->setText("0002");
-    page->Timer1_Timer();
+    testsupport::Ticks(page->Timer1);
     Settle();
     EXPECT_EQ(page->Label3[0]->text(), "-25");
     EXPECT_EQ(page->Label3[1]->text(), "-2");
@@ -213,7 +213,7 @@ TEST_F(Page, ThePollDecodesByPlaceAndSwitchesLampsAndLines) {
         EXPECT_TRUE(page->Line(n)->isHidden()) << n;
     amp_->SetFcEncoder(0, "41", false, false);
     page->Text1[5]->setText("0001");
-    page->Timer1_Timer();
+    testsupport::Ticks(page->Timer1);
     Settle();
     EXPECT_FALSE(Lit(page->Label8[1]));
     EXPECT_TRUE(page->Label9[0]->isHidden());
@@ -234,13 +234,13 @@ TEST_F(Page, ALinkFailureClosesEveryPollingPage) {
     ASSERT_TRUE(OpenPage(11));
     EXPECT_EQ(sslink::Sys().CommErrFlag, 0);
     amp_->PushFault({sim::FaultKind::Silence}, 8);
-    page->Timer1_Timer();
+    testsupport::Ticks(page->Timer1);
     Settle();
     EXPECT_EQ(sslink::Sys().CommErrFlag, -1);
     EXPECT_FALSE(page);
     // The status monitor's next tick sees the flag (it may have come already).
-    if (QWidget* m = platform::WindowFind("monidsp_frm"))
-        QMetaObject::invokeMethod(m, "Timer1_Timer");
+    testsupport::WaitUntil([] { return !platform::WindowLoaded("monidsp_frm"); },
+                           "the status monitor to close");
     Settle();
     EXPECT_FALSE(platform::WindowLoaded("monidsp_frm")) << "the flag closes the others";
     (void)moni;
@@ -249,7 +249,7 @@ TEST_F(Page, ALinkFailureClosesEveryPollingPage) {
     ASSERT_TRUE(OpenPage(11));
     sslink::Sys().CommErrFlag = -1;
     amp_->ClearLog();
-    page->Timer1_Timer();
+    testsupport::Ticks(page->Timer1);
     Settle();
     EXPECT_FALSE(page);
     EXPECT_EQ(amp_->FrameCount(), 0);
@@ -262,14 +262,16 @@ TEST_F(Page, TheInputDisplaySkipsItsReadWhileMonitorsAreHeld) {
     amp_->SetPinWord(0, false, 1, 0x00000002); // the second named input of word 1
     sslink::Sys().MoniHold = 1;
     amp_->ClearLog();
-    page->Timer2_Timer();
+    testsupport::Ticks(page->Timer2, 3);
     Settle();
     EXPECT_TRUE(Frames("0C").isEmpty());
     EXPECT_FALSE(Lit(page->Label19[1]));
+    // Released: a tick of the input display that does not meet the monitor's
+    // own tick reads both words.
     sslink::Sys().MoniHold = 0;
-    page->Timer2_Timer();
+    testsupport::WaitUntil([&] { return Frames("0C").size() >= 2; }, "the input words' read");
     Settle();
-    EXPECT_EQ(Frames("0C"), QStringList({"10", "11"}));
+    EXPECT_EQ(Frames("0C").mid(0, 2), QStringList({"10", "11"}));
     EXPECT_FALSE(Lit(page->Label19[0]));
     EXPECT_TRUE(Lit(page->Label19[1]));
 }
@@ -293,15 +295,17 @@ TEST_F(Page, TypeElevenChoiceListsStandForRowsZeroAndEight) {
     sim::Item it;
     amp_->GetParam(0, 49, it);
     EXPECT_EQ(it.raw, 0u);
-    // The load encoder's identifier: a known one locks the gear entries.
+    // The load encoder's identifier: a known one locks the gear entries. The
+    // write stopped the monitor; its button starts it again.
+    // (The input display's tick may hold the monitor's off: the state is
+    // waited for.)
     amp_->SetFcEncoder(0, "3D", false, false);
-    page->Timer1_Timer();
-    Settle();
-    EXPECT_FALSE(page->Text1[2]->isEnabled());
+    page->Command3[0]->click();
+    testsupport::WaitUntil([&] { return !page->Text1[2]->isEnabled(); },
+                           "the gear entries locked by a known encoder");
     amp_->SetFcEncoder(0, "99", false, false);
-    page->Timer1_Timer();
-    Settle();
-    EXPECT_TRUE(page->Text1[2]->isEnabled());
+    testsupport::WaitUntil([&] { return page->Text1[2]->isEnabled(); },
+                           "the gear entries free for an unknown encoder");
 }
 
 TEST_F(Page, TypeTenShowsNoChoiceListsNorInputs) {

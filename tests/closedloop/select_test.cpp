@@ -63,6 +63,8 @@ TEST_F(Select, ThePageDigitsSetTheGroupsAndSetComposesThemAgain) {
 
 TEST_F(Select, SetWritesDigitsLevelsAndPolarityIntoThePage) {
     ASSERT_TRUE(OpenDialog(10, 1, "0000"));
+    page->Command3[1]->click(); // the page's monitor stopped
+    Settle();
     amp_->ClearLog();
     dlg->Option[1][1]->click();
     dlg->Option[2][1]->click();

@@ -21,12 +21,10 @@ class AlarmWin : public testsupport::MoniFixture {
         EXPECT_TRUE(w);
         if (w) {
             EXPECT_TRUE(w->Timer1->isActive());
-            EXPECT_EQ(w->Timer1->interval(), 50);
-            // The tests drive the ticks themselves; the window system's own
-            // activation comes first.
-            w->Timer1->stop();
+            EXPECT_EQ(w->Timer1->interval(), platform::TimerMs(50));
             Settle();
         }
+        Amp().ClearLog();
         return w;
     }
     static QString Trim(const QString& s) { return s.trimmed(); }
@@ -49,7 +47,7 @@ TEST_F(AlarmWin, NoAlarmOnEveryKindOfType) {
         EXPECT_EQ(w->windowTitle(), "Current Alarm");
         EXPECT_EQ(w->Frame2->isEnabled(), c.second);
         EXPECT_TRUE(Sys().AlarmWinOpen);
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->Label2[0]->text(), "No alarm");
         EXPECT_TRUE(w->Label2[1]->text().isEmpty());
@@ -66,7 +64,7 @@ TEST_F(AlarmWin, AlarmAppearsAndClears) {
     StartType(5);
     auto w = Open();
     Amp().SetAlarm(0, 0x30);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     ASSERT_TRUE(w);
     EXPECT_EQ(Trim(w->Label2[0]->text()), "AL.30");
     EXPECT_EQ(Trim(w->Label2[1]->text()), "Regenerative overload");
@@ -79,7 +77,7 @@ TEST_F(AlarmWin, AlarmAppearsAndClears) {
     EXPECT_EQ(w->Label5->text(), Sys().AlarmTime);
 
     Amp().SetAlarm(0, 0);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(w->Label2[0]->text(), "No alarm");
     EXPECT_TRUE(w->Text11Value.isEmpty());
     EXPECT_EQ(w->Label5->text(), Sys().AlarmTime) << "the time stays after the alarm has gone";
@@ -102,7 +100,7 @@ TEST_F(AlarmWin, LookupCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         Amp().SetAlarm(0, c.code);
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         ASSERT_TRUE(w);
         EXPECT_EQ(Trim(w->Label2[0]->text()), c.number);
         EXPECT_EQ(w->Text11Value, c.text);
@@ -114,7 +112,7 @@ TEST_F(AlarmWin, SecondAlarmOfTheOlderTypes) {
     StartType(3);
     auto w = Open();
     Amp().SetAlarm2(0, 0x31);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(w->Label2[0]->text(), "No alarm");
     EXPECT_EQ(Trim(w->Label4[0]->text()), "AL.31");
     EXPECT_EQ(Trim(w->Label4[1]->text()), "Overspeed");
@@ -129,7 +127,7 @@ TEST_F(AlarmWin, ParameterErrorListOfTheOlderTypes) {
     Amp().SetAlarmDetail(0, d);
     Amp().SetAlarm(0, 0x37);
     auto w = Open();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     ASSERT_TRUE(w);
     EXPECT_EQ(Trim(w->Label2[0]->text()), "AL.37");
     EXPECT_EQ(w->Text11Value, "Parameter Pr.12\r\nParameter Ps.012\r\nSetting Sp.3\r\n"
@@ -167,7 +165,7 @@ TEST_F(AlarmWin, ParameterErrorListsOfTheOtherTypes) {
         Amp().SetAlarmDetail(0, d);
         Amp().SetAlarm(0, 0x37);
         auto w = Open();
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->Text11Value, c.text);
         EXPECT_FALSE(Requests().contains("0D/11"));
@@ -178,7 +176,7 @@ TEST_F(AlarmWin, EmptyParameterListIsNoLinkFailure) {
     StartType(10);
     Amp().SetAlarm(0, 0x37);
     auto w = Open();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Settle();
     ASSERT_TRUE(w);
     EXPECT_EQ(Trim(w->Label2[0]->text()), "AL.37");
@@ -191,15 +189,15 @@ TEST_F(AlarmWin, ResetAsksFirst) {
     Amp().SetAlarm(0, 0x50);
     auto w = Open();
     boxes.Answer(platform::IdCancel);
-    w->Command1_Click(0);
+    w->Command1[0]->click();
     EXPECT_EQ(boxes.Numbers(), QStringList{"0038"});
     EXPECT_TRUE(Requests().isEmpty()) << "Cancel sends nothing";
 
     boxes.Answer(platform::IdOk);
-    w->Command1_Click(0);
+    w->Command1[0]->click();
     ASSERT_TRUE(w);
     EXPECT_EQ(Requests(), QStringList{"83/001EA5"});
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(w->Label2[0]->text(), "No alarm");
 }
 
@@ -207,7 +205,7 @@ TEST_F(AlarmWin, FailedResetClosesWithoutTheSharedFlag) {
     StartType(10);
     auto w = Open();
     Amp().PushFault({sim::FaultKind::Silence}, 4);
-    w->Command1_Click(0);
+    w->Command1[0]->click();
     Settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(boxes.Numbers(), QStringList({"0038", "0001"}));
@@ -218,7 +216,7 @@ TEST_F(AlarmWin, SilenceDuringATickClosesEveryPoll) {
     StartType(2);
     auto w = Open();
     Amp().PushFault({sim::FaultKind::Silence}, 4);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0001"});
@@ -230,7 +228,7 @@ TEST_F(AlarmWin, SharedFlagClosesWithoutARequest) {
     StartType(2);
     auto w = Open();
     Sys().CommErrFlag = -1;
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Settle();
     EXPECT_FALSE(w);
     EXPECT_TRUE(Requests().isEmpty());
@@ -239,10 +237,15 @@ TEST_F(AlarmWin, SharedFlagClosesWithoutARequest) {
 TEST_F(AlarmWin, CloseDuringATickStopsAfterThatReply) {
     StartType(2);
     auto w = Open();
-    // Runs when the receive lets window events run.
-    QTimer::singleShot(0, w, [w] { w->Command1_Click(1); });
-    w->Timer1_Timer();
-    Settle();
+    {
+        // Clicked when the receive lets window events run.
+        testsupport::AtFirstWait closer([w] {
+            if (w)
+                w->Command1[1]->click();
+        });
+        testsupport::Ticks(w->Timer1);
+        Settle();
+    }
     EXPECT_FALSE(w);
     EXPECT_EQ(Requests(), QStringList{"03/00"});
     EXPECT_EQ(Sys().CommErrFlag, 0);
@@ -277,8 +280,9 @@ TEST_F(AlarmWin, DamagedAlarmFileGivesMessageAndNoCrash) {
         else
             folder.Write("alm100.dat", c.file);
         Amp().SetAlarm(0, c.code);
-        auto w = Open();
-        w->Timer1_Timer();
+        // The first tick reads the alarm and meets the file.
+        QPointer<alarm_frm> w = testsupport::OpenForm<alarm_frm>("alarm_frm");
+        testsupport::WaitUntil([&] { return !w; }, "the window to close");
         Settle();
         EXPECT_FALSE(w);
         EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
@@ -290,13 +294,13 @@ TEST_F(AlarmWin, ActivationMarksTheAlarmWindow) {
     StartType(10);
     auto w = Open();
     EXPECT_TRUE(Sys().AlarmWinOpen);
-    w->Form_Deactivate();
+    Deactivate();
     EXPECT_FALSE(Sys().AlarmWinOpen);
     // While it is not active the reply check announces the alarm itself.
     Amp().SetAlarm(0, 0x45);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0004"});
-    w->Form_Activate();
+    testsupport::ActivateChild(w);
     EXPECT_TRUE(Sys().AlarmWinOpen);
 }
 

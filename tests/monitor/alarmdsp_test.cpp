@@ -91,7 +91,7 @@ TEST_F(AlarmValues, ValuesFrozenAtTheAlarmAreShown) {
     // No alarm notice of its own while the page is active ...
     EXPECT_TRUE(boxes.shown.isEmpty());
     // ... and again once it has gone.
-    w->close();
+    testsupport::CloseBox(w);
     Settle();
     EXPECT_FALSE(Sys().AlarmWinOpen);
 }

@@ -16,8 +16,6 @@ class AlarmHis : public testsupport::MoniFixture {
     QPointer<alarmhis_frm> Open() {
         QPointer<alarmhis_frm> w = testsupport::OpenForm<alarmhis_frm>("alarmhis_frm");
         if (w) {
-            // The tests drive the ticks themselves.
-            w->Timer1->stop();
             Settle();
         }
         return w;
@@ -64,7 +62,7 @@ TEST_F(AlarmHis, RequestsAndGridByType) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), "Alarm History");
         EXPECT_EQ(Requests(), c.requests);
-        EXPECT_TRUE(w->Timer1->interval() == 5000);
+        EXPECT_TRUE(w->Timer1->interval() == platform::TimerMs(5000));
         EXPECT_TRUE(Sys().AlarmWinOpen);
         EXPECT_EQ(RowCells(w, 0), QStringList({"No.", "Alarm No.", "Name", "Hours", "Detail"}));
         EXPECT_EQ(RowCells(w, 1), c.row1);
@@ -82,17 +80,17 @@ TEST_F(AlarmHis, ClearAfterConfirmation) {
     ASSERT_TRUE(w);
     Amp().ClearLog();
     boxes.Answer(platform::IdCancel);
-    w->Command1_Click(0);
+    w->Command1[0]->click();
     EXPECT_TRUE(Requests().isEmpty()) << "nothing is sent after Cancel";
     EXPECT_EQ(boxes.Numbers(), QStringList({"0037"}));
     EXPECT_EQ(boxes.shown[0].style, 49);
 
     boxes.Answer(platform::IdOk);
-    w->Command1_Click(0);
+    w->Command1[0]->click();
     EXPECT_EQ(Requests(), QStringList({"B3/001EA5"}));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Cell(1, 1).trimmed(), "AL.10") << "the grid waits for the next tick";
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     ASSERT_TRUE(w);
     EXPECT_EQ(RowCells(w, 1), QStringList({"0", "No alarm", "", "", ""}));
     EXPECT_EQ(RowCells(w, 3), QStringList({"2", "No alarm", "", "", ""}));
@@ -114,7 +112,7 @@ TEST_F(AlarmHis, LinkFailures) {
     w = Open();
     ASSERT_TRUE(w);
     Amp().PushFault({sim::FaultKind::Silence}, 4);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Settle();
     EXPECT_FALSE(w && w->isVisible());
     EXPECT_EQ(Sys().CommErrFlag, -1);
@@ -126,7 +124,7 @@ TEST_F(AlarmHis, LinkFailures) {
     ASSERT_TRUE(w);
     Amp().ClearLog();
     Sys().CommErrFlag = -1;
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Settle();
     EXPECT_FALSE(w && w->isVisible());
     EXPECT_TRUE(Requests().isEmpty());

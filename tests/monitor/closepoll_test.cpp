@@ -24,25 +24,26 @@ namespace {
 class ClosePoll : public testsupport::MoniFixture {
   public:
     using MoniFixture::StartType;
-    // Opens the page, lets its first activation finish and stops its timer.
+    // Opens the page and lets its first activation finish.
     template <class T> QPointer<T> Open(const char* name) {
         QPointer<T> w = testsupport::OpenForm<T>(name);
         Settle();
-        if (auto* t = w ? w->template findChild<QTimer*>("Timer1") : nullptr)
-            t->stop();
         return w;
     }
-    // Runs `poll` and closes `w` from the first receive's event point.
+    // Runs `poll` and closes `w` at its first reply wait.
     void CloseDuring(QWidget* w, const std::function<void()>& poll) {
         QPointer<QWidget> page(w);
         int atClose = -1;
-        QTimer::singleShot(0, w, [&, page] {
-            atClose = Amp().FrameCount();
-            page->close();
-        });
         Amp().ClearLog();
-        poll();
-        Settle();
+        {
+            testsupport::AtFirstWait closer([&, page] {
+                atClose = Amp().FrameCount();
+                if (page)
+                    testsupport::CloseBox(page);
+            });
+            poll();
+            Settle();
+        }
         EXPECT_FALSE(page);
         EXPECT_GE(atClose, 1) << "the close came while the poll ran";
         Amp().WaitIdle(60000);
@@ -72,7 +73,7 @@ TEST_F(ClosePoll, EveryPageStopsAfterTheReplyInHand) {
              monitor::Moni().Reset();
              auto w = t.Open<monitor::highmoni_frm>("highmoni_frm");
              ASSERT_TRUE(w);
-             t.CloseDuring(w, [w] { w->Timer1_Timer(); });
+             t.CloseDuring(w, [w] { testsupport::Ticks(w->Timer1); });
          }},
         {"TjkMoni_frm",
          [](ClosePoll& t) {
@@ -81,7 +82,7 @@ TEST_F(ClosePoll, EveryPageStopsAfterTheReplyInHand) {
              Stored13(2, 3);
              auto w = t.Open<monitor::TjkMoni_frm>("TjkMoni_frm");
              ASSERT_TRUE(w);
-             t.CloseDuring(w, [w] { w->Timer1_Timer(); });
+             t.CloseDuring(w, [w] { testsupport::Ticks(w->Timer1); });
              EXPECT_EQ(Sys().MultiMoniTbl13[2][2].No, 2) << "the choice was stored";
          }},
         {"TjkMoni_frm clear",
@@ -105,30 +106,30 @@ TEST_F(ClosePoll, EveryPageStopsAfterTheReplyInHand) {
              t.StartType(10);
              auto w = t.Open<monitor::didodsp_frm>("didodsp_frm");
              ASSERT_TRUE(w);
-             w->Timer1_Timer(); // the priming poll
-             t.CloseDuring(w, [w] { w->Timer1_Timer(); });
+             testsupport::Ticks(w->Timer1); // the priming poll
+             t.CloseDuring(w, [w] { testsupport::Ticks(w->Timer1); });
          }},
         {"didodsp_frm older type",
          [](ClosePoll& t) {
              t.StartType(8);
              auto w = t.Open<monitor::didodsp_frm>("didodsp_frm");
              ASSERT_TRUE(w);
-             t.CloseDuring(w, [w] { w->Timer1_Timer(); });
+             t.CloseDuring(w, [w] { testsupport::Ticks(w->Timer1); });
          }},
         {"funcdsp_frm",
          [](ClosePoll& t) {
              t.StartType(14);
              auto w = t.Open<monitor::funcdsp_frm>("funcdsp_frm");
              ASSERT_TRUE(w);
-             w->Timer1_Timer();
-             t.CloseDuring(w, [w] { w->Timer1_Timer(); });
+             testsupport::Ticks(w->Timer1);
+             t.CloseDuring(w, [w] { testsupport::Ticks(w->Timer1); });
          }},
         {"funcdsp2_frm",
          [](ClosePoll& t) {
              t.StartType(12);
              auto w = t.Open<monitor::funcdsp2_frm>("funcdsp2_frm");
              ASSERT_TRUE(w);
-             t.CloseDuring(w, [w] { w->Timer1_Timer(); });
+             t.CloseDuring(w, [w] { testsupport::Ticks(w->Timer1); });
              EXPECT_EQ(Link().StaChar, "1") << "the current station is back";
          }},
         {"unitlst_frm",
@@ -136,7 +137,7 @@ TEST_F(ClosePoll, EveryPageStopsAfterTheReplyInHand) {
              t.StartType(12);
              auto w = t.Open<monitor::unitlst_frm>("unitlst_frm");
              ASSERT_TRUE(w);
-             t.CloseDuring(w, [w] { w->Timer1_Timer(); });
+             t.CloseDuring(w, [w] { testsupport::Ticks(w->Timer1); });
          }},
     };
     for (const Case& c : cases) {

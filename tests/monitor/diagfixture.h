@@ -1,7 +1,7 @@
 #pragma once
-// Bench for the small diagnosis pages: the monitor bench, a help entry of
-// the main menu that the pages switch, and the page opened the way the
-// main window opens it (loaded, shown, activated).
+// Bench for the small diagnosis pages: the monitor bench, the main menu's
+// help entry that the pages switch, and the page opened through its menu
+// item.
 #include "link/forms.h"
 #include "monifixture.h"
 
@@ -14,22 +14,14 @@ namespace testsupport {
 
 class DiagFixture : public MoniFixture {
   protected:
-    QAction help{QStringLiteral("Help")};
+    // The main window's help entry, which the pages switch.
+    static QAction& Help() { return *sslink::MainMenus().HelpEntry; }
 
-    void SetUp() override { sslink::MainMenus().HelpEntry = &help; }
-    void TearDown() override {
-        MoniFixture::TearDown();
-        sslink::MainMenus().Reset();
-    }
-
-    // Opens page `T` under `name` and lets its first activation finish;
-    // a polling page's timer is stopped so that the test drives the ticks.
+    // Opens page `T` under `name` through its menu item and lets its first
+    // activation finish.
     template <class T> QPointer<T> Page(const char* name) {
         QPointer<T> w = OpenForm<T>(QLatin1String(name));
         Settle();
-        if (w)
-            if (auto* t = w->template findChild<QTimer*>(QStringLiteral("Timer1")))
-                t->stop();
         return w;
     }
 

@@ -7,6 +7,7 @@
 #include "monitor/name_frm.h"
 #include "monitor/poweron_frm.h"
 #include "monitor/rotrea_frm.h"
+#include "typing.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,7 +118,7 @@ TEST_F(Reasons, FollowTheAmplifierAndReadAgain) {
     EXPECT_EQ(Lines(w->List1), QStringList{"Servo-on signal is off"});
     // A second activation lists nothing new.
     Amp().ClearLog();
-    w->Form_Activate();
+    testsupport::ActivateChild(w);
     EXPECT_TRUE(Requests().isEmpty());
     // An alarm arises and the input comes on: read again shows the alarm.
     Amp().SetAlarm(0, 0x16);
@@ -146,15 +147,15 @@ TEST_F(Reasons, HelpEntryOffWhileActive) {
     StartType(10);
     auto w = Page<rotrea_frm>("rotrea_frm");
     ASSERT_TRUE(w);
-    EXPECT_FALSE(help.isEnabled());
-    w->Form_Deactivate();
-    EXPECT_TRUE(help.isEnabled());
-    w->Form_Activate();
-    EXPECT_FALSE(help.isEnabled());
+    EXPECT_FALSE(Help().isEnabled());
+    Deactivate();
+    EXPECT_TRUE(Help().isEnabled());
+    testsupport::ActivateChild(w);
+    EXPECT_FALSE(Help().isEnabled());
     w->Command1->click();
     Settle();
     EXPECT_FALSE(w);
-    EXPECT_TRUE(help.isEnabled());
+    EXPECT_TRUE(Help().isEnabled());
 }
 
 TEST_F(Reasons, FailedReplyClosesWithoutTheSharedFlag) {
@@ -186,7 +187,7 @@ TEST_F(PowerOn, CountersAreUnsigned) {
         EXPECT_EQ(w->Label2[0]->text(), c.first);
         EXPECT_EQ(w->Label2[1]->text(), c.second);
         EXPECT_EQ(Requests(), (QStringList{"3E/00", "3E/01"}));
-        EXPECT_FALSE(help.isEnabled());
+        EXPECT_FALSE(Help().isEnabled());
     }
 }
 
@@ -217,7 +218,7 @@ TEST_F(PowerOn, AxisCaptionComparesTheUnitStationByNumber) {
         platform::WindowLoad(w, "poweron_frm");
         ASSERT_TRUE(w->Form_Load());
         EXPECT_EQ(w->Label1[2]->text(), c.caption);
-        w->close();
+        testsupport::CloseBox(w);
         Settle();
     }
 }
@@ -229,7 +230,7 @@ TEST_F(PowerOn, LinkFailureCloses) {
     EXPECT_FALSE(w);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
     EXPECT_EQ(Sys().CommErrFlag, 0);
-    EXPECT_TRUE(help.isEnabled());
+    EXPECT_TRUE(Help().isEnabled());
 }
 
 class AmpName : public testsupport::DiagFixture {};
@@ -276,14 +277,15 @@ TEST_F(AmpName, EnterOnlyChecksAndEscapeCloses) {
     auto w = Page<name_frm>("name_frm");
     ASSERT_TRUE(w);
     Amp().ClearLog();
-    w->Text1->setText("A-1");
-    QTest::keyClick(w->Text1, Qt::Key_Return);
+    testsupport::ActivateAndFocus(main);
+    testsupport::Type(w->Text1, "A-1");
+    testsupport::KeyToFocus(Qt::Key_Return);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
-    w->Text1->setText("OK1");
-    QTest::keyClick(w->Text1, Qt::Key_Return);
+    testsupport::Type(w->Text1, "OK1");
+    testsupport::KeyToFocus(Qt::Key_Return);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
     EXPECT_TRUE(Requests().isEmpty());
-    w->Command1_Click(1);
+    testsupport::KeyToFocus(Qt::Key_Escape);
     Settle();
     EXPECT_FALSE(w);
 }

@@ -29,8 +29,7 @@ class SignalDisplay : public testsupport::MoniFixture {
         Settle();
         if (w) {
             EXPECT_TRUE(w->Timer1->isActive());
-            EXPECT_EQ(w->Timer1->interval(), 200);
-            w->Timer1->stop();
+            EXPECT_EQ(w->Timer1->interval(), platform::TimerMs(200));
         }
         Amp().ClearLog();
         return w;
@@ -60,9 +59,9 @@ TEST_F(SignalDisplay, OlderTypesLookUpTheSignalCodes) {
     // inputs are on where bit n of the word the test sets is.
     Amp().SetPinWord(0, false, 1, 1 << 0 | 1 << 4 | 1 << 10);
     Amp().SetPinWord(0, true, 1, 1 << 1);
-    w->Timer1_Timer();
-    EXPECT_EQ(Shown(w->Label4), QStringList({"SON*", "RES", "PC", "TL*", "LSP", "LSN", "CR",
-                                             "SP1", "SP2", "EMG*"}));
+    testsupport::Ticks(w->Timer1);
+    EXPECT_EQ(Shown(w->Label4),
+              QStringList({"SON*", "RES", "PC", "TL*", "LSP", "LSN", "CR", "SP1", "SP2", "EMG*"}));
     // O06 is in no record of the file: its code is shown.
     EXPECT_EQ(Shown(w->Label5), QStringList({"RD", "ALM*", "ZSP", "INP", "TLC", "O06"}));
     QStringList data;
@@ -78,11 +77,11 @@ TEST_F(SignalDisplay, NewerTypesShowEveryWordAfterThePrimingPoll) {
     auto w = Open();
     Amp().SetPinWord(0, false, 1, 0x00004001); // CN1-1, and the bit of the record without pin
     Amp().SetPinWord(0, false, 2, 0x00000008); // CN1-20 in the second word
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Requests(), QStringList({"0C/10", "0C/40"})) << "one input and one output word";
     EXPECT_TRUE(w->Label4[0]->text().isEmpty()) << "the priming poll shows nothing";
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Requests(), QStringList({"0C/10", "0C/11", "0C/40"}));
     const QStringList in = Shown(w->Label4);
     ASSERT_EQ(in.size(), 20) << "the blank record takes no label";
@@ -98,18 +97,18 @@ TEST_F(SignalDisplay, NewerTypesShowEveryWordAfterThePrimingPoll) {
 TEST_F(SignalDisplay, OutputsFollowTheMotorAndTheAlarm) {
     StartType(10);
     auto w = Open();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Amp().SetMotorSpeed(0, 300);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Shown(w->Label5).mid(0, 4), QStringList({"CN1-41*", "CN1-42", "CN1-43", "CN1-44"}));
     Amp().SetAlarm(0, 0x21);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Shown(w->Label5).mid(0, 2), QStringList({"CN1-41", "CN1-42*"}));
     // Held: nothing is asked and the display stays as it was.
     sslink::Sys().MoniHold = 1;
     Amp().SetAlarm(0, 0);
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_TRUE(Requests().isEmpty());
     EXPECT_EQ(Shown(w->Label5).mid(0, 2), QStringList({"CN1-41", "CN1-42*"}));
     sslink::Sys().MoniHold = 0;
@@ -129,29 +128,28 @@ TEST_F(SignalDisplay, DualUsePinFollowsItsFunction) {
         auto w = Open();
         ASSERT_TRUE(w);
         EXPECT_EQ(w->DualPinMode, c.mode);
-        w->Timer1_Timer();
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
+        testsupport::Ticks(w->Timer1);
         const QStringList in = Shown(w->Label4), out = Shown(w->Label5);
         EXPECT_EQ(in.contains("CN1A-19") || in.contains("CN1A-19*"), c.input);
         EXPECT_EQ(out.contains("CN1A-19*"), c.output) << "bit 31 is the top bit";
         EXPECT_EQ(in.size(), c.input ? 40 : 39);
         EXPECT_EQ(in.last(), "CN1B-20") << "word 2 of the inputs";
-        w->close();
+        testsupport::CloseBox(w);
         Settle();
     }
 }
 
 TEST_F(SignalDisplay, Type12ChoosesTheIoUnit) {
     StartType(12);
-    Link().StaChar = "3"; // the unit station
-    Sys().StaNo = 3;
+    SelectStation(3); // the unit station
     auto w = Open();
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->Combo1->isVisibleTo(w));
     EXPECT_EQ(w->Combo1->count(), 2);
     Amp().SetPinWord(3, false, 3, 0x2); // CN10-2 on the extension unit
-    w->Timer1_Timer();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Shown(w->Label4).size(), 42);
     EXPECT_TRUE(w->Label4[49]->isVisibleTo(w));
     Amp().ClearLog();
@@ -186,7 +184,7 @@ TEST_F(SignalDisplay, CountBeyondTheDataNumbersIsRefused) {
         EXPECT_EQ(bool(w), c.opens);
         EXPECT_EQ(boxes.Numbers(), c.opens ? QStringList() : QStringList{"0039"});
         if (w)
-            w->close();
+            testsupport::CloseBox(w);
         Settle();
     }
 }
@@ -194,9 +192,9 @@ TEST_F(SignalDisplay, CountBeyondTheDataNumbersIsRefused) {
 TEST_F(SignalDisplay, FailingPollSetsTheLinkErrorAndCloses) {
     StartType(10);
     auto w = Open();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Amp().PushFault({sim::FaultKind::Silence}, 4);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(Sys().CommErrFlag, -1);

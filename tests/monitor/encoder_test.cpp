@@ -78,7 +78,7 @@ class Encoder : public testsupport::DiagFixture {
         EXPECT_TRUE(w);
         if (w) {
             Amp().ClearLog();
-            w->Timer1_Timer();
+            testsupport::Ticks(w->Timer1);
         }
         return w;
     }
@@ -154,7 +154,7 @@ TEST_F(Encoder, CountsFollowTheMotor) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Label2[2]->text(), "3");
     Move(qint32(2 * Rev + 10));
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(w->Label2[2]->text(), "5");
     EXPECT_EQ(w->Label2[4]->text(), "110");
     EXPECT_EQ(w->Label2[0]->text(), QString::number(4 * Rev + 110));
@@ -199,7 +199,7 @@ TEST_F(Encoder, OlderTypesTextsScalingAndMonitorItems) {
         } else {
             EXPECT_TRUE(w->Label2[2]->text().isEmpty());
         }
-        EXPECT_TRUE(w->Timer1->interval() == 100);
+        EXPECT_TRUE(w->Timer1->interval() == platform::TimerMs(100));
         EXPECT_TRUE(boxes.shown.isEmpty());
     }
 }
@@ -230,11 +230,11 @@ TEST_F(Encoder, LinkErrorsNewerTypesSetTheSharedFlag) {
         auto w = Page<absdata_frm>("absdata_frm");
         ASSERT_TRUE(w);
         Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         Settle();
         EXPECT_FALSE(w);
         EXPECT_EQ(Sys().CommErrFlag, c.flag);
-        EXPECT_TRUE(help.isEnabled());
+        EXPECT_TRUE(Help().isEnabled());
     }
 }
 
@@ -258,7 +258,7 @@ TEST_F(Inertia, WordsToDisplay) {
         auto w = Page<inertia_frm>("inertia_frm");
         ASSERT_TRUE(w);
         Amp().ClearLog();
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         for (size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(w->Label5[i]->text(), c.items[i]);
             EXPECT_FALSE(w->Label4[i]->text().isEmpty());
@@ -266,7 +266,7 @@ TEST_F(Inertia, WordsToDisplay) {
         EXPECT_EQ(w->Label2->text(), Loc(c.ratio));
         // Row 3's data number 0A: one hexadecimal digit each.
         EXPECT_EQ(Requests(), (QStringList{"3F/A", "3F/B", "3F/C", "3F/D", "3F/E", "3F/F"}));
-        EXPECT_FALSE(help.isEnabled());
+        EXPECT_FALSE(Help().isEnabled());
     }
 }
 
@@ -274,11 +274,11 @@ TEST_F(Inertia, EstimateMovesWhileTheMotorChangesSpeed) {
     StartType(10);
     auto w = Page<inertia_frm>("inertia_frm");
     ASSERT_TRUE(w);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(w->Label2->text(), Loc("1.0  times")) << "the amplifier starts from 1";
     EXPECT_EQ(w->Label5[4]->text(), "0");
     Move(qint32(2 * Rev));
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     const double ratio = w->Label2->text().section(' ', 0, 0).replace(LocaleSep(), ".").toDouble();
     EXPECT_GT(ratio, 1.5);
     EXPECT_LE(ratio, 3.0) << "the machine's load is three times the motor's";
@@ -288,11 +288,12 @@ TEST_F(Inertia, EstimateMovesWhileTheMotorChangesSpeed) {
 TEST_F(Inertia, FailedReadKeepsEarlierValuesAndCloses) {
     StartType(10);
     Amp().SetInertiaWords(0, std::array<quint16, 6>{7, 8, 9, 10, 11, 12});
-    auto w = Page<inertia_frm>("inertia_frm");
-    ASSERT_TRUE(w);
+    // The activation reads nothing: the first tick meets the fault.
     Amp().PushFault({sim::FaultKind::None}, 2);
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
-    w->Timer1_Timer();
+    QPointer<inertia_frm> w = testsupport::OpenForm<inertia_frm>("inertia_frm");
+    testsupport::WaitUntil([&] { return !w || !w->Label5[1]->text().isEmpty(); },
+                           "the first tick's values");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Label5[0]->text(), "7");
     EXPECT_EQ(w->Label5[1]->text(), "8");
@@ -300,7 +301,7 @@ TEST_F(Inertia, FailedReadKeepsEarlierValuesAndCloses) {
     Settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(Sys().CommErrFlag, -1);
-    EXPECT_TRUE(help.isEnabled());
+    EXPECT_TRUE(Help().isEnabled());
 }
 
 class Offset : public testsupport::DiagFixture {};
@@ -322,7 +323,7 @@ TEST_F(Offset, NewerTypesRepliesToDisplay) {
         auto w = Page<vcauto_frm>("vcauto_frm");
         ASSERT_TRUE(w);
         Amp().ClearLog();
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         EXPECT_EQ(w->Label2[0]->text(), c.first);
         EXPECT_EQ(w->Label2[1]->text(), Loc(c.second));
         EXPECT_EQ(Requests(), (QStringList{"3B/00", "3B/01"}));
@@ -347,12 +348,12 @@ TEST_F(Offset, StartSendsItsFieldAndTheAmplifierCancelsTheInput) {
         Amp().SetAnalogInput(0, 37, 0, 0);
         auto w = Page<vcauto_frm>("vcauto_frm");
         ASSERT_TRUE(w);
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         EXPECT_EQ(w->Label2[0]->text(), "0  mV");
         EXPECT_EQ(w->Label2[1]->text(), Loc(c.before));
         Amp().ClearLog();
         w->Command1->click();
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         EXPECT_EQ(Requests(), QStringList{c.start} + c.poll);
         EXPECT_EQ(w->Label2[0]->text(), "-37  mV");
         EXPECT_EQ(w->Label2[1]->text(), Loc(c.after));
@@ -375,7 +376,7 @@ TEST_F(Offset, FailuresClose) {
     w = Page<vcauto_frm>("vcauto_frm");
     ASSERT_TRUE(w);
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(Sys().CommErrFlag, -1);
@@ -411,13 +412,12 @@ TEST_F(CloseMidway, NoRequestAfterTheClose) {
         StartType(c.type);
         SetUp();
         boxes.shown.clear();
-        help.setEnabled(true);
         const QString name = QLatin1String(c.page);
         const bool polling = name == "absdata_frm" || name == "inertia_frm" || name == "vcauto_frm";
         // The close button of each page: the one that says "Close".
         auto closeIt = [&c](QWidget* w) {
             if (!c.button) {
-                w->close();
+                testsupport::CloseBox(w);
                 return;
             }
             for (QPushButton* b : w->findChildren<QPushButton*>())
@@ -437,11 +437,14 @@ TEST_F(CloseMidway, NoRequestAfterTheClose) {
                 w = Page<vcauto_frm>(c.page);
             ASSERT_TRUE(w);
             Amp().ClearLog();
-            QTimer::singleShot(0, w, [&] { closeIt(w); });
-            QMetaObject::invokeMethod(w, "Timer1_Timer", Qt::DirectConnection);
+            testsupport::AtFirstWait closer([&] {
+                if (w)
+                    closeIt(w);
+            });
+            testsupport::Ticks(w->findChild<QTimer*>(QStringLiteral("Timer1")));
         } else {
             // The first activation reads: the close comes with its first reply.
-            QTimer::singleShot(0, [&] {
+            testsupport::AtFirstWait closer([&] {
                 if (QWidget* p = platform::WindowFind(name))
                     closeIt(p);
             });
@@ -461,7 +464,7 @@ TEST_F(CloseMidway, NoRequestAfterTheClose) {
         EXPECT_EQ(Requests(), QStringList{c.first});
         EXPECT_TRUE(boxes.shown.isEmpty());
         EXPECT_EQ(Sys().CommErrFlag, 0);
-        EXPECT_TRUE(help.isEnabled());
+        EXPECT_TRUE(Help().isEnabled());
     }
 }
 

@@ -42,15 +42,8 @@ TEST(FuncMap, RecordsRunOnFromWordToWord) {
 
 class FuncDisplay : public testsupport::MoniFixture {
   protected:
-    void SetUp() override {
-        forced = new QAction;
-        MainMenus().ForcedOutput = forced;
-    }
-    void TearDown() override {
-        MoniFixture::TearDown();
-        delete forced;
-    }
-    QAction* forced = nullptr;
+    // The main window's forced-output item.
+    static QAction* Forced() { return MainMenus().ForcedOutput; }
 };
 
 TEST_F(FuncDisplay, Type14ShowsEveryFunctionFromTheSecondPoll) {
@@ -58,15 +51,14 @@ TEST_F(FuncDisplay, Type14ShowsEveryFunctionFromTheSecondPoll) {
     QPointer<funcdsp_frm> w = testsupport::OpenForm<funcdsp_frm>("funcdsp_frm");
     Settle();
     ASSERT_TRUE(w);
-    EXPECT_FALSE(forced->isEnabled()) << "no forced output while the functions show";
+    EXPECT_FALSE(Forced()->isEnabled()) << "no forced output while the functions show";
     ASSERT_TRUE(w->Timer1->isActive());
-    w->Timer1->stop();
     Amp().SetFuncWord(0, false, 2, 0x2); // bit 33
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Requests(), QStringList({"0F/10", "0F/40"}));
     EXPECT_TRUE(w->Label4[0]->text().isEmpty());
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(w->Label4[0]->text(), "SON");
     EXPECT_TRUE(Grey(w->Label4[0]));
     EXPECT_EQ(w->Label4[5]->text(), "CL") << "the blank record takes no row";
@@ -76,29 +68,27 @@ TEST_F(FuncDisplay, Type14ShowsEveryFunctionFromTheSecondPoll) {
     EXPECT_FALSE(Grey(w->Label4[31]));
     EXPECT_EQ(w->Label5[0]->text(), "RD");
     EXPECT_TRUE(Grey(w->Label5[0]));
-    w->close();
+    testsupport::CloseBox(w);
     Settle();
-    EXPECT_TRUE(forced->isEnabled());
+    EXPECT_TRUE(Forced()->isEnabled());
 }
 
 TEST_F(FuncDisplay, Type12GridByAxisAtEachAxissStation) {
     StartType(12); // unit at station 3, axes at stations 0, 1, 2; current station 1
-    Link().StaChar = "3";
-    Sys().StaNo = 3;
+    SelectStation(3);
     Amp().SetAlarm(1, 0x21); // the axis at station 1 has an alarm: ready off, alarm on
     QPointer<funcdsp2_frm> w = testsupport::OpenForm<funcdsp2_frm>("funcdsp2_frm");
     Settle();
     ASSERT_TRUE(w);
-    EXPECT_FALSE(forced->isEnabled());
+    EXPECT_FALSE(Forced()->isEnabled());
     EXPECT_EQ(w->DiRows, 40);
     EXPECT_EQ(w->DoRows, 19) << "20 records, one without a function";
     EXPECT_EQ(w->Label4[5]->text(), "CL") << "names stand on the rows the poll fills";
     EXPECT_TRUE(w->Label22[2]->isVisibleTo(w)) << "40 rows: the second block shows";
     ASSERT_TRUE(w->Timer1->isActive());
-    w->Timer1->stop();
     Amp().ClearLog();
     boxes.shown.clear();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     // The first axis primes; the others show at once.
     QStringList stations;
     for (const sim::LogEntry& e : Amp().Log())
@@ -110,21 +100,21 @@ TEST_F(FuncDisplay, Type12GridByAxisAtEachAxissStation) {
     EXPECT_FALSE(Grey(w->OutCell[1][0])) << "axis at station 1: not ready";
     EXPECT_TRUE(Grey(w->OutCell[1][1]));
     EXPECT_TRUE(Grey(w->OutCell[2][0]));
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_TRUE(Grey(w->InCell[0][0]));
     EXPECT_EQ(Link().StaChar, "3") << "the current station stays";
     EXPECT_EQ(Sys().StaNo, 3);
     // A failed read ends the tick only.
     boxes.shown.clear();
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'B', 0}, 4);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_TRUE(w);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
     EXPECT_EQ(Sys().CommErrFlag, 0);
     // Closed at the unit station the forced output comes back.
-    w->close();
+    testsupport::CloseBox(w);
     Settle();
-    EXPECT_TRUE(forced->isEnabled());
+    EXPECT_TRUE(Forced()->isEnabled());
 }
 
 TEST_F(FuncDisplay, Type12ClosedAtAServoStationKeepsForcedOutputOff) {
@@ -132,9 +122,9 @@ TEST_F(FuncDisplay, Type12ClosedAtAServoStationKeepsForcedOutputOff) {
     QPointer<funcdsp2_frm> w = testsupport::OpenForm<funcdsp2_frm>("funcdsp2_frm");
     Settle();
     ASSERT_TRUE(w);
-    w->close();
+    testsupport::CloseBox(w);
     Settle();
-    EXPECT_FALSE(forced->isEnabled());
+    EXPECT_FALSE(Forced()->isEnabled());
 }
 
 } // namespace

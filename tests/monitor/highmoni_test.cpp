@@ -90,11 +90,10 @@ TEST_F(HighMonitor, ChoiceOfAtMostFourItemsPolledInListOrder) {
     EXPECT_EQ(w->Label4[2]->text(), "%");
     EXPECT_TRUE(w->Command1[1]->isEnabled());
     ASSERT_TRUE(w->Timer1->isActive());
-    EXPECT_EQ(w->Timer1->interval(), 100);
-    w->Timer1->stop();
+    EXPECT_EQ(w->Timer1->interval(), platform::TimerMs(100));
     Amp().SetMoniValue(0, 5, 0x7B); // thrust 12.3 %
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Requests(), QStringList({"09/80", "09/83", "09/85"}));
     EXPECT_EQ(w->Label3[2]->text(), QStringLiteral("12") + QLocale().decimalPoint() + "3");
     EXPECT_TRUE(w->Label3[3]->text().isEmpty());
@@ -102,7 +101,7 @@ TEST_F(HighMonitor, ChoiceOfAtMostFourItemsPolledInListOrder) {
     Sys().MoniHold = 1;
     Amp().SetMoniValue(0, 5, 0x10);
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_TRUE(Requests().isEmpty());
     EXPECT_EQ(w->Label3[2]->text(), QStringLiteral("12") + QLocale().decimalPoint() + "3");
     Sys().MoniHold = 0;
@@ -112,7 +111,6 @@ TEST_F(HighMonitor, RepliesToDisplayText) {
     StartType(10);
     auto w = Open();
     Choose(w, {1, 3, 6, 15});
-    w->Timer1->stop();
     struct Case {
         quint32 raw[4]; // command pulses, frequency (3), torque (2), inputs (as text)
         const char* text[4];
@@ -124,7 +122,7 @@ TEST_F(HighMonitor, RepliesToDisplayText) {
     for (const Case& c : cases) {
         for (int i = 0; i < 4; ++i)
             Amp().SetMoniValue(0, (QList<int>{1, 3, 6, 15})[i], c.raw[i]);
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         for (size_t i = 0; i < 4; ++i)
             EXPECT_EQ(w->Label3[i]->text(),
                       QString::fromLatin1(c.text[i]).replace('.', QLocale().decimalPoint()))
@@ -136,11 +134,10 @@ TEST_F(HighMonitor, RowsRestoredAtTheNextOpeningOfTheirStationKind) {
     StartType(12); // servo station 1, the unit at station 3
     auto w = Open();
     Choose(w, {4, 6});
-    w->Timer1->stop();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     const QString speed = w->Label3[0]->text();
     ASSERT_FALSE(speed.isEmpty());
-    w->close();
+    testsupport::CloseBox(w);
     Settle();
     // At the unit station the servo choice is not offered ...
     Link().StaChar = "3";
@@ -151,7 +148,7 @@ TEST_F(HighMonitor, RowsRestoredAtTheNextOpeningOfTheirStationKind) {
     EXPECT_FALSE(w->Timer1->isActive());
     Choose(w, {0});
     EXPECT_EQ(w->Label2[0]->text(), "Main circuit voltage");
-    w->close();
+    testsupport::CloseBox(w);
     Settle();
     // ... and back at a servo station it comes back, values and poll with it.
     Link().StaChar = "1";
@@ -162,9 +159,8 @@ TEST_F(HighMonitor, RowsRestoredAtTheNextOpeningOfTheirStationKind) {
     EXPECT_EQ(w->Label3[0]->text(), speed);
     EXPECT_TRUE(w->Command1[1]->isEnabled());
     EXPECT_TRUE(w->Timer1->isActive());
-    w->Timer1->stop();
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(StationRequests(), QStringList({"1:09/84", "1:09/86"}));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
@@ -190,11 +186,10 @@ TEST_F(HighMonitor, ChangeBetweenUnitAndAxisStopsThePoll) {
         Sys().StaNo = c.from[0] - '0';
         auto w = Open();
         Choose(w, {0, 1});
-        w->Timer1->stop();
         Link().StaChar = c.to;
         Sys().StaNo = c.to[0] - '0';
         Amp().ClearLog();
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         ASSERT_TRUE(w);
         if (*c.message) {
             EXPECT_EQ(boxes.Numbers(), QStringList{c.message});
@@ -207,7 +202,7 @@ TEST_F(HighMonitor, ChangeBetweenUnitAndAxisStopsThePoll) {
                                                       QString(c.to) + ":09/81"}));
             EXPECT_FALSE(w->Label3[1]->text().isEmpty());
         }
-        w->close();
+        testsupport::CloseBox(w);
         Settle();
     }
 }
@@ -216,7 +211,6 @@ TEST_F(HighMonitor, ClearReadsThenClearsEachShownItem) {
     StartType(2);
     auto w = Open();
     Choose(w, {0, 7});
-    w->Timer1->stop();
     Amp().ClearLog();
     w->Command1[1]->click();
     EXPECT_EQ(Requests(), QStringList({"09/80", "89/001EA5", "09/87", "89/001EA5"}));
@@ -236,7 +230,6 @@ TEST_F(HighMonitor, CancelKeepsTheRowsAndTheDialogsReadFailureToo) {
     EXPECT_EQ(Names(*w), QStringList({"Command pulses (cumulative)", "", "", ""}));
     EXPECT_TRUE(w->Timer1->isActive()) << "the poll starts again";
     // The item count cannot be read: the dialog closes, the rows stay.
-    w->Timer1->stop();
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'B', 0}, 4);
     w->Command1[0]->click();
     Settle();

@@ -230,7 +230,8 @@ void SlowLine::PollsBackToBack(int type, int index, const char* form, const char
     t.Settle();
     ASSERT_TRUE(chosen) << "the dialog listed its items and took four";
     ASSERT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 100) << "the period stays the designed one";
+    EXPECT_EQ(timer->interval(), platform::TimerMs(100))
+        << "the period stays the designed one";
     const int mark = int(t.amp_->Log().size());
     auto polled = [&] { return int(t.amp_->Log().size()) - mark; };
     TickWatch watch(timer, polled);

@@ -76,9 +76,7 @@ class StatusMonitor : public testsupport::MoniFixture {
             Settle();
             if (w) {
                 EXPECT_TRUE(w->Timer1->isActive());
-                EXPECT_EQ(w->Timer1->interval(), 100);
-                // The tests drive the ticks themselves.
-                w->Timer1->stop();
+                EXPECT_EQ(w->Timer1->interval(), platform::TimerMs(100));
             }
         }
         Amp().ClearLog();
@@ -128,7 +126,7 @@ TEST_F(StatusMonitor, ItemsAndValuesPerType) {
         EXPECT_EQ(Shown(*w), c.rows);
         EXPECT_EQ(w->Label1[0]->text(), c.first);
         EXPECT_EQ(w->Label3[size_t(c.row)]->text(), c.unit);
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         ASSERT_TRUE(w);
         for (int r = 0; r < 18; ++r) {
             EXPECT_EQ(w->Label2[size_t(r)]->text().isEmpty(), r >= c.rows) << r;
@@ -178,10 +176,9 @@ TEST_F(StatusMonitor, ItemCountEdges) {
         }
         ASSERT_TRUE(w);
         EXPECT_TRUE(w->Timer1->isActive());
-        w->Timer1->stop();
         EXPECT_EQ(Shown(*w), c.rows);
         Amp().ClearLog();
-        w->Timer1_Timer();
+        testsupport::Ticks(w->Timer1);
         EXPECT_EQ(Requests(), c.requests);
         if (c.rows == 1) {
             EXPECT_EQ(w->Label2[0]->text(), "42");
@@ -239,10 +236,10 @@ TEST_F(StatusMonitor, ValuesFollowTheMotor) {
     StartType(2);
     auto w = Open();
     Amp().SetMotorSpeed(0, 1200);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     const qint64 before = w->Label2[0]->text().toLongLong();
     QTest::qWait(30);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_GT(w->Label2[0]->text().toLongLong(), before);
     EXPECT_EQ(w->Label2[5]->text(), "1200");
 }
@@ -251,7 +248,7 @@ TEST_F(StatusMonitor, ClearSendsItsFramePerItem) {
     StartType(4);
     Amp().SetMoniValue(0, 0, 123456);
     auto w = Open();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(w->Label2[0]->text(), "123456");
     Amp().ClearLog();
     w->Command1[1]->click();
@@ -262,7 +259,7 @@ TEST_F(StatusMonitor, ClearSendsItsFramePerItem) {
         EXPECT_EQ(req[2 * r + 1], "89/001EA5");
     }
     EXPECT_EQ(Amp().MoniClears(0), 16);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(w->Label2[0]->text(), "0");
 }
 
@@ -270,7 +267,7 @@ TEST_F(StatusMonitor, SilenceSetsTheSharedFlagAndCloses) {
     StartType(2);
     auto w = Open();
     Amp().PushFault({sim::FaultKind::Silence}, 4);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     Settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0001"});
@@ -281,7 +278,7 @@ TEST_F(StatusMonitor, SharedFlagAndHold) {
     StartType(2);
     auto w = Open();
     Sys().MoniHold = 1;
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_TRUE(Requests().isEmpty()) << "a hold sends nothing";
     // The close button works at once while the hold lasts.
     w->Command1[2]->click();
@@ -291,7 +288,7 @@ TEST_F(StatusMonitor, SharedFlagAndHold) {
     Sys().MoniHold = 0;
     auto w2 = Open();
     Sys().CommErrFlag = -1;
-    w2->Timer1_Timer();
+    testsupport::Ticks(w2->Timer1);
     Settle();
     EXPECT_FALSE(w2);
     EXPECT_TRUE(Requests().isEmpty());
@@ -300,9 +297,14 @@ TEST_F(StatusMonitor, SharedFlagAndHold) {
 TEST_F(StatusMonitor, CloseDuringATickWaitsForTheReply) {
     StartType(2);
     auto w = Open();
-    QTimer::singleShot(0, w, [w] { w->Command1[2]->click(); });
-    w->Timer1_Timer();
-    Settle();
+    {
+        testsupport::AtFirstWait closer([w] {
+            if (w)
+                w->Command1[2]->click();
+        });
+        testsupport::Ticks(w->Timer1);
+        Settle();
+    }
     EXPECT_FALSE(w);
     EXPECT_EQ(Requests(), QStringList{"09/80"});
     EXPECT_EQ(Sys().CommErrFlag, 0);
@@ -316,14 +318,13 @@ TEST_F(StatusMonitor, UnitStationOfTheMultiAxisTypes) {
     // The station becomes the unit (station 0 on type 13).
     Link().StaChar = "0";
     Sys().StaNo = 0;
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     ASSERT_TRUE(w);
     Settle();
     EXPECT_EQ(Shown(*w), 6);
     EXPECT_EQ(w->Label1[0]->text(), "Main circuit voltage");
     EXPECT_EQ(w->Label3[2]->text(), "degC");
-    w->Timer1->stop();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_FALSE(w->Command1[1]->isEnabled()) << "no clear at the unit";
     EXPECT_FALSE(w->Label2[0]->text().isEmpty());
     EXPECT_TRUE(w->Label2[6]->text().isEmpty());
@@ -333,7 +334,7 @@ TEST_F(StatusMonitor, OtherTypesKeepTheirItemsOnAStationChange) {
     StartType(10);
     auto w = Open();
     Link().StaChar = "2";
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Shown(*w), 16);
     EXPECT_EQ(Requests().size(), 16);
 }
@@ -393,7 +394,7 @@ TEST_F(StatusMonitor, HelpContextOfTheNewerTypes) {
     ASSERT_TRUE(platform::HelpBrowser());
     const int servo = platform::HelpBrowser()->verticalScrollBar()->value();
     // The unit station's page shows the unit's topic.
-    w->close();
+    testsupport::CloseBox(w);
     Settle();
     Link().StaChar = "3";
     Sys().StaNo = 3;

@@ -1,21 +1,25 @@
 #pragma once
-// Bench for the monitor windows: the simulated amplifier of one type on a
-// pty, a fresh system-folder copy, the shared state set as the start-up
-// leaves it for that type, and scripted message boxes.
+// Bench for the monitor windows: the program wired as it runs (main window,
+// menus, table of windows), the simulated amplifier of one type on a pty, a
+// fresh system-folder copy, the shared state set as the start-up leaves it
+// for that type, and scripted message boxes. Windows open through their
+// menu items, and their timers run on the event loop (ticks.h).
 #include "link/disptext.h"
 #include "link/globals.h"
 #include "link/link.h"
-#include "linkfixture.h"
 #include "ondialog.h"
 #include "platform/windows.h"
-#include "scriptedpresenter.h"
-#include "sysfolder.h"
+#include "mainwin/caption.h"
+#include "programfixture.h"
+#include "ticks.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <ostream>
 
@@ -26,25 +30,23 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace testsupport {
 
-class MoniFixture : public LinkFixture {
+class MoniFixture : public WiredProgram {
   protected:
-    TempSysFolder folder;
-    ScriptedPresenter boxes;
+    ScriptedPresenter& boxes = msgs;
 
-    // Starts the simulator for `type` (station mode with stations 0-3 for
-    // the multi-axis types) and sets the state the start-up would.
+    void SetUp() override {}
+
+    // Sets the state the start-up would for `type`, shows the main window
+    // with the type's menus (its caption sets the type's station mode) and
+    // starts the simulator on the program's port: stations 0-3 for the
+    // multi-axis types, the current station 1, else the program's station.
     void StartType(int type, int variant = 0, sim::AmpOptions o = {}) {
-        o.ampType = type;
-        if (type == 12 || type == 13) {
-            o.stationMode = true;
-            o.stations = {0, 1, 2, 3};
-            o.unitStation = type == 12 ? 3 : 0;
-        }
-        StartLink(o);
+        CloseWindows();
+        ResetProgram();
+        WireProgram();
         using namespace sslink;
-        Link().SysPath = folder.Path();
-        Sys().Reset();
         SysState& s = Sys();
+        IdxLookupAll(folder.Path(), type, 0, variant, true);
         s.AmpType = type;
         s.ModelVariant = variant;
         const QString tt = QStringLiteral("%1").arg(type, 2, 10, QLatin1Char('0'));
@@ -63,24 +65,46 @@ class MoniFixture : public LinkFixture {
         s.FeedUnit = {"mm/min", "inch/min"};
         s.UnitStaNo = QStringLiteral("3");
         ReadSharedTexts(folder.File(s.DispTextFile), type);
+        s.PicPath = folder.Path();
+        if (type == 12 || type == 13)
+            s.StaLineNo = 1;
+        mainwin::ShowMain();
+        main = mainwin::MainForm();
+        ASSERT_TRUE(main);
+        o.ampType = type;
+        o.stationMode = Link().StaNoMode == 1;
         if (type == 12 || type == 13) {
-            Link().StaChar = "1";
-            s.StaNo = 1;
+            o.stations = {0, 1, 2, 3};
+            o.unitStation = type == 12 ? 3 : 0;
+        } else if (o.stationMode) {
+            o.stations = {sim::StationNumber(Link().StaChar.at(0))};
+            o.unitStation = o.stations.front();
         }
+        const QByteArray station = Link().StaChar;
+        StartLink(o);
+        Link().SysPath = folder.Path();
+        Link().StaChar = station;
+        boxes.shown.clear();
     }
 
-    void TearDown() override {
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            delete platform::WindowAt(i);
-        platform::WindowsReset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LinkFixture::TearDown();
+    // Makes station `n` the current one as the station window does after
+    // its OK: the line chosen, the caption and the menus set for it.
+    void SelectStation(int n) {
+        sslink::Sys().StaLineNo = n;
+        mainwin::MainCaptionSet();
     }
 
     // Lets queued calls and deferred deletes run.
     static void Settle() {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Leaves no child window active, as the main window's area does when
+    // the activation goes elsewhere: the active page is deactivated.
+    void Deactivate() {
+        main->Area()->setActiveSubWindow(nullptr);
+        QApplication::processEvents();
     }
 
     // Requests the simulator saw, as "cmd/data".
@@ -99,17 +123,12 @@ class MoniFixture : public LinkFixture {
     }
 };
 
-// Makes window `T` as the main window would: loaded into the collection
-// under `name`, its load handler run, shown and activated.
+// Opens window `T` under `name` through its menu item, as a click does:
+// loaded, shown and activated by the program; nullptr when it did not stay
+// open.
 template <class T> QPointer<T> OpenForm(const QString& name) {
-    QPointer<T> w = new T;
-    platform::WindowLoad(w, name);
-    if (!w->Form_Load()) {
-        w->close();
-        return nullptr;
-    }
-    w->show();
-    w->Form_Activate();
+    QPointer<T> w = qobject_cast<T*>(OpenFromMenu(name));
+    QApplication::processEvents();
     return w;
 }
 

@@ -85,7 +85,7 @@ TEST_F(MotorInfo, NoMotorAsksNoResolution) {
         EXPECT_EQ(w->Label2[2]->text(), "");
         EXPECT_EQ(Requests(), QStringList{"0B/10"});
         // Later activations read nothing.
-        w->Form_Activate();
+        testsupport::ActivateChild(w);
         EXPECT_EQ(Requests(), QStringList{"0B/10"});
     }
 }
@@ -104,17 +104,17 @@ TEST_F(MotorInfo, HelpEntryOffFromLoadToUnload) {
     StartType(10);
     auto w = Page<motinf_frm>("motinf_frm");
     ASSERT_TRUE(w);
-    EXPECT_FALSE(help.isEnabled());
+    EXPECT_FALSE(Help().isEnabled());
     // Another window becoming active leaves it off.
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
     Settle();
-    EXPECT_FALSE(help.isEnabled());
+    EXPECT_FALSE(Help().isEnabled());
     w->Command1->click();
     Settle();
     EXPECT_FALSE(w);
-    EXPECT_TRUE(help.isEnabled());
+    EXPECT_TRUE(Help().isEnabled());
 }
 
 TEST_F(MotorInfo, FailedReadsClose) {
@@ -139,7 +139,7 @@ TEST_F(MotorInfo, FailedReadsClose) {
         EXPECT_FALSE(w);
         EXPECT_EQ(boxes.Numbers(), c.boxes);
         EXPECT_EQ(Sys().CommErrFlag, 0);
-        EXPECT_TRUE(help.isEnabled());
+        EXPECT_TRUE(Help().isEnabled());
     }
 }
 
@@ -165,12 +165,12 @@ TEST_F(SoftwareNumber, ShowsTheLastFifteenCharacters) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w->Label2->text(), c.shown);
         EXPECT_EQ(Requests(), QStringList{"0B/02"});
-        EXPECT_FALSE(help.isEnabled());
+        EXPECT_FALSE(Help().isEnabled());
         // A later activation sends nothing and only turns the help entry off.
-        w->Form_Deactivate();
-        EXPECT_TRUE(help.isEnabled());
-        w->Form_Activate();
-        EXPECT_FALSE(help.isEnabled());
+        Deactivate();
+        EXPECT_TRUE(Help().isEnabled());
+        testsupport::ActivateChild(w);
+        EXPECT_FALSE(Help().isEnabled());
         EXPECT_EQ(Requests(), QStringList{"0B/02"});
     }
 }
@@ -183,7 +183,7 @@ TEST_F(SoftwareNumber, LinkFailureClosesWithoutTheSharedFlag) {
     EXPECT_FALSE(w);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
     EXPECT_EQ(Sys().CommErrFlag, 0);
-    EXPECT_TRUE(help.isEnabled());
+    EXPECT_TRUE(Help().isEnabled());
 }
 
 } // namespace

@@ -34,8 +34,7 @@ class MultiAxis : public testsupport::MoniFixture {
         QPointer<TjkMoni_frm> w = testsupport::OpenForm<TjkMoni_frm>("TjkMoni_frm");
         Settle();
         if (w)
-            w->Timer1->stop(); // the tests drive the ticks
-        Amp().ClearLog();
+            Amp().ClearLog();
         return w;
     }
     // Visits the entries, selecting lines; then `finish` (0 OK, 1 Cancel).
@@ -90,14 +89,13 @@ TEST_F(MultiAxis, SixteenItemsPolledInDisplayOrderAtTheirStations) {
     EXPECT_EQ(w->Label4[0]->text(), "V");
     EXPECT_TRUE(w->Command1[1]->isEnabled());
     EXPECT_TRUE(w->Timer1->isActive()) << "the poll restarts when the dialog closes";
-    w->Timer1->stop();
     // The first tick after the dialog drops its reply.
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Requests().size(), 1);
     EXPECT_TRUE(w->Label3[0]->text().isEmpty());
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     QStringList expected;
     for (int i : {0, 1, 2, 3, 4, 5})
         expected << QStringLiteral("0:09/8%1").arg(i);
@@ -229,16 +227,17 @@ TEST_F(MultiAxis, StoredChoiceCheckedAgainstTheUnitsAxes) {
             EXPECT_EQ(table[size_t(c.row)][0].No, -1) << "the stored choice is cleared";
             EXPECT_TRUE(w->Label2[0]->text().isEmpty());
             EXPECT_FALSE(w->Command1[1]->isEnabled());
-            w->Timer1_Timer();
+            if (w->Timer1->isActive())
+                testsupport::Ticks(w->Timer1);
             EXPECT_TRUE(Requests().isEmpty());
         } else {
             EXPECT_TRUE(boxes.shown.isEmpty());
             EXPECT_EQ(w->Label2[0]->text(), "Motor speed");
             EXPECT_EQ(w->Label5[0]->text(), "Axis");
-            w->Timer1_Timer();
+            testsupport::Ticks(w->Timer1);
             EXPECT_EQ(Requests().size(), 1);
         }
-        w->close();
+        testsupport::CloseBox(w);
         Settle();
     }
 }
@@ -248,7 +247,7 @@ TEST_F(MultiAxis, ChoiceKeptForTheNextOpeningWithItsCaptions) {
     auto w = Open();
     Select(w, {{2, {4}}});
     EXPECT_EQ(w->Label5[0]->text(), "Axis No.2");
-    w->close();
+    testsupport::CloseBox(w);
     Settle();
     EXPECT_EQ(Sys().MultiMoniTbl13[2][0].Text[monitor::AxisCaption], "Axis No.2");
     EXPECT_EQ(Sys().MultiMoniTbl13[2][0].Text[monitor::AxisSta], "2");
@@ -256,7 +255,7 @@ TEST_F(MultiAxis, ChoiceKeptForTheNextOpeningWithItsCaptions) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Label5[0]->text(), "Axis No.2");
     EXPECT_EQ(w->Label2[0]->text(), "Motor speed");
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(StationRequests(), QStringList{"2:09/84"});
 }
 
@@ -282,7 +281,7 @@ TEST_F(MultiAxis, RepliesToDisplayTextAtEachStation) {
         it.No = c.item;
     }
     auto w = Open();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     for (size_t n = 0; n < std::size(cases); ++n)
         EXPECT_EQ(w->Label3[n]->text(),
                   QString::fromLatin1(cases[n].text).replace('.', QLocale().decimalPoint()))
@@ -307,12 +306,11 @@ TEST_F(MultiAxis, SingleAxisTypeWatchesTheCurrentStation) {
     Select(w, {{0, {4}}});
     EXPECT_EQ(entries.size(), 1);
     EXPECT_EQ(w->Label2[0]->text(), "Motor speed");
-    w->Timer1->stop();
-    w->Timer1_Timer(); // the reply after the dialog is dropped
+    testsupport::Ticks(w->Timer1); // the reply after the dialog is dropped
     Amp().ClearLog();
     Amp().SetMoniRipple(0, false);
     Amp().SetMotorSpeed(0, 1500);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Requests(), QStringList{"09/84"});
     EXPECT_EQ(w->Label3[0]->text(), "1500");
     EXPECT_TRUE(boxes.shown.isEmpty());

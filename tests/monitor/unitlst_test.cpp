@@ -99,20 +99,19 @@ TEST_F(UnitList, GridOfTheUnitAndItsAxes) {
     EXPECT_EQ(resolutionReads, 2);
     EXPECT_EQ(Link().StaChar, "0") << "the configured station (stafix.dat) is current again";
     ASSERT_TRUE(w->Timer1->isActive());
-    EXPECT_EQ(w->Timer1->interval(), 50);
+    EXPECT_EQ(w->Timer1->interval(), platform::TimerMs(50));
     boxes.shown.clear();
 
     // The refresh reads the states only, all at the unit (axis n: 20 + n).
-    w->Timer1->stop();
     Amp().SetAlarm(2, 0);
     Amp().SetMotorSpeed(0, 100);
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(StationRequests(), QStringList({"3:0B/20", "3:0B/21", "3:0B/22", "3:0B/23"}));
     EXPECT_EQ(Column(*w, 3).mid(1, 4), QStringList({"RD", "RN", "RD", "RD"}));
     // A failed refresh read shows the read error and the window stays.
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C', 0}, 4 * 3);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Cell(2, 3), "Read error");
     EXPECT_TRUE(w->Timer1->isActive()) << "the refresh goes on once the message is answered";
@@ -123,9 +122,8 @@ TEST_F(UnitList, Type13AddsTheAxisStationToTheStateRequest) {
     auto w = Open();
     ASSERT_TRUE(w);
     EXPECT_EQ(Column(*w, 2).mid(1, 4), QStringList({"0", "1", "2", "3"}));
-    w->Timer1->stop();
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(StationRequests(), QStringList({"0:0B/20", "0:0B/21", "0:0B/22", "0:0B/23"}));
     EXPECT_EQ(Column(*w, 1)[10], "") << "no additional unit";
 }

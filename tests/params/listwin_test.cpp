@@ -29,7 +29,8 @@ TEST_F(ParaWin, OpensWithItsTextsAndCommandRows) {
     EXPECT_EQ(Sys().ParaRowHeight, 2850 / 11);
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
     // Opening again brings the same window forward.
-    EXPECT_EQ(OpenParamet(), win.data());
+    ASSERT_TRUE(MenuItem(6, 0));
+    EXPECT_EQ(platform::WindowFind("paramet_frm"), win.data());
 }
 
 TEST_F(ParaWin, ReadsEveryParameterWithItsDefinition) {
@@ -60,7 +61,7 @@ TEST_F(ParaWin, ValuesAreShownInTheirDisplayFormat) {
     // The hidden key switches the out-of-range mark off, so that every
     // value shows as decoded.
     QKeyEvent hidden(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(win->Text11, &hidden);
+    KeyToEntry(hidden);
     EXPECT_EQ(win->RangeOff, 1);
     struct Case {
         int no;
@@ -94,7 +95,7 @@ TEST_F(ParaWin, OlderTypesShowReadOnlyValuesDecimalByBitZero) {
     // hexadecimal.
     ASSERT_TRUE(Open(1));
     QKeyEvent hidden(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(win->Text11, &hidden);
+    KeyToEntry(hidden);
     struct Case {
         int no;
         char f1, f2;
@@ -257,11 +258,11 @@ TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
     EXPECT_EQ(win->Cell(20, 1), "Unit parameter block setting");
     // Leaving the window while it reads is refused on these types.
     win->Reading = 1;
-    win->Form_Deactivate();
+    Deactivate();
     ASSERT_EQ(msgs.Numbers(), QStringList{"0137"});
     EXPECT_TRUE(msgs.shown[0].text.endsWith("0 are being read. Wait until the reading has ended."));
     win->Reading = 0;
-    win->Command1_Click(7);
+    win->Command1[7]->click();
     EXPECT_EQ(Sys().ActStation, "-1");
 }
 
@@ -291,10 +292,12 @@ TEST_F(ParaWin, ControlModeReadFailureLeavesTheGridWhole) {
     const QStringList frames = Frames();
     ASSERT_EQ(frames.last(), "15 02");
     const int rowsRead = win->Rows();
-    delete win.data();
-    win = qobject_cast<paramet_frm*>(OpenParamet());
+    testsupport::CloseBox(win);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(win);
+    win = qobject_cast<paramet_frm*>(testsupport::OpenFromMenu("paramet_frm"));
     ASSERT_TRUE(win);
-    win->Form_Activate();
     const int rowsBefore = win->Rows();
     ASSERT_NE(rowsBefore, rowsRead);
     Amp().PushFault({sim::FaultKind::None}, int(frames.size()) - 1);
@@ -330,11 +333,15 @@ TEST_F(ParaWin, ClosingDuringTheReadStopsItSilently) {
 TEST_F(ParaWin, CloseIsRefusedWhileWritingAll) {
     ASSERT_TRUE(Open(10));
     Sys().ParaBusy[0] = 1;
-    EXPECT_FALSE(platform::WindowUnload(win));
+    testsupport::CloseBox(win);
+    QApplication::processEvents();
+    EXPECT_TRUE(platform::WindowLoaded("paramet_frm"));
     EXPECT_EQ(msgs.Numbers(), QStringList{"9602"});
     EXPECT_EQ(win->Closing, 0);
     Sys().ParaBusy[0] = 0;
-    EXPECT_TRUE(platform::WindowUnload(win));
+    testsupport::CloseBox(win);
+    QApplication::processEvents();
+    EXPECT_FALSE(platform::WindowLoaded("paramet_frm"));
 }
 
 TEST_F(ParaWin, ArrowKeysWrapAndScroll) {
@@ -349,8 +356,8 @@ TEST_F(ParaWin, ArrowKeysWrapAndScroll) {
     for (const Case& c : cases) {
         win->Grid1->setCurrentCell(c.fromRow, 2);
         win->SetTopRow(c.fromTop);
-        QKeyEvent k(QEvent::KeyPress, c.key, Qt::NoModifier);
-        QApplication::sendEvent(win->Grid1, &k);
+        testsupport::FocusOn(win->Grid1);
+        testsupport::KeyToFocus(Qt::Key(c.key));
         EXPECT_EQ(win->Row(), c.row) << c.fromRow;
         EXPECT_EQ(win->TopRow(), c.top) << c.fromRow;
         EXPECT_EQ(win->Text11->text(), win->Cell(c.row, 2));
@@ -361,11 +368,10 @@ TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
     ASSERT_TRUE(Open(10));
     ReadAll();
     win->Reading = 1;
-    win->Grid1->setCurrentCell(29, 0);
-    win->Grid1_Click();
+    ClickCell(29, 0);
     EXPECT_NE(win->Text11->text(), "300.0");
     win->Reading = 0;
-    win->Grid1_Click();
+    ClickCell(29, 0);
     EXPECT_EQ(win->Text11->text(), "300.0");
     EXPECT_EQ(win->Grid1->currentColumn(), 0) << "the whole row is selected again";
 }
@@ -396,12 +402,12 @@ TEST_F(ParaWin, DetailsOfTheOlderTypesOpenTheDetailWindow) {
     ParamHooksGet().ShowDetInf = [&] { ++shown; };
     ReadAll();
     win->Grid1->setCurrentCell(3, 0);
-    win->Command1_Click(5);
+    win->Command1[5]->click();
     EXPECT_EQ(shown, 1);
     win->Grid1->setCurrentCell(1, 0);
     win->Cell(1, 1);
     win->SetCell(1, 1, QString());
-    win->Command1_Click(5);
+    win->Command1[5]->click();
     EXPECT_EQ(shown, 1) << "a row without a name has no detail";
 }
 
@@ -459,9 +465,11 @@ TEST_F(ParaWin, ACountBeyondTwoHexDigitsIsRefused) {
 namespace paratest {
 
 TEST_F(ParaWin, FileMenuFollowsTheListAndTheButtonsClearTheFileName) {
-    QAction open, save, print;
-    sslink::MainMenus().FileItem = {&open, &save, &print};
     ASSERT_TRUE(Open(10));
+    // The main window's File items Open, Save and Print.
+    QAction& open = *main->Item(1, 0);
+    QAction& save = *main->Item(1, 1);
+    QAction& print = *main->Item(1, 2);
     EXPECT_TRUE(open.isEnabled());
     EXPECT_FALSE(save.isEnabled()) << "nothing to save before a read";
     EXPECT_FALSE(print.isEnabled());
@@ -478,16 +486,15 @@ TEST_F(ParaWin, FileMenuFollowsTheListAndTheButtonsClearTheFileName) {
     };
     win->Label7->setText(QStringLiteral("old.prm"));
     msgs.Answer(2);
-    win->Command1_Click(6);
+    win->Command1[6]->click();
     EXPECT_EQ(inits, 0);
     EXPECT_EQ(win->Label7->text(), "");
-    win->Command1_Click(6);
+    win->Command1[6]->click();
     EXPECT_EQ(inits, 1);
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0040", "0040"}));
-    win->Form_Deactivate();
+    Deactivate();
     EXPECT_FALSE(open.isEnabled());
     EXPECT_EQ(Sys().MoniHold, 0);
-    sslink::MainMenus().Reset();
 }
 
 } // namespace paratest

@@ -1,20 +1,22 @@
 #pragma once
-// The parameter list window on a copy of the system folder, talking to the
-// simulated amplifier on a pty, with message boxes answered by the test.
+// The parameter list window as the Parameter menu opens it, on a copy of
+// the system folder, talking to the simulated amplifier on a pty, with
+// message boxes answered by the test.
 #include "link/disptext.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/settings.h"
-#include "linkfixture.h"
 #include "params/paramet.h"
 #include "platform/windows.h"
-#include "scriptedpresenter.h"
-#include "sysfolder.h"
+#include "programfixture.h"
+#include "typing.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -27,21 +29,13 @@ namespace paratest {
 
 using namespace ssparams;
 
-class ParaWin : public testsupport::LinkFixture {
+class ParaWin : public testsupport::WiredProgram {
   protected:
     void SetUp() override {
-        sslink::Sys().Reset();
-        platform::WindowsReset();
+        testsupport::ResetProgram();
         ParamHooksGet().Reset();
+        WireProgram();
         msgs.shown.clear();
-    }
-
-    void TearDown() override {
-        if (win)
-            delete win.data();
-        platform::WindowsReset();
-        QApplication::processEvents();
-        testsupport::LinkFixture::TearDown();
     }
 
     // Settings and per-type file names as the start-up leaves them.
@@ -50,38 +44,77 @@ class ParaWin : public testsupport::LinkFixture {
         s.AmpType = type;
         s.ModelVariant = variant;
         s.ParaFlag = paraFlag;
-        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
-        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
-        sslink::IdxLookupAll(folder.Path(), type, paraFlag, variant, true);
+        LoadTypeTables(type, paraFlag, variant);
+        s.PicPath = folder.Path();
     }
 
-    // The simulator of `type` (stations 0 to 2 on the multi-drop types,
-    // station 0 the unit) and the window opened on it.
+    // The type's settings, the main window, the simulator of `type` on the
+    // program's port (stations 0 to 2 on the multi-drop types, station 0
+    // the unit and the current one) and the window opened from its menu
+    // item, activated by the program.
     paramet_frm* Open(int type, int variant = 0, int paraFlag = 0) {
+        SetType(type, variant, paraFlag);
+        mainwin::ShowMain();
+        main = mainwin::MainForm();
+        if (!main) {
+            ADD_FAILURE() << "no main window";
+            return nullptr;
+        }
         sim::AmpOptions o;
         o.ampType = type;
         o.sysFolder = folder.Path();
         o.modelVariant = variant;
         o.paraFlag = paraFlag;
-        if (type == 12 || type == 13) {
-            o.stationMode = true;
+        o.stationMode = sslink::Link().StaNoMode == 1;
+        if (type == 12 || type == 13)
             o.stations = {0, 1, 2};
-        }
+        else if (o.stationMode)
+            o.stations = {sim::StationNumber(sslink::Link().StaChar.at(0))};
+        const QByteArray station = sslink::Link().StaChar;
         StartLink(o);
         if (HasFatalFailure())
             return nullptr;
         sslink::Link().SysPath = folder.Path();
-        SetType(type, variant, paraFlag);
-        win = qobject_cast<paramet_frm*>(OpenParamet());
-        if (win)
-            win->Form_Activate();
+        sslink::Link().StaChar = station;
+        msgs.shown.clear();
+        win = qobject_cast<paramet_frm*>(testsupport::OpenFromMenu(QStringLiteral("paramet_frm")));
         return win;
     }
 
     // Reads all parameters with the read button.
     void ReadAll() {
         Amp().ClearLog();
-        win->Command1_Click(2);
+        QTest::mouseClick(win->Command1[2], Qt::LeftButton);
+    }
+
+    // Leaves no child window active, as the main window's area does when
+    // the activation goes elsewhere: the list is deactivated.
+    void Deactivate() {
+        main->Area()->setActiveSubWindow(nullptr);
+        QApplication::processEvents();
+    }
+
+    // Sends `key` to the entry box as the keyboard does, the box focused.
+    void KeyToEntry(QKeyEvent& key) {
+        testsupport::FocusOn(win->Text11);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    }
+
+    // Clicks cell (row, column) of the grid, scrolled into view first.
+    void ClickCell(int row, int column) {
+        const QModelIndex at = win->Grid1->model()->index(row, column);
+        win->Grid1->scrollTo(at);
+        QTest::mouseClick(win->Grid1->viewport(), Qt::LeftButton, {},
+                          win->Grid1->visualRect(at).center());
+    }
+
+    // Selects row `row` as a click on the grid does and types `text`,
+    // ended by Enter.
+    void Type(int row, const QString& text) {
+        ClickCell(row, 2);
+        testsupport::ActivateAndFocus(main);
+        testsupport::Type(win->Text11, text);
+        testsupport::KeyToFocus(Qt::Key_Return);
     }
 
     QStringList FramesOf(const QByteArray& cmd) const {
@@ -90,14 +123,6 @@ class ParaWin : public testsupport::LinkFixture {
             if (e.kind == sim::LogEntry::Frame && e.cmd == cmd)
                 out << QString::fromLatin1(e.data);
         return out;
-    }
-
-    // Selects row `row` as a click on the grid does and types `text`.
-    void Type(int row, const QString& text) {
-        win->Grid1->setCurrentCell(row, 2);
-        win->Grid1_Click();
-        win->Text11->setText(text);
-        win->Text11_Enter();
     }
 
     void Param(int no, char f1, char f2, quint32 raw, int station = 0) {
@@ -109,8 +134,6 @@ class ParaWin : public testsupport::LinkFixture {
         return it;
     }
 
-    testsupport::TempSysFolder folder;
-    testsupport::ScriptedPresenter msgs;
     QPointer<paramet_frm> win;
 };
 

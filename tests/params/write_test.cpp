@@ -53,9 +53,7 @@ TEST_F(ParaWin, EnterOnARowWithoutValueOrInTheHeadingDoesNothingHarmful) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"9605"});
     msgs.shown.clear();
     ReadAll();
-    win->Grid1->setCurrentCell(1, 2);
-    win->Text11->clear();
-    win->Text11_Enter();
+    Type(1, "");
     EXPECT_TRUE(msgs.shown.isEmpty());
 }
 
@@ -63,7 +61,7 @@ TEST_F(ParaWin, HiddenKeySwitchesTheRangeCheckOffButNotTheFormCheck) {
     ASSERT_TRUE(Open(10));
     ReadAll();
     QKeyEvent hidden(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(win->Text11, &hidden);
+    KeyToEntry(hidden);
     Type(34, "9999");
     EXPECT_EQ(win->Cell(34, 2), "9999");
     Type(34, "9A");
@@ -77,7 +75,7 @@ TEST_F(ParaWin, WriteSendsTheFieldAndChecksTheReadBack) {
     ReadAll();
     Type(29, "40.5");
     Amp().ClearLog();
-    win->Command1_Click(0);
+    win->Command1[0]->click();
     EXPECT_EQ(Frames(), (QStringList{"15 1C", "94 1C02000195", "15 1C"}));
     EXPECT_EQ(msgs.Numbers(), QStringList{"0022"});
     EXPECT_EQ(ParamOf(28).raw, 405u);
@@ -107,7 +105,7 @@ TEST_F(ParaWin, WriteEndsWithTheMessageOfTheDisplayType) {
         else
             win->Grid1->setCurrentCell(34, 2);
         Amp().ClearLog();
-        win->Command1_Click(0);
+        win->Command1[0]->click();
         EXPECT_EQ(msgs.Numbers(), QStringList{c.msg});
         EXPECT_EQ(FramesOf("94").size(), c.typed ? 1 : 0);
         EXPECT_EQ(ParamOf(33).raw, c.typed ? QByteArray(c.typed).toUInt() : before);
@@ -131,7 +129,7 @@ TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
         Type(c.row, c.typed);
         ASSERT_EQ(win->Cell(c.row, 2), c.typed);
         Amp().ClearLog();
-        win->Command1_Click(0);
+        win->Command1[0]->click();
         EXPECT_EQ(msgs.Numbers(), QStringList{"9607"}) << c.typed;
         EXPECT_EQ(win->Cell(c.row, 2), "3000") << c.typed;
     }
@@ -140,7 +138,7 @@ TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
 
 TEST_F(ParaWin, WriteRefusals) {
     ASSERT_TRUE(Open(10));
-    win->Command1_Click(0);
+    win->Command1[0]->click();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0009"});
     ReadAll();
     // A cell that came from elsewhere and does not fit the parameter never
@@ -149,7 +147,7 @@ TEST_F(ParaWin, WriteRefusals) {
     win->Grid1->setCurrentCell(34, 2);
     win->SetCell(34, 2, QStringLiteral("12x"));
     Amp().ClearLog();
-    win->Command1_Click(0);
+    win->Command1[0]->click();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
     EXPECT_TRUE(FramesOf("94").isEmpty());
     // A link failure on the write is reported by the reply check alone.
@@ -157,7 +155,7 @@ TEST_F(ParaWin, WriteRefusals) {
     Type(34, "200");
     Amp().PushFault({sim::FaultKind::None});
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'D'}, 4);
-    win->Command1_Click(0);
+    win->Command1[0]->click();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
 }
 
@@ -172,7 +170,7 @@ TEST_F(ParaWin, WriteAllWritesEveryValidRowAndListsTheOthers) {
     win->SetCell(34, 2, QStringLiteral("9999"));
     win->SetCell(13, 2, QString()); // an empty row is passed over
     Amp().ClearLog();
-    win->Command1_Click(3);
+    win->Command1[3]->click();
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029", "0019", "0021"}));
     EXPECT_EQ(msgs.shown[1].text.right(6), "No.33 ");
     EXPECT_TRUE(msgs.shown[2].text.endsWith("\r\nNo.33 "));
@@ -205,7 +203,7 @@ TEST_F(ParaWin, WriteAllAsksWhenTheServoIsOnOrTheBlockDiffers) {
         msgs.Answer(1);
         msgs.Answer(2);
         Amp().ClearLog();
-        win->Command1_Click(3);
+        win->Command1[3]->click();
         EXPECT_EQ(msgs.Numbers(), c.msgs);
         EXPECT_TRUE(FramesOf("94").isEmpty());
     }
@@ -218,7 +216,7 @@ TEST_F(ParaWin, WriteAllCancelledAtTheQuestionSendsNothing) {
     ReadAll();
     msgs.Answer(2);
     Amp().ClearLog();
-    win->Command1_Click(3);
+    win->Command1[3]->click();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0064"});
     EXPECT_TRUE(Frames().isEmpty());
 }
@@ -230,7 +228,7 @@ TEST_F(ParaWin, OlderTypesWriteAllInABlockWrite) {
     ReadAll();
     Amp().SetReported(0, {5, 12});
     Amp().ClearLog();
-    win->Command1_Click(3);
+    win->Command1[3]->click();
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029", "0021"}));
     EXPECT_TRUE(msgs.shown[1].text.endsWith("No.5 No.12 "));
     const QStringList f = Frames();
@@ -260,7 +258,7 @@ TEST_F(ParaWin, OlderTypesRefuseOrStopAtTheStatus) {
         msgs.shown.clear();
         Amp().SetOpStatus(0, c.status, c.cause);
         Amp().ClearLog();
-        win->Command1_Click(3);
+        win->Command1[3]->click();
         EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", c.msg}));
         EXPECT_TRUE(FramesOf("93").isEmpty());
     }
@@ -274,7 +272,7 @@ TEST_F(ParaWin, OlderTypesLeaveOutTheSkipRangeAndKeepCancelOpen) {
     msgs.Answer(1);
     msgs.Answer(2); // Cancel at the reported list
     Amp().ClearLog();
-    win->Command1_Click(3);
+    win->Command1[3]->click();
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029"}));
     // Row 1 is empty and sends nothing; parameters 40 to 47 are written.
     const QStringList writes = FramesOf("94");
@@ -292,7 +290,7 @@ TEST_F(ParaWin, OlderTypesEndTheBlockWriteAfterALinkFailure) {
     Amp().PushFault({sim::FaultKind::None}, 7);
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
     Amp().ClearLog();
-    win->Command1_Click(3);
+    win->Command1[3]->click();
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0002"}));
     EXPECT_EQ(Frames().last(), "93 011EA5");
     EXPECT_FALSE(Amp().InBlockWrite(0));
@@ -302,11 +300,11 @@ TEST_F(ParaWin, OlderTypesEndTheBlockWriteAfterALinkFailure) {
 
 TEST_F(ParaWin, CompareNamesTheDifferingParameters) {
     ASSERT_TRUE(Open(10));
-    win->Command1_Click(1);
+    win->Command1[1]->click();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0011"});
     msgs.shown.clear();
     ReadAll();
-    win->Command1_Click(1);
+    win->Command1[1]->click();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0020"});
     msgs.shown.clear();
     Param(5, '1', '0', 900);
@@ -316,7 +314,7 @@ TEST_F(ParaWin, CompareNamesTheDifferingParameters) {
     win->SetCell(17, 2, QStringLiteral("----"));
     win->SetCell(18, 2, win->Cell(18, 2) + QStringLiteral("  "));
     Amp().ClearLog();
-    win->Command1_Click(1);
+    win->Command1[1]->click();
     ASSERT_EQ(msgs.Numbers(), QStringList{"0010"});
     EXPECT_TRUE(msgs.shown[0].text.endsWith("No.05 No.12 "));
     EXPECT_EQ(FramesOf("15").size(), 64);
@@ -329,7 +327,7 @@ TEST_F(ParaWin, CompareOnOlderTypesLeavesOutTheSkipRange) {
     Param(19, '0', '0', 0x00000A); // second block setting: 0 to 18 left out
     ReadAll();
     Amp().ClearLog();
-    win->Command1_Click(1);
+    win->Command1[1]->click();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0020"});
     const QStringList reads = FramesOf("15");
     EXPECT_EQ(reads.first(), "13") << "the block parameter first";
@@ -351,7 +349,7 @@ TEST_F(ParaWin, CompareAfterReadingAgreesOnEveryKind) {
         } else if (k.type == 14) {
             EXPECT_EQ(win->Rows(), 1 + 60);
         }
-        win->Command1_Click(1);
+        win->Command1[1]->click();
         EXPECT_EQ(msgs.Numbers(), QStringList{"0020"})
             << (msgs.shown.isEmpty() ? std::string() : msgs.shown[0].text.toStdString());
         TearDown();

@@ -32,6 +32,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -59,6 +61,97 @@ inline void CloseWindows() {
     platform::WindowsReset();
     QApplication::processEvents();
 }
+
+// Makes `w`, a child window of the main window, the active one through
+// the main window's area, as a click on its frame does: the main window
+// runs its activation handler.
+inline void ActivateChild(QWidget* w) {
+    auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    if (area->activeSubWindow() == sub)
+        area->setActiveSubWindow(nullptr); // activated afresh, as a user coming back
+    area->setActiveSubWindow(sub);
+    QApplication::processEvents();
+}
+
+// Clicks the close box of `w`'s frame in the main window's area (or of `w`
+// itself when it has no frame), as a person closes a window.
+inline void CloseBox(QWidget* w) {
+    if (!w)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
+// Chooses menu item `index` of item array `array` of the main window as a
+// person does: its action is triggered, so a disabled item opens nothing;
+// the events it leaves (activations, deferred deletes) run. False when the
+// item is missing or disabled.
+inline bool ChooseMenuItem(int array, int index) {
+    mainwin::mdimain_frm* main = mainwin::MainForm();
+    QAction* a = main ? main->Item(array, index) : nullptr;
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    QApplication::processEvents();
+    return true;
+}
+
+// The menu items (array, index) that open window `form` (the parameter
+// list has one for a servo station and one for the unit).
+inline std::vector<std::pair<int, int>> MenuItemsOf(const QString& form) {
+    static const std::pair<const char*, std::pair<int, int>> items[] = {
+        {"monidsp_frm", {3, 0}},   {"highmoni_frm", {3, 1}},  {"TjkMoni_frm", {3, 2}},
+        {"alarm_frm", {4, 0}},     {"alarmhis_frm", {4, 1}},  {"alarmdsp_frm", {4, 2}},
+        {"didodsp_frm", {5, 0}},   {"funcdsp_frm", {5, 1}},   {"funcdsp2_frm", {5, 1}},
+        {"rotrea_frm", {5, 2}},    {"poweron_frm", {5, 3}},   {"swnum_frm", {5, 4}},
+        {"motinf_frm", {5, 5}},    {"inertia_frm", {5, 6}},   {"absdata_frm", {5, 7}},
+        {"vcauto_frm", {5, 8}},    {"name_frm", {5, 9}},      {"unitlst_frm", {5, 10}},
+        {"closedfc_frm", {5, 11}}, {"closedre_frm", {5, 12}}, {"paramet_frm", {6, 0}},
+        {"paramet_frm", {6, 4}},   {"parasta_frm", {6, 5}},   {"jogope_frm", {7, 0}},
+        {"posope_frm", {7, 1}},    {"motor_frm", {7, 2}},     {"doout_frm", {7, 3}},
+        {"prgope_frm", {7, 4}},    {"stepsend_frm", {7, 5}},  {"prgtest_frm", {7, 6}},
+    };
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [name, item] : items)
+        if (form == QLatin1String(name))
+            out.push_back(item);
+    return out;
+}
+
+// Opens window `form` through the first enabled menu item for it, as a
+// click does (the window's load, show and first activation run as the
+// program runs them); the window, or nullptr when it did not stay open.
+// A failure is added when no item for it is there and on.
+inline QWidget* OpenFromMenu(const QString& form) {
+    for (const auto& [array, index] : MenuItemsOf(form))
+        if (ChooseMenuItem(array, index))
+            return platform::WindowFind(form);
+    ADD_FAILURE() << "no menu item for " << form.toStdString() << " is there and on";
+    return nullptr;
+}
+
+// Delivers `act` once, as an event, at the first point where a reply wait
+// lets events run.
+class AtFirstWait : public sslink::WaitWatcher {
+  public:
+    explicit AtFirstWait(std::function<void()> act) : act_(std::move(act)) {
+        sslink::SetWaitWatcher(this);
+    }
+    ~AtFirstWait() override { sslink::SetWaitWatcher(nullptr); }
+    void AtWait() override {
+        if (act_)
+            QMetaObject::invokeMethod(qApp, std::exchange(act_, nullptr), Qt::QueuedConnection);
+    }
+    void Sent(const QByteArray&, const QByteArray&, int) override {}
+
+  private:
+    std::function<void()> act_;
+};
 
 class ProgramFixture : public LinkFixture {
   protected:
@@ -159,32 +252,11 @@ class WiredProgram : public ProgramFixture {
         QApplication::processEvents();
     }
 
-    // Chooses menu item `index` of item array `array` as a person does: its
-    // action is triggered, so a disabled item opens nothing; the events it
-    // leaves (activations, deferred deletes) run. False when the item is
-    // missing or disabled.
-    bool MenuItem(int array, int index) {
-        QAction* a = main ? main->Item(array, index) : nullptr;
-        if (!a || !a->isEnabled())
-            return false;
-        a->trigger();
-        QApplication::processEvents();
-        return true;
-    }
+    // Chooses menu item (array, index) as a person does (ChooseMenuItem).
+    bool MenuItem(int array, int index) { return ChooseMenuItem(array, index); }
 
-    // Makes `w`, a child window of the main window, the active one through
-    // the main window's area, as a click on its frame does: the main window
-    // runs its activation handler.
-    void Activate(QWidget* w) {
-        auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
-        QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-        if (!area)
-            return;
-        if (area->activeSubWindow() == sub)
-            area->setActiveSubWindow(nullptr); // activated afresh, as a user coming back
-        area->setActiveSubWindow(sub);
-        QApplication::processEvents();
-    }
+    // Makes `w` the active child window (ActivateChild).
+    void Activate(QWidget* w) { ActivateChild(w); }
 
     QPointer<mainwin::mdimain_frm> main;
     int sta = 0;

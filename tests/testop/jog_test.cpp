@@ -26,7 +26,7 @@ const QStringList kExit = {"8B 201EA5", "A1 0000000000", "8B 211EA5", "8B 221EA5
 
 class Jog : public TestOpTest {
   protected:
-    jogope_frm* OpenJog() { return Enter<jogope_frm>(testop::OpenJogope()); }
+    jogope_frm* OpenJog() { return OpenPage<jogope_frm>(0); }
 };
 
 TEST_F(Jog, Type5EntryStartStopAndExitFrames) {
@@ -34,8 +34,8 @@ TEST_F(Jog, Type5EntryStartStopAndExitFrames) {
     Amp().SetTestLimits(0, 4500, 30000);
     jogope_frm* w = OpenJog();
     ASSERT_TRUE(w);
-    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "90 001EA5", "2A 03", "2A 04",
-                                   "8B 000001"}))
+    EXPECT_EQ(SentBeforeTicks(), QStringList({"2A 02", "2A 01", "A1 0000000000", "90 001EA5",
+                                              "2A 03", "2A 04", "8B 000001"}))
         << Dump();
     EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
     EXPECT_EQ(w->Label1[1]->text(), "( 0-4500 )");
@@ -70,7 +70,8 @@ TEST_F(Jog, OldTypeMirrorsInputBitAndUsesFixedWords) {
     Amp().SetTestInput(0, 0x1);
     jogope_frm* w = OpenJog();
     ASSERT_TRUE(w);
-    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000001", "90 001EA5", "8B 000001"}))
+    EXPECT_EQ(SentBeforeTicks(),
+              QStringList({"2A 02", "2A 01", "A1 0000000001", "90 001EA5", "8B 000001"}))
         << Dump();
     EXPECT_EQ(w->MaxSpeed, 5175);
     EXPECT_EQ(w->MaxAccTime, 50000);
@@ -95,9 +96,7 @@ TEST_P(JogRefusal, ClosesWithItsMessage) {
     const Refusal& c = GetParam();
     Start(c.type);
     c.arrange(Amp(), msgs);
-    QWidget* opened = testop::OpenJogope();
-    ASSERT_TRUE(opened);
-    Enter<jogope_frm>(opened);
+    ASSERT_TRUE(Choose(0));
     EXPECT_FALSE(Open("jogope_frm")) << Dump();
     EXPECT_EQ(msgs.Numbers(), c.messages) << Dump();
     EXPECT_EQ(Count("90 00"), c.entryRowSent ? 1 : 0) << Dump();
@@ -141,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Entry, JogRefusal, ::testing::ValuesIn(kRefusals),
 TEST_F(Jog, ParameterCheckMessageHasNoIcon) {
     Start(14);
     Amp().SetParam(0, AnaParam(), {'1', '0', 0x001000});
-    Enter<jogope_frm>(testop::OpenJogope());
+    ASSERT_TRUE(Choose(0));
     ASSERT_EQ(msgs.Numbers(), QStringList({"0077"}));
     EXPECT_EQ(msgs.shown[0].style, 0);
 }
@@ -170,8 +169,7 @@ TEST_F(Jog, Type7LinkErrorOnExtraSignalRowLeavesWindowOpenNotEntered) {
     // The next activation starts over and enters.
     Amp().ClearLog();
     msgs.shown.clear();
-    w->Form_Activate();
-    w->Timer2->stop();
+    Activate(w);
     EXPECT_EQ(w->Entered, 1) << Dump();
     EXPECT_TRUE(Sent().contains("A1 0000020000")) << Dump();
 }
@@ -183,8 +181,8 @@ TEST_F(Jog, Type7SavesAndRestoresSpeedAndAccelerationParameters) {
     EXPECT_EQ(w->MaxAccTime, 20000); // read at entry on type 7
     EXPECT_EQ(w->SavedSpeed, 300);
     EXPECT_EQ(w->SavedValues[0], "1000");
+    TypeInto(w->Text2, "1500");
     Amp().ClearLog();
-    w->Text2->setText("1500");
     QTest::mouseClick(w->Command2[0], Qt::LeftButton);
     const QStringList s = Sent();
     EXPECT_TRUE(s.contains("84 E0100005DC")) << Dump();
@@ -195,7 +193,7 @@ TEST_F(Jog, Type7SavesAndRestoresSpeedAndAccelerationParameters) {
     EXPECT_EQ(it.raw, 1500u);
 
     Amp().ClearLog();
-    w->close();
+    testsupport::CloseBox(w);
     EXPECT_EQ(Sent().mid(0, 5), kExit) << Dump();
     EXPECT_EQ(Sent().mid(5),
               QStringList({"A0 11012C", "05 E0", "84 E0100003E8", "05 E1", "84 E1100003E8"}))
@@ -215,8 +213,7 @@ TEST_F(Jog, Type7GroupWithoutTheParameterRowsEndsTheTestCleanly) {
     for (const char* row : {"2316", "2317", "2318", "2319", "2320"})
         table.replace(QByteArray(row) + ' ', QByteArray("2X") + (row + 2) + ' ');
     folder.Write("command.dat", table);
-    jogope_frm* w = OpenJog();
-    ASSERT_TRUE(w);
+    ASSERT_TRUE(Choose(0));
     EXPECT_TRUE(msgs.Numbers().contains("0039")) << Dump();
     EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_EQ(Count("05 E"), 0) << Dump();
@@ -243,25 +240,24 @@ TEST_F(Jog, TypedValuesAreCheckedBeforeAnythingIsSent) {
         Start(c.type);
         jogope_frm* w = OpenJog();
         ASSERT_TRUE(w);
+        TypeInto(w->Text1, c.speed);
+        TypeInto(w->Text2, c.time);
         Amp().ClearLog();
         msgs.shown.clear();
-        w->Text1->setText(c.speed);
-        w->Text2->setText(c.time);
-        w->Command2_Click(0);
+        QTest::mouseClick(w->Command2[0], Qt::LeftButton);
         EXPECT_EQ(msgs.Numbers(), c.refused ? QStringList({"0014"}) : QStringList()) << Dump();
         EXPECT_EQ(Sent().isEmpty(), c.refused) << Dump();
-        delete w;
-        platform::WindowsReset();
-        TearDownLink();
+        EndCase();
     }
 }
 
 TEST_F(Jog, EmptyEntryStartsNothingSilently) {
     Start(1);
     jogope_frm* w = OpenJog();
+    ASSERT_TRUE(w);
+    TypeInto(w->Text1, "");
     Amp().ClearLog();
-    w->Text1->clear();
-    w->Command2_Click(0);
+    QTest::mouseClick(w->Command2[0], Qt::LeftButton);
     EXPECT_TRUE(Sent().isEmpty());
     EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
 }
@@ -278,10 +274,11 @@ TEST_F(Jog, Type3RangeLabelAndLimit) {
 TEST_F(Jog, EnterKeyChecksAndSelects) {
     Start(1);
     jogope_frm* w = OpenJog();
+    ASSERT_TRUE(w);
+    TypeInto(w->Text1, "9999");
     Amp().ClearLog();
     msgs.shown.clear();
-    w->Text1->setText("9999");
-    QTest::keyClick(w->Text1, Qt::Key_Return);
+    testsupport::KeyToFocus(Qt::Key_Return);
     EXPECT_EQ(msgs.Numbers(), QStringList({"0014"}));
     EXPECT_EQ(w->Text1->selectedText(), "9999");
     EXPECT_TRUE(Sent().isEmpty());
@@ -301,41 +298,49 @@ TEST_F(Jog, StrokeEndRefusesThatDirection) {
 TEST_F(Jog, NoStartPermissionGivesMessageByType) {
     struct C {
         int type, variant;
-        const char* msg;
+        const char* msg; // nullptr: the Test menu offers no JOG
     } cases[] = {
-        {11, 1, "9610"}, {11, 2, "9609"}, {10, 2, "9609"}, {13, 0, "9610"}, {5, 0, "9611"}};
+        {11, 1, "9610"}, {11, 2, nullptr}, {10, 2, nullptr}, {13, 0, "9610"}, {5, 0, "9611"}};
     for (const C& c : cases) {
-        SCOPED_TRACE(c.type);
-        sim::AmpOptions o;
-        if (c.type == 13) {
-            o.stationMode = false;
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.variant));
+        Start(c.type, c.variant);
+        if (!c.msg) {
+            EXPECT_FALSE(main->Item(7, 0)->isEnabled());
+            EndCase();
+            continue;
         }
-        Start(c.type, c.variant, o);
-        Amp().SetPermitReads(0, -1);
+        Amp().SetPermitReads(sta, -1);
         jogope_frm* w = OpenJog();
         ASSERT_TRUE(w) << Dump();
         Amp().ClearLog();
         msgs.shown.clear();
-        w->Command2_Click(0);
+        QTest::mouseClick(w->Command2[0], Qt::LeftButton);
         EXPECT_EQ(msgs.Numbers(), QStringList({c.msg})) << Dump();
         EXPECT_GT(Count("12 80"), 1) << "polled until the wait ran out";
         EXPECT_EQ(Sent().last(), "12 80") << "no motion word: " << Dump();
-        delete w;
-        platform::WindowsReset();
-        TearDownLink();
+        EndCase();
     }
 }
 
 TEST_F(Jog, ShiftAloneStopsCtrlShiftDoesNot) {
     Start(1);
     jogope_frm* w = OpenJog();
-    w->show();
+    ASSERT_TRUE(w);
+    testsupport::ActivateAndFocus(main);
+    testsupport::FocusOn(w->Text1);
     Amp().ClearLog();
-    QKeyEvent ctrlShift(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(w->Text1, &ctrlShift);
+    // Shift pressed while Ctrl is held, then a key: as the keyboard sends them.
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+    for (const auto& [key, mods] : {std::pair<Qt::Key, Qt::KeyboardModifiers>{Qt::Key_Control,
+                                                                              Qt::ControlModifier},
+                                    {Qt::Key_Shift, both},
+                                    {Qt::Key_A, both}}) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
     EXPECT_TRUE(Sent().isEmpty());
     // The Shift key itself: Qt reports the state after the press.
-    QTest::keyClick(w->Text1, Qt::Key_Shift);
+    testsupport::KeyToFocus(Qt::Key_Shift);
     EXPECT_EQ(Sent(), QStringList({"A1 0000000031", "A0 110000"}));
     EXPECT_TRUE(w->Command1[0]->hasFocus() || !QApplication::focusWidget());
 }

@@ -24,22 +24,22 @@ QString L(const char* t) {
 
 class Pos : public TestOpTest {
   protected:
-    posope_frm* OpenPos() { return Enter<posope_frm>(testop::OpenPosope()); }
+    posope_frm* OpenPos() { return OpenPage<posope_frm>(1); }
 };
 
 TEST_F(Pos, Type5ReverseMovesBySignedDistance) {
     Start(5);
     posope_frm* w = OpenPos();
     ASSERT_TRUE(w);
-    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "90 001EA5", "2A 03", "2A 04",
-                                   "8B 000002"}))
+    EXPECT_EQ(SentBeforeTicks(), QStringList({"2A 02", "2A 01", "A1 0000000000", "90 001EA5",
+                                              "2A 03", "2A 04", "8B 000002"}))
         << Dump();
     EXPECT_EQ(w->Text3->text(), "131072");
     EXPECT_EQ(w->MaxDistance, 9999999);
     EXPECT_EQ(w->Label1[1]->text(), "( 0-5175 )");
     EXPECT_FALSE(w->Label4[0]->isVisibleTo(w));
+    TypeInto(w->Text3, "200");
     Amp().ClearLog();
-    w->Text3->setText("200");
     QTest::mouseClick(w->Command1[1], Qt::LeftButton);
     EXPECT_EQ(Sent(), QStringList({"A0 1100C8", "A0 10000003E8", "A1 00000000C2", "12 80",
                                    "A0 12FFFFFF38"}))
@@ -68,9 +68,9 @@ class PosLostStart : public Pos {
         Start(5);
         posope_frm* w = OpenPos();
         ASSERT_TRUE(w);
+        TypeInto(w->Text3, "200");
         Amp().ClearLog();
         msgs.shown.clear();
-        w->Text3->setText("200");
         // Speed, time, signal word and the start permission are answered.
         Amp().PushFault({}, 4);
         Amp().PushFault({fault, 'B', 0});
@@ -97,12 +97,12 @@ TEST_F(PosLostStart, RefusedByTheAmplifier) {
 }
 
 TEST_F(Pos, OldTypesUseFixedLimitsAndThePollOfFiftyMs) {
-    Start(4);
+    Start(1);
     posope_frm* w = OpenPos();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->MaxSpeed, 5175);
-    EXPECT_EQ(Count("2A 03"), 0) << "type 4 reads no limits here";
-    EXPECT_EQ(w->Timer1->interval(), 50);
+    EXPECT_EQ(Count("2A 03"), 0) << "type 1 reads no limits here";
+    EXPECT_EQ(w->Timer1->interval(), platform::TimerMs(50));
 }
 
 TEST_F(Pos, EntriesChecked) {
@@ -120,12 +120,12 @@ TEST_F(Pos, EntriesChecked) {
     ASSERT_TRUE(w);
     for (const C& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + "/" + c.dist);
+        TypeInto(w->Text1, c.speed);
+        TypeInto(w->Text2, c.time);
+        TypeInto(w->Text3, c.dist);
         Amp().ClearLog();
         msgs.shown.clear();
-        w->Text1->setText(c.speed);
-        w->Text2->setText(c.time);
-        w->Text3->setText(c.dist);
-        w->Command1_Click(0);
+        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
         EXPECT_EQ(msgs.Numbers(), c.msgs) << Dump();
         EXPECT_EQ(!Sent().isEmpty(), c.sends) << Dump();
     }
@@ -140,18 +140,16 @@ TEST_F(Pos, NotReadyMessageByTypeAndVariant) {
     for (const C& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.variant));
         Start(c.type, c.variant);
-        Amp().SetPermitReads(0, -1);
+        Amp().SetPermitReads(sta, -1);
         posope_frm* w = OpenPos();
         ASSERT_TRUE(w) << Dump();
         Amp().ClearLog();
         msgs.shown.clear();
-        w->Command1_Click(0);
+        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
         EXPECT_EQ(msgs.Numbers(), QStringList({c.msg})) << Dump();
         EXPECT_EQ(Count("A0 12"), 0) << Dump();
         EXPECT_TRUE(Open("posope_frm"));
-        delete w;
-        platform::WindowsReset();
-        TearDownLink();
+        EndCase();
     }
 }
 
@@ -161,11 +159,11 @@ TEST_F(Pos, StrokeEndRefusesReverseAndStops) {
     posope_frm* w = OpenPos();
     ASSERT_TRUE(w) << Dump();
     Amp().ClearLog();
-    w->Command1_Click(1);
+    QTest::mouseClick(w->Command1[1], Qt::LeftButton);
     EXPECT_EQ(Sent(), QStringList({"2A 05", "A0 131EA5"})) << Dump();
     EXPECT_EQ(msgs.Numbers().last(), "0195");
     Amp().ClearLog();
-    w->Command1_Click(0);
+    QTest::mouseClick(w->Command1[0], Qt::LeftButton);
     EXPECT_EQ(Count("A0 12"), 1) << "forward proceeds: " << Dump();
 }
 
@@ -174,10 +172,10 @@ TEST_F(Pos, StrokeEndOfTheSimulatedMachineStopsTheMotor) {
     Amp().SetStrokeEnds(0, 1000, -1e9);
     posope_frm* w = OpenPos();
     ASSERT_TRUE(w);
-    w->Text3->setText("9999999");
-    w->Command1_Click(0);
-    for (int i = 0; i < 200 && Amp().TestState(0).moving; ++i)
-        QTest::qWait(10);
+    TypeInto(w->Text3, "9999999");
+    QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+    testsupport::WaitUntil([&] { return !Amp().TestState(0).moving; },
+                           "the motor to stop at the stroke end");
     const sim::TestOp t = Amp().TestState(0);
     EXPECT_FALSE(t.moving);
     EXPECT_DOUBLE_EQ(t.pos, 1000.0);
@@ -188,7 +186,7 @@ TEST_F(Pos, ModeLeftClosesWithoutMessage) {
     posope_frm* w = OpenPos();
     ASSERT_TRUE(w);
     Amp().SetTestMode(0, '0');
-    w->Timer2_Timer();
+    testsupport::Ticks(w->Timer2);
     EXPECT_FALSE(Open("posope_frm"));
     EXPECT_EQ(msgs.Numbers(), QStringList({"0086"}));
 }
@@ -198,15 +196,14 @@ TEST_F(Pos, Type14Variant2ExitSendsOnlyTheStopRequest) {
     posope_frm* w = OpenPos();
     ASSERT_TRUE(w) << Dump();
     Amp().ClearLog();
-    w->close();
+    testsupport::CloseBox(w);
     EXPECT_EQ(Sent(), QStringList({"A0 131EA5"})) << Dump();
 }
 
 TEST_F(Pos, AlarmOnTheModeRowClosesWithoutExitRows) {
     Start(5);
     Amp().SetAlarmOnMode(0, 0x24);
-    QWidget* opened = testop::OpenPosope();
-    Enter<posope_frm>(opened);
+    ASSERT_TRUE(Choose(1));
     EXPECT_FALSE(Open("posope_frm"));
     EXPECT_EQ(msgs.Numbers(), QStringList({"0086", "0004"}));
     EXPECT_EQ(Count("8B 2"), 0) << Dump();
@@ -226,9 +223,10 @@ class Pos7 : public Pos {
 TEST_F(Pos7, EntryReadsItemsAndGearAndShowsDecimals) {
     posope_frm* w = Open7({'1', '3', 131072});
     ASSERT_TRUE(w);
-    EXPECT_EQ(Sent(), QStringList({"2A 02", "2A 01", "A1 0000000000", "A1 0000000000",
-                                   "A1 0000000001", "90 001EA5", "2A 03", "2A 04", "8B 000002",
-                                   "05 E2", "05 E3", "05 E4", "05 E5", "05 E6", "2A 07", "2A 08"}))
+    EXPECT_EQ(SentBeforeTicks(),
+              QStringList({"2A 02", "2A 01", "A1 0000000000", "A1 0000000000", "A1 0000000001",
+                           "90 001EA5", "2A 03", "2A 04", "8B 000002", "05 E2", "05 E3", "05 E4",
+                           "05 E5", "05 E6", "2A 07", "2A 08"}))
         << Dump();
     EXPECT_EQ(w->DistDecimals, "3");
     EXPECT_EQ(w->Text3->text(), L("1310.72"));
@@ -258,8 +256,8 @@ TEST_F(Pos7, DistanceNormalisedToTheItemsDecimals) {
     for (const C& c : cases) {
         SCOPED_TRACE(c.typed);
         msgs.shown.clear();
-        w->Text3->setText(L(c.typed));
-        QTest::keyClick(w->Text3, Qt::Key_Return);
+        TypeInto(w->Text3, L(c.typed));
+        testsupport::KeyToFocus(Qt::Key_Return);
         EXPECT_EQ(w->Text3->text(), L(c.shown));
         EXPECT_EQ(msgs.Numbers(), c.refused ? QStringList({"0014"}) : QStringList());
     }
@@ -268,9 +266,9 @@ TEST_F(Pos7, DistanceNormalisedToTheItemsDecimals) {
 TEST_F(Pos7, StartHoldResumeAndCancelWords) {
     posope_frm* w = Open7({'1', '0', 0});
     ASSERT_TRUE(w);
+    TypeInto(w->Text3, "999999");
     Amp().ClearLog();
-    w->Text3->setText("999999");
-    w->Command1_Click(0);
+    QTest::mouseClick(w->Command1[0], Qt::LeftButton);
     EXPECT_EQ(Sent(),
               QStringList({"2A 05", "2A 09", "05 E2", "84 E2100000C8", "05 E3", "84 E3100003E8",
                            "05 E4", "84 E4100003E8", "05 E5", "84 E5100F423F", "05 E6",
@@ -280,20 +278,20 @@ TEST_F(Pos7, StartHoldResumeAndCancelWords) {
     EXPECT_TRUE(Amp().TestState(0).moving);
 
     Amp().ClearLog();
-    w->Command1_Click(2);
+    QTest::mouseClick(w->Command1[2], Qt::LeftButton);
     EXPECT_EQ(Sent(), QStringList({"2A 09", "A1 0001020001"}));
     EXPECT_TRUE(Amp().TestState(0).paused);
 
     Amp().ClearLog();
-    w->Command1_Click(0);
+    QTest::mouseClick(w->Command1[0], Qt::LeftButton);
     EXPECT_EQ(Sent(),
               QStringList({"2A 05", "2A 09", "A1 0000020001", "A1 0001020001", "A1 0000020001"}))
         << "resumed, nothing written: " << Dump();
     EXPECT_FALSE(Amp().TestState(0).paused);
 
-    w->Command1_Click(2); // hold again
+    QTest::mouseClick(w->Command1[2], Qt::LeftButton); // hold again
     Amp().ClearLog();
-    w->Command1_Click(2);
+    QTest::mouseClick(w->Command1[2], Qt::LeftButton);
     EXPECT_EQ(Sent(), QStringList({"2A 09", "A1 0000000001"}));
     EXPECT_FALSE(Amp().TestState(0).moving) << "cancelled";
 }
@@ -303,8 +301,8 @@ TEST_F(Pos7, GearOfZeroLeavesThePulsesEmpty) {
     Amp().SetGear(0, 3, 0);
     posope_frm* w = OpenPos();
     ASSERT_TRUE(w);
-    w->Text3->setText("10");
-    w->Command1_Click(0);
+    TypeInto(w->Text3, "10");
+    QTest::mouseClick(w->Command1[0], Qt::LeftButton);
     EXPECT_EQ(w->Label4[0]->text(), "");
     EXPECT_EQ(Count("A1 00000A0801"), 1) << Dump();
 }
@@ -312,14 +310,14 @@ TEST_F(Pos7, GearOfZeroLeavesThePulsesEmpty) {
 TEST_F(Pos7, ExitSendsInputWordThenRestoresTheItems) {
     posope_frm* w = Open7({'1', '3', 131072});
     ASSERT_TRUE(w);
-    w->Text1->setText("300");
-    w->Text3->setText(L("12.5"));
-    w->Command1_Click(0);
+    TypeInto(w->Text1, "300");
+    TypeInto(w->Text3, L("12.5"));
+    QTest::mouseClick(w->Command1[0], Qt::LeftButton);
     sim::Item it;
     ASSERT_TRUE(Amp().GetItem(0, 0xE5, it));
     EXPECT_EQ(it.raw, 1250u);
     Amp().ClearLog();
-    w->close();
+    testsupport::CloseBox(w);
     const QStringList s = Sent();
     ASSERT_GE(s.size(), 6) << Dump();
     EXPECT_EQ(s.mid(0, 6), QStringList({"A1 0000000000", "8B 201EA5", "A1 0000000000", "8B 211EA5",
@@ -342,24 +340,23 @@ TEST_F(Pos, EveryTypeEntersAndLeavesBothModes) {
         for (const char* mode : {"1", "2"}) {
             SCOPED_TRACE("type " + std::to_string(type) + " mode " + mode);
             Start(type);
-            testop::TestPage* w = *mode == '1'
-                                      ? static_cast<testop::TestPage*>(
-                                            Enter<testop::jogope_frm>(testop::OpenJogope()))
-                                      : Enter<posope_frm>(testop::OpenPosope());
+            if (!main->Item(7, *mode == '1' ? 0 : 1)->isEnabled()) {
+                // Positioning is not offered on type 4.
+                EXPECT_EQ(type * 10 + (*mode - '0'), 42);
+                EndCase();
+                continue;
+            }
+            QPointer<testop::TestPage> w = OpenPage<testop::TestPage>(*mode == '1' ? 0 : 1);
             ASSERT_TRUE(w);
             EXPECT_EQ(w->Entered, 1) << Dump();
-            EXPECT_EQ(Amp().TestState(0).mode, *mode);
-            if (w->Timer2->interval() == 50 && type != 1 && type != 2 && type != 3 && type != 8)
-                w->Timer2_Timer();
-            else
-                w->Timer1_Timer();
-            EXPECT_TRUE(platform::WindowFind(w->objectName()) == w) << Dump();
-            w->close();
-            EXPECT_EQ(Amp().TestState(0).mode, '0') << Dump();
+            EXPECT_EQ(Amp().TestState(sta).mode, *mode);
+            // The watchdog, or the load poll of the older types, ticks.
+            testsupport::Ticks(w->Timer2->isActive() ? w->Timer2 : w->Timer1);
+            EXPECT_TRUE(w && platform::WindowFind(w->objectName()) == w) << Dump();
+            testsupport::CloseBox(w);
+            EXPECT_EQ(Amp().TestState(sta).mode, '0') << Dump();
             EXPECT_EQ(msgs.Numbers(), QStringList({"0086"})) << Dump();
-            platform::WindowsReset();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            TearDownLink();
+            EndCase();
         }
     }
 }

@@ -1,18 +1,15 @@
 #pragma once
-// A test window on the simulated amplifier: a fresh system folder, the
-// amplifier type's texts and tables as the start-up reads them, scripted
-// message boxes, and the frames the amplifier received.
-#include "link/disptext.h"
+// The JOG and positioning windows as the Test menu opens them, on the
+// simulated amplifier: the program wired as it runs, a fresh system folder,
+// scripted message boxes and the frames the amplifier received. The
+// windows' watchdog and load poll run on the event loop (ticks.h).
 #include "link/globals.h"
 #include "link/link.h"
-#include "link/paratbl.h"
-#include "link/settings.h"
-#include "linkfixture.h"
-#include "platform/serialport.h"
-#include "platform/windows.h"
-#include "scriptedpresenter.h"
-#include "sysfolder.h"
+#include "link/stations.h"
 #include "testop/testpage.h"
+#include "ticks.h"
+#include "typing.h"
+#include "wiredfixture.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -20,37 +17,37 @@
 
 namespace optest {
 
-class TestOpTest : public testsupport::LinkFixture {
+class TestOpTest : public wiredtest::WiredTest {
   protected:
+    // The type's settings as the start-up leaves them, the main window and
+    // the simulated amplifier; a window of an earlier table case and its
+    // main window are gone first.
     void Start(int type, int variant = 0, sim::AmpOptions o = {}) {
-        sslink::Sys().Reset();
-        platform::WindowsReset();
-        o.ampType = type;
-        o.modelVariant = variant;
+        if (main)
+            delete main.data();
+        testsupport::CloseWindows();
+        testsupport::ResetProgram();
+        WireProgram();
         o.sysFolder = folder.Path();
-        StartLink(o);
-        sslink::Link().SysPath = folder.Path();
-        sslink::SysState& s = sslink::Sys();
-        s.AmpType = type;
-        s.ModelVariant = variant;
-        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
-        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
-        sslink::IdxLookupAll(folder.Path(), type, 0, variant, true);
-        sslink::ParaTblLoad(s.AnaTbl, QStringLiteral("paramana.dat"));
+        // The multi-axis types at a servo station (1), as the station window
+        // leaves it (its line and "stafix.dat"); the unit is station 0.
+        if (type == 12 || type == 13) {
+            sslink::Sys().StaLineNo = 1;
+            sslink::Sys().StafixLine = "00 00 01 01 00 00";
+            folder.Write("stafix.dat", "00 00 01 01 00 00\r\n00\r\n");
+        }
+        WiredTest::Start(type, variant, o);
+        // The port's start reset the link: the station the caption chose.
+        if (type == 12 || type == 13)
+            sslink::Link().StaChar = sslink::StaCharOf(sslink::Sys().StaNo);
+        sta = sim::StationNumber(sslink::Link().StaChar.at(0));
         msgs.shown.clear();
     }
 
-    void TearDown() override {
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            if (QWidget* w = platform::WindowAt(i); w && !w->parentWidget())
-                delete w;
-        platform::WindowsReset();
-        QApplication::processEvents();
-        LinkFixture::TearDown();
-    }
-
-    // Ends the simulator and the port, so that a table case can start anew.
-    void TearDownLink() {
+    // Ends the windows, the simulator and the port, so that a table case
+    // can start anew.
+    void EndCase() {
+        testsupport::CloseWindows();
         sslink::commun_frm::Get().Comm1().close();
         if (amp_)
             amp_->Stop();
@@ -58,39 +55,36 @@ class TestOpTest : public testsupport::LinkFixture {
         platform::SetClock(nullptr);
     }
 
-    // Runs the entry and stops the timers, so that a test drives them.
-    template <class W> W* Enter(QWidget* opened) {
-        auto* w = qobject_cast<W*>(opened);
-        if (!w)
+    // Chooses Test menu item `index` (0 JOG, 1 positioning) as a click
+    // does; the window opens and its first activation runs the entry.
+    // False, with a failure added, when the item is missing or off.
+    bool Choose(int index) {
+        if (MenuItem(7, index))
+            return true;
+        ADD_FAILURE() << "Test menu item " << index << " is not there or off";
+        return false;
+    }
+    // The window that item `index` opened, when it stayed open.
+    template <class W> W* OpenPage(int index) {
+        if (!Choose(index))
             return nullptr;
-        w->Form_Activate();
-        if (platform::WindowFind(w->objectName()) == w) {
-            w->Timer1->stop();
-            w->Timer2->stop();
-        }
-        return w;
+        return qobject_cast<W*>(platform::WindowFind(Names(7, index)));
     }
 
-    // Frames the amplifier received since the last clear, "CC data".
-    QStringList Sent() const {
-        QStringList out;
-        for (const auto& e : amp_->Log())
-            out << QString::fromLatin1(e.cmd + ' ' + e.data);
-        return out;
-    }
-    int Count(const QString& prefix) const {
-        int n = 0;
-        for (const QString& f : Sent())
-            n += f.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-    bool Open(const char* name) const { return platform::WindowLoaded(QString::fromLatin1(name)); }
-    std::string Dump() const {
-        return (Sent().join(" | ") + "  msgs: " + msgs.Numbers().join(' ')).toStdString();
+    // The frames sent, without the watchdog's or the load poll's requests
+    // that the running window sent after its last exchange.
+    QStringList SentBeforeTicks() const {
+        QStringList s = Sent();
+        while (!s.isEmpty() && (s.last() == "2A 02" || s.last() == "2A 00"))
+            s.removeLast();
+        return s;
     }
 
-    testsupport::TempSysFolder folder;
-    testsupport::ScriptedPresenter msgs;
+    // Replaces the text of the entry `box` as typed by a person.
+    void TypeInto(QWidget* box, const QString& text) {
+        testsupport::ActivateAndFocus(main);
+        testsupport::Type(box, text);
+    }
 };
 
 } // namespace optest

@@ -1,6 +1,6 @@
 // The watchdog, the load poll and the exit of the test-mode sequence, on the
-// JOG window: each tick driven by its slot, the amplifier's side changed
-// between ticks.
+// JOG window: its timers tick on the event loop, the amplifier's side
+// changed between ticks.
 #include "testopfixture.h"
 
 #include "link/replycheck.h"
@@ -19,7 +19,7 @@ namespace {
 
 class Watchdog : public TestOpTest {
   protected:
-    jogope_frm* OpenJog() { return Enter<jogope_frm>(testop::OpenJogope()); }
+    jogope_frm* OpenJog() { return OpenPage<jogope_frm>(0); }
 };
 
 // What the amplifier does between two ticks, and what the window does.
@@ -39,11 +39,11 @@ TEST_P(WatchdogTick, Reacts) {
     Start(c.type);
     jogope_frm* w = OpenJog();
     ASSERT_TRUE(w) << Dump();
-    w->Timer2_Timer(); // a quiet tick first: the letter "A" is kept
+    testsupport::Ticks(w->Timer2); // a quiet tick first: the letter "A" is kept
     ASSERT_TRUE(Open("jogope_frm"));
     Amp().ClearLog();
     c.change(Amp());
-    w->Timer2_Timer();
+    testsupport::Ticks(w->Timer2);
     EXPECT_EQ(Open("jogope_frm"), !c.closes) << Dump();
     EXPECT_EQ(msgs.Numbers().mid(1), c.messages) << Dump();
     EXPECT_EQ(sslink::Sys().CommErrFlag, c.commErr);
@@ -69,7 +69,7 @@ TEST_F(Watchdog, LinkErrorSetsTheSharedFlagAndStillExits) {
     ASSERT_TRUE(w);
     Amp().ClearLog();
     Amp().PushFault({sim::FaultKind::Silence, 'B', 0}, 4);
-    w->Timer2_Timer();
+    testsupport::Ticks(w->Timer2);
     EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_EQ(sslink::Sys().CommErrFlag, -1);
     EXPECT_EQ(msgs.Numbers().last(), "0001") << Dump();
@@ -81,34 +81,27 @@ TEST_F(Watchdog, FlagOfAnotherWindowClosesWithoutATickRequest) {
     ASSERT_TRUE(w);
     Amp().ClearLog();
     sslink::Sys().CommErrFlag = -1;
-    w->Timer2_Timer();
+    testsupport::Ticks(w->Timer2);
     EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_EQ(Count("2A 02"), 0) << Dump();
     EXPECT_EQ(Count("8B 2"), 3) << "the exit still runs: " << Dump();
 }
 
 TEST_F(Watchdog, UnitAlarmCheckedOnEveryTenthTick) {
-    sim::AmpOptions o;
-    o.stationMode = true;
-    o.stations = {0, 1};
-    Start(13, 0, o);
+    Start(13); // servo station 1; the unit is station 0
     folder.Write("stafix.dat", "01 02 03 01 05 06\r\n00\r\n");
     sslink::Sys().StafixLine = "01 02 03 01 05 06";
-    sslink::Link().StaNoMode = 1;
-    QString sta = QStringLiteral("1");
-    sslink::StaSelect(sta, 1, 0);
     jogope_frm* w = OpenJog();
     ASSERT_TRUE(w) << Dump();
+    // Twenty ticks hold two tenth ticks, wherever the count stood.
     Amp().ClearLog();
-    for (int i = 0; i < 11; ++i)
-        w->Timer2_Timer();
+    testsupport::Ticks(w->Timer2, 20);
     ASSERT_TRUE(Open("jogope_frm")) << Dump();
     EXPECT_EQ(Count("03 10"), 2) << Dump();
-    EXPECT_EQ(Count("2A 02"), 11);
+    EXPECT_EQ(Count("2A 02"), 20);
     // A unit alarm closes the window with its code.
     Amp().SetAlarm(0, 0x33);
-    for (int i = 0; i < 10 && Open("jogope_frm"); ++i)
-        w->Timer2_Timer();
+    testsupport::Ticks(w->Timer2, 10);
     EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_TRUE(msgs.Numbers().contains("0156")) << Dump();
 }
@@ -119,14 +112,14 @@ TEST_F(Watchdog, LoadPollOfOldTypesClosesOnAlarmRise) {
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->Timer2->isActive());
     Amp().ClearLog();
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_EQ(Sent(), QStringList({"2A 00"}));
     // The mode going off is not noticed by the load poll.
     Amp().SetTestMode(0, '0');
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_TRUE(Open("jogope_frm"));
     Amp().SetAlarm(0, 0x10);
-    w->Timer1_Timer();
+    testsupport::Ticks(w->Timer1);
     EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_EQ(sslink::Sys().CommErrFlag, 0);
 }
@@ -137,7 +130,7 @@ TEST_F(Watchdog, ExitStopsAtTheFirstFailedRow) {
     ASSERT_TRUE(w);
     Amp().ClearLog();
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'B', 0}, 4);
-    w->close();
+    testsupport::CloseBox(w);
     EXPECT_FALSE(Open("jogope_frm"));
     for (const QString& f : Sent())
         EXPECT_EQ(f, "8B 201EA5") << "only exit row 5 and its resends: " << Dump();
@@ -149,7 +142,7 @@ TEST_F(Watchdog, Type14Variant2ExitSendsOnlyTheStopPattern) {
     ASSERT_TRUE(w) << Dump();
     EXPECT_TRUE(w->Label3->isVisibleTo(w));
     Amp().ClearLog();
-    w->close();
+    testsupport::CloseBox(w);
     EXPECT_EQ(Sent(), QStringList({"A1 0000000031"})) << Dump();
 }
 
@@ -158,8 +151,8 @@ TEST_F(Watchdog, LaterActivationSendsNothing) {
     jogope_frm* w = OpenJog();
     ASSERT_TRUE(w);
     Amp().ClearLog();
-    w->Form_Activate();
-    EXPECT_TRUE(Sent().isEmpty());
+    Activate(w);
+    EXPECT_TRUE(SentBeforeTicks().isEmpty()) << Dump();
 }
 
 TEST_F(Watchdog, CloseDuringAHandlerDefersTheDelete) {
@@ -170,9 +163,11 @@ TEST_F(Watchdog, CloseDuringAHandlerDefersTheDelete) {
     // A close clicked while a start waits for the permission: the start
     // sends no motion word and the window survives until the start ends.
     Amp().SetPermitReads(0, 3);
-    QTimer::singleShot(0, w, [w] { w->close(); });
     Amp().ClearLog();
-    w->Command2_Click(0);
+    {
+        testsupport::AtFirstWait closer([guard] { testsupport::CloseBox(guard); });
+        QTest::mouseClick(w->Command2[0], Qt::LeftButton);
+    }
     EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_EQ(Count("A1 00000010C2"), 0) << Dump();
     EXPECT_EQ(Count("8B 2"), 3) << Dump();
@@ -183,10 +178,8 @@ TEST_F(Watchdog, CloseDuringAHandlerDefersTheDelete) {
 TEST_F(Watchdog, DamagedCommandTableIsALoadErrorAndNothingIsSent) {
     Start(5);
     folder.Write("command.dat", "2301 8B 00  5 G    \r\n");
-    QWidget* opened = testop::OpenJogope();
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(Choose(0));
     EXPECT_EQ(msgs.Numbers(), QStringList({"0039"}));
-    Enter<jogope_frm>(opened);
     EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_TRUE(Sent().isEmpty());
 }
@@ -194,7 +187,8 @@ TEST_F(Watchdog, DamagedCommandTableIsALoadErrorAndNothingIsSent) {
 TEST_F(Watchdog, MissingTextsMeanNoWindow) {
     Start(5);
     folder.Write("disp05.dat", "");
-    EXPECT_EQ(testop::OpenJogope(), nullptr);
+    ASSERT_TRUE(Choose(0));
+    EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_EQ(msgs.Numbers(), QStringList({"0039"}));
     EXPECT_TRUE(Sent().isEmpty());
 }
@@ -208,9 +202,12 @@ TEST_F(Watchdog, StopDuringThePermissionWaitWinsOverTheStart) {
     jogope_frm* w = OpenJog();
     ASSERT_TRUE(w);
     Amp().SetPermitReads(0, 3);
-    QTimer::singleShot(0, w, [w] { w->Command1_Click(0); });
     Amp().ClearLog();
-    w->Command2_Click(0);
+    {
+        testsupport::AtFirstWait stop(
+            [w] { QTest::mouseClick(w->Command1[0], Qt::LeftButton); });
+        QTest::mouseClick(w->Command2[0], Qt::LeftButton);
+    }
     EXPECT_TRUE(Open("jogope_frm"));
     EXPECT_EQ(Count("A1 00000010C2"), 0) << "no motion word: " << Dump();
     EXPECT_EQ(Count("A0 110000"), 1) << Dump();
@@ -220,7 +217,7 @@ TEST_F(Watchdog, StopDuringThePermissionWaitWinsOverTheStart) {
 TEST_F(Watchdog, MissingSignalBitFileIsReportedAndNothingEntered) {
     Start(5);
     QFile::remove(folder.File("bitpos.dat"));
-    Enter<jogope_frm>(testop::OpenJogope());
+    ASSERT_TRUE(Choose(0));
     EXPECT_FALSE(Open("jogope_frm"));
     EXPECT_EQ(msgs.Numbers().last(), "0039") << Dump();
     EXPECT_EQ(Count("8B") + Count("90"), 0) << Dump();
