@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSettings>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -186,10 +188,21 @@ TEST_F(Windows, ChildWindowsOfAnArea) {
 }
 
 // The file dialog on screen lists its files with their dates whole: the
-// date column as wide as the dates it shows.
+// date column as wide as the dates it shows, also where the dialog's
+// remembered layout (Qt keeps it in the user's settings) has it narrower.
 TEST(FileDialogOnScreen, ShowsWholeDates) {
     platformtest::EnsureApp();
     QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    {
+        QStandardItemModel columns(0, 4);
+        QTreeView list;
+        list.setModel(&columns);
+        list.header()->resizeSection(3, 40);
+        QSettings remembered(QSettings::UserScope, QStringLiteral("QtProject"));
+        remembered.setValue(QStringLiteral("FileDialog/qtVersion"), QString::fromLatin1(QT_VERSION_STR));
+        remembered.setValue(QStringLiteral("FileDialog/treeViewHeader"), list.header()->saveState());
+    }
     QFile f(dir.filePath(QStringLiteral("setting.prm")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
