@@ -164,7 +164,7 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     // right edge ("2kHz"); the controls under the panel follow it down.
     at(p3, 6900, 3250 + Down, 2800, 1550);
     static const int headX[] = {60, 820, 1650, 60};
-    static const int headY[] = {60, 60, 60, 1200};
+    static const int headY[] = {40, 40, 40, 1290};
     static const int headW[] = {740, 810, 1140, 1100}; // each clear of the next
     for (int i = 0; i < 4; ++i)
         inPage(p3, NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], headW[i], 240);
@@ -174,17 +174,20 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     }
     Text4 = NewBox(QStringLiteral("Text4"));
     Text3 = NewBox(QStringLiteral("Text3"));
+    // Two lines a marker: its gain above its phase, both under their
+    // heading with room for the widest ("-100dB", "-1000deg"); the caption,
+    // box and unit between the two lines.
     for (int m = 0; m < 2; ++m) {
         auto& row = m == 0 ? Label6 : Label7;
-        const int y = 400 + 380 * m;
-        inPage(p3, row[0], 20, y + 30, 795, 240);
-        inPage(p3, m == 0 ? Text4 : Text3, 820, y, 520, 300);
-        inPage(p3, row[1], 1360, y + 30, 280, 240);
-        inPage(p3, row[2], 1650, y + 30, 520, 240);
-        inPage(p3, row[3], 2180, y + 30, 600, 240);
+        const int y = 300 + 500 * m;
+        inPage(p3, row[0], 20, y + 120, 795, 240);
+        inPage(p3, m == 0 ? Text4 : Text3, 820, y + 90, 520, 300);
+        inPage(p3, row[1], 1360, y + 120, 280, 240);
+        inPage(p3, row[2], 1650, y, 1120, 240);
+        inPage(p3, row[3], 1650, y + 240, 1120, 240);
     }
     Label14 = NewLabel(QStringLiteral("Label14"));
-    inPage(p3, Label14, 1400, 1200, 1300, 240);
+    inPage(p3, Label14, 1400, 1290, 1300, 240);
     p3->setStyleSheet(QStringLiteral("QWidget#Picture3 { border: 1px solid gray; }"));
 
     Combo1 = NewCombo(QStringLiteral("Combo1"));

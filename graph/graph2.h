@@ -164,6 +164,9 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     void RunEnded();
     // The channels' colours on their heading, name and station labels.
     void LabelColours();
+    // An analog channel's name, whole in its two-line box: a long name in a
+    // smaller type.
+    void ChannelNameShow(int ch, const QString& name);
     void HeadingBacks();
     void Form_Unload();
     void LoadPictures();

@@ -47,7 +47,7 @@ void graph2_frm::FileTextsPut(const GraphFileTexts& t) {
     txtHardName->setText(t.hardName); // the box keeps 18 bytes of it
     lblHardName2->setText(t.modelName);
     for (int ch = 0; ch < 2; ++ch) {
-        LblCh[size_t(ch)]->setText(t.chName[size_t(ch)]);
+        ChannelNameShow(ch, t.chName[size_t(ch)]);
         lblCHJK[size_t(ch)]->setText(t.chSta[size_t(ch)]);
     }
     for (int k = 0; k < 4; ++k) {

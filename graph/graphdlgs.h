@@ -66,6 +66,8 @@ class graph2Sel_frm : public QDialog {
   private:
     void Build();
     bool SetUp();
+    // The channel lists as wide as their longest entry, the dialog with them.
+    void FitChannelLists();
     void ColorSwatch(QComboBox* list, QLabel* swatch);
     bool MultiAxis() const;
 

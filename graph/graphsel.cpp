@@ -13,10 +13,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace graph {
 
@@ -277,6 +282,7 @@ bool graph2Sel_frm::SetUp() {
         const int i = c->findData(want);
         c->setCurrentIndex(i >= 0 ? i : 0);
     }
+    FitChannelLists();
     g.GraphBusy = 0;
     return true;
 }
@@ -303,6 +309,35 @@ void graph2Sel_frm::AChListFill(bool showHidden) {
         const int i = c->findData(want);
         c->setCurrentIndex(i >= 0 ? i : c->count() - 1);
     }
+    FitChannelLists();
+}
+
+void graph2Sel_frm::FitChannelLists() {
+    std::vector<QComboBox*> lists(CmbACh.begin(), CmbACh.end());
+    lists.insert(lists.end(), CmbDCh.begin(), CmbDCh.end());
+    int longest = 0;
+    for (const QComboBox* c : lists)
+        for (int i = 0; i < c->count(); ++i)
+            longest = std::max(longest, c->fontMetrics().horizontalAdvance(c->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(CmbACh[0]);
+    const int need = style()
+                         ->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                            QSize(longest, CmbACh[0]->height()), CmbACh[0])
+                         .width();
+    const int grow = need - CmbACh[0]->width();
+    if (grow <= 0)
+        return;
+    // The channel lists wider; what reaches right of them (the colour
+    // columns, the buttons) that much further right.
+    const int right = CmbACh[0]->geometry().right();
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->geometry().right() > right &&
+            std::find(lists.begin(), lists.end(), w) == lists.end())
+            w->move(w->x() + grow, w->y());
+    for (QComboBox* c : lists)
+        c->resize(c->width() + grow, c->height());
+    setFixedSize(width() + grow, height());
 }
 
 bool graph2Sel_frm::eventFilter(QObject* o, QEvent* e) {

@@ -194,6 +194,22 @@ void graph2_frm::WaveSteps(bool flag) {
         YDivLast[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
 }
 
+void graph2_frm::ChannelNameShow(int ch, const QString& name) {
+    QLabel* l = LblCh[size_t(ch)];
+    l->setText(name);
+    // From the window's type down to a size still read at a glance.
+    QFont f = l->font();
+    if (!l->property("namePt").isValid())
+        l->setProperty("namePt", f.pointSizeF() > 0 ? f.pointSizeF() : 9.0);
+    const double base = l->property("namePt").toDouble();
+    for (double pt = base; pt >= 6; pt -= 0.5) {
+        f.setPointSizeF(pt);
+        l->setFont(f);
+        if (l->heightForWidth(l->width()) <= l->height())
+            break;
+    }
+}
+
 void graph2_frm::LabelColours() {
     const clsGraph2& m = *m_clsGraph2;
     const bool multi = MultiAxis();
@@ -252,12 +268,12 @@ void graph2_frm::WaveBuild(const std::array<int, 2>& before, bool wholeName) {
         if (sel >= 0 && sel <= 255 && !g.AnaChTbl[size_t(sel)].ChName.isEmpty())
             on[size_t(ch)] = &g.AnaChTbl[size_t(sel)];
         if (!on[size_t(ch)]) {
-            LblCh[size_t(ch)]->setText(g.ChSelText[10]);
+            ChannelNameShow(ch, g.ChSelText[10]);
             s += "FF";
             continue;
         }
         const QString& name = on[size_t(ch)]->ChName;
-        LblCh[size_t(ch)]->setText(wholeName ? name : name.left(10).trimmed());
+        ChannelNameShow(ch, wholeName ? name : name.left(10).trimmed());
         s += AnaCode(on[size_t(ch)]->ChDataNo);
         m_bWaveOK = true;
     }

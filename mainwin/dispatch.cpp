@@ -16,6 +16,8 @@
 #include "platform/msgbox.h"
 #include "platform/windows.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QString>
 #include <QTableWidget>
 
@@ -169,6 +171,18 @@ void Tuning() {
     }
 }
 
+// The function palette at the top, right of the pin window where the main
+// window's area has room for both, else at the area's right edge: over as
+// little of the pins it is dragged to as the area allows.
+void PaletteBeside(QWidget* palette, QWidget* pins) {
+    auto* pf = palette ? qobject_cast<QMdiSubWindow*>(palette->parentWidget()) : nullptr;
+    auto* nf = pins ? qobject_cast<QMdiSubWindow*>(pins->parentWidget()) : nullptr;
+    if (!pf || !nf || !pf->mdiArea())
+        return;
+    const int room = pf->mdiArea()->viewport()->width();
+    pf->move(std::max(0, std::min(nf->geometry().right() + 1, room - pf->width())), 0);
+}
+
 void DeviceAssign() {
     sslink::SysState& s = sslink::Sys();
     const char* question = s.AmpType == 12 ? "0166" : s.AmpType == 14 ? "0193" : nullptr;
@@ -183,7 +197,8 @@ void DeviceAssign() {
         return;
     s.DevOpenAbort = 0;
     QWidget* palette = sslink::FormShow(QStringLiteral("FUNCDEV1_FRM"));
-    sslink::FormShow(QStringLiteral("FUNCDEV2_frm"));
+    QWidget* pins = sslink::FormShow(QStringLiteral("FUNCDEV2_frm"));
+    PaletteBeside(palette, pins);
     platform::WindowToFront(palette);
 }
 

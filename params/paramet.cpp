@@ -69,7 +69,7 @@ ParamHooks& ParamHooksGet() {
 
 paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(Px(10245), Px(5880));
+    setFixedSize(Px(10245), Px(5880)); // a fixed border: no maximise or minimise
     auto* frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("Picture1"));
     Place(frame, 195, 945, 8220, 2910);
@@ -82,6 +82,8 @@ paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     Grid1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Rows as low as the grid gives them (the style's minimum is higher).
+    Grid1->verticalHeader()->setMinimumSectionSize(1);
     Text11 = new QLineEdit(this);
     Text11->setObjectName(QStringLiteral("Text11"));
     Place(Text11, 3480, 4920, 1350, 345);
@@ -202,6 +204,10 @@ void paramet_frm::SetRowCount(int rows) {
     const int h = std::max(1, Px(Sys().ParaRowHeight));
     for (int r = 0; r < rows; ++r)
         Grid1->setRowHeight(r, h);
+    // The heading row takes what the ten rows below it leave of the grid,
+    // so that the list ends on a whole row.
+    const int frame = 2 * Grid1->frameWidth();
+    Grid1->horizontalHeader()->setFixedHeight(std::max(h, Grid1->height() - frame - 10 * h));
 }
 
 int paramet_frm::Rows() const {

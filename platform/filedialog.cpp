@@ -1,9 +1,15 @@
 #include "platform/filedialog.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -22,6 +28,16 @@ class ScreenFileDialog : public FileDialogPresenter {
         d.setNameFilter(FileDialogFilter(r.filter));
         if (!r.defaultExt.isEmpty())
             d.setDefaultSuffix(r.defaultExt);
+        d.setViewMode(QFileDialog::Detail);
+        d.resize(std::max(d.sizeHint().width(), 760), std::max(d.sizeHint().height(), 440));
+        // The date column as wide as a date and time of the list's format.
+        if (auto* list = d.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            const QString sample = QLocale::system().toString(
+                QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+            QHeaderView* h = list->header();
+            h->resizeSection(3, std::max(h->sectionSize(3),
+                                         list->fontMetrics().horizontalAdvance(sample) + 24));
+        }
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
             return QString();
         return d.selectedFiles().first();

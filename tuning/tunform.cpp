@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -135,6 +136,23 @@ void TunForm::DialogBorder(bool closeBox) {
 void TunForm::resizeEvent(QResizeEvent* e) {
     platform::Form<QWidget>::resizeEvent(e);
     FitFrame(this);
+    // A page whose layout first runs once it is on screen grows there; the
+    // part it grows by would keep the area's ground over the page's own
+    // controls, repaints or not, until each control's idea of what covers
+    // it is made afresh.
+    if (isVisible() && e->oldSize().isValid())
+        QMetaObject::invokeMethod(this, [this] { Uncover(); }, Qt::QueuedConnection);
+}
+
+void TunForm::Uncover() {
+    QList<QWidget*> all = findChildren<QWidget*>();
+    all.prepend(this);
+    for (QWidget* w : all)
+        if (w->autoFillBackground()) {
+            w->setAutoFillBackground(false);
+            w->setAutoFillBackground(true);
+        }
+    update();
 }
 
 void FitFrame(QWidget* form) {

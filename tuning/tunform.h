@@ -67,6 +67,8 @@ class TunForm : public platform::Form<QWidget> {
     void DialogBorder(bool closeBox = true);
     // The frame in the main window's area follows the window's size.
     void resizeEvent(QResizeEvent* e) override;
+    // Paints the whole page again after it grew on screen.
+    void Uncover();
     // OK and Cancel, `Command1(0)` and `Command1(1)`, with the common
     // texts, in a row at the foot of `grid`; each click goes to
     // Command1_Click.

@@ -4,6 +4,7 @@
 // message before anything is written.
 #include "wiredana.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -180,6 +181,26 @@ TEST_F(AnaResultFile, EveryFieldAtItsLimitsReadsBackOrIsRefusedBeforeWriting) {
         const QString again = path + ".again";
         ASSERT_TRUE(FileItem(1, again));
         EXPECT_EQ(Bytes(again), saved);
+    }
+}
+
+// The marker panel holds the widest values a result shows: every text
+// within its label, every label within the panel.
+TEST_F(AnaResultFile, MarkerValuesFitTheMarkerPanel) {
+    Begin();
+    macana_frm* s = OpenScreen();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(FileItem(0, ResultFile("wide.hgf", -100, -1000)));
+    EXPECT_EQ(s->Label7[2]->text(), "-100dB");
+    EXPECT_EQ(s->Label7[3]->text(), "-1000deg");
+    auto* panel = s->findChild<QWidget*>(QStringLiteral("Picture3"));
+    ASSERT_NE(panel, nullptr);
+    for (QLabel* l : panel->findChildren<QLabel*>()) {
+        SCOPED_TRACE(l->objectName().toStdString() + " " + l->text().toStdString());
+        if (l->text().isEmpty())
+            continue;
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+        EXPECT_TRUE(panel->rect().contains(l->geometry()));
     }
 }
 

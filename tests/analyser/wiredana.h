@@ -164,7 +164,7 @@ class WiredAnalyser : public testsupport::WiredProgram {
 
     // A result file of a made-up result (no measurement behind it): its
     // torque samples are all 0.123456 and its inertia ratio 41.
-    QString ResultFile(const QString& name) {
+    QString ResultFile(const QString& name, double gain = -20, double phase = -90) {
         analyser::AnaState& a = Ana();
         sslink::SysState& s = Sys();
         analyser::AnaSettingsReset();
@@ -174,8 +174,8 @@ class WiredAnalyser : public testsupport::WiredProgram {
         s.AnaMagd[1] = s.AnaPhad[1] = s.AnaWd[1] = 300;
         for (int i = 2; i < 302; ++i) {
             s.AnaWd[size_t(i)] = 0.1 * std::pow(10.0, (i - 2) * 4.85 / 299);
-            s.AnaMagd[size_t(i)] = -20;
-            s.AnaPhad[size_t(i)] = -90;
+            s.AnaMagd[size_t(i)] = gain;
+            s.AnaPhad[size_t(i)] = phase;
         }
         a.AnaJm = 1;
         a.AnaJe = 42;

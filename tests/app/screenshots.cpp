@@ -5,6 +5,8 @@
 //
 //   screenshots OUTDIR [KIND...]     KIND: 10, 10v1, 12servo, ... (default: all)
 #include "devassign/palette.h"
+#include "graph/graph2.h"
+#include "graph/graphdlgs.h"
 #include "link/globals.h"
 #include "mainwin/app.h"
 #include "mainwin/mainhooks.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -164,6 +167,87 @@ void Extras(apptest::ProgramRun& run, const QString& prefix, int& failures) {
             list->findChild<QPushButton*>(QStringLiteral("Command1_5"))->click();
         }
         run.CloseChildren();
+    }
+    // The states a person reaches after the opening: the parameter list
+    // read, the auto-tuning page, the fully-closed selection dialog, the
+    // channel dialog with the longest names chosen, the current alarm after
+    // its reset.
+    if (enabled(6, 0) || enabled(6, 4)) {
+        run.Open({6, enabled(6, 0) ? 0 : 4, {}});
+        if (QWidget* list = platform::WindowFind(QStringLiteral("paramet_frm"))) {
+            list->findChild<QPushButton*>(QStringLiteral("Command1_2"))->click();
+            apptest::ProgramRun::Settle();
+        }
+        shootMain(QStringLiteral("x-parameters-read"));
+        // The file dialog of File > Open over the list.
+        run.Open({6, enabled(6, 0) ? 0 : 4, {}});
+        if (QAction* open = main->Item(1, 0); open && open->isEnabled()) {
+            QTimer::singleShot(800, [&] {
+                if (QWidget* d = QApplication::activeModalWidget()) {
+                    failures += !Shoot(d, prefix + QStringLiteral("x-file-dialog.png"));
+                    d->close();
+                }
+            });
+            open->trigger();
+            apptest::ProgramRun::Settle();
+        }
+        run.CloseChildren();
+    }
+    if (enabled(6, 1) && t >= 10) {
+        const int pos = (t == 11 || t == 13) ? 4 : 2;
+        setParam(2, quint32(1) << (4 * (4 - pos)));
+        run.Open({6, 1, {}});
+        shootMain(QStringLiteral("x-tuning-auto"));
+    }
+    if (enabled(5, 11)) {
+        setParam(1, 0x000A);
+        run.Open({5, 11, {}});
+        if (QWidget* page = platform::WindowFind(QStringLiteral("closedfc_frm"))) {
+            failures += !Shoot(main, prefix + QStringLiteral("x-fully-closed.png"));
+            if (auto* b = page->findChild<QPushButton*>(QStringLiteral("Command2"))) {
+                b->click();
+                apptest::ProgramRun::Settle();
+                failures += !Shoot(main, prefix + QStringLiteral("x-fully-closed-select.png"));
+            }
+        }
+        run.CloseChildren();
+    }
+    if (enabled(3, 3)) {
+        run.Open({3, 3, {}});
+        if (QWidget* g = platform::WindowFind(QStringLiteral("graph2_frm"))) {
+            QTimer::singleShot(500, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("graph2Sel_frm") && w->isVisible()) {
+                        // The longest names on every channel.
+                        const auto boxes = w->findChildren<QComboBox*>();
+                        for (QComboBox* b : boxes) {
+                            int longest = 0;
+                            for (int i = 1; i < b->count(); ++i)
+                                if (b->itemText(i).size() > b->itemText(longest).size())
+                                    longest = i;
+                            b->setCurrentIndex(longest);
+                        }
+                        failures += !Shoot(w, prefix + QStringLiteral("x-graph-channels.png"));
+                        if (auto* sel = qobject_cast<graph::graph2Sel_frm*>(w))
+                            sel->BtnOK->click();
+                    }
+            });
+            if (auto* graph = qobject_cast<graph::graph2_frm*>(g))
+                graph->BtnWave->click();
+            apptest::ProgramRun::Settle();
+        }
+        shootMain(QStringLiteral("x-graph-chosen"));
+    }
+    if (enabled(4, 0)) {
+        run.Amp().RaiseAlarm(run.kind.servo ? 1 : 0, 0x16);
+        run.Open({4, 0, {}});
+        failures += !Shoot(main, prefix + QStringLiteral("x-alarm.png"));
+        if (QWidget* a = platform::WindowFind(QStringLiteral("alarm_frm"))) {
+            run.Amp().SetAlarm(run.kind.servo ? 1 : 0, 0);
+            a->findChild<QPushButton*>(QStringLiteral("Command1(0)"))->click();
+            apptest::ProgramRun::Settle();
+        }
+        shootMain(QStringLiteral("x-alarm-reset"));
     }
     if (mainwin::MainWinHooksGet().ShowMemoryMonitor) {
         mainwin::MainWinHooksGet().ShowMemoryMonitor();

@@ -6,7 +6,10 @@
 #include "tests/mainwin/dispatchfixture.h"
 
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +43,16 @@ TEST_F(DevMenu, OpensThePairAndClosesItWithOneQuestion) {
         ASSERT_TRUE(frame);
         EXPECT_FALSE(pin->DevText[1].isEmpty());
         EXPECT_EQ(frame->windowTitle(), pin->DevText[1]);
+        // The palette stands at the top within the main window's area, over
+        // no more of the pin window than the area's width forces.
+        auto* pf = qobject_cast<QMdiSubWindow*>(palette->parentWidget());
+        ASSERT_TRUE(pf && pf->mdiArea());
+        const int room = pf->mdiArea()->viewport()->width();
+        EXPECT_EQ(pf->y(), 0);
+        EXPECT_GE(pf->x(), 0);
+        EXPECT_LE(pf->geometry().right() + 1, std::max(room, pf->width()));
+        EXPECT_LE(pf->geometry().intersected(frame->geometry()).width(),
+                  std::max(0, frame->geometry().right() + 1 + pf->width() - room));
         EXPECT_EQ(palette->Label1[1]->text(), "SON :Servo on");
         msgs.Answer(platform::IdOk);
         EXPECT_TRUE(platform::WindowUnload("FUNCDEV2_frm"));

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace graphtest;
 
@@ -206,6 +208,26 @@ TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {
 
 TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
     graph::graph2_frm* w = OpenWith({0, 1, 7});
+    // Every channel list shows its longest entry whole ("Command pulse
+    // frequenc"), the colour lists and buttons beside it inside the dialog.
+    OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
+        for (QComboBox* c : d.findChildren<QComboBox*>()) {
+            if (!c->isVisibleTo(&d))
+                continue;
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            const QRect text =
+                c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            for (int i = 0; i < c->count(); ++i)
+                EXPECT_LE(c->fontMetrics().horizontalAdvance(c->itemText(i)), text.width())
+                    << c->itemText(i).toStdString();
+            EXPECT_TRUE(d.rect().contains(c->geometry()));
+        }
+        for (QPushButton* b : {d.BtnOK, d.BtnCancel})
+            EXPECT_TRUE(d.rect().contains(b->geometry()));
+        d.BtnCancel->click();
+    });
+    w->BtnWave->click();
     WaveOk({7, -1}, {1, -1, -1, -1});
     w->m_clsGraph2->GraphZeroPos = {1, 1, 1};
     w->lblClick[1]->setFocus();
@@ -256,6 +278,8 @@ TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
     graph::Graph().GraphBusy = 0;
     w->reload_wave();
     EXPECT_EQ(w->LblCh[0]->text(), "Command pulse frequenc");
+    // Whole in its two-line box.
+    EXPECT_LE(w->LblCh[0]->heightForWidth(w->LblCh[0]->width()), w->LblCh[0]->height());
 }
 
 TEST_F(GraphTables, TriggerDialogBuildsTheTriggerStrings) {

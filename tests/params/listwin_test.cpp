@@ -43,6 +43,10 @@ TEST_F(ParaWin, ReadsEveryParameterWithItsDefinition) {
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
     EXPECT_EQ(win->Rows(), 65);
     EXPECT_EQ(win->ParaCount, 64);
+    // Ten whole rows under the headings, none cut at the bottom.
+    const int h = win->Grid1->rowHeight(1);
+    EXPECT_EQ(win->Grid1->viewport()->height(), 10 * h);
+    EXPECT_EQ(win->Grid1->rowHeight(64), h);
     // Forward torque limit: one decimal, range with the separator.
     EXPECT_EQ(win->Cell(29, 0), "28");
     EXPECT_EQ(win->Cell(29, 1), "Forward torque limit");

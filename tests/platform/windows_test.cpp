@@ -1,13 +1,24 @@
 // The collection of loaded windows: load order and names, one window per
 // name, closing by code that the window may refuse, and windows inside a
 // multiple-document area closed by their frame.
+#include "platform/filedialog.h"
 #include "platform/windows.h"
 #include "qtapp.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +185,60 @@ TEST_F(Windows, ChildWindowsOfAnArea) {
     RunDeferredDeletes();
     EXPECT_TRUE(area.subWindowList().isEmpty());
     EXPECT_EQ(WindowCount(), 0);
+}
+
+// The file dialog on screen lists its files with their dates whole: the
+// date column as wide as the dates it shows, also where the dialog's
+// remembered layout (Qt keeps it in the user's settings) has it narrower.
+TEST(FileDialogOnScreen, ShowsWholeDates) {
+    platformtest::EnsureApp();
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    {
+        QStandardItemModel columns(0, 4);
+        QTreeView list;
+        list.setModel(&columns);
+        list.header()->resizeSection(3, 40);
+        QSettings remembered(QSettings::UserScope, QStringLiteral("QtProject"));
+        remembered.setValue(QStringLiteral("FileDialog/qtVersion"), QString::fromLatin1(QT_VERSION_STR));
+        remembered.setValue(QStringLiteral("FileDialog/treeViewHeader"), list.header()->saveState());
+    }
+    QFile f(dir.filePath(QStringLiteral("setting.prm")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QString seen, why = QStringLiteral("no file dialog");
+    int need = 0, has = 0;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* list = d ? d->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (list && list->model()) {
+            const QModelIndex root = list->rootIndex();
+            why = QStringLiteral("the file never listed");
+            for (int r = 0; r < list->model()->rowCount(root); ++r) {
+                const QModelIndex date = list->model()->index(r, 3, root);
+                seen = date.data().toString();
+                need = list->fontMetrics().horizontalAdvance(seen);
+                has = list->header()->sectionSize(3);
+                why.clear();
+            }
+        }
+        if ((d && why.isEmpty()) || clock.elapsed() > 20000) {
+            poll.stop();
+            if (d)
+                d->reject();
+        }
+    });
+    poll.start(20);
+    platform::FileDialogShow({false, QStringLiteral("Parameter files|*.prm"), QStringLiteral("prm")});
+    QDir::setCurrent(before);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_LT(need, has) << seen.toStdString();
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -62,6 +65,23 @@ TEST_F(AutoPage, OpensFromTheMenuAndShowsTheModeItReads) {
         EXPECT_EQ(Tun().TunOnline, 0);
         EXPECT_EQ(p->Command14->isEnabled(), c.type == 10 || c.type == 12 || c.type == 15);
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+        // On screen the page shows whole, as it paints itself: its right end
+        // (the load-inertia box, the output arrow) not the area's ground.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QPoint at = p->mapToGlobal(QPoint(0, 0));
+        const QImage shown =
+            p->screen()->grabWindow(0, at.x(), at.y(), p->width(), p->height()).toImage();
+        const QImage own = p->grab().toImage();
+        ASSERT_EQ(shown.size(), own.size());
+        // Within the part of the page the main window's area shows.
+        const QRect seen = p->visibleRegion().boundingRect();
+        ASSERT_GT(seen.width(), own.width() / 2);
+        int differ = 0;
+        for (int y = seen.top(); y <= seen.bottom(); y += 4)
+            for (int x = seen.left() + seen.width() / 2; x <= seen.right(); x += 4)
+                differ += shown.pixel(x, y) != own.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "pixels of the page's right half not shown";
         TearDown();
     }
 }
