@@ -134,6 +134,9 @@ class Boxes : public platform::MessagePresenter {
     QStringList shown, afterGone;
 };
 
+// Times the main window was deleted while a wait ran.
+int mainGoneInWait = 0;
+
 // Messages that may come after the window has gone: the link's and the
 // alarm's (its exit requests still meet them) and the main window's own.
 bool AllowedAfterGone(const QString& n) {
@@ -200,6 +203,12 @@ class Interference : public ::testing::TestWithParam<Case> {
             }
         });
         modalGuard_->start(300);
+        // The main window deleted while a wait runs takes the window that
+        // waits with it, under its own handler.
+        QObject::connect(Main(), &QObject::destroyed, [] {
+            if (sslink::WaitDepth() > 0)
+                ++mainGoneInWait;
+        });
         // The main window is the active window, as on a desktop.
         Main()->activateWindow();
         ProgramRun::Settle();
@@ -461,6 +470,9 @@ class Interference : public ::testing::TestWithParam<Case> {
                 frames = QStringList{QStringLiteral("...")} + frames.mid(frames.size() - 60);
             problems_.push_back(at + ": " + what + "\n  frames: " + Str(frames.join(" | ")));
         };
+        if (mainGoneInWait > 0)
+            fault("the main window was deleted while a wait ran");
+        mainGoneInWait = 0;
         if (!watcher_->nested.isEmpty())
             fault("requests sent inside another's wait: " + Str(watcher_->nested.join(", ")));
         QStringList stray;
