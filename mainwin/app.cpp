@@ -18,9 +18,19 @@ constexpr int kErrInternal = 51;
 
 } // namespace
 
+int ServostatApp::depth_ = 0;
+
 ServostatApp::ServostatApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
+int ServostatApp::DispatchDepth() {
+    return depth_;
+}
+
 bool ServostatApp::notify(QObject* receiver, QEvent* e) {
+    struct Depth {
+        Depth() { ++depth_; }
+        ~Depth() { --depth_; }
+    } depth;
     try {
         return QApplication::notify(receiver, e);
     } catch (const sslink::RunError& err) {

@@ -10,8 +10,14 @@ class ServostatApp : public QApplication {
   public:
     ServostatApp(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* e) override;
+    // How many events are being dispatched now, one inside another: 1 in a
+    // handler the event loop itself called, more inside the events a
+    // handler lets run while it waits (0 outside every event, and under
+    // another application object).
+    static int DispatchDepth();
 
   private:
+    static int depth_;
     void Escaped(QObject* receiver, QEvent* e, int number, const QString& text);
     // One box at a time: errors that escape while it is up (its own event
     // loop runs) are counted, their timers stopped, and one box after it

@@ -7,6 +7,7 @@
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/runerror.h"
+#include "mainwin/app.h"
 #include "mainwin/caption.h"
 #include "mainwin/filemenu.h"
 #include "mainwin/help.h"
@@ -276,6 +277,25 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
     exiting_ = false;
     e->accept();
     MDIForm_Unload(cancel);
+    // The end may come from inside a handler that waits on the amplifier (a
+    // close while a child's exchange waits): deleting the main window there
+    // would take that child with it under its own running handler. It leaves
+    // the table of windows now and is deleted once no handler runs.
+    if (testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        platform::WindowClosed(this);
+        DeleteWhenIdle(this);
+    }
+}
+
+void DeleteWhenIdle(QWidget* w) {
+    QTimer::singleShot(0, w, [w] {
+        // Called from the event loop itself, with no handler below it.
+        if (ServostatApp::DispatchDepth() > 1 || sslink::WaitDepth() > 0)
+            DeleteWhenIdle(w);
+        else
+            w->deleteLater();
+    });
 }
 
 void mdimain_frm::ChildActivated(QMdiSubWindow* sub) {

@@ -65,6 +65,10 @@ class mdimain_frm : public platform::Form<QMainWindow> {
 // The loaded main window, or nullptr.
 mdimain_frm* MainForm();
 
+// Deletes `w` once it is called from the event loop itself again: never
+// inside a handler, nor inside the events a waiting handler lets run.
+void DeleteWhenIdle(QWidget* w);
+
 // Gives the child window `form` a single fixed border: no minimise or
 // maximise button, no sizing.
 void SetFixedBorder(QWidget* form);

@@ -14,6 +14,10 @@
 namespace platform {
 
 namespace {
+std::atomic<qint64> g_sent{0};
+std::atomic<qint64> g_received{0};
+std::atomic<qint64> g_flushes{0};
+
 struct ParsedSettings {
     qint32 baud;
     QSerialPort::Parity parity;
@@ -111,7 +115,10 @@ bool Apply(QSerialPort& port, const ParsedSettings& s, bool pty) {
 } // namespace
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
-    connect(port_, &QSerialPort::readyRead, this, [this] { checkOverflow(); });
+    connect(port_, &QSerialPort::readyRead, this, [this] {
+        countReceived();
+        checkOverflow();
+    });
 }
 
 SerialPort::~SerialPort() {
@@ -184,6 +191,7 @@ PortStatus SerialPort::open() {
     }
     overflowRaised_ = false;
     port_->clear(QSerialPort::AllDirections);
+    counted_ = 0;
     return PortStatus::Ok;
 }
 
@@ -220,6 +228,7 @@ QString SerialPort::failureText(PortStatus status) const {
 void SerialPort::close() {
     if (port_->isOpen())
         port_->close();
+    counted_ = 0;
 }
 
 bool SerialPort::isOpen() const {
@@ -231,6 +240,7 @@ void SerialPort::pullPending(int timeoutMs) {
     // port's buffer without running the event loop.
     if (!port_->waitForReadyRead(timeoutMs))
         port_->clearError();
+    countReceived();
 }
 
 int SerialPort::inBufferCount() {
@@ -249,6 +259,8 @@ void SerialPort::clearInput() {
     pullPending(0);
     port_->readAll();
     port_->clear(QSerialPort::Input);
+    counted_ = 0;
+    ++g_flushes;
     overflowRaised_ = false;
 }
 
@@ -262,8 +274,11 @@ int SerialPort::readChar() {
         return -1;
     if (port_->bytesAvailable() == 0)
         pullPending(0);
+    countReceived();
     char c = 0;
-    if (port_->read(&c, 1) != 1)
+    const bool got = port_->read(&c, 1) == 1;
+    counted_ = port_->bytesAvailable();
+    if (!got)
         return -1;
     return static_cast<unsigned char>(c);
 }
@@ -273,14 +288,22 @@ QByteArray SerialPort::read(int n) {
         return {};
     if (port_->bytesAvailable() < n)
         pullPending(0);
-    return port_->read(n);
+    countReceived();
+    const QByteArray got = port_->read(n);
+    counted_ = port_->bytesAvailable();
+    return got;
 }
 
-namespace {
-std::atomic<qint64> g_sent{0};
-} // namespace
-
 qint64 SerialPort::SentTotal() { return g_sent; }
+qint64 SerialPort::ReceivedTotal() { return g_received; }
+qint64 SerialPort::InputFlushes() { return g_flushes; }
+
+void SerialPort::countReceived() {
+    const qint64 n = port_->bytesAvailable();
+    if (n > counted_)
+        g_received += n - counted_;
+    counted_ = n;
+}
 
 bool SerialPort::write(const QByteArray& bytes, int timeoutMs) {
     if (!port_->isOpen())

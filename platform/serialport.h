@@ -73,6 +73,11 @@ class SerialPort : public QObject {
     // Bytes all ports of this process have handed to their devices so far
     // (a test clock compares it with what a simulated peer has read).
     static qint64 SentTotal();
+    // Bytes all ports of this process have taken off their devices so far,
+    // and how often one of them threw away what waited unread (the same
+    // clock sees a peer's answer still on its way to the program).
+    static qint64 ReceivedTotal();
+    static qint64 InputFlushes();
     // Blocks until at least `count` characters wait or `timeoutMs` passes;
     // true when they wait. Window events do not run.
     bool waitForInput(int timeoutMs, int count = 1);
@@ -84,6 +89,9 @@ class SerialPort : public QObject {
   private:
     void pullPending(int timeoutMs);
     void checkOverflow();
+    // Adds what arrived in the port's buffer since the last count to the
+    // received total.
+    void countReceived();
 
     QSerialPort* port_;
     QString device_;
@@ -91,6 +99,7 @@ class SerialPort : public QObject {
     QString settings_ = QStringLiteral("9600,E,8,1");
     int inBufferSize_ = 1024;
     bool overflowRaised_ = false;
+    qint64 counted_ = 0; // bytes of the port's buffer already in the received total
     QString error_;
 };
 

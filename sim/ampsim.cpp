@@ -211,8 +211,8 @@ bool AmpSim::WaitIdle(int timeoutMs) const {
                         [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
-double AmpSim::Stalled(long long sent) {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent);
+double AmpSim::Stalled(long long sent, long long received, long long flushes) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent, received, flushes);
 }
 
 void AmpSim::Serve() {
@@ -400,6 +400,7 @@ void AmpSim::WritePaced(const QByteArray& bytes, int gapMs) {
         while (n > 0) {
             const ssize_t w = ::write(master_, p, size_t(n));
             if (w > 0) {
+                stall_.Wrote(w);
                 p += w;
                 n -= w;
             } else {

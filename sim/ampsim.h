@@ -399,9 +399,10 @@ public:
     bool WaitIdle(int timeoutMs) const;
     // Real seconds so far that requests waited unread on the line or were
     // being answered, the amplifier's deliberate delays left out (see
-    // StallMeter; `sent`: the bytes the program has written so far, -1
-    // unknown). A test clock does not count them.
-    double Stalled(long long sent = -1);
+    // StallMeter; `sent`: the bytes the program has written so far,
+    // `received` those it has taken off the line, `flushes` how often it
+    // threw away what waited, -1 unknown). A test clock does not count them.
+    double Stalled(long long sent = -1, long long received = -1, long long flushes = -1);
 
 private:
     struct Station {

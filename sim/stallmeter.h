@@ -23,10 +23,14 @@ public:
     // for bytes waiting unread (-1: none to look at); `sent` counts the bytes
     // the program has written so far (-1: unknown). Bytes written and not yet
     // read by the peer stall too while the line still carries them (the
-    // kernel hands a pseudo-terminal's bytes over a little later); bytes
-    // that never arrive (the writer flushed them away) stop counting after
-    // FlightLimit seconds.
-    double Stalled(int fd, long long sent = -1) {
+    // kernel hands a pseudo-terminal's bytes over a little later, later
+    // still on a busy machine); bytes that never arrive (the writer flushed
+    // them away) stop counting after FlightLimit seconds. The same holds
+    // for the peer's answer on its way back (BackLimit): `received` counts the bytes
+    // the program has taken off the line, `flushes` how often it threw
+    // away what waited (-1: unknown); what was written before a flush is
+    // no longer on its way.
+    double Stalled(int fd, long long sent = -1, long long received = -1, long long flushes = -1) {
         int waiting = 0;
         const bool unread = fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
         std::lock_guard lk(mu_);
@@ -50,9 +54,30 @@ public:
                     Close(now);
             }
         }
+        bool back = false;
+        if (received >= 0) {
+            if (!backSynced_ || flushes != flushes_ || received + backOffset_ > wrote_) {
+                backOffset_ = wrote_ - received; // nothing on its way
+                backSynced_ = true;
+                flushes_ = flushes;
+            }
+            back = received + backOffset_ < wrote_ && depth_ == 0;
+            if (!back) {
+                backSince_ = -1;
+            } else if (backSince_ < 0) {
+                backSince_ = now;
+            } else if (now - backSince_ > BackLimit) {
+                backOffset_ = wrote_ - received; // never taken off the line
+                back = false;
+                backSince_ = -1;
+            }
+        }
         // Bytes that arrive while the peer waits on purpose wait on purpose.
-        if ((unread || flying) && since_ < 0 && held_ == 0)
+        if ((unread || flying || back) && since_ < 0 && held_ == 0)
             since_ = now;
+        // The answer has reached the program and nothing else waits.
+        if (received >= 0 && !unread && !flying && !back && depth_ == 0)
+            Close(now);
         return stalled_ + (since_ >= 0 ? now - since_ : 0.0);
     }
 
@@ -60,6 +85,11 @@ public:
     void Read(long long n) {
         std::lock_guard lk(mu_);
         read_ += n;
+    }
+    // The peer has written `n` bytes to the line.
+    void Wrote(long long n) {
+        std::lock_guard lk(mu_);
+        wrote_ += n;
     }
 
     // The peer reads and answers for the life of a Work; a Pause inside it
@@ -80,6 +110,8 @@ public:
         std::lock_guard lk(mu_);
         Close(RealNow());
         depth_ = held_ = 0;
+        backSynced_ = false;
+        backSince_ = -1;
     }
 
 private:
@@ -110,6 +142,9 @@ private:
     }
 
     static constexpr double FlightLimit = 0.25;
+    // An answer the program leaves on the line without a flush (it sleeps,
+    // or the answer came too late to be read) stops counting after this.
+    static constexpr double BackLimit = 0.5;
 
     std::mutex mu_;
     double stalled_ = 0;
@@ -119,6 +154,11 @@ private:
     long long offset_ = 0;  // the peer's count minus the writer's, with nothing in flight
     bool synced_ = false;
     double flightSince_ = -1;
+    long long wrote_ = 0;      // bytes the peer has written
+    long long backOffset_ = 0; // the peer's count minus the program's, with nothing on its way
+    long long flushes_ = -1;
+    bool backSynced_ = false;
+    double backSince_ = -1;
 };
 
 } // namespace sim

@@ -203,8 +203,8 @@ void FlashTarget::Serve() {
         close(keep);
 }
 
-double FlashTarget::Stalled(long long sent) {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent);
+double FlashTarget::Stalled(long long sent, long long received, long long flushes) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent, received, flushes);
 }
 
 void FlashTarget::Send(const std::vector<uint8_t>& bytes) {
@@ -213,6 +213,7 @@ void FlashTarget::Send(const std::vector<uint8_t>& bytes) {
         const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
         if (n <= 0)
             return;
+        stall_.Wrote(n);
         done += size_t(n);
     }
 }

@@ -134,6 +134,9 @@ class Boxes : public platform::MessagePresenter {
     QStringList shown, afterGone;
 };
 
+// Times the main window was deleted while a wait ran.
+int mainGoneInWait = 0;
+
 // Messages that may come after the window has gone: the link's and the
 // alarm's (its exit requests still meet them) and the main window's own.
 bool AllowedAfterGone(const QString& n) {
@@ -161,22 +164,21 @@ const QStringList kModeStays = {"motor_frm"};
 // Cases skipped for a fault of the window that this test found and that is
 // not mended on this line of work yet, each with what it does; a case leaves
 // this list once its window is mended.
-const std::map<std::string, const char*> kPending = {
-    {"10_8_0", "the machine analyser's screen is left in test mode 6 after the session "
-               "without an action: not yet told apart from the screen's own hold of the mode"},
-    {"7_7_5", "step feed of type 7 is left in its test mode after a click at its seventh wait"},
-};
+const std::map<std::string, const char*> kPending = {};
 
 class Interference : public ::testing::TestWithParam<Case> {
   protected:
     // The program of the case's kind, started afresh when there is none
     // (the main window's close ends it); the windows of the last session
-    // closed, the amplifier without alarm and fault.
+    // closed, the amplifier without alarm and fault and out of a test mode
+    // (a session whose link was cut may have kept its exit from it, as it
+    // may), as after the amplifier's power has been cycled.
     bool StartProgram(QString* why) {
         if (run_ && Main()) {
             run_->CloseChildren();
             run_->Amp().ClearFaults();
             run_->Amp().SetAlarm(station_, 0);
+            run_->Amp().SetTestMode(station_, '0');
             ProgramRun::Settle();
             boxes_->shown.clear();
             boxes_->afterGone.clear();
@@ -201,6 +203,12 @@ class Interference : public ::testing::TestWithParam<Case> {
             }
         });
         modalGuard_->start(300);
+        // The main window deleted while a wait runs takes the window that
+        // waits with it, under its own handler.
+        QObject::connect(Main(), &QObject::destroyed, [] {
+            if (sslink::WaitDepth() > 0)
+                ++mainGoneInWait;
+        });
         // The main window is the active window, as on a desktop.
         Main()->activateWindow();
         ProgramRun::Settle();
@@ -379,6 +387,7 @@ class Interference : public ::testing::TestWithParam<Case> {
         OpenOther();
         const auto before = Params();
         run_->Amp().SetAlarm(station_, 0);
+        const size_t logFrom = run_->Amp().Log().size();
         watcher_ = std::make_unique<Watcher>();
         watcher_->target = target;
         watcher_->action = target > 0 ? ActionFor(act, pick >= 0 ? pick : target) : nullptr;
@@ -431,10 +440,39 @@ class Interference : public ::testing::TestWithParam<Case> {
                 sub->close();
             RunUntil([this] { return !Window(); }, 300, 5000);
         }
+        // So is every other child window the session left open (the
+        // analyser's start confirmation, which holds the analyser mode until
+        // it is answered, stays open behind a closed screen): through its
+        // close box, its Cancel.
+        for (int pass = 0; pass < 3 && Main(); ++pass) {
+            QList<QPointer<QMdiSubWindow>> left;
+            for (int i = 0; i < platform::WindowCount(); ++i)
+                if (!existing.contains(platform::WindowNameAt(i)))
+                    if (auto* sub = qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget()))
+                        left << sub;
+            if (left.isEmpty())
+                break;
+            for (const QPointer<QMdiSubWindow>& sub : left)
+                if (sub)
+                    sub->close();
+            RunUntil([] { return false; }, 300, 5000);
+        }
         boxes_->cancel = false;
         run_->Amp().ClearFaults();
         watcher_->action = nullptr;
-        auto fault = [&](const std::string& what) { problems_.push_back(at + ": " + what); };
+        // A fault names the frames the session sent, the last ones in full.
+        auto fault = [&](const std::string& what) {
+            QStringList frames;
+            const std::vector<sim::LogEntry> log = run_->Amp().Log();
+            for (size_t i = std::min(log.size(), logFrom); i < log.size(); ++i)
+                frames << QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
+            if (frames.size() > 60)
+                frames = QStringList{QStringLiteral("...")} + frames.mid(frames.size() - 60);
+            problems_.push_back(at + ": " + what + "\n  frames: " + Str(frames.join(" | ")));
+        };
+        if (mainGoneInWait > 0)
+            fault("the main window was deleted while a wait ran");
+        mainGoneInWait = 0;
         if (!watcher_->nested.isEmpty())
             fault("requests sent inside another's wait: " + Str(watcher_->nested.join(", ")));
         QStringList stray;

@@ -10,6 +10,7 @@
 #include "params/pararules.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
@@ -43,13 +44,22 @@ TEST_P(ParamMenu, EachCaptionOnceAndTheListItemReadsItsStation) {
     ASSERT_EQ(opened.size(), 1);
     auto* list = qobject_cast<ssparams::paramet_frm*>(opened[0].data());
     ASSERT_TRUE(list);
-    QTest::mouseClick(list->Command1[2], Qt::LeftButton); // read all
-    ProgramRun::Settle();
+    // Read All, pressed once the list has nothing under way (it refuses a
+    // press meanwhile); the read is waited for until its rows are there.
     const sslink::SysState& s = sslink::Sys();
+    QPointer<ssparams::paramet_frm> alive(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive && !list->Reading && s.ParaBusy[0] == 0; }, 30000))
+        << "the list still busy after 30 s";
+    const int shown = int(run.msgs.shown.size());
+    QTest::mouseClick(list->Command1[2], Qt::LeftButton); // read all
+    (void)QTest::qWaitFor([&] { return !alive || (!list->Reading && list->Grid1->rowCount() > 10); },
+                          30000);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(run.msgs.Numbers().mid(shown), QStringList()) << "messages during the read";
     const std::vector<ssparams::ParaDefRec> defs =
         ssparams::ParaDefLoad(run.SysPath() + (unit ? s.ParaIdxFile : s.ParaDefFile));
     ASSERT_GT(defs.size(), 10u);
-    ASSERT_GT(list->Grid1->rowCount(), 10);
+    ASSERT_GT(list->Grid1->rowCount(), 10) << "rows after Read All, waited up to 30 s";
     for (int row = 1; row <= 10; ++row) {
         const QTableWidgetItem* name = list->Grid1->item(row, 1);
         EXPECT_EQ(name ? name->text().trimmed() : QString(),

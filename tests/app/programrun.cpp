@@ -288,7 +288,7 @@ bool ProgramRun::Start(QString* why) {
     }
     Settle();
     if (!Main()) {
-        *why = QStringLiteral("no main window");
+        *why = QStringLiteral("no main window (messages: %1)").arg(msgs.Numbers().join(' '));
         return false;
     }
     // The amplifier as commissioning finds it on the types with tuning

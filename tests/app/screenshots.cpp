@@ -293,8 +293,20 @@ int main(int argc, char** argv) {
             continue;
         }
         failures += !Shoot(run.Main(), prefix + QStringLiteral("01_main.png"));
+        // A window that asks before it starts ("0086") is shot as it stands
+        // behind its question.
+        QString asking;
+        run.msgs.answer = [&](const platform::MessageRequest& m) {
+            if (m.number == QLatin1String("0086") && !asking.isEmpty()) {
+                failures += !Shoot(run.Main(), asking + QStringLiteral("_asks0086.png"));
+                asking.clear();
+            }
+            return 0;
+        };
         for (const apptest::MenuItem& item : run.Items()) {
+            asking = prefix + QStringLiteral("%1-%2").arg(item.array).arg(item.index, 2, 10, QLatin1Char('0'));
             const auto opened = run.Open(item);
+            asking.clear();
             QStringList names;
             for (const QPointer<QWidget>& w : opened)
                 if (w)

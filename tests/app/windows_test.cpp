@@ -8,6 +8,7 @@
 
 #include "mainwin/mdimain.h"
 #include "mainwin/menustate.h"
+#include "platform/msgbox.h"
 #include "platform/windows.h"
 
 #include <QAction>
@@ -125,6 +126,45 @@ TEST_P(WindowWalk, NoTwoItemsOfAMenuShareACaption) {
                 << "menu " << array << " shows \"" << Str(caption) << "\" twice";
             seen.insert(caption);
         }
+    }
+}
+
+// The test pages that ask "0086" before they start (JOG, forced output,
+// step feed) stand shown in their frame while the question is up, never
+// bare on the main window's area.
+TEST_P(WindowWalk, TestPagesStandInTheirFrameWhileTheyAsk) {
+    ProgramRun run(GetParam());
+    QString why;
+    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    const std::pair<int, const char*> pages[] = {{0, "jogope_frm"}, {3, "doout_frm"}, {5, "stepsend_frm"}};
+    for (const auto& [index, name] : pages) {
+        QAction* item = run.Main()->Item(7, index);
+        if (!item || !item->isEnabled() || !run.Main()->Item(0, 6)->isEnabled())
+            continue;
+        SCOPED_TRACE(name);
+        int asked = 0;
+        run.msgs.answer = [&, name = name](const platform::MessageRequest& m) {
+            if (m.number != QLatin1String("0086"))
+                return 0;
+            ++asked;
+            QWidget* page = platform::WindowFind(QString::fromLatin1(name));
+            auto* sub = page ? qobject_cast<QMdiSubWindow*>(page->parentWidget()) : nullptr;
+            EXPECT_TRUE(sub) << "the page is not in a frame of the main window's area";
+            if (sub) {
+                EXPECT_TRUE(sub->isVisible()) << "the frame is not shown";
+                EXPECT_TRUE(page->isVisible());
+                EXPECT_EQ(sub->widget(), page);
+                EXPECT_TRUE(sub->geometry().contains(
+                    QRect(sub->mapToParent(page->pos()), page->size())))
+                    << "the page lies outside its frame";
+                EXPECT_EQ(run.Main()->Area()->activeSubWindow(), sub);
+            }
+            return int(platform::IdCancel); // the page closes without its test mode
+        };
+        run.Open({7, index, {}});
+        run.msgs.answer = nullptr;
+        EXPECT_EQ(asked, 1);
+        run.CloseChildren();
     }
 }
 

@@ -292,6 +292,9 @@ TEST_F(MultiAxis, ClearGoesToEachItemsStation) {
     StartType(13);
     auto w = Open();
     Select(w, {{0, {0}}, {3, {0}}});
+    // The dialog restarted the poll; the test drives the ticks, so that no
+    // tick's read falls between the clearing's requests.
+    w->Timer1->stop();
     Amp().ClearLog();
     w->Command1[1]->click();
     EXPECT_EQ(StationRequests(),

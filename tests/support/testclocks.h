@@ -15,8 +15,8 @@ namespace testsupport {
 
 // The clock of tests against a simulated peer: it runs `factor` times faster
 // than real time, except for the real time the peer stalls (requests waiting
-// unread or being answered; `peerStalled` gives its running total in
-// seconds). A slow machine then delays the peer's answers in real time only,
+// unread or being answered, answers still on their way to the program;
+// `peerStalled` gives its running total in seconds). A slow machine then delays the peer's answers in real time only,
 // never past the program's timeouts, while a peer that stays silent or late
 // on purpose lets the time run as before. Stillness lasts one real second in
 // a row at most, so a peer that never finishes cannot stop the clock.
@@ -29,7 +29,10 @@ public:
     template <class Peer>
     PeerClock(double factor, double start, const std::unique_ptr<Peer>& peer)
         : PeerClock(factor, start, [&peer] {
-              return peer ? peer->Stalled(platform::SerialPort::SentTotal()) : 0.0;
+              return peer ? peer->Stalled(platform::SerialPort::SentTotal(),
+                                          platform::SerialPort::ReceivedTotal(),
+                                          platform::SerialPort::InputFlushes())
+                          : 0.0;
           }) {}
 
     double Now() const override {

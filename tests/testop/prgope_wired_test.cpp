@@ -161,15 +161,20 @@ TEST_F(PrgOpe, WatchdogAlarmStopsTheRunAndTheWindowStays) {
         const int entered = s.lastIndexOf("A1 00000000C2");
         return entered >= 0 && s.size() - entered > 3;
     };
-    auto* alarm = new QTimer(w);
-    QObject::connect(alarm, &QTimer::timeout, alarm, [this, alarm, waiting] {
-        if (!waiting())
-            return;
-        alarm->stop();
-        amp_->SetAlarm(sta, 0x16);
+    // It comes at a tick of the watchdog, between the run's exchanges, just
+    // before the watchdog asks: the watchdog's request is the first to meet
+    // it (one the run sent first would end the run on its own).
+    QObject::disconnect(w->Timer1, &QTimer::timeout, w, &prgope_frm::Timer1_Timer);
+    bool raised = false;
+    QObject::connect(w->Timer1, &QTimer::timeout, w, [this, waiting, &raised] {
+        if (!raised && waiting() && sslink::WaitDepth() == 0) {
+            raised = true;
+            amp_->SetAlarm(sta, 0x16);
+        }
     });
-    alarm->start(2);
+    QObject::connect(w->Timer1, &QTimer::timeout, w, &prgope_frm::Timer1_Timer);
     Click(w, 0);
+    EXPECT_TRUE(raised) << "the watchdog never ticked while the run waited: " << Dump();
     EXPECT_TRUE(waiting()) << "the run waited for the machine: " << Dump();
     EXPECT_EQ(w->StopReq, 1);
     EXPECT_FALSE(w->Timer1->isActive());

@@ -44,15 +44,20 @@ class SimTestOp : public ::testing::Test {
         const QByteArray frame =
             '\x01' + body + QByteArray::number(s & 0xFF, 16).toUpper().rightJustified(2, '0');
         EXPECT_EQ(::write(fd, frame.constData(), frame.size()), frame.size());
+        // The simulator answers every request here: its answer is waited for
+        // as long as a busy machine may take.
         QByteArray got;
         char buf[64];
         pollfd p{fd, POLLIN, 0};
-        while (!(got.size() >= 3 && got[got.size() - 3] == '\x03') && poll(&p, 1, 1000) > 0) {
+        while (!(got.size() >= 3 && got[got.size() - 3] == '\x03') && poll(&p, 1, 30000) > 0) {
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n <= 0)
                 break;
             got.append(buf, n);
         }
+        EXPECT_TRUE(got.size() >= 3 && got[got.size() - 3] == '\x03')
+            << "no whole answer to " << cmd.constData() << "/" << data.constData()
+            << " within 30 s, got \"" << got.toStdString() << "\"";
         return got.mid(1, got.size() - 4);
     }
     // The amplifier's clock moves on by `seconds`.
