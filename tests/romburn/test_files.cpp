@@ -207,7 +207,8 @@ TEST(RomburnSrec, CaseTable) {
         {"first line not S0",
          {d1, s9},
          ResText(748) + CrLf + ResText(747),
-         "/makeMap/chkSfmtFile/" + ResText(501)},
+         "/makeMap/chkSfmtFile/" + ResText(501),
+         ""},
     };
     rbtest::Workspace ws;
     for (const SrecCase& c : cases) {
@@ -301,8 +302,9 @@ TEST(RomburnSrec, AnInterruptedImageSaveLeavesNothingBehind) {
             EXPECT_FALSE(makeMap(ws.Path("app.mot"), img, false));
             platform::ClearSaveFault();
             EXPECT_FALSE(QFile::exists(img));
-            if (!killed)
+            if (!killed) {
                 EXPECT_EQ(testsupport::SaveTemporaries(img), QStringList());
+            }
             ASSERT_TRUE(makeMap(ws.Path("app.mot"), img, false));
             EXPECT_TRUE(rbtest::ReadFile(img) == whole);
             EXPECT_EQ(testsupport::SaveTemporaries(img), QStringList());
