@@ -146,7 +146,7 @@ struct SrecCase {
     QStringList lines;
     QString text; // ErrText expected; empty: success
     QString trace;
-    QString detail; // checked when not empty
+    QString detail = {}; // checked when not empty
 };
 
 // The line a refused record stands on, as the message gives it.
@@ -207,8 +207,7 @@ TEST(RomburnSrec, CaseTable) {
         {"first line not S0",
          {d1, s9},
          ResText(748) + CrLf + ResText(747),
-         "/makeMap/chkSfmtFile/" + ResText(501),
-         ""},
+         "/makeMap/chkSfmtFile/" + ResText(501)},
     };
     rbtest::Workspace ws;
     for (const SrecCase& c : cases) {
