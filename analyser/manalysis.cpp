@@ -15,7 +15,7 @@ namespace analyser {
 
 namespace {
 
-constexpr int kWarn = 48;
+constexpr int kManalysisWarn = 48;
 constexpr int kField = 18;
 constexpr int kRecords = 516;
 // A log longer than this is not ours: its tail is not kept.
@@ -128,7 +128,7 @@ int Manalysis(const std::function<void(int)>& progress) {
         double gpeak0 = 0;
         auto failed = [&](int32_t st) {
             if (st == 1 || st == 2) {
-                sslink::MsgShow("0114", QString(), kWarn);
+                sslink::MsgShow("0114", QString(), kManalysisWarn);
                 return true;
             }
             return false;
@@ -159,7 +159,7 @@ int Manalysis(const std::function<void(int)>& progress) {
     } catch (const sslink::RunError& e) {
         // Nothing usable came of this measurement: the caller must not mark
         // a stale or empty result as measured.
-        sslink::MsgShow("0039", QString::fromStdString(e.what()), kWarn);
+        sslink::MsgShow("0039", QString::fromStdString(e.what()), kManalysisWarn);
         return 1;
     }
 }

@@ -15,10 +15,10 @@ namespace analyser {
 
 namespace {
 
-int Px(int twips) {
+int PrtmacanaPx(int twips) {
     return twips / 15;
 }
-constexpr int kPicW = 5895 / 15, kPicH = 2325 / 15;
+constexpr int kPrtmacanaPicW = 5895 / 15, kPrtmacanaPicH = 2325 / 15;
 
 macana_frm* Screen() {
     return qobject_cast<macana_frm*>(platform::WindowFind(QStringLiteral("macana_frm")));
@@ -26,10 +26,10 @@ macana_frm* Screen() {
 
 } // namespace
 
-prtmacana_frm::prtmacana_frm() : Pic1(kPicW, kPicH, Qt::white), Pic2(kPicW, kPicH, Qt::white) {
+prtmacana_frm::prtmacana_frm() : Pic1(kPrtmacanaPicW, kPrtmacanaPicH, Qt::white), Pic2(kPrtmacanaPicW, kPrtmacanaPicH, Qt::white) {
     setObjectName(QStringLiteral("prtmacana_frm"));
-    setFixedSize(Px(10350), Px(8500));
-    auto at = [](QWidget* w, int l, int t, int wd, int h) { w->setGeometry(Px(l), Px(t), Px(wd), Px(h)); };
+    setFixedSize(PrtmacanaPx(10350), PrtmacanaPx(8500));
+    auto at = [](QWidget* w, int l, int t, int wd, int h) { w->setGeometry(PrtmacanaPx(l), PrtmacanaPx(t), PrtmacanaPx(wd), PrtmacanaPx(h)); };
     Picture1 = NewLabel(QStringLiteral("Picture1"));
     Picture2 = NewLabel(QStringLiteral("Picture2"));
     at(Picture1, 1305, 990, 5895, 2325);

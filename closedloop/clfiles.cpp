@@ -38,7 +38,7 @@ std::vector<QByteArray> Records(const QString& name, int len) {
     return out;
 }
 
-bool Digits(const QByteArray& t) {
+bool AllDigits(const QByteArray& t) {
     if (t.isEmpty())
         return false;
     for (char c : t)
@@ -78,7 +78,7 @@ std::vector<ClosedParaRec> ListRead(const QString& idx) {
         p.Req = r.mid(10, 6);
         p.Kind = r[17];
         // A parameter row's number goes into a frame: it must be one.
-        if (p.Kind == '0' && (!Digits(p.No.trimmed()) || p.No.trimmed().toInt() > 255))
+        if (p.Kind == '0' && (!AllDigits(p.No.trimmed()) || p.No.trimmed().toInt() > 255))
             throw sslink::RunError(13, QStringLiteral("Type mismatch: %1 row %2")
                                            .arg(name)
                                            .arg(out.size() + 1));

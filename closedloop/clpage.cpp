@@ -32,7 +32,7 @@ namespace closedloop {
 
 namespace {
 
-constexpr int Tw(int t) {
+constexpr int ClpageTw(int t) {
     return (t + 7) / 15;
 }
 constexpr int kStyleOk = 0;
@@ -40,9 +40,9 @@ constexpr int kStyleExcl = 48;
 constexpr int kStyleOkCancel = 49;
 constexpr int kDipRecLen = 23;
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+struct ClpageWaitCursor {
+    ClpageWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ClpageWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 int HexDigit(char c) {
@@ -50,7 +50,7 @@ int HexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') ? v : 0;
 }
 
-QString RTrim(const QString& s) {
+QString ClpageRTrim(const QString& s) {
     qsizetype n = s.size();
     while (n > 0 && s[n - 1].isSpace())
         --n;
@@ -76,11 +76,11 @@ ClosedPage::ClosedPage(bool second, QWidget* parent)
 
 void ClosedPage::Build() {
     const int W = 12540, H = 5400;
-    setFixedSize(Tw(W), Tw(H));
+    setFixedSize(ClpageTw(W), ClpageTw(H));
     auto label = [this](const QString& name, int x, int y, int w, int h = 285) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
-        l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+        l->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(h));
         return l;
     };
     auto lamp = [&](const QString& name, int x, int y) {
@@ -92,7 +92,7 @@ void ClosedPage::Build() {
     auto button = [this](const QString& name, int x, int y, int w) {
         auto* b = new QPushButton(this);
         b->setObjectName(name);
-        b->setGeometry(Tw(x), Tw(y), Tw(w), Tw(390));
+        b->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(390));
         return b;
     };
     auto line = [this](int n, int x, int y, int w) {
@@ -100,7 +100,7 @@ void ClosedPage::Build() {
         f->setObjectName(QStringLiteral("Line%1").arg(n));
         f->setFrameShape(QFrame::HLine);
         f->setFrameShadow(QFrame::Plain);
-        f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(30));
+        f->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(30));
         Lines.push_back(f);
         return f;
     };
@@ -123,7 +123,7 @@ void ClosedPage::Build() {
         entryPos(i, x, y);
         auto* t = new QLineEdit(this);
         t->setObjectName(QStringLiteral("Text1(%1)").arg(i));
-        t->setGeometry(Tw(x), Tw(y), Tw(1200), Tw(330));
+        t->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(1200), ClpageTw(330));
         t->setAlignment(Qt::AlignRight);
         t->installEventFilter(this);
         connect(t, &QLineEdit::returnPressed, this, [this, i] { Text1_Check(i); });
@@ -135,7 +135,7 @@ void ClosedPage::Build() {
             entryPos(i, x, y);
             auto* c = new QComboBox(this);
             c->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
-            c->setGeometry(Tw(x), Tw(y), Tw(1500), Tw(330));
+            c->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(1500), ClpageTw(330));
             Combo1[size_t(i)] = c;
         }
     }
@@ -227,7 +227,7 @@ void ClosedPage::Build() {
         auto* shape = new QFrame(this);
         shape->setObjectName(QStringLiteral("Shape4"));
         shape->setFrameShape(QFrame::Box);
-        shape->setGeometry(Tw(5700), Tw(3600), Tw(1400), Tw(600));
+        shape->setGeometry(ClpageTw(5700), ClpageTw(3600), ClpageTw(1400), ClpageTw(600));
         line(19, 5700, 4300, 1400);
     }
     // The monitor.
@@ -238,7 +238,7 @@ void ClosedPage::Build() {
     auto* frame = new QFrame(this);
     frame->setObjectName(second_ ? QStringLiteral("Frame2") : QStringLiteral("Frame2(1)"));
     frame->setFrameShape(QFrame::Box);
-    frame->setGeometry(Tw(7260), Tw(frameTop), Tw(4380), Tw(420 + (places - framed) * 390));
+    frame->setGeometry(ClpageTw(7260), ClpageTw(frameTop), ClpageTw(4380), ClpageTw(420 + (places - framed) * 390));
     Label11 = label(QStringLiteral("Label11(0)"), 7380, frameTop + 60, 3000);
     for (int i = 0; i < places; ++i) {
         const int y = i < framed ? 600 + i * 390 : frameTop + 420 + (i - framed) * 390;
@@ -588,7 +588,7 @@ void ClosedPage::Polarity() {
 }
 
 void ClosedPage::Allpararead() {
-    WaitCursor wait;
+    ClpageWaitCursor wait;
     QPointer<ClosedPage> self(this);
     try {
         for (size_t i = 0; i < Rows.size(); ++i) {
@@ -659,7 +659,7 @@ int ClosedPage::Servowrite(const QString& mode, int row) {
 }
 
 void ClosedPage::Allparawrite2() {
-    WaitCursor wait;
+    ClpageWaitCursor wait;
     QPointer<ClosedPage> self(this);
     const QString status = sslink::SigRead(CmdRow[3].left(2), CmdRow[3].mid(3, 2), 13);
     if (!self || status.isEmpty())
@@ -681,14 +681,14 @@ void ClosedPage::Allparawrite2() {
             return;
         const QString no = QString::fromLatin1(row.No.trimmed());
         // A blank-digit item whose digits changed meanwhile keeps its value.
-        if ((HexDigit(fmt[0]) & 1) == 0 && fmt[1] != '0' && RTrim(text) != cur)
+        if ((HexDigit(fmt[0]) & 1) == 0 && fmt[1] != '0' && ClpageRTrim(text) != cur)
             notWritten += no + u' ';
         else if (Servowrite(QStringLiteral("0"), int(i)) == 1 || !self)
             return;
         const QString back = Dataget(CmdRow[1].left(2), row.DataNo(), fmt, digits);
         if (!self || back.isEmpty())
             return;
-        if (back != RTrim(text))
+        if (back != ClpageRTrim(text))
             differs += no + u' ';
     }
     if (!notWritten.isEmpty())

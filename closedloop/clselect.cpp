@@ -21,7 +21,7 @@ namespace closedloop {
 
 namespace {
 
-constexpr int Tw(int t) {
+constexpr int ClselectTw(int t) {
     return (t + 7) / 15;
 }
 
@@ -36,22 +36,22 @@ SelectDialog::SelectDialog(bool second, QWidget* parent)
     : platform::Form<QWidget>(parent), second_(second) {
     setWindowFlags(windowFlags() & ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
     const int W = 9000;
-    setFixedSize(Tw(W), Tw(second ? 6120 : 3945));
+    setFixedSize(ClselectTw(W), ClselectTw(second ? 6120 : 3945));
     auto label = [this](const QString& name, int x, int y, int w) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
-        l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(285));
+        l->setGeometry(ClselectTw(x), ClselectTw(y), ClselectTw(w), ClselectTw(285));
         return l;
     };
     auto group = [this](int g, const QString& frameName, int y, int first, int count, int w) {
         auto* f = new QWidget(this);
         f->setObjectName(frameName);
-        f->setGeometry(Tw(2310), Tw(y - 30), Tw(count * w + 60), Tw(345));
+        f->setGeometry(ClselectTw(2310), ClselectTw(y - 30), ClselectTw(count * w + 60), ClselectTw(345));
         for (int k = first; k < first + count; ++k) {
             auto* o = new QRadioButton(f);
             o->setObjectName(QStringLiteral("Option%1(%2)").arg(g).arg(k));
             o->setAutoExclusive(false);
-            o->setGeometry(Tw((k - first) * w), 0, Tw(w - 60), Tw(330));
+            o->setGeometry(ClselectTw((k - first) * w), 0, ClselectTw(w - 60), ClselectTw(330));
             connect(o, &QRadioButton::clicked, this, [this, g, k] { Option_Click(g, k); });
             Option[size_t(g)][size_t(k)] = o;
         }
@@ -60,7 +60,7 @@ SelectDialog::SelectDialog(bool second, QWidget* parent)
     auto entry = [this](int i, int x, int y) {
         auto* t = new QLineEdit(this);
         t->setObjectName(QStringLiteral("Text1(%1)").arg(i));
-        t->setGeometry(Tw(x), Tw(y - 30), Tw(1000), Tw(330));
+        t->setGeometry(ClselectTw(x), ClselectTw(y - 30), ClselectTw(1000), ClselectTw(330));
         t->setAlignment(Qt::AlignRight);
         t->installEventFilter(this);
         connect(t, &QLineEdit::returnPressed, this, [this, i] { Text1_Check(i); });
@@ -101,7 +101,7 @@ SelectDialog::SelectDialog(bool second, QWidget* parent)
     for (int k = 0; k < 2; ++k) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(k));
-        b->setGeometry(Tw(W - 3120 + k * 1560), Tw(second ? 5595 : 3390), Tw(1440), Tw(405));
+        b->setGeometry(ClselectTw(W - 3120 + k * 1560), ClselectTw(second ? 5595 : 3390), ClselectTw(1440), ClselectTw(405));
         connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
         Command1[size_t(k)] = b;
     }
@@ -259,9 +259,9 @@ bool SelectDialog::Form_Load() {
                 Frame2[size_t(k)]->setVisible(eleven);
             }
             const int h = eleven ? 6700 : 4950, top = eleven ? 5600 : 3800;
-            setFixedSize(Tw(9000), Tw(h));
+            setFixedSize(ClselectTw(9000), ClselectTw(h));
             for (QPushButton* b : Command1)
-                b->move(b->x(), Tw(top));
+                b->move(b->x(), ClselectTw(top));
         }
     }
     sslink::FitFrame(this, size());

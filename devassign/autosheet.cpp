@@ -24,13 +24,13 @@ const QColor kGrey(192, 192, 192);
 const QColor kWindow(255, 255, 255);
 const QColor kRed(255, 0, 0);
 
-int Tw(int twips) {
+int AutosheetTw(int twips) {
     return twips / 15;
 }
 
-QLabel* Box(QWidget* parent, int x, int y, int w, int h, bool border = true) {
+QLabel* AutosheetBox(QWidget* parent, int x, int y, int w, int h, bool border = true) {
     auto* l = new QLabel(parent);
-    l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+    l->setGeometry(AutosheetTw(x), AutosheetTw(y), AutosheetTw(w), AutosheetTw(h));
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, kWindow);
@@ -47,7 +47,7 @@ QLabel* Box(QWidget* parent, int x, int y, int w, int h, bool border = true) {
 
 DevRing* Ring(QWidget* parent, int x, int y) {
     auto* r = new DevRing(parent);
-    r->setGeometry(Tw(x), Tw(y), Tw(240), Tw(240));
+    r->setGeometry(AutosheetTw(x), AutosheetTw(y), AutosheetTw(240), AutosheetTw(240));
     r->hide();
     return r;
 }
@@ -63,7 +63,7 @@ void Back(QLabel* l, const QColor& c) {
 devchkprint_frm::devchkprint_frm() {
     setObjectName(QStringLiteral("devchkprint_frm"));
     setAttribute(Qt::WA_DontShowOnScreen);
-    resize(Tw(10530), Tw(8115));
+    resize(AutosheetTw(10530), AutosheetTw(8115));
     QPalette white = palette();
     white.setColor(QPalette::Window, kWindow);
     setPalette(white);
@@ -75,37 +75,37 @@ devchkprint_frm::devchkprint_frm() {
     setFont(f);
 
     Label31[0] = nullptr;
-    Label31[1] = Box(this, 0, 240, 4215, 255, false);
-    Label31[2] = Box(this, 4320, 240, 1455, 255, false);
+    Label31[1] = AutosheetBox(this, 0, 240, 4215, 255, false);
+    Label31[2] = AutosheetBox(this, 4320, 240, 1455, 255, false);
     Label31[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label31[3] = Box(this, 5880, 240, 4500, 255, false);
-    Label31[4] = Box(this, 6000, 0, 4470, 255, false);
+    Label31[3] = AutosheetBox(this, 5880, 240, 4500, 255, false);
+    Label31[4] = AutosheetBox(this, 6000, 0, 4470, 255, false);
     Label31[4]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (int m = 0; m < 2; ++m) {
         const int x = m == 0 ? 240 : 4200, cells = m == 0 ? 1080 : 5040;
-        Label28[size_t(m)] = Box(this, x, 600, 3615, 255, false);
-        Label26[size_t(m)] = Box(this, x, 840, 840, 600);
+        Label28[size_t(m)] = AutosheetBox(this, x, 600, 3615, 255, false);
+        Label26[size_t(m)] = AutosheetBox(this, x, 840, 840, 600);
         Label26[size_t(m)]->setWordWrap(true);
-        Label25[size_t(m)] = Box(this, cells, 840, 2775, 255);
+        Label25[size_t(m)] = AutosheetBox(this, cells, 840, 2775, 255);
         auto& numbers = m == 0 ? Label21 : Label22;
         for (int i = 0; i < 8; ++i)
-            numbers[size_t(i)] = Box(this, cells + 345 * i, 1080, 360, 360);
+            numbers[size_t(i)] = AutosheetBox(this, cells + 345 * i, 1080, 360, 360);
     }
     for (int k = 0; k < 17; ++k) {
         const int y = 1440 + 345 * k;
-        Label1[size_t(k)] = Box(this, 240, y, 840, 360);
+        Label1[size_t(k)] = AutosheetBox(this, 240, y, 840, 360);
         if (k == 0 || k == 15 || k == 16)
             Back(Label1[size_t(k)], kGrey);
         for (int s = 0; s < 8; ++s) {
-            InCell[size_t(s)][size_t(k)] = Box(this, 1080 + 345 * s, y, 360, 360);
+            InCell[size_t(s)][size_t(k)] = AutosheetBox(this, 1080 + 345 * s, y, 360, 360);
             InMark[size_t(s)][size_t(k)] = Ring(this, 1140 + 345 * s, y + 60);
         }
     }
     for (int k = 0; k < 10; ++k) {
         const int y = 1440 + 345 * k;
-        Label10[size_t(k)] = Box(this, 4200, y, 840, 360);
+        Label10[size_t(k)] = AutosheetBox(this, 4200, y, 840, 360);
         for (int s = 0; s < 8; ++s) {
-            OutCell[size_t(s)][size_t(k)] = Box(this, 5040 + 345 * s, y, 360, 360);
+            OutCell[size_t(s)][size_t(k)] = AutosheetBox(this, 5040 + 345 * s, y, 360, 360);
             OutMark[size_t(s)][size_t(k)] = Ring(this, 5100 + 345 * s, y + 60);
         }
     }
@@ -113,10 +113,10 @@ devchkprint_frm::devchkprint_frm() {
     static constexpr int kTop[4] = {1170, 1650, 2160, 2640};
     static constexpr int kWide[4] = {1560, 1560, 1450, 1665};
     for (int i = 0; i < 4; ++i) {
-        Label29[size_t(i)] = Box(this, kLeft[i], kTop[i], kWide[i], i == 3 ? 495 : 375, false);
+        Label29[size_t(i)] = AutosheetBox(this, kLeft[i], kTop[i], kWide[i], i == 3 ? 495 : 375, false);
         Label29[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Label29[size_t(i)]->setWordWrap(true);
-        Label30[size_t(i)] = Box(this, 9600, 1080 + 480 * i, 735, 375);
+        Label30[size_t(i)] = AutosheetBox(this, 9600, 1080 + 480 * i, 735, 375);
         Back(Label30[size_t(i)], i >= 2 ? kGrey : kWindow);
     }
     Ring(this, 9840, 1155)->show();
@@ -124,7 +124,7 @@ devchkprint_frm::devchkprint_frm() {
 
     const auto panel = [this](int x, int y, int w, int h) {
         auto* f = new QFrame(this);
-        f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+        f->setGeometry(AutosheetTw(x), AutosheetTw(y), AutosheetTw(w), AutosheetTw(h));
         f->setAutoFillBackground(true);
         QPalette p = f->palette();
         p.setColor(QPalette::Window, kWindow);
@@ -137,19 +137,19 @@ devchkprint_frm::devchkprint_frm() {
     for (QLabel* l : Label28)
         l->raise();
     for (int c = 0; c < 2; ++c) {
-        Label26[size_t(2 + c)] = Box(Frame1, 600 + 1440 * c, 270, 840, 360);
-        Label21[size_t(8 + c)] = Box(Frame1, 1440 + 1440 * c, 270, 600, 360);
-        Label26[size_t(4 + c)] = Box(Frame2, 330 + 1440 * c, 300, 840, 360);
-        Label22[size_t(8 + c)] = Box(Frame2, 1170 + 1440 * c, 300, 600, 360);
+        Label26[size_t(2 + c)] = AutosheetBox(Frame1, 600 + 1440 * c, 270, 840, 360);
+        Label21[size_t(8 + c)] = AutosheetBox(Frame1, 1440 + 1440 * c, 270, 600, 360);
+        Label26[size_t(4 + c)] = AutosheetBox(Frame2, 330 + 1440 * c, 300, 840, 360);
+        Label22[size_t(8 + c)] = AutosheetBox(Frame2, 1170 + 1440 * c, 300, 600, 360);
     }
     for (int k = 0; k < 30; ++k) {
         const int c = k < 15 ? 0 : 1;
         const int yi = 630 + 345 * (k % 15), yo = 660 + 345 * (k % 15);
-        Label33[size_t(k)] = Box(Frame1, 600 + 1440 * c, yi, 840, 360);
-        Label40[size_t(k)] = Box(Frame1, 1440 + 1440 * c, yi, 600, 360);
+        Label33[size_t(k)] = AutosheetBox(Frame1, 600 + 1440 * c, yi, 840, 360);
+        Label40[size_t(k)] = AutosheetBox(Frame1, 1440 + 1440 * c, yi, 600, 360);
         Shape20[size_t(k)] = Ring(Frame1, 1620 + 1440 * c, yi + 60);
-        Label32[size_t(k)] = Box(Frame2, 330 + 1440 * c, yo, 840, 360);
-        Label41[size_t(k)] = Box(Frame2, 1170 + 1440 * c, yo, 600, 360);
+        Label32[size_t(k)] = AutosheetBox(Frame2, 330 + 1440 * c, yo, 840, 360);
+        Label41[size_t(k)] = AutosheetBox(Frame2, 1170 + 1440 * c, yo, 600, 360);
         Shape21[size_t(k)] = Ring(Frame2, 1350 + 1440 * c, yo + 60);
     }
 }

@@ -29,10 +29,10 @@ namespace devassign {
 
 namespace {
 
-constexpr int kStyleExcl = 48;
+constexpr int kAutowinStyleExcl = 48;
 constexpr int kDefRecLen = 71;
 
-int Tw(int twips) {
+int AutowinTw(int twips) {
     return twips / 15;
 }
 
@@ -42,7 +42,7 @@ QString Caption(const FuncDevRec& r) {
 
 QLabel* Cell(QWidget* parent, int x, int y, int w, int h, bool boxed) {
     auto* l = new QLabel(parent);
-    l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+    l->setGeometry(AutowinTw(x), AutowinTw(y), AutowinTw(w), AutowinTw(h));
     if (boxed) {
         l->setFrameShape(QFrame::Box);
         l->setAutoFillBackground(true);
@@ -65,9 +65,9 @@ const QColor DEVCHK_FRM::MarkColor(255, 0, 0);
 
 namespace {
 
-DevRing* Ring(QWidget* parent, int x, int y) {
+DevRing* AutowinRing(QWidget* parent, int x, int y) {
     auto* r = new DevRing(parent);
-    r->setGeometry(Tw(x), Tw(y), Tw(240), Tw(240));
+    r->setGeometry(AutowinTw(x), AutowinTw(y), AutowinTw(240), AutowinTw(240));
     r->hide();
     return r;
 }
@@ -122,7 +122,7 @@ DEVCHK_FRM::DEVCHK_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
         for (int k = 0; k < 8; ++k) {
             InCell[size_t(k)][size_t(r)] = Cell(this, 1200 + 345 * k, y, 360, 360, true);
             InCell[size_t(k)][size_t(r)]->installEventFilter(this);
-            InMark[size_t(k)][size_t(r)] = Ring(this, 1260 + 345 * k, y + 60);
+            InMark[size_t(k)][size_t(r)] = AutowinRing(this, 1260 + 345 * k, y + 60);
         }
     }
     for (int r = 0; r < 10; ++r) {
@@ -130,14 +130,14 @@ DEVCHK_FRM::DEVCHK_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
         Label10[size_t(r)] = Cell(this, 4320, y, 840, 360, true);
         for (int k = 0; k < 8; ++k) {
             OutCell[size_t(k)][size_t(r)] = Cell(this, 5160 + 345 * k, y, 360, 360, true);
-            OutMark[size_t(k)][size_t(r)] = Ring(this, 5220 + 345 * k, y + 60);
+            OutMark[size_t(k)][size_t(r)] = AutowinRing(this, 5220 + 345 * k, y + 60);
         }
     }
     // Type 14: panels over the matrices, two columns of fifteen devices each.
     Frame1 = new QFrame(this);
-    Frame1->setGeometry(Tw(270), Tw(210), Tw(3915), Tw(7215));
+    Frame1->setGeometry(AutowinTw(270), AutowinTw(210), AutowinTw(3915), AutowinTw(7215));
     Frame2 = new QFrame(this);
-    Frame2->setGeometry(Tw(4320), Tw(180), Tw(3645), Tw(6015));
+    Frame2->setGeometry(AutowinTw(4320), AutowinTw(180), AutowinTw(3645), AutowinTw(6015));
     for (QLabel* l : Label28)
         l->raise();
     for (int c = 0; c < 2; ++c) {
@@ -152,10 +152,10 @@ DEVCHK_FRM::DEVCHK_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
         Label31[size_t(r)] = Cell(Frame1, 600 + 1440 * c, yi, 840, 360, true);
         Label40[size_t(r)] = Cell(Frame1, 1440 + 1440 * c, yi, 600, 360, true);
         Label40[size_t(r)]->installEventFilter(this);
-        Shape20[size_t(r)] = Ring(Frame1, 1620 + 1440 * c, yi + 60);
+        Shape20[size_t(r)] = AutowinRing(Frame1, 1620 + 1440 * c, yi + 60);
         Label32[size_t(r)] = Cell(Frame2, 330 + 1440 * c, yo, 840, 360, true);
         Label41[size_t(r)] = Cell(Frame2, 1170 + 1440 * c, yo, 600, 360, true);
-        Shape21[size_t(r)] = Ring(Frame2, 1350 + 1440 * c, yo + 60);
+        Shape21[size_t(r)] = AutowinRing(Frame2, 1350 + 1440 * c, yo + 60);
     }
     // The legend: its four samples hold the colours the display paints with.
     static constexpr int kLegendTop[4] = {570, 1050, 1560, 2040};
@@ -169,13 +169,13 @@ DEVCHK_FRM::DEVCHK_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
         SetColors(Label30[size_t(i)], i >= 2 ? OnColor : OffColor,
                   i == 0 || i == 3 ? MarkColor : plain);
     }
-    Shape9 = Ring(this, 9960, 555);
+    Shape9 = AutowinRing(this, 9960, 555);
     Shape9->show();
-    Shape10 = Ring(this, 9960, 1995);
+    Shape10 = AutowinRing(this, 9960, 1995);
     Shape10->show();
     for (int i = 0; i < 5; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
-        Command1[size_t(i)]->setGeometry(Tw(8400), Tw(3000 + 600 * i), Tw(1920), Tw(450));
+        Command1[size_t(i)]->setGeometry(AutowinTw(8400), AutowinTw(3000 + 600 * i), AutowinTw(1920), AutowinTw(450));
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
 }
@@ -242,7 +242,7 @@ bool DEVCHK_FRM::Form_Load() {
             l->setProperty("rowShown", r < outs);
     }
     NamesInit();
-    sslink::FitFrame(this, QSize(Tw(10680), Tw(7845)));
+    sslink::FitFrame(this, QSize(AutowinTw(10680), AutowinTw(7845)));
     try {
         if (s.DevReadAtOpen == -1) {
             SelectStation();
@@ -254,7 +254,7 @@ bool DEVCHK_FRM::Form_Load() {
             }
         }
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kAutowinStyleExcl);
         return false;
     }
     ShapeInit();
@@ -363,7 +363,7 @@ void DEVCHK_FRM::AllautoRead() {
         }
         PaintAuto();
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kAutowinStyleExcl);
     }
 }
 
@@ -412,7 +412,7 @@ void DEVCHK_FRM::AutoInit() {
         }
         PaintAuto();
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kAutowinStyleExcl);
     }
 }
 
@@ -616,7 +616,7 @@ void DEVCHK_FRM::Form_Deactivate() {
     if (s.AmpType != 12)
         return;
     if (AutoReadBusy == 1) {
-        sslink::MsgShow("0137", DevChkSta + DevChkText.value(15), kStyleExcl);
+        sslink::MsgShow("0137", DevChkSta + DevChkText.value(15), kAutowinStyleExcl);
         platform::WindowToFront(this);
         return;
     }

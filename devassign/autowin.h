@@ -88,8 +88,8 @@ class DEVCHK_FRM : public platform::Form<QWidget> {
     std::array<DevRing*, 30> Shape20{}, Shape21{};
 
   public slots:
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Activate() override;
+    void Form_Deactivate() override;
     void Command1_Click(int index);
 
   protected:

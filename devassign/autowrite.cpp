@@ -21,7 +21,7 @@ namespace devassign {
 
 namespace {
 
-constexpr int kStyleExcl = 48;
+constexpr int kAutowriteStyleExcl = 48;
 constexpr int kStyleExclCancel = 49;
 constexpr int kCancel = 2;
 const QString kCrLf = QStringLiteral("\r\n");
@@ -146,14 +146,14 @@ void DEVCHK_FRM::AllAutoWrite() {
             }
         }
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kAutowriteStyleExcl);
         return;
     }
     // "Written" only when everything came back as written.
     if (!list.isEmpty())
-        sslink::MsgShow("0177", kCrLf + list, kStyleExcl);
+        sslink::MsgShow("0177", kCrLf + list, kAutowriteStyleExcl);
     else
-        sslink::MsgShow("0178", QString(), kStyleExcl);
+        sslink::MsgShow("0178", QString(), kAutowriteStyleExcl);
 }
 
 void DEVCHK_FRM::AutoVerify() {
@@ -192,13 +192,13 @@ void DEVCHK_FRM::AutoVerify() {
             }
         }
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kAutowriteStyleExcl);
         return;
     }
     if (!list.isEmpty())
-        sslink::MsgShow("0010", list, kStyleExcl);
+        sslink::MsgShow("0010", list, kAutowriteStyleExcl);
     else
-        sslink::MsgShow("0174", QString(), kStyleExcl);
+        sslink::MsgShow("0174", QString(), kAutowriteStyleExcl);
 }
 
 } // namespace devassign

@@ -32,14 +32,14 @@ PairClosing& Closing() {
 
 namespace {
 
-constexpr int kStyleExcl = 48;
+constexpr int kPaletteStyleExcl = 48;
 constexpr int kStyleOkCancelInfo = 321;
 
-int Tw(int twips) {
+int PaletteTw(int twips) {
     return twips / 15;
 }
 
-QString Caption(const FuncDevRec& r) {
+QString PaletteCaption(const FuncDevRec& r) {
     return r.HiddenFlag == QLatin1String("1") ? QStringLiteral("    :")
                                               : r.DevAbbr + ':' + r.DevName;
 }
@@ -54,23 +54,23 @@ void DevPairAbort() {
 }
 
 FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
-    setFixedSize(Tw(6090), Tw(8175));
+    setFixedSize(PaletteTw(6090), PaletteTw(8175));
     Frame1 = new QGroupBox(this);
-    Frame1->setGeometry(Tw(80), Tw(150), Tw(2895), Tw(7420));
+    Frame1->setGeometry(PaletteTw(80), PaletteTw(150), PaletteTw(2895), PaletteTw(7420));
     Frame2 = new QGroupBox(this);
-    Frame2->setGeometry(Tw(3030), Tw(150), Tw(2895), Tw(5420));
+    Frame2->setGeometry(PaletteTw(3030), PaletteTw(150), PaletteTw(2895), PaletteTw(5420));
     QGroupBox* frames[2] = {Frame1, Frame2};
     for (int k = 0; k < 2; ++k) {
         Label2[size_t(k)] = new QLabel(frames[k]);
-        Label2[size_t(k)]->setGeometry(Tw(80), Tw(240), Tw(1815), Tw(240));
+        Label2[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(240), PaletteTw(1815), PaletteTw(240));
         Combo1[size_t(k)] = new QComboBox(frames[k]);
-        Combo1[size_t(k)]->setGeometry(Tw(80), Tw(480), Tw(1815), Tw(300));
+        Combo1[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(480), PaletteTw(1815), PaletteTw(300));
         Label4[size_t(k)] = new QLabel(frames[k]);
-        Label4[size_t(k)]->setGeometry(Tw(80), Tw(840), Tw(2745), Tw(240));
+        Label4[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(840), PaletteTw(2745), PaletteTw(240));
     }
     for (int i = 0; i < PaletteInRows; ++i) {
         QLabel* l = new QLabel(Frame1);
-        l->setGeometry(Tw(75), Tw(1080 + 255 * i), Tw(2745), Tw(255));
+        l->setGeometry(PaletteTw(75), PaletteTw(1080 + 255 * i), PaletteTw(2745), PaletteTw(255));
         l->setProperty("kind", 1);
         l->setProperty("row", i);
         l->installEventFilter(this);
@@ -79,7 +79,7 @@ FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
     }
     for (int i = 0; i < PaletteOutRows; ++i) {
         QLabel* l = new QLabel(Frame2);
-        l->setGeometry(Tw(75), Tw(1080 + 240 * i), Tw(2745), Tw(240));
+        l->setGeometry(PaletteTw(75), PaletteTw(1080 + 240 * i), PaletteTw(2745), PaletteTw(240));
         l->setProperty("kind", 2);
         l->setProperty("row", i);
         l->installEventFilter(this);
@@ -88,7 +88,7 @@ FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
     }
     for (int i = 0; i < 2; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
-        Command1[size_t(i)]->setGeometry(Tw(3360), Tw(i == 1 ? 6000 : 6840), Tw(2295), Tw(495));
+        Command1[size_t(i)]->setGeometry(PaletteTw(3360), PaletteTw(i == 1 ? 6000 : 6840), PaletteTw(2295), PaletteTw(495));
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
     setFocusPolicy(Qt::StrongFocus);
@@ -144,17 +144,17 @@ bool FUNCDEV1_FRM::Form_Load() {
         for (size_t i = 0; i < in.size(); ++i) {
             d.InDevList.push_back(in[i].dev);
             d.InDevAuto.push_back(in[i].autoOn);
-            Label1[i]->setText(Caption(in[i].dev));
+            Label1[i]->setText(PaletteCaption(in[i].dev));
             Label1[i]->show();
         }
         for (size_t i = 0; i < out.size(); ++i) {
             d.OutDevList.push_back(out[i].dev);
-            Label3[i]->setText(Caption(out[i].dev));
+            Label3[i]->setText(PaletteCaption(out[i].dev));
             Label3[i]->show();
         }
     } catch (const sslink::RunError& e) {
         s.DevOpenAbort = 1;
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kPaletteStyleExcl);
         return false;
     }
     d.InSlotList = QStringList{QString()};
@@ -177,9 +177,9 @@ bool FUNCDEV1_FRM::Form_Load() {
     d.DevFocusSkip = -1;
     // In the main window's area it is the frame that stands there.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->move(Tw(4515), 0);
+        frame->move(PaletteTw(4515), 0);
     else
-        move(Tw(4515), 0);
+        move(PaletteTw(4515), 0);
     sslink::FileMenuEnable(1);
     return true;
 }
@@ -205,7 +205,7 @@ void FUNCDEV1_FRM::DragOver(int kind) {
     if (type == 12) {
         const QString slot = Combo1[kind == 1 ? 0 : 1]->currentText();
         if (slot.isEmpty()) {
-            sslink::MsgShow("0180", QString(), kStyleExcl);
+            sslink::MsgShow("0180", QString(), kPaletteStyleExcl);
             return;
         }
         if (d.DragSlot.isEmpty()) {
@@ -226,12 +226,12 @@ void FUNCDEV1_FRM::HiddenReveal() {
     for (size_t i = 0; i < d.InDevList.size(); ++i)
         if (d.InDevList[i].HiddenFlag == QLatin1String("1")) {
             d.InDevList[i].HiddenFlag.clear();
-            Label1[i]->setText(Caption(d.InDevList[i]));
+            Label1[i]->setText(PaletteCaption(d.InDevList[i]));
         }
     for (size_t i = 0; i < d.OutDevList.size(); ++i)
         if (d.OutDevList[i].HiddenFlag == QLatin1String("1")) {
             d.OutDevList[i].HiddenFlag.clear();
-            Label3[i]->setText(Caption(d.OutDevList[i]));
+            Label3[i]->setText(PaletteCaption(d.OutDevList[i]));
         }
     hiddenMode_ = true;
 }

@@ -43,8 +43,8 @@ class FUNCDEV1_FRM : public platform::Form<QWidget> {
     QGroupBox* Frame2 = nullptr;
 
   public slots:
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Activate() override;
+    void Form_Deactivate() override;
     void Command1_Click(int index);
 
   protected:

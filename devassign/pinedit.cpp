@@ -2,6 +2,7 @@
 // device on two pins of a kind whose slots collide (type 12, on either I/O
 // unit) is refused at the drop and painted red by the check.
 #include "devassign/codec.h"
+#include "devassign/devmatrix.h"
 #include "devassign/pinwin.h"
 
 #include "link/globals.h"
@@ -18,13 +19,6 @@ QString RTrim(QString s) {
     while (s.endsWith(QLatin1Char(' ')))
         s.chop(1);
     return s;
-}
-
-QString LTrim(const QString& s) {
-    int i = 0;
-    while (i < s.size() && s[i] == QLatin1Char(' '))
-        ++i;
-    return s.mid(i);
 }
 
 QString CutCr(const QString& s) {

@@ -20,7 +20,7 @@ namespace devassign {
 
 namespace {
 
-constexpr int kDefRecLen = 71;
+constexpr int kPininitDefRecLen = 71;
 
 struct DefRec {
     QString number; // bytes 1-6, right-trimmed
@@ -28,7 +28,7 @@ struct DefRec {
     QString init; // bytes 64-69 as they stand
 };
 
-QString RTrim(QString s) {
+QString PininitRTrim(QString s) {
     while (s.endsWith(QLatin1Char(' ')))
         s.chop(1);
     return s;
@@ -44,13 +44,13 @@ class DefFile {
     }
     // Record of parameter `no` (record no + 1).
     DefRec At(int no) const {
-        if (no < 0 || qint64(no + 1) * kDefRecLen > all_.size() + 2)
+        if (no < 0 || qint64(no + 1) * kPininitDefRecLen > all_.size() + 2)
             throw sslink::RunError(sslink::ErrBadFileFormat, QStringLiteral("definition record"));
-        const QByteArray r = all_.mid(qsizetype(no) * kDefRecLen, 69);
+        const QByteArray r = all_.mid(qsizetype(no) * kPininitDefRecLen, 69);
         if (r.size() < 69)
             throw sslink::RunError(sslink::ErrBadFileFormat, QStringLiteral("definition record"));
         DefRec d;
-        d.number = RTrim(QString::fromLatin1(r.left(6)));
+        d.number = PininitRTrim(QString::fromLatin1(r.left(6)));
         d.name = r.mid(6, 29);
         d.unit = r.mid(35, 15);
         d.range = r.mid(50, 13);
@@ -118,7 +118,7 @@ void FUNCDEV2_frm::GetInit() {
                     p.ParaNo = DefFile::Number(r);
                     p.SlotText = GetSlotNO(0, r.init.left(1), direction);
                     p.DevName = NameByCode(list, r.init.mid(2, 2));
-                    p.ParaValue = RTrim(r.init);
+                    p.ParaValue = PininitRTrim(r.init);
                     Info(InfoAt(info, infoBase + k), r);
                 }
                 return last - first + 1;
@@ -145,14 +145,14 @@ void FUNCDEV2_frm::GetInit() {
             Option1[opt.init.mid(3, 1) == QLatin1String("1") ? 0 : 1]->setChecked(true);
             d.OptParaHead = opt.init.left(1);
             d.OptPara.ParaNo = DefFile::Number(opt);
-            d.OptPara.ParaValue = RTrim(opt.init);
+            d.OptPara.ParaValue = PininitRTrim(opt.init);
             Info(d.OptParaInfo, opt);
             auto pairs = [&](auto& table, int firstEntry, const std::vector<FuncDevRec>& list,
                              int infoBase, bool twice) {
                 const int first = FuncDevNo(firstEntry), last = FuncDevNo(firstEntry + 1);
                 for (int k = 0; k <= last - first; ++k) {
                     const DefRec r = f.At(first + k);
-                    const QString v = RTrim(r.init);
+                    const QString v = PininitRTrim(r.init);
                     for (int half = 0; half < 2; ++half) {
                         DevPinRec& p = PinAt(table, 2 * k + half);
                         const QString code = half == 0 ? v.mid(2, 2) : v.mid(0, 2);
@@ -215,7 +215,7 @@ void FUNCDEV2_frm::DevInit(int firstflg) {
         const int inRows = CurUnit == 0 ? DiIfuRows : DiExtRows;
         const int outRows = CurUnit == 0 ? DoIfuRows : DoExtRows;
         auto fill = [&](int direction, int row, const QString& init) {
-            const QString v = RTrim(init);
+            const QString v = PininitRTrim(init);
             const QString slot = GetSlotNO(0, v.left(1), direction);
             const QString code = v.mid(2, 2);
             QString text;

@@ -22,7 +22,7 @@ namespace devassign {
 
 namespace {
 
-constexpr int kStyleExcl = 48;
+constexpr int kPinreadStyleExcl = 48;
 
 } // namespace
 
@@ -165,7 +165,7 @@ void FUNCDEV2_frm::AllDevread() {
     } catch (const sslink::RunError& e) {
         if (self)
             ReadBusy = 0;
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kPinreadStyleExcl);
     }
 }
 
@@ -217,7 +217,7 @@ void FUNCDEV2_frm::AllautoRead() {
     } catch (const sslink::RunError& e) {
         if (self)
             ReadBusy = 0;
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kPinreadStyleExcl);
     }
 }
 

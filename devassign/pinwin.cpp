@@ -32,9 +32,9 @@ namespace devassign {
 
 namespace {
 
-constexpr int kStyleExcl = 48;
+constexpr int kPinwinStyleExcl = 48;
 
-int Tw(int twips) {
+int PinwinTw(int twips) {
     return twips / 15;
 }
 
@@ -43,7 +43,7 @@ constexpr int SlotIndent = 6;
 
 QLabel* MakeLabel(QWidget* parent, int left, int top, int width, int height = 240) {
     auto* l = new QLabel(parent);
-    l->setGeometry(Tw(left), Tw(top), Tw(width), Tw(height));
+    l->setGeometry(PinwinTw(left), PinwinTw(top), PinwinTw(width), PinwinTw(height));
     l->setAutoFillBackground(true);
     return l;
 }
@@ -59,7 +59,7 @@ bool IsType12() {
     return sslink::Sys().AmpType == 12;
 }
 
-QString DualPin() {
+QString PinwinDualPin() {
     return QStringLiteral("CN1A-19");
 }
 
@@ -78,7 +78,7 @@ template <size_t N> DevPinRec& At(std::array<DevPinRec, N>& t, int row) {
 }
 
 void ShowRunError(const sslink::RunError& e) {
-    sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+    sslink::MsgShow("0039", QString::number(e.number()), kPinwinStyleExcl);
 }
 
 } // namespace
@@ -86,10 +86,10 @@ void ShowRunError(const sslink::RunError& e) {
 const QColor FUNCDEV2_frm::ConflictColor = QColor(255, 0, 0);
 
 FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
-    setFixedSize(Tw(11010), Tw(6960));
+    setFixedSize(PinwinTw(11010), PinwinTw(6960));
     Label9 = MakeLabel(this, 240, 120, 1200); // up to the unit list, not over it
     Combo1 = new QComboBox(this);
-    Combo1->setGeometry(Tw(1440), Tw(120), Tw(1335), Tw(300));
+    Combo1->setGeometry(PinwinTw(1440), PinwinTw(120), PinwinTw(1335), PinwinTw(300));
     Label15 = MakeLabel(this, 1440, 120, 1455);
     Label15->hide();
     Label18 = MakeLabel(this, 3000, 120, 1215);
@@ -133,10 +133,10 @@ FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         }
     }
     Frame1 = new QGroupBox(this);
-    Frame1->setGeometry(Tw(7800), Tw(3600), Tw(2175), Tw(1335));
+    Frame1->setGeometry(PinwinTw(7800), PinwinTw(3600), PinwinTw(2175), PinwinTw(1335));
     for (int i = 0; i < 2; ++i) {
         Option1[size_t(i)] = new QRadioButton(Frame1);
-        Option1[size_t(i)]->setGeometry(Tw(240), Tw(i == 0 ? 360 : 840), Tw(1800), Tw(300));
+        Option1[size_t(i)]->setGeometry(PinwinTw(240), PinwinTw(i == 0 ? 360 : 840), PinwinTw(1800), PinwinTw(300));
         connect(Option1[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 Option1_Click(i);
@@ -145,7 +145,7 @@ FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     const int btnPos[4][2] = {{7320, 5160}, {9000, 5160}, {7320, 5760}, {9000, 5760}};
     for (int i = 0; i < 4; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
-        Command1[size_t(i)]->setGeometry(Tw(btnPos[i][0]), Tw(btnPos[i][1]), Tw(1500), Tw(495));
+        Command1[size_t(i)]->setGeometry(PinwinTw(btnPos[i][0]), PinwinTw(btnPos[i][1]), PinwinTw(1500), PinwinTw(495));
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
     Label11[0] = MakeLabel(this, 120, 6000, 7215);
@@ -191,7 +191,7 @@ void FUNCDEV2_frm::SetRowColor(int direction, int row, const QColor& c) {
 bool FUNCDEV2_frm::LayoutInit() {
     const sslink::SysState& s = sslink::Sys();
     sslink::SetFormFont(this, -1);
-    setFixedSize(Tw(11010), Tw(6960));
+    setFixedSize(PinwinTw(11010), PinwinTw(6960));
     DevText = QStringList();
     for (int i = 0; i < 60; ++i)
         DevText << QString();
@@ -229,12 +229,12 @@ bool FUNCDEV2_frm::LayoutInit() {
                 Label1[size_t(r)]->show();
                 Label3[size_t(r)]->show();
                 SetRowColor(1, r, palette().color(QPalette::Window));
-                Label1[size_t(r)]->resize(Tw(1560), Label1[size_t(r)]->height());
+                Label1[size_t(r)]->resize(PinwinTw(1560), Label1[size_t(r)]->height());
             }
         }
         for (int i : {1, 3, 4, 5, 7})
             Label7[size_t(i)]->hide();
-        Label7[0]->resize(Tw(1560), Label7[0]->height());
+        Label7[0]->resize(PinwinTw(1560), Label7[0]->height());
         for (int r = 0; r < 18; ++r) {
             Label4[size_t(r)]->hide();
             Label5[size_t(r)]->hide();
@@ -243,22 +243,22 @@ bool FUNCDEV2_frm::LayoutInit() {
                 Label4[size_t(r)]->show();
                 Label6[size_t(r)]->show();
                 SetRowColor(2, r, palette().color(QPalette::Window));
-                Label4[size_t(r)]->resize(Tw(1770), Label4[size_t(r)]->height());
+                Label4[size_t(r)]->resize(PinwinTw(1770), Label4[size_t(r)]->height());
             }
         }
-        Label7[6]->resize(Tw(1770), Label7[6]->height());
+        Label7[6]->resize(PinwinTw(1770), Label7[6]->height());
         Frame1->setTitle(DevText[19]);
         Option1[0]->setText(DevText[20]);
         Option1[1]->setText(DevText[21]);
     }
     if (s.AmpType == 12) {
-        Label8[0]->move(Tw(1560), Label8[0]->y());
+        Label8[0]->move(PinwinTw(1560), Label8[0]->y());
         Combo1->clear();
         Combo1->addItem(DevText[17]);
         Combo1->addItem(DevText[18]);
         Frame1->hide();
     } else {
-        Label8[0]->move(Tw(360), Label8[0]->y());
+        Label8[0]->move(PinwinTw(360), Label8[0]->y());
         Frame1->show();
     }
     return DiDoPinRead() == QLatin1String("0");
@@ -273,11 +273,11 @@ QString FUNCDEV2_frm::DiDoPinRead() {
     const DevState& d = Dev();
     for (int i = 0; i < DiIfuRows; ++i) {
         const QString& n = d.DiPinIfu[size_t(i)].PinName;
-        Label1[size_t(i)]->setText(s.AmpType == 14 && n == DualPin() ? QString() : n);
+        Label1[size_t(i)]->setText(s.AmpType == 14 && n == PinwinDualPin() ? QString() : n);
     }
     for (int i = 0; i < DoIfuRows; ++i) {
         const QString& n = d.DoPinIfu[size_t(i)].PinName;
-        Label4[size_t(i)]->setText(s.AmpType == 14 && n == DualPin() ? QString() : n);
+        Label4[size_t(i)]->setText(s.AmpType == 14 && n == PinwinDualPin() ? QString() : n);
     }
     return r;
 }
@@ -381,7 +381,7 @@ void FUNCDEV2_frm::Form_Deactivate() {
     if (s.AmpType != 12)
         return;
     if (ReadBusy == 1) {
-        sslink::MsgShow("0137", StaText + DevText.value(16), kStyleExcl);
+        sslink::MsgShow("0137", StaText + DevText.value(16), kPinwinStyleExcl);
         platform::WindowToFront(this);
         return;
     }
@@ -495,7 +495,7 @@ void FUNCDEV2_frm::Combo1_Click(int index) {
         DiEditRow = DoEditRow = -1;
         UnitCmp();
         if (DiErrCount != 0 || DoErrCount != 0)
-            sslink::MsgShow("0192", QString(), kStyleExcl);
+            sslink::MsgShow("0192", QString(), kPinwinStyleExcl);
     }
     DataDsp();
     if (d.DevFocusSkip != 0)
@@ -513,7 +513,7 @@ void FUNCDEV2_frm::Command1_Click(int index) {
                 DiEditRow = DoEditRow = -1;
                 UnitCmp();
                 if (DiErrCount != 0 || DoErrCount != 0)
-                    sslink::MsgShow("0192", QString(), kStyleExcl);
+                    sslink::MsgShow("0192", QString(), kPinwinStyleExcl);
             }
         }
         else if (index == 1) {
@@ -528,7 +528,7 @@ void FUNCDEV2_frm::Command1_Click(int index) {
                 DiEditRow = DoEditRow = -1;
                 UnitCmp();
                 if (DiErrCount != 0 || DoErrCount != 0)
-                    sslink::MsgShow("0192", QString(), kStyleExcl);
+                    sslink::MsgShow("0192", QString(), kPinwinStyleExcl);
             }
         }
     } catch (const sslink::RunError&) {
@@ -543,9 +543,9 @@ void FUNCDEV2_frm::Option1_Click(int index) {
     // empty and hidden.
     auto place = [&](auto& table, auto& pinLabels, auto& devLabels, int rows) {
         for (int r = 0; r < rows; ++r) {
-            if (table[size_t(r)].PinName != DualPin())
+            if (table[size_t(r)].PinName != PinwinDualPin())
                 continue;
-            pinLabels[size_t(r)]->setText(DualPin());
+            pinLabels[size_t(r)]->setText(PinwinDualPin());
             devLabels[size_t(r)]->setText(none);
             table[size_t(r)].DevName = none;
             table[size_t(r)].ParaValue = QStringLiteral("00");
@@ -553,7 +553,7 @@ void FUNCDEV2_frm::Option1_Click(int index) {
     };
     auto drop = [&](auto& table, auto& pinLabels, auto& devLabels, int rows) {
         for (int r = 0; r < rows; ++r) {
-            if (pinLabels[size_t(r)]->text() != DualPin())
+            if (pinLabels[size_t(r)]->text() != PinwinDualPin())
                 continue;
             pinLabels[size_t(r)]->clear();
             devLabels[size_t(r)]->clear();
@@ -740,7 +740,7 @@ void FUNCDEV2_frm::DataDsp() {
     auto draw14 = [&](const auto& table, auto& pin, auto& dev, const std::vector<FuncDevRec>& list,
                       QRadioButton* opt) {
         for (size_t r = 0; r < table.size(); ++r) {
-            if (table[r].PinName == DualPin() && !opt->isChecked()) {
+            if (table[r].PinName == PinwinDualPin() && !opt->isChecked()) {
                 pin[r]->clear();
                 dev[r]->clear();
                 continue;

@@ -111,8 +111,8 @@ class FUNCDEV2_frm : public platform::Form<QWidget> {
     static const QColor ConflictColor;
 
   public slots:
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Activate() override;
+    void Form_Deactivate() override;
     void Combo1_Click(int index);
     void Command1_Click(int index);
     void Option1_Click(int index);

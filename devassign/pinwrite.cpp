@@ -22,18 +22,18 @@ namespace devassign {
 
 namespace {
 
-constexpr int kStyleExcl = 48;
-constexpr int kStyleExclCancel = 49;
-constexpr int kCancel = 2;
-const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kPinwriteStyleExcl = 48;
+constexpr int kPinwriteStyleExclCancel = 49;
+constexpr int kPinwriteCancel = 2;
+const QString kPinwriteCrLf = QStringLiteral("\r\n");
 
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+struct PinwriteHourglass {
+    PinwriteHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~PinwriteHourglass() { QApplication::restoreOverrideCursor(); }
 };
 
 // The parameters of one range of the unit shown.
-struct Range {
+struct PinwriteRange {
     int first = 0;
     int last = -1;
     int count() const { return last - first + 1; }
@@ -68,7 +68,7 @@ bool FUNCDEV2_frm::DevCheckPin(int direction, int row, const QString& code, QStr
     // The whole name must agree: a leading part of another name is another device.
     if (i >= 0 && devs[size_t(i)].DevName.trimmed() == expected)
         return false;
-    list += pin->text() + QStringLiteral(":") + AbbrOf(direction, code, DevText.value(15)) + kCrLf;
+    list += pin->text() + QStringLiteral(":") + AbbrOf(direction, code, DevText.value(15)) + kPinwriteCrLf;
     return true;
 }
 
@@ -80,7 +80,7 @@ void FUNCDEV2_frm::AllDevVerify() {
     QPointer<FUNCDEV2_frm> self(this);
     QString list;
     try {
-        Hourglass hg;
+        PinwriteHourglass hg;
         StaText = QStringLiteral("-1");
         if (t12) {
             sslink::StaSelect(StaText, s.UnitStaNo.trimmed().toInt(), 0);
@@ -99,11 +99,11 @@ void FUNCDEV2_frm::AllDevVerify() {
             const int digit = QString(opt.rightJustified(4, QLatin1Char('0')).at(3)).toInt(nullptr, 16);
             const int chosen = Option1[0]->isChecked() ? 0 : Option1[1]->isChecked() ? 1 : 2;
             if (digit == chosen)
-                list += Frame1->title() + kCrLf;
+                list += Frame1->title() + kPinwriteCrLf;
         }
         for (int direction = 1; direction <= 2; ++direction) {
             const bool in = direction == 1;
-            Range r;
+            PinwriteRange r;
             if (!t12)
                 r = {FuncDevNo(in ? 1 : 3), FuncDevNo(in ? 2 : 4)};
             else if (CurUnit == 0)
@@ -128,13 +128,13 @@ void FUNCDEV2_frm::AllDevVerify() {
             }
         }
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kPinwriteStyleExcl);
         return;
     }
     if (!list.isEmpty())
-        sslink::MsgShow("0010", list, kStyleExcl);
+        sslink::MsgShow("0010", list, kPinwriteStyleExcl);
     else
-        sslink::MsgShow("0174", list, kStyleExcl);
+        sslink::MsgShow("0174", list, kPinwriteStyleExcl);
 }
 
 void FUNCDEV2_frm::AllDevWrite() {
@@ -142,14 +142,14 @@ void FUNCDEV2_frm::AllDevWrite() {
     const bool t12 = s.AmpType == 12;
     if (!t12 && s.AmpType != 14)
         return;
-    if (sslink::MsgShow("0175", QString(), kStyleExclCancel) == kCancel)
+    if (sslink::MsgShow("0175", QString(), kPinwriteStyleExclCancel) == kPinwriteCancel)
         return;
     QPointer<FUNCDEV2_frm> self(this);
     DevState& d = Dev();
     QString list;
     try {
-        Hourglass hg;
-        Range in, out;
+        PinwriteHourglass hg;
+        PinwriteRange in, out;
         if (!t12 || CurUnit == 0) {
             in = {FuncDevNo(1), FuncDevNo(2)};
             out = {FuncDevNo(3), FuncDevNo(4)};
@@ -173,7 +173,7 @@ void FUNCDEV2_frm::AllDevWrite() {
             for (int r = 0; r < out.count() && !marked; ++r)
                 marked = RowColor(2, r) == red;
             if (marked) {
-                sslink::MsgShow("0191", QString(), kStyleExcl);
+                sslink::MsgShow("0191", QString(), kPinwriteStyleExcl);
                 return;
             }
         }
@@ -209,7 +209,7 @@ void FUNCDEV2_frm::AllDevWrite() {
             return true;
         };
         for (int direction = 1; direction <= 2; ++direction) {
-            const Range& r = direction == 1 ? in : out;
+            const PinwriteRange& r = direction == 1 ? in : out;
             for (int k = 0; k < r.count(); ++k) {
                 const QString value = t12 ? tableValue(direction, k)
                                           : tableValue(direction, 2 * k + 1) +
@@ -221,7 +221,7 @@ void FUNCDEV2_frm::AllDevWrite() {
                     continue;
                 auto entry = [&](int row, const QString& code) {
                     list += Cell(direction, 0, row)->text() + QStringLiteral(":") +
-                            AbbrOf(direction, code, DevText.value(15)) + kCrLf;
+                            AbbrOf(direction, code, DevText.value(15)) + kPinwriteCrLf;
                 };
                 if (t12) {
                     entry(k, back.mid(2, 2));
@@ -251,19 +251,19 @@ void FUNCDEV2_frm::AllDevWrite() {
             if (back.isEmpty() || !self)
                 return;
             if (back.rightJustified(4, QLatin1Char('0')) != value)
-                list += Frame1->title() + kCrLf;
+                list += Frame1->title() + kPinwriteCrLf;
         }
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QString::number(e.number()), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(e.number()), kPinwriteStyleExcl);
         return;
     } catch (const std::out_of_range&) {
-        sslink::MsgShow("0039", QString::number(sslink::ErrSubscript), kStyleExcl);
+        sslink::MsgShow("0039", QString::number(sslink::ErrSubscript), kPinwriteStyleExcl);
         return;
     }
     if (!list.isEmpty())
-        sslink::MsgShow("0177", kCrLf + list, kStyleExcl);
+        sslink::MsgShow("0177", kPinwriteCrLf + list, kPinwriteStyleExcl);
     else
-        sslink::MsgShow("0178", QString(), kStyleExcl);
+        sslink::MsgShow("0178", QString(), kPinwriteStyleExcl);
 }
 
 } // namespace devassign

@@ -25,7 +25,7 @@ using devassign::FuncDevRec;
 using devassign::ParaInfoRec;
 
 constexpr int kDevRecLen = 70;
-constexpr int kStyle = 48;
+constexpr int kDevfileStyle = 48;
 // Files of the device assignment are a few kilobytes; anything far beyond
 // is not one.
 constexpr qint64 kDevFileLimit = 1 << 20;
@@ -242,7 +242,7 @@ bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path) {
     const platform::FileResult r = platform::SaveFile(path, bytes);
     if (!r.Ok()) {
         sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
-                        kStyle);
+                        kDevfileStyle);
         return false;
     }
     return true;
@@ -260,7 +260,7 @@ bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
     QByteArray data;
     const platform::FileResult fr = platform::ReadWhole(path, kDevFileLimit, data);
     if (!fr.Ok()) {
-        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(fr.number).arg(path), kStyle);
+        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(fr.number).arg(path), kDevfileStyle);
         return false;
     }
     // Every record is taken into a copy first: a damaged file changes nothing.
@@ -269,7 +269,7 @@ bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
     try {
         option = DevFileDecode(type, data, texts, n);
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(e.number()).arg(path), kStyle);
+        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(e.number()).arg(path), kDevfileStyle);
         return false;
     }
     // The dual-use pin moves first (which empties its rows); the pairs the

@@ -22,7 +22,7 @@ namespace ssfiles {
 namespace {
 
 constexpr int TwipsPerPixel = 15;
-constexpr int kStyle = 48;
+constexpr int kIpboxStyle = 48;
 constexpr int kErrPrinter = sslink::ErrPrinter;
 
 void Place(QWidget* w, int x, int y, int width, int height) {
@@ -44,7 +44,7 @@ bool ChkFileName(const QString& name, bool folder) {
     ok = ok && name != QLatin1String(".") && name != QLatin1String("..");
     ok = ok && (folder || !name.contains(QLatin1Char('.')));
     if (!ok)
-        sslink::MsgShow(QStringLiteral("0152"), QStringLiteral("\r\n") + name, kStyle);
+        sslink::MsgShow(QStringLiteral("0152"), QStringLiteral("\r\n") + name, kIpboxStyle);
     return ok;
 }
 
@@ -128,11 +128,11 @@ void IPBox_frm::DruMkDir() {
     QDir here = QDir::current();
     if (QFileInfo::exists(here.filePath(name))) {
         // Path or file access error: the name is taken.
-        sslink::MsgShow(QStringLiteral("0125"), QStringLiteral(" 75"), kStyle);
+        sslink::MsgShow(QStringLiteral("0125"), QStringLiteral(" 75"), kIpboxStyle);
         return;
     }
     if (!here.mkdir(name))
-        sslink::MsgShow(QStringLiteral("0125"), QStringLiteral(" 75"), kStyle);
+        sslink::MsgShow(QStringLiteral("0125"), QStringLiteral(" 75"), kIpboxStyle);
 }
 
 // ---------------------------------------------------------------------------
@@ -189,7 +189,7 @@ void prdrumes_frm::Command1_Click(int index) {
         // Only a printer failure is reported; the box closes either way.
         if (e.number() == kErrPrinter)
             sslink::MsgShow(QStringLiteral("0039"),
-                            QStringLiteral(" %1\r\nError %1").arg(kErrPrinter), kStyle);
+                            QStringLiteral(" %1\r\nError %1").arg(kErrPrinter), kIpboxStyle);
     } catch (const std::exception&) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();

@@ -16,20 +16,20 @@ namespace ssfiles {
 
 namespace {
 
-constexpr int kStyle = 48;
+constexpr int kParafileStyle = 48;
 
-struct Field {
+struct ParafileField {
     int at, width;
 };
-constexpr Field kNo{0, 3}, kName{3, 29}, kValue{32, 8}, kUnit{40, 15}, kRange{55, 13};
+constexpr ParafileField kNo{0, 3}, kName{3, 29}, kValue{32, 8}, kUnit{40, 15}, kRange{55, 13};
 
-void Put(QByteArray& rec, Field f, const QString& text) {
+void ParafilePut(QByteArray& rec, ParafileField f, const QString& text) {
     // Latin-1 keeps one byte per character, so the widths hold.
     const QByteArray b = text.toLatin1().left(f.width);
     rec.replace(f.at, b.size(), b);
 }
 
-QString Get(const QByteArray& rec, Field f) {
+QString ParafileGet(const QByteArray& rec, ParafileField f) {
     QString s = QString::fromLatin1(rec.mid(f.at, f.width));
     int n = s.size();
     while (n > 0 && s[n - 1] == QLatin1Char(' '))
@@ -65,7 +65,7 @@ bool ReadAll(const QString& path, QByteArray& data) {
         platform::ReadWhole(path, kMaxRecords * kRecLen + kRecLen - 1, data);
     if (r.Ok())
         return true;
-    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), kStyle);
+    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), kParafileStyle);
     return false;
 }
 
@@ -73,18 +73,18 @@ bool ReadAll(const QString& path, QByteArray& data) {
 
 QByteArray RecEncode(const ParaFileRec& r) {
     QByteArray rec(kRecLen, ' ');
-    Put(rec, kNo, r.No);
-    Put(rec, kName, r.Name);
-    Put(rec, kValue, Dotted(r.Value));
-    Put(rec, kUnit, r.Unit);
-    Put(rec, kRange, Dotted(r.Range));
+    ParafilePut(rec, kNo, r.No);
+    ParafilePut(rec, kName, r.Name);
+    ParafilePut(rec, kValue, Dotted(r.Value));
+    ParafilePut(rec, kUnit, r.Unit);
+    ParafilePut(rec, kRange, Dotted(r.Range));
     rec[68] = '\r';
     rec[69] = '\n';
     return rec;
 }
 
 ParaFileRec RecDecode(const QByteArray& rec) {
-    return {Get(rec, kNo), Get(rec, kName), Get(rec, kValue), Get(rec, kUnit), Get(rec, kRange)};
+    return {ParafileGet(rec, kNo), ParafileGet(rec, kName), ParafileGet(rec, kValue), ParafileGet(rec, kUnit), ParafileGet(rec, kRange)};
 }
 
 std::vector<ParaFileRec> RecSplit(const QByteArray& data) {
@@ -106,7 +106,7 @@ bool WholeRecords(const QByteArray& data) {
 bool RecordsRead(const QByteArray& data, const QString& path, std::vector<ParaFileRec>& recs) {
     recs.clear();
     if (!WholeRecords(data)) {
-        sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kStyle);
+        sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kParafileStyle);
         return false;
     }
     recs = RecSplit(data);
@@ -114,7 +114,7 @@ bool RecordsRead(const QByteArray& data, const QString& path, std::vector<ParaFi
 }
 
 bool RecordFits(const ParaFileRec& r) {
-    const std::pair<QString, Field> fields[] = {{r.No, kNo},
+    const std::pair<QString, ParafileField> fields[] = {{r.No, kNo},
                                                 {r.Name, kName},
                                                 {Dotted(r.Value), kValue},
                                                 {r.Unit, kUnit},
@@ -170,7 +170,7 @@ bool SimParaLoad(QWidget* msimu) {
         const size_t row = size_t(3 + k);
         if (row >= tbl.size() || tbl[row].No.isEmpty()) {
             sslink::MsgShow(QStringLiteral("0039"), QStringLiteral("9"),
-                            kStyle); // subscript out of range
+                            kParafileStyle); // subscript out of range
             return false;
         }
         bool ok = false;
@@ -199,7 +199,7 @@ bool ParaFileSave(QWidget* form, QTableWidget& grid, int set) {
     if (Cell(grid, first, 1).isEmpty()) {
         // Nothing to save is no failure; nothing is written and the old
         // file stays as it was.
-        sslink::MsgShow(QStringLiteral("0013"), QString(), kStyle);
+        sslink::MsgShow(QStringLiteral("0013"), QString(), kParafileStyle);
         return true;
     }
     QByteArray out;
@@ -224,7 +224,7 @@ bool ParaFileSave(QWidget* form, QTableWidget& grid, int set) {
     const bool ok = r.Ok();
     if (!ok)
         sslink::MsgShow(QStringLiteral("0012"),
-                        QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path), kStyle);
+                        QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path), kParafileStyle);
     if (form && form->objectName() != QLatin1String("parasta_frm"))
         if (auto* w = qobject_cast<ssparams::paramet_frm*>(form))
             w->ParaGridTop();

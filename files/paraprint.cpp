@@ -20,7 +20,7 @@ namespace ssfiles {
 namespace {
 
 // Cut or padded with blanks to `width` characters.
-QString Fit(const QString& s, int width) {
+QString ParaprintFit(const QString& s, int width) {
     return s.left(width).leftJustified(width, QLatin1Char(' '));
 }
 
@@ -92,7 +92,7 @@ void ParaPrint(QWidget* form) {
             QString t = w->Cell(n, c);
             if (c == 1)
                 t = t.trimmed();
-            prn.At(kPos[c], Fit(t, kWidth[c]));
+            prn.At(kPos[c], ParaprintFit(t, kWidth[c]));
         }
         prn.EndLine();
         if (n % 10 == 0) {
@@ -142,7 +142,7 @@ void ParaStaPrint(const StaPage& page) {
         const QString cells[5] = {GridText(g, r, 0), GridText(g, r, 1).trimmed(), GridText(g, r, c),
                                   GridText(g, r, 2), GridText(g, r, 3)};
         for (int k = 0; k < 5; ++k)
-            prn.At(kPos[k], Fit(cells[k], kWidth[k]));
+            prn.At(kPos[k], ParaprintFit(cells[k], kWidth[k]));
         prn.EndLine();
         if ((r - 1) % 10 == 0) {
             prn.At(0, QString(100, QLatin1Char('-')));

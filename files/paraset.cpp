@@ -25,17 +25,17 @@ namespace ssfiles {
 
 namespace {
 
-constexpr int kStyle = 48;
+constexpr int kParasetStyle = 48;
 constexpr int kAsk = 33;
 constexpr int kInfo = 64;
 const QColor kCyan(0, 255, 255); // FFFF00 in blue-green-red order
-constexpr qint64 kMaxRecords = 1000;
+constexpr qint64 kParasetMaxRecords = 1000;
 
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
+struct ParasetHourglass {
+    ParasetHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ParasetHourglass() { QApplication::restoreOverrideCursor(); }
+    ParasetHourglass(const ParasetHourglass&) = delete;
+    ParasetHourglass& operator=(const ParasetHourglass&) = delete;
 };
 
 QTableWidgetItem* ItemAt(QTableWidget& g, int row, int col) {
@@ -51,7 +51,7 @@ QString CellText(const QTableWidget& g, int row, int col) {
 }
 
 void ShowUnexpected(int number) {
-    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(number), kStyle);
+    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(number), kParasetStyle);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void parasv_frm::Command3_Click() {
                 continue;
             if (names.contains(FileName(k))) {
                 sslink::MsgShow(QStringLiteral("0233"), QStringLiteral("\r\n") + FileName(k),
-                                kStyle);
+                                kParasetStyle);
                 return;
             }
             names << FileName(k);
@@ -142,7 +142,7 @@ void parasv_frm::Command3_Click() {
             host->StaScrollTo(2, first + 3, first >= 5 ? 8 : 4);
         }
     } else {
-        sslink::MsgShow(failNo, failed, kStyle);
+        sslink::MsgShow(failNo, failed, kParasetStyle);
         RefreshFiles();
     }
     host->StaGridLabel();
@@ -155,7 +155,7 @@ bool parasv_frm::PrWrt(int k) {
     StaSetHost* host = StaSetHostFind();
     if (!host)
         return false;
-    Hourglass hg;
+    ParasetHourglass hg;
     sslink::SysState& s = sslink::Sys();
     bool result = true;
     try {
@@ -196,7 +196,7 @@ bool parasv_frm::PrRd(int k) {
     StaSetHost* host = StaSetHostFind();
     if (!host)
         return false;
-    Hourglass hg;
+    ParasetHourglass hg;
     try {
         const QString name = FileName(k);
         QString path = QDir::current().filePath(name + Texts[22]);
@@ -233,14 +233,14 @@ bool parasv_frm::PrFlOpen(int k) {
         return false;
     const QString path = sslink::Sys().UserFilePath;
     QByteArray data;
-    const platform::FileResult r = platform::ReadWhole(path, kMaxRecords * kRecLen, data);
+    const platform::FileResult r = platform::ReadWhole(path, kParasetMaxRecords * kRecLen, data);
     if (!r.Ok()) {
         ShowUnexpected(r.number);
         return false;
     }
     std::vector<ParaFileRec> recs;
     if (!StaRecordsRead(data, recs)) {
-        sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kStyle);
+        sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kParasetStyle);
         return false;
     }
     const int count = int(recs.size());

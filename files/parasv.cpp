@@ -30,25 +30,25 @@ namespace ssfiles {
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-constexpr int kStyle = 48;
-constexpr int kAsk = 33;
+constexpr int ParasvTwipsPerPixel = 15;
+constexpr int kParasvStyle = 48;
+constexpr int kParasvAsk = 33;
 constexpr int kGridW = 9045, kGridH = 1095, kCol0W = 900;
-const QColor kCyan(0, 255, 255); // FFFF00 in blue-green-red order
+const QColor kParasvCyan(0, 255, 255); // FFFF00 in blue-green-red order
 
-void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(x / TwipsPerPixel, y / TwipsPerPixel, width / TwipsPerPixel,
-                   height / TwipsPerPixel);
+void ParasvPlace(QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(x / ParasvTwipsPerPixel, y / ParasvTwipsPerPixel, width / ParasvTwipsPerPixel,
+                   height / ParasvTwipsPerPixel);
 }
 
-QTableWidgetItem* ItemAt(QTableWidget& g, int row, int col) {
+QTableWidgetItem* ParasvItemAt(QTableWidget& g, int row, int col) {
     QTableWidgetItem* it = g.item(row, col);
     if (!it)
         g.setItem(row, col, it = new QTableWidgetItem);
     return it;
 }
 
-QString CellText(const QTableWidget& g, int row, int col) {
+QString ParasvCellText(const QTableWidget& g, int row, int col) {
     const QTableWidgetItem* it = g.item(row, col);
     return it ? it->text() : QString();
 }
@@ -61,15 +61,15 @@ bool IsDelete(int key) {
     return key == Qt::Key_Delete || key == Qt::Key_Backspace;
 }
 
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
+struct ParasvHourglass {
+    ParasvHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ParasvHourglass() { QApplication::restoreOverrideCursor(); }
+    ParasvHourglass(const ParasvHourglass&) = delete;
+    ParasvHourglass& operator=(const ParasvHourglass&) = delete;
 };
 
-void ShowUnexpected(int number) {
-    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(number), kStyle);
+void ParasvShowUnexpected(int number) {
+    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(number), kParasvStyle);
 }
 
 // The name box over the dialog, modally.
@@ -85,14 +85,14 @@ void ShowNameBox(QWidget* owner, int mode) {
 
 // Parameter files hold one record per parameter, numbered in three
 // characters; anything longer is no parameter file.
-constexpr qint64 kMaxRecords = 1000;
+constexpr qint64 kParasvMaxRecords = 1000;
 
 } // namespace
 
 parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(9255 / TwipsPerPixel, 4965 / TwipsPerPixel);
+    setFixedSize(9255 / ParasvTwipsPerPixel, 4965 / ParasvTwipsPerPixel);
     static const int kLabels[9][4] = {{0, 0, 0, 0},
                                       {120, 3960, 6960, 300},  // beside the action button
                                       {120, 2400, 6960, 240},  // above the grid
@@ -105,32 +105,32 @@ parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
     for (int i = 1; i <= 8; ++i) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Label%1").arg(i));
-        Place(l, kLabels[i][0], kLabels[i][1], kLabels[i][2], kLabels[i][3]);
+        ParasvPlace(l, kLabels[i][0], kLabels[i][1], kLabels[i][2], kLabels[i][3]);
         Label[size_t(i)] = l;
     }
     Label[7]->setWordWrap(true);
     Label[8]->setWordWrap(true);
     Drive1 = new QComboBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));
-    Place(Drive1, 120, 360, 3480, 315);
+    ParasvPlace(Drive1, 120, 360, 3480, 315);
     Dir1 = new QListWidget(this);
     Dir1->setObjectName(QStringLiteral("Dir1"));
-    Place(Dir1, 120, 720, 3480, 1620);
+    ParasvPlace(Dir1, 120, 720, 3480, 1620);
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));
-    Place(File1, 3720, 720, 3360, 1620);
+    ParasvPlace(File1, 3720, 720, 3360, 1620);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Place(Combo1, 4800, 360, 2280, 315);
+    ParasvPlace(Combo1, 4800, 360, 2280, 315);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Place(Text1, 7200, 360, 1935, 315);
+    ParasvPlace(Text1, 7200, 360, 1935, 315);
 
     MSFlexGrid1 = new QTableWidget(3, 9, this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
-    Place(MSFlexGrid1, 120, 2640, kGridW, kGridH);
+    ParasvPlace(MSFlexGrid1, 120, 2640, kGridW, kGridH);
     MSFlexGrid1->horizontalHeader()->hide();
     MSFlexGrid1->verticalHeader()->hide();
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -147,7 +147,7 @@ parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
     MSFlexGrid1->setPalette(gp);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 9; ++c) {
-            QTableWidgetItem* it = ItemAt(*MSFlexGrid1, r, c);
+            QTableWidgetItem* it = ParasvItemAt(*MSFlexGrid1, r, c);
             it->setTextAlignment(Qt::AlignCenter);
             if (r < 2 || c == 0) {
                 it->setFlags(Qt::ItemIsEnabled);
@@ -168,11 +168,11 @@ parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
     Command3->setObjectName(QStringLiteral("Command3"));
     Command2->setAutoDefault(false);
     Command3->setAutoDefault(false);
-    Place(Command2, 7200, 960, 1935, 375);
-    Place(Command1[2], 7200, 1440, 1935, 375);
-    Place(Command1[1], 7200, 1920, 1935, 375);
-    Place(Command3, 7200, 3960, 1935, 375);
-    Place(Command1[0], 7200, 4440, 1935, 375);
+    ParasvPlace(Command2, 7200, 960, 1935, 375);
+    ParasvPlace(Command1[2], 7200, 1440, 1935, 375);
+    ParasvPlace(Command1[1], 7200, 1920, 1935, 375);
+    ParasvPlace(Command3, 7200, 3960, 1935, 375);
+    ParasvPlace(Command1[0], 7200, 4440, 1935, 375);
 
     connect(Command1[0], &QPushButton::clicked, this, &QDialog::reject);
     connect(Command1[1], &QPushButton::clicked, this, &parasv_frm::SelectAll_Click);
@@ -198,7 +198,7 @@ parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
     connect(Drive1, &QComboBox::activated, this, [this](int i) {
         const QString root = Drive1->itemText(i);
         if (!QFileInfo(root).isReadable()) {
-            sslink::MsgShow(QStringLiteral("0132"), QStringLiteral("Error 68"), kStyle);
+            sslink::MsgShow(QStringLiteral("0132"), QStringLiteral("Error 68"), kParasvStyle);
             return;
         }
         OpenFolder(root);
@@ -224,7 +224,7 @@ bool parasv_frm::SaveMode() const {
 }
 
 QString parasv_frm::FileName(int k) const {
-    return CellText(*MSFlexGrid1, 2, k);
+    return ParasvCellText(*MSFlexGrid1, 2, k);
 }
 
 bool parasv_frm::Form_Load() {
@@ -235,7 +235,7 @@ bool parasv_frm::Form_Load() {
     sslink::Sys().CtrlModeLetter.clear();
     host_ = StaSetHostFind();
     if (!host_) {
-        ShowUnexpected(91); // the multi-station window is not there
+        ParasvShowUnexpected(91); // the multi-station window is not there
         return false;
     }
     Texts = QStringList(41);
@@ -244,9 +244,9 @@ bool parasv_frm::Form_Load() {
     QTableWidget& sg = host_->StaGrid();
     for (int k = 1; k <= 8; ++k)
         for (int r = 0; r < 2; ++r)
-            ItemAt(*MSFlexGrid1, r, k)->setText(CellText(sg, r, k + 3));
-    ItemAt(*MSFlexGrid1, 1, 0)->setText(Texts[6]);
-    ItemAt(*MSFlexGrid1, 2, 0)->setText(Texts[9]);
+            ParasvItemAt(*MSFlexGrid1, r, k)->setText(ParasvCellText(sg, r, k + 3));
+    ParasvItemAt(*MSFlexGrid1, 1, 0)->setText(Texts[6]);
+    ParasvItemAt(*MSFlexGrid1, 2, 0)->setText(Texts[9]);
 
     Combo1->clear();
     Combo1->addItem(QStringLiteral("*") + Texts[22]);
@@ -270,8 +270,8 @@ bool parasv_frm::Form_Load() {
         Label[8]->clear();
         // A column with parameter data offers its unit name as file name.
         for (int k = 1; k <= 8; ++k)
-            if (!CellText(sg, 2, k + 3).isEmpty())
-                ItemAt(*MSFlexGrid1, 2, k)->setText(CellText(sg, 1, k + 3));
+            if (!ParasvCellText(sg, 2, k + 3).isEmpty())
+                ParasvItemAt(*MSFlexGrid1, 2, k)->setText(ParasvCellText(sg, 1, k + 3));
     } else {
         setWindowTitle(Texts[2]);
         Label[1]->setText(Texts[4]);
@@ -287,9 +287,9 @@ bool parasv_frm::Form_Load() {
     SelFlag.fill(0);
     Command1[0]->setText(sslink::Sys().BtnText[3]);
 
-    const int rowH = qRound((kGridH - 100) / 3.0 / TwipsPerPixel);
-    const int colW = qRound((kGridW - 100 - kCol0W) / 8.0 / TwipsPerPixel);
-    MSFlexGrid1->setColumnWidth(0, kCol0W / TwipsPerPixel);
+    const int rowH = qRound((kGridH - 100) / 3.0 / ParasvTwipsPerPixel);
+    const int colW = qRound((kGridW - 100 - kCol0W) / 8.0 / ParasvTwipsPerPixel);
+    MSFlexGrid1->setColumnWidth(0, kCol0W / ParasvTwipsPerPixel);
     for (int r = 0; r < 3; ++r)
         MSFlexGrid1->setRowHeight(r, rowH);
     for (int c = 1; c <= 8; ++c)
@@ -328,12 +328,12 @@ void parasv_frm::ChDrvDir() {
         if (Dir1->item(i)->data(Qt::UserRole + 1).toBool())
             open = Dir1->item(i);
     if (open && !QDir::setCurrent(open->data(Qt::UserRole).toString()))
-        ShowUnexpected(76);
+        ParasvShowUnexpected(76);
 }
 
 void parasv_frm::OpenFolder(const QString& path) {
     if (!QDir::setCurrent(path)) {
-        ShowUnexpected(76);
+        ParasvShowUnexpected(76);
         return;
     }
     RefreshDirs();
@@ -423,16 +423,16 @@ void parasv_frm::DropAt(int x) {
     const int dot = name.indexOf(QLatin1Char('.'));
     const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
     if (ext != Texts[22]) {
-        sslink::MsgShow(QStringLiteral("0146"), QStringLiteral("\r\n") + name, kStyle);
+        sslink::MsgShow(QStringLiteral("0146"), QStringLiteral("\r\n") + name, kParasvStyle);
         return;
     }
-    ItemAt(*MSFlexGrid1, 2, MSFlexGrid1->currentColumn())->setText(name.left(dot));
+    ParasvItemAt(*MSFlexGrid1, 2, MSFlexGrid1->currentColumn())->setText(name.left(dot));
     ChgFlEnbl();
 }
 
 void parasv_frm::SetSelected(int col, bool on) {
-    QTableWidgetItem* it = ItemAt(*MSFlexGrid1, 2, col);
-    it->setBackground(on ? QBrush(kCyan) : QBrush());
+    QTableWidgetItem* it = ParasvItemAt(*MSFlexGrid1, 2, col);
+    it->setBackground(on ? QBrush(kParasvCyan) : QBrush());
     QFont f = it->font();
     f.setUnderline(on);
     it->setFont(f);
@@ -507,9 +507,9 @@ void parasv_frm::GridDelete() {
     // A column without data has no file name to replace: it stays empty, so
     // that it can be neither selected nor renamed.
     if (!SaveMode())
-        ItemAt(*MSFlexGrid1, 2, col)->setText(QString());
+        ParasvItemAt(*MSFlexGrid1, 2, col)->setText(QString());
     else if (!FileName(col).isEmpty())
-        ItemAt(*MSFlexGrid1, 2, col)->setText(Texts[25]);
+        ParasvItemAt(*MSFlexGrid1, 2, col)->setText(Texts[25]);
     ChgFlEnbl();
 }
 
@@ -518,14 +518,14 @@ void parasv_frm::FileDelete() {
     if (!it)
         return;
     const QString name = it->text();
-    if (sslink::MsgShow(QStringLiteral("0141"), QStringLiteral("\r\n") + name, kAsk) !=
+    if (sslink::MsgShow(QStringLiteral("0141"), QStringLiteral("\r\n") + name, kParasvAsk) !=
         platform::IdOk)
         return;
     const QString path = QDir::current().filePath(name);
     if (!QFileInfo::exists(path))
-        sslink::MsgShow(QStringLiteral("0143"), QStringLiteral(" 53"), kStyle);
+        sslink::MsgShow(QStringLiteral("0143"), QStringLiteral(" 53"), kParasvStyle);
     else if (!QFile::remove(path))
-        ShowUnexpected(75);
+        ParasvShowUnexpected(75);
     RefreshFiles();
 }
 
@@ -534,13 +534,13 @@ void parasv_frm::DirDelete() {
     if (!it || it->data(Qt::UserRole + 1).toBool())
         return; // the open folder itself is not offered
     const QString path = it->data(Qt::UserRole).toString();
-    if (sslink::MsgShow(QStringLiteral("0142"), QStringLiteral("\r\n") + path, kAsk) !=
+    if (sslink::MsgShow(QStringLiteral("0142"), QStringLiteral("\r\n") + path, kParasvAsk) !=
         platform::IdOk)
         return;
     if (!QFileInfo::exists(path))
-        sslink::MsgShow(QStringLiteral("0143"), QStringLiteral(" 76"), kStyle);
+        sslink::MsgShow(QStringLiteral("0143"), QStringLiteral(" 76"), kParasvStyle);
     else if (!QDir().rmdir(path))
-        sslink::MsgShow(QStringLiteral("0144"), QStringLiteral(" 75"), kStyle);
+        sslink::MsgShow(QStringLiteral("0144"), QStringLiteral(" 75"), kParasvStyle);
     RefreshDirs();
     RefreshFiles();
 }
@@ -556,7 +556,7 @@ bool parasv_frm::eventFilter(QObject* watched, QEvent* e) {
         if (src != File1 || SaveMode())
             return false;
         auto* de = static_cast<QDropEvent*>(e);
-        const int x = qRound(de->position().x()) * TwipsPerPixel;
+        const int x = qRound(de->position().x()) * ParasvTwipsPerPixel;
         if (t == QEvent::Drop)
             DropAt(x);
         else

@@ -21,7 +21,7 @@ namespace ssfiles {
 
 namespace {
 
-constexpr int kStyle = 48;
+constexpr int kPrgfileStyle = 48;
 constexpr qint64 kMaxFileBytes = 1 << 20; // far above 301 lines of any command
 
 // Upper case, each character kept within the single-byte code page.
@@ -233,12 +233,12 @@ bool PrgFileLoad(QListWidget* list) {
     QByteArray bytes;
     const platform::FileResult r = platform::ReadWhole(path, kMaxFileBytes, bytes);
     if (!r.Ok()) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), kStyle);
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), kPrgfileStyle);
         return false;
     }
     const PrgCheck c = PrgCompile(PrgFileLines(bytes), PrgSource::File, Prg().PrgOpeCmd);
     if (!c.Ok()) {
-        sslink::MsgShow(c.msg, c.extra, kStyle);
+        sslink::MsgShow(c.msg, c.extra, kPrgfileStyle);
         return false;
     }
     PrgApply(c, list);
@@ -255,7 +255,7 @@ int PrgTextChk(QPlainTextEdit* text, QListWidget* list) {
     }
     const PrgCheck c = PrgCompile(lines, PrgSource::Editor, Prg().PrgOpeCmd);
     if (!c.Ok())
-        return sslink::MsgShow(c.msg, c.extra, kStyle);
+        return sslink::MsgShow(c.msg, c.extra, kPrgfileStyle);
     PrgApply(c, list);
     return 0;
 }
@@ -277,11 +277,11 @@ bool PrgFileSave(const QListWidget* list) {
         if (r.number >= 61 && r.number <= 71)
             sslink::MsgShow(QStringLiteral("0012"),
                             QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
-                            kStyle);
+                            kPrgfileStyle);
         else
             sslink::MsgShow(QStringLiteral("0039"),
                             QStringLiteral(" %1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
-                            kStyle);
+                            kPrgfileStyle);
         return false;
     }
     Prg().PrgChanged = 0;

@@ -36,8 +36,8 @@ namespace gainsearch {
 
 namespace {
 
-constexpr int kStyleOk = 0;
-constexpr int kStyleExclamation = 48;
+constexpr int kGspagesStyleOk = 0;
+constexpr int kGspagesStyleExclamation = 48;
 constexpr int kTextSlots = 40;
 
 QLabel* MakeLabel(QWidget* p, const QString& name, int x, int y, int w, int h = 20) {
@@ -71,7 +71,7 @@ void LoadError(const sslink::RunError& e) {
     RestorePointer();
     try {
         sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(e.number()).arg(QString::fromStdString(e.what())),
-                        kStyleExclamation);
+                        kGspagesStyleExclamation);
     } catch (const sslink::RunError&) {
     }
 }
@@ -258,7 +258,7 @@ bool GsWizWrite(const QString& folder, bool ticked) {
     platform::FileResult r = platform::ReadWhole(path, 1024 * 1024, bytes);
     if (!r.Ok() && QFile::exists(path)) {
         RestorePointer();
-        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(r.number).arg(r.text), kStyleExclamation);
+        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(r.number).arg(r.text), kGspagesStyleExclamation);
         return false;
     }
     if (!r.Ok())
@@ -270,7 +270,7 @@ bool GsWizWrite(const QString& folder, bool ticked) {
     r = platform::SaveFile(path, bytes);
     if (!r.Ok()) {
         RestorePointer();
-        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(r.number).arg(r.text), kStyleExclamation);
+        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(r.number).arg(r.text), kGspagesStyleExclamation);
         return false;
     }
     return true;
@@ -360,7 +360,7 @@ void bfgainsearch1_frm::Command2_Click(int index) {
         }
         if (index == 1) {
             if (platform::WindowLoaded(QStringLiteral("graph2_frm"))) {
-                sslink::MsgShow("9604", QString(), kStyleExclamation);
+                sslink::MsgShow("9604", QString(), kGspagesStyleExclamation);
                 return;
             }
             Close(this);
@@ -373,11 +373,11 @@ void bfgainsearch1_frm::Command2_Click(int index) {
             sslink::WizTextClear();
         if (text.isEmpty()) {
             if (sys.AmpType == 11 || sys.AmpType == 13) {
-                sslink::MsgShow("0161", QString(), kStyleOk);
+                sslink::MsgShow("0161", QString(), kGspagesStyleOk);
                 return;
             }
             if (sys.AnaMeasFlag == 0 && sys.AnaFileFlag == 0) {
-                sslink::MsgShow("0110", QString(), kStyleOk);
+                sslink::MsgShow("0110", QString(), kGspagesStyleOk);
                 return;
             }
             s.GsFilePath.clear();
@@ -385,7 +385,7 @@ void bfgainsearch1_frm::Command2_Click(int index) {
             sys.UserFilePath = text;
             QFile f(sys.UserFilePath);
             if (!f.open(QIODevice::ReadOnly)) {
-                sslink::MsgShow("0157", QString(), kStyleExclamation);
+                sslink::MsgShow("0157", QString(), kGspagesStyleExclamation);
                 return;
             }
             f.close();
@@ -680,7 +680,7 @@ bool inpset_frm::EntryOk() {
     if (ok && (t.toInt() < 0 || t.toInt() > 10000))
         ok = false;
     if (!ok)
-        sslink::MsgShow("0014", QString(), kStyleExclamation);
+        sslink::MsgShow("0014", QString(), kGspagesStyleExclamation);
     return ok;
 }
 

@@ -32,34 +32,34 @@ namespace gainsearch {
 
 namespace {
 
-constexpr int kStyleOk = 0;
+constexpr int kGswindowStyleOk = 0;
 constexpr int kStyleOkCancel = 1;
-constexpr int kStyleExclamation = 48;
+constexpr int kGswindowStyleExclamation = 48;
 constexpr int kStyleExclOkCancel = 49;
-constexpr int kTextSlots = 40;
+constexpr int kGswindowTextSlots = 40;
 
-QLabel* MakeLabel(QWidget* p, const QString& name, int x, int y, int w, int h = 20) {
+QLabel* GswindowMakeLabel(QWidget* p, const QString& name, int x, int y, int w, int h = 20) {
     auto* l = new QLabel(p);
     l->setObjectName(name);
     l->setGeometry(x, y, w, h);
     return l;
 }
 
-QPushButton* MakeButton(QWidget* p, const QString& name, int x, int y, int w, int h = 30) {
+QPushButton* GswindowMakeButton(QWidget* p, const QString& name, int x, int y, int w, int h = 30) {
     auto* b = new QPushButton(p);
     b->setObjectName(name);
     b->setGeometry(x, y, w, h);
     return b;
 }
 
-int HexDigit(char c) {
+int GswindowHexDigit(char c) {
     const QByteArray b(1, c);
     bool ok = false;
     const int v = b.toInt(&ok, 16);
     return ok ? v : -1;
 }
 
-void RestorePointer() {
+void GswindowRestorePointer() {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
@@ -77,10 +77,10 @@ QPixmap Picture(const QString& file) {
 }
 
 void ShowRunError(const sslink::RunError& e) {
-    RestorePointer();
+    GswindowRestorePointer();
     try {
         sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(e.number()).arg(QString::fromStdString(e.what())),
-                        kStyleExclamation);
+                        kGswindowStyleExclamation);
     } catch (const sslink::RunError&) {
         // Without the message file there is nothing more to say.
     }
@@ -95,7 +95,7 @@ int Servowrite(const QByteArray& writemode, const QByteArray& dataNo, const QStr
     QByteArray format, digits;
     if (sslink::DataRead("05", dataNo, format, digits).isEmpty())
         return 1;
-    if (format.isEmpty() || (HexDigit(format[0]) >= 0 && (HexDigit(format[0]) & 8) != 0))
+    if (format.isEmpty() || (GswindowHexDigit(format[0]) >= 0 && (GswindowHexDigit(format[0]) & 8) != 0))
         return 0; // read-only
     const QByteArray field = sslink::DataWriteField(format, data);
     if (field.isEmpty())
@@ -122,18 +122,18 @@ gainsearch_frm::gainsearch_frm(QWidget* parent) : platform::Form<QWidget>(parent
     setFixedSize(620, 450);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     for (int i = 0; i < 3; ++i)
-        Label1[size_t(i)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(i), 12, 10 + 20 * i, 420);
+        Label1[size_t(i)] = GswindowMakeLabel(this, QStringLiteral("Label1(%1)").arg(i), 12, 10 + 20 * i, 420);
     Animation1 = new platform::Animation(this);
     Animation1->setObjectName(QStringLiteral("Animation1"));
     Animation1->setGeometry(470, 8, 80, 56);
-    Label3[17] = MakeLabel(this, QStringLiteral("Label3(17)"), 470, 64, 80);
+    Label3[17] = GswindowMakeLabel(this, QStringLiteral("Label3(17)"), 470, 64, 80);
     Label3[17]->setAlignment(Qt::AlignCenter);
 
-    Label1[3] = MakeLabel(this, QStringLiteral("Label1(3)"), 12, 80, 200);
+    Label1[3] = GswindowMakeLabel(this, QStringLiteral("Label1(3)"), 12, 80, 200);
     for (int i = 0; i < 3; ++i) {
         const int y = 104 + 28 * i;
-        Label1[size_t(4 + i)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(4 + i), 24, y, 96);
-        Label3[size_t(13 + i)] = MakeLabel(this, QStringLiteral("Label3(%1)").arg(13 + i), 122, y, 10);
+        Label1[size_t(4 + i)] = GswindowMakeLabel(this, QStringLiteral("Label1(%1)").arg(4 + i), 24, y, 96);
+        Label3[size_t(13 + i)] = GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(13 + i), 122, y, 10);
         auto* bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("ProgressBar%1").arg(i + 1));
         bar->setGeometry(136, y, 300, 20);
@@ -141,36 +141,36 @@ gainsearch_frm::gainsearch_frm(QWidget* parent) : platform::Form<QWidget>(parent
         bar->setValue(0);
         ProgressBar[size_t(i)] = bar;
     }
-    Label1[7] = MakeLabel(this, QStringLiteral("Label1(7)"), 24, 192, 96);
-    Label3[16] = MakeLabel(this, QStringLiteral("Label3(16)"), 122, 192, 10);
-    Label2 = MakeLabel(this, QStringLiteral("Label2"), 136, 192, 96);
-    Label3[12] = MakeLabel(this, QStringLiteral("Label3(12)"), 240, 192, 96);
-    Label6 = MakeLabel(this, QStringLiteral("Label6(0)"), 340, 192, 96);
+    Label1[7] = GswindowMakeLabel(this, QStringLiteral("Label1(7)"), 24, 192, 96);
+    Label3[16] = GswindowMakeLabel(this, QStringLiteral("Label3(16)"), 122, 192, 10);
+    Label2 = GswindowMakeLabel(this, QStringLiteral("Label2"), 136, 192, 96);
+    Label3[12] = GswindowMakeLabel(this, QStringLiteral("Label3(12)"), 240, 192, 96);
+    Label6 = GswindowMakeLabel(this, QStringLiteral("Label6(0)"), 340, 192, 96);
     Label6->setVisible(false);
-    Label7 = MakeLabel(this, QStringLiteral("Label7"), 24, 216, 410);
+    Label7 = GswindowMakeLabel(this, QStringLiteral("Label7"), 24, 216, 410);
     Label7->setStyleSheet(QStringLiteral("color: #b00000"));
 
-    Label1[8] = MakeLabel(this, QStringLiteral("Label1(8)"), 12, 248, 100);
-    Label1[9] = MakeLabel(this, QStringLiteral("Label1(9)"), 120, 248, 200);
+    Label1[8] = GswindowMakeLabel(this, QStringLiteral("Label1(8)"), 12, 248, 100);
+    Label1[9] = GswindowMakeLabel(this, QStringLiteral("Label1(9)"), 120, 248, 200);
     for (int r = 0; r < 6; ++r) {
         const int y = 272 + 24 * r;
-        Label3[size_t(r)] = MakeLabel(this, QStringLiteral("Label3(%1)").arg(r), 24, y, 160);
-        Label4[size_t(r)] = MakeLabel(this, QStringLiteral("Label4(%1)").arg(r), 190, y, 90);
+        Label3[size_t(r)] = GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(r), 24, y, 160);
+        Label4[size_t(r)] = GswindowMakeLabel(this, QStringLiteral("Label4(%1)").arg(r), 190, y, 90);
         Label4[size_t(r)]->setFrameShape(QFrame::Panel);
         Label4[size_t(r)]->setFrameShadow(QFrame::Sunken);
         Label4[size_t(r)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Label3[size_t(6 + r)] = MakeLabel(this, QStringLiteral("Label3(%1)").arg(6 + r), 288, y, 60);
+        Label3[size_t(6 + r)] = GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(6 + r), 288, y, 60);
     }
 
     for (int i = 0; i < 3; ++i) {
-        Command1[size_t(i)] = MakeButton(this, QStringLiteral("Command1(%1)").arg(i), 470, 100 + 42 * i, 130, 34);
+        Command1[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command1(%1)").arg(i), 470, 100 + 42 * i, 130, 34);
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
     for (int i = 0; i < 2; ++i) {
-        Command3[size_t(i)] = MakeButton(this, QStringLiteral("Command3(%1)").arg(i), 470 + 68 * i, 280, 62, 48);
+        Command3[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command3(%1)").arg(i), 470 + 68 * i, 280, 62, 48);
         Command3[size_t(i)]->setIconSize(QSize(32, 32));
         connect(Command3[size_t(i)], &QPushButton::clicked, this, [this, i] { Command3_Click(i); });
-        Command2[size_t(i)] = MakeButton(this, QStringLiteral("Command2(%1)").arg(i), 360 + 120 * i, 404, 110, 32);
+        Command2[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command2(%1)").arg(i), 360 + 120 * i, 404, 110, 32);
         connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
     }
     // Nothing to write until a result is there, also when the opening stops
@@ -184,7 +184,7 @@ bool gainsearch_frm::Form_Load() {
     try {
         s.GsBackFlag = -1;
         sslink::SetFormFont(this, 0);
-        Texts = QStringList(kTextSlots);
+        Texts = QStringList(kGswindowTextSlots);
         if (!sslink::DispTextLoad(Texts, QStringLiteral("6001"), QStringLiteral("61")))
             return false;
         setWindowTitle(Texts[1]);
@@ -229,7 +229,7 @@ bool gainsearch_frm::Form_Load() {
             QByteArray format, digits;
             const QString t = sslink::DataRead("05", sslink::GainNo(e), format, digits);
             if (t.isEmpty()) {
-                Msg("0103", kStyleExclamation);
+                Msg("0103", kGswindowStyleExclamation);
                 return true;
             }
             s.GsOrigGain[size_t(OrigIndex(e))] = t;
@@ -286,7 +286,7 @@ void gainsearch_frm::Command1_Click(int index) {
             StartBack(true);
             AnimationEnd();
             Label7->clear();
-            Msg("0095", kStyleOk);
+            Msg("0095", kGswindowStyleOk);
         }
     } catch (const sslink::RunError& e) {
         if (!self)
@@ -365,7 +365,7 @@ void gainsearch_frm::Verify() {
         if (held[size_t(e)] != W.GsGain[size_t(e)])
             rows.push_back({Texts[15 + e - 3], PlainText(held[size_t(e)]), PlainText(W.GsGain[size_t(e)])});
     if (rows.empty()) {
-        Msg("0099", kStyleOk);
+        Msg("0099", kGswindowStyleOk);
         return;
     }
     QWidget* list = ShowForm(QStringLiteral("gainsearchmsg_frm"));
@@ -404,12 +404,12 @@ bool gainsearch_frm::Form_Unload() {
         case GsRunning:
         case GsStopAsked:
         case GsPaused:
-            Msg("0101", kStyleOk);
+            Msg("0101", kGswindowStyleOk);
             cancel = !Command1[0]->isEnabled();
             W.GsState = GsEnding;
             break;
         case GsEnding:
-            Msg("0101", kStyleOk);
+            Msg("0101", kGswindowStyleOk);
             restore = true;
             break;
         case GsDone:
@@ -424,12 +424,12 @@ bool gainsearch_frm::Form_Unload() {
         if (restore && Engine.Restore() != 0) {
             // The gains did not all go back: the window closes, and says no
             // more than the link has said.
-            RestorePointer();
+            GswindowRestorePointer();
             sys.GsClosed = 1;
             return true;
         }
         if (!cancel) {
-            RestorePointer();
+            GswindowRestorePointer();
             sys.GsClosed = 1;
             W.GsState = GsEnding;
         }
@@ -555,7 +555,7 @@ void gainsearch_frm::PointerBusy(bool busy) {
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
-        RestorePointer();
+        GswindowRestorePointer();
 }
 
 void gainsearch_frm::Unload() {
@@ -573,19 +573,19 @@ gainsearchmsg_frm::gainsearchmsg_frm(QWidget* parent) : platform::Form<QWidget>(
     setFixedSize(420, 250);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), 12, 10, 396, 40);
-    Label2 = MakeLabel(this, QStringLiteral("Label2"), 12, 58, 160);
+    Label1 = GswindowMakeLabel(this, QStringLiteral("Label1"), 12, 10, 396, 40);
+    Label2 = GswindowMakeLabel(this, QStringLiteral("Label2"), 12, 58, 160);
     for (int c = 0; c < 2; ++c)
-        Label3[size_t(c)] = MakeLabel(this, QStringLiteral("Label3(%1)").arg(c), 180 + 110 * c, 58, 100);
+        Label3[size_t(c)] = GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(c), 180 + 110 * c, 58, 100);
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 3; ++c) {
-            QLabel* l = MakeLabel(this, QStringLiteral("Label4(%1)").arg(3 * r + c),
+            QLabel* l = GswindowMakeLabel(this, QStringLiteral("Label4(%1)").arg(3 * r + c),
                                   c == 0 ? 12 : 180 + 110 * (c - 1), 82 + 22 * r, c == 0 ? 160 : 100);
             if (c > 0)
                 l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Label4[size_t(3 * r + c)] = l;
         }
-    Command1 = MakeButton(this, QStringLiteral("Command1"), 300, 212, 108, 30);
+    Command1 = GswindowMakeButton(this, QStringLiteral("Command1"), 300, 212, 108, 30);
     connect(Command1, &QPushButton::clicked, this, [this] { platform::WindowUnload(this); });
 }
 

@@ -33,8 +33,8 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
 
     // The set-up; false when the window could not be set up and must close.
     bool Form_Load();
-    Q_INVOKABLE void Form_Activate();
-    Q_INVOKABLE void Form_Deactivate();
+    Q_INVOKABLE void Form_Activate() override;
+    Q_INVOKABLE void Form_Deactivate() override;
     void Form_Resize();
 
     // GraphDisplay

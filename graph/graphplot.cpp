@@ -23,7 +23,7 @@ const QColor DigPaper(100, 100, 100);
 
 constexpr int kNoColumn = INT_MIN;
 
-int Px(double v) {
+int GraphplotPx(double v) {
     return int(Nearest(v));
 }
 
@@ -64,18 +64,18 @@ void clsGraph2::DrawGraph() {
 void clsGraph2::GridPlot(GraphDisplay&, QPainter& p, int medium, int W, int H) {
     p.setPen(QPen(medium == 1 ? GridScreen : GridPaper, 1));
     for (int i = 1; i <= 9; ++i) {
-        const int y = Px(i * double(H) / 10);
-        p.drawLine(0, y, Px(W), y);
+        const int y = GraphplotPx(i * double(H) / 10);
+        p.drawLine(0, y, GraphplotPx(W), y);
     }
     for (int i = 1; i <= 9; ++i) {
-        const int x = Px(i * double(W) / 10);
-        p.drawLine(x, 0, x, Px(H));
+        const int x = GraphplotPx(i * double(W) / 10);
+        p.drawLine(x, 0, x, GraphplotPx(H));
     }
 }
 
 void clsGraph2::AnaChPlot(GraphDisplay& f, QPainter& p, QImage& img, int k, int medium, int W,
                           int H) {
-    const double y0 = Px(H / 10.0 * GraphZeroPos[size_t(k)]);
+    const double y0 = GraphplotPx(H / 10.0 * GraphZeroPos[size_t(k)]);
     const double g = -H / (YDiv[size_t(k)] * 10);
     p.setPen(medium == 1 ? QPen(ColorOf(AChColor[size_t(k)]), 1) : f.PaperPen(k));
     const auto& a = a_[size_t(k)];
@@ -130,8 +130,8 @@ void clsGraph2::AnaChPlot(GraphDisplay& f, QPainter& p, QImage& img, int k, int 
 
 void clsGraph2::DigChPlot(QPainter& p, QPainter& ps, QImage& img, int k, int medium, int H,
                           int W, int stripW) {
-    const int yb = Px(H / 10.0 * (GraphZeroPos[2] + k));
-    const int hi = Px(yb - 0.8 * H / 10);
+    const int yb = GraphplotPx(H / 10.0 * (GraphZeroPos[2] + k));
+    const int hi = GraphplotPx(yb - 0.8 * H / 10);
     const QColor c = medium == 1 ? ColorOf(DChColor[size_t(k)]) : DigPaper;
     p.setPen(QPen(c, 1));
     ps.setPen(QPen(c, 1));
@@ -180,7 +180,7 @@ void clsGraph2::DigChPlot(QPainter& p, QPainter& ps, QImage& img, int k, int med
     trace.Finish();
     PlotPoints[size_t(k)] = trace.PainterPoints();
     const int ys = yb + 10;
-    const int xa = Px(stripW - 6.0), xb = Px(stripW);
+    const int xa = GraphplotPx(stripW - 6.0), xb = GraphplotPx(stripW);
     ps.drawLine(xa, ys - 3, xb, ys);
     ps.drawLine(xa, ys + 3, xb, ys);
     ps.drawLine(xa, ys - 3, xa, ys + 3);
@@ -211,7 +211,7 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
                 } else {
                     const double xt =
                         Nearest(r * t_[size_t(buffSize_ - 1)] * (GraphTrigPos / 10.0) / 10);
-                    m->move(Px(xt + s + 5) - m->width() / 2, m->y());
+                    m->move(GraphplotPx(xt + s + 5) - m->width() / 2, m->y());
                     m->show();
                 }
             }
@@ -222,7 +222,7 @@ void clsGraph2::GraphPlot(GraphDisplay& f, int medium) {
         xPix_.resize(size_t(buffSize_));
         for (int i = 0; i < buffSize_; ++i) {
             const double x = t_[size_t(i)] * r + s;
-            xPix_[size_t(i)] = x >= -1e9 && x <= 1e9 ? Px(x) : x > 0 ? 1000000000 : -1000000000;
+            xPix_[size_t(i)] = x >= -1e9 && x <= 1e9 ? GraphplotPx(x) : x > 0 ? 1000000000 : -1000000000;
         }
         for (int k = 0; k < 4; ++k)
             if (DChSel[size_t(k)] != -1)

@@ -23,17 +23,17 @@ namespace graph {
 
 namespace {
 
-int Px(double v) {
+int GraphprintPx(double v) {
     return int(Nearest(v));
 }
 
-QLabel* Label(QWidget* p, int x, int y, int w = 60, int h = 16) {
+QLabel* GraphprintLabel(QWidget* p, int x, int y, int w = 60, int h = 16) {
     auto* l = new QLabel(p);
     l->setGeometry(x, y, w, h);
     return l;
 }
 
-QWidget* Rule(QWidget* p, int x, int y, int w, int h, const QColor& c = Qt::black) {
+QWidget* GraphprintRule(QWidget* p, int x, int y, int w, int h, const QColor& c = Qt::black) {
     auto* r = new QWidget(p);
     r->setGeometry(x, y, w, h);
     r->setAttribute(Qt::WA_StyledBackground);
@@ -41,7 +41,7 @@ QWidget* Rule(QWidget* p, int x, int y, int w, int h, const QColor& c = Qt::blac
     return r;
 }
 
-QLineEdit* Box(QWidget* p, int x, int y, int w = 84) {
+QLineEdit* GraphprintBox(QWidget* p, int x, int y, int w = 84) {
     auto* b = new QLineEdit(p);
     b->setGeometry(x, y, w, 20);
     b->setAlignment(Qt::AlignRight);
@@ -62,35 +62,35 @@ graph2Print_frm::graph2Print_frm(int ampType, int mode) : ampType_(ampType), mod
     resize(PageW, PageTwipsPlain / TwipsPerPixel);
     // Heading: file, machine and model names, the time of printing.
     for (int i = 0; i < 3; ++i)
-        lblFile[size_t(i)] = Label(this, 10, 8 + 24 * i, 90);
-    lblFileName = Label(this, 104, 8, 380);
-    lblHardName = Label(this, 104, 32, 200);
-    lblHardName2 = Label(this, 104, 56, 200);
-    Line1 = Rule(this, 104, 25, 380, 1);
-    Line2 = Rule(this, 104, 73, 200, 1);
-    lblPrintTime = Label(this, 500, 8, 210);
+        lblFile[size_t(i)] = GraphprintLabel(this, 10, 8 + 24 * i, 90);
+    lblFileName = GraphprintLabel(this, 104, 8, 380);
+    lblHardName = GraphprintLabel(this, 104, 32, 200);
+    lblHardName2 = GraphprintLabel(this, 104, 56, 200);
+    Line1 = GraphprintRule(this, 104, 25, 380, 1);
+    Line2 = GraphprintRule(this, 104, 73, 200, 1);
+    lblPrintTime = GraphprintLabel(this, 500, 8, 210);
     lblPrintTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Channels and trigger.
-    lblCH1 = Label(this, 10, 88, 36);
-    lblCHJK[0] = Label(this, 48, 88, 70);
-    LblCh[0] = Label(this, 10, 106, 120);
-    lblCH2 = Label(this, 140, 88, 36);
-    lblCHJK[1] = Label(this, 178, 88, 70);
-    LblCh[1] = Label(this, 140, 106, 120);
-    lblDig = Label(this, 270, 88, 60);
+    lblCH1 = GraphprintLabel(this, 10, 88, 36);
+    lblCHJK[0] = GraphprintLabel(this, 48, 88, 70);
+    LblCh[0] = GraphprintLabel(this, 10, 106, 120);
+    lblCH2 = GraphprintLabel(this, 140, 88, 36);
+    lblCHJK[1] = GraphprintLabel(this, 178, 88, 70);
+    LblCh[1] = GraphprintLabel(this, 140, 106, 120);
+    lblDig = GraphprintLabel(this, 270, 88, 60);
     for (int k = 0; k < 4; ++k) {
-        LblDigital[size_t(k)] = Label(this, 334, 88 + 16 * k, 70);
-        LblDigJK[size_t(k)] = Label(this, 406, 88 + 16 * k, 50);
+        LblDigital[size_t(k)] = GraphprintLabel(this, 334, 88 + 16 * k, 70);
+        LblDigJK[size_t(k)] = GraphprintLabel(this, 406, 88 + 16 * k, 50);
     }
-    lblTrig[2] = Label(this, 470, 88, 90);
-    lblTrig[0] = Label(this, 470, 106, 170);
-    lblTrig[1] = Label(this, 470, 124, 170);
-    LblTrgJK = Label(this, 562, 88, 70);
-    picTrig = Label(this, 650, 100, 26, 26);
+    lblTrig[2] = GraphprintLabel(this, 470, 88, 90);
+    lblTrig[0] = GraphprintLabel(this, 470, 106, 170);
+    lblTrig[1] = GraphprintLabel(this, 470, 124, 170);
+    LblTrgJK = GraphprintLabel(this, 562, 88, 70);
+    picTrig = GraphprintLabel(this, 650, 100, 26, 26);
     // Plot, trigger strip and scales.
     picTrigger = new QWidget(this);
     picTrigger->setGeometry(PlotL - 30, PlotT - 13, PlotW, 11);
-    lblTriggrPos_ = Label(picTrigger, 0, 0, 8, 11);
+    lblTriggrPos_ = GraphprintLabel(picTrigger, 0, 0, 8, 11);
     lblTriggrPos_->setText(QStringLiteral("T"));
     lblTriggrPos_->hide();
     PicGraph_ = new PictureBox(this);
@@ -102,43 +102,43 @@ graph2Print_frm::graph2Print_frm(int ampType, int mode) : ampType_(ampType), mod
     PicScale_->setGeometry(2, PlotT - 10, 124, PlotH + 20);
     PicScale_->lines.resize(24);
     for (int d = 0; d <= 10; ++d) {
-        lblCH1Zero[size_t(d)] = Label(PicScale_, 0, 0, 46);
-        lblCH2Zero[size_t(d)] = Label(PicScale_, 58, 0, 46);
+        lblCH1Zero[size_t(d)] = GraphprintLabel(PicScale_, 0, 0, 46);
+        lblCH2Zero[size_t(d)] = GraphprintLabel(PicScale_, 58, 0, 46);
         lblCH1Zero[size_t(d)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lblCH2Zero[size_t(d)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int i = 0; i < 3; ++i)
-        lblmsec[size_t(i)] = Label(this, PlotL, PlotT + PlotH + 4, 56);
-    lblMsecUnit = Label(this, PlotL, PlotT + PlotH + 20, 40);
+        lblmsec[size_t(i)] = GraphprintLabel(this, PlotL, PlotT + PlotH + 4, 56);
+    lblMsecUnit = GraphprintLabel(this, PlotL, PlotT + PlotH + 20, 40);
     for (int ch = 0; ch < 2; ++ch) {
-        lblYDiv[size_t(ch)] = Label(this, 10 + 62 * ch, 496, 58);
-        LblChScl[size_t(ch)] = Label(this, 10 + 62 * ch, 514, 58);
+        lblYDiv[size_t(ch)] = GraphprintLabel(this, 10 + 62 * ch, 496, 58);
+        LblChScl[size_t(ch)] = GraphprintLabel(this, 10 + 62 * ch, 514, 58);
     }
-    lblXDiv = Label(this, 330, 500, 64);
+    lblXDiv = GraphprintLabel(this, 330, 500, 64);
     lblXDiv->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblMsDev = Label(this, 398, 500, 60);
-    lblSampling_[0] = Label(this, 464, 516, 110);
-    lblSampling_[2] = Label(this, 578, 516, 60);
+    lblMsDev = GraphprintLabel(this, 398, 500, 60);
+    lblSampling_[0] = GraphprintLabel(this, 464, 516, 110);
+    lblSampling_[2] = GraphprintLabel(this, 578, 516, 60);
     lblSampling_[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblSampling_[1] = Label(this, 642, 516, 40);
+    lblSampling_[1] = GraphprintLabel(this, 642, 516, 40);
     // Cursor marks inside the plot, their letters, chains and chain marks.
     for (int k = 0; k < 2; ++k) {
-        PicCursorH[size_t(k)] = Rule(PicGraph_, 0, 0, 2, PlotH, QColor(64, 64, 64));
-        PicCursorV[size_t(k)] = Rule(PicGraph_, 0, 0, PlotW, 2, QColor(64, 64, 64));
-        LblABH[size_t(k)] = Label(PicGraph_, 0, PlotH - 16, 10, 14);
-        LblABV[size_t(k)] = Label(PicGraph_, PlotW - 12, 0, 10, 14);
+        PicCursorH[size_t(k)] = GraphprintRule(PicGraph_, 0, 0, 2, PlotH, QColor(64, 64, 64));
+        PicCursorV[size_t(k)] = GraphprintRule(PicGraph_, 0, 0, PlotW, 2, QColor(64, 64, 64));
+        LblABH[size_t(k)] = GraphprintLabel(PicGraph_, 0, PlotH - 16, 10, 14);
+        LblABV[size_t(k)] = GraphprintLabel(PicGraph_, PlotW - 12, 0, 10, 14);
         LblABH[size_t(k)]->setText(k == 0 ? QStringLiteral("A") : QStringLiteral("B"));
         LblABV[size_t(k)]->setText(LblABH[size_t(k)]->text());
     }
     const int yb = PlotT + PlotH + 25, xb = PlotL + PlotW + 15;
-    linChainH[0] = Rule(this, 0, PlotT + PlotH, 1, 25);
-    linChainH[1] = Rule(this, 0, PlotT + PlotH, 1, 25);
-    linChainH[2] = Rule(this, 0, yb, 1, 1);
-    linChainV[0] = Rule(this, PlotL + PlotW, 0, 15, 1);
-    linChainV[1] = Rule(this, PlotL + PlotW, 0, 15, 1);
-    linChainV[2] = Rule(this, xb, 0, 1, 1);
-    BtnChainH = Label(this, 0, yb - 9, 40, 18);
-    BtnChainV = Label(this, xb - 9, 0, 18, 40);
+    linChainH[0] = GraphprintRule(this, 0, PlotT + PlotH, 1, 25);
+    linChainH[1] = GraphprintRule(this, 0, PlotT + PlotH, 1, 25);
+    linChainH[2] = GraphprintRule(this, 0, yb, 1, 1);
+    linChainV[0] = GraphprintRule(this, PlotL + PlotW, 0, 15, 1);
+    linChainV[1] = GraphprintRule(this, PlotL + PlotW, 0, 15, 1);
+    linChainV[2] = GraphprintRule(this, xb, 0, 1, 1);
+    BtnChainH = GraphprintLabel(this, 0, yb - 9, 40, 18);
+    BtnChainV = GraphprintLabel(this, xb - 9, 0, 18, 40);
     BtnChainH->setScaledContents(true);
     BtnChainV->setScaledContents(true);
     // The cursor panel, below the plain page's height.
@@ -157,26 +157,26 @@ graph2Print_frm::graph2Print_frm(int ampType, int mode) : ampType_(ampType), mod
     optCh[0]->setAutoExclusive(false);
     optCh[1]->setAutoExclusive(false);
     const int y0 = BandTop + 84, dy = 26;
-    lblA = Label(this, 10, y0 + 2);
-    lblB = Label(this, 10, y0 + dy + 2);
-    lblA_B = Label(this, 10, y0 + 2 * dy + 2);
-    txtA = Box(this, 70, y0);
-    txtB = Box(this, 70, y0 + dy);
-    txtA_B = Box(this, 70, y0 + 2 * dy);
-    txtAVal = Box(this, 200, y0, 90);
-    txtBVal = Box(this, 200, y0 + dy, 90);
-    txtA_BVal = Box(this, 200, y0 + 2 * dy, 90);
-    lblAV = Label(this, 380, y0 + 2);
-    lblMax = Label(this, 380, y0 + dy + 2);
-    lblMin = Label(this, 380, y0 + 2 * dy + 2);
-    txtAV = Box(this, 440, y0, 90);
-    txtMax = Box(this, 440, y0 + dy, 90);
-    txtMin = Box(this, 440, y0 + 2 * dy, 90);
+    lblA = GraphprintLabel(this, 10, y0 + 2);
+    lblB = GraphprintLabel(this, 10, y0 + dy + 2);
+    lblA_B = GraphprintLabel(this, 10, y0 + 2 * dy + 2);
+    txtA = GraphprintBox(this, 70, y0);
+    txtB = GraphprintBox(this, 70, y0 + dy);
+    txtA_B = GraphprintBox(this, 70, y0 + 2 * dy);
+    txtAVal = GraphprintBox(this, 200, y0, 90);
+    txtBVal = GraphprintBox(this, 200, y0 + dy, 90);
+    txtA_BVal = GraphprintBox(this, 200, y0 + 2 * dy, 90);
+    lblAV = GraphprintLabel(this, 380, y0 + 2);
+    lblMax = GraphprintLabel(this, 380, y0 + dy + 2);
+    lblMin = GraphprintLabel(this, 380, y0 + 2 * dy + 2);
+    txtAV = GraphprintBox(this, 440, y0, 90);
+    txtMax = GraphprintBox(this, 440, y0 + dy, 90);
+    txtMin = GraphprintBox(this, 440, y0 + 2 * dy, 90);
     for (int r = 0; r < 3; ++r) {
-        lblmsec[size_t(3 + r)] = Label(this, 158, y0 + r * dy + 2, 38);
+        lblmsec[size_t(3 + r)] = GraphprintLabel(this, 158, y0 + r * dy + 2, 38);
         lblmsec[size_t(3 + r)]->setText(QStringLiteral("msec")); // the layout's own caption
-        lblUnit[size_t(3 + r)] = Label(this, 294, y0 + r * dy + 2, 70);
-        lblUnit[size_t(r)] = Label(this, 534, y0 + r * dy + 2, 90);
+        lblUnit[size_t(3 + r)] = GraphprintLabel(this, 294, y0 + r * dy + 2, 70);
+        lblUnit[size_t(r)] = GraphprintLabel(this, 534, y0 + r * dy + 2, 90);
     }
     linCh[0] = QPen(Qt::black, 1, Qt::SolidLine);
     linCh[1] = QPen(Qt::black, 1, Qt::DashLine);
@@ -217,7 +217,7 @@ void graph2Print_frm::Form_Load() {
                            PicGraph_->height() + 20);
     // Eleven ticks per channel, meeting the plot's ten divisions.
     for (int k = 0; k <= 10; ++k) {
-        const int y = Px(k * double(inner.height()) / 10 + 10);
+        const int y = GraphprintPx(k * double(inner.height()) / 10 + 10);
         PicScale_->lines[size_t(k + 1)].line = QLine(50, y, 58, y);
         PicScale_->lines[size_t(12 + k + 1)].line = QLine(108, y, 116, y);
         lblCH1Zero[size_t(k)]->move(lblCH1Zero[size_t(k)]->x(),

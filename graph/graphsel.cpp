@@ -33,7 +33,7 @@ constexpr int SelW = 392, SelH = 280;
 constexpr int StationBand = 113; // 1700 twips
 constexpr int StationDrop = 300; // the station column's design offset downwards
 
-QLabel* Label(QWidget* p, int x, int y, int w = 60, int h = 18) {
+QLabel* GraphselLabel(QWidget* p, int x, int y, int w = 60, int h = 18) {
     auto* l = new QLabel(p);
     l->setGeometry(x, y, w, h);
     return l;
@@ -116,25 +116,25 @@ graph2Sel_frm::graph2Sel_frm(graph2_frm& owner) : QDialog(&owner), owner_(owner)
 
 void graph2Sel_frm::Build() {
     setFixedSize(SelW, SelH);
-    lblGraphSel[0] = Label(this, 60, 8, 120);
+    lblGraphSel[0] = GraphselLabel(this, 60, 8, 120);
     for (int ch = 0; ch < 2; ++ch) {
-        lblGraphSel[size_t(1 + ch)] = Label(this, 10, 30 + 28 * ch, 46);
+        lblGraphSel[size_t(1 + ch)] = GraphselLabel(this, 10, 30 + 28 * ch, 46);
         CmbACh[size_t(ch)] = List(this, 60, 28 + 28 * ch, 170);
         CmbAChColor[size_t(ch)] = List(this, 240, 28 + 28 * ch, 100);
-        ShapeAChColor[size_t(ch)] = Label(this, 348, 30 + 28 * ch, 24, 18);
+        ShapeAChColor[size_t(ch)] = GraphselLabel(this, 348, 30 + 28 * ch, 24, 18);
         Combo1[size_t(ch)] = List(this, 8, 28 + 28 * ch + StationDrop, 100);
     }
-    lblGraphSel[3] = Label(this, 60, 96, 120);
+    lblGraphSel[3] = GraphselLabel(this, 60, 96, 120);
     for (int k = 0; k < 4; ++k) {
-        lblGraphSel[size_t(4 + k)] = Label(this, 10, 118 + 28 * k, 46);
+        lblGraphSel[size_t(4 + k)] = GraphselLabel(this, 10, 118 + 28 * k, 46);
         CmbDCh[size_t(k)] = List(this, 60, 116 + 28 * k, 170);
         CmbDChColor[size_t(k)] = List(this, 240, 116 + 28 * k, 100);
-        ShapeDChColor[size_t(k)] = Label(this, 348, 118 + 28 * k, 24, 18);
+        ShapeDChColor[size_t(k)] = GraphselLabel(this, 348, 118 + 28 * k, 24, 18);
         Combo2[size_t(k)] = List(this, 8, 116 + 28 * k + StationDrop, 100);
     }
-    lblGraphSel[8] = Label(this, 240, 8, 100);
-    lblGraphSel[9] = Label(this, 240, 96, 100);
-    Label1 = Label(this, 8, 8 + StationDrop, 100);
+    lblGraphSel[8] = GraphselLabel(this, 240, 8, 100);
+    lblGraphSel[9] = GraphselLabel(this, 240, 96, 100);
+    Label1 = GraphselLabel(this, 8, 8 + StationDrop, 100);
     for (QLabel* s : ShapeAChColor)
         s->setFrameShape(QFrame::Box);
     for (QLabel* s : ShapeDChColor)

@@ -64,9 +64,9 @@ std::vector<SigRec> ReadSignals(const QString& file) {
     return SignalTableParse(ReadWhole(file), file);
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+struct GraphtablesWaitCursor {
+    GraphtablesWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~GraphtablesWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -158,7 +158,7 @@ bool TrigLevHex(double level, double scale, QByteArray& out) {
 }
 
 bool graph2_frm::GraphInfoRead() {
-    WaitCursor wait;
+    GraphtablesWaitCursor wait;
     QPointer<graph2_frm> self(this);
     curSta_ = sslink::Link().StaChar; // the current station, not the last one a run addressed
     if (!DigTblRead() || !AnaTblRead() || !self)

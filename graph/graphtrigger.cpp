@@ -25,17 +25,17 @@ namespace graph {
 
 namespace {
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+struct GraphtriggerWaitCursor {
+    GraphtriggerWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~GraphtriggerWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QLabel* Label(QWidget* p, int x, int y, int w = 76, int h = 18) {
+QLabel* GraphtriggerLabel(QWidget* p, int x, int y, int w = 76, int h = 18) {
     auto* l = new QLabel(p);
     l->setGeometry(x, y, w, h);
     return l;
 }
-QComboBox* List(QWidget* p, int x, int y, int w) {
+QComboBox* GraphtriggerList(QWidget* p, int x, int y, int w) {
     auto* c = new QComboBox(p);
     c->setGeometry(x, y, w, 22);
     return c;
@@ -77,16 +77,16 @@ graph2Trigger_frm::graph2Trigger_frm(graph2_frm& owner) : QDialog(&owner), owner
 
 void graph2Trigger_frm::Build() {
     setFixedSize(330, 236);
-    lblTrgJK = Label(this, 12, 12);
-    Combo1 = List(this, 96, 8, 150);
-    lblTriggrt[0] = Label(this, 12, 46);
-    CmbSource = List(this, 96, 42, 220);
-    lblTriggrt[1] = Label(this, 12, 80);
-    CmbLevel = List(this, 96, 76, 120);
+    lblTrgJK = GraphtriggerLabel(this, 12, 12);
+    Combo1 = GraphtriggerList(this, 96, 8, 150);
+    lblTriggrt[0] = GraphtriggerLabel(this, 12, 46);
+    CmbSource = GraphtriggerList(this, 96, 42, 220);
+    lblTriggrt[1] = GraphtriggerLabel(this, 12, 80);
+    CmbLevel = GraphtriggerList(this, 96, 76, 120);
     CmbLevel->setEditable(true);
     ScaleBoxSetUp(CmbLevel); // typed as typed, never added to the list
-    LblUnit = Label(this, 222, 80, 96);
-    lblTriggrt[2] = Label(this, 12, 120);
+    LblUnit = GraphtriggerLabel(this, 222, 80, 96);
+    lblTriggrt[2] = GraphtriggerLabel(this, 12, 120);
     for (int i = 0; i < 2; ++i) {
         cmdUpDown[size_t(i)] = new QPushButton(this);
         cmdUpDown[size_t(i)]->setGeometry(96 + 40 * i, 110, 36, 36);
@@ -94,9 +94,9 @@ void graph2Trigger_frm::Build() {
         cmdUpDown[size_t(i)]->setAutoDefault(false);
         connect(cmdUpDown[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdUpDown_Click(i); });
     }
-    lblTriggrt[3] = Label(this, 12, 162);
-    CmbPosition = List(this, 96, 158, 64);
-    lblTriggrt[4] = Label(this, 166, 162, 30);
+    lblTriggrt[3] = GraphtriggerLabel(this, 12, 162);
+    CmbPosition = GraphtriggerList(this, 96, 158, 64);
+    lblTriggrt[4] = GraphtriggerLabel(this, 166, 162, 30);
     BtnOK = new QPushButton(this);
     BtnOK->setGeometry(134, 198, 88, 28);
     BtnOK->setAutoDefault(false); // Enter in the level box runs the level check only
@@ -153,7 +153,7 @@ bool graph2Trigger_frm::SetUp() {
         std::vector<std::pair<QString, int>> axes;
         bool ok = false;
         {
-            WaitCursor wait;
+            GraphtriggerWaitCursor wait;
             ok = AxisEntries(axes);
         }
         if (!ok) {

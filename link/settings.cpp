@@ -20,7 +20,7 @@ constexpr int kErrOverflow = 6;
 constexpr int kErrBadRecordNo = 63;
 constexpr int kErrPathAccess = 75;
 
-bool IsDigit(char c) {
+bool SettingsIsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -56,13 +56,13 @@ double Val(const QByteArray& text) {
     if (i < n && (text[i] == '+' || text[i] == '-'))
         ++i;
     bool digits = false;
-    while (i < n && IsDigit(text[i])) {
+    while (i < n && SettingsIsDigit(text[i])) {
         ++i;
         digits = true;
     }
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && IsDigit(text[i])) {
+        while (i < n && SettingsIsDigit(text[i])) {
             ++i;
             digits = true;
         }

@@ -82,7 +82,7 @@ void StaSelect(QString& station, int number, int mode) {
 namespace {
 
 // Column (1-based) of the type's two-digit station in "stafix.dat" line 1.
-int StafixColumn(int type) {
+int StationsStafixColumn(int type) {
     switch (type) {
     case 10:
         return 1;
@@ -110,7 +110,7 @@ void StaFixSelect() {
         f.close();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
-        const QByteArray field = line.mid(StafixColumn(Sys().AmpType) - 1, 2);
+        const QByteArray field = line.mid(StationsStafixColumn(Sys().AmpType) - 1, 2);
         bool ok = false;
         const int n = field.trimmed().toInt(&ok);
         if (field.size() != 2 || !ok)

@@ -29,10 +29,10 @@ namespace mainwin {
 namespace {
 
 constexpr int kStyleOk = 0;
-constexpr int kStyleExclamation = 48;
+constexpr int kDispatchStyleExclamation = 48;
 constexpr int kStyleYesNoCancel = 67;
 constexpr int kErrDeviceUnavailable = 68;
-constexpr int kErrInternal = 51;
+constexpr int kDispatchErrInternal = 51;
 
 // Items that only open their window: group, item, window.
 struct OpenRow {
@@ -167,7 +167,7 @@ void Tuning() {
         Show("tunman2_frm");
         s.TunMode[1] = codes.man2;
     } else if (digit == 0) {
-        sslink::MsgShow(QString::fromLatin1(codes.modeZeroMsg), QString(), kStyleExclamation);
+        sslink::MsgShow(QString::fromLatin1(codes.modeZeroMsg), QString(), kDispatchStyleExclamation);
     }
 }
 
@@ -209,7 +209,7 @@ void GainSearch() {
         if (std::any_of(std::begin(kGainSearchForms), std::end(kGainSearchForms),
                         [&](const char* n) { return name == QLatin1String(n); })) {
             QWidget* open = platform::WindowAt(i);
-            sslink::MsgShow("0158", QString(), kStyleExclamation);
+            sslink::MsgShow("0158", QString(), kDispatchStyleExclamation);
             platform::WindowToFront(open);
             return;
         }
@@ -228,7 +228,7 @@ void ReadOnlyList() {
 
 void ReportRunError(int number) {
     try {
-        sslink::MsgShow("0039", QStringLiteral(" %1").arg(number), kStyleExclamation);
+        sslink::MsgShow("0039", QStringLiteral(" %1").arg(number), kDispatchStyleExclamation);
     } catch (const sslink::RunError&) {
         // Without the message file there is nothing more to say.
     }
@@ -292,14 +292,14 @@ void MenuDispatch(int array, int index) {
         // the words of a port failure.
         if (array == 7 && e.number() == kErrDeviceUnavailable) {
             try {
-                sslink::MsgShow("0003", QString(), kStyleExclamation);
+                sslink::MsgShow("0003", QString(), kDispatchStyleExclamation);
             } catch (const sslink::RunError&) {
             }
         } else {
             ReportRunError(e.number());
         }
     } catch (const std::exception&) {
-        ReportRunError(kErrInternal);
+        ReportRunError(kDispatchErrInternal);
     }
 }
 

@@ -27,8 +27,8 @@ namespace mainwin {
 
 namespace {
 
-constexpr int kStyleExclamation = 48;
-constexpr int kErrInternal = 51;
+constexpr int kFilemenuStyleExclamation = 48;
+constexpr int kFilemenuErrInternal = 51;
 
 // File type and actions by window.
 struct FileRow {
@@ -146,7 +146,7 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     const QString prevPath = s.UserFilePath;
     s.UserFilePath = path;
     if (!QFileInfo(path).isFile()) {
-        sslink::MsgShow("0131", QString(), kStyleExclamation);
+        sslink::MsgShow("0131", QString(), kFilemenuStyleExclamation);
         return;
     }
     QPointer<QWidget> owner =
@@ -279,7 +279,7 @@ void Report(int number, const QString& text) {
     if (number != sslink::ErrPrinter)
         return;
     try {
-        sslink::MsgShow("0039", QStringLiteral(" %1\r\n").arg(number) + text, kStyleExclamation);
+        sslink::MsgShow("0039", QStringLiteral(" %1\r\n").arg(number) + text, kFilemenuStyleExclamation);
     } catch (const sslink::RunError&) {
     }
 }
@@ -318,7 +318,7 @@ void FileMenuClick(int index) {
     } catch (const sslink::RunError& e) {
         Report(e.number(), QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
-        Report(kErrInternal, QString::fromStdString(e.what()));
+        Report(kFilemenuErrInternal, QString::fromStdString(e.what()));
     }
 }
 

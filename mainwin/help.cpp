@@ -26,7 +26,7 @@ namespace mainwin {
 namespace {
 
 constexpr int kDefaultContext = 10;
-constexpr int kStyleExclamation = 48;
+constexpr int kHelpStyleExclamation = 48;
 
 // Contexts by window, tested in this order; the first match decides.
 struct ContextRow {
@@ -207,7 +207,7 @@ bool syshelp_frm::Form_Load() {
         Text1->setPlainText(SysHelpText(sslink::Link().SysPath, sslink::Sys().HelpSection));
     } catch (const sslink::RunError& e) {
         try {
-            sslink::MsgShow("0039", QStringLiteral(" %1").arg(e.number()), kStyleExclamation);
+            sslink::MsgShow("0039", QStringLiteral(" %1").arg(e.number()), kHelpStyleExclamation);
         } catch (const sslink::RunError&) {
         }
         LoadFailed = 1;

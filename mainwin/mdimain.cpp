@@ -34,15 +34,15 @@ namespace mainwin {
 
 namespace {
 
-const QString kName = QStringLiteral("mdimain_frm");
+const QString kMdimainName = QStringLiteral("mdimain_frm");
 
-constexpr int kStyleExclamation = 48;
-constexpr int kErrInternal = 51;
+constexpr int kMdimainStyleExclamation = 48;
+constexpr int kMdimainErrInternal = 51;
 constexpr int kStyleOkCancelQuestion = 33;
 
 void ReportLoadError(int number) {
     try {
-        sslink::MsgShow("0039", QStringLiteral(" %1").arg(number), kStyleExclamation);
+        sslink::MsgShow("0039", QStringLiteral(" %1").arg(number), kMdimainStyleExclamation);
     } catch (const sslink::RunError&) {
         // No message file to say it with; the failed load still counts.
     }
@@ -185,7 +185,7 @@ void mdimain_frm::MDIForm_Load() {
         ReportLoadError(e.number());
         LoadFailed = 1;
     } catch (const std::exception&) {
-        ReportLoadError(kErrInternal);
+        ReportLoadError(kMdimainErrInternal);
         LoadFailed = 1;
     }
 }
@@ -199,9 +199,9 @@ void mdimain_frm::MDIForm_Activate() {
 void mdimain_frm::MDIForm_QueryUnload(int& cancel, int) {
     const auto& busy = sslink::Sys().ParaBusy;
     if (std::any_of(busy.begin(), busy.end(), [](int b) { return b == 1; })) {
-        CloseQuestion([] { return sslink::MsgShow("9602", QString(), kStyleExclamation); }, "9602",
+        CloseQuestion([] { return sslink::MsgShow("9602", QString(), kMdimainStyleExclamation); }, "9602",
                       QStringLiteral("A write to the amplifier is in progress."),
-                      kStyleExclamation);
+                      kMdimainStyleExclamation);
         cancel = -1;
         return;
     }
@@ -309,7 +309,7 @@ void mdimain_frm::ChildActivated(QMdiSubWindow* sub) {
 }
 
 mdimain_frm* MainForm() {
-    return qobject_cast<mdimain_frm*>(platform::WindowFind(kName));
+    return qobject_cast<mdimain_frm*>(platform::WindowFind(kMdimainName));
 }
 
 void SetFixedBorder(QWidget* form) {

@@ -14,10 +14,10 @@ namespace mainwin {
 
 namespace {
 
-const QString kName = QStringLiteral("setup_frm");
-constexpr int kTextCount = 100;
+const QString kSplashName = QStringLiteral("setup_frm");
+constexpr int kSplashTextCount = 100;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
+QLabel* SplashMakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
                   double points) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -39,7 +39,7 @@ void Boxed(QLabel* l) {
 
 setup_frm::setup_frm(QWidget* parent) : platform::Form<QWidget>(parent, Qt::SplashScreen) {
     setFixedSize(Twips(6960), Twips(2940));
-    Label1 = MakeLabel(this, "Label1", 105, 270, 6700, 465, 18);
+    Label1 = SplashMakeLabel(this, "Label1", 105, 270, 6700, 465, 18);
     QFont f1 = Label1->font();
     f1.setBold(true);
     f1.setItalic(true);
@@ -56,12 +56,12 @@ setup_frm::setup_frm(QWidget* parent) : platform::Form<QWidget>(parent, Qt::Spla
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
     platform::SetControlKind(Picture1, platform::ControlKind::Picture);
 
-    Label2 = MakeLabel(this, "Label2", 840, 960, 5535, 390, 9.75);
+    Label2 = SplashMakeLabel(this, "Label2", 840, 960, 5535, 390, 9.75);
     Label2->setAlignment(Qt::AlignCenter);
-    Label3 = MakeLabel(this, "Label3", 225, 1560, 6285, 390, 11.25);
+    Label3 = SplashMakeLabel(this, "Label3", 225, 1560, 6285, 390, 11.25);
     Label3->setAlignment(Qt::AlignCenter);
-    Label4 = MakeLabel(this, "Label4", 1335, 2115, 4230, 300, 9);
-    Label5 = MakeLabel(this, "Label5", 1335, 2505, 4230, 300, 9);
+    Label4 = SplashMakeLabel(this, "Label4", 1335, 2115, 4230, 300, 9);
+    Label5 = SplashMakeLabel(this, "Label5", 1335, 2505, 4230, 300, 9);
     Boxed(Label4);
     Boxed(Label5);
 }
@@ -71,7 +71,7 @@ bool setup_frm::Form_Load() {
     sslink::SetFormFont(this, 0);
     sslink::FormCenter(this);
     texts.clear();
-    for (int i = 0; i <= kTextCount; ++i)
+    for (int i = 0; i <= kSplashTextCount; ++i)
         texts.append(QString());
     if (!sslink::DispTextLoad(texts, QStringLiteral("0005"), QStringLiteral("01")))
         return false;
@@ -100,9 +100,9 @@ void setup_frm::closeEvent(QCloseEvent* e) {
 }
 
 void ShowSplash() {
-    platform::WindowOpen(kName, []() -> QWidget* {
+    platform::WindowOpen(kSplashName, []() -> QWidget* {
         auto* w = new setup_frm;
-        platform::WindowLoad(w, kName);
+        platform::WindowLoad(w, kSplashName);
         if (!w->Form_Load()) {
             platform::WindowUnload(w);
             return nullptr;
@@ -112,7 +112,7 @@ void ShowSplash() {
 }
 
 void UnloadSplash() {
-    platform::WindowUnload(kName);
+    platform::WindowUnload(kSplashName);
 }
 
 } // namespace mainwin

@@ -27,8 +27,8 @@ namespace mainwin {
 
 namespace {
 
-const QString kName = QStringLiteral("staset_frm");
-constexpr int kTextCount = 3;
+const QString kStasetName = QStringLiteral("staset_frm");
+constexpr int kStasetTextCount = 3;
 constexpr int kType13Stations = 9;
 constexpr int kEntryWidth = 5;
 
@@ -85,7 +85,7 @@ bool staset_frm::Form_Load() {
         const int current = sslink::RoundInt(sslink::Val(s.StafixLine.mid(col - 1, 2)));
 
         texts.clear();
-        for (int i = 0; i <= kTextCount; ++i)
+        for (int i = 0; i <= kStasetTextCount; ++i)
             texts.append(QString());
         if (!sslink::DispTextLoad(texts, QStringLiteral("4401"), QStringLiteral("45")))
             return false;
@@ -191,7 +191,7 @@ void staset_frm::closeEvent(QCloseEvent* e) {
 
 void OpenStaset() {
     QWidget* w = sslink::OpenChild(
-        kName, [] { return new staset_frm; },
+        kStasetName, [] { return new staset_frm; },
         [](QWidget* form) { return static_cast<staset_frm*>(form)->Form_Load(); });
     if (!w)
         return;

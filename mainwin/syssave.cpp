@@ -172,7 +172,7 @@ void Write(const SavePlan& p) {
     }
 }
 
-void ShowError(const RunError& e) {
+void SyssaveShowError(const RunError& e) {
     try {
         sslink::MsgShow("0039", QStringLiteral(" %1").arg(e.number()), 48);
     } catch (const RunError&) {
@@ -233,7 +233,7 @@ void SysSave(sysset_frm& form) {
         if (sslink::MsgShow("0165", QString(), 49) != platform::IdOk)
             return;
     } catch (const RunError& e) {
-        ShowError(e);
+        SyssaveShowError(e);
         return;
     }
 
@@ -258,7 +258,7 @@ void SysSave(sysset_frm& form) {
         MainCaptionSet();
     } catch (const RunError& e) {
         s.ReEntry = false;
-        ShowError(e);
+        SyssaveShowError(e);
     }
     platform::WindowUnload(&form);
 }

@@ -28,14 +28,14 @@ namespace mainwin {
 
 namespace {
 
-const QString kName = QStringLiteral("sysset_frm");
-constexpr int kTextCount = 100;
+const QString kSyssetName = QStringLiteral("sysset_frm");
+constexpr int kSyssetTextCount = 100;
 
-void Place(QWidget* w, int left, int top, int width, int height) {
+void SyssetPlace(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
 }
 
-bool IsStationType(int t) {
+bool SyssetIsStationType(int t) {
     return t >= 10 && t <= 15;
 }
 bool HasStationChoice(int t) {
@@ -79,41 +79,41 @@ sysset_frm::sysset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Label1[i] = new QLabel(this);
         Label1[i]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
         Label1[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Place(Label1[i], 225, i < 4 ? labelTop[i] : 2500, 2300, 375);
+        SyssetPlace(Label1[i], 225, i < 4 ? labelTop[i] : 2500, 2300, 375);
     }
     Label1[4]->setVisible(false); // in the layout, never used
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Place(Frame1, 5540, 120, 2540, 780);
+    SyssetPlace(Frame1, 5540, 120, 2540, 780);
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Place(Frame2, 5540, 1080, 2540, 1260);
+    SyssetPlace(Frame2, 5540, 1080, 2540, 1260);
 
     const int comboTop[] = {280, 840, 1365, 1920};
     for (int i = 0; i < 5; ++i) {
         Combo1[i] = new QComboBox(i == 4 ? static_cast<QWidget*>(Frame1) : this);
         Combo1[i]->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
         if (i < 4)
-            Place(Combo1[i], 2540, comboTop[i], 2850, 300);
+            SyssetPlace(Combo1[i], 2540, comboTop[i], 2850, 300);
         else
-            Place(Combo1[i], 82, 300, 2380, 300);
+            SyssetPlace(Combo1[i], 82, 300, 2380, 300);
         connect(Combo1[i], &QComboBox::activated, this, [this, i] { Combo1_Click(i); });
     }
     for (int i = 0; i < 2; ++i) {
         Option2[i] = new QRadioButton(Frame2);
         Option2[i]->setObjectName(QStringLiteral("Option2(%1)").arg(i));
-        Place(Option2[i], 210, i == 0 ? 255 : 765, 1815, 375);
+        SyssetPlace(Option2[i], 210, i == 0 ? 255 : 765, 1815, 375);
         connect(Option2[i], &QRadioButton::clicked, this, [this, i] { Option2_Click(i); });
     }
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Place(Label2, 5820, 2520, 2055, 375);
+    SyssetPlace(Label2, 5820, 2520, 2055, 375);
     Label2->setVisible(false);
     for (int i = 0; i < 2; ++i) {
         Command1[i] = new QPushButton(this);
         Command1[i]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        Place(Command1[i], i == 0 ? 1800 : 4440, i == 0 ? 3120 : 3135, 1800, 495);
+        SyssetPlace(Command1[i], i == 0 ? 1800 : 4440, i == 0 ? 3120 : 3135, 1800, 495);
         connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
 
@@ -161,7 +161,7 @@ bool sysset_frm::Form_Load() {
         ChosenVariant = stored.ModelVariant;
 
         texts.clear();
-        for (int i = 0; i <= kTextCount; ++i)
+        for (int i = 0; i <= kSyssetTextCount; ++i)
             texts.append(QString());
         if (!sslink::DispTextLoad(texts, QStringLiteral("0101"), QStringLiteral("02")))
             return false;
@@ -278,7 +278,7 @@ void sysset_frm::Combo1_Click(int index) {
         return;
     const int chosen = KindTbl[k].type;
     ChosenVariant = KindTbl[k].variant;
-    if (IsStationType(sslink::Sys().AmpType) && IsStationType(chosen)) {
+    if (SyssetIsStationType(sslink::Sys().AmpType) && SyssetIsStationType(chosen)) {
         Option2[1]->setChecked(true);
         StationOptionsEnable(HasStationChoice(chosen));
     }
@@ -342,7 +342,7 @@ void sysset_frm::closeEvent(QCloseEvent* e) {
 
 void OpenSysset() {
     QWidget* w = sslink::OpenChild(
-        kName, [] { return new sysset_frm; },
+        kSyssetName, [] { return new sysset_frm; },
         [](QWidget* form) { return static_cast<sysset_frm*>(form)->Form_Load(); });
     if (!w)
         return;

@@ -23,11 +23,11 @@ namespace mainwin {
 
 namespace {
 
-const QString kName = QStringLiteral("version_frm");
-constexpr int kTextCount = 100;
+const QString kVersionName = QStringLiteral("version_frm");
+constexpr int kVersionTextCount = 100;
 constexpr int kLabelHeight = 375;
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, int width) {
+QLabel* VersionMakeLabel(QWidget* parent, const QString& name, int left, int top, int width) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setGeometry(Twips(left), Twips(top), Twips(width), Twips(kLabelHeight));
@@ -41,10 +41,10 @@ version_frm::version_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     const auto l1 = [this](int k, int left, int top, int width) {
-        Label1[k] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(k), left, top, width);
+        Label1[k] = VersionMakeLabel(this, QStringLiteral("Label1(%1)").arg(k), left, top, width);
     };
     const auto l2 = [this](int k, int top, int width) {
-        Label2[k] = MakeLabel(this, QStringLiteral("Label2(%1)").arg(k), 1935, top, width);
+        Label2[k] = VersionMakeLabel(this, QStringLiteral("Label2(%1)").arg(k), 1935, top, width);
     };
     l1(0, 120, 60, 6375);
     l1(1, 120, 585, 4695);
@@ -54,8 +54,8 @@ version_frm::version_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     l2(1, 1650, 2775);
     l1(4, 105, 2160, 1815);
     l2(2, 2160, 1095);
-    Label4 = MakeLabel(this, QStringLiteral("Label4"), 105, 2715, 1815);
-    Label3 = MakeLabel(this, QStringLiteral("Label3"), 1935, 2715, 2400);
+    Label4 = VersionMakeLabel(this, QStringLiteral("Label4"), 105, 2715, 1815);
+    Label3 = VersionMakeLabel(this, QStringLiteral("Label3"), 1935, 2715, 2400);
     l1(5, 150, 3255, 4935);
     l1(6, 150, 3792, 4935);
     l1(7, 105, 4320, 1815);
@@ -78,7 +78,7 @@ bool version_frm::Form_Load() {
     try {
         sslink::SetFormFont(this, -1);
         texts.clear();
-        for (int i = 0; i <= kTextCount; ++i)
+        for (int i = 0; i <= kVersionTextCount; ++i)
             texts.append(QString());
         if (!sslink::DispTextLoad(texts, QStringLiteral("3501"), QStringLiteral("36")))
             return false;
@@ -149,7 +149,7 @@ void version_frm::closeEvent(QCloseEvent* e) {
 
 void OpenVersion() {
     QWidget* w = sslink::OpenChild(
-        kName, [] { return new version_frm; },
+        kVersionName, [] { return new version_frm; },
         [](QWidget* form) { return static_cast<version_frm*>(form)->Form_Load(); });
     if (!w)
         return;

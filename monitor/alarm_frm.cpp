@@ -25,7 +25,7 @@ namespace monitor {
 
 namespace {
 
-constexpr int GroupRows = 13; // most rows group 10 may hold
+constexpr int AlarmGroupRows = 13; // most rows group 10 may hold
 constexpr int RowsUsed = 11;  // rows 0 to 10
 constexpr int MaxPrefix = 4;  // prefix texts of a parameter-error record
 
@@ -37,7 +37,7 @@ QString Hex(int v) {
     return QString::number(v, 16).toUpper();
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, bool sunken) {
+QLabel* AlarmMakeLabel(QWidget* parent, const QString& name, bool sunken) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     if (sunken) {
@@ -66,14 +66,14 @@ alarm_frm::alarm_frm(QWidget* parent) : MoniPage(parent) {
     auto* g1 = new QGridLayout(Frame1);
     auto* g2 = new QGridLayout(Frame2);
     for (int i = 0; i < 3; ++i) {
-        Label1[size_t(i)] = MakeLabel(Frame1, QStringLiteral("Label1(%1)").arg(i), false);
-        Label3[size_t(i)] = MakeLabel(Frame2, QStringLiteral("Label3(%1)").arg(i), false);
+        Label1[size_t(i)] = AlarmMakeLabel(Frame1, QStringLiteral("Label1(%1)").arg(i), false);
+        Label3[size_t(i)] = AlarmMakeLabel(Frame2, QStringLiteral("Label3(%1)").arg(i), false);
         g1->addWidget(Label1[size_t(i)], i, 0);
         g2->addWidget(Label3[size_t(i)], i, 0);
     }
     for (int i = 0; i < 2; ++i) {
-        Label2[size_t(i)] = MakeLabel(Frame1, QStringLiteral("Label2(%1)").arg(i), true);
-        Label4[size_t(i)] = MakeLabel(Frame2, QStringLiteral("Label4(%1)").arg(i), true);
+        Label2[size_t(i)] = AlarmMakeLabel(Frame1, QStringLiteral("Label2(%1)").arg(i), true);
+        Label4[size_t(i)] = AlarmMakeLabel(Frame2, QStringLiteral("Label4(%1)").arg(i), true);
         g1->addWidget(Label2[size_t(i)], i, 1);
         g2->addWidget(Label4[size_t(i)], i, 1);
     }
@@ -85,8 +85,8 @@ alarm_frm::alarm_frm(QWidget* parent) : MoniPage(parent) {
     top->addWidget(Frame2);
 
     auto* bottom = new QHBoxLayout;
-    Label1[3] = MakeLabel(this, QStringLiteral("Label1(3)"), false);
-    Label5 = MakeLabel(this, QStringLiteral("Label5"), true);
+    Label1[3] = AlarmMakeLabel(this, QStringLiteral("Label1(3)"), false);
+    Label5 = AlarmMakeLabel(this, QStringLiteral("Label5"), true);
     bottom->addWidget(Label1[3]);
     bottom->addWidget(Label5);
     bottom->addStretch();
@@ -131,7 +131,7 @@ bool alarm_frm::Form_Load() {
             bitName_[size_t(j)] = texts_[10 + j];
         bitName_[7].clear();
 
-        if (sslink::CmdGroupRead("10", GroupRows, sslink::CmdGroupReq::Rows(), rows_) != 0) {
+        if (sslink::CmdGroupRead("10", AlarmGroupRows, sslink::CmdGroupReq::Rows(), rows_) != 0) {
             loadFailed_ = true; // the table read said why
         } else if (int(rows_.size()) < RowsUsed) {
             throw sslink::RunError(sslink::ErrBadFileFormat,

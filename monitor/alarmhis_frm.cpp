@@ -26,13 +26,13 @@ namespace monitor {
 
 namespace {
 
-constexpr int GroupRows = 4;
+constexpr int AlarmhisGroupRows = 4;
 constexpr int TwipsPerPixel = 15;
 constexpr int RowTwips = 285;
 constexpr int ColTwips[6] = {1100, 1400, 2800, 1400, 1700, 1};
 constexpr int TickMs = 5000;
 
-QString TrimRight(const QString& s) {
+QString AlarmhisTrimRight(const QString& s) {
     int n = int(s.size());
     while (n > 0 && s[n - 1] == u' ')
         --n;
@@ -126,7 +126,7 @@ bool alarmhis_frm::Form_Load() {
         Command1[0]->setText(texts_[8]);
         Command1[1]->setText(sslink::Sys().BtnText[3]);
         noAlarm_ = texts_[9];
-        if (sslink::CmdGroupRead("12", GroupRows, sslink::CmdGroupReq::Rows(), rows_) != 0)
+        if (sslink::CmdGroupRead("12", AlarmhisGroupRows, sslink::CmdGroupReq::Rows(), rows_) != 0)
             loadFailed_ = true; // the table read said why
         else if (int(rows_.size()) < (OldType() ? 3 : 4))
             throw sslink::RunError(
@@ -218,8 +218,8 @@ QString alarmhis_frm::Alarmhis() {
             }
             const AlarmText a = AlarmLookup(f, code.toLatin1());
             SetCell(row, 0, QString::number(n));
-            SetCell(row, 1, TrimRight(a.DispNo));
-            SetCell(row, 2, TrimRight(a.Name));
+            SetCell(row, 1, AlarmhisTrimRight(a.DispNo));
+            SetCell(row, 2, AlarmhisTrimRight(a.Name));
             if (type == 4)
                 continue;
             const QString h = AlarmhourGet(RowCmd(rows_.at(1)), EntryField(1, n));

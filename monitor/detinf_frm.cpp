@@ -40,7 +40,7 @@ QString IndexRecord(const QString& name, int len) {
     return QString::fromLatin1(rec);
 }
 
-QString TrimRight(QString s) {
+QString DetinfTrimRight(QString s) {
     qsizetype n = s.size();
     while (n > 0 && s[n - 1] == u' ')
         --n;
@@ -128,7 +128,7 @@ void detinf_frm::SetText(const QString& text) {
 
 QString detinf_frm::Parahelp() {
     try {
-        QString name = TrimRight(IndexRecord(QStringLiteral("parahelp.idx"), 14));
+        QString name = DetinfTrimRight(IndexRecord(QStringLiteral("parahelp.idx"), 14));
         sslink::CutAtBlank(name);
         // The current row of the parameter list's grid: row r shows parameter r - 1.
         auto* grid =
@@ -171,7 +171,7 @@ QString detinf_frm::Parahelp() {
 
 QString detinf_frm::Monihelp() {
     try {
-        SetText(WholeFile(TrimRight(IndexRecord(QStringLiteral("monihelp.idx"), 14))));
+        SetText(WholeFile(DetinfTrimRight(IndexRecord(QStringLiteral("monihelp.idx"), 14))));
         return QStringLiteral("0");
     } catch (const std::exception& e) {
         ReportException(e);

@@ -27,11 +27,11 @@ namespace monitor {
 
 namespace {
 
-constexpr int kLabels = 50;
+constexpr int kFuncdspLabels = 50;
 constexpr int kInRows = 40, kOutRows = 20;
 constexpr int kHelpContext = 500;
 
-QString TrimRight(const QByteArray& b) {
+QString FuncdspTrimRight(const QByteArray& b) {
     QString s = QString::fromLatin1(b);
     while (s.endsWith(u' '))
         s.chop(1);
@@ -67,7 +67,7 @@ QString Indexed(const char* name, int i) {
 std::vector<FuncMapRec> FuncMapParse(const QByteArray& data) {
     std::vector<FuncMapRec> out;
     for (qsizetype at = 0; at + FuncRecLen - 2 <= data.size(); at += FuncRecLen)
-        out.push_back({TrimRight(data.mid(at, 4)), LeadingInt(data.mid(at + 4, 2))});
+        out.push_back({FuncdspTrimRight(data.mid(at, 4)), LeadingInt(data.mid(at + 4, 2))});
     return out;
 }
 
@@ -89,7 +89,7 @@ funcdsp_frm::funcdsp_frm(QWidget* parent) : MoniPage(parent) {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
-    for (int i = 0; i < kLabels; ++i) {
+    for (int i = 0; i < kFuncdspLabels; ++i) {
         Label4[size_t(i)] = NewLabel(this, Indexed("Label4", i));
         Label5[size_t(i)] = NewLabel(this, Indexed("Label5", i));
         Label4[size_t(i)]->setMinimumSize(56, 20);
@@ -142,7 +142,7 @@ bool funcdsp_frm::Form_Load() {
 }
 
 void funcdsp_frm::Labelinit() {
-    for (int i = 0; i < kLabels; ++i) {
+    for (int i = 0; i < kFuncdspLabels; ++i) {
         SignalClear(Label4[size_t(i)]);
         SignalClear(Label5[size_t(i)]);
     }
@@ -215,7 +215,7 @@ funcdsp_frm::ReadEnd funcdsp_frm::WordsRead(bool output) {
         }
         const quint32 word = reply.mid(2, 8).toUInt(nullptr, 16);
         walk.Word(w, word, [&](int k, const QString& name, bool on) {
-            if (k >= kLabels)
+            if (k >= kFuncdspLabels)
                 return;
             if (labels[size_t(k)]->text().isEmpty())
                 labels[size_t(k)]->setText(name);

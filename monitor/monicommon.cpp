@@ -11,7 +11,7 @@ namespace monitor {
 
 namespace {
 
-QString TrimRight(const QByteArray& b) {
+QString MonicommonTrimRight(const QByteArray& b) {
     QString s = QString::fromLatin1(b);
     qsizetype n = s.size();
     while (n > 0 && s[n - 1] == u' ')
@@ -82,7 +82,7 @@ MoniDefRec MoniDefRead(QFile& f, int n) {
                                QStringLiteral("Input past end of file: %1, record %2")
                                    .arg(f.fileName().section(u'/', -1))
                                    .arg(n));
-    return {TrimRight(b.mid(3, 35)), TrimRight(b.mid(38, 6))};
+    return {MonicommonTrimRight(b.mid(3, 35)), MonicommonTrimRight(b.mid(38, 6))};
 }
 
 QString MoniValueDecode(const QByteArray& reply) {

@@ -29,7 +29,7 @@ namespace {
 using sslink::RunError;
 
 // A unit index from a memory cell's character: a digit, anything else 0.
-template <size_t N> const QString& UnitOf(const std::array<QString, N>& table, const QString& ch) {
+template <size_t N> const QString& MonidspUnitOf(const std::array<QString, N>& table, const QString& ch) {
     const int i = (!ch.isEmpty() && ch[0] >= u'0' && ch[0] <= u'9') ? ch[0].unicode() - '0' : 0;
     if (i >= int(N))
         throw RunError(sslink::ErrSubscript,
@@ -150,7 +150,7 @@ bool monidsp_frm::MoniUnitText(int row, const QString& recUnit, QString& text) {
     }
     if (ch.isEmpty())
         return false;
-    text = speed ? UnitOf(*speed, ch) : UnitOf(*table, ch);
+    text = speed ? MonidspUnitOf(*speed, ch) : MonidspUnitOf(*table, ch);
     return true;
 }
 

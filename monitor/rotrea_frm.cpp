@@ -33,11 +33,11 @@ bool OldType() {
     return t == 1 || t == 2 || t == 3 || t == 8;
 }
 
-QString Hex(int v) {
+QString RotreaHex(int v) {
     return QString::number(v, 16).toUpper();
 }
 
-QString TrimRight(const QByteArray& b) {
+QString RotreaTrimRight(const QByteArray& b) {
     QByteArray t = b;
     while (t.endsWith(' '))
         t.chop(1);
@@ -161,7 +161,7 @@ bool rotrea_frm::ReadOld() {
     QByteArray pending;
     for (int a = 1; a <= count; ++a) {
         for (int c = 1; c <= ItemsPerReason; ++c) {
-            if (Ask(1, (Hex(a) + Hex(c)).toLatin1(), 17, r) != Xr::Ok)
+            if (Ask(1, (RotreaHex(a) + RotreaHex(c)).toLatin1(), 17, r) != Xr::Ok)
                 return false;
             const QByteArray t = r.mid(3, 11).leftJustified(11, '\0');
             if (t == QByteArray(11, '\0'))
@@ -193,7 +193,7 @@ QString rotrea_frm::OldText(QFile& f, const QByteArray& key) {
             if (rec.size() < 48)
                 break; // the end of the file: no such reason in it
             if (rec.left(12) == key)
-                return TrimRight(rec.mid(12, 36));
+                return RotreaTrimRight(rec.mid(12, 36));
         }
     }
     // Not in the file: the reason as the amplifier sent it.
@@ -230,7 +230,7 @@ bool rotrea_frm::RotreaProc() {
             while (c.endsWith(' '))
                 c.chop(1);
             if (c == code) {
-                text = TrimRight(file.mid(i * NewRecLen + 5, 41));
+                text = RotreaTrimRight(file.mid(i * NewRecLen + 5, 41));
                 found = true;
             }
         }
@@ -238,7 +238,7 @@ bool rotrea_frm::RotreaProc() {
             QString fallback;
             for (qsizetype i = 0; i < n; ++i) {
                 if (file.mid(i * NewRecLen, 4) == "ZZZZ") {
-                    fallback = TrimRight(file.mid(i * NewRecLen + 5, 41));
+                    fallback = RotreaTrimRight(file.mid(i * NewRecLen + 5, 41));
                     sslink::CutAtBlank(fallback);
                     break;
                 }

@@ -29,8 +29,8 @@ namespace monitor {
 
 namespace {
 
-constexpr int kStyleExclamation = 48;
-constexpr int kStyleInformation = 64;
+constexpr int kTjkmoniStyleExclamation = 48;
+constexpr int kTjkmoniStyleInformation = 64;
 constexpr int kMaxLines = 21; // lines of the dialog's list
 
 bool UnitType() {
@@ -217,7 +217,7 @@ void TjkMoni_frm::Form_Activate() {
                 Label2[n]->clear();
                 Label4[n]->clear();
             }
-            sslink::MsgShow(s.AmpType == 12 ? "0186" : "0187", QString(), kStyleInformation);
+            sslink::MsgShow(s.AmpType == 12 ? "0186" : "0187", QString(), kTjkmoniStyleInformation);
             if (!self)
                 return;
         } else if (!LoadFailed) {
@@ -660,7 +660,7 @@ bool TjkSel_frm::SelStore() {
         SelCount += List1->item(i)->isSelected();
     if (SelCount > 16) {
         sslink::MsgShow(sslink::Sys().AmpType == 12 ? "0182" : "0150", QString(),
-                        kStyleExclamation);
+                        kTjkmoniStyleExclamation);
         return false;
     }
     auto& items = work[size_t(row)];

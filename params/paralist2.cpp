@@ -27,14 +27,14 @@ using sslink::Sys;
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+constexpr int Paralist2TwipsPerPixel = 15;
 constexpr int MaxListed = 256;
 
 int Px(int twips) {
-    return twips / TwipsPerPixel;
+    return twips / Paralist2TwipsPerPixel;
 }
 
-QString TrimRight(QString s) {
+QString Paralist2TrimRight(QString s) {
     while (s.endsWith(u' '))
         s.chop(1);
     return s;
@@ -265,10 +265,10 @@ bool paralist2_frm::FillList() {
                  ++passes)
                 ++rec;
         const ParaDefRec& d = defs[rec++];
-        const QString range = TrimRight(d.DefRange);
+        const QString range = Paralist2TrimRight(d.DefRange);
         if (sslink::ParaToHex(format + digits, range) == 1)
             text = t == 4 ? QStringLiteral("---") : QStringLiteral("----");
-        const QString initial = TrimRight(d.DefInitial);
+        const QString initial = Paralist2TrimRight(d.DefInitial);
         const int bits = TypeBits(format.isEmpty() ? '0' : format[0]);
         if ((bits & 8) != 0 || initial.trimmed().isEmpty())
             continue;
@@ -278,7 +278,7 @@ bool paralist2_frm::FillList() {
             continue;
         if (int(listed.size()) >= MaxListed)
             throw sslink::RunError(sslink::ErrOverflow, QStringLiteral("Overflow"));
-        listed.push_back({ShownNo(t, d.DefNo), TrimRight(d.DefName), localInitial, text});
+        listed.push_back({ShownNo(t, d.DefNo), Paralist2TrimRight(d.DefName), localInitial, text});
     }
     Grid1->setRowCount(int(listed.size()) + 1);
     Grid1->setRowHidden(0, true);

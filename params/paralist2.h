@@ -25,7 +25,7 @@ class paralist2_frm : public platform::Form<QWidget> {
 
     bool Form_Load();
     Q_INVOKABLE void Form_Activate() override;
-    Q_INVOKABLE void Form_Deactivate();
+    Q_INVOKABLE void Form_Deactivate() override;
     void Command1_Click();
 
     // One parameter read: false when the read failed or the window is

@@ -31,15 +31,15 @@ using sslink::Sys;
 namespace {
 
 constexpr char kName[] = "paramet_frm";
-constexpr int TwipsPerPixel = 15;
+constexpr int ParametTwipsPerPixel = 15;
 constexpr int VisibleRows = 10;
 
-int Px(int twips) {
-    return twips / TwipsPerPixel;
+int ParametPx(int twips) {
+    return twips / ParametTwipsPerPixel;
 }
 
-void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(Px(x), Px(y), Px(width), Px(height));
+void ParametPlace(QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(ParametPx(x), ParametPx(y), ParametPx(width), ParametPx(height));
 }
 
 // The hidden key combination of the whole program.
@@ -69,13 +69,13 @@ ParamHooks& ParamHooksGet() {
 
 paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFixedSize(Px(10245), Px(5880)); // a fixed border: no maximise or minimise
+    setFixedSize(ParametPx(10245), ParametPx(5880)); // a fixed border: no maximise or minimise
     auto* frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("Picture1"));
-    Place(frame, 195, 945, 8220, 2910);
+    ParametPlace(frame, 195, 945, 8220, 2910);
     Grid1 = new QTableWidget(frame);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    Place(Grid1, 0, 0, 8175, 2850);
+    ParametPlace(Grid1, 0, 0, 8175, 2850);
     Grid1->setColumnCount(6);
     Grid1->verticalHeader()->hide();
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,12 +86,12 @@ paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Grid1->verticalHeader()->setMinimumSectionSize(1);
     Text11 = new QLineEdit(this);
     Text11->setObjectName(QStringLiteral("Text11"));
-    Place(Text11, 3480, 4920, 1350, 345);
+    ParametPlace(Text11, 3480, 4920, 1350, 345);
     const int ys[8] = {840, 1470, 2100, 2715, 3345, 3975, 4605, 5235};
     for (int i = 0; i < 8; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        Place(Command1[size_t(i)], 8520, ys[i], 1575, 495);
+        ParametPlace(Command1[size_t(i)], 8520, ys[i], 1575, 495);
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
     // The read-only list and the initial values are built apart from this
@@ -101,7 +101,7 @@ paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     auto label = [this](const char* name, int x, int y, int w, int h) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
-        Place(l, x, y, w, h);
+        ParametPlace(l, x, y, w, h);
         return l;
     };
     Label1 = label("Label1", 240, 120, 5055, 255);
@@ -160,7 +160,7 @@ bool paramet_frm::Form_Load() {
                 QStringLiteral("Command group 21 has %1 rows").arg(CmdRow.size()));
         const int widths[6] = {600, 2800, 1000, 1500, 1950, 1};
         for (int c = 0; c < 6; ++c)
-            Grid1->setColumnWidth(c, Px(widths[c]));
+            Grid1->setColumnWidth(c, ParametPx(widths[c]));
         Texts = QStringList(101, QString());
         if (!sslink::DispTextLoad(Texts, QStringLiteral("2101"), QStringLiteral("22")))
             return false;
@@ -201,7 +201,7 @@ void paramet_frm::SetRowCount(int rows) {
     Grid1->setRowCount(rows);
     // Row 0 holds the headings; the fixed header shows them.
     Grid1->setRowHidden(0, true);
-    const int h = std::max(1, Px(Sys().ParaRowHeight));
+    const int h = std::max(1, ParametPx(Sys().ParaRowHeight));
     for (int r = 0; r < rows; ++r)
         Grid1->setRowHeight(r, h);
     // The heading row takes what the ten rows below it leave of the grid,

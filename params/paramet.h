@@ -48,7 +48,7 @@ class paramet_frm : public platform::Form<QWidget> {
     // not be loaded) and must go.
     bool Form_Load();
     Q_INVOKABLE void Form_Activate() override;
-    Q_INVOKABLE void Form_Deactivate();
+    Q_INVOKABLE void Form_Deactivate() override;
 
     void Command1_Click(int index);
     void Grid1_Click();

@@ -37,23 +37,23 @@ using sslink::Sys;
 
 namespace {
 
-constexpr char kName[] = "parasta_frm";
-constexpr int TwipsPerPixel = 15;
+constexpr char kParastaName[] = "parasta_frm";
+constexpr int ParastaTwipsPerPixel = 15;
 constexpr int StyleQuestion = 33;     // question, OK and Cancel
 constexpr int StyleInfoCancel = 65;   // information, OK and Cancel
 constexpr int DesignRows = 258;       // 256 parameter rows
 constexpr int GridHeight = 3765;      // twips
 constexpr int ScrollHeight = 255;     // twips
 
-int Px(int twips) {
-    return twips / TwipsPerPixel;
+int ParastaPx(int twips) {
+    return twips / ParastaTwipsPerPixel;
 }
 
-void Place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(Px(x), Px(y), Px(width), Px(height));
+void ParastaPlace(QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(ParastaPx(x), ParastaPx(y), ParastaPx(width), ParastaPx(height));
 }
 
-QString TrimRight(QString s) {
+QString ParastaTrimRight(QString s) {
     while (s.endsWith(u' '))
         s.chop(1);
     return s;
@@ -64,11 +64,11 @@ QString TrimRight(QString s) {
 parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     // A fixed single border: the window keeps its designed size.
-    setFixedSize(Px(10320), Px(5880));
+    setFixedSize(ParastaPx(10320), ParastaPx(5880));
     MSFlexGrid1 = new QTableWidget(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     // The station columns' scroll bar takes the bottom of the grid's area.
-    Place(MSFlexGrid1, 0, 720, 8650, GridHeight - ScrollHeight);
+    ParastaPlace(MSFlexGrid1, 0, 720, 8650, GridHeight - ScrollHeight);
     MSFlexGrid1->setColumnCount(12);
     MSFlexGrid1->verticalHeader()->hide();
     MSFlexGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -84,18 +84,18 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     HScroll->setObjectName(QStringLiteral("HScroll"));
     HScroll->setRange(FirstStaCol, LastStaCol - VisibleStaCols + 1);
     HScroll->setPageStep(VisibleStaCols);
-    Place(HScroll, 5300, 720 + GridHeight - ScrollHeight, 3350, ScrollHeight);
+    ParastaPlace(HScroll, 5300, 720 + GridHeight - ScrollHeight, 3350, ScrollHeight);
     connect(HScroll, &QScrollBar::valueChanged, this, [this](int v) {
         if (v != leftCol_)
             SetLeftCol(v);
     });
     Text11 = new QLineEdit(this);
     Text11->setObjectName(QStringLiteral("Text11"));
-    Place(Text11, 3480, 5400, 1350, 345);
+    ParastaPlace(Text11, 3480, 5400, 1350, 345);
     auto label = [this](const QString& name, int x, int y, int w, int h) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
-        Place(l, x, y, w, h);
+        ParastaPlace(l, x, y, w, h);
         return l;
     };
     Label5 = label(QStringLiteral("Label5"), 1800, 5520, 1575, 240);
@@ -115,17 +115,17 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     for (int i = 0; i < 5; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        Place(Command1[size_t(i)], 8760, tops1[i], 1500, 380);
+        ParastaPlace(Command1[size_t(i)], 8760, tops1[i], 1500, 380);
     }
     Command1[5] = new QPushButton(this);
     Command1[5]->setObjectName(QStringLiteral("Command1(5)"));
-    Place(Command1[5], 8760, 5280, 1500, 495);
+    ParastaPlace(Command1[5], 8760, 5280, 1500, 495);
     for (int i = 0; i < 6; ++i)
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     for (int i = 0; i < 5; ++i) {
         Command3[size_t(i)] = new QPushButton(this);
         Command3[size_t(i)]->setObjectName(QStringLiteral("Command3(%1)").arg(i));
-        Place(Command3[size_t(i)], 8760, 2880 + 480 * i, 1500, 380);
+        ParastaPlace(Command3[size_t(i)], 8760, 2880 + 480 * i, 1500, 380);
         connect(Command3[size_t(i)], &QPushButton::clicked, this, [this, i] { Command3_Click(i); });
     }
     connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this] { MSFlexGrid1_Click(); });
@@ -194,7 +194,7 @@ bool parasta_frm::Form_Load() {
                                    QStringLiteral("Command group 63 has %1 rows").arg(CmdRow.size()));
         const int widths[12] = {400, 2800, 900, 1200, 750, 750, 750, 750, 750, 750, 750, 750};
         for (int c = 0; c < 12; ++c)
-            MSFlexGrid1->setColumnWidth(c, Px(widths[c]));
+            MSFlexGrid1->setColumnWidth(c, ParastaPx(widths[c]));
         Texts = QStringList(101, QString());
         if (!sslink::DispTextLoad(Texts, QStringLiteral("8801"), QStringLiteral("89")))
             return false;
@@ -219,7 +219,7 @@ bool parasta_frm::Form_Load() {
         Sys().StaRowHeight = int(std::lround((GridHeight - 355) / 12.0));
         SetRowCount(DesignRows);
         // The header holds the two heading rows.
-        MSFlexGrid1->horizontalHeader()->setFixedHeight(2 * Px(Sys().StaRowHeight));
+        MSFlexGrid1->horizontalHeader()->setFixedHeight(2 * ParastaPx(Sys().StaRowHeight));
         SetCell(0, 3, Text(4));
         for (int c = 0; c < 4; ++c)
             SetCell(1, c, Text(5 + c));
@@ -255,7 +255,7 @@ void parasta_frm::SetRowCount(int rows) {
     // Rows 0 and 1 are the headings: the fixed header shows them.
     MSFlexGrid1->setRowHidden(0, true);
     MSFlexGrid1->setRowHidden(1, true);
-    const int h = std::max(1, Px(Sys().StaRowHeight));
+    const int h = std::max(1, ParastaPx(Sys().StaRowHeight));
     for (int r = before; r < MSFlexGrid1->rowCount(); ++r)
         MSFlexGrid1->setRowHeight(r, h);
     if (Row() >= MSFlexGrid1->rowCount())
@@ -597,13 +597,13 @@ void parasta_frm::StaGridSet(int col) {
         // end empty.
         for (int p = 0; p < n && p < int(defs.size()); ++p) {
             const ParaDefRec& d = defs[size_t(p)];
-            QString range = TrimRight(d.DefRange), init = TrimRight(d.DefInitial);
+            QString range = ParastaTrimRight(d.DefRange), init = ParastaTrimRight(d.DefInitial);
             sslink::DotToLocal(range);
             sslink::DotToLocal(init);
             const int r = p + FirstRow;
-            SetCell(r, 0, TrimRight(d.DefNo));
-            SetCell(r, 1, TrimRight(d.DefName));
-            SetCell(r, 2, TrimRight(d.DefUnit));
+            SetCell(r, 0, ParastaTrimRight(d.DefNo));
+            SetCell(r, 1, ParastaTrimRight(d.DefName));
+            SetCell(r, 2, ParastaTrimRight(d.DefUnit));
             SetCell(r, 3, range);
             SetCell(r, col, init);
         }
@@ -762,7 +762,7 @@ void parasta_frm::ParaKeyEdit() {
 // ---- what the parameter-set dialog uses --------------------------------------------------
 
 int parasta_frm::StaRowHeight() const {
-    return std::max(1, Px(Sys().StaRowHeight));
+    return std::max(1, ParastaPx(Sys().StaRowHeight));
 }
 
 void parasta_frm::StaGridLabel() {
@@ -798,7 +798,7 @@ ssfiles::StaPage parasta_frm::StaPrintPage() {
 // ---- opening --------------------------------------------------------------------------------
 
 QWidget* OpenParasta() {
-    return sslink::FormShow(QString::fromLatin1(kName));
+    return sslink::FormShow(QString::fromLatin1(kParastaName));
 }
 
 } // namespace ssparams

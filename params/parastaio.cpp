@@ -25,11 +25,11 @@ using sslink::Sys;
 
 namespace {
 
-constexpr int StyleQuestion = 33; // question, OK and Cancel
+constexpr int ParastaioStyleQuestion = 33; // question, OK and Cancel
 constexpr int StyleInfo = 64;     // information, OK
 constexpr int MaxParams = 256;    // parameter numbers travel as two hexadecimal digits
 
-QString TrimRight(QString s) {
+QString ParastaioTrimRight(QString s) {
     while (s.endsWith(u' '))
         s.chop(1);
     return s;
@@ -119,7 +119,7 @@ bool parasta_frm::RdPara(int k) {
         QByteArray digits;
         if (!PrDataget(Cmd(3), sslink::Hex2(p).toLatin1(), v.text, v.format, digits))
             return false; // the grid is not touched
-        const QString range = TrimRight(defs[size_t(p - first)].DefRange);
+        const QString range = ParastaioTrimRight(defs[size_t(p - first)].DefRange);
         if (!RangeOff && sslink::ParaToHex(v.format + digits, range) == 1)
             v.text = QStringLiteral("----");
         values.push_back(v);
@@ -134,18 +134,18 @@ bool parasta_frm::RdPara(int k) {
         const ParaDefRec& d = defs[i];
         const int row = first + int(i) + FirstRow;
         if (TypeBits(values[i].format[0]) & 8) {
-            SetCell(row, 0, TrimRight(d.DefNo));
+            SetCell(row, 0, ParastaioTrimRight(d.DefNo));
             SetCell(row, c, QString());
             continue;
         }
         // A row a column read before left without its name (a read-only
         // parameter there) gets it from the first column that shows a value.
         if (!FixFilled || Cell(row, 1).isEmpty()) {
-            QString range = TrimRight(d.DefRange);
+            QString range = ParastaioTrimRight(d.DefRange);
             sslink::DotToLocal(range);
-            SetCell(row, 0, TrimRight(d.DefNo));
-            SetCell(row, 1, TrimRight(d.DefName));
-            SetCell(row, 2, TrimRight(d.DefUnit));
+            SetCell(row, 0, ParastaioTrimRight(d.DefNo));
+            SetCell(row, 1, ParastaioTrimRight(d.DefName));
+            SetCell(row, 2, ParastaioTrimRight(d.DefUnit));
             SetCell(row, 3, range);
         }
         SetCell(row, c, values[i].text);
@@ -193,7 +193,7 @@ void parasta_frm::RdPrAll() {
     QPointer<parasta_frm> self(this);
     const int t = Sys().AmpType;
     if (t == 12 || t == 13) {
-        if (sslink::MsgShow(t == 12 ? "0189" : "0145", QString(), StyleQuestion) != 1 || !self)
+        if (sslink::MsgShow(t == 12 ? "0189" : "0145", QString(), ParastaioStyleQuestion) != 1 || !self)
             return;
     }
     Hourglass hg;
@@ -256,7 +256,7 @@ void parasta_frm::PrCmp(int col) {
         QByteArray format, digits;
         if (!PrDataget(Cmd(3), sslink::Hex2(p).toLatin1(), shown, format, digits))
             return;
-        const QString cell = TrimRight(Cell(p + FirstRow, col));
+        const QString cell = ParastaioTrimRight(Cell(p + FirstRow, col));
         if ((TypeBits(format[0]) & 12) != 0 || cell.startsWith(QLatin1String("---")))
             continue;
         if (shown != cell)
@@ -325,7 +325,7 @@ parasta_frm::WriteEnd parasta_frm::WtPara(int col) {
     }
     QString refused, mismatch;
     for (int r = FirstRow; r < Rows(); ++r) {
-        const QString cell = TrimRight(Cell(r, col));
+        const QString cell = ParastaioTrimRight(Cell(r, col));
         if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
             continue;
         QString shown;
@@ -345,7 +345,7 @@ parasta_frm::WriteEnd parasta_frm::WtPara(int col) {
             return WriteEnd::Stopped;
         if (!PrDataget(Cmd(3), sslink::Hex2(r - FirstRow).toLatin1(), shown, format, digits))
             return WriteEnd::Stopped;
-        if (shown != TrimRight(Cell(r, col)))
+        if (shown != ParastaioTrimRight(Cell(r, col)))
             mismatch += ListEntry(Text(5), r - FirstRow);
     }
     if (!refused.isEmpty())
@@ -365,7 +365,7 @@ void parasta_frm::WtPrOne() {
     const int t = Sys().AmpType;
     const int c = std::clamp(Col(), FirstStaCol, LastStaCol);
     if ((t == 12 || t == 13) &&
-        sslink::MsgShow(t == 12 ? "0188" : "0133", QString(), StyleQuestion) != 1)
+        sslink::MsgShow(t == 12 ? "0188" : "0133", QString(), ParastaioStyleQuestion) != 1)
         return;
     if (!self)
         return;
@@ -405,7 +405,7 @@ void parasta_frm::WtPrAll() {
     if (!any)
         return;
     if ((t == 12 || t == 13) &&
-        sslink::MsgShow(t == 12 ? "0190" : "0140", QString(), StyleQuestion) != 1)
+        sslink::MsgShow(t == 12 ? "0190" : "0140", QString(), ParastaioStyleQuestion) != 1)
         return;
     if (!self)
         return;
@@ -472,7 +472,7 @@ void parasta_frm::WtPrSel() {
     if (!PrDataget(Cmd(3), sslink::Hex2(row - FirstRow).toLatin1(), back, format, digits))
         return;
     hg.Done();
-    if (back != TrimRight(Cell(row, col))) {
+    if (back != ParastaioTrimRight(Cell(row, col))) {
         sslink::MsgShow("9607", QString(), StyleOk);
         if (self)
             SetCell(row, col, PrevValue);

@@ -22,14 +22,14 @@ using sslink::Sys;
 
 namespace {
 
-QString TrimRight(QString s) {
+QString ParawriteTrimRight(QString s) {
     while (s.endsWith(u' '))
         s.chop(1);
     return s;
 }
 
 // "No.05 " and the like, for the lists the messages name.
-QString ListEntry(const QString& heading, int n) {
+QString ParawriteListEntry(const QString& heading, int n) {
     return heading + QStringLiteral("%1 ").arg(n, 2, 10, QLatin1Char('0'));
 }
 
@@ -111,7 +111,7 @@ void paramet_frm::parawrite() {
     QByteArray format;
     if (!ReadRow(row - 1, back, format))
         return;
-    if (back != TrimRight(Cell(row, 2))) {
+    if (back != ParawriteTrimRight(Cell(row, 2))) {
         sslink::MsgShow("9607", QString(), StyleOk);
         if (self) {
             SetCell(row, 2, PrevValue);
@@ -285,9 +285,9 @@ void paramet_frm::Allparawrite2() {
         if ((TypeBits(format[0]) & 1) || format[1] == '0')
             valid = InputChk(cell) == 1;
         else
-            valid = shown == TrimRight(cell);
+            valid = shown == ParawriteTrimRight(cell);
         if (!valid) {
-            refused += ListEntry(Heading(), i - 1);
+            refused += ParawriteListEntry(Heading(), i - 1);
         } else {
             SetRow(i);
             if (Servowrite('0') == 1)
@@ -295,8 +295,8 @@ void paramet_frm::Allparawrite2() {
         }
         if (!ReadRow(i - 1, shown, format))
             return;
-        if (shown != TrimRight(Cell(i, 2)))
-            mismatch += ListEntry(Heading(), i - 1);
+        if (shown != ParawriteTrimRight(Cell(i, 2)))
+            mismatch += ParawriteListEntry(Heading(), i - 1);
     }
     hg.Done();
     if (!refused.isEmpty())
@@ -375,8 +375,8 @@ void paramet_frm::paracmp() {
         const QString cell = Cell(p + 1, 2);
         if ((bits & 12) != 0 || cell.startsWith(QLatin1String("---")))
             continue;
-        if (shown != TrimRight(cell))
-            diff += ListEntry(Heading(), p);
+        if (shown != ParawriteTrimRight(cell))
+            diff += ParawriteListEntry(Heading(), p);
     }
     hg.Done();
     if (!diff.isEmpty())

@@ -21,27 +21,27 @@ struct WindowsState {
     std::vector<Entry> list;
 };
 
-WindowsState& St() {
+WindowsState& WindowsSt() {
     static WindowsState s;
     return s;
 }
 
 void Remove(const QWidget* key) {
-    auto& l = St().list;
+    auto& l = WindowsSt().list;
     l.erase(std::remove_if(l.begin(), l.end(), [key](const Entry& e) { return e.key == key; }),
             l.end());
 }
 
 // Entries whose window went away without a close event (deleted by its owner).
 void Prune() {
-    auto& l = St().list;
+    auto& l = WindowsSt().list;
     l.erase(std::remove_if(l.begin(), l.end(), [](const Entry& e) { return e.w.isNull(); }),
             l.end());
 }
 
 const Entry* Find(const QString& name) {
     Prune();
-    for (const Entry& e : St().list)
+    for (const Entry& e : WindowsSt().list)
         if (e.name == name)
             return &e;
     return nullptr;
@@ -51,24 +51,24 @@ const Entry* Find(const QString& name) {
 
 int WindowCount() {
     Prune();
-    return static_cast<int>(St().list.size());
+    return static_cast<int>(WindowsSt().list.size());
 }
 
 QWidget* WindowAt(int index) {
     Prune();
-    const auto& l = St().list;
+    const auto& l = WindowsSt().list;
     return index >= 0 && index < static_cast<int>(l.size()) ? l[index].w.data() : nullptr;
 }
 
 QString WindowNameAt(int index) {
     Prune();
-    const auto& l = St().list;
+    const auto& l = WindowsSt().list;
     return index >= 0 && index < static_cast<int>(l.size()) ? l[index].name : QString();
 }
 
 QString WindowName(const QWidget* w) {
     Prune();
-    for (const Entry& e : St().list)
+    for (const Entry& e : WindowsSt().list)
         if (e.key == w)
             return e.name;
     return QString();
@@ -91,7 +91,7 @@ bool WindowLoad(QWidget* w, const QString& name) {
     Remove(w); // one entry per window, even if it comes back under a new name
     w->setObjectName(name);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    St().list.push_back(Entry{w, w, name});
+    WindowsSt().list.push_back(Entry{w, w, name});
     QObject::connect(w, &QObject::destroyed, [w] { Remove(w); });
     return true;
 }
@@ -216,7 +216,7 @@ void FormLoading(QWidget* w, bool loading) {
 }
 
 void WindowsReset() {
-    St().list.clear();
+    WindowsSt().list.clear();
 }
 
 } // namespace platform

@@ -34,7 +34,7 @@ constexpr int kHeightList = 6400;
 constexpr int kDirWord = 121; // first directory word
 constexpr int kSumWord = 125;
 
-enum Row { RdWord, WrWord, ArgMin, ArgMax, WrStatus, RegCount };
+enum PrgdataRow { RdWord, WrWord, ArgMin, ArgMax, WrStatus, RegCount };
 
 QByteArray Hex(quint32 v, int digits) {
     return HexFix(qint64(v), digits).toLatin1();

@@ -74,8 +74,8 @@ class prgope2_frm : public platform::Form<QWidget> {
     QLabel* Label3 = nullptr;
 
   public slots:
-    void Form_Activate();
-    void Form_Deactivate();
+    void Form_Activate() override;
+    void Form_Deactivate() override;
 
   protected:
     void closeEvent(QCloseEvent* e) override;

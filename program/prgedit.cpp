@@ -26,7 +26,7 @@ namespace ssprog {
 namespace {
 
 // Layout positions are twips; pixels at 96 dots per inch.
-constexpr int Tw(int t) {
+constexpr int PrgeditTw(int t) {
     return (t + 7) / 15;
 }
 constexpr int kHeightNormal = 4600; // the error list lies below this
@@ -70,7 +70,7 @@ QString PrgAllText() {
 
 prgedit2_frm::prgedit2_frm(int index, QWidget* parent)
     : platform::Form<QWidget>(parent), EditIdx(index) {
-    resize(Tw(kWidth), Tw(kHeightNormal));
+    resize(PrgeditTw(kWidth), PrgeditTw(kHeightNormal));
     Texts = QStringList(12, QString());
     for (int k = 0; k < 5; ++k) {
         if (k == 0 || k == 2)
@@ -78,39 +78,39 @@ prgedit2_frm::prgedit2_frm(int index, QWidget* parent)
         Label1[size_t(k)] = new QLabel(this);
         Label1[size_t(k)]->setObjectName(QStringLiteral("Label1(%1)").arg(k));
     }
-    Label1[1]->setGeometry(Tw(320), Tw(420), Tw(1500), Tw(300));
-    Label1[3]->setGeometry(Tw(1900), Tw(420), Tw(700), Tw(300));
+    Label1[1]->setGeometry(PrgeditTw(320), PrgeditTw(420), PrgeditTw(1500), PrgeditTw(300));
+    Label1[3]->setGeometry(PrgeditTw(1900), PrgeditTw(420), PrgeditTw(700), PrgeditTw(300));
     QFont u = Label1[3]->font();
     u.setUnderline(true);
     Label1[3]->setFont(u);
-    Label1[4]->setGeometry(Tw(270), Tw(960), Tw(4500), Tw(3240));
+    Label1[4]->setGeometry(PrgeditTw(270), PrgeditTw(960), PrgeditTw(4500), PrgeditTw(3240));
     Label1[4]->setFrameShape(QFrame::Box);
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(Tw(705), Tw(1005), Tw(4005), Tw(3140));
+    Text1->setGeometry(PrgeditTw(705), PrgeditTw(1005), PrgeditTw(4005), PrgeditTw(3140));
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (int k = 0; k < 17; ++k) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Label3(%1)").arg(k));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(Tw(320), Tw(1040 + 180 * k), Tw(k == 0 ? 375 : 380), Tw(165));
+        l->setGeometry(PrgeditTw(320), PrgeditTw(1040 + 180 * k), PrgeditTw(k == 0 ? 375 : 380), PrgeditTw(165));
         Label3[size_t(k)] = l;
     }
     for (int k = 0; k < 5; ++k) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(k));
-        b->setGeometry(Tw(5160), Tw(840 + 720 * k), Tw(1455), Tw(495));
+        b->setGeometry(PrgeditTw(5160), PrgeditTw(840 + 720 * k), PrgeditTw(1455), PrgeditTw(495));
         connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
         Command1[size_t(k)] = b;
     }
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(Tw(270), Tw(4560), Tw(5800), Tw(930));
+    List1->setGeometry(PrgeditTw(270), PrgeditTw(4560), PrgeditTw(5800), PrgeditTw(930));
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(Tw(270), Tw(4560), Tw(5800), Tw(930));
+    Label2->setGeometry(PrgeditTw(270), PrgeditTw(4560), PrgeditTw(5800), PrgeditTw(930));
     Label2->setFrameShape(QFrame::Box);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->installEventFilter(this);
@@ -164,7 +164,7 @@ bool prgedit2_frm::Form_Load() {
             ++loaded;
     QWidget* frame =
         parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    frame->move(Tw(300 * loaded), Tw(300 * loaded));
+    frame->move(PrgeditTw(300 * loaded), PrgeditTw(300 * loaded));
     setWindowTitle(Texts.value(1));
     Label1[1]->setText(Texts.value(3));
     for (int k = 0; k < 3; ++k)
@@ -181,8 +181,8 @@ bool prgedit2_frm::Form_Load() {
                 Label3[size_t(k)]->hide();
                 continue;
             }
-            Label3[size_t(k)]->setGeometry(Label3[size_t(k)]->x(), top0 + Tw(225 * k),
-                                           Label3[size_t(k)]->width(), Tw(190));
+            Label3[size_t(k)]->setGeometry(Label3[size_t(k)]->x(), top0 + PrgeditTw(225 * k),
+                                           Label3[size_t(k)]->width(), PrgeditTw(190));
         }
     }
     LineNoShow();
@@ -242,8 +242,8 @@ void prgedit2_frm::ErrListShow() {
         return;
     QWidget* frame =
         parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    frame->resize(frame->width() + Tw(kWidth) - width(),
-                  frame->height() + Tw(kHeightErrors) - height());
+    frame->resize(frame->width() + PrgeditTw(kWidth) - width(),
+                  frame->height() + PrgeditTw(kHeightErrors) - height());
     List1->show();
     Label2->hide();
     List1->setCurrentRow(0);

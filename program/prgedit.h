@@ -50,7 +50,7 @@ class prgedit2_frm : public platform::Form<QWidget> {
     QStringList Texts;
 
   public slots:
-    void Form_Activate();
+    void Form_Activate() override;
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -31,15 +31,15 @@ namespace ssprog {
 
 namespace {
 
-constexpr int Tw(int t) {
+constexpr int Prgope3Tw(int t) {
     return (t + 7) / 15;
 }
 constexpr int kTickMs = 50;
 constexpr int kRowsNeeded = 23;
-constexpr int kDirWord = 121;
-constexpr int kSumWord = 125;
+constexpr int kPrgope3DirWord = 121;
+constexpr int kPrgope3SumWord = 125;
 
-bool IsHex8(const QByteArray& t) {
+bool Prgope3IsHex8(const QByteArray& t) {
     if (t.size() != 8)
         return false;
     for (char c : t)
@@ -48,7 +48,7 @@ bool IsHex8(const QByteArray& t) {
     return true;
 }
 
-void CursorFree() {
+void Prgope3CursorFree() {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
@@ -64,29 +64,29 @@ prgope3_frm::Busy::~Busy() {
 
 prgope3_frm::prgope3_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setWindowTitle(QStringLiteral("Running Step"));
-    resize(Tw(4200), Tw(5520));
+    resize(Prgope3Tw(4200), Prgope3Tw(5520));
     Label1[0] = new QLabel(this);
     Label1[0]->setObjectName(QStringLiteral("Label1(0)"));
-    Label1[0]->setGeometry(Tw(240), Tw(180), Tw(1800), Tw(300));
+    Label1[0]->setGeometry(Prgope3Tw(240), Prgope3Tw(180), Prgope3Tw(1800), Prgope3Tw(300));
     Label1[1] = new QLabel(this);
     Label1[1]->setObjectName(QStringLiteral("Label1(1)"));
-    Label1[1]->setGeometry(Tw(2100), Tw(180), Tw(600), Tw(300));
+    Label1[1]->setGeometry(Prgope3Tw(2100), Prgope3Tw(180), Prgope3Tw(600), Prgope3Tw(300));
     Line1 = new QFrame(this);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
-    Line1->setGeometry(Tw(2100), Tw(500), Tw(600), Tw(30));
+    Line1->setGeometry(Prgope3Tw(2100), Prgope3Tw(500), Prgope3Tw(600), Prgope3Tw(30));
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFrameShape(QFrame::Box);
-    Label2->setGeometry(Tw(120), Tw(660), Tw(3960), Tw(3900));
+    Label2->setGeometry(Prgope3Tw(120), Prgope3Tw(660), Prgope3Tw(3960), Prgope3Tw(3900));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::MultiSelection);
     List1->setFocusPolicy(Qt::NoFocus);
-    List1->setGeometry(Tw(240), Tw(780), Tw(3720), Tw(3660));
+    List1->setGeometry(Prgope3Tw(240), Prgope3Tw(780), Prgope3Tw(3720), Prgope3Tw(3660));
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(Tw(2640), Tw(4740), Tw(1320), Tw(450));
+    Command1->setGeometry(Prgope3Tw(2640), Prgope3Tw(4740), Prgope3Tw(1320), Prgope3Tw(450));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -160,7 +160,7 @@ QString prgope3_frm::PrgWordRead(int address, bool& failed) {
     sslink::SendCmd(WordCmd, QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper().toLatin1());
     const QByteArray reply = sslink::RecvReply(13);
     failed = sslink::ChkReply(QString(), reply) != 0;
-    if (failed || !IsHex8(reply.mid(2, 8)))
+    if (failed || !Prgope3IsHex8(reply.mid(2, 8)))
         return QString();
     return QString::fromLatin1(reply.mid(2, 8));
 }
@@ -177,10 +177,10 @@ void prgope3_frm::PrgRead() {
     std::array<int, PrgCount> start{};
     bool any = false;
     for (int k = 0; k < 4; ++k) {
-        const QString w = PrgWordRead(kDirWord + k, failed);
+        const QString w = PrgWordRead(kPrgope3DirWord + k, failed);
         if (w.isEmpty()) {
             sslink::MsgShow(QStringLiteral("9404"), QString(), 16);
-            CursorFree();
+            Prgope3CursorFree();
             return;
         }
         const quint32 v = w.toUInt(nullptr, 16);
@@ -191,7 +191,7 @@ void prgope3_frm::PrgRead() {
     }
     if (!any) {
         NoProgram = 1;
-        CursorFree();
+        Prgope3CursorFree();
         return;
     }
     std::array<StepWords, PrgCount> words{};
@@ -206,7 +206,7 @@ void prgope3_frm::PrgRead() {
             const QString w = PrgWordRead(a, failed);
             if (w.isEmpty()) {
                 sslink::MsgShow(QStringLiteral("9405"), QString(), 16);
-                CursorFree();
+                Prgope3CursorFree();
                 return;
             }
             const quint32 v = w.toUInt(nullptr, 16);
@@ -221,15 +221,15 @@ void prgope3_frm::PrgRead() {
         PrgStopAdd(p);
         words[size_t(p)] = r.WorkWord;
     }
-    const QString w = PrgWordRead(kSumWord, failed);
+    const QString w = PrgWordRead(kPrgope3SumWord, failed);
     if (w.isEmpty()) {
         sslink::MsgShow(QStringLiteral("9406"), QString(), 16);
-        CursorFree();
+        Prgope3CursorFree();
         return;
     }
     PrgWinHost& win = PrgWin();
     if (w.toUInt(nullptr, 16) != Sum) {
-        CursorFree();
+        Prgope3CursorFree();
         sslink::MsgShow(QStringLiteral("9407"), QString(), 16);
         if (keepPc) {
             OwnCopy = true;
@@ -265,7 +265,7 @@ void prgope3_frm::PrgRead() {
             }
         }
     }
-    CursorFree();
+    Prgope3CursorFree();
 }
 
 void prgope3_frm::ListProgram(int p) {

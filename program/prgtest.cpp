@@ -29,7 +29,7 @@ namespace ssprog {
 namespace {
 
 constexpr int kPollMs = 400;
-constexpr int kRows = 24;
+constexpr int kPrgtestRows = 24;
 constexpr int kInNeeded = 11; // inputs 1, 2 and 10 take part in the entry and the closing
 
 QString Hex8(quint32 v) {
@@ -211,11 +211,11 @@ bool prgtest_frm::Form_Load() {
         }
         Label1[1]->setText(Prg().PgfPath);
         PrgTestCmd.clear();
-        if (sslink::CmdGroupRead("AC", kRows, sslink::CmdGroupReq::Rows(), PrgTestCmd) != 0) {
+        if (sslink::CmdGroupRead("AC", kPrgtestRows, sslink::CmdGroupReq::Rows(), PrgTestCmd) != 0) {
             LoadFailed = 1; // the table's fault has been shown
             return true;
         }
-        if (int(PrgTestCmd.size()) < kRows)
+        if (int(PrgTestCmd.size()) < kPrgtestRows)
             throw sslink::RunError(sslink::ErrSubscript,
                                    QStringLiteral("Command group AC has %1 rows").arg(PrgTestCmd.size()));
         signalBit_ = sslink::BitPosField(1);

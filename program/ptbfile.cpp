@@ -20,7 +20,7 @@ namespace ssprog {
 
 namespace {
 
-constexpr int kWidth[7] = {4, 12, 7, 7, 7, 7, 2};
+constexpr int kPtbfileWidth[7] = {4, 12, 7, 7, 7, 7, 2};
 constexpr int kPrintX[7] = {250, 650, 2650, 4150, 5650, 7150, 8650};
 constexpr int kMaxRecords = 255; // a point travels as two hexadecimal digits
 
@@ -43,7 +43,7 @@ QByteArray PosFileRec(const QStringList& cells) {
         QString t = cells.value(c);
         if (c > 0)
             t.replace(QLatin1Char(','), QLatin1Char('.'));
-        rec += t.toLatin1().left(kWidth[c]).leftJustified(kWidth[c], ' ');
+        rec += t.toLatin1().left(kPtbfileWidth[c]).leftJustified(kPtbfileWidth[c], ' ');
     }
     return rec + "\r\n";
 }
@@ -60,8 +60,8 @@ bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows) {
         QStringList f;
         int at = 0;
         for (int c = 0; c < 7; ++c) {
-            QString t = QString::fromLatin1(rec.mid(at, kWidth[c]));
-            at += kWidth[c];
+            QString t = QString::fromLatin1(rec.mid(at, kPtbfileWidth[c]));
+            at += kPtbfileWidth[c];
             while (t.endsWith(QLatin1Char(' ')))
                 t.chop(1);
             // The "------" of a read-only item is kept as it was shown.
@@ -130,7 +130,7 @@ bool PosFileSave(poszq5k_frm& w, const QString& path) {
             QString stored = cells.last();
             if (c > 0)
                 stored.replace(QLatin1Char(','), QLatin1Char('.'));
-            if (!sslink::FileFieldFits(stored, kWidth[c])) {
+            if (!sslink::FileFieldFits(stored, kPtbfileWidth[c])) {
                 sslink::FileTextRefused(stored);
                 return false;
             }
@@ -162,7 +162,7 @@ void PosPrint(poszq5k_frm& w, PrgPrinter& prn) {
         y += lh;
         for (int r = 1; r < g.rowCount() && !prn.Failed(); ++r, y += lh)
             for (int c = 0; c < 7; ++c)
-                prn.Text(kPrintX[c], y, GridText(g, r, c).left(kWidth[c]).leftJustified(kWidth[c]));
+                prn.Text(kPrintX[c], y, GridText(g, r, c).left(kPtbfileWidth[c]).leftJustified(kPtbfileWidth[c]));
     }
     prn.EndDoc();
     w.PosGridTop();

@@ -29,7 +29,7 @@ namespace ssprog {
 
 namespace {
 
-constexpr int Tw(int t) {
+constexpr int PtbwinTw(int t) {
     return (t + 7) / 15;
 }
 constexpr int kCols = 6;
@@ -74,12 +74,12 @@ PtbShared& Ptb() {
 
 poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    setFixedSize(Tw(9825), Tw(5730));
+    setFixedSize(PtbwinTw(9825), PtbwinTw(5730));
     PosTexts = QStringList(21, QString());
     auto label = [this](const QString& name, int x, int y, int w, int h) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
-        l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+        l->setGeometry(PtbwinTw(x), PtbwinTw(y), PtbwinTw(w), PtbwinTw(h));
         return l;
     };
     Label1[0] = label(QStringLiteral("Label1(0)"), 210, 240, 2625, 405);
@@ -88,10 +88,10 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Label2 = label(QStringLiteral("Label2"), 4800, 240, 4800, 405);
     auto* frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("Picture1"));
-    frame->setGeometry(Tw(330), Tw(900), Tw(7365), Tw(2895));
+    frame->setGeometry(PtbwinTw(330), PtbwinTw(900), PtbwinTw(7365), PtbwinTw(2895));
     Grid1 = new QTableWidget(1 + 31, 7, frame);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setGeometry(0, 0, Tw(7300), Tw(2850));
+    Grid1->setGeometry(0, 0, PtbwinTw(7300), PtbwinTw(2850));
     Grid1->horizontalHeader()->hide();
     Grid1->verticalHeader()->hide();
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -102,12 +102,12 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     for (int k = 0; k < 4; ++k) {
         Command1[k] = new QPushButton(this);
         Command1[k]->setObjectName(QStringLiteral("Command1(%1)").arg(k));
-        Command1[k]->setGeometry(Tw(bx), Tw(tops[k]), Tw(1575), Tw(495));
+        Command1[k]->setGeometry(PtbwinTw(bx), PtbwinTw(tops[k]), PtbwinTw(1575), PtbwinTw(495));
         connect(Command1[k], &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
     }
     Command2 = new QPushButton(this);
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setGeometry(Tw(bx), Tw(4320), Tw(1575), Tw(495));
+    Command2->setGeometry(PtbwinTw(bx), PtbwinTw(4320), PtbwinTw(1575), PtbwinTw(495));
     connect(Command2, &QPushButton::clicked, this, [this] {
         PosClosing = 1;
         close();
@@ -116,7 +116,7 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Label3[0]->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setGeometry(Tw(1200), Tw(4110), Tw(1095), Tw(345));
+    Combo1->setGeometry(PtbwinTw(1200), PtbwinTw(4110), PtbwinTw(1095), PtbwinTw(345));
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     // Room for the unit ("x 0.001 mm") up to the caption that follows.
     Label3[1] = label(QStringLiteral("Label3(1)"), 2370, 4170, 1320, 345);
@@ -124,14 +124,14 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Label1[2]->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(Tw(5070), Tw(4110), Tw(1665), Tw(345));
+    Text1->setGeometry(PtbwinTw(5070), PtbwinTw(4110), PtbwinTw(1665), PtbwinTw(345));
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_Enter(); });
     Label3[2] = label(QStringLiteral("Label3(2)"), 480, 4590, 7335, 450);
     Label3[2]->setWordWrap(true);
     for (int k = 0; k < 2; ++k) {
         Command3[k] = new QPushButton(this);
         Command3[k]->setObjectName(QStringLiteral("Command3(%1)").arg(k));
-        Command3[k]->setGeometry(Tw(k ? 5070 : 1470), Tw(5145), Tw(1575), Tw(495));
+        Command3[k]->setGeometry(PtbwinTw(k ? 5070 : 1470), PtbwinTw(5145), PtbwinTw(1575), PtbwinTw(495));
         connect(Command3[k], &QPushButton::clicked, this, [this, k] { Command3_Click(k); });
     }
     // Arrow keys reach the window before the entry box or the grid.
@@ -187,7 +187,7 @@ bool poszq5k_frm::Form_Load() {
         for (const QByteArray& r : rows)
             PosCmdRows.push_back({r.mid(0, 2), r.mid(3, 2)});
         for (int c = 0; c < 7; ++c)
-            Grid1->setColumnWidth(c, Tw(1000));
+            Grid1->setColumnWidth(c, PtbwinTw(1000));
         if (!sslink::DispTextLoad(PosTexts, QStringLiteral("4301"), QStringLiteral("44")))
             return false;
         setWindowTitle(PosTexts[1]);

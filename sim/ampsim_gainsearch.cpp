@@ -34,7 +34,7 @@ const LoopParams& ParamsOf(int type) {
 
 // Rated torque of the simulated motor (N m): the torque limit is a
 // percentage of it.
-constexpr double kRatedTorque = 1.0;
+constexpr double kGainsearchRatedTorque = 1.0;
 
 // The value of a decimal item (its decimals from F2); hexadecimal items and
 // missing ones read as `dflt`.
@@ -71,7 +71,7 @@ void AmpSim::RunTrialNow(Station& st) {
     machinesim::TrialSetup s;
     s.travel = double(st.trials.travel) / 10000.0 * 2 * std::numbers::pi;
     s.speed = double(st.trials.speed) * 2 * std::numbers::pi / 60.0;
-    s.torqueLimit = kRatedTorque * Value(st.params, p.TLIMP, 300.0) / 100.0;
+    s.torqueLimit = kGainsearchRatedTorque * Value(st.params, p.TLIMP, 300.0) / 100.0;
     const int inpos = int(Value(st.params, p.INPOS, 100));
     s.inPosition = double(inpos) * 2 * std::numbers::pi / machinesim::kTrialPulses;
     s.motorInertia = machine.Jm;

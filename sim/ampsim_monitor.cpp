@@ -16,7 +16,7 @@ namespace sim {
 
 namespace {
 
-constexpr double PulsesPerRev = 131072;
+constexpr double MonitorPulsesPerRev = 131072;
 constexpr double LeadMm = 10; // travel per revolution of the linear axes
 constexpr double Pi = 3.14159265358979323846;
 
@@ -108,11 +108,11 @@ static void Advance(MoniState& m, const TestOp& t, double now) {
     }
     const double dt = now - m.last;
     m.last = now;
-    const double pulses = m.speed / 60.0 * dt * PulsesPerRev + (t.pos - m.topPos);
+    const double pulses = m.speed / 60.0 * dt * MonitorPulsesPerRev + (t.pos - m.topPos);
     m.topPos = t.pos;
     m.fb += pulses;
     m.cmd += pulses;
-    m.pos += pulses / PulsesPerRev * LeadMm;
+    m.pos += pulses / MonitorPulsesPerRev * LeadMm;
 }
 
 void AmpSim::MoniAdvance(Station& st) {
@@ -151,7 +151,7 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
     const double torque = TorquePct(m, m.speed, now) + st.axis.TorquePercent();
     m.peak = std::max(m.peak, std::abs(torque));
     // The speed a test set keeps a steady position deviation; the axis its own.
-    const double droopSet = m.speed / 60.0 * PulsesPerRev / 40.0;
+    const double droopSet = m.speed / 60.0 * MonitorPulsesPerRev / 40.0;
     const double droop = droopSet + st.axis.PositionError();
     double v = 0;
     switch (d.kind) {
@@ -165,7 +165,7 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         v = droop;
         break;
     case K::CmdFreq:
-        v = command / 60.0 * PulsesPerRev / 1000.0 * 100.0;
+        v = command / 60.0 * MonitorPulsesPerRev / 1000.0 * 100.0;
         break;
     case K::Speed:
         v = speed + 2.0 * wob;
@@ -195,7 +195,7 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         v = torque / 100.0 * 1000.0;
         break;
     case K::InRevPos:
-        v = std::fmod(std::abs(m.fb - st.axis.PositionError()), PulsesPerRev);
+        v = std::fmod(std::abs(m.fb - st.axis.PositionError()), MonitorPulsesPerRev);
         break;
     case K::Inertia:
         v = 35;
@@ -207,7 +207,7 @@ AmpSim::Reply AmpSim::MoniRead(Station& st, const QByteArray& data) {
         v = m.pos * 1000.0;
         break;
     case K::CmdPosition:
-        v = (m.pos + droop / PulsesPerRev * LeadMm) * 1000.0;
+        v = (m.pos + droop / MonitorPulsesPerRev * LeadMm) * 1000.0;
         break;
     case K::Remaining:
         v = 0;
@@ -277,7 +277,7 @@ AmpSim::Reply AmpSim::AlarmMore(Station& st, const QByteArray& data) {
 
 // Item c of entry b of the older types' list: data "bc" in hexadecimal
 // without leading zeros; twelve data characters. False for a malformed field.
-static bool ItemOf(const std::vector<std::vector<QByteArray>>& list, const QByteArray& data,
+static bool MonitorItemOf(const std::vector<std::vector<QByteArray>>& list, const QByteArray& data,
                    QByteArray& text) {
     if (data.size() < 2 || !IsHex(data))
         return false;
@@ -292,12 +292,12 @@ static bool ItemOf(const std::vector<std::vector<QByteArray>>& list, const QByte
 
 AmpSim::Reply AmpSim::ParamErrItem(Station& st, const QByteArray& data) {
     QByteArray t;
-    return ItemOf(st.detail.items[0], data, t) ? Reply{'A', t} : Reply{'C', {}};
+    return MonitorItemOf(st.detail.items[0], data, t) ? Reply{'A', t} : Reply{'C', {}};
 }
 
 AmpSim::Reply AmpSim::ParamErrItem2(Station& st, const QByteArray& data) {
     QByteArray t;
-    return ItemOf(st.detail.items[1], data, t) ? Reply{'A', t} : Reply{'C', {}};
+    return MonitorItemOf(st.detail.items[1], data, t) ? Reply{'A', t} : Reply{'C', {}};
 }
 
 void AmpSim::SetAlarm2(int station, int alarmNo) {

@@ -71,7 +71,7 @@ bool Pair(const QString& v, QString& key, QString& value) {
     return true;
 }
 
-bool Hex(const QString& v, int digits) {
+bool IsHex(const QString& v, int digits) {
     static const QRegularExpression re(QStringLiteral("^[0-9A-F]+$"));
     return v.size() == digits && re.match(v).hasMatch();
 }
@@ -394,7 +394,7 @@ const std::vector<Def>& Table() {
              QString key, value;
              const auto no = Pair(v, key, value) ? AlarmNo(value) : std::nullopt;
              const QStringList p = key.split('/');
-             if (!no || p.size() > 2 || !Hex(p[0], 2)) {
+             if (!no || p.size() > 2 || !IsHex(p[0], 2)) {
                  why = QStringLiteral("takes CMD[/DATA]=CODE (hexadecimal)");
                  return std::nullopt;
              }
@@ -468,7 +468,7 @@ const std::vector<Def>& Table() {
          Set([](const QString& v, QString& why) -> std::optional<State> {
              std::vector<QByteArray> codes;
              for (const QString& c : v.split(',')) {
-                 if (!Hex(c, 4)) {
+                 if (!IsHex(c, 4)) {
                      why = QStringLiteral("takes codes of 4 hexadecimal digits");
                      return std::nullopt;
                  }

@@ -35,7 +35,7 @@ bool HexOnly(const QByteArray& t, int n) {
     return true;
 }
 
-qint32 Signed24(quint32 v) {
+qint32 PrgtestSigned24(quint32 v) {
     v &= 0xFFFFFF;
     return (v & 0x800000) ? qint32(v) - 0x1000000 : qint32(v);
 }
@@ -191,7 +191,7 @@ void AmpSim::PrgStepBegin(Station& st, double at) {
     }
     const quint32 w = st.prg.words[addr];
     const int op = int(w >> 24 & 0x7F);
-    qint32 arg = Signed24(w);
+    qint32 arg = PrgtestSigned24(w);
     if (w & 0x80000000u) {
         const int r = int(w & 0xFFFFFF);
         arg = r >= 1 && r <= 4 ? p.R[size_t(r - 1)] : (r >= 257 && r <= 260 ? p.D[size_t(r - 257)] : 0);
@@ -262,7 +262,7 @@ AmpSim::Reply AmpSim::RegCmd(Station& st, const QByteArray& cmd, const QByteArra
         const QByteArray prefix = data.mid(2, 2), v = data.mid(4);
         if (data.size() != 10 || (prefix != "30" && prefix != "00") || !HexOnly(v, 6))
             return {'D', {}};
-        p.R[size_t(n)] = Signed24(v.toUInt(nullptr, 16));
+        p.R[size_t(n)] = PrgtestSigned24(v.toUInt(nullptr, 16));
         p.rPrefix[size_t(n)] = prefix;
         return {'A', {}};
     }

@@ -22,13 +22,13 @@ namespace {
 // reverse, set while that side is free.
 constexpr quint32 kStrokeInputs = 6;
 
-constexpr double PulsesPerRev = 131072.0;
+constexpr double TestopPulsesPerRev = 131072.0;
 // Step feed: one step of the feed amount is a tenth of a turn, fed at
 // 60 r/min.
-constexpr double PulsesPerStep = PulsesPerRev / 10;
+constexpr double PulsesPerStep = TestopPulsesPerRev / 10;
 constexpr int FeedSpeed = 60;
 
-bool HexOnly(const QByteArray& t, int n) {
+bool TestopHexOnly(const QByteArray& t, int n) {
     if (t.size() != n)
         return false;
     for (char c : t)
@@ -108,7 +108,7 @@ void AmpSim::TestStep(Station& st, double now) {
     } else if (t.moving && !t.paused) {
         const double left = t.target - t.pos;
         const double rate = t.speed / std::max(t.accTime / 1000.0, 0.001);
-        const double brake = t.vel * t.vel / (2 * std::max(rate, 1.0)) / 60 * PulsesPerRev;
+        const double brake = t.vel * t.vel / (2 * std::max(rate, 1.0)) / 60 * TestopPulsesPerRev;
         want = std::abs(left) <= std::max(brake, 1.0) ? 0 : (left > 0 ? t.speed : -t.speed);
         if (std::abs(left) <= 1.0) {
             t.pos = t.target;
@@ -126,7 +126,7 @@ void AmpSim::TestStep(Station& st, double now) {
         t.vel = want;
     else
         t.vel += want > t.vel ? step : -step;
-    t.pos += t.vel / 60 * PulsesPerRev * dt;
+    t.pos += t.vel / 60 * TestopPulsesPerRev * dt;
     if (t.moving && (t.target - t.pos) * (t.vel) < 0 && std::abs(t.vel) < step) {
         t.pos = t.target;
         t.moving = false;
@@ -156,7 +156,7 @@ AmpSim::Reply AmpSim::TestModeCmd(Station& st, const QByteArray& data) {
     }
     if (dn != "00")
         return {'C', {}};
-    if (!HexOnly(rest, 4) || rest.toInt(nullptr, 16) > 6)
+    if (!TestopHexOnly(rest, 4) || rest.toInt(nullptr, 16) > 6)
         return {'D', {}};
     if (rest == "0000") {
         t.mode = '0';
@@ -185,7 +185,7 @@ AmpSim::Reply AmpSim::TestValueCmd(Station& st, const QByteArray& data) {
     TestOp& t = st.top;
     const QByteArray dn = data.left(2), v = data.mid(2);
     if (dn == "10" || dn == "12") {
-        if (!HexOnly(v, 8))
+        if (!TestopHexOnly(v, 8))
             return {'D', {}};
         const qint32 n = qint32(v.toUInt(nullptr, 16));
         if (dn == "10") {
@@ -203,7 +203,7 @@ AmpSim::Reply AmpSim::TestValueCmd(Station& st, const QByteArray& data) {
         return {'A', {}};
     }
     if (dn == "11") {
-        if (!HexOnly(v, 4) || v.toInt(nullptr, 16) > t.maxSpeed)
+        if (!TestopHexOnly(v, 4) || v.toInt(nullptr, 16) > t.maxSpeed)
             return {'D', {}};
         t.speed = v.toInt(nullptr, 16);
         return {'A', {}};
@@ -220,7 +220,7 @@ AmpSim::Reply AmpSim::TestValueCmd(Station& st, const QByteArray& data) {
     // guard starts a feed of that many steps (in test mode 5; taken and
     // ignored in any other).
     if (dn == "14") {
-        if (!HexOnly(v, 8) || v.toUInt(nullptr, 16) > 0xFFFF)
+        if (!TestopHexOnly(v, 8) || v.toUInt(nullptr, 16) > 0xFFFF)
             return {'D', {}};
         t.feedAmount = int(v.toUInt(nullptr, 16));
         return {'A', {}};
@@ -249,7 +249,7 @@ AmpSim::Reply AmpSim::TestSignalCmd(Station& st, const QByteArray& data) {
     TestOp& t = st.top;
     if (data.left(2) != "00")
         return {'C', {}};
-    if (!HexOnly(data.mid(2), 8))
+    if (!TestopHexOnly(data.mid(2), 8))
         return {'D', {}};
     const quint32 w = data.mid(2).toUInt(nullptr, 16), old = t.signal;
     t.signal = w;
@@ -386,7 +386,7 @@ AmpSim::Reply AmpSim::TestReadCmd(Station& st, const QByteArray& data) {
         return {'A', Hex(OldTest(opt_.ampType) ? quint32(t.outOn.size()) : quint32(t.outWord.size()), 4)};
     if (data == "11")
         return {'A', Hex(quint32(t.specialPin), 4)};
-    if (HexOnly(data, 2)) {
+    if (TestopHexOnly(data, 2)) {
         const int i = data.toInt(nullptr, 16) - 0x20;
         static const char* const names[] = {"RD ", "ALM", "INP", "ZSP"};
         if (OldTest(opt_.ampType) && i >= 0 && i < int(t.outOn.size()))
@@ -405,7 +405,7 @@ AmpSim::Reply AmpSim::TestOutputCmd(Station& st, const QByteArray& data) {
     TestAdvance(st);
     TestOp& t = st.top;
     const QByteArray dn = data.left(2), v = data.mid(2);
-    if (!HexOnly(dn, 2))
+    if (!TestopHexOnly(dn, 2))
         return {'C', {}};
     const bool old = OldTest(opt_.ampType);
     if (dn == "10") {
@@ -418,7 +418,7 @@ AmpSim::Reply AmpSim::TestOutputCmd(Station& st, const QByteArray& data) {
     const int i = dn.toInt(nullptr, 16) - 0x20;
     if (i < 0 || i >= (old ? int(t.outOn.size()) : int(t.outWord.size())))
         return {'C', {}};
-    if (!HexOnly(v, old ? 4 : 8) || (old && v != "0000" && v != "0001"))
+    if (!TestopHexOnly(v, old ? 4 : 8) || (old && v != "0000" && v != "0001"))
         return {'D', {}};
     const bool release = v.toUInt(nullptr, 16) == 0;
     if (t.mode != '4' && !release)

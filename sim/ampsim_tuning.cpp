@@ -13,14 +13,14 @@ namespace sim {
 
 namespace {
 
-constexpr int DefRecLen = 71;
+constexpr int TuningDefRecLen = 71;
 
-qint64 Signed24(quint32 raw) {
+qint64 TuningSigned24(quint32 raw) {
     raw &= 0xFFFFFF;
     return raw >= 0x800000 ? qint64(raw) - 0x1000000 : qint64(raw);
 }
 
-int HexVal(char c) {
+int TuningHexVal(char c) {
     return QByteArray(1, c).toInt(nullptr, 16);
 }
 
@@ -92,11 +92,11 @@ bool TunItems::Load(const QString& folder, int ampType, const QString& defFile) 
             break;
         bool ok = false;
         const int p = line.mid(col, 3).trimmed().toInt(&ok);
-        if (!ok || p < 0 || (p + 1) * DefRecLen > defs.size() + 2)
+        if (!ok || p < 0 || (p + 1) * TuningDefRecLen > defs.size() + 2)
             continue;
         TunItem it;
         it.entry = entry;
-        if (!ParseRange(defs.mid(p * DefRecLen + 50, 13), it))
+        if (!ParseRange(defs.mid(p * TuningDefRecLen + 50, 13), it))
             continue;
         param[size_t(entry)] = p;
         byParam[p] = it;
@@ -122,9 +122,9 @@ char TunItems::CheckWrite(int paraNo, char f2, const QByteArray& data) const {
     // The value as the item stores it: sent with d - 1 places, kept with
     // the item's own (F2 - 1).
     const char d = data[data.size() - 7];
-    const int sent = d == '0' ? 0 : HexVal(d) - 1;
+    const int sent = d == '0' ? 0 : TuningHexVal(d) - 1;
     const int own = (f2 >= '1' && f2 <= '9') ? f2 - '1' : 0;
-    const qint64 v = std::llround(double(Signed24(raw)) * std::pow(10.0, own - sent));
+    const qint64 v = std::llround(double(TuningSigned24(raw)) * std::pow(10.0, own - sent));
     const double toRange = std::pow(10.0, it.places - own);
     const double inRange = double(v) * toRange;
     return (inRange < double(it.min) - 1e-9 || inRange > double(it.max) + 1e-9) ? 'D' : 'A';
@@ -172,7 +172,7 @@ void AmpSim::TunBeforeRead(Station& st, const QByteArray& data) {
         return;
     const int places = (r->second.f2 >= '1' && r->second.f2 <= '9') ? r->second.f2 - '1' : 0;
     const double scale = std::pow(10.0, places);
-    const double now = double(Signed24(r->second.raw)) / scale;
+    const double now = double(TuningSigned24(r->second.raw)) / scale;
     const double next = machinesim::inertiaEstimateStep(st.tun.machine, now);
     const TunItem& item = tunItems_.byParam[inertia];
     const qint64 v = std::clamp<qint64>(std::llround(next * scale), item.min, item.max);

@@ -30,7 +30,7 @@ namespace simulation {
 
 namespace {
 
-QLabel* MakeLabel(QWidget* p, const char* name, int x, int y, int w, int h = 20) {
+QLabel* SimdlgMakeLabel(QWidget* p, const char* name, int x, int y, int w, int h = 20) {
     auto* l = new QLabel(p);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(x, y, w, h);
@@ -42,17 +42,11 @@ QLineEdit* MakeBox(QWidget* p, const QString& name, int x, int y, int w) {
     t->setGeometry(x, y, w, 22);
     return t;
 }
-QPushButton* MakeButton(QWidget* p, const QString& name, int x, int y, int w, int h = 26) {
+QPushButton* SimdlgMakeButton(QWidget* p, const QString& name, int x, int y, int w, int h = 26) {
     auto* b = new QPushButton(p);
     b->setObjectName(name);
     b->setGeometry(x, y, w, h);
     return b;
-}
-bool AllDigits(const QString& t) {
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
 }
 // A number as typed: digits with at most one decimal point (no sign, no
 // exponent, no blanks).
@@ -102,13 +96,13 @@ msimumot_frm::msimumot_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     auto* t1 = new QWidget;
     SSTab1->addTab(t0, QString());
     SSTab1->addTab(t1, QString());
-    Label1 = MakeLabel(t0, "Label1", 12, 16, 150);
+    Label1 = SimdlgMakeLabel(t0, "Label1", 12, 16, 150);
     Combo1 = new QComboBox(t0);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setGeometry(170, 14, 200, 24);
-    Label11 = MakeLabel(t0, "Label11", 170, 16, 200);
-    Label2 = MakeLabel(t0, "Label2", 12, 56, 150);
+    Label11 = SimdlgMakeLabel(t0, "Label11", 170, 16, 200);
+    Label2 = SimdlgMakeLabel(t0, "Label2", 12, 56, 150);
     Text1 = MakeBox(t0, QStringLiteral("Text1"), 170, 54, 80);
     Option1[0] = new QRadioButton(t1);
     Option1[1] = new QRadioButton(t1);
@@ -123,22 +117,22 @@ msimumot_frm::msimumot_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Option2[0]->setGeometry(30, 32, 380, 22);
     Option2[1]->setGeometry(30, 56, 380, 22);
     Text2 = MakeBox(t1, QStringLiteral("Text2"), 50, 80, 250);
-    Command2 = MakeButton(t1, QStringLiteral("Command2"), 306, 78, 104);
-    Label5 = MakeLabel(t1, "Label5", 50, 110, 250);
+    Command2 = SimdlgMakeButton(t1, QStringLiteral("Command2"), 306, 78, 104);
+    Label5 = SimdlgMakeLabel(t1, "Label5", 50, 110, 250);
     Text5 = MakeBox(t1, QStringLiteral("Text5"), 306, 108, 60);
     Option1[1]->setGeometry(10, 140, 400, 22);
-    Label9 = MakeLabel(t1, "Label9", 30, 168, 160);
+    Label9 = SimdlgMakeLabel(t1, "Label9", 30, 168, 160);
     Text3 = MakeBox(t1, QStringLiteral("Text3"), 196, 166, 70);
-    Label3 = MakeLabel(t1, "Label3", 272, 168, 50);
-    Label7 = MakeLabel(t1, "Label7", 326, 168, 90);
-    Label20 = MakeLabel(t1, "Label20", 30, 198, 160);
+    Label3 = SimdlgMakeLabel(t1, "Label3", 272, 168, 50);
+    Label7 = SimdlgMakeLabel(t1, "Label7", 326, 168, 90);
+    Label20 = SimdlgMakeLabel(t1, "Label20", 30, 198, 160);
     Text4 = MakeBox(t1, QStringLiteral("Text4"), 196, 196, 70);
-    Label4 = MakeLabel(t1, "Label4", 272, 198, 30);
-    Label8 = MakeLabel(t1, "Label8", 196, 222, 200);
+    Label4 = SimdlgMakeLabel(t1, "Label4", 272, 198, 30);
+    Label8 = SimdlgMakeLabel(t1, "Label8", 196, 222, 200);
     for (int tab = 0; tab < 2; ++tab) {
         QWidget* t = tab == 0 ? t0 : t1;
-        Command3[size_t(tab)] = MakeButton(t, QStringLiteral("Command3(%1)").arg(tab), 196, 252, 100);
-        Command4[size_t(tab)] = MakeButton(t, QStringLiteral("Command4(%1)").arg(tab), 306, 252, 100);
+        Command3[size_t(tab)] = SimdlgMakeButton(t, QStringLiteral("Command3(%1)").arg(tab), 196, 252, 100);
+        Command4[size_t(tab)] = SimdlgMakeButton(t, QStringLiteral("Command4(%1)").arg(tab), 306, 252, 100);
         connect(Command3[size_t(tab)], &QPushButton::clicked, this, &msimumot_frm::Command3_Click);
         connect(Command4[size_t(tab)], &QPushButton::clicked, this, &QWidget::close);
     }
@@ -401,8 +395,8 @@ bool msimumot_frm::TorqueLimitOk() {
         return true;
     double max = 0;
     const bool haveMax = MotCol(s.MotLine, 24, 29, max);
-    const double v = AllDigits(t) ? QLocale::c().toDouble(t) : -1;
-    if (!AllDigits(t) || !haveMax || v < 0 || v > max) {
+    const double v = graph::AllDigits(t) ? QLocale::c().toDouble(t) : -1;
+    if (!graph::AllDigits(t) || !haveMax || v < 0 || v > max) {
         s.TrqLimit = 0;
         Refuse(0, Text1);
         return false;
@@ -449,7 +443,7 @@ void msimumot_frm::Command3_Click() {
         }
         if (Text5->text().isEmpty())
             return Refuse(-1, nullptr);
-        if (!AllDigits(Text5->text()) || sslink::ChkNumRange(Text5->text(), 0, 100) != 0)
+        if (!graph::AllDigits(Text5->text()) || sslink::ChkNumRange(Text5->text(), 0, 100) != 0)
             return Refuse(1, Text5);
         s.Friction = Text5->text().toInt();
         const int found = MotorFind(a.AnaMotName, line, last);
@@ -495,7 +489,7 @@ void msimumot_frm::Command3_Click() {
     const QString ft = Text4->text();
     if (ft.isEmpty())
         return Refuse(-1, nullptr);
-    if (!AllDigits(ft) || sslink::ChkNumRange(ft, 10, 2000) != 0)
+    if (!graph::AllDigits(ft) || sslink::ChkNumRange(ft, 10, 2000) != 0)
         return Refuse(1, Text4);
     const double f = ft.toInt();
     s.LoadRatioText = u;
@@ -551,21 +545,21 @@ QPixmap TrapezoidPicture(int w, int h) {
 msimusp_frm::msimusp_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setObjectName(QStringLiteral("msimusp_frm"));
     resize(560, 300);
-    Picture = MakeLabel(this, "Picture1", 10, 10, 300, 150);
+    Picture = SimdlgMakeLabel(this, "Picture1", 10, 10, 300, 150);
     Picture->setPixmap(TrapezoidPicture(300, 150));
     for (int i = 0; i < 8; ++i) {
         const int col = i < 5 ? 0 : 1;
         const int row = i < 5 ? i : i - 5;
         const int x = col == 0 ? 320 : 10, y = col == 0 ? 10 + 30 * row : 170 + 30 * row;
-        Labels[size_t(i)] = MakeLabel(this, qPrintable(QStringLiteral("Label%1").arg(7 + i)), x, y + 2,
+        Labels[size_t(i)] = SimdlgMakeLabel(this, qPrintable(QStringLiteral("Label%1").arg(7 + i)), x, y + 2,
                                       130);
         Text1[size_t(i)] = MakeBox(this, QStringLiteral("Text1(%1)").arg(i), x + 134, y, 90);
         Text1[size_t(i)]->setAlignment(Qt::AlignRight);
         Text1[size_t(i)]->installEventFilter(this);
         connect(Text1[size_t(i)], &QLineEdit::returnPressed, this, [this, i] { BoxTest(i); });
     }
-    Command1 = MakeButton(this, QStringLiteral("Command1"), 330, 262, 105, 28);
-    Command2 = MakeButton(this, QStringLiteral("Command2"), 445, 262, 105, 28);
+    Command1 = SimdlgMakeButton(this, QStringLiteral("Command1"), 330, 262, 105, 28);
+    Command2 = SimdlgMakeButton(this, QStringLiteral("Command2"), 445, 262, 105, 28);
     connect(Command1, &QPushButton::clicked, this, &msimusp_frm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -598,7 +592,7 @@ int msimusp_frm::Rangechk(int i) const {
         return 0;
     // The digits rule is tested apart; here only the ranges.
     const QString t = Text1[size_t(i)]->text();
-    if (!AllDigits(t))
+    if (!graph::AllDigits(t))
         return 0;
     return PatternRule(i, t, Text1[5]->text(), Msim().MaxSpeed);
 }
@@ -607,7 +601,7 @@ bool msimusp_frm::BoxTest(int i) {
     if (checking_)
         return true;
     QLineEdit* box = Text1[size_t(i)];
-    if (AllDigits(box->text()) && Rangechk(i) == 0)
+    if (graph::AllDigits(box->text()) && Rangechk(i) == 0)
         return true;
     checking_ = true;
     sslink::MsgShow(QStringLiteral("0014"), QString(), 48);

@@ -36,13 +36,13 @@ namespace {
 // Gain boxes in window order and their tuning-table entries.
 constexpr int kEntry[5] = {3, 5, 4, 6, 7}; // PG1, VG1, PG2, VG2, VIC
 
-QLabel* MakeLabel(QWidget* p, const char* name, int x, int y, int w, int h = 18) {
+QLabel* SimwinMakeLabel(QWidget* p, const char* name, int x, int y, int w, int h = 18) {
     auto* l = new QLabel(p);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(x, y, w, h);
     return l;
 }
-QPushButton* MakeButton(QWidget* p, const QString& name, int x, int y, int w, int h = 26) {
+QPushButton* SimwinMakeButton(QWidget* p, const QString& name, int x, int y, int w, int h = 26) {
     auto* b = new QPushButton(p);
     b->setObjectName(name);
     b->setGeometry(x, y, w, h);
@@ -75,7 +75,7 @@ bool ActiveHere(const QWidget* w) {
 msimu_frm::msimu_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setObjectName(QStringLiteral("msimu_frm"));
     resize(470, 330);
-    Label16 = MakeLabel(this, "Label16", 10, 8, 450, 24);
+    Label16 = SimwinMakeLabel(this, "Label16", 10, 8, 450, 24);
     QFont big = Label16->font();
     big.setPointSize(big.pointSize() + 3);
     big.setBold(true);
@@ -83,17 +83,17 @@ msimu_frm::msimu_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(10, 40, 210, 230);
-    Image1 = MakeLabel(Frame1, "Image1", 10, 24, 190, 120);
+    Image1 = SimwinMakeLabel(Frame1, "Image1", 10, 24, 190, 120);
     Image1->setPixmap(PatternPicture(190, 120));
-    Command4 = MakeButton(Frame1, QStringLiteral("Command4"), 10, 160, 190, 28);
-    Command5 = MakeButton(Frame1, QStringLiteral("Command5"), 10, 194, 190, 28);
-    Label2 = MakeLabel(this, "Label2", 236, 44, 224, 20);
-    Command3[0] = MakeButton(this, QStringLiteral("Command3(0)"), 236, 68, 224);
-    Command3[1] = MakeButton(this, QStringLiteral("Command3(1)"), 236, 98, 224);
+    Command4 = SimwinMakeButton(Frame1, QStringLiteral("Command4"), 10, 160, 190, 28);
+    Command5 = SimwinMakeButton(Frame1, QStringLiteral("Command5"), 10, 194, 190, 28);
+    Label2 = SimwinMakeLabel(this, "Label2", 236, 44, 224, 20);
+    Command3[0] = SimwinMakeButton(this, QStringLiteral("Command3(0)"), 236, 68, 224);
+    Command3[1] = SimwinMakeButton(this, QStringLiteral("Command3(1)"), 236, 98, 224);
     const char* labels[5] = {"Label1", "Label3", "Label5", "Label8", "Label10"};
     for (int i = 0; i < 5; ++i) {
         const int y = 134 + 28 * i;
-        GainLabel[size_t(i)] = MakeLabel(this, labels[i], 236, y + 2, 120, 20);
+        GainLabel[size_t(i)] = SimwinMakeLabel(this, labels[i], 236, y + 2, 120, 20);
         auto* t = new QLineEdit(this);
         t->setObjectName(QStringLiteral("Text%1").arg(i + 1));
         t->setGeometry(360, y, 80, 22);
@@ -112,8 +112,8 @@ msimu_frm::msimu_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         });
         connect(t, &QLineEdit::returnPressed, this, [this, i] { GainConfirm(i); });
     }
-    Command1 = MakeButton(this, QStringLiteral("Command1"), 236, 286, 110, 30);
-    Command2 = MakeButton(this, QStringLiteral("Command2"), 350, 286, 110, 30);
+    Command1 = SimwinMakeButton(this, QStringLiteral("Command1"), 236, 286, 110, 30);
+    Command2 = SimwinMakeButton(this, QStringLiteral("Command2"), 350, 286, 110, 30);
     connect(Command1, &QPushButton::clicked, this, &msimu_frm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
     connect(Command3[0], &QPushButton::clicked, this, [this] { Command3_Click(0); });

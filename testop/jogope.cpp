@@ -23,7 +23,7 @@ namespace {
 enum JogRow {
     AccRow = 2,
     SpeedRow = 3,
-    SignalRow = 4,
+    JogopeSignalRow = 4,
     MaxSpeedRow = 11,
     MaxAccRow = 12,
     SavedSpeedRow = 14,
@@ -116,7 +116,7 @@ bool jogope_frm::PreEntrySignal() {
     QByteArray r;
     // A link error here leaves the window open and not entered: the next
     // activation starts over.
-    if (!Ex(SignalRow, HexField((1 << 17) + InputBit, 8), 5, &r))
+    if (!Ex(JogopeSignalRow, HexField((1 << 17) + InputBit, 8), 5, &r))
         return false;
     if (Closing)
         return false;
@@ -235,7 +235,7 @@ bool jogope_frm::RunEx(int row, const QByteArray& tail, int len, QByteArray* rep
 void jogope_frm::Motstop() {
     Busy b(this);
     try {
-        if (RunEx(SignalRow, StopPattern().toLatin1(), 5))
+        if (RunEx(JogopeSignalRow, StopPattern().toLatin1(), 5))
             RunEx(SpeedRow, "0000", 5);
     } catch (const std::exception& e) {
         ShowRunError(e);
@@ -316,7 +316,7 @@ void jogope_frm::Command2_Click(int index) {
             if (OldSignalType(t)) {
                 word = index == 0 ? "00000431" : "00000831";
             } else {
-                if (!RunEx(SignalRow, StopPattern().toLatin1(), 5))
+                if (!RunEx(JogopeSignalRow, StopPattern().toLatin1(), 5))
                     return;
                 const QString ready = sslink::SigWait("12", "80", 1);
                 if (ready.isEmpty()) {
@@ -332,7 +332,7 @@ void jogope_frm::Command2_Click(int index) {
                     return;
                 word = sslink::BitPosRead(index).toLatin1();
             }
-            RunEx(SignalRow, word, 5);
+            RunEx(JogopeSignalRow, word, 5);
         }();
     } catch (const std::exception& e) {
         ShowRunError(e);

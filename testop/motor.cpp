@@ -22,7 +22,7 @@ namespace testop {
 
 namespace {
 
-enum Row { ModeRow = 0, StatusRow = 1, InputRow = 2 };
+enum MotorRow { MotorModeRow = 0, MotorStatusRow = 1, InputRow = 2 };
 
 void ClearAlarmSeen() {
     sslink::SysState& s = sslink::Sys();
@@ -147,7 +147,7 @@ void motor_frm::Command2_Click() {
     } done{self};
     try {
         QByteArray r;
-        if (!Ex(StatusRow, {}, 9, &r) || !self)
+        if (!Ex(MotorStatusRow, {}, 9, &r) || !self)
             return;
         if (sslink::AlarmRiseChk(r)) {
             ClearAlarmSeen();
@@ -185,7 +185,7 @@ void motor_frm::Command2_Click() {
             sslink::MsgShow("0049", QString(), 48);
             return;
         }
-        if (!Ex(ModeRow, "0003", 5, &r) || !self)
+        if (!Ex(MotorModeRow, "0003", 5, &r) || !self)
             return;
         if (sslink::AlarmRiseChk(r))
             ClearAlarmSeen();
@@ -212,7 +212,7 @@ void motor_frm::Timer1_Timer() {
     ++busy_;
     try {
         QByteArray r;
-        if (!Ex(StatusRow, {}, 9, &r)) {
+        if (!Ex(MotorStatusRow, {}, 9, &r)) {
             if (self) {
                 Timer1->stop();
                 s.CommErrFlag = -1;

@@ -23,8 +23,8 @@ namespace {
 // Rows of group 24.
 enum PosRow {
     TimeRow = 2,
-    SpeedRow = 3,
-    SignalRow = 4,
+    PosopeSpeedRow = 3,
+    PosopeSignalRow = 4,
     StartRow = 9,
     StopRow = 10,
     SpeedLimitRow = 13,
@@ -34,12 +34,12 @@ enum PosRow {
     ItemReadRow = 17,
     ItemWriteRow = 22,
     RunStatusRow = 27,
-    StrokeRow = 30,
+    PosopeStrokeRow = 30,
 };
-constexpr SeqRows kRows{0, 1, 4, 5, 6, 7, 8, 11, 12, 28};
+constexpr SeqRows kPosopeRows{0, 1, 4, 5, 6, 7, 8, 11, 12, 28};
 constexpr int kMaxRows = 33;
 
-QLabel* MakeLabel(QWidget* p, const QString& name, int x, int y, int w, int h = 20) {
+QLabel* PosopeMakeLabel(QWidget* p, const QString& name, int x, int y, int w, int h = 20) {
     auto* l = new QLabel(p);
     l->setObjectName(name);
     l->setGeometry(x, y, w, h);
@@ -54,34 +54,34 @@ double TextValue(QString t) {
 
 } // namespace
 
-posope_frm::posope_frm() : TestPage(kRows, "0002", 50) {
+posope_frm::posope_frm() : TestPage(kPosopeRows, "0002", 50) {
     setFixedSize(520, 300);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     QLineEdit** boxes[3] = {&Text1, &Text2, &Text3};
     for (int e = 0; e < 3; ++e) {
         const int y = 20 + 65 * e;
         Label1[size_t(3 * e)] =
-            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e), 10, y, 130);
+            PosopeMakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e), 10, y, 130);
         Label1[size_t(3 * e + 1)] =
-            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 1), 150, y + 26, 120);
+            PosopeMakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 1), 150, y + 26, 120);
         Label1[size_t(3 * e + 2)] =
-            MakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 2), 275, y, 90);
+            PosopeMakeLabel(this, QStringLiteral("Label1(%1)").arg(3 * e + 2), 275, y, 90);
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("Text%1").arg(e + 1));
         box->setGeometry(150, y - 2, 120, 24);
         *boxes[e] = box;
     }
-    Label1[9] = MakeLabel(this, QStringLiteral("Label1(9)"), 0, 0, 0, 0);
-    Label1[10] = MakeLabel(this, QStringLiteral("Label1(10)"), 0, 0, 0, 0);
+    Label1[9] = PosopeMakeLabel(this, QStringLiteral("Label1(9)"), 0, 0, 0, 0);
+    Label1[10] = PosopeMakeLabel(this, QStringLiteral("Label1(10)"), 0, 0, 0, 0);
     Label1[9]->hide();
     Label1[10]->hide();
     for (QLabel* never : {Label1[9], Label1[10]})
         never->setProperty("neverShown", true);
-    Label1[11] = MakeLabel(this, QStringLiteral("Label1(11)"), 10, 215, 360, 36);
+    Label1[11] = PosopeMakeLabel(this, QStringLiteral("Label1(11)"), 10, 215, 360, 36);
     Label1[11]->setWordWrap(true);
-    Label4[0] = MakeLabel(this, QStringLiteral("Label4(0)"), 150, 255, 120);
-    Label4[1] = MakeLabel(this, QStringLiteral("Label4(1)"), 275, 255, 90);
-    Label3 = MakeLabel(this, QStringLiteral("Label3"), 10, 275, 360, 20);
+    Label4[0] = PosopeMakeLabel(this, QStringLiteral("Label4(0)"), 150, 255, 120);
+    Label4[1] = PosopeMakeLabel(this, QStringLiteral("Label4(1)"), 275, 255, 90);
+    Label3 = PosopeMakeLabel(this, QStringLiteral("Label3"), 10, 275, 360, 20);
     for (int i = 0; i < 4; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
@@ -131,7 +131,7 @@ bool posope_frm::PreEntrySignal() {
         return true;
     QByteArray r;
     // This first request failing leaves the window open and not entered.
-    if (!Ex(SignalRow, HexField(InputBit, 8), 5, &r) || Closing)
+    if (!Ex(PosopeSignalRow, HexField(InputBit, 8), 5, &r) || Closing)
         return false;
     auto alarm = [&] {
         if (!sslink::AlarmChk(r))
@@ -142,7 +142,7 @@ bool posope_frm::PreEntrySignal() {
     };
     if (alarm())
         return false;
-    if (!Ex(SignalRow, "00000001", 5, &r)) {
+    if (!Ex(PosopeSignalRow, "00000001", 5, &r)) {
         Close();
         return false;
     }
@@ -236,7 +236,7 @@ void posope_frm::ExitStopOnly() {
 bool posope_frm::ExitBefore() {
     if (sslink::Sys().AmpType != 7)
         return true;
-    return Ex(SignalRow, HexField(InputBit, 8), 5);
+    return Ex(PosopeSignalRow, HexField(InputBit, 8), 5);
 }
 
 void posope_frm::ExitAfter() {
@@ -296,7 +296,7 @@ void posope_frm::Posstop2() {
         }
         QByteArray r;
         // Moving: hold the move; held: cancel it.
-        if (!Ex(SignalRow, held == QLatin1String("0") ? "01020001" : "00000001", 5, &r))
+        if (!Ex(PosopeSignalRow, held == QLatin1String("0") ? "01020001" : "00000001", 5, &r))
             Close();
         else if (!Closing && sslink::AlarmRiseChk(r))
             Close();
@@ -351,7 +351,7 @@ void posope_frm::Start(int index) {
         [&] {
             if (t == 7 || t == 14) {
                 QByteArray r;
-                if (!Ex(StrokeRow, {}, 13, &r)) {
+                if (!Ex(PosopeStrokeRow, {}, 13, &r)) {
                     Close();
                     return;
                 }
@@ -389,8 +389,8 @@ void posope_frm::Start(int index) {
 
 bool posope_frm::Datawrite(int index, qint64 speed, qint64 time, qint64 distance) {
     const sslink::SysState& s = sslink::Sys();
-    if (!RunEx(SpeedRow, HexField(speed, 4), 5) || !RunEx(TimeRow, HexField(time, 8), 5) ||
-        !RunEx(SignalRow, StopPattern().toLatin1(), 5))
+    if (!RunEx(PosopeSpeedRow, HexField(speed, 4), 5) || !RunEx(TimeRow, HexField(time, 8), 5) ||
+        !RunEx(PosopeSignalRow, StopPattern().toLatin1(), 5))
         return false;
     const QString ready = sslink::SigWait("12", "80", 1);
     if (ready.isEmpty()) {
@@ -416,8 +416,8 @@ bool posope_frm::Datawrite2(int index) {
     }
     if (held == QLatin1String("1")) {
         // Resume the held move: nothing is written.
-        return RunEx(SignalRow, "00020001", 5) && RunEx(SignalRow, "01020001", 5) &&
-               RunEx(SignalRow, "00020001", 5);
+        return RunEx(PosopeSignalRow, "00020001", 5) && RunEx(PosopeSignalRow, "01020001", 5) &&
+               RunEx(PosopeSignalRow, "00020001", 5);
     }
     ItemText = {Text1->text(), Text2->text(), Text2->text(), Text3->text(), QStringLiteral("0")};
     for (int i = 0; i < 5; ++i)
@@ -434,8 +434,8 @@ bool posope_frm::Datawrite2(int index) {
     Label4[0]->setText(GearDen == 0 ? QString()
                                     : QString::number(std::llround(double(GearNum) / GearDen *
                                                                    ItemValue[3] * 1000)));
-    return RunEx(SignalRow, "000A0001", 5) &&
-           RunEx(SignalRow, index == 0 ? "000A0801" : "000A1001", 5);
+    return RunEx(PosopeSignalRow, "000A0001", 5) &&
+           RunEx(PosopeSignalRow, index == 0 ? "000A0801" : "000A1001", 5);
 }
 
 void posope_frm::StopKey() {

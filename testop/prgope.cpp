@@ -32,19 +32,19 @@ namespace testop {
 namespace {
 
 // Rows of group 04.
-enum Row {
+enum PrgopeRow {
     EntryRow = 0,
-    ModeRow = 1,
-    SignalRow = 4,
+    PrgopeModeRow = 1,
+    PrgopeSignalRow = 4,
     MoveRow = 5,
-    InputRow = 6,
-    StopRow = 7,
+    PrgopeInputRow = 6,
+    PrgopeStopRow = 7,
     Exit1Row = 8,
     Exit2Row = 9,
     Exit3Row = 10,
     AlarmRow = 11,
     ReadyRow = 12,
-    StatusRow = 13,
+    PrgopeStatusRow = 13,
     RemainRow = 14,
 };
 
@@ -54,7 +54,7 @@ constexpr double kSettle = 0.35;
 // A move whose remaining distance does not change for this long has stuck.
 constexpr double kMoveStuck = 60.0;
 
-QLabel* MakeLabel(QWidget* p, const char* name, int x, int y, int w, int h = 20) {
+QLabel* PrgopeMakeLabel(QWidget* p, const char* name, int x, int y, int w, int h = 20) {
     auto* l = new QLabel(p);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(x, y, w, h);
@@ -66,7 +66,7 @@ void LetEventsRun() {
         QCoreApplication::processEvents();
 }
 
-void ClearAlarmSeen() {
+void PrgopeClearAlarmSeen() {
     sslink::SysState& s = sslink::Sys();
     if (s.StaIndex >= 0 && s.StaIndex < int(s.AlarmSeen.size()))
         s.AlarmSeen[size_t(s.StaIndex)] = false;
@@ -108,17 +108,17 @@ prgope_frm::Busy::~Busy() {
 prgope_frm::prgope_frm() {
     setFixedSize(560, 400);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    Label1 = MakeLabel(this, "Label1", 12, 10, 110);
-    Label4 = MakeLabel(this, "Label4", 125, 10, 420);
+    Label1 = PrgopeMakeLabel(this, "Label1", 12, 10, 110);
+    Label4 = PrgopeMakeLabel(this, "Label4", 125, 10, 420);
     Label4->setFrameShape(QFrame::Panel);
     Label4->setFrameShadow(QFrame::Sunken);
-    Label3 = MakeLabel(this, "Label3", 12, 40, 330);
+    Label3 = PrgopeMakeLabel(this, "Label3", 12, 40, 330);
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(12, 62, 330, 290);
-    Label5 = MakeLabel(this, "Label5", 12, 360, 420, 30);
+    Label5 = PrgopeMakeLabel(this, "Label5", 12, 360, 420, 30);
     Label5->setWordWrap(true);
-    Label2 = MakeLabel(this, "Label2", 360, 320, 180);
+    Label2 = PrgopeMakeLabel(this, "Label2", 360, 320, 180);
     Label2->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
     Label2->hide();
     for (int i = 0; i < 4; ++i) {
@@ -298,13 +298,13 @@ void prgope_frm::Start() {
                 p->starting_ = false;
         }
     } started{self};
-    ClearAlarmSeen();
+    PrgopeClearAlarmSeen();
     if (t == 10 || t == 12 || t == 14 || t == 15) {
         sslink::SendCmd("05", sslink::AnaNo(2));
         const QByteArray r = sslink::RecvReply(13);
         if (sslink::ChkReply(QString(), r) != 0 || sslink::AlarmChk(r)) {
             if (sslink::AlarmChk(r))
-                ClearAlarmSeen();
+                PrgopeClearAlarmSeen();
             Timer1->stop();
             return;
         }
@@ -358,19 +358,19 @@ void prgope_frm::prgope() {
     QByteArray r;
     Entered = 1;
     Timer1->start(50);
-    if (!Ex(StopRow, sslink::GuardValue, 5, &r) || Closing)
+    if (!Ex(PrgopeStopRow, sslink::GuardValue, 5, &r) || Closing)
         return;
     if (sslink::AlarmChk(r)) {
-        ClearAlarmSeen();
+        PrgopeClearAlarmSeen();
         return;
     }
     if (!Ex(EntryRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
-    if (!Ex(ModeRow, "0002", 5, &r) || sslink::AlarmRiseChk(r) || Closing)
+    if (!Ex(PrgopeModeRow, "0002", 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
     const QString stop = OldSignalType(sslink::Sys().AmpType) ? QStringLiteral("00000031")
                                                               : sslink::BitPosGet();
-    if (!Ex(SignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || Closing)
+    if (!Ex(PrgopeSignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
     const QString permit = sslink::SigWait("12", "80", 1.0);
     if (permit.isEmpty())
@@ -389,7 +389,7 @@ bool prgope_frm::FirstStart() {
     sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     QByteArray r;
-    if (!Ex(StatusRow, {}, 9, &r) || Closing)
+    if (!Ex(PrgopeStatusRow, {}, 9, &r) || Closing)
         return false;
     if (!sslink::ChkStatDigit(r))
         return false;
@@ -399,7 +399,7 @@ bool prgope_frm::FirstStart() {
         return false;
     }
     if (sslink::AlarmChk(r)) {
-        ClearAlarmSeen();
+        PrgopeClearAlarmSeen();
         return false;
     }
     if (sslink::AskMsg86() == 2) {
@@ -408,21 +408,21 @@ bool prgope_frm::FirstStart() {
     }
     if (Closing)
         return false;
-    const QByteArray& in = ssfiles::Prg().PrgOpeCmd[InputRow];
-    const QByteArray& sg = ssfiles::Prg().PrgOpeCmd[SignalRow];
+    const QByteArray& in = ssfiles::Prg().PrgOpeCmd[PrgopeInputRow];
+    const QByteArray& sg = ssfiles::Prg().PrgOpeCmd[PrgopeSignalRow];
     if (OldSignalType(t)) {
-        if (!Ex(InputRow, {}, 13, &r) || Closing)
+        if (!Ex(PrgopeInputRow, {}, 13, &r) || Closing)
             return false;
         if (sslink::AlarmChk(r)) {
-            ClearAlarmSeen();
+            PrgopeClearAlarmSeen();
             CloseAfter = 1;
             return false;
         }
         const bool on = HexWord(r.mid(2, 8)) & 1;
-        if (!Ex(SignalRow, on ? "00000001" : "00000000", 5, &r) || Closing)
+        if (!Ex(PrgopeSignalRow, on ? "00000001" : "00000000", 5, &r) || Closing)
             return false;
         if (sslink::AlarmChk(r)) {
-            ClearAlarmSeen();
+            PrgopeClearAlarmSeen();
             return false;
         }
     } else {
@@ -549,7 +549,7 @@ bool prgope_frm::RunLine(const QString& line) {
             LetEventsRun();
             if (StopReq || Closing)
                 return false;
-            if (!Ex(InputRow, {}, 13, &r) || sslink::AlarmRiseChk(r) || Closing)
+            if (!Ex(PrgopeInputRow, {}, 13, &r) || sslink::AlarmRiseChk(r) || Closing)
                 return false;
             if (n >= 0 && n <= 31 && (HexWord(r.mid(2, 8)) >> n & 1))
                 return true;
@@ -593,7 +593,7 @@ void prgope_frm::Prgrst() {
     if (!Entered)
         return;
     QByteArray r;
-    if (!Ex(StopRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r))
+    if (!Ex(PrgopeStopRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r))
         return;
     if (SavedCount != 0 && !Closing)
         Select(0);
@@ -640,7 +640,7 @@ void prgope_frm::Timer1_Timer() {
     inTick_ = true;
     try {
         QByteArray r;
-        if (!Ex(StatusRow, {}, 9, &r)) {
+        if (!Ex(PrgopeStatusRow, {}, 9, &r)) {
             Timer1->stop();
             s.CommErrFlag = -1;
             StopAction();
@@ -687,7 +687,7 @@ bool prgope_frm::Form_Unload() {
         sslink::HelpMenuEnable(1);
         if (Entered) {
             QByteArray r;
-            if (Ex(StopRow, sslink::GuardValue, 5, &r))
+            if (Ex(PrgopeStopRow, sslink::GuardValue, 5, &r))
                 Prgend();
         }
     } catch (const std::exception& e) {
@@ -703,10 +703,10 @@ void prgope_frm::Prgend() {
     if (!Entered)
         return;
     const std::pair<int, QByteArray> seq[] = {{Exit1Row, sslink::GuardValue},
-                                              {SignalRow, "00000000"},
+                                              {PrgopeSignalRow, "00000000"},
                                               {Exit2Row, sslink::GuardValue},
                                               {Exit3Row, sslink::GuardValue},
-                                              {ModeRow, "0000"}};
+                                              {PrgopeModeRow, "0000"}};
     for (const auto& [row, tail] : seq)
         if (!Ex(row, tail, 5))
             break;

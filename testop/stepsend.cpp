@@ -31,12 +31,12 @@ namespace testop {
 
 namespace {
 
-enum Row {
-    EntryRow = 0, ModeRow = 1, AmountRow = 2, StartRow = 3, StopRow = 4, SignalRow = 5,
-    Exit1 = 6, Exit2 = 7, Exit3 = 8, LimitRow = 9, LoadRow = 10, InputRow = 11, StatusRow = 12,
-    LeftRow = 13, HeldRow = 14, StrokeRow = 15
+enum StepsendRow {
+    StepsendEntryRow = 0, StepsendModeRow = 1, AmountRow = 2, StepsendStartRow = 3, StepsendStopRow = 4, StepsendSignalRow = 5,
+    StepsendExit1 = 6, StepsendExit2 = 7, StepsendExit3 = 8, LimitRow = 9, LoadRow = 10, StepsendInputRow = 11, StepsendStatusRow = 12,
+    LeftRow = 13, HeldRow = 14, StepsendStrokeRow = 15
 };
-constexpr int MaxRows = 17;
+constexpr int StepsendMaxRows = 17;
 
 // The signal word's amount code holds 1 to 31 steps: a larger amount would
 // run into the control bits above it (bit 24 is the temporary stop).
@@ -51,7 +51,7 @@ bool WordType(int t) {
     return t == 1 || t == 2 || (t >= 4 && t <= 7) || t == 9 || t == 14;
 }
 
-QLabel* MakeLabel(QWidget* p, const QString& name, const QRect& r) {
+QLabel* StepsendMakeLabel(QWidget* p, const QString& name, const QRect& r) {
     auto* l = new QLabel(p);
     l->setObjectName(name);
     l->setGeometry(r);
@@ -86,21 +86,21 @@ quint32 stepsend_frm::FeedWord(int amount) {
 stepsend_frm::stepsend_frm() {
     setFixedSize(430, 230);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    Label1[0] = MakeLabel(this, QStringLiteral("Label1(0)"), QRect(16, 20, 120, 24));
+    Label1[0] = StepsendMakeLabel(this, QStringLiteral("Label1(0)"), QRect(16, 20, 120, 24));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(140, 19, 90, 26);
-    Label1[1] = MakeLabel(this, QStringLiteral("Label1(1)"), QRect(16, 70, 120, 24));
-    Picture1 = MakeLabel(this, QStringLiteral("Picture1"), QRect(140, 62, 76, 44));
+    Label1[1] = StepsendMakeLabel(this, QStringLiteral("Label1(1)"), QRect(16, 70, 120, 24));
+    Picture1 = StepsendMakeLabel(this, QStringLiteral("Picture1"), QRect(140, 62, 76, 44));
     Picture1->setFrameShape(QFrame::Box);
     Picture1->setAlignment(Qt::AlignCenter);
     for (int i = 0; i < 2; ++i) {
-        Label2[size_t(i)] = MakeLabel(this, QStringLiteral("Label2(%1)").arg(i), QRect(16, 200, 10, 10));
+        Label2[size_t(i)] = StepsendMakeLabel(this, QStringLiteral("Label2(%1)").arg(i), QRect(16, 200, 10, 10));
         Label2[size_t(i)]->hide();
     }
-    Label3 = MakeLabel(this, QStringLiteral("Label3"), QRect(16, 120, 200, 24));
+    Label3 = StepsendMakeLabel(this, QStringLiteral("Label3"), QRect(16, 120, 200, 24));
     Label3->hide();
-    Label5 = MakeLabel(this, QStringLiteral("Label5"), QRect(16, 150, 270, 64));
+    Label5 = StepsendMakeLabel(this, QStringLiteral("Label5"), QRect(16, 150, 270, 64));
     Label5->setWordWrap(true);
     const int ys[3] = {16, 64, 176};
     for (int i = 0; i < 3; ++i) {
@@ -169,9 +169,9 @@ bool stepsend_frm::Form_Load() {
         Label1[1]->setEnabled(gauge);
         Label3->hide();
         CmdRow.clear();
-        if (sslink::CmdGroupRead("27", MaxRows, sslink::CmdGroupReq::Rows(), CmdRow) != 0)
+        if (sslink::CmdGroupRead("27", StepsendMaxRows, sslink::CmdGroupReq::Rows(), CmdRow) != 0)
             LoadErr = 1; // the table's fault has been shown
-        else if (int(CmdRow.size()) <= StrokeRow)
+        else if (int(CmdRow.size()) <= StepsendStrokeRow)
             throw sslink::RunError(sslink::ErrSubscript,
                                    QStringLiteral("Command group 27 has %1 rows").arg(CmdRow.size()));
     } catch (const std::exception& e) {
@@ -276,7 +276,7 @@ bool stepsend_frm::Entry() {
             return false;
         }
     }
-    const bool got = Ex(StatusRow, {}, 9, &r);
+    const bool got = Ex(StepsendStatusRow, {}, 9, &r);
     if (!self || closed_)
         return false;
     if (!got || !sslink::ChkStatDigit(r)) {
@@ -297,14 +297,14 @@ bool stepsend_frm::Entry() {
     if (!self || closed_ || !SignalInput())
         return false;
     if (t == 7 || t == 14) {
-        if (!step(Ex(SignalRow, HexField(SonWord, 8), 5, &r)))
+        if (!step(Ex(StepsendSignalRow, HexField(SonWord, 8), 5, &r)))
             return false;
-        if (!step(Ex(SignalRow, "00000001", 5, &r)))
+        if (!step(Ex(StepsendSignalRow, "00000001", 5, &r)))
             return false;
     }
-    if (!step(Ex(EntryRow, sslink::GuardValue, 5, &r)))
+    if (!step(Ex(StepsendEntryRow, sslink::GuardValue, 5, &r)))
         return false;
-    const bool modeOk = Ex(ModeRow, "0005", 5, &r);
+    const bool modeOk = Ex(StepsendModeRow, "0005", 5, &r);
     if (modeOk && self && closed_ && TestMode == 0) {
         // Closed while the mode row waited: the exit its close could not
         // send yet follows the wait.
@@ -351,13 +351,13 @@ bool stepsend_frm::SignalInput() {
         return true;
     };
     if (AmountType(s.AmpType)) {
-        if (!ok(Ex(InputRow, {}, 13, &r)))
+        if (!ok(Ex(StepsendInputRow, {}, 13, &r)))
             return false;
         const bool on = HexWord(r.mid(2, 8)) & 1;
-        return ok(Ex(SignalRow, on ? "00000001" : "00000000", 5, &r));
+        return ok(Ex(StepsendSignalRow, on ? "00000001" : "00000000", 5, &r));
     }
     s.ActStation = QStringLiteral("-1");
-    const QByteArray& in = CmdRow[size_t(InputRow)];
+    const QByteArray& in = CmdRow[size_t(StepsendInputRow)];
     const QString v = sslink::SigRead(in.left(2), in.mid(3, 2), 13);
     if (!self || closed_)
         return false;
@@ -384,7 +384,7 @@ bool stepsend_frm::SignalInput() {
         sslink::MsgShow("0091", QString(), 48);
         SonWord = 1;
     }
-    const QByteArray& sg = CmdRow[size_t(SignalRow)];
+    const QByteArray& sg = CmdRow[size_t(StepsendSignalRow)];
     const QString sent = sslink::SigWordSend(sg.left(2), sg.mid(3, 2), 5, SonWord);
     if (!self || closed_)
         return false;
@@ -444,7 +444,7 @@ void stepsend_frm::Start() {
     if (t == 7 || t == 14) {
         // Both stroke-end inputs must allow a move.
         QByteArray r;
-        const bool ok = Ex(StrokeRow, {}, 13, &r);
+        const bool ok = Ex(StepsendStrokeRow, {}, 13, &r);
         if (!self)
             return;
         if (!ok) {
@@ -473,8 +473,8 @@ void stepsend_frm::Start() {
 }
 
 bool stepsend_frm::Datawrite() {
-    return RunEx(AmountRow, HexField(Text1->text().toInt(), 8)) && RunEx(SignalRow, "00000031") &&
-           RunEx(StartRow, sslink::GuardValue, true); // a feed: never sent twice
+    return RunEx(AmountRow, HexField(Text1->text().toInt(), 8)) && RunEx(StepsendSignalRow, "00000031") &&
+           RunEx(StepsendStartRow, sslink::GuardValue, true); // a feed: never sent twice
 }
 
 bool stepsend_frm::Datawrite2() {
@@ -490,11 +490,11 @@ bool stepsend_frm::Datawrite2() {
     }
     if (held == QLatin1String("1")) {
         // Resume the held feed.
-        return RunEx(SignalRow, "00020001") && RunEx(SignalRow, "01020001") &&
-               RunEx(SignalRow, "00020001");
+        return RunEx(StepsendSignalRow, "00020001") && RunEx(StepsendSignalRow, "01020001") &&
+               RunEx(StepsendSignalRow, "00020001");
     }
     const quint32 word = FeedWord(Text1->text().toInt());
-    if (!RunEx(SignalRow, HexField(word, 8)))
+    if (!RunEx(StepsendSignalRow, HexField(word, 8)))
         return false;
     const QString ready = sslink::SigWait("12", "80", 1);
     if (!self || closed_ || EndFlag)
@@ -508,11 +508,11 @@ bool stepsend_frm::Datawrite2() {
         sslink::MsgShow("9611", QString(), 48);
         return false;
     }
-    return RunEx(SignalRow, HexField(word | 1u << 11, 8));
+    return RunEx(StepsendSignalRow, HexField(word | 1u << 11, 8));
 }
 
 void stepsend_frm::Posstop() {
-    RunEx(StopRow, sslink::GuardValue);
+    RunEx(StepsendStopRow, sslink::GuardValue);
 }
 
 void stepsend_frm::Posstop2() {
@@ -520,14 +520,14 @@ void stepsend_frm::Posstop2() {
     if (EndFlag)
         return;
     if (InputStop == 1) {
-        RunEx(SignalRow, "01020001");
+        RunEx(StepsendSignalRow, "01020001");
         return;
     }
     const QString held = Tmpstop();
     if (!self || held.isEmpty() || EndFlag)
         return;
     // Not held: hold the feed; held: end it.
-    RunEx(SignalRow, held == QLatin1String("1") ? "00000001" : "01020001");
+    RunEx(StepsendSignalRow, held == QLatin1String("1") ? "00000001" : "01020001");
 }
 
 QString stepsend_frm::Tmpstop() {
@@ -634,7 +634,7 @@ void stepsend_frm::Timer2_Timer() {
     try {
         [&] {
             QByteArray r;
-            bool ok = Ex(StatusRow, {}, 9, &r);
+            bool ok = Ex(StepsendStatusRow, {}, 9, &r);
             if (!self || EndFlag || closed_)
                 return;
             if (!ok) {
@@ -726,11 +726,11 @@ void stepsend_frm::Testrst() {
         Posstop2();
         return;
     }
-    if ((t == 7 || t == 14) && !Ex(SignalRow, HexField(SonWord, 8), 5))
+    if ((t == 7 || t == 14) && !Ex(StepsendSignalRow, HexField(SonWord, 8), 5))
         return;
-    const std::pair<int, QByteArray> seq[] = {{Exit1, sslink::GuardValue}, {SignalRow, "00000000"},
-                                              {Exit2, sslink::GuardValue}, {Exit3, sslink::GuardValue},
-                                              {ModeRow, "0000"}};
+    const std::pair<int, QByteArray> seq[] = {{StepsendExit1, sslink::GuardValue}, {StepsendSignalRow, "00000000"},
+                                              {StepsendExit2, sslink::GuardValue}, {StepsendExit3, sslink::GuardValue},
+                                              {StepsendModeRow, "0000"}};
     for (const auto& [row, tail] : seq)
         if (!Ex(row, tail, 5))
             return;

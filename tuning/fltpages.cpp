@@ -23,7 +23,7 @@ using sslink::Sys;
 
 namespace {
 
-QString& Val(int entry) {
+QString& FltpagesVal(int entry) {
     return Sys().TunVal[size_t(entry)];
 }
 
@@ -206,10 +206,10 @@ bool fltset_frm::Form_Load() {
         Init();
         DialogBorder();
         sslink::FormCenter(this);
-        ShowNotch(Val(9), Check2, Combo3, Combo4);
-        ShowNotch(Val(10), Check3, Combo5, Combo6);
-        ShowAdapt(Val(11));
-        Check1->setChecked(Val(11).mid(2, 1) == QLatin1String("0"));
+        ShowNotch(FltpagesVal(9), Check2, Combo3, Combo4);
+        ShowNotch(FltpagesVal(10), Check3, Combo5, Combo6);
+        ShowAdapt(FltpagesVal(11));
+        Check1->setChecked(FltpagesVal(11).mid(2, 1) == QLatin1String("0"));
         ApplyRules();
         SetTuneLayout(this);
     } catch (const std::exception& e) {
@@ -227,7 +227,7 @@ void fltset_frm::Command1_Click(int index) {
         return;
     QPointer<fltset_frm> self(this);
     try {
-        QString& e11 = Val(11);
+        QString& e11 = FltpagesVal(11);
         RequireWord(e11);
         e11[2] = Check1->isChecked() ? u'0' : u'1';
         struct Filter {
@@ -239,7 +239,7 @@ void fltset_frm::Command1_Click(int index) {
         for (const Filter& f : {Filter{Check2, Combo3, Combo4, 9, "0104", "0105"},
                                 Filter{Check3, Combo5, Combo6, 10, "0106", "0107"}}) {
             if (!f.check->isChecked()) {
-                Val(f.entry) = QStringLiteral("0000");
+                FltpagesVal(f.entry) = QStringLiteral("0000");
                 continue;
             }
             if (f.freq->currentIndex() < 0) {
@@ -250,7 +250,7 @@ void fltset_frm::Command1_Click(int index) {
                 sslink::MsgShow(QLatin1String(f.noDepth), QString(), 0);
                 return;
             }
-            Val(f.entry) = NotchPack(u'0', f.depth->currentIndex(), f.freq->currentIndex() + 1);
+            FltpagesVal(f.entry) = NotchPack(u'0', f.depth->currentIndex(), f.freq->currentIndex() + 1);
         }
         if (Check4->isChecked()) {
             if (Combo2->currentIndex() < 0) {
@@ -264,7 +264,7 @@ void fltset_frm::Command1_Click(int index) {
         }
         if (Tun().TunOnline == 1)
             for (int e : {9, 10, 11})
-                TunWrite(e, Val(e));
+                TunWrite(e, FltpagesVal(e));
     } catch (const std::exception& e) {
         ReportErrNo(e);
         return;

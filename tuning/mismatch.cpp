@@ -18,7 +18,7 @@ using sslink::Sys;
 
 namespace {
 
-QString Lbl(const char* base, int i) {
+QString MismatchLbl(const char* base, int i) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(i);
 }
 
@@ -63,9 +63,9 @@ fuicchi_frm::fuicchi_frm() {
     grid->addWidget(pc, row, 2);
     ++row;
     for (int i = 0; i < kRows; ++i) {
-        grid->addWidget(NewLabel(Lbl("Label7", i)), row, 0);
+        grid->addWidget(NewLabel(MismatchLbl("Label7", i)), row, 0);
         for (const char* b : {"Label8", "Label9"}) {
-            QLabel* v = NewLabel(Lbl(b, i));
+            QLabel* v = NewLabel(MismatchLbl(b, i));
             v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             v->setMinimumWidth(v->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
             grid->addWidget(v, row, b[5] == '8' ? 1 : 2);
@@ -116,13 +116,13 @@ bool fuicchi_frm::Form_Load() {
 void fuicchi_frm::FuicchiDisp(int row, const QString& name, const QString& cached,
                               const QByteArray& dataNo) {
     QPointer<fuicchi_frm> self(this);
-    L(Lbl("Label7", row))->setText(name);
+    L(MismatchLbl("Label7", row))->setText(name);
     QByteArray fmt, digits;
     const QString now = sslink::DataRead("05", dataNo, fmt, digits);
     if (!self)
         return;
-    L(Lbl("Label8", row))->setText(now);
-    L(Lbl("Label9", row))->setText(cached);
+    L(MismatchLbl("Label8", row))->setText(now);
+    L(MismatchLbl("Label9", row))->setText(cached);
 }
 
 void fuicchi_frm::Command1_Click(int) {

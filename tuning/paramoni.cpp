@@ -18,7 +18,7 @@ using sslink::Sys;
 
 namespace {
 
-QString Lbl(const char* base, int i) {
+QString ParamoniLbl(const char* base, int i) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(i);
 }
 
@@ -60,10 +60,10 @@ ampprmoni_frm::ampprmoni_frm(const QString& name)
     head->setFont(bold);
     grid->addWidget(head, row++, 0, 1, -1);
     for (const MoniRow& r : kRows) {
-        grid->addWidget(NewLabel(Lbl("Label1", r.no)), row, 0);
-        grid->addWidget(NewLabel(Lbl("Label1", r.name)), row, 1);
+        grid->addWidget(NewLabel(ParamoniLbl("Label1", r.no)), row, 0);
+        grid->addWidget(NewLabel(ParamoniLbl("Label1", r.name)), row, 1);
         grid->addWidget(value(QLatin1String(r.value)), row, 2);
-        grid->addWidget(NewLabel(Lbl("Label1", r.unit)), row, 3);
+        grid->addWidget(NewLabel(ParamoniLbl("Label1", r.unit)), row, 3);
         ++row;
     }
     if (varGain_) {
@@ -74,13 +74,13 @@ ampprmoni_frm::ampprmoni_frm(const QString& name)
         grid->addWidget(NewLabel(QStringLiteral("Label17")), row, 4, 1, 2);
         ++row;
         for (int k = 0; k < 4; ++k) {
-            QLabel* no = NewLabel(Lbl("Label2", k));
+            QLabel* no = NewLabel(ParamoniLbl("Label2", k));
             grid->addWidget(no, row, 0);
-            grid->addWidget(NewLabel(Lbl("Label2", k + 4)), row, 1);
+            grid->addWidget(NewLabel(ParamoniLbl("Label2", k + 4)), row, 1);
             grid->addWidget(value(QLatin1String(kVgValue[k])), row, 2);
-            grid->addWidget(NewLabel(Lbl("Label1", 12 + k)), row, 3);
+            grid->addWidget(NewLabel(ParamoniLbl("Label1", 12 + k)), row, 3);
             grid->addWidget(value(QLatin1String(kVgAfter[k])), row, 4);
-            grid->addWidget(NewLabel(Lbl("Label1", kVgAfterUnit[k])), row, 5);
+            grid->addWidget(NewLabel(ParamoniLbl("Label1", kVgAfterUnit[k])), row, 5);
             ++row;
         }
     }
@@ -108,9 +108,9 @@ bool ampprmoni_frm::Form_Load() {
         const int first = varGain_ ? 7 : 4, names = varGain_ ? 17 : 10, unit1 = varGain_ ? 27 : 16;
         const int unit = varGain_ ? 28 : 17, unitLast = varGain_ ? 29 : 18;
         auto setRow = [this](int r, const QString& no, const QString& name, const QString& u) {
-            L(Lbl("Label1", kRows[r].no))->setText(no);
-            L(Lbl("Label1", kRows[r].name))->setText(name);
-            L(Lbl("Label1", kRows[r].unit))->setText(u);
+            L(ParamoniLbl("Label1", kRows[r].no))->setText(no);
+            L(ParamoniLbl("Label1", kRows[r].name))->setText(name);
+            L(ParamoniLbl("Label1", kRows[r].unit))->setText(u);
         };
         setRow(0, T(first), T(names), T(unit1));
         for (int r = 1; r < 6; ++r) {
@@ -129,13 +129,13 @@ bool ampprmoni_frm::Form_Load() {
             L(QStringLiteral("Label16"))->setText(T(5));
             L(QStringLiteral("Label17"))->setText(T(6));
             for (int k = 0; k < 4; ++k) {
-                L(Lbl("Label2", k))->setText(T(13 + k));
-                L(Lbl("Label2", k + 4))->setText(T(23 + k));
-                L(Lbl("Label1", 12 + k))->setText(T(k == 0 ? 27 : 30));
+                L(ParamoniLbl("Label2", k))->setText(T(13 + k));
+                L(ParamoniLbl("Label2", k + 4))->setText(T(23 + k));
+                L(ParamoniLbl("Label1", 12 + k))->setText(T(k == 0 ? 27 : 30));
             }
             const int after[4] = {27, 28, 28, 29};
             for (int k = 0; k < 4; ++k)
-                L(Lbl("Label1", kVgAfterUnit[k]))->setText(T(after[k]));
+                L(ParamoniLbl("Label1", kVgAfterUnit[k]))->setText(T(after[k]));
         }
         CloseButton->setText(Sys().BtnText[3]);
         DialogBorder();

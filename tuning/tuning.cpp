@@ -31,7 +31,7 @@ TuningState& Tun() {
 
 namespace {
 
-QString& Val(int entry) {
+QString& TuningVal(int entry) {
     return Sys().TunVal[size_t(entry)];
 }
 
@@ -139,7 +139,7 @@ bool TypeIn(std::initializer_list<int> types) {
 
 QString TuneModeDigit() {
     const int p = Sys().TunDigitPos;
-    const QString& v = Val(2);
+    const QString& v = TuningVal(2);
     if (p < 1 || p > v.size())
         return {};
     return v.mid(p - 1, 1);
@@ -201,10 +201,10 @@ void ReadTune(bool varGain, int mode, QLabel* label) {
             QString v = TunRead(r.entry);
             if (v.isEmpty())
                 v = QString::fromLatin1(r.dflt);
-            Val(r.entry) = r.entry == 8 ? Fmt01(v) : v;
+            TuningVal(r.entry) = r.entry == 8 ? Fmt01(v) : v;
         }
         if (mode == ModeAuto) {
-            Tun().TunRespLevel = std::max(0, FourthDigit(Val(unitLike ? 25 : 2), 16));
+            Tun().TunRespLevel = std::max(0, FourthDigit(TuningVal(unitLike ? 25 : 2), 16));
             PicLoad(
                 picture,
                 Sys().PicPath +
@@ -250,7 +250,7 @@ void VerifyTune(bool varGain, int mode) {
                 order.push_back(e);
         int count = 0;
         for (int e : order)
-            ChkTunePara(count, e, Val(e));
+            ChkTunePara(count, e, TuningVal(e));
         Tun().TunMismatch[size_t(count)] = -1;
         if (count > 0)
             Dialog(QStringLiteral("fuicchi_frm"));
@@ -293,7 +293,7 @@ void OnlineToggle(QWidget* page) {
             entries =
                 TuneModeDigit() != QLatin1String("1") ? std::vector<int>{8} : std::vector<int>{};
         for (int e : entries)
-            if (Val(e).isEmpty()) {
+            if (TuningVal(e).isEmpty()) {
                 sslink::MsgShow("0381", QString(), 0);
                 return;
             }
@@ -303,12 +303,12 @@ void OnlineToggle(QWidget* page) {
             write->setEnabled(false);
         if (filtersOnly) {
             for (int e : {9, 10, 11})
-                TunWrite(e, Val(e));
+                TunWrite(e, TuningVal(e));
             return;
         }
         if (TuneModeDigit() != QLatin1String("1")) {
-            Val(8) = Fmt01(Val(8));
-            TunWrite(8, Val(8));
+            TuningVal(8) = Fmt01(TuningVal(8));
+            TunWrite(8, TuningVal(8));
         }
         if (!group.isEmpty())
             WriteTunePara(group);
@@ -333,7 +333,7 @@ bool ChkInertia(QWidget* window, const QString& boxName) {
             text = Fmt01(text);
             TunWrite(8, text);
         }
-        Val(8) = text;
+        TuningVal(8) = text;
         box->setText(Fmt01(text));
         accepted = true;
     });
@@ -359,11 +359,11 @@ void WriteTunePage(QWidget* page, QLabel* label19, int index) {
                 return;
         }
         if (TuneModeDigit() != QLatin1String("1")) {
-            Val(8) = Fmt01(Val(8));
-            TunWrite(8, Val(8));
+            TuningVal(8) = Fmt01(TuningVal(8));
+            TunWrite(8, TuningVal(8));
         }
         if (TypeIn({10, 12, 15}) && has19)
-            TunWrite(19, Val(19));
+            TunWrite(19, TuningVal(19));
         WriteTunePara(name);
     });
     CloseWindow(guard);
@@ -424,9 +424,9 @@ void WriteTunePara(const QString& pageName) {
     Guarded([&] {
         for (const TunWriteItem& w : WriteTuneList(pageName)) {
             if (w.fixed07)
-                sslink::DataWrite("0", kCmdFilterDataNo, Val(19));
+                sslink::DataWrite("0", kCmdFilterDataNo, TuningVal(19));
             else
-                TunWrite(w.entry, Val(w.entry));
+                TunWrite(w.entry, TuningVal(w.entry));
         }
         if (Tun().TunChanged == 1) {
             sslink::MsgShow("0090", QString(), 0);
@@ -444,7 +444,7 @@ void ShowChgGain(bool varGain, int mode) {
     Guarded([&] {
         bool full = true;
         for (int e : {12, 13, 14, 16, 17, 18})
-            full = full && !Val(e).isEmpty();
+            full = full && !TuningVal(e).isEmpty();
         if (mode != ModeAuto && !full) {
             Sys().TunMode[0] = TypeIn({11, 13}) ? -1 : ReadCtlModeDecimal();
             sslink::GainBlockRead(Sys().TunMode[0]);

@@ -151,7 +151,7 @@ const PageDef& PageOf(int mode) {
 }
 
 // "0039" with the error's description, as the page's load reports it.
-void ShowRunError(const sslink::RunError& e) {
+void TunmanShowRunError(const sslink::RunError& e) {
     try {
         sslink::MsgShow("0039", QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
     } catch (const sslink::RunError&) {
@@ -363,7 +363,7 @@ bool tunman_frm::Form_Load() {
         Sys().TunVal[8] = QStringLiteral("0.0");
         Init();
     } catch (const sslink::RunError& e) {
-        ShowRunError(e);
+        TunmanShowRunError(e);
     }
     return true;
 }
@@ -480,7 +480,7 @@ void tunman_frm::GainAccept(int index) {
             box->setFocus();
         }
     } catch (const sslink::RunError& e) {
-        ShowRunError(e);
+        TunmanShowRunError(e);
     }
     if (self)
         busy_ = false;

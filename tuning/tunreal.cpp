@@ -35,7 +35,7 @@ using sslink::Sys;
 
 namespace {
 
-QString& Val(int entry) {
+QString& TunrealVal(int entry) {
     return Sys().TunVal[size_t(entry)];
 }
 
@@ -223,12 +223,12 @@ bool tunreal_frm::Form_Load() {
         Tun().TunRespLevel = 5;
         const int level = LevelEntry();
         if (const QString v = TunRead(level); !v.isEmpty())
-            Val(level) = v.left(3) + QStringLiteral("5");
+            TunrealVal(level) = v.left(3) + QStringLiteral("5");
         if (level == 25)
             if (const QString v = TunRead(2); !v.isEmpty())
-                Val(2) = v;
+                TunrealVal(2) = v;
         PicLoad(Picture8, LevelPicture(5));
-        Val(8) = QStringLiteral("0.0");
+        TunrealVal(8) = QStringLiteral("0.0");
         ModeLook();
         if (TypeIn({10, 12, 15}) && Sys().TunMode[0] == 4) {
             for (QWidget* w : std::initializer_list<QWidget*>{
@@ -275,8 +275,8 @@ void tunreal_frm::Command1_Click() {
     if (!self)
         return;
     busy_ = false;
-    Text8->setText(Val(8));
-    Label3->setText(Val(8));
+    Text8->setText(TunrealVal(8));
+    Label3->setText(TunrealVal(8));
     ModeLook();
 }
 
@@ -325,7 +325,7 @@ void tunreal_frm::Command16_Click() {
     const bool unitLike = TypeIn({11, 13});
     const bool toMode1 = TuneModeDigit() != QLatin1String("1");
     const QChar digit = toMode1 ? u'1' : (unitLike ? u'3' : u'2');
-    QString& v = Val(2);
+    QString& v = TunrealVal(2);
     if (v.size() < 4)
         v = v.leftJustified(4, u'0');
     if (unitLike)
@@ -335,12 +335,12 @@ void tunreal_frm::Command16_Click() {
     if (Tun().TunOnline == 1) {
         busy_ = true;
         QPointer<tunreal_frm> self(this);
-        TunWrite(2, Val(2));
+        TunWrite(2, TunrealVal(2));
         if (!self)
             return;
         busy_ = false;
     }
-    const QString ratio = Fmt01(Val(8));
+    const QString ratio = Fmt01(TunrealVal(8));
     if (toMode1) {
         Label3->setText(ratio);
     } else {
@@ -369,14 +369,14 @@ void tunreal_frm::TunRealUpDn(int direction) {
     if (!self)
         return;
     const QString next = read.isEmpty()
-                             ? Val(entry)
+                             ? TunrealVal(entry)
                              : read.left(3) + QString::number(level, 16).toUpper();
     if (Tun().TunOnline == 1) {
         TunWrite(entry, next);
         if (!self)
             return;
     }
-    Val(entry) = next;
+    TunrealVal(entry) = next;
     busy_ = false;
     clicked->setEnabled(true);
 }
@@ -392,9 +392,9 @@ void tunreal_frm::Timer1_Timer() {
     ticking_ = false;
     if (v.isEmpty())
         v = QStringLiteral("0");
-    Val(8) = Fmt01(v);
-    Text8->setText(Val(8));
-    Label3->setText(Val(8));
+    TunrealVal(8) = Fmt01(v);
+    Text8->setText(TunrealVal(8));
+    Label3->setText(TunrealVal(8));
     // In auto-tuning mode 1 the ratio is the amplifier's own estimate: it
     // is shown, never written back or checked against the range.
     if (TuneModeDigit() != QLatin1String("1"))

@@ -113,18 +113,18 @@ const WrtPageDef& DefOf(const QString& name) {
     return Defs().front();
 }
 
-QString& Val(int entry) {
+QString& WrtpagesVal(int entry) {
     return Sys().TunVal[size_t(entry)];
 }
 
-QString Lbl(const char* base, int i) {
+QString WrtpagesLbl(const char* base, int i) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(i);
 }
 
 // Label names of gain row `slot`: number, abbreviation, value, unit.
 QStringList GainNames(int slot) {
-    return {Lbl("Label1", slot), Lbl("Label1", slot + 6), Lbl("Label6", slot + 1),
-            Lbl("Label1", slot + 18)};
+    return {WrtpagesLbl("Label1", slot), WrtpagesLbl("Label1", slot + 6), WrtpagesLbl("Label6", slot + 1),
+            WrtpagesLbl("Label1", slot + 18)};
 }
 // The entry-19 row of `ampprwrtmn22_frm`.
 const QStringList& PstNames() {
@@ -135,7 +135,7 @@ const QStringList& PstNames() {
 // Filter rows NH1, NH2, LPF (no unit).
 QStringList FilterNames(int row) {
     static const int no[] = {0, 1, 4}, abbr[] = {2, 3, 5};
-    return {Lbl("Label3", no[row]), Lbl("Label3", abbr[row]), Lbl("Label6", 18 + row)};
+    return {WrtpagesLbl("Label3", no[row]), WrtpagesLbl("Label3", abbr[row]), WrtpagesLbl("Label6", 18 + row)};
 }
 // Command-filter row `row` (0 to 4).
 QStringList CmdNames(const WrtPageDef& d, int row) {
@@ -144,9 +144,9 @@ QStringList CmdNames(const WrtPageDef& d, int row) {
         const int unit = QLatin1String(d.name) == QLatin1String("ampprwrtmn21_frm") && row >= 3
                              ? row + 1
                              : row;
-        return {Lbl("Label9", row), Lbl("Label10", row), Lbl("Label11", row), Lbl("Label12", unit)};
+        return {WrtpagesLbl("Label9", row), WrtpagesLbl("Label10", row), WrtpagesLbl("Label11", row), WrtpagesLbl("Label12", unit)};
     }
-    return {Lbl("Label5", row), Lbl("Label8", row), Lbl("Label9", row), Lbl("Label10", row)};
+    return {WrtpagesLbl("Label5", row), WrtpagesLbl("Label8", row), WrtpagesLbl("Label9", row), WrtpagesLbl("Label10", row)};
 }
 QString CmdHeading(const WrtPageDef& d) {
     return d.varGain() ? QStringLiteral("Label8") : QStringLiteral("Label2");
@@ -155,8 +155,8 @@ QString CmdHeading(const WrtPageDef& d) {
 // unit, and for the first four "(", the value after switching, ")" and
 // its unit.
 QStringList VgNames(int row) {
-    return {Lbl("Label14", row), Lbl("Label15", row), Lbl("Label16", row), Lbl("Label17", row),
-            Lbl("Label22", row), Lbl("Label23", row), Lbl("Label24", row), Lbl("Label25", row)};
+    return {WrtpagesLbl("Label14", row), WrtpagesLbl("Label15", row), WrtpagesLbl("Label16", row), WrtpagesLbl("Label17", row),
+            WrtpagesLbl("Label22", row), WrtpagesLbl("Label23", row), WrtpagesLbl("Label24", row), WrtpagesLbl("Label25", row)};
 }
 // The column head of the variable gains; on `ampprwrtmn21_frm` it is the
 // unit label 3 the command-filter rows leave out.
@@ -345,7 +345,7 @@ void ampprwrt_frm::LoadFilterPage() {
     DialogBorder();
     sslink::FormCenter(this);
     for (int r = 0; r < 3; ++r)
-        L(FilterNames(r)[2])->setText(Val(9 + r));
+        L(FilterNames(r)[2])->setText(WrtpagesVal(9 + r));
 }
 
 void ampprwrt_frm::LoadGainPage() {
@@ -391,18 +391,18 @@ void ampprwrt_frm::LoadGainPage() {
     sslink::FormCenter(this);
 
     // The inertia ratio.
-    L(QStringLiteral("Label6(1)"))->setText(Val(8));
+    L(QStringLiteral("Label6(1)"))->setText(WrtpagesVal(8));
     // The entry-19 field: filled unless the control mode has no position
     // command filter.
     if (TypeIn({10, 12, 15})) {
         const int digit = ReadCtlModeHex();
         if (digit != 2 && digit != 3)
-            Field19()->setText(Val(19));
+            Field19()->setText(WrtpagesVal(19));
     }
     if (d.auto2()) {
         if (TypeIn({11, 13}))
-            L(RspNames()[2])->setText(Val(25));
-        L(GainNames(1)[2])->setText(Val(2));
+            L(RspNames()[2])->setText(WrtpagesVal(25));
+        L(GainNames(1)[2])->setText(WrtpagesVal(2));
     }
     const int code = Sys().TunMode[0];
     if (d.manual()) {
@@ -417,41 +417,41 @@ void ampprwrt_frm::LoadGainPage() {
         for (size_t p = 0; p < d.gains.size(); ++p) {
             const QStringList n = GainNames(d.gains[p].slot);
             if (p < shown.size())
-                SetRow(n, {t(shown[p].no), t(shown[p].abbr), Val(shown[p].entry), t(shown[p].unit)});
+                SetRow(n, {t(shown[p].no), t(shown[p].abbr), WrtpagesVal(shown[p].entry), t(shown[p].unit)});
             else
                 SetRow(n, {QString(), QString(), QString(), QString()});
         }
     }
     if (d.varGain()) {
-        L(VgNames(0)[2])->setText(QLocale().toString(LocaleNumber(Val(12)), 'f', 1));
+        L(VgNames(0)[2])->setText(QLocale().toString(LocaleNumber(WrtpagesVal(12)), 'f', 1));
         for (int r = 1; r < 7; ++r)
-            L(VgNames(r)[2])->setText(Val(12 + r));
-        const QString e8 = Val(8).isEmpty() ? QStringLiteral("0") : Val(8);
-        L(VgNames(0)[5])->setText(PlainNumber(LocaleNumber(e8) * LocaleNumber(Val(12)) / 100));
+            L(VgNames(r)[2])->setText(WrtpagesVal(12 + r));
+        const QString e8 = WrtpagesVal(8).isEmpty() ? QStringLiteral("0") : WrtpagesVal(8);
+        L(VgNames(0)[5])->setText(PlainNumber(LocaleNumber(e8) * LocaleNumber(WrtpagesVal(12)) / 100));
         const int base[] = {4, 6, 7};
         for (int r = 1; r < 4; ++r)
             L(VgNames(r)[5])->setText(
-                PlainNumber(LeadingValue(Val(base[r - 1])) * LeadingValue(Val(12 + r)) / 100));
+                PlainNumber(LeadingValue(WrtpagesVal(base[r - 1])) * LeadingValue(WrtpagesVal(12 + r)) / 100));
     }
     // Command filters by the control mode.
     auto blank = [&](int r) { SetRow(CmdNames(d, r), {QString(), QString(), QString(), QString()}); };
     if (code == 0 || code == 5) {
-        L(CmdNames(d, 0)[2])->setText(Val(19));
-        L(CmdNames(d, 1)[2])->setText(Val(20));
+        L(CmdNames(d, 0)[2])->setText(WrtpagesVal(19));
+        L(CmdNames(d, 1)[2])->setText(WrtpagesVal(20));
         for (int r = 2; r < 5; ++r)
             blank(r);
     } else if (code == 1) {
         for (int r = 0; r < 5; ++r)
-            L(CmdNames(d, r)[2])->setText(Val(19 + r));
+            L(CmdNames(d, r)[2])->setText(WrtpagesVal(19 + r));
     } else if (code == 2 || code == 3) {
         for (int r = 0; r < 3; ++r)
             SetRow(CmdNames(d, r), {T(d.cmdNo[size_t(r + 2)]), T(d.cmdAbbr[size_t(r + 2)]),
-                                    Val(21 + r), T(d.time)});
+                                    WrtpagesVal(21 + r), T(d.time)});
         blank(3);
         blank(4);
     }
     for (int r = 0; r < 3; ++r)
-        L(FilterNames(r)[2])->setText(Val(9 + r));
+        L(FilterNames(r)[2])->setText(WrtpagesVal(9 + r));
     SetTuneLayout(this);
     DialogBorder();
 }
@@ -471,7 +471,7 @@ void ampprwrt_frm::Command1_Click(int index) {
     const std::vector<int> entries = def_->filterOnly ? std::vector<int>{9, 10, 11}
                                                       : WriteTuneEntries(objectName(), has19);
     for (int e : entries)
-        if (Val(e).isEmpty()) {
+        if (WrtpagesVal(e).isEmpty()) {
             sslink::MsgShow("0381", QString(), 0);
             return;
         }
@@ -479,7 +479,7 @@ void ampprwrt_frm::Command1_Click(int index) {
     QPointer<ampprwrt_frm> self(this);
     if (def_->filterOnly) {
         for (int e : {9, 10, 11})
-            TunWrite(e, Val(e));
+            TunWrite(e, WrtpagesVal(e));
         if (self)
             platform::WindowUnload(self);
         return;

@@ -11,7 +11,7 @@ namespace anacalc {
 
 namespace {
 
-inline int32_t rootCount(const double* rec) { return std::abs(hdr(rec[0])); }
+inline int32_t convertRootCount(const double* rec) { return std::abs(hdr(rec[0])); }
 
 // Scratch able to hold the root record of a polynomial record. The root
 // search takes a column (n x 1) as well as a row and counts both dimensions,
@@ -72,7 +72,7 @@ int32_t bilinear(double* in1, double* in2, double* out1, double* out2, const dou
 
 // Natural frequencies and damping ratios of a sorted root record.
 void elements(const double* R, double* w, double* zeta) {
-    const int32_t n = rootCount(R);
+    const int32_t n = convertRootCount(R);
     w[0] = double(n);
     w[1] = 1.0;
     zeta[0] = double(n);
@@ -87,7 +87,7 @@ void elements(const double* R, double* w, double* zeta) {
 // Discrete roots to continuous ones, s = ln(z)/T, a negative real z taken as
 // the positive one.
 void mapRoots(double* R, double T) {
-    const int32_t n = rootCount(R);
+    const int32_t n = convertRootCount(R);
     if (hdr(R[0]) >= 0)
         return;
     for (int32_t i = 0; i < n; ++i) {
@@ -153,7 +153,7 @@ int32_t eig_cancel(double* num, double* den, double tz, double tw, double* wz, d
     Record wzs = rootScratch(num), wps = rootScratch(den);
     Record zzs = rootScratch(num), zps = rootScratch(den);
     tfc_elem(num, den, Zs.data(), Ps.data(), wzs.data(), wps.data(), zzs.data(), zps.data());
-    const int32_t nz = rootCount(Zs.data()), np = rootCount(Ps.data());
+    const int32_t nz = convertRootCount(Zs.data()), np = convertRootCount(Ps.data());
     const double* oz = wzs.data() + 2;
     const double* op = wps.data() + 2;
     const double* dz = zzs.data() + 2;

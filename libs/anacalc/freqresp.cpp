@@ -24,7 +24,7 @@ namespace anacalc {
 
 namespace {
 
-inline int32_t fail(double* out, int32_t code) { return errorarray(out, code); }
+inline int32_t freqrespFail(double* out, int32_t code) { return errorarray(out, code); }
 
 // What polyval would refuse in a polynomial evaluated at complex points.
 int32_t checkPoly(double* p, Shape& s) {
@@ -321,13 +321,13 @@ void streamAll(double* out, const double* num, int32_t nn, const double* den, in
 // Evaluates num/den at the n points that point(i, re, im, w) gives. `evalFail`
 // is the status for a polynomial the evaluation refuses (0: its own code).
 template <bool Axis = false, class Point>
-int32_t respond(double* out, double* num, double* den, int32_t n, int32_t evalFail, const Point& point) {
+int32_t freqrespRespond(double* out, double* num, double* den, int32_t n, int32_t evalFail, const Point& point) {
     Shape ns, ds;
     int32_t st = checkPoly(num, ns);
     if (st == kOk)
         st = checkPoly(den, ds);
     if (st != kOk)
-        return fail(out, evalFail != 0 ? evalFail : st);
+        return freqrespFail(out, evalFail != 0 ? evalFail : st);
     // The header as zeros() sets and checks it; the values need no clearing
     // first, every one of them is written below.
     out[0] = 3.0;
@@ -414,28 +414,28 @@ struct ListCircle : FreqList {
 int32_t bode(double* out, double* num, double* den, double lo, double hi, int32_t n) {
     clear_data(out);
     if (int64_t(n) + 2 > kMaxRecord)
-        return fail(out, kBodeScratch);
+        return freqrespFail(out, kBodeScratch);
     if (n < 2)
-        return fail(out, kBodeGrid);
+        return freqrespFail(out, kBodeGrid);
     if (int64_t(2) * n + 2 > kMaxRecord)
-        return fail(out, kBodeTooMany);
-    return respond<true>(out, num, den, n, 0, GridAxis{Grid{lo, (hi - lo) / double(n - 1)}});
+        return freqrespFail(out, kBodeTooMany);
+    return freqrespRespond<true>(out, num, den, n, 0, GridAxis{Grid{lo, (hi - lo) / double(n - 1)}});
 }
 
 int32_t bode2(double* out, double* num, double* den, double* w, int32_t n) {
     clear_data(out);
     if (int64_t(n) + 2 > kMaxRecord)
-        return fail(out, kBodeScratch);
+        return freqrespFail(out, kBodeScratch);
     if (int64_t(2) * n + 2 > kMaxRecord)
-        return fail(out, kBodeTooMany);
+        return freqrespFail(out, kBodeTooMany);
     // The points come from w's own header; they must be a real vector of
     // exactly n frequencies, or the evaluation would not match the result's n
     // columns. A column counts as well as a row.
     Shape ws;
     if (validate(w, ws) != kOk || ws.complex() || (ws.rows != 1 && ws.cols != 1) ||
         ws.count() != n)
-        return fail(out, kBadArgs);
-    return respond<true>(out, num, den, n, 0, ListAxis{{w + 2, {}}});
+        return freqrespFail(out, kBadArgs);
+    return freqrespRespond<true>(out, num, den, n, 0, ListAxis{{w + 2, {}}});
 }
 
 int32_t dbode(double* out, double* num, double* den, double lo, double hi, int32_t n, double T) {
@@ -445,25 +445,25 @@ int32_t dbode(double* out, double* num, double* den, double lo, double hi, int32
     const double lmax = std::log10(kPi / T);
     if (hi > lmax) {
         if (lo > lmax)
-            return fail(out, kAboveNyquist);
+            return freqrespFail(out, kAboveNyquist);
         hi = lmax;
     }
     if (int64_t(n) + 2 > kMaxRecord)
-        return fail(out, kTooLarge);
+        return freqrespFail(out, kTooLarge);
     if (n < 2)
-        return fail(out, kFewPoints);
+        return freqrespFail(out, kFewPoints);
     if (int64_t(2) * n + 2 > kMaxRecord)
-        return fail(out, kTooLarge);
-    return respond(out, num, den, n, kMagnitude, GridCircle{Grid{lo, (hi - lo) / double(n - 1)}, T});
+        return freqrespFail(out, kTooLarge);
+    return freqrespRespond(out, num, den, n, kMagnitude, GridCircle{Grid{lo, (hi - lo) / double(n - 1)}, T});
 }
 
 int32_t dbode2(double* out, double* num, double* den, double* w, int32_t n, double T) {
     clear_data(out);
     if (int64_t(2) * n + 2 > kMaxRecord)
-        return fail(out, kTooLarge);
+        return freqrespFail(out, kTooLarge);
     if (n < 1)
-        return fail(out, kMagnitude);  // no points: the evaluation fails
-    return respond(out, num, den, n, kMagnitude, ListCircle{{w + 2, {}}, T});
+        return freqrespFail(out, kMagnitude);  // no points: the evaluation fails
+    return freqrespRespond(out, num, den, n, kMagnitude, ListCircle{{w + 2, {}}, T});
 }
 
 } // namespace anacalc

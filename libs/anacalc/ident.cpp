@@ -9,7 +9,7 @@ namespace anacalc {
 
 namespace {
 
-inline int32_t fail(double* out, int32_t code) { return errorarray(out, code); }
+inline int32_t identFail(double* out, int32_t code) { return errorarray(out, code); }
 
 // Four sums of products over the same range at once: each sum still runs in
 // ascending order of its terms (the same rounding as one sum at a time), but
@@ -43,24 +43,24 @@ int32_t arx(double* out, double* y, double* u, int32_t na, int32_t nb) {
     const int32_t yr = hdr(y[0]), yc = hdr(y[1]), ur = hdr(u[0]), uc = hdr(u[1]);
     // Negative orders would index before the data.
     if (yr <= 0 || yc <= 0 || ur <= 0 || uc <= 0 || na < 0 || nb < 0)
-        return fail(out, kBadArgs);
+        return identFail(out, kBadArgs);
     if (yr != 1 && yc != 1)
-        return fail(out, kArxBadY);
+        return identFail(out, kArxBadY);
     if (ur != 1 && uc != 1)
-        return fail(out, kArxBadU);
+        return identFail(out, kArxBadU);
     const int64_t N = int64_t(yr) * yc;
     if (N != int64_t(ur) * uc)
-        return fail(out, kArxLength);
+        return identFail(out, kArxLength);
     if (N + 2 > kMaxRecord)
-        return fail(out, kTooLarge);
+        return identFail(out, kTooLarge);
     const int32_t L = std::max(na, nb - 1);
     if (L > N)
-        return fail(out, kArxLength);
+        return identFail(out, kArxLength);
     const int64_t p = int64_t(na) + nb;
     if (p * p > kMaxRecord)
-        return fail(out, kTooLarge);
+        return identFail(out, kTooLarge);
     if (p == 0)
-        return fail(out, kSingular);
+        return identFail(out, kSingular);
 
     const double* yd = y + 2;
     const double* ud = u + 2;
@@ -92,14 +92,14 @@ int32_t arx(double* out, double* y, double* u, int32_t na, int32_t nb) {
     }
 
     if (!allFinite(M.data(), p * p) || !allFinite(r.data(), p))
-        return fail(out, kSingular);
+        return identFail(out, kSingular);
     std::vector<int> ipiv(static_cast<size_t>(p));
     const int n = int(p), one = 1;
     int info = 0;
     LapackOneThread();
     dgesv_(&n, &one, M.data(), &n, ipiv.data(), r.data(), &n, &info);
     if (info != 0)
-        return fail(out, kSingular);
+        return identFail(out, kSingular);
 
     const int32_t st = zeros(out, 2, L + 1);
     if (st != kOk)
@@ -116,7 +116,7 @@ int32_t arx(double* out, double* y, double* u, int32_t na, int32_t nb) {
 
 int32_t logspace(double* out, double lo, double hi, int32_t n) {
     if (n < 2)
-        return fail(out, kFewPoints);
+        return identFail(out, kFewPoints);
     const int32_t st = zeros(out, 1, n);
     if (st != kOk)
         return st;
@@ -132,14 +132,14 @@ int32_t eig(double* out, double* a) {
     Shape s;
     const int32_t st = validate(a, s);
     if (st != kOk)
-        return fail(out, st);
+        return identFail(out, st);
     if (s.rows != s.cols)
-        return fail(out, kNotSquare);
+        return identFail(out, kNotSquare);
     if (s.complex())
-        return fail(out, kComplex);
+        return identFail(out, kComplex);
     const int n = s.rows;
     if (!allFinite(a + 2, int64_t(n) * n))
-        return fail(out, kSingular);
+        return identFail(out, kSingular);
     Record cm = colmajor(a, n, n);
     std::vector<double> wr(static_cast<size_t>(n)), wi(static_cast<size_t>(n)), work(static_cast<size_t>(3 * n));
     const int lwork = 3 * n;
@@ -151,7 +151,7 @@ int32_t eig(double* out, double* a) {
     // A failed eigenvalue computation is reported, never passed off as a
     // result the caller did not get.
     if (info != 0)
-        return fail(out, kSingular);
+        return identFail(out, kSingular);
     const int32_t zs = zeros(out, -n, -1);
     if (zs != kOk)
         return zs;
@@ -166,14 +166,14 @@ int32_t roots(double* out, double* p) {
     Shape s;
     const int32_t st = polycheck(p, s);
     if (st != kOk)
-        return fail(out, st);
+        return identFail(out, st);
     const int32_t n = s.cols;
     if (n < 2)
-        return fail(out, kFewCoeffs);
+        return identFail(out, kFewCoeffs);
     const int32_t m = n - 1;
     const int kind = s.complex() ? -1 : 1;
     if (recordSize(m, m, kind) > kMaxRecord)
-        return fail(out, kTooLarge);
+        return identFail(out, kTooLarge);
     Record c(size_t(recordSize(m, m, kind)), 0.0);
     c[0] = kind * m;
     c[1] = kind * m;
@@ -187,7 +187,7 @@ int32_t roots(double* out, double* p) {
         for (int32_t k = 0; k < m; ++k) {
             double qr, qi;
             if (!cdivide(pr[k + 1], pi[k + 1], pr[0], pi[0], qr, qi))
-                return fail(out, kNoMemory);
+                return identFail(out, kNoMemory);
             c[size_t(2 + k)] = -qr;
             c[size_t(2 + mm + k)] = -qi;
         }

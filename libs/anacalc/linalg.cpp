@@ -12,11 +12,11 @@ namespace anacalc {
 
 namespace {
 
-inline int32_t fail(double* out, int32_t code) { return errorarray(out, code); }
+inline int32_t linalgFail(double* out, int32_t code) { return errorarray(out, code); }
 
 // Work record for a result of rows x cols doubles: never more than a record,
 // since a result that would not fit comes back as a two-double error record.
-Record work(int64_t rows, int64_t cols) {
+Record linalgWork(int64_t rows, int64_t cols) {
     return scratch(std::min<int64_t>(2 + std::max<int64_t>(rows * cols, 2), kMaxRecord));
 }
 
@@ -26,13 +26,13 @@ int32_t inv(double* out, double* a) {
     Shape s;
     const int32_t st = validate(a, s);
     if (st != kOk)
-        return fail(out, st);
+        return linalgFail(out, st);
     if (s.rows != s.cols)
-        return fail(out, kNotSquare);
+        return linalgFail(out, kNotSquare);
     const int n = s.rows;
     const int64_t nn = int64_t(n) * n;
     if (!allFinite(a + 2, s.complex() ? 2 * nn : nn))
-        return fail(out, kSingular);
+        return linalgFail(out, kSingular);
     std::vector<int> ipiv(static_cast<size_t>(n));
     int info = 0;
     if (!s.complex()) {
@@ -45,7 +45,7 @@ int32_t inv(double* out, double* a) {
         // A singular matrix has no inverse: say so instead of leaving the
         // caller's record as if it held one.
         if (info != 0)
-            return fail(out, kSingular);
+            return linalgFail(out, kSingular);
         const int32_t zs = zeros(out, n, n);
         if (zs != kOk)
             return zs;
@@ -63,7 +63,7 @@ int32_t inv(double* out, double* a) {
     LapackOneThread();
     zgesv_(&n, &n, A.data(), &n, ipiv.data(), X.data(), &n, &info);
     if (info != 0)
-        return fail(out, kSingular);
+        return linalgFail(out, kSingular);
     const int32_t zs = zeros(out, -n, -n);
     if (zs != kOk)
         return zs;
@@ -79,8 +79,8 @@ int32_t inv(double* out, double* a) {
 int32_t jcff(double* out, double* a, double* b) {
     const int32_t ra = hdr(a[0]), ca = hdr(a[1]);
     if (ra <= 0 || ca <= 0 || hdr(b[0]) <= 0 || hdr(b[1]) <= 0)
-        return fail(out, kBadArgs);
-    Record t = work(ra, ca), p = work(ra, ca), m = work(ra, ra), mi = work(ra, ra);
+        return linalgFail(out, kBadArgs);
+    Record t = linalgWork(ra, ca), p = linalgWork(ra, ca), m = linalgWork(ra, ra), mi = linalgWork(ra, ra);
     int32_t st = transpose(t.data(), a);
     st += mult(m.data(), a, t.data());
     st += inv(mi.data(), m.data());
@@ -202,7 +202,7 @@ int32_t pzcl(double* zeros, double* poles, double* num, double* den, double T) {
 
 int32_t margin(double* pm, double* gm, double* num, double* den, double T, double lo,
                double hi, int32_t n) {
-    Record bd = work(3, n), g = work(1, n), ph = work(1, n), w = work(1, n);
+    Record bd = linalgWork(3, n), g = linalgWork(1, n), ph = linalgWork(1, n), w = linalgWork(1, n);
     const int32_t st = dbode(bd.data(), num, den, lo, hi, n, T);
     pm[0] = 0.0;
     pm[1] = 1800000.0;

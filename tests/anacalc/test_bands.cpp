@@ -13,7 +13,7 @@ namespace {
 
 using V = std::vector<double>;
 using Cx = std::complex<double>;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kBandsTwoPi = 6.283185307179586;
 
 // Polynomial product (descending powers) and value at a complex point,
 // computed here independently of the library.
@@ -154,7 +154,7 @@ double gainOf(const Buf& num, const Buf& den, double w) {
 }
 
 TEST(BandModels, LowBandCases) {
-    const double L = 8.0, wc = kTwoPi * L, w0 = 31.41592653589793;
+    const double L = 8.0, wc = kBandsTwoPi * L, w0 = 31.41592653589793;
     {
         // Every root above 10 Hz: a constant with the input's gain at 5 Hz.
         Buf n = poly({1.0}), d = poly(quad(200, 0.3)), on = Buf(8), od = Buf(8);
@@ -197,7 +197,7 @@ TEST(BandModels, MidBandCornerFactors) {
     ASSERT_EQ(on[1], 4);
     ASSERT_EQ(od[1], 4);
     // num: zero pair x wL x (s + wH); den: pole pair x (s + wL) x wH.
-    const double wL = kTwoPi * L, wH = kTwoPi * fH;
+    const double wL = kBandsTwoPi * L, wH = kBandsTwoPi * fH;
     const V en = mul(num, {1, wH}), ed = mul(quad(200, 0.1), {1, wL});
     const V cn = coeffs(on), cd = coeffs(od);
     for (size_t i = 0; i < 4; ++i) {
@@ -230,7 +230,7 @@ TEST(MatchingFrequency, Cases) {
     } rows[] = {
         // No pair: the mid model from 4 Hz to 100 Hz; the first point is
         // already below -90 degrees.
-        {"below -90 at once", {1.0}, mul({1, 10}, {1, 20}), 25.132741228718345 / kTwoPi},
+        {"below -90 at once", {1.0}, mul({1, 10}, {1, 20}), 25.132741228718345 / kBandsTwoPi},
         // Never below -90: the lowest phase, at the sweep's end (100 Hz).
         {"lowest phase", {1.0}, {1, 10}, 100.0},
         // Phase lead everywhere: none.
@@ -246,7 +246,7 @@ TEST(MatchingFrequency, Cases) {
     Buf nL2 = poly({1.0}), dL2 = poly(mul({1, 2}, {1, 3}));
     const double hz = GetHz(nL2.p(), dL2.p(), nM.p(), dM.p());
     EXPECT_GT(hz, 1.0);
-    EXPECT_LE(hz, 60 / kTwoPi + 1e-9);
+    EXPECT_LE(hz, 60 / kBandsTwoPi + 1e-9);
 }
 
 // ---- Merging and reduction --------------------------------------------------
@@ -257,7 +257,7 @@ TEST(Merging, MatchingAtTenHertzUsesTheLowModel) {
     ASSERT_EQ(adjust_LM(nL.p(), dL.p(), nM.p(), dM.p(), 0.045, 0.15, 0.045, 0.15, 10.0, on.p(),
                         od.p(), s1.p(), s2.p(), s3.p(), s4.p()),
               0);
-    const double w = kTwoPi * 10;
+    const double w = kBandsTwoPi * 10;
     EXPECT_NEAR(gainOf(on, od, w), gainOf(nL, dL, w), 1e-12 * gainOf(nL, dL, w));
     for (Buf* b : {&on, &od, &s1, &s2, &s3, &s4})
         EXPECT_INTACT(*b);

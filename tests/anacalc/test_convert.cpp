@@ -9,7 +9,7 @@ using namespace actest;
 
 namespace {
 
-using V = std::vector<double>;
+using ConvertV = std::vector<double>;
 
 TEST(Tustin, IntegratorBothWays) {
     const double T = 0.001;
@@ -18,7 +18,7 @@ TEST(Tustin, IntegratorBothWays) {
     ASSERT_EQ(d2c(numd.p(), dend.p(), T, numc.p(), denc.p()), 0);
     EXPECT_NEAR(numc[2], 0, 1e-18);
     EXPECT_NEAR(numc[3], 1, 1e-15);
-    EXPECT_EQ(denc.data(0, 4), (V{1, 2, 1, 0}));
+    EXPECT_EQ(denc.data(0, 4), (ConvertV{1, 2, 1, 0}));
     EXPECT_INTACT(numc);
     EXPECT_INTACT(denc);
 
@@ -26,7 +26,7 @@ TEST(Tustin, IntegratorBothWays) {
     ASSERT_EQ(c2d(nc.p(), dc.p(), T, nd.p(), dd.p()), 0);
     EXPECT_NEAR(nd[2], T / 2, 1e-18);
     EXPECT_NEAR(nd[3], T / 2, 1e-18);
-    EXPECT_EQ(dd.data(0, 4), (V{1, 2, 1, -1}));
+    EXPECT_EQ(dd.data(0, 4), (ConvertV{1, 2, 1, -1}));
     EXPECT_INTACT(nd);
     EXPECT_INTACT(dd);
 }
@@ -34,10 +34,10 @@ TEST(Tustin, IntegratorBothWays) {
 TEST(Tustin, ConstantModelAndShortDenominator) {
     Buf b = Buf::of(rec(1, 1, {6})), a = Buf::of(rec(1, 1, {3})), n(3), d(3);
     ASSERT_EQ(d2c(b.p(), a.p(), 0.01, n.p(), d.p()), 0);
-    EXPECT_EQ(n.data(0, 3), (V{1, 1, 2}));
-    EXPECT_EQ(d.data(0, 3), (V{1, 1, 1}));
+    EXPECT_EQ(n.data(0, 3), (ConvertV{1, 1, 2}));
+    EXPECT_EQ(d.data(0, 3), (ConvertV{1, 1, 1}));
     ASSERT_EQ(c2d(b.p(), a.p(), 0.01, n.p(), d.p()), 0);
-    EXPECT_EQ(n.data(0, 3), (V{1, 1, 2}));
+    EXPECT_EQ(n.data(0, 3), (ConvertV{1, 1, 2}));
     EXPECT_INTACT(n);
 
     // The denominator is read at the numerator's positions: a shorter one is
@@ -55,13 +55,13 @@ TEST(Elements, ContinuousPolesWithoutZeros) {
     ASSERT_EQ(tfc_elem(num.p(), den.p(), Z.p(), P.p(), wz.p(), wp.p(), zz.p(), zp.p()), 0);
     EXPECT_EQ(Z[0], 0);
     EXPECT_EQ(Z[1], 32) << "the zero record is roots' error record";
-    EXPECT_EQ(wz.data(0, 2), (V{0, 1}));
-    EXPECT_EQ(zz.data(0, 2), (V{0, 1}));
+    EXPECT_EQ(wz.data(0, 2), (ConvertV{0, 1}));
+    EXPECT_EQ(zz.data(0, 2), (ConvertV{0, 1}));
     EXPECT_EQ(P[0], -2);
     EXPECT_NEAR(P[2], -1, 1e-14);
     EXPECT_NEAR(P[4], -2, 1e-14) << "negative imaginary part first";
     EXPECT_NEAR(P[5], 2, 1e-14);
-    EXPECT_EQ(wp.data(0, 2), (V{2, 1}));
+    EXPECT_EQ(wp.data(0, 2), (ConvertV{2, 1}));
     EXPECT_NEAR(wp[2], std::sqrt(5.0), 1e-14);
     EXPECT_NEAR(wp[3], std::sqrt(5.0), 1e-14);
     EXPECT_NEAR(zp[2], 1 / std::sqrt(5.0), 1e-14);
@@ -102,9 +102,9 @@ TEST(Cancel, CloseZeroPairTakesThePolePair) {
     // Tight thresholds: nothing matches, everything stays.
     Buf wz2(4), wp2(5), z2(6), p2(8);
     ASSERT_EQ(eig_cancel(num.p(), den.p(), 1e-6, 1e-6, wz2.p(), wp2.p(), z2.p(), p2.p()), 0);
-    EXPECT_EQ(wz2.data(0, 2), (V{2, 1}));
-    EXPECT_EQ(z2.data(0, 2), (V{-2, -2}));
-    EXPECT_EQ(wp2.data(0, 2), (V{3, 1}));
+    EXPECT_EQ(wz2.data(0, 2), (ConvertV{2, 1}));
+    EXPECT_EQ(z2.data(0, 2), (ConvertV{-2, -2}));
+    EXPECT_EQ(wp2.data(0, 2), (ConvertV{3, 1}));
     EXPECT_INTACT(p2);
 }
 
@@ -112,7 +112,7 @@ TEST(CornerFactor, LeadLagAndUnity) {
     struct C {
         double w;
         int m, n;
-        V num, den;
+        ConvertV num, den;
     } cases[] = {
         {100, 2, 0, {1, 3, 1, 200, 10000}, {1, 1, 10000}},
         {100, 0, 1, {1, 1, 100}, {1, 2, 1, 100}},

@@ -16,7 +16,7 @@ using namespace actest;
 
 namespace {
 
-using V = std::vector<double>;
+using ReferenceV = std::vector<double>;
 using C = std::complex<double>;
 
 class Reference : public ::testing::Test {
@@ -27,24 +27,24 @@ protected:
         data_ = LoadReference(ANACALC_REFERENCE);
         ASSERT_FALSE(data_.empty()) << "missing " << ANACALC_REFERENCE;
     }
-    static const V& get(const std::string& key) {
+    static const ReferenceV& get(const std::string& key) {
         auto it = data_.find(key);
         if (it == data_.end()) {
             ADD_FAILURE() << "no reference " << key;
-            static const V none;
+            static const ReferenceV none;
             return none;
         }
         return it->second;
     }
     static bool has(const std::string& key) { return data_.count(key) != 0; }
-    static V row(const V& values) {
-        V r{1, double(values.size())};
+    static ReferenceV row(const ReferenceV& values) {
+        ReferenceV r{1, double(values.size())};
         r.insert(r.end(), values.begin(), values.end());
         return r;
     }
-    static V square(const V& values) {
+    static ReferenceV square(const ReferenceV& values) {
         const double n = std::round(std::sqrt(double(values.size())));
-        V r{n, n};
+        ReferenceV r{n, n};
         r.insert(r.end(), values.begin(), values.end());
         return r;
     }
@@ -68,19 +68,19 @@ protected:
             r.emplace_back(b[2 + i], b[2 + n + i]);
         return r;
     }
-    static std::map<std::string, V> data_;
+    static std::map<std::string, ReferenceV> data_;
 };
-std::map<std::string, V> Reference::data_;
+std::map<std::string, ReferenceV> Reference::data_;
 
 TEST_F(Reference, PolynomialValuesMatchNumpy) {
     for (int i = 0; has("polyval." + std::to_string(i) + ".p"); ++i) {
         const std::string k = "polyval." + std::to_string(i);
-        const V& p = get(k + ".p");
+        const ReferenceV& p = get(k + ".p");
         Buf pr = Buf::of(row(p)), x = Buf::of(row(get(k + ".x"))), o(7);
         ASSERT_EQ(polyval(o.p(), pr.p(), x.p()), 0);
         for (size_t j = 0; j < 5; ++j)
             EXPECT_NEAR(o[2 + j], get(k + ".y")[j], 1e-13 * std::max(1.0, std::abs(get(k + ".y")[j])));
-        V z{-1, -5};
+        ReferenceV z{-1, -5};
         for (double v : get(k + ".zre"))
             z.push_back(v);
         for (double v : get(k + ".zim"))
@@ -99,8 +99,8 @@ TEST_F(Reference, PolynomialValuesMatchNumpy) {
 TEST_F(Reference, ComplexPolynomialsAndRatiosMatchNumpy) {
     for (int i = 0; has("cpolyval." + std::to_string(i) + ".pre"); ++i) {
         const std::string k = "cpolyval." + std::to_string(i);
-        const V &pre = get(k + ".pre"), &pim = get(k + ".pim"), &xre = get(k + ".xre"), &xim = get(k + ".xim");
-        V p{-1, -double(pre.size())}, x{-1, -double(xre.size())};
+        const ReferenceV &pre = get(k + ".pre"), &pim = get(k + ".pim"), &xre = get(k + ".xre"), &xim = get(k + ".xim");
+        ReferenceV p{-1, -double(pre.size())}, x{-1, -double(xre.size())};
         p.insert(p.end(), pre.begin(), pre.end());
         p.insert(p.end(), pim.begin(), pim.end());
         x.insert(x.end(), xre.begin(), xre.end());
@@ -127,7 +127,7 @@ TEST_F(Reference, RootsMatchNumpy) {
     int cases = 0;
     for (int i = 0; has("roots." + std::to_string(i) + ".p"); ++i, ++cases) {
         const std::string k = "roots." + std::to_string(i);
-        const V& p = get(k + ".p");
+        const ReferenceV& p = get(k + ".p");
         Buf pr = Buf::of(row(p)), o(2 + 2 * (p.size() - 1));
         ASSERT_EQ(roots(o.p(), pr.p()), 0) << k;
         std::vector<C> want;
@@ -158,7 +158,7 @@ TEST_F(Reference, RealAndComplexSolvesMatchScipy) {
     for (int i = 0; has("invr." + std::to_string(i) + ".a"); ++i) {
         const std::string k = "invr." + std::to_string(i);
         Buf a = Buf::of(square(get(k + ".a")));
-        const V& x = get(k + ".x");
+        const ReferenceV& x = get(k + ".x");
         Buf o(2 + x.size());
         ASSERT_EQ(inv(o.p(), a.p()), 0) << k;
         for (size_t j = 0; j < x.size(); ++j)
@@ -167,15 +167,15 @@ TEST_F(Reference, RealAndComplexSolvesMatchScipy) {
     }
     for (int i = 0; has("invc." + std::to_string(i) + ".are"); ++i) {
         const std::string k = "invc." + std::to_string(i);
-        const V &are = get(k + ".are"), &aim = get(k + ".aim");
+        const ReferenceV &are = get(k + ".are"), &aim = get(k + ".aim");
         const double n = std::round(std::sqrt(double(are.size())));
-        V a{-n, -n};
+        ReferenceV a{-n, -n};
         a.insert(a.end(), are.begin(), are.end());
         a.insert(a.end(), aim.begin(), aim.end());
         Buf ab = Buf::of(a), o(a.size());
         ASSERT_EQ(inv(o.p(), ab.p()), 0) << k;
         EXPECT_EQ(o[0], -n);
-        const V &xr = get(k + ".xre"), &xi = get(k + ".xim");
+        const ReferenceV &xr = get(k + ".xre"), &xi = get(k + ".xim");
         for (size_t j = 0; j < xr.size(); ++j) {
             EXPECT_NEAR(o[2 + j], xr[j], 1e-12 * std::max(1.0, std::abs(xr[j]))) << k;
             EXPECT_NEAR(o[2 + xr.size() + j], xi[j], 1e-12 * std::max(1.0, std::abs(xi[j]))) << k;
@@ -184,9 +184,9 @@ TEST_F(Reference, RealAndComplexSolvesMatchScipy) {
     }
     for (int i = 0; has("jcff." + std::to_string(i) + ".a"); ++i) {
         const std::string k = "jcff." + std::to_string(i);
-        const V &a = get(k + ".a"), &b = get(k + ".b"), &x = get(k + ".x");
+        const ReferenceV &a = get(k + ".a"), &b = get(k + ".b"), &x = get(k + ".x");
         const double m = double(x.size()), n = double(b.size());
-        V ar{m, n}, br{n, 1};
+        ReferenceV ar{m, n}, br{n, 1};
         ar.insert(ar.end(), a.begin(), a.end());
         br.insert(br.end(), b.begin(), b.end());
         Buf ab = Buf::of(ar), bb = Buf::of(br), o(2 + x.size());
@@ -198,7 +198,7 @@ TEST_F(Reference, RealAndComplexSolvesMatchScipy) {
 }
 
 // Gain (dB), phase (degrees) and frequency rows against the reference.
-void expectBode(const Buf& o, const V& gain, const V& phase, const V& w, double tol,
+void expectBode(const Buf& o, const ReferenceV& gain, const ReferenceV& phase, const ReferenceV& w, double tol,
                 const std::string& what) {
     const size_t n = w.size();
     ASSERT_EQ(o[0], 3) << what;
@@ -213,7 +213,7 @@ void expectBode(const Buf& o, const V& gain, const V& phase, const V& w, double 
 TEST_F(Reference, ContinuousBodeMatchesScipy) {
     for (int i = 0; has("bode." + std::to_string(i) + ".num"); ++i) {
         const std::string k = "bode." + std::to_string(i);
-        const V& r = get(k + ".range");
+        const ReferenceV& r = get(k + ".range");
         Buf num = Buf::of(row(get(k + ".num"))), den = Buf::of(row(get(k + ".den")));
         Buf o(2 + 3 * size_t(r[2]));
         ASSERT_EQ(bode(o.p(), num.p(), den.p(), r[0], r[1], int32_t(r[2])), 0) << k;
@@ -225,7 +225,7 @@ TEST_F(Reference, ContinuousBodeMatchesScipy) {
 TEST_F(Reference, DiscreteBodeMatchesScipy) {
     for (int i = 0; has("dbode." + std::to_string(i) + ".num"); ++i) {
         const std::string k = "dbode." + std::to_string(i);
-        const V& r = get(k + ".range");
+        const ReferenceV& r = get(k + ".range");
         Buf num = Buf::of(row(get(k + ".num"))), den = Buf::of(row(get(k + ".den")));
         Buf o(2 + 3 * size_t(r[2]));
         // Where the reference was clipped at pi/T, ask for more: the library
@@ -241,7 +241,7 @@ TEST_F(Reference, DiscreteBodeMatchesScipy) {
     }
 }
 
-void expectClose(const Buf& b, const V& want, double tol, const std::string& what) {
+void expectClose(const Buf& b, const ReferenceV& want, double tol, const std::string& what) {
     for (size_t j = 0; j < want.size(); ++j)
         EXPECT_NEAR(b[2 + j], want[j], tol * std::max(1.0, std::abs(want[j]))) << what << " [" << j << "]";
 }
@@ -250,7 +250,7 @@ TEST_F(Reference, TustinConversionsMatchScipyAndRoundTrip) {
     for (int i = 0; has("c2d." + std::to_string(i) + ".numc"); ++i) {
         const std::string k = "c2d." + std::to_string(i), kd = "d2c." + std::to_string(i);
         const double T = get(k + ".T")[0];
-        const V &numc = get(k + ".numc"), &denc = get(k + ".denc");
+        const ReferenceV &numc = get(k + ".numc"), &denc = get(k + ".denc");
         const size_t n = numc.size();
         Buf nc = Buf::of(row(numc)), dc = Buf::of(row(denc)), nd(2 + n), dd(2 + n);
         ASSERT_EQ(c2d(nc.p(), dc.p(), T, nd.p(), dd.p()), 0);
@@ -262,7 +262,7 @@ TEST_F(Reference, TustinConversionsMatchScipyAndRoundTrip) {
         // Back again: the continuous model it started from (made monic).
         Buf nc2(2 + n), dc2(2 + n);
         ASSERT_EQ(d2c(nd.p(), dd.p(), T, nc2.p(), dc2.p()), 0);
-        V monicN(numc), monicD(denc);
+        ReferenceV monicN(numc), monicD(denc);
         for (double& v : monicN)
             v /= denc[0];
         for (double& v : monicD)
@@ -284,9 +284,9 @@ TEST_F(Reference, TustinConversionsMatchScipyAndRoundTrip) {
 
 // The fitted record [b0 .. b(nb-1), 0...; 1, a1 .. a(na), 0...] as the
 // reference lists it: b's, then 1 and the a's.
-V fitted(const Buf& o, int na, int nb) {
+ReferenceV fitted(const Buf& o, int na, int nb) {
     const size_t cols = size_t(o[1]);
-    V r;
+    ReferenceV r;
     for (int j = 0; j < nb; ++j)
         r.push_back(o[2 + size_t(j)]);
     for (int j = 0; j <= na; ++j)
@@ -297,7 +297,7 @@ V fitted(const Buf& o, int na, int nb) {
 TEST_F(Reference, ArxRecoversTheModel) {
     for (int i = 0; has("arx." + std::to_string(i) + ".y"); ++i) {
         const std::string k = "arx." + std::to_string(i);
-        const V& ord = get(k + ".orders");
+        const ReferenceV& ord = get(k + ".orders");
         const int na = int(ord[0]), nb = int(ord[1]);
         const double noise = ord[2];
         Buf y = Buf::of(row(get(k + ".y"))), u = Buf::of(row(get(k + ".u")));
@@ -305,7 +305,7 @@ TEST_F(Reference, ArxRecoversTheModel) {
         Buf o(2 + 2 * (L + 1));
         ASSERT_EQ(arx(o.p(), y.p(), u.p(), na, nb), 0) << k;
         EXPECT_INTACT(o);
-        const V got = fitted(o, na, nb), &ls = get(k + ".lstsq"), &truth = get(k + ".truth");
+        const ReferenceV got = fitted(o, na, nb), &ls = get(k + ".lstsq"), &truth = get(k + ".truth");
         for (size_t j = 0; j < got.size(); ++j) {
             // The same least-squares problem as SciPy's solution of it.
             EXPECT_NEAR(got[j], ls[j], 1e-9) << k << " parameter " << j;
@@ -320,7 +320,7 @@ TEST_F(Reference, ArxRecoversTheModel) {
 TEST_F(Reference, SpectrumInverseAndCorrelationMatchNumpy) {
     for (int i = 0; has("fft." + std::to_string(i) + ".x"); ++i) {
         const std::string k = "fft." + std::to_string(i);
-        const V &re = get(k + ".re"), &im = get(k + ".im"), &db = get(k + ".db");
+        const ReferenceV &re = get(k + ".re"), &im = get(k + ".im"), &db = get(k + ".db");
         const size_t N = re.size();
         Buf x = Buf::of(row(get(k + ".x"))), o(2 + 5 * N);
         ASSERT_EQ(fft(o.p(), x.p(), 0.001), 0) << k;
@@ -332,13 +332,13 @@ TEST_F(Reference, SpectrumInverseAndCorrelationMatchNumpy) {
         }
         EXPECT_INTACT(o);
 
-        const V &cre = get("ifft." + std::to_string(i) + ".re"), &cim = get("ifft." + std::to_string(i) + ".im");
-        V in{2, double(cre.size())};
+        const ReferenceV &cre = get("ifft." + std::to_string(i) + ".re"), &cim = get("ifft." + std::to_string(i) + ".im");
+        ReferenceV in{2, double(cre.size())};
         in.insert(in.end(), cre.begin(), cre.end());
         in.insert(in.end(), cim.begin(), cim.end());
         Buf ib = Buf::of(in), io(in.size());
         ASSERT_EQ(ifft(io.p(), ib.p()), 0);
-        const V &ore = get("ifft." + std::to_string(i) + ".outre"), &oim = get("ifft." + std::to_string(i) + ".outim");
+        const ReferenceV &ore = get("ifft." + std::to_string(i) + ".outre"), &oim = get("ifft." + std::to_string(i) + ".outim");
         for (size_t j = 0; j < ore.size(); ++j) {
             EXPECT_NEAR(io[2 + j], ore[j], 1e-13);
             EXPECT_NEAR(io[2 + ore.size() + j], oim[j], 1e-13);
@@ -346,7 +346,7 @@ TEST_F(Reference, SpectrumInverseAndCorrelationMatchNumpy) {
         EXPECT_INTACT(io);
     }
     Buf a = Buf::of(row(get("correl.a"))), b = Buf::of(row(get("correl.b")));
-    const V& want = get("correl.out");
+    const ReferenceV& want = get("correl.out");
     Buf o(2 + want.size());
     ASSERT_EQ(correl(o.p(), a.p(), b.p()), 0);
     expectClose(o, want, 1e-14, "correl");
@@ -356,11 +356,11 @@ TEST_F(Reference, SpectrumInverseAndCorrelationMatchNumpy) {
 TEST_F(Reference, StepResponseMatchesLfilter) {
     for (int i = 0; has("step." + std::to_string(i) + ".num"); ++i) {
         const std::string k = "step." + std::to_string(i);
-        const V& t = get(k + ".times");
+        const ReferenceV& t = get(k + ".times");
         Buf num = Buf::of(row(get(k + ".num"))), den = Buf::of(row(get(k + ".den"))), o(202);
         double iae = 0, iae2 = 0;
         ASSERT_EQ(step(o.p(), &iae, &iae2, num.p(), den.p(), t[0], t[1]), 0) << k;
-        const V& y = get(k + ".y");
+        const ReferenceV& y = get(k + ".y");
         for (size_t j = 0; j < y.size(); ++j)
             EXPECT_NEAR(o[j], y[j], 1e-12) << k << " value " << j;
         EXPECT_EQ(o[y.size()], 0.0) << k << ": nothing stored past the last value";

@@ -26,6 +26,7 @@
 #include "platform/filedialog.h"
 #include "pdfwords.h"
 #include "printdialog.h"
+#include "qstringprint.h"
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
@@ -51,11 +52,6 @@
 
 using namespace analyser;
 using sslink::Sys;
-
-// Readable lists in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << s.toStdString();
-}
 
 namespace {
 

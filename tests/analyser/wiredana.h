@@ -27,10 +27,7 @@
 #include <memory>
 #include <ostream>
 
-// Readable texts and lists in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << s.toStdString();
-}
+#include "qstringprint.h"
 
 namespace anatest {
 

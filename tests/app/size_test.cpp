@@ -36,7 +36,7 @@ namespace {
 using apptest::Kind;
 using apptest::ProgramRun;
 
-std::string Str(const QString& s) {
+std::string SizeStr(const QString& s) {
     return s.toStdString();
 }
 
@@ -312,24 +312,24 @@ class WindowSize : public ::testing::TestWithParam<Kind> {};
 TEST_P(WindowSize, EveryWindowOpensAtItsSizeWithNothingCut) {
     ProgramRun run(GetParam());
     QString why;
-    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    ASSERT_TRUE(run.Start(&why)) << SizeStr(why);
     for (const apptest::MenuItem& item : run.Items()) {
-        SCOPED_TRACE(Str(item.Name()));
+        SCOPED_TRACE(SizeStr(item.Name()));
         for (const QPointer<QWidget>& w : run.Open(item)) {
             if (!w)
                 continue;
             const QStringList atOpening = Shortcomings(w);
             for (const QString& s : atOpening + LaterShortcomings(w, atOpening))
-                ADD_FAILURE() << Str(s);
+                ADD_FAILURE() << SizeStr(s);
         }
         run.CloseChildren();
     }
     for (const QString& s : Shortcomings(run.Main()))
-        ADD_FAILURE() << Str(s);
+        ADD_FAILURE() << SizeStr(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, WindowSize, ::testing::ValuesIn(apptest::AllKinds()),
-                         [](const auto& info) { return Str(info.param.Name()); });
+                         [](const auto& info) { return SizeStr(info.param.Name()); });
 
 // A print layout of the program's table of windows, made and loaded as a
 // printout makes it (never shown).
@@ -351,18 +351,18 @@ TEST(PrintLayouts, EveryTextFitsItsBoxOnThePage) {
     {
         ProgramRun run({10});
         QString why;
-        ASSERT_TRUE(run.Start(&why)) << Str(why);
+        ASSERT_TRUE(run.Start(&why)) << SizeStr(why);
         ASSERT_FALSE(run.Open({8, 0, {}}).isEmpty()) << "the analyser screen";
         std::unique_ptr<QWidget> page = Layout("prtmacana_frm");
         ASSERT_TRUE(page);
         for (const QString& s : Shortcomings(page.get()))
-            ADD_FAILURE() << Str(s);
+            ADD_FAILURE() << SizeStr(s);
     }
     for (const int type : {12, 14}) {
         SCOPED_TRACE(type);
         ProgramRun run({type});
         QString why;
-        ASSERT_TRUE(run.Start(&why)) << Str(why);
+        ASSERT_TRUE(run.Start(&why)) << SizeStr(why);
         ASSERT_FALSE(run.Open({6, 6, {}}).isEmpty()) << "the device assignment";
         auto* pins = qobject_cast<devassign::FUNCDEV2_frm*>(
             platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
@@ -374,14 +374,14 @@ TEST(PrintLayouts, EveryTextFitsItsBoxOnThePage) {
             devassign::PinSheetFill(*f, *pins, sheet);
             f->SetPrintTime(platform::GeneralDate(QDateTime::currentDateTime()));
             for (const QString& s : Shortcomings(f))
-                ADD_FAILURE() << "sheet " << sheet << ": " << Str(s);
+                ADD_FAILURE() << "sheet " << sheet << ": " << SizeStr(s);
         }
         std::unique_ptr<QWidget> w = Layout("devchkprint_frm");
         auto* f = dynamic_cast<devassign::devchkprint_frm*>(w.get());
         ASSERT_TRUE(f);
         devassign::PrtDevChk(pins, *f);
         for (const QString& s : Shortcomings(f))
-            ADD_FAILURE() << "check sheet: " << Str(s);
+            ADD_FAILURE() << "check sheet: " << SizeStr(s);
     }
 }
 

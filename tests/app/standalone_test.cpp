@@ -61,9 +61,7 @@
 #include <set>
 #include <tuple>
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstringprint.h"
 
 namespace {
 

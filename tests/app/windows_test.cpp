@@ -25,7 +25,7 @@ namespace {
 using apptest::Kind;
 using apptest::ProgramRun;
 
-std::string Str(const QString& s) {
+std::string WindowsStr(const QString& s) {
     return s.toStdString();
 }
 
@@ -88,24 +88,24 @@ class WindowWalk : public ::testing::TestWithParam<Kind> {};
 TEST_P(WindowWalk, FixedWindowsHaveNoSizeButtonsAndPlacedWindowsStayInView) {
     ProgramRun run(GetParam());
     QString why;
-    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    ASSERT_TRUE(run.Start(&why)) << WindowsStr(why);
     mainwin::mdimain_frm* main = run.Main();
     int walked = 0;
     for (const apptest::MenuItem& item : run.Items()) {
-        SCOPED_TRACE(Str(item.Name()));
+        SCOPED_TRACE(WindowsStr(item.Name()));
         for (const QPointer<QWidget>& w : run.Open(item)) {
             if (!w)
                 continue;
             ++walked;
             for (const QString& s : Misplaced(w, main))
-                ADD_FAILURE() << Str(s);
+                ADD_FAILURE() << WindowsStr(s);
         }
         // Dialogs of their own that the item left up.
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != main && top->isVisible() && !qobject_cast<QMenu*>(top) &&
                 !platform::WindowName(top).isEmpty())
                 for (const QString& s : Misplaced(top, main))
-                    ADD_FAILURE() << Str(s);
+                    ADD_FAILURE() << WindowsStr(s);
         run.CloseChildren();
     }
     EXPECT_GT(walked, 3);
@@ -114,7 +114,7 @@ TEST_P(WindowWalk, FixedWindowsHaveNoSizeButtonsAndPlacedWindowsStayInView) {
 TEST_P(WindowWalk, NoTwoItemsOfAMenuShareACaption) {
     ProgramRun run(GetParam());
     QString why;
-    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    ASSERT_TRUE(run.Start(&why)) << WindowsStr(why);
     for (int array = 1; array < mainwin::MainEntryCount; ++array) {
         QSet<QString> seen;
         for (int i = 0; i < mainwin::GroupSize[array]; ++i) {
@@ -123,7 +123,7 @@ TEST_P(WindowWalk, NoTwoItemsOfAMenuShareACaption) {
                 continue;
             const QString caption = QString(a->text()).remove('&');
             EXPECT_FALSE(seen.contains(caption))
-                << "menu " << array << " shows \"" << Str(caption) << "\" twice";
+                << "menu " << array << " shows \"" << WindowsStr(caption) << "\" twice";
             seen.insert(caption);
         }
     }
@@ -169,6 +169,6 @@ TEST_P(WindowWalk, TestPagesStandInTheirFrameWhileTheyAsk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, WindowWalk, ::testing::ValuesIn(apptest::AllKinds()),
-                         [](const auto& info) { return Str(info.param.Name()); });
+                         [](const auto& info) { return WindowsStr(info.param.Name()); });
 
 } // namespace

@@ -28,7 +28,7 @@ namespace {
 using apptest::Kind;
 using apptest::ProgramRun;
 
-std::string Str(const QString& s) {
+std::string WiringStr(const QString& s) {
     return s.toStdString();
 }
 
@@ -37,10 +37,10 @@ class Wiring : public ::testing::TestWithParam<Kind> {};
 TEST_P(Wiring, EveryWindowHasItsHooksOrItsControlsDisabledAndIsActivated) {
     ProgramRun run(GetParam());
     QString why;
-    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    ASSERT_TRUE(run.Start(&why)) << WiringStr(why);
     QSet<QString> opened, gated;
     for (const apptest::MenuItem& item : run.Items()) {
-        SCOPED_TRACE(Str(item.Name()));
+        SCOPED_TRACE(WiringStr(item.Name()));
         const auto wins = run.Open(item);
         for (const QPointer<QWidget>& w : wins) {
             if (!w)
@@ -49,16 +49,16 @@ TEST_P(Wiring, EveryWindowHasItsHooksOrItsControlsDisabledAndIsActivated) {
             opened << name;
             if (qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
                 auto* f = dynamic_cast<platform::FormHandlers*>(w.data());
-                ASSERT_TRUE(f) << Str(name) << " is not a window of the program";
+                ASSERT_TRUE(f) << WiringStr(name) << " is not a window of the program";
                 EXPECT_GE(f->ActivateCount(), 1)
-                    << Str(name) << " opened without its activation handler";
+                    << WiringStr(name) << " opened without its activation handler";
             }
             for (QWidget* c : w->findChildren<QWidget*>()) {
                 for (const platform::GateState& g : platform::GatesOf(c)) {
                     gated << g.what;
                     if (!g.available) {
-                        EXPECT_FALSE(c->isEnabled()) << Str(name) << " " << Str(c->objectName())
-                                                     << " waits for " << Str(g.what);
+                        EXPECT_FALSE(c->isEnabled()) << WiringStr(name) << " " << WiringStr(c->objectName())
+                                                     << " waits for " << WiringStr(g.what);
                     }
                 }
             }
@@ -77,7 +77,7 @@ TEST_P(Wiring, EveryWindowHasItsHooksOrItsControlsDisabledAndIsActivated) {
         if (h->IsSet())
             continue;
         if (h->Use() == platform::HookUse::Required) {
-            ADD_FAILURE() << "the program leaves hook " << Str(h->Name()) << " unset";
+            ADD_FAILURE() << "the program leaves hook " << WiringStr(h->Name()) << " unset";
             continue;
         }
         // A gated hook is named after the window that calls it: once that
@@ -85,14 +85,14 @@ TEST_P(Wiring, EveryWindowHasItsHooksOrItsControlsDisabledAndIsActivated) {
         const QString owner = h->Name().section('.', 0, 0);
         if (opened.contains(owner)) {
             EXPECT_TRUE(gated.contains(QStringLiteral("hook ") + h->Name()))
-                << "hook " << Str(h->Name()) << " is unset and no control of " << Str(owner)
+                << "hook " << WiringStr(h->Name()) << " is unset and no control of " << WiringStr(owner)
                 << " waits for it";
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, Wiring, ::testing::ValuesIn(apptest::AllKinds()),
-                         [](const auto& info) { return Str(info.param.Name()); });
+                         [](const auto& info) { return WiringStr(info.param.Name()); });
 
 // Automatic operation: the program comes up with the main window and, in
 // it, the program-operation window, and stays up.
@@ -100,7 +100,7 @@ TEST(AutoStart, OpensProgramOperationInTheMainWindowAndStaysUp) {
     ProgramRun run({10});
     run.autoope = "1\r\n";
     QString why;
-    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    ASSERT_TRUE(run.Start(&why)) << WiringStr(why);
     EXPECT_TRUE(run.Main()->isVisible());
     QWidget* w = platform::WindowFind(QStringLiteral("prgope_frm"));
     ASSERT_TRUE(w);
@@ -114,7 +114,7 @@ TEST(AutoStart, OpensProgramOperationInTheMainWindowAndStaysUp) {
 TEST(Activation, PointTableSwitchesTheFileItemsAndClosesAfterALoadError) {
     ProgramRun run({14});
     QString why;
-    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    ASSERT_TRUE(run.Start(&why)) << WiringStr(why);
     const auto opened = run.Open({9, 0, {}});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(platform::WindowName(opened[0]), "poszq5k_frm");
@@ -136,7 +136,7 @@ TEST(Activation, PointTableSwitchesTheFileItemsAndClosesAfterALoadError) {
 TEST(Activation, ManualTuningPageReadsAtItsActivation) {
     ProgramRun run({10});
     QString why;
-    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    ASSERT_TRUE(run.Start(&why)) << WiringStr(why);
     const int modeNo = sslink::Sys().TunTbl[2].No.trimmed().toInt();
     run.Amp().SetParam(0, modeNo, {'0', '0', 0x030C}); // manual mode 1
     const auto opened = run.Open({6, 1, {}});
@@ -154,7 +154,7 @@ TEST(ParameterList, DetailsOpensTheDetailWindowAndEveryButtonIsWired) {
         SCOPED_TRACE(type);
         ProgramRun run({type});
         QString why;
-        ASSERT_TRUE(run.Start(&why)) << Str(why);
+        ASSERT_TRUE(run.Start(&why)) << WiringStr(why);
         const auto opened = run.Open({6, 0, {}});
         ASSERT_EQ(opened.size(), 1);
         auto* list = qobject_cast<ssparams::paramet_frm*>(opened[0].data());

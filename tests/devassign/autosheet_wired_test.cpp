@@ -16,7 +16,7 @@ namespace {
 
 using namespace devwired;
 
-using Cells = std::set<std::pair<int, int>>; // (row, column)
+using AutosheetWiredCells = std::set<std::pair<int, int>>; // (row, column)
 
 class WiredSheet : public WiredDev {
   protected:
@@ -116,7 +116,7 @@ TEST_F(WiredSheet, Type12PrintsTheMatrixWithRingsAndSettings) {
     const DevState& d = Dev();
     const auto in = [&](const char* c) { return RowOf(d.InDevList, c); };
     const auto out = [&](const char* c) { return RowOf(d.OutDevList, c); };
-    Cells inputs{{in("01"), 1}, {in("03"), 2}}, outputs{{out("02"), 3}, {out("01"), 8}};
+    AutosheetWiredCells inputs{{in("01"), 1}, {in("03"), 2}}, outputs{{out("02"), 3}, {out("01"), 8}};
     for (int s = 1; s <= 8; ++s) {
         inputs.insert({in("07"), s});
         outputs.insert({out("05"), s});
@@ -124,7 +124,7 @@ TEST_F(WiredSheet, Type12PrintsTheMatrixWithRingsAndSettings) {
             inputs.insert({in("05"), s});
     }
     const QPoint o = Origin(16, 96); // the grey name box of input row 0
-    Cells gotIn, gotOut, grey;
+    AutosheetWiredCells gotIn, gotOut, grey;
     for (int s = 1; s <= 8; ++s) {
         for (int k = 0; k < 17; ++k) {
             if (RingAt(o, 72 + 23 * (s - 1), 96 + 23 * k))
@@ -138,7 +138,7 @@ TEST_F(WiredSheet, Type12PrintsTheMatrixWithRingsAndSettings) {
     }
     EXPECT_EQ(gotIn, inputs);
     EXPECT_EQ(gotOut, outputs);
-    EXPECT_EQ(grey, (Cells{{0, 1}, {16, 1}})); // 156 = 0101
+    EXPECT_EQ(grey, (AutosheetWiredCells{{0, 1}, {16, 1}})); // 156 = 0101
 }
 
 // Type 14: a ring beside each device a pin carries; an input's name grey

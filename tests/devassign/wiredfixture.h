@@ -18,9 +18,7 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstringprint.h"
 
 namespace devwired {
 

@@ -46,10 +46,7 @@
 #include <complex>
 #include <numbers>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstringprint.h"
 
 namespace gstest {
 

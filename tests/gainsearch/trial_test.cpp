@@ -20,7 +20,7 @@
 
 namespace {
 
-std::map<QString, std::vector<double>> Reference() {
+std::map<QString, std::vector<double>> TrialReference() {
     std::map<QString, std::vector<double>> out;
     QFile f(QStringLiteral(GAINSEARCH_TEST_DIR "/trial_reference.txt"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -66,7 +66,7 @@ struct Scenario {
 };
 
 TEST(TrialModel, MatchesTheIndependentReference) {
-    auto ref = Reference();
+    auto ref = TrialReference();
     ASSERT_EQ(ref["scenario"].size(), 5u);
     const auto& s = ref["scenario"];
     const Scenario sc{s[0], s[1], s[2], s[3], s[4]};

@@ -56,7 +56,7 @@ TEST(Val, RoundsHalvesToEvenAndRefusesOverflow) {
 }
 
 // One index record of 31 bytes (34 with a help number).
-QByteArray Rec(const char* type, char variant, char flag, char kind, const char* name,
+QByteArray SettingsRec(const char* type, char variant, char flag, char kind, const char* name,
                const char* helpNo = nullptr) {
     QByteArray r = QByteArray(type) + ' ' + variant + ' ' + flag + ' ' + kind + ' ' +
                    QByteArray(name).leftJustified(20, ' ', true);
@@ -65,7 +65,7 @@ QByteArray Rec(const char* type, char variant, char flag, char kind, const char*
     return r + "\r\n";
 }
 
-struct Expect {
+struct SettingsExpect {
     const char* field;
     const char* value;
 };
@@ -94,103 +94,103 @@ TEST(IdxLookup, CaseTable) {
         const char* file;
         std::vector<QByteArray> recs;
         int t, f, v;
-        std::vector<Expect> expect;
+        std::vector<SettingsExpect> expect;
     } cases[] = {
         {"type 12 I record last: no D",
          "paramet.idx",
-         {Rec("11", '0', '0', 'D', "other.dat"), Rec("12", '0', '0', 'I', "pi12.dat")},
+         {SettingsRec("11", '0', '0', 'D', "other.dat"), SettingsRec("12", '0', '0', 'I', "pi12.dat")},
          12,
          0,
          0,
          {{"ParaIdxFile", "pi12.dat"}, {"ParaDefFile", ""}}},
         {"type 12 D record without I before it",
          "paramet.idx",
-         {Rec("12", '0', '0', 'D', "pd12.dat"), Rec("12", '0', '0', 'I', "pi12.dat")},
+         {SettingsRec("12", '0', '0', 'D', "pd12.dat"), SettingsRec("12", '0', '0', 'I', "pi12.dat")},
          12,
          0,
          0,
          {{"ParaIdxFile", ""}, {"ParaDefFile", "pd12.dat"}}},
         {"type 13 I then the next record as D whatever its keys",
          "monitor.idx",
-         {Rec("13", '0', '0', 'I', "mi13.dat"), Rec(" 4", '1', '1', 'D', "md04.dat")},
+         {SettingsRec("13", '0', '0', 'I', "mi13.dat"), SettingsRec(" 4", '1', '1', 'D', "md04.dat")},
          13,
          0,
          0,
          {{"MoniIdxFile", "mi13.dat"}, {"MoniDefFile", "md04.dat"}}},
         {"type 12 I followed by another I: no D",
          "paramet.idx",
-         {Rec("12", '0', '0', 'I', "a.dat"), Rec("12", '0', '0', 'I', "b.dat")},
+         {SettingsRec("12", '0', '0', 'I', "a.dat"), SettingsRec("12", '0', '0', 'I', "b.dat")},
          12,
          0,
          0,
          {{"ParaIdxFile", "a.dat"}, {"ParaDefFile", ""}}},
         {"type 5: first match in a pair file",
          "paramet.idx",
-         {Rec(" 5", '0', '0', 'D', "first.dat"), Rec(" 5", '0', '0', 'D', "second.dat")},
+         {SettingsRec(" 5", '0', '0', 'D', "first.dat"), SettingsRec(" 5", '0', '0', 'D', "second.dat")},
          5,
          0,
          0,
          {{"ParaDefFile", "first.dat"}, {"ParaIdxFile", ""}}},
         {"type 5: an I kind counts as the only record",
          "paramet.idx",
-         {Rec(" 5", '0', '0', 'I', "only.dat")},
+         {SettingsRec(" 5", '0', '0', 'I', "only.dat")},
          5,
          0,
          0,
          {{"ParaDefFile", "only.dat"}, {"ParaIdxFile", ""}}},
         {"type 5: last match in a map file",
          "dipmap.idx",
-         {Rec(" 5", '0', '0', 'D', "first.dat"), Rec(" 6", '0', '0', 'D', "x.dat"),
-          Rec(" 5", '0', '0', 'D', "second.dat")},
+         {SettingsRec(" 5", '0', '0', 'D', "first.dat"), SettingsRec(" 6", '0', '0', 'D', "x.dat"),
+          SettingsRec(" 5", '0', '0', 'D', "second.dat")},
          5,
          0,
          0,
          {{"DipMapFile", "second.dat"}}},
         {"blank variant column counts as 0",
          "alarmmsg.idx",
-         {Rec(" 5", ' ', '0', 'D', "alm5.dat")},
+         {SettingsRec(" 5", ' ', '0', 'D', "alm5.dat")},
          5,
          0,
          0,
          {{"AlarmMsgFile", "alm5.dat"}}},
         {"flag and variant must both match",
          "dopmap.idx",
-         {Rec("10", '1', '0', 'D', "v1.dat"), Rec("10", '0', '1', 'D', "f1.dat")},
+         {SettingsRec("10", '1', '0', 'D', "v1.dat"), SettingsRec("10", '0', '1', 'D', "f1.dat")},
          10,
          0,
          0,
          {{"DopMapFile", ""}}},
         {"leading blanks of a name are kept, trailing ones dropped",
          "funcdevi.idx",
-         {Rec("12", '0', '0', 'D', " lead.dat")},
+         {SettingsRec("12", '0', '0', 'D', " lead.dat")},
          12,
          0,
          0,
          {{"FuncDevIFile", " lead.dat"}}},
         {"help record of type 11",
          "syshelp.idx",
-         {Rec("11", '0', '0', 'D', "helpfile10", "012")},
+         {SettingsRec("11", '0', '0', 'D', "helpfile10", "012")},
          11,
          0,
          0,
          {{"HelpFile", "helpfile10"}, {"HelpNo", "12"}, {"HelpNo2", "0"}}},
         {"help pair of type 12",
          "syshelp.idx",
-         {Rec("12", '0', '0', 'I', "h12.htm", "005"), Rec("12", '0', '0', 'D', "unused", "127")},
+         {SettingsRec("12", '0', '0', 'I', "h12.htm", "005"), SettingsRec("12", '0', '0', 'D', "unused", "127")},
          12,
          0,
          0,
          {{"HelpFile", "h12.htm"}, {"HelpNo", "5"}, {"HelpNo2", "127"}}},
         {"help D record alone on type 13 sets only the second number",
          "syshelp.idx",
-         {Rec("13", '0', '0', 'D', "h13.htm", "099")},
+         {SettingsRec("13", '0', '0', 'D', "h13.htm", "099")},
          13,
          0,
          0,
          {{"HelpFile", ""}, {"HelpNo", "0"}, {"HelpNo2", "99"}}},
         {"a partial last record is past the end",
          "dipmap.idx",
-         {Rec(" 5", '0', '0', 'D', "whole.dat"), Rec(" 5", '0', '0', 'D', "cut.dat").left(20)},
+         {SettingsRec(" 5", '0', '0', 'D', "whole.dat"), SettingsRec(" 5", '0', '0', 'D', "cut.dat").left(20)},
          5,
          0,
          0,
@@ -211,7 +211,7 @@ TEST(IdxLookup, CaseTable) {
         Sys().ParaDefFile = Sys().DipMapFile = Sys().HelpFile = "stale";
         Sys().HelpNo = 9;
         IdxLookupAll(path, c.t, c.f, c.v, true);
-        for (const Expect& e : c.expect)
+        for (const SettingsExpect& e : c.expect)
             EXPECT_EQ(FieldOf(e.field), e.value) << e.field;
         // Every other index file was missing: opened for records, it now
         // exists, empty.
@@ -225,7 +225,7 @@ TEST(IdxLookup, WithoutClearingAFileWithoutMatchKeepsItsNames) {
     const QString path = dir.path() + '/';
     QFile f(path + "paramet.idx");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Rec("10", '0', '0', 'D', "p10.dat"));
+    f.write(SettingsRec("10", '0', '0', 'D', "p10.dat"));
     f.close();
     Sys().Reset();
     Sys().ParaDefFile = "kept.dat";

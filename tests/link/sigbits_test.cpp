@@ -15,7 +15,7 @@ using namespace sslink;
 
 namespace {
 
-QByteArray BitRec(std::initializer_list<int> fields) {
+QByteArray SigbitsBitRec(std::initializer_list<int> fields) {
     QByteArray r;
     for (int f : fields)
         r += QByteArray::number(f).leftJustified(3);
@@ -40,7 +40,7 @@ class SigBits : public testsupport::LinkFixture {
     void Bits(std::initializer_list<int> fields) {
         QByteArray all;
         for (int t = 1; t <= 15; ++t)
-            all += t == 10 ? BitRec(fields) : BitRec({0, 0, 0, 0, 0, 0, 0});
+            all += t == 10 ? SigbitsBitRec(fields) : SigbitsBitRec({0, 0, 0, 0, 0, 0, 0});
         folder.Write("bitpos.dat", all);
     }
     QList<QByteArray> Sent(const char* cmd) const {
@@ -124,7 +124,7 @@ TEST_F(SigBits, SigReadAddressesTheActiveStationOfAUnit) {
         Amp().SetSignalWord(c.station, 1u << 10);
         QByteArray all;
         for (int t = 1; t <= 15; ++t)
-            all += BitRec({10, 0, 0, 0, 0, 0, 0});
+            all += SigbitsBitRec({10, 0, 0, 0, 0, 0, 0});
         folder.Write("bitpos.dat", all);
         EXPECT_EQ(SigRead("12", "80", 13), "1") << c.type << c.act;
         ASSERT_EQ(Amp().Log().size(), 1u);

@@ -51,7 +51,7 @@ TEST_F(MainWinTest, TypeTwelveTakesTheSecondMultiAxisCaption) {
 }
 
 // Caption files and what the load makes of them.
-struct CaptionCase {
+struct MainwindowCaptionCase {
     const char* name;
     int type;
     QByteArray file;
@@ -60,7 +60,7 @@ struct CaptionCase {
     std::vector<std::pair<std::pair<int, int>, QString>> captions; // (array, index) -> caption
 };
 
-std::vector<CaptionCase> CaptionCases() {
+std::vector<MainwindowCaptionCase> CaptionCases() {
     return {
         {"title only", 1, "Only a title\r\n", false, {}, {{{-1, 0}, "Only a title"}, {{0, 0}, ""}}},
         {"count 0 sets only the entry",
@@ -125,7 +125,7 @@ std::vector<CaptionCase> CaptionCases() {
 }
 
 TEST_F(MainWinTest, CaptionFileCases) {
-    for (const CaptionCase& c : CaptionCases()) {
+    for (const MainwindowCaptionCase& c : CaptionCases()) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();

@@ -18,7 +18,7 @@ using namespace mwtest;
 
 namespace {
 
-const QByteArray kStafix = "01 02 03 04 05 06\r\n07\r\n";
+const QByteArray kSyssaveStafix = "01 02 03 04 05 06\r\n07\r\n";
 
 QByteArray Sysfix(std::initializer_list<int> values) {
     QByteArray out;
@@ -73,25 +73,25 @@ TEST_F(SyssetTest, SaveWritesOnlyTheValueBytes) {
         QByteArray stafixAfter;
     } cases[] = {
         {"10 to 11, station 1 kept in slot 1-2", Sysfix({10, 1, 1, 0, 0, 0}), "DV4-B Compact", -1,
-         -1, -1, 0, Sysfix({11, 1, 0, 0, 1, 0}), kStafix},
+         -1, -1, 0, Sysfix({11, 1, 0, 0, 1, 0}), kSyssaveStafix},
         {"12 to 12, unit station 05", Sysfix({12, 1, 1, 0, 1, 0}), "DV4-M Multi-Axis Unit", -1, -1,
          5, 1, Sysfix({12, 1, 1, 0, 1, 0}), "01 02 03 04 05 06\r\n05\r\n"},
         {"10 to 12, line 2 not written", Sysfix({10, 1, 1, 0, 0, 0}), "DV4-M Multi-Axis Unit", -1,
-         -1, 5, 1, Sysfix({12, 1, 1, 0, 1, 0}), kStafix},
+         -1, 5, 1, Sysfix({12, 1, 1, 0, 1, 0}), kSyssaveStafix},
         {"3 to 11, record 5 kept", Sysfix({3, 1, 1, 0, 5, 0}), "DV4-B Compact", -1, -1, -1, 1,
-         Sysfix({11, 1, 1, 0, 5, 0}), kStafix},
+         Sysfix({11, 1, 1, 0, 5, 0}), kSyssaveStafix},
         {"1 to 2, settings of stations untouched", Sysfix({1, 1, 1, 1, 0, 0}), "DV1 Basic Plus", -1,
-         1, -1, 10, Sysfix({2, 1, 10, 0, 0, 0}), kStafix},
+         1, -1, 10, Sysfix({2, 1, 10, 0, 0, 0}), kSyssaveStafix},
         {"1 to 11 with class 1", Sysfix({1, 1, 1, 0, 0, 0}), "DV4-B Compact", -1, 1, -1, 1,
-         Sysfix({11, 1, 1, 1, 0, 0}), kStafix},
+         Sysfix({11, 1, 1, 1, 0, 0}), kSyssaveStafix},
         {"10 without station characters: station 00", Sysfix({10, 1, 1, 0, 1, 0}), "DV4-A Standard",
          0, -1, -1, 1, Sysfix({10, 1, 1, 0, 0, 0}), "00 02 03 04 05 06\r\n07\r\n"},
         {"14 variant 1 to 15 variant 1", Sysfix({14, 2, 1, 0, 1, 1}), "DV4-F Linear Scale", -1, -1,
-         -1, 1, Sysfix({15, 2, 1, 0, 1, 1}), kStafix},
+         -1, 1, Sysfix({15, 2, 1, 0, 1, 1}), kSyssaveStafix},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Start(c.sysfix, kStafix);
+        Start(c.sysfix, kSyssaveStafix);
         OpenStandIn("paramet_frm");
         auto* w = Open();
         ASSERT_TRUE(w);
@@ -114,7 +114,7 @@ TEST_F(SyssetTest, SaveWritesOnlyTheValueBytes) {
         ASSERT_EQ(sysAfter.size(), sysBefore.size());
         for (int i : Diff(sysBefore, sysAfter))
             EXPECT_TRUE(SysfixValueByte(i)) << "sysfix.dat byte " << i;
-        for (int i : Diff(kStafix, staAfter))
+        for (int i : Diff(kSyssaveStafix, staAfter))
             EXPECT_TRUE(StafixValueByte(i)) << "stafix.dat byte " << i;
         EXPECT_FALSE(platform::WindowLoaded("paramet_frm"));
         EXPECT_FALSE(platform::WindowLoaded("sysset_frm"));
@@ -123,7 +123,7 @@ TEST_F(SyssetTest, SaveWritesOnlyTheValueBytes) {
 }
 
 TEST_F(SyssetTest, SaveOntoAnotherTypeRunsTheStartUpAgain) {
-    Start(Sysfix({1, 1, 1, 0, 0, 0}), kStafix);
+    Start(Sysfix({1, 1, 1, 0, 0, 0}), kSyssaveStafix);
     folder.Write("autoope.dat", "1\r\nprog.pgf\r\n");
     ASSERT_TRUE(main->Item(4, 2)->isEnabled());
     // The hidden common-dialog window stays; a hidden window of another
@@ -165,7 +165,7 @@ TEST_F(SyssetTest, ASaveKilledAnywhereLeavesTheOldSettingsOrTheNew) {
     const QByteArray oldSys = Sysfix({12, 1, 1, 0, 1, 0});
     const QByteArray oldAuto = "1\r\nprog.pgf\r\n";
     auto save = [&](qint64 n, bool killed) {
-        SaveAsNetworkUnit(oldSys, kStafix, oldAuto, {n, ENOSPC, killed});
+        SaveAsNetworkUnit(oldSys, kSyssaveStafix, oldAuto, {n, ENOSPC, killed});
     };
     save(-1, false);
     const QByteArray newSys = Read("sysfix.dat"), newSta = Read("stafix.dat");
@@ -190,7 +190,7 @@ TEST_F(SyssetTest, ASaveKilledAnywhereLeavesTheOldSettingsOrTheNew) {
             }
             // Whatever happened, each file is whole, and all three agree.
             EXPECT_EQ(Read("sysfix.dat"), struck ? oldSys : newSys);
-            EXPECT_EQ(Read("stafix.dat"), struck ? kStafix : newSta);
+            EXPECT_EQ(Read("stafix.dat"), struck ? kSyssaveStafix : newSta);
             EXPECT_EQ(Read("autoope.dat"), struck ? oldAuto : QByteArray("0\r\n"));
             auto temporaries = [&] {
                 int k = 0;
@@ -223,12 +223,12 @@ TEST_F(SyssetTest, ASaveKilledAtAnyRenameLeavesTheWholeOldSetOrTheWholeNew) {
     const QByteArray oldSys = Sysfix({12, 1, 1, 0, 1, 0});
     const QByteArray oldAuto = "1\r\nprog.pgf\r\n";
     auto save = [&](int killAt) {
-        SaveAsNetworkUnit(oldSys, kStafix, oldAuto, {-1, ENOSPC, true, killAt});
+        SaveAsNetworkUnit(oldSys, kSyssaveStafix, oldAuto, {-1, ENOSPC, true, killAt});
     };
     save(-1);
     const QByteArray newSys = Read("sysfix.dat"), newSta = Read("stafix.dat");
     ASSERT_NE(newSys, oldSys);
-    ASSERT_NE(newSta, kStafix);
+    ASSERT_NE(newSta, kSyssaveStafix);
     auto leftovers = [&] {
         QStringList l;
         for (const QString& f : QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden))
@@ -251,7 +251,7 @@ TEST_F(SyssetTest, ASaveKilledAtAnyRenameLeavesTheWholeOldSetOrTheWholeNew) {
         ASSERT_EQ(sslink::Main(), sslink::MainResult::GoOn);
         const bool isNew = n >= 1;
         EXPECT_EQ(Read("sysfix.dat"), isNew ? newSys : oldSys);
-        EXPECT_EQ(Read("stafix.dat"), isNew ? newSta : kStafix);
+        EXPECT_EQ(Read("stafix.dat"), isNew ? newSta : kSyssaveStafix);
         EXPECT_EQ(Read("autoope.dat"), isNew ? QByteArray("0\r\n") : oldAuto);
         EXPECT_EQ(sslink::Sys().AmpType, isNew ? 13 : 12);
         EXPECT_EQ(sslink::Sys().UnitStaNo, isNew ? "05" : "07");
@@ -260,7 +260,7 @@ TEST_F(SyssetTest, ASaveKilledAtAnyRenameLeavesTheWholeOldSetOrTheWholeNew) {
 }
 
 TEST_F(SyssetTest, CloseButtonSavesNothing) {
-    Start(Sysfix({1, 1, 1, 0, 0, 0}), kStafix);
+    Start(Sysfix({1, 1, 1, 0, 0, 0}), kSyssaveStafix);
     auto* w = Open();
     ASSERT_TRUE(w);
     w->Choose(0, w->Combo1[0]->findText("DV2 Compact"));
@@ -290,7 +290,7 @@ TEST_F(SyssetTest, RefusedSaveWritesNothing) {
         // The previous case's automatic start would open program operation
         // at this start.
         folder.Write("autoope.dat", "0\r\n");
-        Start(Sysfix({10, 1, 1, 0, 1, 0}), kStafix);
+        Start(Sysfix({10, 1, 1, 0, 1, 0}), kSyssaveStafix);
         folder.Write("autoope.dat", "1\r\nprog.pgf\r\n");
         StandIn* prg = OpenStandIn("prgope_frm", [&c] { return c.what != Refusing; });
         auto* w = Open();
@@ -324,7 +324,7 @@ TEST_F(SyssetTest, RefusedSaveWritesNothing) {
             prg->onClose = {};
         platform::WindowUnload("prgope_frm");
         platform::WindowUnload("sysset_frm");
-        folder.Write("stafix.dat", kStafix);
+        folder.Write("stafix.dat", kSyssaveStafix);
     }
 }
 

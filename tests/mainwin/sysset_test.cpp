@@ -12,9 +12,9 @@ using namespace mwtest;
 
 namespace {
 
-const QByteArray kStafix = "01 02 03 04 05 06\r\n03\r\n";
+const QByteArray kSyssetStafix = "01 02 03 04 05 06\r\n03\r\n";
 
-QByteArray Sysfix(int type, int baud, int port, int cls, int mode, int variant) {
+QByteArray SyssetSysfix(int type, int baud, int port, int cls, int mode, int variant) {
     QByteArray out;
     for (int v : {type, baud, port, cls, mode, variant})
         out += QByteArray::number(v).rightJustified(2, '0') + "\r\n";
@@ -32,17 +32,17 @@ TEST_F(SyssetTest, PreselectsTheStoredSettings) {
         bool unitList;
         bool stationFrame;
     } cases[] = {
-        {Sysfix(14, 1, 1, 0, 1, 1), "DV4-P Program Drive", "9600 ", 1, 1, "Standard", false, true},
-        {Sysfix(10, 3, 0, 1, 5, 0), "DV4-A Standard", "38400", 0, 1, "Special", false, true},
-        {Sysfix(10, 2, 2, 0, 0, 0), "DV4-A Standard", "19200", 2, 0, "Standard", false, true},
-        {Sysfix(12, 1, 10, 0, 1, 0), "DV4-M Multi-Axis Unit", "9600 ", 10, 1, "Standard", true,
+        {SyssetSysfix(14, 1, 1, 0, 1, 1), "DV4-P Program Drive", "9600 ", 1, 1, "Standard", false, true},
+        {SyssetSysfix(10, 3, 0, 1, 5, 0), "DV4-A Standard", "38400", 0, 1, "Special", false, true},
+        {SyssetSysfix(10, 2, 2, 0, 0, 0), "DV4-A Standard", "19200", 2, 0, "Standard", false, true},
+        {SyssetSysfix(12, 1, 10, 0, 1, 0), "DV4-M Multi-Axis Unit", "9600 ", 10, 1, "Standard", true,
          false},
-        {Sysfix(11, 4, 3, 7, 1, 0), "DV4-B Compact", "57600", 3, 1, "", false, false},
-        {Sysfix(3, 1, 1, 1, 0, 0), "DV2 Standard", "9600 ", 1, 0, "Special", false, false},
+        {SyssetSysfix(11, 4, 3, 7, 1, 0), "DV4-B Compact", "57600", 3, 1, "", false, false},
+        {SyssetSysfix(3, 1, 1, 1, 0, 0), "DV2 Standard", "9600 ", 1, 0, "Special", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        Start(c.sysfix, kStafix);
+        Start(c.sysfix, kSyssetStafix);
         auto* w = Open();
         ASSERT_TRUE(w);
         EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
@@ -65,7 +65,7 @@ TEST_F(SyssetTest, PreselectsTheStoredSettings) {
 }
 
 TEST_F(SyssetTest, StoredClassNoEntryHasKeepsTheFirstClassValue) {
-    Start(Sysfix(11, 1, 1, 7, 1, 0), kStafix);
+    Start(SyssetSysfix(11, 1, 1, 7, 1, 0), kSyssetStafix);
     auto* w = Open();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Combo1[4]->currentIndex(), -1);
@@ -77,7 +77,7 @@ TEST_F(SyssetTest, StoredClassNoEntryHasKeepsTheFirstClassValue) {
 TEST_F(SyssetTest, KindReaction) {
     // Running type 10, a kind of type 12: station characters on, the frame
     // off, the unit list shown, the classes of type 12.
-    Start(Sysfix(10, 1, 1, 1, 0, 0), kStafix);
+    Start(SyssetSysfix(10, 1, 1, 1, 0, 0), kSyssetStafix);
     auto* w = Open();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->ClassVal, 1);
@@ -96,7 +96,7 @@ TEST_F(SyssetTest, KindReaction) {
     platform::WindowUnload(w);
 
     // Running type 3, a kind of type 10: the options keep their state.
-    Start(Sysfix(3, 1, 1, 0, 0, 0), kStafix);
+    Start(SyssetSysfix(3, 1, 1, 0, 0, 0), kSyssetStafix);
     w = Open();
     ASSERT_TRUE(w);
     w->Choose(0, w->Combo1[0]->findText("DV4-A Standard"));
@@ -108,7 +108,7 @@ TEST_F(SyssetTest, KindReaction) {
 }
 
 TEST_F(SyssetTest, HiddenKeys) {
-    Start(Sysfix(12, 1, 1, 0, 1, 0), kStafix);
+    Start(SyssetSysfix(12, 1, 1, 0, 1, 0), kSyssetStafix);
     sslink::Sys().ParityNone = true;
     auto* w = Open();
     ASSERT_TRUE(w);
@@ -136,7 +136,7 @@ TEST_F(SyssetTest, HiddenKeys) {
 }
 
 TEST_F(SyssetTest, DamagedListFileClosesTheWindow) {
-    Start(Sysfix(1, 1, 1, 0, 0, 0), kStafix);
+    Start(SyssetSysfix(1, 1, 1, 0, 0, 0), kSyssetStafix);
     folder.Write("portdsp.dat", "AUTO\r\n"); // the stored port 1 has no line
     auto* w = Open();
     ASSERT_TRUE(w);

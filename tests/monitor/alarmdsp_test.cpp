@@ -25,7 +25,7 @@ using monitor::alarmdsp_frm;
 
 namespace {
 
-QString Loc(const char* t) {
+QString AlarmdspLoc(const char* t) {
     return QString::fromLatin1(t).replace('.', QLocale().decimalPoint());
 }
 
@@ -81,7 +81,7 @@ TEST_F(AlarmValues, ValuesFrozenAtTheAlarmAreShown) {
     w->Command1[0]->click();
     ASSERT_TRUE(w);
     for (const Case& c : cases)
-        EXPECT_EQ(w->Label2[size_t(c.item)]->text(), Loc(c.text)) << c.item;
+        EXPECT_EQ(w->Label2[size_t(c.item)]->text(), AlarmdspLoc(c.text)) << c.item;
     EXPECT_EQ(w->Label1[4]->text(), "Motor speed");
     EXPECT_EQ(w->Label2[4]->text(), "0") << "the motor stood when the alarm came";
     EXPECT_EQ(w->Label3[10]->text(), "V");

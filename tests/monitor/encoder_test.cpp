@@ -28,7 +28,7 @@ namespace {
 
 constexpr qint64 Rev = 131072;
 
-QString Loc(const char* t) {
+QString EncoderLoc(const char* t) {
     return QString::fromLatin1(t).replace('.', LocaleSep());
 }
 
@@ -263,7 +263,7 @@ TEST_F(Inertia, WordsToDisplay) {
             EXPECT_EQ(w->Label5[i]->text(), c.items[i]);
             EXPECT_FALSE(w->Label4[i]->text().isEmpty());
         }
-        EXPECT_EQ(w->Label2->text(), Loc(c.ratio));
+        EXPECT_EQ(w->Label2->text(), EncoderLoc(c.ratio));
         // Row 3's data number 0A: one hexadecimal digit each.
         EXPECT_EQ(Requests(), (QStringList{"3F/A", "3F/B", "3F/C", "3F/D", "3F/E", "3F/F"}));
         EXPECT_FALSE(Help().isEnabled());
@@ -275,7 +275,7 @@ TEST_F(Inertia, EstimateMovesWhileTheMotorChangesSpeed) {
     auto w = Page<inertia_frm>("inertia_frm");
     ASSERT_TRUE(w);
     testsupport::Ticks(w->Timer1);
-    EXPECT_EQ(w->Label2->text(), Loc("1.0  times")) << "the amplifier starts from 1";
+    EXPECT_EQ(w->Label2->text(), EncoderLoc("1.0  times")) << "the amplifier starts from 1";
     EXPECT_EQ(w->Label5[4]->text(), "0");
     Move(qint32(2 * Rev));
     testsupport::Ticks(w->Timer1);
@@ -325,7 +325,7 @@ TEST_F(Offset, NewerTypesRepliesToDisplay) {
         Amp().ClearLog();
         testsupport::Ticks(w->Timer1);
         EXPECT_EQ(w->Label2[0]->text(), c.first);
-        EXPECT_EQ(w->Label2[1]->text(), Loc(c.second));
+        EXPECT_EQ(w->Label2[1]->text(), EncoderLoc(c.second));
         EXPECT_EQ(Requests(), (QStringList{"3B/00", "3B/01"}));
     }
 }
@@ -350,13 +350,13 @@ TEST_F(Offset, StartSendsItsFieldAndTheAmplifierCancelsTheInput) {
         ASSERT_TRUE(w);
         testsupport::Ticks(w->Timer1);
         EXPECT_EQ(w->Label2[0]->text(), "0  mV");
-        EXPECT_EQ(w->Label2[1]->text(), Loc(c.before));
+        EXPECT_EQ(w->Label2[1]->text(), EncoderLoc(c.before));
         Amp().ClearLog();
         w->Command1->click();
         testsupport::Ticks(w->Timer1);
         EXPECT_EQ(Requests(), QStringList{c.start} + c.poll);
         EXPECT_EQ(w->Label2[0]->text(), "-37  mV");
-        EXPECT_EQ(w->Label2[1]->text(), Loc(c.after));
+        EXPECT_EQ(w->Label2[1]->text(), EncoderLoc(c.after));
         EXPECT_EQ(Amp().Diag(0).adjustStarts, 1);
         EXPECT_TRUE(boxes.shown.isEmpty());
     }

@@ -23,10 +23,7 @@
 
 #include <ostream>
 
-// Readable failure output for texts.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstringprint.h"
 
 namespace testsupport {
 

@@ -23,7 +23,7 @@ using flashsim::FaultKind;
 using flashsim::Xchg;
 
 namespace {
-const QString CrLf = "\r\n";
+const QString DownloadCrLf = "\r\n";
 
 class RomburnDownload : public ::testing::Test {
   protected:
@@ -140,61 +140,61 @@ TEST_F(RomburnDownload, InjectedFaultsEndWithTheirTextAndTrace) {
         {"header answered with NAK",
          0,
          {FaultKind::WrongEcho, Xchg::Header, 1, 0x15},
-         ResText(754) + CrLf + recv15,
+         ResText(754) + DownloadCrLf + recv15,
          "/dwLdApp/sendBlock/chrEchoB/" + echo,
          ResText(514) + " : RECV:15"},
         {"silence at the third chunk",
          0,
          {FaultKind::Silence, Xchg::Chunk, 3},
-         ResText(755) + CrLf + ResText(751),
+         ResText(755) + DownloadCrLf + ResText(751),
          "/dwLdApp/sendBlock/chrEchoB/RecvLB/" + timeout,
          "ADDRESS:100"},
         {"block sum refused",
          0,
          {FaultKind::Nak, Xchg::Checksum, 1},
-         ResText(756) + CrLf + recv15,
+         ResText(756) + DownloadCrLf + recv15,
          "/dwLdApp/sendBlock/chrEchoB/" + echo,
          ResText(515) + Hex(sum1) + " : RECV:15"},
         {"second block start refused",
          0,
          {FaultKind::WrongEcho, Xchg::BlockStart, 2, 0x15},
-         ResText(753) + CrLf + recv15,
+         ResText(753) + DownloadCrLf + recv15,
          "/dwLdApp/sendBlock/chrEchoB/" + echo,
          "SEND:W00 : RECV:15"},
         {"boot start answered 06",
          0,
          {FaultKind::WrongEcho, Xchg::BootStart, 1, 0x06},
-         ResText(761) + CrLf + ResText(752) + "6",
+         ResText(761) + DownloadCrLf + ResText(752) + "6",
          "/dwLdWrCtl/chrEchoB/" + echo,
          ""},
         {"program byte not echoed",
          0,
          {FaultKind::WrongEcho, Xchg::ProgByte, 7, wrong7},
-         ResText(761) + CrLf + ResText(752) + Hex(wrong7),
+         ResText(761) + DownloadCrLf + ResText(752) + Hex(wrong7),
          "/dwLdWrCtl/" + echo,
          "RECV:" + Hex(wrong7)},
         {"flash erase failed",
          0,
          {FaultKind::EraseFail, Xchg::EraseResult, 1},
-         ResText(761) + CrLf + ResText(760),
+         ResText(761) + DownloadCrLf + ResText(760),
          "/dwLdWrCtl/dwLdWrCtl/" + ResText(516),
          ""},
         {"erase command refused",
          1,
          {FaultKind::EraseFail, Xchg::EraseCmd, 1},
-         ResText(767) + CrLf + recv15,
+         ResText(767) + DownloadCrLf + recv15,
          "/dwLdErase/chrEchoB/" + echo,
          ResText(520) + " : RECV:15"},
         {"erase command unanswered",
          1,
          {FaultKind::Silence, Xchg::EraseCmd, 1},
-         ResText(767) + CrLf + ResText(751),
+         ResText(767) + DownloadCrLf + ResText(751),
          "/dwLdErase/chrEchoB/RecvLB/" + timeout,
          ""},
         {"first chunk refused in program mode",
          2,
          {FaultKind::Nak, Xchg::Chunk, 1},
-         ResText(755) + CrLf + recv15,
+         ResText(755) + DownloadCrLf + recv15,
          "/dwLdApp/sendBlock/chrEchoB/" + echo,
          "ADDRESS:0 : RECV:15"},
     };
@@ -304,7 +304,7 @@ TEST_F(RomburnDownload, NoBitRateMatchNeedsNoEraseWarning) {
     const DownloadOutcome r = Run(0);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.eraseWarn);
-    EXPECT_EQ(Rom().ErrText, ResText(762) + "(9600 bps)" + CrLf + ResText(763));
+    EXPECT_EQ(Rom().ErrText, ResText(762) + "(9600 bps)" + DownloadCrLf + ResText(763));
     EXPECT_EQ(Rom().ErrTrace.Trace,
               "/dwLdComInit/" + ResText(518) + "/chrEchoB/RecvLB/" + ResText(510));
     EXPECT_EQ(sim->Count(Xchg::BaudMatch), 0);

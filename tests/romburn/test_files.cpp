@@ -146,7 +146,7 @@ struct SrecCase {
     QStringList lines;
     QString text; // ErrText expected; empty: success
     QString trace;
-    QString detail; // checked when not empty
+    QString detail = {}; // checked when not empty
 };
 
 // The line a refused record stands on, as the message gives it.
@@ -301,8 +301,9 @@ TEST(RomburnSrec, AnInterruptedImageSaveLeavesNothingBehind) {
             EXPECT_FALSE(makeMap(ws.Path("app.mot"), img, false));
             platform::ClearSaveFault();
             EXPECT_FALSE(QFile::exists(img));
-            if (!killed)
+            if (!killed) {
                 EXPECT_EQ(testsupport::SaveTemporaries(img), QStringList());
+            }
             ASSERT_TRUE(makeMap(ws.Path("app.mot"), img, false));
             EXPECT_TRUE(rbtest::ReadFile(img) == whole);
             EXPECT_EQ(testsupport::SaveTemporaries(img), QStringList());

@@ -41,9 +41,7 @@
 
 #include <deque>
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include "qstringprint.h"
 
 namespace simtest {
 

@@ -63,8 +63,9 @@ TEST_F(TuningMenu, EveryPageAndDialogOpensFromTheProgramsMenu) {
             EXPECT_EQ(Press(page, "Command11"), QStringList({"ampprmoni2_frm"}));
             EXPECT_EQ(Press(page, "Command15"), QStringList({"fltset_frm"}));
             EXPECT_EQ(page->findChild<QPushButton*>("Command14")->isEnabled(), cmdFilter);
-            if (cmdFilter)
+            if (cmdFilter) {
                 EXPECT_EQ(Press(page, "Command14"), QStringList({"comflt1_frm"}));
+            }
             if (auto2) {
                 EXPECT_EQ(Press(page, "Command6"), QStringList({"tungain_frm"}));
             } else {

@@ -29,10 +29,7 @@
 #include <QStringList>
 #include <QTimer>
 
-// Readable lists in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << s.toStdString();
-}
+#include "qstringprint.h"
 
 namespace tuntest {
 

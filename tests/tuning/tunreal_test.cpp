@@ -119,8 +119,9 @@ TEST_F(AutoPage, ResponseLevelStepsWithinOneToFifteen) {
         EXPECT_EQ(Pic(p->Picture8), QStringLiteral("12m%1.bmp").arg(c.level, 2, 10, QChar('0')));
         EXPECT_EQ(Sys().TunVal[size_t(entry)], QLatin1String(c.cached));
         EXPECT_EQ(Writes().size(), c.writes);
-        if (c.writes)
+        if (c.writes) {
             EXPECT_EQ(Param(entry).raw, QByteArray(c.cached).toUInt(nullptr, 16));
+        }
         EXPECT_TRUE(p->Command12->isEnabled() && p->Command13->isEnabled());
         TearDown();
     }

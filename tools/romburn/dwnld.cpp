@@ -10,7 +10,7 @@
 namespace romburn {
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
+const QString DwnldCrLf = QStringLiteral("\r\n");
 
 QByteArray Bytes(std::initializer_list<int> v) {
     QByteArray b;
@@ -25,7 +25,7 @@ void Be32(QByteArray& b, uint32_t v) {
 }
 
 // Outer routines put their text in front of the inner one's.
-void Outer(int text) { Rom().ErrText = ResText(text) + CrLf + Rom().ErrText; }
+void Outer(int text) { Rom().ErrText = ResText(text) + DwnldCrLf + Rom().ErrText; }
 
 void OnError(const char* routine, const RunFail& e) {
     Rom().ErrText = e.Text();
@@ -53,7 +53,7 @@ bool ComOpen(platform::SerialPort& port, int portNo) {
     if (st == platform::PortStatus::NotFound)
         Box(port.errorString(), ResText(603), MsgIcon::Error);
     else
-        Box(ResText(764) + CrLf + CrLf + ResText(765), ResText(602), MsgIcon::Error);
+        Box(ResText(764) + DwnldCrLf + DwnldCrLf + ResText(765), ResText(602), MsgIcon::Error);
     DoEvents();
     return false;
 }
@@ -63,7 +63,7 @@ bool SendB(platform::SerialPort& port, const QByteArray& bytes) {
     if (port.inBufferCount() > 0)
         port.clearInput();
     if (!port.write(bytes)) {
-        Rom().ErrText = ResText(749) + CrLf + "(" + (port.isOpen() ? "Write failed" : "Port not open") + ")";
+        Rom().ErrText = ResText(749) + DwnldCrLf + "(" + (port.isOpen() ? "Write failed" : "Port not open") + ")";
         ErrAdd("SendB/ON ERROR", "", Rom().ErrText);
         return false;
     }
@@ -75,7 +75,7 @@ bool RecvLB(platform::SerialPort& port, QByteArray& bytes, int n) {
     const uint32_t start = clock.TickMs();
     for (;;) {
         if (!port.isOpen()) {
-            Rom().ErrText = ResText(750) + CrLf + "(Port not open)";
+            Rom().ErrText = ResText(750) + DwnldCrLf + "(Port not open)";
             ErrAdd("RecvLB/ON ERROR", "", Rom().ErrText);
             return false;
         }
@@ -83,7 +83,7 @@ bool RecvLB(platform::SerialPort& port, QByteArray& bytes, int n) {
             bytes = port.read(n);
             if (bytes.size() == n)
                 return true;
-            Rom().ErrText = ResText(750) + CrLf + "(Read failed)";
+            Rom().ErrText = ResText(750) + DwnldCrLf + "(Read failed)";
             ErrAdd("RecvLB/ON ERROR", "", Rom().ErrText);
             return false;
         }
@@ -139,14 +139,14 @@ bool dwLdComInit(platform::SerialPort& port) {
         DoEvents();
     }
     s.RecvTimeout = kept;
-    s.ErrText = ResText(762) + "(" + QString::number(s.InfBaud) + " bps)" + CrLf + ResText(763);
+    s.ErrText = ResText(762) + "(" + QString::number(s.InfBaud) + " bps)" + DwnldCrLf + ResText(763);
     ErrAdd("dwLdComInit/" + ResText(518), "", ResText(519));
     return false;
 }
 
 bool LoadWrCtl(const QString& path, QByteArray& program) {
     if (!QFileInfo::exists(path)) {
-        Rom().ErrText = ResText(718) + CrLf + "(" + path + ")";
+        Rom().ErrText = ResText(718) + DwnldCrLf + "(" + path + ")";
         ErrAdd("dwLdWrCtl/NO FILE", "", path);
         return false;
     }

@@ -23,7 +23,7 @@
 namespace romburn {
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
+const QString FrmsvdwldCrLf = QStringLiteral("\r\n");
 
 QString WithSlash(const QString& p) {
     return p.endsWith('/') ? p : p + '/';
@@ -154,7 +154,7 @@ bool frmSvDwLd::Form_Load() {
         if (!ShowSettings())
             return false;
     } else if (!chkinfFile(s.InfPath)) {
-        Box(ResText(711) + CrLf + ResText(712), ResText(605), MsgIcon::Information);
+        Box(ResText(711) + FrmsvdwldCrLf + ResText(712), ResText(605), MsgIcon::Information);
         s.InfPath.clear();
         s.WrCtlPath.clear();
         if (!ShowSettings())
@@ -206,7 +206,7 @@ void frmSvDwLd::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (Box(ResText(701) + CrLf + ResText(705), ResText(601), MsgIcon::Question,
+    if (Box(ResText(701) + FrmsvdwldCrLf + ResText(705), ResText(601), MsgIcon::Question,
             MsgButtons::YesNo) != MsgResult::Yes) {
         e->ignore();
         return;
@@ -343,7 +343,7 @@ void frmSvDwLd::cmdGoQ4T_Click() {
             SetProgress(nullptr);
             frmState_->hide();
         }
-        Box(ResText(703) + CrLf + e.Text(), ResText(602), MsgIcon::Error);
+        Box(ResText(703) + FrmsvdwldCrLf + e.Text(), ResText(602), MsgIcon::Error);
         if (!isEnabled())
             setEnabledAll(true);
     }
@@ -365,12 +365,12 @@ void frmSvDwLd::Download() {
         return;
     }
     if (!ComOpen(comSV, s.ComPortNo)) {
-        Box(ResText(716) + CrLf + ResText(717), ResText(603), MsgIcon::Error);
+        Box(ResText(716) + FrmsvdwldCrLf + ResText(717), ResText(603), MsgIcon::Error);
         s.ComPortNo = 0;
         if (!ShowSettings())
             return;
     } else if (!QFileInfo::exists(s.WrCtlPath)) {
-        Box(ResText(718) + CrLf + ResText(717), ResText(602), MsgIcon::Error);
+        Box(ResText(718) + FrmsvdwldCrLf + ResText(717), ResText(602), MsgIcon::Error);
         s.InfPath.clear();
         s.WrCtlPath.clear();
         if (!ShowSettings())
@@ -386,10 +386,10 @@ void frmSvDwLd::Download() {
     if (QFileInfo(image).absoluteFilePath() == QFileInfo(s.WrCtlPath).absoluteFilePath() ||
         (QFileInfo::exists(image) &&
          QFileInfo(image).canonicalFilePath() == QFileInfo(s.WrCtlPath).canonicalFilePath())) {
-        Box(ResText(724) + CrLf + ResText(725), ResText(603), MsgIcon::Error);
+        Box(ResText(724) + FrmsvdwldCrLf + ResText(725), ResText(603), MsgIcon::Error);
         return;
     }
-    if (Box(ResText(726) + CrLf + ResText(705) + CrLf + CrLf + "   " + ResText(727) +
+    if (Box(ResText(726) + FrmsvdwldCrLf + ResText(705) + FrmsvdwldCrLf + FrmsvdwldCrLf + "   " + ResText(727) +
                 name.toUpper(),
             ResText(610), MsgIcon::Warning, MsgButtons::OkCancel) != MsgResult::Ok)
         return;
@@ -416,19 +416,19 @@ void frmSvDwLd::Download() {
 void frmSvDwLd::Report(bool eraseWarn) {
     RomState& s = Rom();
     if (s.ErrTrace.empty()) {
-        Box(ResText(729) + CrLf + ResText(730), ResText(601), MsgIcon::Information);
+        Box(ResText(729) + FrmsvdwldCrLf + ResText(730), ResText(601), MsgIcon::Information);
         return;
     }
     if (!s.ErrText.isEmpty()) {
-        Box(s.ErrText + CrLf + CrLf + ResText(730), ResText(602), MsgIcon::Error);
+        Box(s.ErrText + FrmsvdwldCrLf + FrmsvdwldCrLf + ResText(730), ResText(602), MsgIcon::Error);
         s.ErrText.clear();
     } else {
-        Box(ResText(731) + CrLf + s.ErrTrace.Trace + CrLf + CrLf + s.ErrTrace.Message + CrLf +
+        Box(ResText(731) + FrmsvdwldCrLf + s.ErrTrace.Trace + FrmsvdwldCrLf + FrmsvdwldCrLf + s.ErrTrace.Message + FrmsvdwldCrLf +
                 s.ErrTrace.Detail,
             ResText(602), MsgIcon::Error);
     }
     if (eraseWarn)
-        Box(ResText(732) + CrLf + ResText(733), ResText(607), MsgIcon::Warning);
+        Box(ResText(732) + FrmsvdwldCrLf + ResText(733), ResText(607), MsgIcon::Warning);
     ErrTake(s.ErrTrace, s.ErrTrace);
 }
 
