@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include <climits>
 
@@ -852,10 +853,15 @@ void ClosedPage::MoniClear(int item) {
     if (item < 0 || item >= int(Items.size()))
         return;
     const ClosedMoniRec& it = Items[size_t(item)];
+    // The amplifier clears the item read last: no poll tick may read another
+    // between the item's read and the clear.
+    const bool wasInTick = std::exchange(inTick_, true);
+    QPointer<ClosedPage> self(this);
     QByteArray r;
-    if (!Exchange(it.Cmd, it.DataNo, it.Len, r, false))
-        return;
-    Exchange(CmdRow[0].left(2), CmdRow[0].mid(3, 2) + sslink::GuardValue, 5, r, false);
+    if (Exchange(it.Cmd, it.DataNo, it.Len, r, false) && self)
+        Exchange(CmdRow[0].left(2), CmdRow[0].mid(3, 2) + sslink::GuardValue, 5, r, false);
+    if (self)
+        inTick_ = wasInTick;
 }
 
 QString ClosedPage::DiRead() {

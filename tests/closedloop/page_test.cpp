@@ -221,7 +221,12 @@ TEST_F(Page, ThePollDecodesByPlaceAndSwitchesLampsAndLines) {
     EXPECT_FALSE(page->Line(25)->isHidden());
     // Clear: the item's read, then the clear of the item read last.
     amp_->ClearLog();
-    page->Command1[1]->click();
+    {
+        // The page's poll comes due while the clear waits for the item's read:
+        // it must not read another item between the read and the clear.
+        testsupport::AtFirstWait tick([p = page] { p->Timer1_Timer(); });
+        page->Command1[1]->click();
+    }
     Settle();
     EXPECT_EQ(Frames("EA"), QStringList({QStringLiteral("00") + sslink::GuardValue}));
     EXPECT_EQ(amp_->Fc(0).moni.at(0x03), 0u);
