@@ -132,6 +132,7 @@ TEST_F(HighMonitor, RepliesToDisplayText) {
 
 TEST_F(HighMonitor, RowsRestoredAtTheNextOpeningOfTheirStationKind) {
     StartType(12); // servo station 1, the unit at station 3
+    Amp().SetMoniRipple(1, false); // steady values: the reopened poll may read again
     auto w = Open();
     Choose(w, {4, 6});
     testsupport::Ticks(w->Timer1);

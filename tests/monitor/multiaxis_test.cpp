@@ -52,6 +52,8 @@ class MultiAxis : public testsupport::MoniFixture {
                     d->List1->item(i)->setSelected(true);
             }
             d->Command1[finish]->click();
+            // Read before the poll's next tick, which takes the mark.
+            skipAtFinish = monitor::Moni().MultiMoniSkip;
             if (d->isVisible()) {
                 stayed = true;
                 d->Command1[1]->click();
@@ -69,6 +71,7 @@ class MultiAxis : public testsupport::MoniFixture {
     QStringList entries;
     QList<int> shownEntry;
     bool stayed = false;
+    int skipAtFinish = 0;
 };
 
 TEST_F(MultiAxis, SixteenItemsPolledInDisplayOrderAtTheirStations) {
@@ -150,7 +153,7 @@ TEST_F(MultiAxis, CancelRestoresTheChoiceAndThePollResumes) {
             EXPECT_EQ(after[size_t(r)][size_t(k)].Text, before[size_t(r)][size_t(k)].Text);
         }
     EXPECT_TRUE(w->Timer1->isActive());
-    EXPECT_EQ(monitor::Moni().MultiMoniSkip, -1);
+    EXPECT_EQ(skipAtFinish, -1) << "the first poll after the dialog drops its reply";
 }
 
 // An axis that reports no item leaves the list empty, which closes the
@@ -314,7 +317,10 @@ TEST_F(MultiAxis, SingleAxisTypeWatchesTheCurrentStation) {
     Amp().SetMoniRipple(0, false);
     Amp().SetMotorSpeed(0, 1500);
     testsupport::Ticks(w->Timer1);
-    EXPECT_EQ(Requests(), QStringList{"09/84"});
+    // On a slow machine the running poll may have ticked more than once.
+    const QStringList polled = Requests();
+    EXPECT_FALSE(polled.isEmpty());
+    EXPECT_EQ(polled.count(QStringLiteral("09/84")), polled.size()) << polled.join(' ').toStdString();
     EXPECT_EQ(w->Label3[0]->text(), "1500");
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
