@@ -288,11 +288,12 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
     }
 }
 
-void DeleteWhenIdle(QWidget* w) {
-    QTimer::singleShot(0, w, [w] {
-        // Called from the event loop itself, with no handler below it.
+void DeleteWhenIdle(QWidget* w, int retryMs) {
+    QTimer::singleShot(retryMs, w, [w] {
+        // Called from the event loop itself, with no handler below it. While a
+        // wait runs, look again a little later rather than spin its loop.
         if (ServostatApp::DispatchDepth() > 1 || sslink::WaitDepth() > 0)
-            DeleteWhenIdle(w);
+            DeleteWhenIdle(w, 10);
         else
             w->deleteLater();
     });

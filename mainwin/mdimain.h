@@ -67,7 +67,7 @@ mdimain_frm* MainForm();
 
 // Deletes `w` once it is called from the event loop itself again: never
 // inside a handler, nor inside the events a waiting handler lets run.
-void DeleteWhenIdle(QWidget* w);
+void DeleteWhenIdle(QWidget* w, int retryMs = 0);
 
 // Gives the child window `form` a single fixed border: no minimise or
 // maximise button, no sizing.
