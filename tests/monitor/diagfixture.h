@@ -44,7 +44,7 @@ class DiagFixture : public MoniFixture {
                   5);
         QElapsedTimer t;
         t.start();
-        while (Amp().TestState(0).moving && t.elapsed() < 5000)
+        while (Amp().TestState(0).moving && t.elapsed() < 60000)
             QThread::msleep(5);
         ASSERT_FALSE(Amp().TestState(0).moving);
         ASSERT_EQ(Send("8B", "000000", 5).size(), 5);

@@ -5,7 +5,8 @@
 #include "link/replycheck.h"
 #include "monifixture.h"
 
-#include <QThread>
+#include <atomic>
+#include <memory>
 
 using namespace sslink;
 
@@ -26,8 +27,12 @@ class MoniSim : public testsupport::MoniFixture {
 };
 
 TEST_F(MoniSim, SpeedCountsAndOutputsFollowTheJoggedMotor) {
+    // The amplifier's clock is the test's own: it moves only when the test
+    // lets time pass, however slowly the machine answers.
+    auto now = std::make_shared<std::atomic<double>>(1000.0);
     sim::AmpOptions o;
-    o.timeScale = 20; // the amplifier's clock: 20 ms pass for every real one
+    o.clock = [now] { return now->load(); };
+    const auto pass = [now](double s) { now->store(now->load() + s); };
     StartType(10, 0, o);
     Amp().SetMoniRipple(0, false);
     EXPECT_EQ(Value("09", "84"), 0);
@@ -40,16 +45,17 @@ TEST_F(MoniSim, SpeedCountsAndOutputsFollowTheJoggedMotor) {
     Ask("A0", "1000000064", 5);
     Ask("A1", "0000000431", 5);
     const qint32 fb0 = Value("09", "80");
-    QThread::msleep(40);
+    pass(0.8);
     EXPECT_EQ(Value("09", "84"), 600);
-    EXPECT_GT(Value("09", "80") - fb0, 131072 * 5) << "at least five turns in 0.7 s";
+    // A short ramp and the rest at 10 turns a second: 7 to 8 turns.
+    EXPECT_NEAR(Value("09", "80") - fb0, 131072 * 7.5, 131072 * 0.5);
     EXPECT_EQ(Outputs() & 0x7, 0x1u) << "turning: ready, no alarm, not at zero speed";
     // Stopped: the counts stay where the motor stood.
     Ask("A1", "0000000031", 5);
-    QThread::msleep(40);
+    pass(0.8);
     EXPECT_EQ(Value("09", "84"), 0);
     const qint32 stood = Value("09", "80");
-    QThread::msleep(10);
+    pass(0.2);
     EXPECT_NEAR(Value("09", "80"), stood, 2);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
