@@ -144,7 +144,10 @@ TEST_F(Recv, ARequestThatActsIsNeverSentTwice) {
         {"silence", FaultKind::Silence, "", 1},
         {"reply cut halfway", FaultKind::Cut, "", 1},
     };
-    Start();
+    // A clock only twice as fast as real time: the late answer's 40 real ms
+    // stay far inside the link's wait however late the machine schedules
+    // the amplifier's thread.
+    Start(false, 2.0);
     Amp().SetItem(0, 0x1B, {'1', '0', 0x77});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,14 +186,17 @@ TEST_F(Recv, ALateAnswerToTheFourthSendingNeverAnswersTheNextRequest) {
         {"three damaged frames", FaultKind::BadSum, "Err"},
         {"three silences", FaultKind::Silence, ""},
     };
-    Start();
+    // A clock only twice as fast as real time: the late answer's 40 real ms
+    // stay far inside the link's wait however late the machine schedules
+    // the amplifier's thread.
+    Start(false, 2.0);
     Amp().SetItem(0, 0x1B, {'1', '0', 0x77});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Amp().ClearLog();
         Amp().PushFault(F(c.failure), 3);
         Fault late = F(FaultKind::Late);
-        late.delayMs = 40; // under a second of the link's clock
+        late.delayMs = 40; // a twelfth of the link's wait
         Amp().PushFault(late);
         SendCmd("05", "1A");
         EXPECT_EQ(RecvReply(13), c.result);

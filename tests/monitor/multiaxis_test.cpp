@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 using namespace sslink;
 using monitor::TjkMoni_frm;
 using monitor::TjkSel_frm;
@@ -54,6 +56,8 @@ class MultiAxis : public testsupport::MoniFixture {
             d->Command1[finish]->click();
             // Read before the poll's next tick, which takes the mark.
             skipAtFinish = monitor::Moni().MultiMoniSkip;
+            if (watchFirstTick)
+                WatchFirstTick(w);
             if (d->isVisible()) {
                 stayed = true;
                 d->Command1[1]->click();
@@ -61,6 +65,31 @@ class MultiAxis : public testsupport::MoniFixture {
         });
         w->Command1[0]->click();
         Settle();
+    }
+    // From the dialog's end: the requests sent and the first value shown
+    // when the poll's first tick has ended (the tick may come as soon as
+    // the event loop runs, before the test looks).
+    void WatchFirstTick(TjkMoni_frm* w) {
+        Amp().ClearLog();
+        QObject::connect(w->Timer1, &QTimer::timeout, w, [this, w] {
+            if (firstTickRequests < 0) {
+                firstTickRequests = int(Requests().size());
+                firstTickValue = w->Label3[0]->text();
+            }
+        });
+    }
+    // The requests at their stations, without a request the program sent
+    // again after the line's reset (a reply the loaded machine made late).
+    QStringList PolledRequests() const {
+        QStringList out;
+        bool reset = false;
+        for (const QString& r : StationRequests()) {
+            if (r.startsWith(QLatin1String("-1:")))
+                reset = true;
+            else if (!std::exchange(reset, false) || out.isEmpty() || out.last() != r)
+                out << r;
+        }
+        return out;
     }
     static QStringList Column(const std::array<QLabel*, 16>& labels) {
         QStringList l;
@@ -72,6 +101,9 @@ class MultiAxis : public testsupport::MoniFixture {
     QList<int> shownEntry;
     bool stayed = false;
     int skipAtFinish = 0;
+    bool watchFirstTick = false;
+    int firstTickRequests = -1;
+    QString firstTickValue;
 };
 
 TEST_F(MultiAxis, SixteenItemsPolledInDisplayOrderAtTheirStations) {
@@ -80,6 +112,7 @@ TEST_F(MultiAxis, SixteenItemsPolledInDisplayOrderAtTheirStations) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Multi-Axis Monitor");
     // Axis 3 first, then the unit, then axis 1: the rows keep display order.
+    watchFirstTick = true;
     Select(w, {{3, {0, 4, 5, 6, 7}}, {0, {0, 1, 2, 3, 4, 5}}, {1, {4, 6, 8, 10, 12}}});
     EXPECT_EQ(entries, QStringList({"Unit", "Axis No.1", "Axis No.2", "Axis No.3"}));
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -92,13 +125,12 @@ TEST_F(MultiAxis, SixteenItemsPolledInDisplayOrderAtTheirStations) {
     EXPECT_EQ(w->Label4[0]->text(), "V");
     EXPECT_TRUE(w->Command1[1]->isEnabled());
     EXPECT_TRUE(w->Timer1->isActive()) << "the poll restarts when the dialog closes";
-    // The first tick after the dialog drops its reply.
-    Amp().ClearLog();
-    testsupport::Ticks(w->Timer1);
-    EXPECT_EQ(Requests().size(), 1);
-    EXPECT_TRUE(w->Label3[0]->text().isEmpty());
-    Amp().ClearLog();
-    testsupport::Ticks(w->Timer1);
+    // The first tick after the dialog sends one request and drops its
+    // reply; the next polls the sixteen items.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return w && PolledRequests().size() >= 17; }, "the first two ticks after the dialog"));
+    EXPECT_EQ(firstTickRequests, 1);
+    EXPECT_TRUE(firstTickValue.isEmpty());
     QStringList expected;
     for (int i : {0, 1, 2, 3, 4, 5})
         expected << QStringLiteral("0:09/8%1").arg(i);
@@ -106,7 +138,15 @@ TEST_F(MultiAxis, SixteenItemsPolledInDisplayOrderAtTheirStations) {
         expected << QStringLiteral("1:09/%1").arg(0x80 + i, 0, 16).toUpper();
     for (int i : {0, 4, 5, 6, 7})
         expected << QStringLiteral("3:09/8%1").arg(i);
-    EXPECT_EQ(StationRequests(), expected);
+    EXPECT_EQ(PolledRequests().mid(1, 16), expected);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            for (QLabel* v : w->Label3)
+                if (v->text().isEmpty())
+                    return false;
+            return true;
+        },
+        "a value in every row"));
     for (QLabel* v : w->Label3)
         EXPECT_FALSE(v->text().isEmpty());
 

@@ -316,10 +316,11 @@ TEST_F(PrgTest, ClosePressedDuringAPollWaitsForItsEnd) {
 TEST_F(PrgTest, RunningStepFollowsTheProgram) {
     prgtest_frm* w = OpenTest();
     ASSERT_TRUE(w);
-    // Program 2 (selected by DI0): OUTON(1), TIM(30), TIM(30), OUTOF(1), STOP;
-    // program 1 something else.
+    // Program 2 (selected by DI0): OUTON(1), TIM(300), TIM(300), OUTOF(1),
+    // STOP (3 s a wait on the amplifier's clock: long enough for the polls
+    // to see OUT1 lit on a loaded machine); program 1 something else.
     amp_->SetProgram(sta, Image({{0x02000001, STOPW},
-                                 {0x11000001, 0x0200001E, 0x0200001E, 0x12000001, STOPW}}));
+                                 {0x11000001, 0x0200012C, 0x0200012C, 0x12000001, STOPW}}));
     Tick(w);
     w->Check1[0]->setChecked(true); // servo on
     w->Check1[5]->setChecked(true); // DI0: program 2
@@ -331,10 +332,10 @@ TEST_F(PrgTest, RunningStepFollowsTheProgram) {
     QStringList lines;
     for (int i = 0; i < d->List1->count(); ++i)
         lines << d->List1->item(i)->text();
-    EXPECT_EQ(lines, QStringList({"OUTON(1)", "TIM(30)", "TIM(30)", "OUTOF(1)", "STOP"}));
+    EXPECT_EQ(lines, QStringList({"OUTON(1)", "TIM(300)", "TIM(300)", "OUTOF(1)", "STOP"}));
     EXPECT_TRUE(msgs.Numbers() == QStringList{"9416"}) << msgs.Numbers().join(' ').toStdString();
     // The read put the amplifier's programs into the PC copy.
-    EXPECT_EQ(ssprog::Prg().PrgStore[1].CommWord[1], 0x0200001Eu);
+    EXPECT_EQ(ssprog::Prg().PrgStore[1].CommWord[1], 0x0200012Cu);
 
     // Start (ST1): the amplifier runs program 2, and the display follows.
     w->Check1[4]->setChecked(true);
