@@ -297,8 +297,14 @@ class Interference : public ::testing::TestWithParam<Case> {
                     name = QString::fromLatin1(c->metaObject()->className());
                 what_ = QStringLiteral("click on %1").arg(name);
                 if (auto* combo = qobject_cast<QComboBox*>(c)) {
-                    if (combo->count() > 1)
-                        combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+                    // Chosen as a person chooses: the box given the focus
+                    // and the next entry picked by key (a choice the program
+                    // sets itself tells the window nothing).
+                    if (combo->count() > 1) {
+                        combo->setFocus(Qt::MouseFocusReason);
+                        const bool down = combo->currentIndex() + 1 < combo->count();
+                        QTest::keyClick(combo, down ? Qt::Key_Down : Qt::Key_Up);
+                    }
                     return;
                 }
                 QTest::mouseClick(c, Qt::LeftButton);
