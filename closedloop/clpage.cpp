@@ -953,7 +953,41 @@ void ClosedPage::Command1_Click(int index) {
     static const int second[] = {0, 2};
     if (index < 0 || index >= (second_ ? 2 : 3))
         return;
+    if (Deferred([this, index] { Command1_Click(index); }))
+        return;
     MoniClear(second_ ? second[index] : first[index]);
+}
+
+bool ClosedPage::Deferred(std::function<void()> act) {
+    if (!inTick_ && sslink::WaitDepth() == 0)
+        return false;
+    // An exchange is waiting on the amplifier: the button's own follows it.
+    pending_.push_back(std::move(act));
+    RunWhenIdle();
+    return true;
+}
+
+void ClosedPage::RunWhenIdle() {
+    if (pendingArmed_)
+        return;
+    pendingArmed_ = true;
+    QTimer::singleShot(10, this, [this] {
+        pendingArmed_ = false;
+        if (Closing)
+            pending_.clear();
+        if (pending_.empty())
+            return;
+        if (inTick_ || sslink::WaitDepth() > 0) {
+            RunWhenIdle();
+            return;
+        }
+        const std::function<void()> act = std::move(pending_.front());
+        pending_.pop_front();
+        QPointer<ClosedPage> self(this);
+        act();
+        if (self && !pending_.empty())
+            RunWhenIdle();
+    });
 }
 
 void ClosedPage::Command3_Click(int index) {
@@ -964,10 +998,14 @@ void ClosedPage::Command3_Click(int index) {
 }
 
 void ClosedPage::ReadAll() {
+    if (Deferred([this] { ReadAll(); }))
+        return;
     Allpararead();
 }
 
 void ClosedPage::WriteAll() {
+    if (Deferred([this] { WriteAll(); }))
+        return;
     if (sslink::MsgShow(QStringLiteral("9301"), QString(), kStyleOkCancel) == platform::IdCancel)
         return;
     StopMonitor();
@@ -982,10 +1020,16 @@ void ClosedPage::CloseButton() {
 }
 
 void ClosedPage::SelectShow() {
+    // The dialog shows the page's selection: it opens once the page's
+    // exchange under way has read it.
+    if (Deferred([this] { SelectShow(); }))
+        return;
     sslink::FormShow(second_ ? QStringLiteral("closdselectre_frm") : QStringLiteral("closdselectfc_frm"));
 }
 
 void ClosedPage::EncoderShow() {
+    if (Deferred([this] { EncoderShow(); }))
+        return;
     StopMonitor();
     sslink::FormShow(QStringLiteral("closedreinf_frm"));
 }

@@ -6,8 +6,9 @@
 // the main window's close, the activation of another window, an alarm, or
 // the link going silent. Then the program must still run, no request may
 // have been sent from inside another's wait, no message may speak for a
-// window that is gone, and the amplifier is left as the window's closing
-// leaves it: test mode off, its parameters as they were.
+// window that is gone, no handler may meet an unexpected error, and the
+// amplifier is left as the window's closing leaves it: test mode off, its
+// parameters as they were.
 #include "programrun.h"
 #include "scripteddialog.h"
 
@@ -151,6 +152,10 @@ const std::pair<int, int> kQuietWindows[] = {{2, 0}, {3, 3}, {5, 4}, {4, 1}};
 struct Case {
     Kind kind;
     int array = 0, index = 0;
+    // A parameter the amplifier holds before the window opens (a page that
+    // opens only on some settings): number, value; -1 none.
+    int param = -1;
+    quint32 value = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -297,8 +302,14 @@ class Interference : public ::testing::TestWithParam<Case> {
                     name = QString::fromLatin1(c->metaObject()->className());
                 what_ = QStringLiteral("click on %1").arg(name);
                 if (auto* combo = qobject_cast<QComboBox*>(c)) {
-                    if (combo->count() > 1)
-                        combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+                    // Chosen as a person chooses: the box given the focus
+                    // and the next entry picked by key (a choice the program
+                    // sets itself tells the window nothing).
+                    if (combo->count() > 1) {
+                        combo->setFocus(Qt::MouseFocusReason);
+                        const bool down = combo->currentIndex() + 1 < combo->count();
+                        QTest::keyClick(combo, down ? Qt::Key_Down : Qt::Key_Up);
+                    }
                     return;
                 }
                 QTest::mouseClick(c, Qt::LeftButton);
@@ -385,6 +396,8 @@ class Interference : public ::testing::TestWithParam<Case> {
         if (!item || !item->isEnabled())
             return 0;
         OpenOther();
+        if (GetParam().param >= 0)
+            run_->Amp().SetParam(station_, GetParam().param, {'0', '0', GetParam().value});
         const auto before = Params();
         run_->Amp().SetAlarm(station_, 0);
         const size_t logFrom = run_->Amp().Log().size();
@@ -482,6 +495,10 @@ class Interference : public ::testing::TestWithParam<Case> {
         if (!stray.isEmpty())
             fault("messages after the window had gone: " + Str(stray.join(' ')) +
                   " (all: " + Str(boxes_->shown.join(' ')) + ")");
+        // The last catch's box says a handler met what it did not expect
+        // (the File items show a printer's failure or cancel in it too).
+        if (act != Act::FileItem && boxes_->shown.contains(QStringLiteral("0039")))
+            fault("an unexpected error was shown (all: " + Str(boxes_->shown.join(' ')) + ")");
         if (Main() && !opened_.isEmpty() && platform::WindowLoaded(opened_))
             fault("the window does not close after the wait");
         if (!platform::WindowLoaded(opened_)) {
@@ -608,6 +625,16 @@ std::vector<Case> Cases() {
     for (int type : {1, 7})
         for (const Case& c : Enabled({type}, 7))
             out.push_back(c);
+    // The windows of the other multi-axis type that speak to each axis (the
+    // multi-axis monitor, the unit list, the unit's and the stations'
+    // parameters), type 14's input/output function display and the second
+    // closed-loop page of type 11.
+    for (const Case& c : Enabled({13}))
+        if ((c.array == 3 && c.index == 2) || (c.array == 5 && c.index == 10) ||
+            (c.array == 6 && (c.index == 4 || c.index == 5)))
+            out.push_back(c);
+    out.push_back({{14}, 5, 1});
+    out.push_back({{11, 2}, 5, 12, 40, 0x000B}); // a setting that has the page
     return out;
 }
 
