@@ -22,8 +22,10 @@ public:
 
     int Present(const platform::MessageRequest& m) override {
         shown.append(m);
-        if (whileShown)
-            whileShown(m); // what happens while the box is up: its own event loop runs
+        // What happens while the box is up (its own event loop runs); a
+        // copy, so the handler may clear or replace itself.
+        if (const auto f = whileShown)
+            f(m);
         int a = (m.style & 7) == platform::MbYesNoCancel ? platform::IdYes : platform::IdOk;
         if (!answers_.empty()) {
             a = answers_.front();

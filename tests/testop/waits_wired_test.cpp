@@ -6,8 +6,10 @@
 #include "testop/jogope.h"
 #include "testop/posope.h"
 #include "testop/prgope.h"
+#include "testop/testpage.h"
 #include "link/globals.h"
 #include "link/link.h"
+#include "ticks.h"
 #include "wiredfixture.h"
 
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <utility>
 
 using namespace wiredtest;
 
@@ -30,9 +34,10 @@ class Waits : public WiredTest {
     }
 };
 
-// The page closes (the watchdog finds an alarm) while the box that refuses
-// a typed value is still up: the window goes only once the handler that
-// showed the box has ended, and the amplifier leaves the test mode.
+// An alarm arises while the box that refuses a typed value is still up:
+// the watchdog's ticks pass while the handler that showed the box runs, so
+// the page stays under its box; once the box is answered the watchdog
+// finds the alarm, the page closes and the amplifier leaves the test mode.
 struct BoxCase {
     const char* name;
     int type;
@@ -41,7 +46,7 @@ struct BoxCase {
 
 class CloseUnderBox : public Waits, public ::testing::WithParamInterface<BoxCase> {};
 
-TEST_P(CloseUnderBox, ThePageClosedUnderItsOwnBoxIsDeletedAfterTheHandler) {
+TEST_P(CloseUnderBox, ThePageStaysUnderItsOwnBoxAndClosesAfterIt) {
     const BoxCase c = GetParam();
     Start(c.type);
     msgs.Answer(1); // "0086": start
@@ -57,20 +62,25 @@ TEST_P(CloseUnderBox, ThePageClosedUnderItsOwnBoxIsDeletedAfterTheHandler) {
     text->setFocus();
     text->selectAll();
     QTest::keyClicks(text, "99999999");
+    bool stayed = false, alarmed = false;
     msgs.whileShown = [&](const platform::MessageRequest& m) {
-        if (m.number != "0014")
+        if (m.number != "0014" || std::exchange(alarmed, true))
             return;
-        msgs.whileShown = nullptr;
         amp_->SetAlarm(sta, 0x16);
-        // The box's own event loop runs the watchdog, which closes the page.
-        WaitFor([&] { return !Open(c.item == 0 ? "jogope_frm" : "posope_frm"); });
+        // The box's own event loop runs two ticks of the watchdog (the
+        // load poll's on the types that poll the load instead).
+        auto* page = qobject_cast<testop::TestPage*>(w.data());
+        ASSERT_TRUE(page);
+        testsupport::Ticks(page->Timer2->isActive() ? page->Timer2 : page->Timer1, 2);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stayed = !w.isNull() && Open(c.item == 0 ? "jogope_frm" : "posope_frm");
     };
     // Forward.
     QPushButton* forward = c.item == 0 ? qobject_cast<testop::jogope_frm*>(w)->Command2[0]
                                        : qobject_cast<testop::posope_frm*>(w)->Command1[0];
     QTest::mouseClick(forward, Qt::LeftButton);
     EXPECT_TRUE(msgs.Numbers().contains("0014")) << Dump();
+    EXPECT_TRUE(stayed) << "the page closed under its own box";
     EXPECT_TRUE(WaitFor([&] { return w.isNull(); })) << "the page is never deleted";
     EXPECT_EQ(amp_->TestState(sta).mode, '0') << msgs.Numbers().join(' ').toStdString();
 }
