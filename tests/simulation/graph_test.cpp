@@ -209,10 +209,9 @@ TEST_F(SimGraph, PrintoutCarriesScalesAndCursorsByPanelState) {
     EXPECT_TRUE(Has(plain, g->CmbYDiv_[0]->currentText()));
     EXPECT_FALSE(Has(plain, QStringLiteral("RMS")));
 
+    // The panel fills itself from its activation once it is shown.
     g->BtnCursor->click();
     QApplication::processEvents();
-    if (g->CursorDlg)
-        g->CursorDlg->Form_Activate();
     const auto panel = print("panel.pdf");
     double below = 0; // the lowest text of the taller page
     for (const Word& w : panel)
