@@ -144,10 +144,13 @@ TEST_F(GraphFixture, StartPicturePointsRight) {
 TEST_F(GraphFixture, MachineNameIsSelectedWhenItGetsTheFocus) {
     Start(10);
     graph::graph2_frm* w = Open();
-    w->txtHardName->setText("Press 4");
+    ASSERT_TRUE(w);
+    // Typed, left with Tab, then clicked into again.
+    testsupport::Type(w->txtHardName, "Press 4");
+    testsupport::KeyToFocus(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), w->txtHardName);
     w->txtHardName->setCursorPosition(2);
-    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-    QCoreApplication::sendEvent(w->txtHardName, &in);
+    testsupport::FocusOn(w->txtHardName);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->txtHardName->selectedText(), "Press 4");
 }
