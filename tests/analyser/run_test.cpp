@@ -13,6 +13,8 @@
 #include "link/settings.h"
 #include "interruptedsave.h"
 #include "linkfixture.h"
+#include "programfixture.h"
+#include "typing.h"
 #include "machine_sim.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
@@ -128,23 +130,52 @@ class AnaRun : public testsupport::LinkFixture {
         }
         return true;
     }
+    // Lets the events a click leaves run (activations, deferred deletes).
+    void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The screen from its menu item (a disabled item opens nothing); it is
+    // activated as the main window activates it.
     macana_frm* OpenScreen() {
-        mainwin::MenuDispatch(8, 0);
-        auto* s = Win<macana_frm>("macana_frm");
-        if (s)
-            s->Form_Activate();
-        return s;
+        EXPECT_TRUE(testsupport::ChooseMenuItem(8, 0)) << "the analyser's menu item is off";
+        Settle();
+        return Win<macana_frm>("macana_frm");
     }
     // Start, the operation check, and OK or Cancel on the confirmations.
-    // Returns the confirmation window reached.
+    // Returns the confirmation window reached once its activation's mode
+    // check is done.
     manaope_frm* Confirm(macana_frm* s) {
+        // The sequence's own "00 12", then the mode check's.
+        const int checks = int(Frames("00").filter("00 12").size()) + 2;
         s->Command1[0]->click();
-        auto* ope = Win<manaope_frm>("manaope_frm");
-        if (!ope)
+        if (!Until([this, checks] {
+                auto* o = Win<manaope_frm>("manaope_frm");
+                return o && Frames("00").filter("00 12").size() >= checks &&
+                       o->findChild<QPushButton*>("Command1(0)")->isEnabled();
+            })) {
+            ADD_FAILURE() << "waited for the operation confirmation after its mode check; messages: "
+                          << boxes.Numbers().join(",").toStdString();
             return nullptr;
-        ope->Form_Activate();
+        }
+        return Win<manaope_frm>("manaope_frm");
+    }
+    // File item `item` (0 Open, 1 Save) chosen from the main window's menu
+    // with the file dialog answered `path`; a disabled item fails.
+    void FileItem(int item, const QString& path) {
+        QAction* a = mainwin::MainForm()->Item(1, item);
+        ASSERT_TRUE(a && a->isEnabled()) << "File item " << item << " is off";
+        dialog.next = path;
+        a->trigger();
+        Settle();
+    }
+    // `text` typed into the box `w` as a person types it, Tab to leave.
+    void TypeIn(QWidget* w, const QString& text) {
+        testsupport::Type(w, text);
+        testsupport::KeyToFocus(Qt::Key_Tab);
         QApplication::processEvents();
-        return ope;
     }
     void Press(QWidget* w, const char* button) {
         w->findChild<QPushButton*>(QLatin1String(button))->click();
@@ -174,18 +205,17 @@ class AnaRun : public testsupport::LinkFixture {
             ADD_FAILURE() << "the warning is not a child of the main window";
         }
         Press(msg, "Command1(0)");
-        auto* run = Win<manadat_frm>("manadat_frm");
-        if (!run)
+        // The measurement window runs from its activation by the main window.
+        if (!Win<manadat_frm>("manadat_frm"))
             return false;
-        run->Form_Activate();
-        if (!Until([this] { return !platform::WindowLoaded("manadat_frm"); }))
+        if (!Until([this] { return !platform::WindowLoaded("manadat_frm"); })) {
+            ADD_FAILURE() << "waited for the end of the run; messages: "
+                          << boxes.Numbers().join(",").toStdString();
             return false;
-        // The closing shows the screen again; the main window reports its
-        // activation.
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        platform::WindowToFront(s);
-        s->Form_Activate();
+        }
+        // The closing shows the screen again; a click on it activates it.
+        Settle();
+        testsupport::ActivateChild(s);
         return true;
     }
     QStringList Frames(const QByteArray& cmd = {}) {
@@ -271,17 +301,15 @@ TEST_F(AnaRun, AnInterruptedResultSaveLeavesTheOldFileOrTheNew) {
     const QString path = folder.File("result.hgf");
     testsupport::CheckInterruptedSaves(
         path, [&] { folder.Write("result.hgf", "old result\r\n"); },
-        [&] {
-            Sys().UserFilePath = path;
-            HgfFileSave(s);
-        });
+        [&] { FileItem(1, path); });
 }
 
 TEST_F(AnaRun, RunScenariosLeaveTheAmplifierRestored) {
     // Amplitude 1: 3/5 rounds to 1, 2/5 to 0, which goes out as 1.
     Start(10);
     macana_frm* s = OpenScreen();
-    s->Text1[0]->setText("1");
+    ASSERT_NE(s, nullptr);
+    TypeIn(s->Text1[0], "1");
     ASSERT_TRUE(Measure(s));
     EXPECT_EQ(Frames("AD").filter("AD 01"), (QStringList{"AD 010001", "AD 010001", "AD 010001", "AD 010001"}));
     ExpectRestored(false);
@@ -369,8 +397,7 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     QTemporaryDir dir;
     const QString path = dir.filePath("result.hgf");
     // Saved and opened through the File menu with the screen active.
-    dialog.next = path;
-    mainwin::FileMenuClick(1);
+    FileItem(1, path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray first = f.readAll();
@@ -381,14 +408,13 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     EXPECT_EQ(first.mid(58 * 959, 4), "#001");
     EXPECT_EQ(first.mid(58 * 959 + 12, 3), "050");
 
-    mainwin::FileMenuClick(0);
+    FileItem(0, path);
     EXPECT_EQ(Sys().AnaFileFlag, 1);
     EXPECT_EQ(s->Label2[0]->text(), path);
     EXPECT_EQ(s->Label2[1]->text(), "SIM1");
     const std::array<double, 303> magd = Sys().AnaMagd;
     const QString path2 = dir.filePath("again.hgf");
-    dialog.next = path2;
-    mainwin::FileMenuClick(1);
+    FileItem(1, path2);
     QFile g(path2);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
     EXPECT_EQ(g.readAll(), first) << "what was read is written back byte for byte";
@@ -400,8 +426,7 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     c.write(first.left(58 * 500));
     c.close();
     boxes.shown.clear();
-    dialog.next = cut;
-    mainwin::FileMenuClick(0);
+    FileItem(0, cut);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
     EXPECT_EQ(Sys().AnaMagd, magd);
     EXPECT_EQ(s->Label2[0]->text(), path);
@@ -416,8 +441,7 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     o.write(older);
     o.close();
     boxes.shown.clear();
-    dialog.next = big;
-    mainwin::FileMenuClick(0);
+    FileItem(0, big);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
     EXPECT_EQ(s->Text1[0]->text(), "50");
     EXPECT_EQ(Sys().AnaMagd, magd);
@@ -429,16 +453,14 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     ASSERT_TRUE(p.open(QIODevice::WriteOnly));
     p.write(first.left(58 * 959));
     p.close();
-    s->Text1[0]->setText("7");
+    TypeIn(s->Text1[0], "7");
     boxes.shown.clear();
-    dialog.next = plain;
-    mainwin::FileMenuClick(0);
+    FileItem(0, plain);
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     EXPECT_EQ(s->Text1[0]->text(), "50");
 
     // A path that names no file is an error and creates none.
-    dialog.next = dir.filePath("none.hgf");
-    mainwin::FileMenuClick(0);
+    FileItem(0, dir.filePath("none.hgf"));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.hgf")));
 }
 
@@ -456,24 +478,16 @@ TEST_F(AnaRun, PrintoutToPdfCarriesTheCompositeMarkScaleAndPath) {
     ASSERT_TRUE(Measure(s));
     QTemporaryDir dir;
     const QString path = dir.filePath("r.hgf");
-    dialog.next = path;
-    mainwin::FileMenuClick(1);
-    // The composite display is switched on from a measured result only.
+    FileItem(1, path);
+    // The composite display is switched on from a measured result only, by
+    // its key typed into the result box.
     const QKeyCombination k = sslink::HiddenKey();
-    QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
-    QApplication::sendEvent(s->Text3, &e);
+    testsupport::FocusOn(s->Text3);
+    testsupport::KeyToFocus(k.key(), k.keyboardModifiers());
     EXPECT_TRUE(s->Label11->isVisibleTo(s));
-    s->Combo1->setEditText("10");
+    TypeIn(s->Combo1, "10");
+    EXPECT_EQ(s->Combo1->currentText(), "10");
     const QString pdf = dir.filePath("print.pdf");
-    // The print layout as the File menu loads it.
-    auto* p = qobject_cast<prtmacana_frm*>(sslink::FormShow("prtmacana_frm"));
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(p->Label11->isVisibleTo(p));
-    EXPECT_EQ(p->Label11->text(), s->Label11->text());
-    EXPECT_TRUE(p->Label22->text().startsWith("10"));
-    EXPECT_EQ(p->findChild<QLabel*>("Label2(0)")->text(), s->Label2[0]->text());
-    platform::WindowUnload(p);
-    platform::WindowToFront(s);
     // File > Print, the print dialog answered: the layout's words on one
     // page, the composite mark and the gain scale among them, the frequency
     // axis's end label whole.
@@ -492,6 +506,10 @@ TEST_F(AnaRun, PrintoutToPdfCarriesTheCompositeMarkScaleAndPath) {
                 words.contains(s->Combo1->currentText() + QStringLiteral(" dB/div")))
         << words.toStdString();
     EXPECT_TRUE(t.Find("2kHz")) << words.toStdString();
+    // The scale typed and the screen's file entry stand on the page.
+    EXPECT_TRUE(t.Find(QStringLiteral("10dB/div")) || words.contains(QStringLiteral("10 dB/div")))
+        << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("File: ") + s->Label2[0]->text())) << words.toStdString();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     EXPECT_FALSE(platform::WindowLoaded("prtmacana_frm"));
 }

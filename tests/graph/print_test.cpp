@@ -1,7 +1,7 @@
 // The graph's printout on its page, printed to PDF and measured there: where
 // the texts stand (pdftotext) and where the rules and cursor marks are drawn
 // (the page rendered at the layout's own 96 dots per inch, pdftoppm).
-#include "graphfixture.h"
+#include "graphinmain.h"
 #include "printdialog.h"
 
 #include <QImage>
@@ -60,23 +60,28 @@ bool Dark(const QImage& img, int x, int y) {
     return x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 110;
 }
 
-class GraphPrint : public GraphFixture {
+// The graph opened from its menu item, a record read through File > Open and
+// printed through File > Print with the print dialog answered.
+class GraphPrint : public GraphInMain {
   protected:
     graph::graph2_frm* OpenWithFile(int type, const char* file) {
         Start(type, {0, 1, 2});
         graph::graph2_frm* w = Open();
-        sslink::Sys().UserFilePath = QStringLiteral(GRAPH_TEST_FILES "/") + QLatin1String(file);
-        EXPECT_TRUE(w->Graph2Load());
+        EXPECT_TRUE(w);
+        FileItem(0, QStringLiteral(GRAPH_TEST_FILES "/") + QLatin1String(file));
+        EXPECT_TRUE(w && w->m_clsGraph2->GraphDataOK) << "the record was not read";
         return w;
     }
     QString Print(const char* name) {
         const QString pdf = folder.File(QString::fromLatin1(name));
         printDialog.AnswerFile(pdf);
-        win->Graph2Print();
+        FileItem(2);
+        EXPECT_EQ(printDialog.shown.size(), ++prints_) << "the print dialog was not shown";
         if (qEnvironmentVariableIsSet("GRAPH_PRINT_KEEP"))
             QFile::copy(pdf, QStringLiteral("/tmp/") + QString::fromLatin1(name));
         return pdf;
     }
+    int prints_ = 0;
     testsupport::ScriptedPrintDialog printDialog;
     // The layout's origin on the page, in points, from the file-name
     // heading (10, 8 in the layout's pixels, 16 high).

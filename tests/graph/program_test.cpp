@@ -10,6 +10,7 @@
 #include "mainwin/main_forms.h"
 #include "pdfwords.h"
 #include "printdialog.h"
+#include "programfixture.h"
 #include "typing.h"
 #include "tests/mainwin/dispatchfixture.h"
 #include "typing.h"
@@ -49,6 +50,13 @@ class GraphProgram : public mwtest::DispatchTest {
     void StartFor(int type) {
         sslink::Sys().UnitStaNo = QStringLiteral("00");
         sslink::Sys().PicPath = folder.Path();
+        // The multi-axis types at servo station 1, as the station window
+        // leaves it: the graph's item is off at the unit.
+        if (type == 12 || type == 13) {
+            sslink::Sys().StaLineNo = 1;
+            sslink::Sys().StafixLine = "00 00 01 01 00 00";
+            folder.Write("stafix.dat", "00 00 01 01 00 00\r\n00\r\n");
+        }
         OpenFor(type);
         sim::AmpOptions o;
         o.ampType = type;
@@ -110,8 +118,8 @@ class GraphProgram : public mwtest::DispatchTest {
         emit c->activated(i);
     }
 
-    // The graph window opened from its menu item on `type` (as the menu
-    // dispatch runs it), with a record
+    // The graph window opened from its menu item on `type` (a disabled item
+    // opens nothing), with a record
     // of 200 samples taken: the speed (channel 1) rising through 1000 r/min
     // triggers at 50 %, the speed command (channel 0) beside it and the
     // zero-speed output as a digital channel. The window is in `win`.
@@ -128,7 +136,7 @@ class GraphProgram : public mwtest::DispatchTest {
         amp_->SetTestSpeed(axis, 2000, 400);
 
         msgs.shown.clear();
-        main->submenu_Click(3, 3);
+        ASSERT_TRUE(testsupport::ChooseMenuItem(3, 3)) << "the graph's menu item is off";
         auto* w = qobject_cast<graph::graph2_frm*>(platform::WindowFind("graph2_frm"));
         ASSERT_TRUE(w);
         win = w;

@@ -60,11 +60,6 @@ class SimGraph : public SimProgram {
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
         return Graph();
     }
-    void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QKeyEvent e(QEvent::KeyPress, key, mods);
-        QApplication::sendEvent(w, &e);
-        QApplication::processEvents();
-    }
     void Mouse(QWidget* w, QEvent::Type t, int x, int y) {
         const QPointF p(x, y);
         QMouseEvent e(t, p, w->mapToGlobal(p), Qt::LeftButton,
@@ -128,7 +123,9 @@ TEST_F(SimGraph, ChannelsAndScalesThroughTheControls) {
 
     // The hidden channels follow the normal ones; CH1 keeps its channel.
     const int before = ch[0]->count();
-    Key(ch[0], sslink::HiddenKey().key(), sslink::HiddenKey().keyboardModifiers());
+    testsupport::FocusOn(ch[0]);
+    testsupport::KeyToFocus(sslink::HiddenKey().key(), sslink::HiddenKey().keyboardModifiers());
+    QApplication::processEvents();
     EXPECT_EQ(ch[0]->count(), before + 6);
     EXPECT_EQ(ch[0]->currentData().toInt(), 1);
     EXPECT_EQ(ch[0]->itemData(before).toInt(), 51);
@@ -209,10 +206,9 @@ TEST_F(SimGraph, PrintoutCarriesScalesAndCursorsByPanelState) {
     EXPECT_TRUE(Has(plain, g->CmbYDiv_[0]->currentText()));
     EXPECT_FALSE(Has(plain, QStringLiteral("RMS")));
 
+    // The panel fills itself from its activation once it is shown.
     g->BtnCursor->click();
     QApplication::processEvents();
-    if (g->CursorDlg)
-        g->CursorDlg->Form_Activate();
     const auto panel = print("panel.pdf");
     double below = 0; // the lowest text of the taller page
     for (const Word& w : panel)
