@@ -1,7 +1,7 @@
 // Items hidden or disabled by type on the tuning dialogs, the filter enable
 // rules (nested runs included) and the parameter monitor fill.
-#include "tunfixture.h"
 #include "ticks.h"
+#include "tunfixture.h"
 
 #include "tuning/fltpages.h"
 #include "tuning/paramoni.h"

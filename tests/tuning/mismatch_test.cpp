@@ -47,7 +47,8 @@ TEST_F(Mismatch, AVerifyListsWhatDiffersByType) {
         Start(c.type);
         QWidget* page = OpenTuningPage(c.mode);
         ASSERT_NE(page, nullptr);
-        ASSERT_EQ(platform::WindowName(page), QLatin1String(c.type == 10 ? "tunman1_frm" : "tunreal_frm"));
+        ASSERT_EQ(platform::WindowName(page),
+                  QLatin1String(c.type == 10 ? "tunman1_frm" : "tunreal_frm"));
         if (c.type == 10) {
             SetDec(3, 0, 44);
             SetDec(19, 0, 5);

@@ -1,8 +1,8 @@
 // The amplifier parameter monitors through their windows, opened from a
 // tuning page's button: one refresh a second of the program's clock, the
 // layout the control mode gives them, and a close in the middle of a read.
-#include "tunfixture.h"
 #include "ticks.h"
+#include "tunfixture.h"
 
 #include "tuning/paramoni.h"
 #include "tuning/tunman.h"

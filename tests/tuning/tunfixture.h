@@ -6,24 +6,24 @@
 // caution page answered and counted.
 #include "link/disptext.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/paratbl.h"
 #include "link/settings.h"
 #include "linkfixture.h"
 #include "mainwin/dispatch.h"
-#include "link/formtable.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
 #include "mainwin/program.h"
 #include "platform/windows.h"
 #include "programfixture.h"
-#include "typing.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 #include "tuning/tunforms.h"
 #include "tuning/tuning.h"
+#include "typing.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -22,7 +22,9 @@ namespace {
 class Tunman : public tuntest::TunFixture {
   public:
     // The manual page `mode` as the tuning menu opens it.
-    tunman_frm* Open(int mode) { return qobject_cast<tunman_frm*>(OpenTuningPage(ManualWord(mode))); }
+    tunman_frm* Open(int mode) {
+        return qobject_cast<tunman_frm*>(OpenTuningPage(ManualWord(mode)));
+    }
     // Enter in `box`, clicked into first.
     static void Enter(QWidget* box) {
         testsupport::FocusOn(box);

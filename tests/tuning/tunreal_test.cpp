@@ -2,8 +2,8 @@
 // the response level stepped within 1 to 15, the mode switch, the sampling
 // time of the inertia monitor and the monitor itself under the program's
 // clock, following the simulated machine's inertia.
-#include "tunfixture.h"
 #include "ticks.h"
+#include "tunfixture.h"
 
 #include "tuning/tunreal.h"
 
