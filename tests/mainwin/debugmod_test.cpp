@@ -3,7 +3,10 @@
 // refused input that sends nothing, the refresh tick and a close in the
 // middle of a read.
 #include "mainwinfixture.h"
+#include "programfixture.h"
 #include "testclocks.h"
+#include "ticks.h"
+#include "typing.h"
 
 #include "link/trace.h"
 #include "mainwin/debugmod.h"
@@ -12,7 +15,9 @@
 #include "platform/serialport.h"
 #include "sim/ampsim.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace mwtest;
@@ -135,9 +141,24 @@ class MemMon : public MainWinTest {
         d->Option1[width == 1 ? 0 : width == 2 ? 1 : 2]->click();
     }
 
+    // `text` put into `box` as a person does: clicked into, all selected,
+    // then typed key by key, or pasted where it holds characters no key types.
+    static void Put(QLineEdit* box, const QString& text) {
+        testsupport::FocusOn(box);
+        testsupport::KeyToFocus(Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) {
+            testsupport::KeyToFocus(Qt::Key_Delete);
+        } else if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); })) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            testsupport::KeyToFocus(Qt::Key_V, Qt::ControlModifier);
+        }
+    }
+    // `text` put into `box`, then Enter.
     static void Enter(QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QTest::keyClick(box, Qt::Key_Return);
+        Put(box, text);
+        testsupport::KeyToFocus(Qt::Key_Return);
     }
 
     static QStringList Texts(const auto& labels) {
@@ -203,7 +224,9 @@ TEST_F(MemMon, IdentificationByType) {
         EXPECT_TRUE(msgs.shown.isEmpty());
         // A later activation does not identify again.
         amp->ClearLog();
-        d->Form_Activate();
+        const int activations = d->ActivateCount();
+        testsupport::ActivateChild(d);
+        EXPECT_GT(d->ActivateCount(), activations);
         EXPECT_EQ(amp->FrameCount(), 0);
         ASSERT_TRUE(platform::WindowUnload(d));
     }
@@ -284,11 +307,10 @@ TEST_F(MemMon, ReadsByWidthWithAddressRulesAndByteSelection) {
         EXPECT_EQ(d->Width(), c.width);
         Enter(d->Text11, c.typed);
         EXPECT_EQ(J(d->Text11->text()), J(c.shown));
-        EXPECT_TRUE(d->TimerRunning());
-        d->Timer1->stop();
         amp->ClearLog();
-        EXPECT_EQ(d->Dataread(1), "0");
-        EXPECT_EQ(J(Sent()), J(c.sent));
+        ASSERT_TRUE(testsupport::Ticks(d->Timer1));
+        EXPECT_TRUE(d->TimerRunning());
+        EXPECT_EQ(J(Sent().mid(0, 4)), J(c.sent)); // monitor 2 reads after it
         EXPECT_EQ(J(Texts(d->Label2)), J(c.units));
         EXPECT_EQ(J(Texts(d->Label3)), J(c.values));
         EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
@@ -300,15 +322,16 @@ TEST_F(MemMon, RefreshTickReadsBothMonitorsAndStopsOnAFailedRead) {
     debugmod_frm* d = OpenOn(12);
     ASSERT_TRUE(d);
     amp->SetMemory(0, 0x2000, QByteArray::fromHex("0A0B0C0D"));
-    d->Text22->setText("00002000");
+    Put(d->Text22, "00002000");
     Enter(d->Text11, "00001000");
     ASSERT_TRUE(d->TimerRunning());
     amp->ClearLog();
-    // A tick that falls due during the exchanges is skipped: still eight.
-    QTimer::singleShot(0, d, [d] { d->Timer1_Timer(); });
-    d->Timer1_Timer();
+    // Ticks that fall due during the exchanges are skipped: eight requests
+    // a tick, in order.
+    ASSERT_TRUE(testsupport::Ticks(d->Timer1));
     const QStringList sent = Sent();
-    ASSERT_EQ(sent.size(), 8);
+    ASSERT_GE(sent.size(), 8);
+    EXPECT_EQ(sent.size() % 8, 0);
     EXPECT_EQ(sent[0], "06/0100001000");
     EXPECT_EQ(sent[4], "06/0100002000");
     EXPECT_EQ(sent[7], "06/010000200C");
@@ -321,7 +344,7 @@ TEST_F(MemMon, RefreshTickReadsBothMonitorsAndStopsOnAFailedRead) {
     amp->ClearLog();
     amp->PushFault({}, 4);
     amp->PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
-    d->Timer1_Timer();
+    ASSERT_TRUE(testsupport::Ticks(d->Timer1));
     EXPECT_FALSE(d->TimerRunning());
     EXPECT_EQ(msgs.Numbers(), QStringList{"0002"});
     // The last resend is not waited for: let the amplifier take it in.
@@ -363,13 +386,16 @@ TEST_F(MemMon, RefusedInputSendsNothing) {
         debugmod_frm* d = OpenOn(c.type);
         ASSERT_TRUE(d);
         SetWidth(d, c.width);
-        d->Text11->setText(c.text11);
-        d->Text22->setText(c.text22);
-        d->Text33->setText(c.text33);
-        d->Text44->setText(c.text44);
+        Put(d->Text22, c.text22);
+        Put(d->Text33, c.text33);
+        Put(d->Text44, c.text44);
+        Put(d->Text11, c.text11);
         switch (c.action) {
         case 0: Enter(d->Text11, c.text11); break;
-        case 1: EXPECT_EQ(d->Dataread(1), ""); break;
+        case 1: // Enter in Text11 starts the refresh; its tick reads both
+            Enter(d->Text11, c.text11);
+            EXPECT_TRUE(testsupport::Ticks(d->Timer1));
+            break;
         case 2: Enter(d->Text33, c.text33); break;
         case 3: Enter(d->Text44, c.text44); break;
         case 4: QTest::mouseClick(d->Command1[0], Qt::LeftButton); break;
@@ -428,9 +454,12 @@ TEST_F(MemMon, CloseDuringAReadStopsIt) {
     ASSERT_TRUE(d);
     Enter(d->Text11, "00001000");
     amp->ClearLog();
-    // The close arrives while the first unit's reply is taken in.
-    QTimer::singleShot(0, d->Command1[1], [b = d->Command1[1]] { b->click(); });
-    d->Timer1_Timer();
+    // The close arrives while the next tick's first unit waits for its reply.
+    testsupport::AtFirstWait close([b = QPointer<QPushButton>(d->Command1[1])] {
+        if (b)
+            b->click();
+    });
+    EXPECT_TRUE(testsupport::Ticks(d->Timer1));
     EXPECT_EQ(amp->FrameCount(), 1);
     EXPECT_FALSE(platform::WindowLoaded("debugmod_frm"));
     EXPECT_TRUE(msgs.shown.isEmpty());
@@ -461,7 +490,7 @@ TEST_F(MemMon, CommandTableWithoutTheRowsItNeeds) {
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     msgs.shown.clear();
     Enter(d->Text11, "00001000");
-    d->Timer1_Timer();
+    EXPECT_TRUE(testsupport::Ticks(d->Timer1));
     EXPECT_EQ(msgs.Numbers(), QStringList{"0371"});
     EXPECT_FALSE(d->TimerRunning());
     QTest::mouseClick(d->Command1[0], Qt::LeftButton);
@@ -498,10 +527,14 @@ TEST_F(MemMon, ErrorEscapingATickStopsTheTimer) {
     f.close();
     text.replace("0372 ", "0999 ");
     folder.Write("message.dat", text);
+    // Text11 typed without Enter, the refresh started from Text22: the tick
+    // finds Text11's last unit past the top.
+    Put(d->Text11, "FFFFFFF8");
     Enter(d->Text22, "00000000");
-    d->Text11->setText("FFFFFFF8");
+    ASSERT_TRUE(d->TimerRunning());
     msgs.shown.clear();
-    d->Timer1_Timer();
+    amp->ClearLog();
+    EXPECT_TRUE(testsupport::Ticks(d->Timer1));
     EXPECT_EQ(J(msgs.Numbers()), J(QStringList{"0039"}));
     EXPECT_FALSE(d->TimerRunning());
     EXPECT_EQ(amp->FrameCount(), 0);

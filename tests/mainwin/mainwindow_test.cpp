@@ -165,8 +165,13 @@ TEST_F(MainWinTest, FailedLoadClosesAtNextActivationAfterTheQuestion) {
     ASSERT_TRUE(main) << msgs.Numbers().join(' ').toStdString();
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0039", "9600"}));
     EXPECT_EQ(ended, 0);
-    // The next activation asks again; OK ends the program.
-    main->MDIForm_Activate();
+    // The next activation asks again; OK ends the program: the user goes to
+    // another window and comes back.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "another window did not become active";
+    main->activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 5000));
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0039", "9600", "9600"}));
     EXPECT_EQ(ended, 1);

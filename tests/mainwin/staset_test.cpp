@@ -2,10 +2,12 @@
 // sequence (old station's windows closed first, then only the type's slot of
 // "stafix.dat" written and the new station made current) and its refusals.
 #include "mainwinfixture.h"
+#include "programfixture.h"
 #include "standin.h"
 
 #include "link/settings.h"
 #include "mainwin/caption.h"
+#include "mainwin/dispatch.h"
 #include "mainwin/staset.h"
 
 #include <QComboBox>
@@ -30,12 +32,23 @@ class StaSet : public MainWinTest {
         const QByteArray line = stafix.left(17);
         sslink::Sys().StafixLine = line;
         sslink::Sys().StaLineNo = line.mid(sslink::StafixColumn(type) - 1, 2).toInt();
+        mainwin::InstallDispatch();
         ASSERT_TRUE(OpenMain());
         mainwin::MainCaptionSet();
     }
 
+    // Whether one of the setting menu's two station setting items is on.
+    bool ItemOn() const {
+        return (Item(2, 1) && Item(2, 1)->isEnabled()) || (Item(2, 2) && Item(2, 2)->isEnabled());
+    }
+
+    // The station setting item of the setting menu that is on for the type,
+    // chosen as a person does.
     mainwin::staset_frm* Open() {
-        mainwin::OpenStaset();
+        if (!testsupport::ChooseMenuItem(2, 1) && !testsupport::ChooseMenuItem(2, 2)) {
+            ADD_FAILURE() << "no station setting item is there and on";
+            return nullptr;
+        }
         return qobject_cast<mainwin::staset_frm*>(platform::WindowFind("staset_frm"));
     }
 
@@ -69,11 +82,9 @@ TEST_F(StaSet, ListAndPreselection) {
 
 TEST_F(StaSet, StoredLineBeyondTheListClosesTheWindow) {
     Start(13, "01 02 03 12 05 06\r\n05\r\n");
-    auto* w = Open();
-    ASSERT_TRUE(w);
+    // The load says why; the window goes at its first activation.
+    Open();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
-    EXPECT_EQ(w->LoadFailed, 1);
-    w->Form_Activate();
     QTRY_VERIFY(!platform::WindowLoaded("staset_frm"));
 }
 
@@ -86,8 +97,6 @@ TEST_F(StaSet, ConfirmWritesOnlyTheSlotOfTheType) {
         bool closes; // the status monitor (list D) closes
     } cases[] = {
         {10, 7, "07 02 03 04 05 06\r\n05\r\n", {"0185"}, true},
-        {11, 9, "01 09 03 04 05 06\r\n05\r\n", {}, false},
-        {4, 9, "01 09 03 04 05 06\r\n05\r\n", {}, false},
         {12, 8, "01 02 08 04 05 06\r\n05\r\n", {}, false}, // axis 3 to axis 8
         {14, 0, "01 02 03 04 00 06\r\n05\r\n", {"0185"}, true},
         {15, 6, "01 02 03 04 05 06\r\n05\r\n", {}, false}, // already current
@@ -115,6 +124,21 @@ TEST_F(StaSet, ConfirmWritesOnlyTheSlotOfTheType) {
         }
         platform::WindowUnload("staset_frm");
         platform::WindowUnload("monidsp_frm");
+        delete main;
+        platform::WindowsReset();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(StaSet, TypesFourAndElevenOfferNoStationSetting) {
+    // Their setting menu has both station setting items off: no window, no
+    // slot of "stafix.dat" that a user could write.
+    for (int type : {4, 11}) {
+        SCOPED_TRACE(type);
+        Start(type, kStafix, type == 4 ? 0 : 1);
+        EXPECT_FALSE(ItemOn());
+        EXPECT_FALSE(testsupport::ChooseMenuItem(2, 1) || testsupport::ChooseMenuItem(2, 2));
+        EXPECT_FALSE(platform::WindowLoaded("staset_frm"));
         delete main;
         platform::WindowsReset();
         QApplication::processEvents();

@@ -138,11 +138,9 @@ TEST_F(SyssetTest, HiddenKeys) {
 TEST_F(SyssetTest, DamagedListFileClosesTheWindow) {
     Start(SyssetSysfix(1, 1, 1, 0, 0, 0), kSyssetStafix);
     folder.Write("portdsp.dat", "AUTO\r\n"); // the stored port 1 has no line
-    auto* w = Open();
-    ASSERT_TRUE(w);
+    // The load says why; the window goes at its first activation.
+    Open();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
-    EXPECT_EQ(w->LoadFailed, 1);
-    w->Form_Activate();
     QTRY_VERIFY(!platform::WindowLoaded("sysset_frm"));
 }
 

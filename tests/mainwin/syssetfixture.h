@@ -3,6 +3,7 @@
 // a registry file naming the test's system folder, every COM port mapped to
 // the simulated amplifier's pty.
 #include "mainwinfixture.h"
+#include "programfixture.h"
 #include "testclocks.h"
 
 #include "link/startup.h"
@@ -71,8 +72,12 @@ class SyssetTest : public MainWinTest {
         msgs.shown.clear();
     }
 
+    // The system setting item of the setting menu, chosen as a person does.
     mainwin::sysset_frm* Open() {
-        mainwin::OpenSysset();
+        if (!testsupport::ChooseMenuItem(2, 0)) {
+            ADD_FAILURE() << "the system setting item is not there or off";
+            return nullptr;
+        }
         return qobject_cast<mainwin::sysset_frm*>(platform::WindowFind("sysset_frm"));
     }
 

@@ -284,7 +284,7 @@ TEST_F(Filters, ResonancePageShowsTheAmplifierAgainOnEveryActivation) {
     // A change not confirmed is thrown away by the next activation.
     w->Check4->click();
     EXPECT_FALSE(w->Check4->isChecked());
-    w->Form_Activate();
+    Reactivate(w);
     EXPECT_TRUE(w->Check4->isChecked());
     // A missing choice stops OK after the earlier words were written.
     w->Check2->click();
@@ -302,7 +302,7 @@ TEST_F(Filters, ResonancePageShowsTheAmplifierAgainOnEveryActivation) {
     // A read that fails closes the page after the link's message.
     boxes.shown.clear();
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
-    w->Form_Activate();
+    Reactivate(w);
     EXPECT_EQ(boxes.Numbers(), QStringList({"0002"}));
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("nfset_frm")));
 }
@@ -322,8 +322,7 @@ TEST_F(Filters, HiddenKeyShowsFilterTwoOnUnitTypesAfterTheBlockCheck) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(!w->Combo6->isHidden(), c.type == 10);
         const QKeyCombination k = sslink::HiddenKey();
-        QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
-        QApplication::sendEvent(w->Combo3, &e); // the page sees keys first
+        KeyAt(w, k); // the page sees keys first
         EXPECT_EQ(boxes.Numbers(), c.msgs);
         EXPECT_EQ(!w->Combo6->isHidden(), c.shown);
         EXPECT_EQ(!w->Picture5->isHidden(), c.shown);

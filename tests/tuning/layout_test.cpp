@@ -1,5 +1,6 @@
 // Items hidden or disabled by type on the tuning dialogs, the filter enable
 // rules (nested runs included) and the parameter monitor fill.
+#include "ticks.h"
 #include "tunfixture.h"
 
 #include "tuning/fltpages.h"
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace tuning;
 using sslink::Sys;
@@ -19,6 +22,21 @@ using sslink::Sys;
 namespace {
 
 class Layout : public tuntest::TunFixture {};
+
+// Runs `look` when the next tick of `timer`, run by the event loop, has
+// ended: what that tick left, before a later tick changes it. False, with
+// a failure, when no tick came.
+bool LayoutAfterNextTick(QTimer* timer, const std::function<void()>& look) {
+    bool seen = false;
+    // Connected after the window's own handler: called when it returns.
+    const auto c = QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        if (!std::exchange(seen, true))
+            look();
+    });
+    const bool ended = testsupport::Ticks(timer);
+    QObject::disconnect(c);
+    return ended && seen;
+}
 
 bool Shown(QWidget* w, const char* name) {
     QWidget* c = Ctl(w, QLatin1String(name));
@@ -163,8 +181,7 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
         SetDec(13, 0, 150);
         auto* w = qobject_cast<ampprmoni_frm*>(OpenTuneDialog(QStringLiteral("ampprmoni1_frm")));
         ASSERT_NE(w, nullptr);
-        w->Timer1->stop();
-        w->Timer1_Timer();
+        ASSERT_TRUE(testsupport::Ticks(w->Timer1));
         EXPECT_EQ(w->L("Label6")->text(), QStringLiteral("2.0"));
         EXPECT_EQ(w->L("Label7")->text(), QLatin1String(c.l7));
         EXPECT_EQ(w->L("Label11")->text(), QLatin1String(c.l11));
@@ -179,32 +196,43 @@ TEST_F(Layout, MonitorReadFailureShowsZeroAndClosingStopsTheFill) {
     Start(10);
     auto* w = qobject_cast<ampprmoni_frm*>(OpenTuneDialog(QStringLiteral("ampprmoni2_frm")));
     ASSERT_NE(w, nullptr);
-    w->Timer1->stop();
     Amp().ClearLog();
     sim::Fault f;
     f.kind = sim::FaultKind::ErrorLetter;
     Amp().PushFault(f, 4);
-    w->Timer1_Timer();
-    EXPECT_EQ(w->L("Label6")->text(), QStringLiteral("0.0"));
-    EXPECT_EQ(w->L("Label7")->text(), QStringLiteral("37"));
-    EXPECT_EQ(boxes.Numbers(), QStringList({"0002"}));
-    QList<QByteArray> items = Reads(); // the failed one was sent up to four times
+    QString label6, label7;
+    QList<QByteArray> items;
+    ASSERT_TRUE(LayoutAfterNextTick(w->Timer1, [&] {
+        label6 = w->L("Label6")->text();
+        label7 = w->L("Label7")->text();
+        items = Reads(); // the failed one was sent up to four times
+    }));
+    EXPECT_EQ(label6, QStringLiteral("0.0"));
+    EXPECT_EQ(label7, QStringLiteral("37"));
+    EXPECT_EQ(boxes.Numbers().value(0), QStringLiteral("0002"));
     items.erase(std::unique(items.begin(), items.end()), items.end());
     EXPECT_EQ(items, Dns({8, 3, 4, 5, 6, 7}));
 
-    // Closing while a fill runs: the labels stay, no further reads.
+    // Closing while a fill runs: the labels stay, no further reads, the
+    // timer stops and the window goes.
+    boxes.shown.clear();
     w->L("Label7")->setText(QStringLiteral("old"));
     Amp().ClearLog();
-    int closing = 1;
-    MoniTunePara(w, closing);
+    QPointer<ampprmoni_frm> alive(w);
+    testsupport::AtFirstWait close([b = QPointer<QPushButton>(w->CloseButton)] {
+        if (b)
+            b->click();
+    });
+    bool timerOn = true;
+    ASSERT_TRUE(LayoutAfterNextTick(w->Timer1, [&] {
+        label7 = alive ? alive->L("Label7")->text() : QStringLiteral("(gone)");
+        timerOn = alive && alive->Timer1->isActive();
+    }));
     EXPECT_EQ(Reads(), Dns({8}));
-    EXPECT_EQ(w->L("Label6")->text(), QStringLiteral("0.0"));
-    EXPECT_EQ(w->L("Label7")->text(), QStringLiteral("old"));
-
-    // The close button stops the timer and the window goes.
-    w->Timer1->start();
-    w->CloseButton->click();
+    EXPECT_EQ(label7, QStringLiteral("old"));
+    EXPECT_FALSE(timerOn);
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprmoni2_frm")));
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 } // namespace

@@ -45,16 +45,10 @@ TEST_F(TuningMenu, EveryPageAndDialogOpensFromTheProgramsMenu) {
         for (const Page& pg : pages) {
             SCOPED_TRACE(testing::Message() << "type " << type << " " << pg.page);
             Start(type);
-            SetHex(1, 0x0000);
-            SetHex(2, unit ? pg.unitWord : pg.tenWord);
             SetHex(24, 0x0000); // position control: the position command filter
-            mainwin::MenuDispatch(6, 1);
-            QWidget* page = platform::WindowFind(QLatin1String(pg.page));
+            QWidget* page = OpenTuningPage(unit ? pg.unitWord : pg.tenWord);
             ASSERT_NE(page, nullptr);
-            if (auto* man = qobject_cast<tunman_frm*>(page))
-                man->Form_Activate();
-            else
-                qobject_cast<tunreal_frm*>(page)->Form_Activate();
+            ASSERT_EQ(platform::WindowName(page), QLatin1String(pg.page));
             const bool auto2 = QLatin1String(pg.page) == QLatin1String("tunreal_frm");
             const char* writePage = auto2                                              ? "ampprwrtrl2_frm"
                                     : QLatin1String(pg.page) == QLatin1String("tunman1_frm") ? "ampprwrtmn12_frm"
@@ -72,8 +66,7 @@ TEST_F(TuningMenu, EveryPageAndDialogOpensFromTheProgramsMenu) {
                 // The unit types offer the variable gain behind the hidden key.
                 if (unit) {
                     const QKeyCombination k = sslink::HiddenKey();
-                    QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
-                    QApplication::sendEvent(page, &e);
+                    KeyAt(page, k); // the page sees keys first
                 }
                 auto* check = page->findChild<QCheckBox*>("Check1");
                 ASSERT_FALSE(check->isHidden());

@@ -45,15 +45,10 @@ TEST_F(Mismatch, AVerifyListsWhatDiffersByType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Start(c.type);
-        SetHex(1, 0x0000);
-        SetHex(2, c.mode);
-        mainwin::MenuDispatch(6, 1);
-        QWidget* page = platform::WindowFind(c.type == 10 ? "tunman1_frm" : "tunreal_frm");
+        QWidget* page = OpenTuningPage(c.mode);
         ASSERT_NE(page, nullptr);
-        if (auto* man = qobject_cast<tunman_frm*>(page))
-            man->Form_Activate();
-        else
-            qobject_cast<tunreal_frm*>(page)->Form_Activate();
+        ASSERT_EQ(platform::WindowName(page),
+                  QLatin1String(c.type == 10 ? "tunman1_frm" : "tunreal_frm"));
         if (c.type == 10) {
             SetDec(3, 0, 44);
             SetDec(19, 0, 5);

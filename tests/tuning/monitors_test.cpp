@@ -1,6 +1,7 @@
 // The amplifier parameter monitors through their windows, opened from a
 // tuning page's button: one refresh a second of the program's clock, the
 // layout the control mode gives them, and a close in the middle of a read.
+#include "ticks.h"
 #include "tunfixture.h"
 
 #include "tuning/paramoni.h"
@@ -21,11 +22,11 @@ class Monitors : public tuntest::TunFixture {
     // The monitor the manual page's button opens, with or without the
     // variable gains.
     ampprmoni_frm* OpenFromPage(bool varGain) {
-        auto* page = qobject_cast<tunman_frm*>(OpenTunman1());
+        auto* page = qobject_cast<tunman_frm*>(OpenTuningPage(ManualWord(1)));
         if (!page)
             return nullptr;
-        page->Form_Activate();
-        page->Check1->setChecked(varGain);
+        if (page->Check1->isChecked() != varGain)
+            page->Check1->click();
         page->Command11->click();
         return Find<ampprmoni_frm>(varGain ? "ampprmoni1_frm" : "ampprmoni2_frm");
     }
@@ -77,17 +78,18 @@ TEST_F(Monitors, ClosingDuringAReadEndsTheRefreshQuietly) {
     Start(10);
     ampprmoni_frm* w = OpenFromPage(true);
     ASSERT_NE(w, nullptr);
-    w->Timer1->stop();
-    w->L("Label8")->setText(QStringLiteral("old"));
     // The next reply comes late; the close button is pressed meanwhile.
     Amp().ClearLog();
     sim::Fault late;
     late.kind = sim::FaultKind::Late;
     late.delayMs = 150;
     Amp().PushFault(late);
-    QTimer::singleShot(20, w->CloseButton, &QPushButton::click);
     QPointer<ampprmoni_frm> alive(w);
-    w->Timer1_Timer();
+    testsupport::AtFirstWait close([b = QPointer<QPushButton>(w->CloseButton)] {
+        if (b)
+            b->click();
+    });
+    EXPECT_TRUE(testsupport::Ticks(w->Timer1));
     EXPECT_EQ(Reads(), Dns({8})); // no read after the close
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprmoni1_frm")));
     EXPECT_TRUE(boxes.shown.isEmpty());

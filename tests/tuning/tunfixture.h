@@ -6,22 +6,24 @@
 // caution page answered and counted.
 #include "link/disptext.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/paratbl.h"
 #include "link/settings.h"
 #include "linkfixture.h"
 #include "mainwin/dispatch.h"
-#include "link/formtable.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
 #include "mainwin/program.h"
 #include "platform/windows.h"
+#include "programfixture.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 #include "tuning/tunforms.h"
 #include "tuning/tuning.h"
+#include "typing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -75,6 +77,12 @@ class TunFixture : public testsupport::LinkFixture {
         tuning::Tun().Reset();
         boxes.shown.clear();
         cautions = 0;
+        // On the unit types the servo station is the current one, as the
+        // start-up leaves it: its line in "stadisp.dat", the unit at 00.
+        if (multi) {
+            sslink::Sys().StaLineNo = 1;
+            sslink::Sys().UnitStaNo = QStringLiteral("00");
+        }
         // The program's table of windows, menus and main window.
         sslink::FormTableReset();
         tuning::RegisterTuningForms();
@@ -157,6 +165,42 @@ class TunFixture : public testsupport::LinkFixture {
     }
     template <class W> W* Find(const char* name) const {
         return qobject_cast<W*>(platform::WindowFind(QLatin1String(name)));
+    }
+    // The tuning item of the parameter menu chosen as a person does, with
+    // the amplifier in block setting B1 and tuning-mode word `mode`: the
+    // page it opened (shown and activated as the program does), or nullptr.
+    QWidget* OpenTuningPage(quint32 mode) {
+        SetHex(1, 0x0000);
+        SetHex(2, mode);
+        if (!testsupport::ChooseMenuItem(6, 1)) {
+            ADD_FAILURE() << "the tuning item of the parameter menu is not there or off";
+            return nullptr;
+        }
+        for (const char* n : {"tunreal_frm", "tunman1_frm", "tunman2_frm"})
+            if (QWidget* w = platform::WindowFind(QLatin1String(n)))
+                return w;
+        return nullptr;
+    }
+    // The tuning-mode word of manual page `page` (1 or 2) on this type.
+    static quint32 ManualWord(int page) {
+        const int t = sslink::Sys().AmpType;
+        const bool unit = t == 11 || t == 13;
+        return page == 1 ? (unit ? 0x0004 : 0x030C) : (unit ? 0x0002 : 0x040C);
+    }
+    // Activates `w` again through the main window's area, as a user who
+    // comes back to it from another window.
+    static void Reactivate(QWidget* w) { testsupport::ActivateChild(w); }
+    // Key `k` typed as a person does at window `w`: the main window and `w`
+    // made the active ones, the key to whichever control of `w` has the focus.
+    void KeyAt(QWidget* w, QKeyCombination k) {
+        testsupport::ActivateAndFocus(main);
+        testsupport::ActivateChild(w);
+        QWidget* f = QApplication::focusWidget();
+        if (!f || (f != w && !w->isAncestorOf(f))) {
+            ADD_FAILURE() << "no control of " << w->objectName().toStdString() << " has the focus";
+            return;
+        }
+        testsupport::KeyToFocus(k.key(), k.keyboardModifiers());
     }
     // Closes every loaded tuning window.
     void CloseAll() {

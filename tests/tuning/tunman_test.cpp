@@ -2,11 +2,13 @@
 // amplifier: opening per type, the values shown, the gain boxes' checks,
 // continuous writing, dimming by control mode and damaged data files.
 #include "tunfixture.h"
+#include "typing.h"
 
 #include "tuning/tunman.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,21 +21,22 @@ namespace {
 
 class Tunman : public tuntest::TunFixture {
   public:
+    // The manual page `mode` as the tuning menu opens it.
     tunman_frm* Open(int mode) {
-        QWidget* w = mode == 1 ? OpenTunman1() : OpenTunman2();
-        auto* p = qobject_cast<tunman_frm*>(w);
-        if (p)
-            p->Form_Activate();
-        return p;
+        return qobject_cast<tunman_frm*>(OpenTuningPage(ManualWord(mode)));
     }
+    // Enter in `box`, clicked into first.
     static void Enter(QWidget* box) {
-        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(box, &k);
+        testsupport::FocusOn(box);
+        testsupport::KeyToFocus(Qt::Key_Return);
     }
-    static void Leave(QWidget* box) {
-        QFocusEvent f(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(box, &f);
+    // `text` typed into `box` in place of what it held, then Enter.
+    static void TypeEnter(QWidget* box, const QString& text) {
+        testsupport::Type(box, text);
+        testsupport::KeyToFocus(Qt::Key_Return);
     }
+    // Tab out of the box that has the focus.
+    static void Leave() { testsupport::KeyToFocus(Qt::Key_Tab); }
 };
 
 TEST_F(Tunman, OpensPerTypeAndShowsTheAmplifierValues) {
@@ -74,7 +77,9 @@ TEST_F(Tunman, OpensPerTypeAndShowsTheAmplifierValues) {
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
         // A second activation reads nothing more.
         Amp().ClearLog();
-        p->Form_Activate();
+        const int activations = p->ActivateCount();
+        Reactivate(p);
+        EXPECT_GT(p->ActivateCount(), activations);
         EXPECT_TRUE(Reads().isEmpty());
         TearDown();
     }
@@ -150,8 +155,7 @@ TEST_F(Tunman, GainBoxTakesPlainDigitsWithinItsRange) {
         SCOPED_TRACE(c.text);
         boxes.shown.clear();
         Sys().TunVal[3] = QStringLiteral("keep");
-        p->Gain[0]->setText(QLatin1String(c.text));
-        Enter(p->Gain[0]);
+        TypeEnter(p->Gain[0], QLatin1String(c.text));
         EXPECT_EQ(p->LastCheck, c.accepted);
         EXPECT_EQ(Sys().TunVal[3], c.accepted ? QLatin1String(c.text) : QLatin1String("keep"));
         EXPECT_EQ(boxes.Numbers(), c.accepted ? QStringList() : QStringList({"9300"}));
@@ -172,16 +176,17 @@ TEST_F(Tunman, ContinuousWritingSendsAcceptedValuesAtOnce) {
     EXPECT_FALSE(p->Command8->isEnabled());
     EXPECT_EQ(Writes(), Dns({8, 3, 6, 7, 9, 10, 11, 19, 20}));
 
+    // A click into a box: the box left writes its value, as any leaving does.
+    testsupport::FocusOn(p->Gain[1]);
     Amp().ClearLog();
-    p->Gain[1]->setText(QStringLiteral("900"));
-    Enter(p->Gain[1]);
-    Leave(p->Gain[1]); // Enter, then leaving: the same value twice
+    TypeEnter(p->Gain[1], QStringLiteral("900"));
+    Leave(); // Enter, then leaving: the same value twice
     EXPECT_EQ(Writes(), Dns({6, 6}));
     EXPECT_EQ(Param(6).raw, 900u);
 
+    testsupport::FocusOn(p->Text8);
     Amp().ClearLog();
-    p->Text8->setText(QStringLiteral("12.3"));
-    Enter(p->Text8);
+    TypeEnter(p->Text8, QStringLiteral("12.3"));
     EXPECT_EQ(Writes(), Dns({8}));
     EXPECT_EQ(Param(8).raw, 123u);
     EXPECT_EQ(p->Text8->text(), QStringLiteral("12.3"));
@@ -189,8 +194,7 @@ TEST_F(Tunman, ContinuousWritingSendsAcceptedValuesAtOnce) {
     // Off: only the cache changes.
     p->Command9->click();
     Amp().ClearLog();
-    p->Gain[2]->setText(QStringLiteral("40"));
-    Enter(p->Gain[2]);
+    TypeEnter(p->Gain[2], QStringLiteral("40"));
     EXPECT_TRUE(Writes().isEmpty());
     EXPECT_EQ(Sys().TunVal[7], QStringLiteral("40"));
     EXPECT_TRUE(boxes.shown.isEmpty());
@@ -286,13 +290,19 @@ TEST_F(Tunman, ButtonsOpenTheirDialogsAndClosingClearsThePageCode) {
 }
 
 TEST_F(Tunman, DamagedDataFilesGiveMessagesWithoutCrash) {
-    // A tuning table cut short: the ranges cannot be set.
-    Start(10);
-    folder.Write("paratun.dat", "TUN01    0     19      0  BLK\r\n");
+    // A tuning table cut short after the two entries the tuning item reads
+    // (type 11 reads no control mode): the page's ranges cannot be set.
+    Start(11);
+    {
+        QFile f(folder.File("paratun.dat"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray first = f.readLine();
+        folder.Write("paratun.dat", first + f.readLine());
+    }
     Sys().TunTbl.clear();
     sslink::ParaTblLoadAll();
     tunman_frm* p = Open(1);
-    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p, nullptr) << boxes.Numbers().join(',').toStdString();
     const int at = int(boxes.Numbers().indexOf(QStringLiteral("0039")));
     ASSERT_GE(at, 0);
     // The load names what went wrong, not only its number.
@@ -303,7 +313,7 @@ TEST_F(Tunman, DamagedDataFilesGiveMessagesWithoutCrash) {
     // Display texts missing: the page does not open.
     Start(10);
     folder.Write(Sys().DispTextFile, QByteArray());
-    EXPECT_EQ(OpenTunman1(), nullptr);
+    EXPECT_EQ(Open(1), nullptr);
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("tunman1_frm")));
     EXPECT_EQ(boxes.Numbers(), QStringList({"0039"}));
 }

@@ -2,6 +2,7 @@
 // the response level stepped within 1 to 15, the mode switch, the sampling
 // time of the inertia monitor and the monitor itself under the program's
 // clock, following the simulated machine's inertia.
+#include "ticks.h"
 #include "tunfixture.h"
 
 #include "tuning/tunreal.h"
@@ -25,15 +26,9 @@ class AutoPage : public tuntest::TunFixture {
     // The tuning menu with the amplifier in auto tuning: block setting B1,
     // tuning-mode word `mode`, control-mode word `ctl`.
     tunreal_frm* OpenAuto(quint32 mode, quint32 ctl = 0) {
-        SetHex(1, 0x0000);
-        SetHex(2, mode);
         SetHex(24, ctl);
         Amp().ClearLog();
-        mainwin::MenuDispatch(6, 1);
-        auto* p = Find<tunreal_frm>("tunreal_frm");
-        if (p && !p->FirstDone)
-            p->Form_Activate();
-        return p;
+        return qobject_cast<tunreal_frm*>(OpenTuningPage(mode));
     }
     static QString Pic(QWidget* w) { return w->property("PicFile").toString().section('/', -1); }
 };
@@ -237,11 +232,9 @@ TEST_F(AutoPage, InertiaMonitorFollowsTheMachineAndNeverWritesTheEstimate) {
     Amp().ClearLog();
     QTRY_VERIFY_WITH_TIMEOUT(Reads().size() >= 2, 5000);
     // Each look at the estimate finds it further along the machine's ratio.
-    p->Command4->click();
-    QApplication::processEvents();
     double last = 7.0;
     for (int i = 0; i < 20; ++i) {
-        p->Timer1_Timer();
+        ASSERT_TRUE(testsupport::Ticks(p->Timer1));
         const double shown = p->Label3->text().toDouble();
         EXPECT_LE(shown, last);
         last = shown;
@@ -252,11 +245,14 @@ TEST_F(AutoPage, InertiaMonitorFollowsTheMachineAndNeverWritesTheEstimate) {
     EXPECT_TRUE(Writes().isEmpty()); // the amplifier's own estimate is never written back
     EXPECT_TRUE(boxes.shown.isEmpty());
     // A read that fails shows 0.0 and the monitor goes on.
-    p->Command3->click();
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
-    p->Timer1_Timer();
-    EXPECT_EQ(p->Label3->text(), QStringLiteral("0.0"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return p->Label3->text() == QLatin1String("0.0"); },
+                                       "the failed read's 0.0"));
     EXPECT_TRUE(p->Timer1->isActive());
+    // The stop button stops it.
+    p->Command4->click();
+    EXPECT_FALSE(p->Timer1->isActive());
+    EXPECT_TRUE(p->Command3->isEnabled());
     // Closing stops it first.
     p->Command7->click();
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("tunreal_frm")));

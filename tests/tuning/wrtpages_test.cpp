@@ -231,8 +231,7 @@ TEST_F(WritePages, HiddenKeyShowsFilterTwoOnUnitTypesOnly) {
         ampprwrt_frm* w = Open("ampprwrtmn12_frm");
         EXPECT_EQ(FilterTwoShown(w), c.before);
         const QKeyCombination k = sslink::HiddenKey();
-        QKeyEvent e(QEvent::KeyPress, k.key(), k.keyboardModifiers());
-        QApplication::sendEvent(w->findChild<QPushButton*>("Command1(0)"), &e);
+        KeyAt(w, k); // the page sees keys first
         EXPECT_EQ(boxes.Numbers(), c.msgs);
         EXPECT_EQ(FilterTwoShown(w), c.after);
         TearDown();
