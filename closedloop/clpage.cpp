@@ -91,6 +91,21 @@ QLabel* ClosedPage::MakeLamp(const QString& name, const QRect& r) {
     return l;
 }
 
+QLabel* ClosedPage::TwLabel(const QString& name, int x, int y, int w, int h) {
+    return MakeLabel(name, QRect(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(h)));
+}
+
+QLabel* ClosedPage::TwLamp(const QString& name, int x, int y) {
+    return MakeLamp(name, QRect(ClpageTw(x), ClpageTw(y), ClpageTw(300), ClpageTw(285)));
+}
+
+QPushButton* ClosedPage::MakeButton(const QString& name, int x, int y, int w) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(390));
+    return b;
+}
+
 QLineEdit* ClosedPage::MakeEntry(int i, const QRect& r) {
     auto* t = new QLineEdit(this);
     t->setObjectName(QStringLiteral("Text1(%1)").arg(i));
@@ -106,11 +121,9 @@ QLineEdit* ClosedPage::MakeEntry(int i, const QRect& r) {
 // feedback paths between the first row and the second, laid out in twips.
 void ClosedPage::BuildSecondLayout() {
     auto label = [this](const QString& name, int x, int y, int w, int h = 285) {
-        return MakeLabel(name, QRect(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(h)));
+        return TwLabel(name, x, y, w, h);
     };
-    auto lamp = [this](const QString& name, int x, int y) {
-        return MakeLamp(name, QRect(ClpageTw(x), ClpageTw(y), ClpageTw(300), ClpageTw(285)));
-    };
+    auto lamp = [this](const QString& name, int x, int y) { return TwLamp(name, x, y); };
     auto line = [this](int n, int x, int y, int w) {
         auto* f = new QFrame(this);
         f->setObjectName(QStringLiteral("Line%1").arg(n));
@@ -121,10 +134,7 @@ void ClosedPage::BuildSecondLayout() {
         return f;
     };
     auto button = [this](const QString& name, int x, int y, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(390));
-        return b;
+        return MakeButton(name, x, y, w);
     };
     auto col = [](int c) { return 120 + c * 1770; };
     for (int k = 0; k < 4; ++k)
@@ -333,22 +343,11 @@ void ClosedPage::Build() {
     const int W = 12540, H = 5400;
     setFixedSize(ClpageTw(W), ClpageTw(H));
     auto label = [this](const QString& name, int x, int y, int w, int h = 285) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(h));
-        return l;
+        return TwLabel(name, x, y, w, h);
     };
-    auto lamp = [&](const QString& name, int x, int y) {
-        QLabel* l = label(name, x, y, 300, 285);
-        l->setFrameShape(QFrame::Box);
-        l->setAutoFillBackground(true);
-        return l;
-    };
+    auto lamp = [this](const QString& name, int x, int y) { return TwLamp(name, x, y); };
     auto button = [this](const QString& name, int x, int y, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(390));
-        return b;
+        return MakeButton(name, x, y, w);
     };
     if (!second_)
         BuildDiagram();

@@ -106,6 +106,10 @@ class ClosedPage : public platform::Form<QWidget> {
     QLabel* MakeLabel(const QString& name, const QRect& r);
     QLabel* MakeLamp(const QString& name, const QRect& r);
     QLineEdit* MakeEntry(int i, const QRect& r);
+    // In twips.
+    QLabel* TwLabel(const QString& name, int x, int y, int w, int h);
+    QLabel* TwLamp(const QString& name, int x, int y);
+    QPushButton* MakeButton(const QString& name, int x, int y, int w);
     void Polarity();
     void Lamp(QLabel* l, bool red);
     void StopMonitor();
