@@ -39,8 +39,8 @@ TEST_F(Diagram, TheFirstPageDrawsItsLoopWithEveryValueInItsPlace) {
             sim::Item item;
             const char* shown;
         } values[] = {
-            {0, FCNUM, {'1', '0', 4096}, "4096"}, {1, FCDEN, {'1', '0', 1000}, "1000"},
-            {3, FCERR, {'1', '0', 250}, "250"},   {4, FCFLT, {'1', '0', 7}, "7"},
+            {0, FCNUM, {'1', '0', 4096}, "4096"},   {1, FCDEN, {'1', '0', 1000}, "1000"},
+            {3, FCERR, {'1', '0', 250}, "250"},     {4, FCFLT, {'1', '0', 7}, "7"},
             {5, FCSEL, {'0', '0', 0x0102}, "0102"}, {6, FCSPD, {'1', '0', 300}, "300"},
             {7, FCPOS, {'1', '0', 20}, "20"},
         };
@@ -66,8 +66,10 @@ TEST_F(Diagram, TheFirstPageDrawsItsLoopWithEveryValueInItsPlace) {
         const struct {
             QLabel* label;
             const char* block;
-        } inBlocks[] = {{page->Label1[1], "Gear"},       {page->Label1[2], "Position loop"},
-                        {page->Label1[3], "Speed loop"}, {page->Label1[4], "Motor"},
+        } inBlocks[] = {{page->Label1[1], "Gear"},
+                        {page->Label1[2], "Position loop"},
+                        {page->Label1[3], "Speed loop"},
+                        {page->Label1[4], "Motor"},
                         {page->Label1[5], "Polarity"}};
         for (const auto& b : inBlocks) {
             ASSERT_FALSE(b.label->text().isEmpty()) << b.block;
@@ -105,7 +107,8 @@ TEST_F(Diagram, TheFirstPageDrawsItsLoopWithEveryValueInItsPlace) {
                 EXPECT_FALSE(Crosses(s, l->geometry())) << name << " hides a line";
             for (const QString& b : d->BlockNames()) {
                 const QRect r = d->Block(b);
-                EXPECT_TRUE(r.adjusted(1, 1, -1, -1).contains(l->geometry()) || !r.intersects(l->geometry()))
+                EXPECT_TRUE(r.adjusted(1, 1, -1, -1).contains(l->geometry()) ||
+                            !r.intersects(l->geometry()))
                     << name << " lies across " << b.toStdString();
             }
         }
