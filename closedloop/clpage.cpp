@@ -1,5 +1,7 @@
 #include "closedloop/clpage.h"
 
+#include "closedloop/cldiagram.h"
+
 #include "link/checks.h"
 #include "link/dataitem.h"
 #include "link/disptext.h"
@@ -75,27 +77,53 @@ ClosedPage::ClosedPage(bool second, QWidget* parent)
     Build();
 }
 
-void ClosedPage::Build() {
-    const int W = 12540, H = 5400;
-    setFixedSize(ClpageTw(W), ClpageTw(H));
+QLabel* ClosedPage::MakeLabel(const QString& name, const QRect& r) {
+    auto* l = new QLabel(this);
+    l->setObjectName(name);
+    l->setGeometry(r);
+    return l;
+}
+
+QLabel* ClosedPage::MakeLamp(const QString& name, const QRect& r) {
+    QLabel* l = MakeLabel(name, r);
+    l->setFrameShape(QFrame::Box);
+    l->setAutoFillBackground(true);
+    return l;
+}
+
+QLabel* ClosedPage::TwLabel(const QString& name, int x, int y, int w, int h) {
+    return MakeLabel(name, QRect(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(h)));
+}
+
+QLabel* ClosedPage::TwLamp(const QString& name, int x, int y) {
+    return MakeLamp(name, QRect(ClpageTw(x), ClpageTw(y), ClpageTw(300), ClpageTw(285)));
+}
+
+QPushButton* ClosedPage::MakeButton(const QString& name, int x, int y, int w) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(390));
+    return b;
+}
+
+QLineEdit* ClosedPage::MakeEntry(int i, const QRect& r) {
+    auto* t = new QLineEdit(this);
+    t->setObjectName(QStringLiteral("Text1(%1)").arg(i));
+    t->setGeometry(r);
+    t->setAlignment(Qt::AlignRight);
+    t->installEventFilter(this);
+    connect(t, &QLineEdit::returnPressed, this, [this, i] { Text1_Check(i); });
+    Text1[size_t(i)] = t;
+    return t;
+}
+
+// The second page: its entries under their captions, four to a row, the
+// feedback paths between the first row and the second, laid out in twips.
+void ClosedPage::BuildSecondLayout() {
     auto label = [this](const QString& name, int x, int y, int w, int h = 285) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(h));
-        return l;
+        return TwLabel(name, x, y, w, h);
     };
-    auto lamp = [&](const QString& name, int x, int y) {
-        QLabel* l = label(name, x, y, 300, 285);
-        l->setFrameShape(QFrame::Box);
-        l->setAutoFillBackground(true);
-        return l;
-    };
-    auto button = [this](const QString& name, int x, int y, int w) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(name);
-        b->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(w), ClpageTw(390));
-        return b;
-    };
+    auto lamp = [this](const QString& name, int x, int y) { return TwLamp(name, x, y); };
     auto line = [this](int n, int x, int y, int w) {
         auto* f = new QFrame(this);
         f->setObjectName(QStringLiteral("Line%1").arg(n));
@@ -105,40 +133,33 @@ void ClosedPage::Build() {
         Lines.push_back(f);
         return f;
     };
-    // Signals of the loop along the top.
-    const int signalCount = second_ ? 4 : 5;
-    for (int k = 0; k < signalCount; ++k)
+    auto button = [this](const QString& name, int x, int y, int w) {
+        return MakeButton(name, x, y, w);
+    };
+    auto col = [](int c) { return 120 + c * 1770; };
+    for (int k = 0; k < 4; ++k)
         Label1[size_t(k)] = label(QStringLiteral("Label1(%1)").arg(k), 120 + k * 1410, 180, 1380);
     // Entries of the diagram: four to a row, each under its caption; the
     // feedback paths run between the first row and the second.
-    auto col = [](int c) { return 120 + c * 1770; };
     auto entryPos = [&](int i, int& x, int& y) {
         static const int rowTop[] = {900, 2340, 3120};
         x = col(i % 4);
         y = rowTop[i / 4];
     };
     for (int i = 0; i < 10; ++i) {
-        if ((!second_ && i > 7) || (second_ && i == 8))
+        if (i == 8)
             continue;
         int x, y;
         entryPos(i, x, y);
-        auto* t = new QLineEdit(this);
-        t->setObjectName(QStringLiteral("Text1(%1)").arg(i));
-        t->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(1200), ClpageTw(330));
-        t->setAlignment(Qt::AlignRight);
-        t->installEventFilter(this);
-        connect(t, &QLineEdit::returnPressed, this, [this, i] { Text1_Check(i); });
-        Text1[size_t(i)] = t;
+        MakeEntry(i, QRect(ClpageTw(x), ClpageTw(y), ClpageTw(1200), ClpageTw(330)));
     }
-    if (second_) {
-        for (int i : {0, 8}) {
-            int x, y;
-            entryPos(i, x, y);
-            auto* c = new QComboBox(this);
-            c->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
-            c->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(1500), ClpageTw(330));
-            Combo1[size_t(i)] = c;
-        }
+    for (int i : {0, 8}) {
+        int x, y;
+        entryPos(i, x, y);
+        auto* c = new QComboBox(this);
+        c->setObjectName(QStringLiteral("Combo1(%1)").arg(i));
+        c->setGeometry(ClpageTw(x), ClpageTw(y), ClpageTw(1500), ClpageTw(330));
+        Combo1[size_t(i)] = c;
     }
     auto caption = [&](const QString& name, int i) {
         int x, y;
@@ -155,82 +176,183 @@ void ClosedPage::Build() {
     auto pathLabel = [&](const QString& name, int row, bool right) {
         return label(name, right ? 5880 : 120, row ? 1680 : 1380, right ? 1380 : 1150);
     };
-    if (!second_) {
-        for (int k = 0; k < 6; ++k)
-            Label6[size_t(k)] = caption(QStringLiteral("Label6(%1)").arg(k), k);
-        extra(6);
-        extra(7);
-        Label5[0] = pathLabel(QStringLiteral("Label5(0)"), 0, false);
-        Label5[1] = pathLabel(QStringLiteral("Label5(1)"), 1, false);
-        Label5[2] = pathLabel(QStringLiteral("Label5(2)"), 0, true);
-        Label5[3] = pathLabel(QStringLiteral("Label5(3)"), 1, true);
-        for (int k = 5; k < 8; ++k)
-            Label1[size_t(k)] =
-                label(QStringLiteral("Label1(%1)").arg(k), col(k - 5) + 1290, 920, 300);
-        Label1[5]->setText(QStringLiteral("+"));
-        Label1[6]->setText(QStringLiteral("+"));
-        Label1[7]->setText(QStringLiteral("-"));
-        // The feedback paths: the motor side, or the load side while
-        // fully-closed control is in force.
-        line(25, 1350, 1500, 1600);
-        line(32, 3050, 1500, 1300);
-        line(33, 4450, 1500, 1350);
-        line(26, 1350, 1800, 1600);
-        line(34, 3050, 1800, 1300);
-        line(35, 4450, 1800, 1350);
-    } else {
-        for (int k = 0; k < 4; ++k)
-            Label6[size_t(k)] = caption(QStringLiteral("Label6(%1)").arg(k), k);
-        Label10[0] = caption(QStringLiteral("Label10"), 0); // type 11: over the choice list
-        for (int i : {4, 5, 6, 7, 9})
-            extra(i);
-        Label6[5] = caption(QStringLiteral("Label6(5)"), 8);
-        Label5[0] = pathLabel(QStringLiteral("Label5(0)"), 0, false);
-        Label5[1] = pathLabel(QStringLiteral("Label5(1)"), 0, true);
-        Label5[3] = pathLabel(QStringLiteral("Label5(3)"), 1, false);
-        Label5[2] = pathLabel(QStringLiteral("Label5(2)"), 1, true);
-        Label1[5] = label(QStringLiteral("Label1(5)"), col(1) + 1290, 920, 300);
-        Label1[6] = label(QStringLiteral("Label1(6)"), col(2) + 1290, 920, 300);
-        Label1[5]->setText(QStringLiteral("+"));
-        Label1[6]->setText(QStringLiteral("-"));
-        Command6[0] = button(QStringLiteral("Command6"), col(0) + 1260, 2340, 420);
-        Command6[0]->setText(QStringLiteral("+"));
-        connect(Command6[0], &QPushButton::clicked, this, [this] { SelectShow(); });
-        line(20, 1350, 1500, 4450);
-        line(21, 1350, 1800, 4450);
-    }
-    // Lamps.
-    if (!second_) {
-        for (int k = 0; k < 3; ++k)
-            Label9[size_t(k)] = label(QStringLiteral("Label9(%1)").arg(k), 120 + k * 2360, 3000, 1800);
-        Label8[1] = lamp(QStringLiteral("Label8(1)"), 1980, 3000);
-        Label8[2] = lamp(QStringLiteral("Label8(2)"), 4340, 3000);
-        Label10[0] = label(QStringLiteral("Label10(0)"), 120, 3420, 1800);
-        Label10[1] = label(QStringLiteral("Label10(1)"), 1980, 3420, 1400);
-        Label8[3] = lamp(QStringLiteral("Label8(3)"), 3420, 3420);
-        Label10[2] = label(QStringLiteral("Label10(2)"), 3840, 3420, 1400);
-        Label8[4] = lamp(QStringLiteral("Label8(4)"), 5280, 3420);
-    } else {
-        Label9[4] = label(QStringLiteral("Label9(4)"), 120, 3600, 1300);
-        Label19[0] = lamp(QStringLiteral("Label19(0)"), 1480, 3600);
-        Label9[5] = label(QStringLiteral("Label9(5)"), 1900, 3600, 1300);
-        Label19[1] = lamp(QStringLiteral("Label19(1)"), 3260, 3600);
-        Label14 = label(QStringLiteral("Label14"), 3700, 3600, 1700);
-        Label9[0] = label(QStringLiteral("Label9(0)"), 120, 4020, 1500);
-        Label9[2] = lamp(QStringLiteral("Label9(2)"), 1680, 4020);
-        Label9[1] = label(QStringLiteral("Label9(1)"), 2100, 4020, 1500);
-        Label9[3] = lamp(QStringLiteral("Label9(3)"), 3660, 4020);
-        Label12[0] = label(QStringLiteral("Label12(0)"), 120, 4440, 1800);
-        Label12[1] = label(QStringLiteral("Label12(1)"), 1980, 4440, 1400);
-        Label13[0] = lamp(QStringLiteral("Label13(0)"), 3420, 4440);
-        Label12[2] = label(QStringLiteral("Label12(2)"), 3840, 4440, 1400);
-        Label13[1] = lamp(QStringLiteral("Label13(1)"), 5280, 4440);
-        auto* shape = new QFrame(this);
-        shape->setObjectName(QStringLiteral("Shape4"));
-        shape->setFrameShape(QFrame::Box);
-        shape->setGeometry(ClpageTw(5700), ClpageTw(3600), ClpageTw(1400), ClpageTw(600));
-        line(19, 5700, 4300, 1400);
-    }
+    for (int k = 0; k < 4; ++k)
+        Label6[size_t(k)] = caption(QStringLiteral("Label6(%1)").arg(k), k);
+    Label10[0] = caption(QStringLiteral("Label10"), 0); // type 11: over the choice list
+    for (int i : {4, 5, 6, 7, 9})
+        extra(i);
+    Label6[5] = caption(QStringLiteral("Label6(5)"), 8);
+    Label5[0] = pathLabel(QStringLiteral("Label5(0)"), 0, false);
+    Label5[1] = pathLabel(QStringLiteral("Label5(1)"), 0, true);
+    Label5[3] = pathLabel(QStringLiteral("Label5(3)"), 1, false);
+    Label5[2] = pathLabel(QStringLiteral("Label5(2)"), 1, true);
+    Label1[5] = label(QStringLiteral("Label1(5)"), col(1) + 1290, 920, 300);
+    Label1[6] = label(QStringLiteral("Label1(6)"), col(2) + 1290, 920, 300);
+    Label1[5]->setText(QStringLiteral("+"));
+    Label1[6]->setText(QStringLiteral("-"));
+    Command6[0] = button(QStringLiteral("Command6"), col(0) + 1260, 2340, 420);
+    Command6[0]->setText(QStringLiteral("+"));
+    connect(Command6[0], &QPushButton::clicked, this, [this] { SelectShow(); });
+    line(20, 1350, 1500, 4450);
+    line(21, 1350, 1800, 4450);
+    Label9[4] = label(QStringLiteral("Label9(4)"), 120, 3600, 1300);
+    Label19[0] = lamp(QStringLiteral("Label19(0)"), 1480, 3600);
+    Label9[5] = label(QStringLiteral("Label9(5)"), 1900, 3600, 1300);
+    Label19[1] = lamp(QStringLiteral("Label19(1)"), 3260, 3600);
+    Label14 = label(QStringLiteral("Label14"), 3700, 3600, 1700);
+    Label9[0] = label(QStringLiteral("Label9(0)"), 120, 4020, 1500);
+    Label9[2] = lamp(QStringLiteral("Label9(2)"), 1680, 4020);
+    Label9[1] = label(QStringLiteral("Label9(1)"), 2100, 4020, 1500);
+    Label9[3] = lamp(QStringLiteral("Label9(3)"), 3660, 4020);
+    Label12[0] = label(QStringLiteral("Label12(0)"), 120, 4440, 1800);
+    Label12[1] = label(QStringLiteral("Label12(1)"), 1980, 4440, 1400);
+    Label13[0] = lamp(QStringLiteral("Label13(0)"), 3420, 4440);
+    Label12[2] = label(QStringLiteral("Label12(2)"), 3840, 4440, 1400);
+    Label13[1] = lamp(QStringLiteral("Label13(1)"), 5280, 4440);
+    auto* shape = new QFrame(this);
+    shape->setObjectName(QStringLiteral("Shape4"));
+    shape->setFrameShape(QFrame::Box);
+    shape->setGeometry(ClpageTw(5700), ClpageTw(3600), ClpageTw(1400), ClpageTw(600));
+    line(19, 5700, 4300, 1400);
+}
+
+// The first page: the loop drawn as blocks and arrows, from the command
+// through the gear, the summing point, the position and speed loops to the
+// motor and its load; below, the motor encoder's feedback and the load-side
+// encoder's feedback (through its resolution, the detector polarity and the
+// feedback filter), of which the one in force closes the loop, and the
+// comparison of the two that the deviation check limits. Laid out in
+// pixels; every caption sits in its block or beside its entry.
+void ClosedPage::BuildDiagram() {
+    Diagram = new ClosedDiagram(this);
+    Diagram->setGeometry(0, 0, 480, 316); // above the buttons, left of the monitor
+    using S = ClosedDiagram::Shape;
+    const auto centred = [](QLabel* l) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        return l;
+    };
+    constexpr int fwd = 62; // the forward path
+    constexpr int motorY = 130, loadY = 214;
+    constexpr int sumX = 196;
+    // Command and gear: numerator over denominator.
+    Label1[0] = MakeLabel(QStringLiteral("Label1(0)"), QRect(4, 42, 66, 18));
+    Diagram->AddPath({{4, fwd}, {72, fwd}}, true);
+    Diagram->AddBlock(QStringLiteral("Gear"), S::Box, QRect(72, 24, 100, 72));
+    Label1[1] = centred(MakeLabel(QStringLiteral("Label1(1)"), QRect(74, 25, 96, 17)));
+    Label6[0] = MakeLabel(QStringLiteral("Label6(0)"), QRect(72, 4, 120, 18));
+    MakeEntry(0, QRect(82, 43, 80, 22));
+    Diagram->AddPath({{82, 67}, {162, 67}}, false); // the fraction bar
+    MakeEntry(1, QRect(82, 69, 80, 22));
+    Label6[1] = MakeLabel(QStringLiteral("Label6(1)"), QRect(72, 98, 120, 18));
+    // Summing point: the command minus the feedback.
+    Diagram->AddPath({{172, fwd}, {sumX - 10, fwd}}, true);
+    Diagram->AddBlock(QStringLiteral("Sum"), S::Circle, QRect(sumX - 10, fwd - 10, 21, 21));
+    Label1[6] = MakeLabel(QStringLiteral("Label1(6)"), QRect(174, 40, 12, 18));
+    Label1[7] = MakeLabel(QStringLiteral("Label1(7)"), QRect(200, 74, 12, 18));
+    // Position loop, speed loop, motor, the shaft to the load.
+    Diagram->AddPath({{sumX + 11, fwd}, {218, fwd}}, true);
+    Diagram->AddBlock(QStringLiteral("Position loop"), S::Box, QRect(218, 42, 72, 40));
+    Label1[2] = centred(MakeLabel(QStringLiteral("Label1(2)"), QRect(220, 44, 68, 36)));
+    Diagram->AddPath({{290, fwd}, {302, fwd}}, true);
+    Diagram->AddBlock(QStringLiteral("Speed loop"), S::Box, QRect(302, 42, 64, 40));
+    Label1[3] = centred(MakeLabel(QStringLiteral("Label1(3)"), QRect(304, 44, 60, 36)));
+    Diagram->AddPath({{366, fwd}, {378, fwd}}, true);
+    Diagram->AddBlock(QStringLiteral("Motor"), S::Box, QRect(378, 46, 50, 32));
+    Label1[4] = centred(MakeLabel(QStringLiteral("Label1(4)"), QRect(380, 48, 46, 28)));
+    Diagram->AddShaft({428, fwd}, {448, fwd});
+    Diagram->AddBlock(QStringLiteral("Load"), S::Load, QRect(448, 46, 28, 32));
+    // The two encoders, under the motor and under the load.
+    Diagram->AddPath({{403, 78}, {403, 86}}, false);
+    Diagram->AddBlock(QStringLiteral("Motor encoder"), S::Box, QRect(395, 86, 17, 12));
+    Diagram->AddPath({{462, 78}, {462, 86}}, false);
+    Diagram->AddBlock(QStringLiteral("Load encoder"), S::Box, QRect(454, 86, 17, 12));
+    // The motor encoder's feedback, to the comparison and (semi-closed) to
+    // the summing point.
+    constexpr int cmpX = 336;
+    Label5[2] = MakeLabel(QStringLiteral("Label5(2)"), QRect(336, 104, 64, 18));
+    Label5[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Diagram->AddPath({{403, 98}, {403, motorY}, {cmpX, motorY}}, false);
+    Diagram->AddBlock(QStringLiteral("Motor branch"), S::Dot, QRect(cmpX - 2, motorY - 2, 5, 5));
+    Label5[0] = MakeLabel(QStringLiteral("Label5(0)"), QRect(sumX + 8, motorY - 20, 66, 18));
+    Diagram->AddPath({{cmpX, motorY}, {sumX, motorY}}, false, 25);
+    Diagram->AddPath({{sumX, motorY}, {sumX, 100}}, false, 32);
+    Diagram->AddPath({{sumX, 100}, {sumX, fwd + 11}}, true, 33);
+    // The load-side encoder's feedback: resolution, detector polarity and
+    // feedback filter, to the comparison and (fully-closed) to the summing
+    // point.
+    Diagram->AddPath({{462, 98}, {462, loadY}, {452, loadY}}, false);
+    Label5[3] = MakeLabel(QStringLiteral("Label5(3)"), QRect(392, loadY + 14, 66, 18));
+    Label6[2] = MakeLabel(QStringLiteral("Label6(2)"), QRect(360, loadY - 30, 100, 18));
+    MakeEntry(2, QRect(372, loadY - 11, 80, 22));
+    Diagram->AddPath({{372, loadY}, {362, loadY}}, true);
+    Diagram->AddBlock(QStringLiteral("Polarity"), S::Circle, QRect(342, loadY - 10, 21, 21));
+    Label1[5] = MakeLabel(QStringLiteral("Label1(5)"), QRect(346, loadY - 9, 13, 18));
+    Label1[5]->setAlignment(Qt::AlignCenter);
+    Diagram->AddPath({{342, loadY}, {cmpX, loadY}}, false);
+    Diagram->AddBlock(QStringLiteral("Load branch"), S::Dot, QRect(cmpX - 2, loadY - 2, 5, 5));
+    Diagram->AddPath({{cmpX, loadY}, {324, loadY}}, true);
+    Label6[4] = MakeLabel(QStringLiteral("Label6(4)"), QRect(232, loadY - 30, 100, 18));
+    MakeEntry(4, QRect(244, loadY - 11, 80, 22));
+    Label5[1] = MakeLabel(QStringLiteral("Label5(1)"), QRect(sumX + 8, loadY + 14, 66, 18));
+    Diagram->AddPath({{244, loadY}, {sumX, loadY}}, false, 26);
+    Diagram->AddPath({{sumX, loadY}, {sumX, 100}}, false, 34);
+    Diagram->AddPath({{sumX, 100}, {sumX, fwd + 11}}, true, 35);
+    // The comparison of the two: its difference against the error limit.
+    constexpr int cmpY = 164;
+    Diagram->AddPath({{cmpX, motorY}, {cmpX, cmpY - 10}}, true);
+    Diagram->AddPath({{cmpX, loadY}, {cmpX, cmpY + 11}}, true);
+    Diagram->AddBlock(QStringLiteral("Comparison"), S::Circle, QRect(cmpX - 10, cmpY - 10, 21, 21));
+    Diagram->AddPath({{cmpX + 11, cmpY}, {372, cmpY}}, true);
+    Label6[3] = MakeLabel(QStringLiteral("Label6(3)"), QRect(372, cmpY - 31, 86, 18));
+    MakeEntry(3, QRect(372, cmpY - 11, 80, 22));
+    // The deviation levels, by speed and by position, left of the loop.
+    Captions.push_back({MakeLabel(QStringLiteral("Caption(6)"), QRect(4, 146, 104, 18)), 6});
+    MakeEntry(6, QRect(4, 164, 80, 22));
+    Captions.push_back({MakeLabel(QStringLiteral("Caption(7)"), QRect(4, 192, 104, 18)), 7});
+    MakeEntry(7, QRect(4, 210, 80, 22));
+    // The selection parameter, the lamps of the deviation alarm and of the
+    // loop in force.
+    Label6[5] = MakeLabel(QStringLiteral("Label6(5)"), QRect(352, 262, 58, 19));
+    MakeEntry(5, QRect(412, 261, 64, 22));
+    Label9[0] = MakeLabel(QStringLiteral("Label9(0)"), QRect(4, 262, 104, 19));
+    Label8[1] = MakeLamp(QStringLiteral("Label8(1)"), QRect(110, 262, 20, 19));
+    Label9[1] = MakeLabel(QStringLiteral("Label9(1)"), QRect(142, 262, 84, 19));
+    Label9[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label8[2] = MakeLamp(QStringLiteral("Label8(2)"), QRect(230, 262, 20, 19));
+    Label9[2] = MakeLabel(QStringLiteral("Label9(2)"), QRect(254, 262, 84, 19));
+    Label10[0] = MakeLabel(QStringLiteral("Label10(0)"), QRect(4, 290, 104, 19));
+    Label10[1] = MakeLabel(QStringLiteral("Label10(1)"), QRect(110, 290, 74, 19));
+    Label10[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label8[3] = MakeLamp(QStringLiteral("Label8(3)"), QRect(188, 290, 20, 19));
+    Label10[2] = MakeLabel(QStringLiteral("Label10(2)"), QRect(212, 290, 84, 19));
+    Label10[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label8[4] = MakeLamp(QStringLiteral("Label8(4)"), QRect(300, 290, 20, 19));
+    Label1[5]->setText(QStringLiteral("+"));
+    Label1[6]->setText(QStringLiteral("+"));
+    Label1[7]->setText(QStringLiteral("-"));
+    // Tab walks the entries in their rows' order, wherever the drawing puts them.
+    for (size_t i = 1; i < 8; ++i)
+        setTabOrder(Text1[i - 1], Text1[i]);
+    // Semi-closed until the amplifier says otherwise.
+    for (int n : kLoadPath)
+        Diagram->SetLineShown(n, false);
+}
+
+void ClosedPage::Build() {
+    const int W = 12540, H = 5400;
+    setFixedSize(ClpageTw(W), ClpageTw(H));
+    auto label = [this](const QString& name, int x, int y, int w, int h = 285) {
+        return TwLabel(name, x, y, w, h);
+    };
+    auto lamp = [this](const QString& name, int x, int y) { return TwLamp(name, x, y); };
+    auto button = [this](const QString& name, int x, int y, int w) {
+        return MakeButton(name, x, y, w);
+    };
+    if (!second_)
+        BuildDiagram();
+    else
+        BuildSecondLayout();
     // The monitor.
     Label7 = label(QStringLiteral("Label7"), 7320, 180, 2400);
     Label8[0] = lamp(QStringLiteral("Label8(0)"), 11160, 180);
@@ -826,9 +948,9 @@ void ClosedPage::getmoni() {
         const bool load = v & (1u << 16);
         Lamp(Label8[2], load);
         for (int n : kMotorPath)
-            Line(n)->setVisible(!load);
+            Diagram->SetLineShown(n, !load);
         for (int n : kLoadPath)
-            Line(n)->setVisible(load);
+            Diagram->SetLineShown(n, load);
         if (type == 11) {
             if (!word(6, v))
                 return;

@@ -27,6 +27,8 @@ class QTimer;
 
 namespace closedloop {
 
+class ClosedDiagram;
+
 inline const QString FcName = QStringLiteral("closedfc_frm");
 inline const QString ReName = QStringLiteral("closedre_frm");
 
@@ -83,7 +85,8 @@ class ClosedPage : public platform::Form<QWidget> {
     std::array<QPushButton*, 2> Command3{}, Command6{};
     QPushButton *Command2 = nullptr, *Command5 = nullptr;
     QTimer *Timer1 = nullptr, *Timer2 = nullptr;
-    std::vector<QFrame*> Lines;
+    std::vector<QFrame*> Lines; // the second page's lines
+    ClosedDiagram* Diagram = nullptr; // the first page's drawing
     std::vector<std::pair<QLabel*, int>> Captions; // further captions, by entry
     QFrame* Line(int n) const;
 
@@ -100,6 +103,15 @@ class ClosedPage : public platform::Form<QWidget> {
 
   private:
     void Build();
+    void BuildDiagram();
+    void BuildSecondLayout();
+    QLabel* MakeLabel(const QString& name, const QRect& r);
+    QLabel* MakeLamp(const QString& name, const QRect& r);
+    QLineEdit* MakeEntry(int i, const QRect& r);
+    // In twips.
+    QLabel* TwLabel(const QString& name, int x, int y, int w, int h);
+    QLabel* TwLamp(const QString& name, int x, int y);
+    QPushButton* MakeButton(const QString& name, int x, int y, int w);
     void Polarity();
     void Lamp(QLabel* l, bool red);
     void StopMonitor();

@@ -4,6 +4,7 @@
 // for a real X server (scripts/screenshots runs it under Xvfb).
 //
 //   screenshots OUTDIR [KIND...]     KIND: 10, 10v1, 12servo, ... (default: all)
+#include "closedloop/clpage.h"
 #include "devassign/palette.h"
 #include "graph/graph2.h"
 #include "graph/graphdlgs.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -204,6 +206,19 @@ void Extras(apptest::ProgramRun& run, const QString& prefix, int& failures) {
         run.Open({5, 11, {}});
         if (QWidget* page = platform::WindowFind(QStringLiteral("closedfc_frm"))) {
             failures += !Shoot(main, prefix + QStringLiteral("x-fully-closed.png"));
+            // The load side in force and the switching function chosen: the
+            // other feedback path and the lamps of the switch, once polled.
+            if (auto* fc = qobject_cast<closedloop::ClosedPage*>(page)) {
+                const int sta = run.kind.servo ? 1 : 0;
+                run.Amp().SetFcEncoder(sta, "3D", true, true);
+                run.Amp().SetParam(sta, 50, {'0', '0', 0x0002});
+                fc->ReadAll();
+                QElapsedTimer polled;
+                polled.start();
+                while (!fc->Label8[2]->property("lit").toBool() && polled.elapsed() < 5000)
+                    QApplication::processEvents(QEventLoop::AllEvents, 50);
+                failures += !Shoot(main, prefix + QStringLiteral("x-fully-closed-load.png"));
+            }
             if (auto* b = page->findChild<QPushButton*>(QStringLiteral("Command2"))) {
                 b->click();
                 apptest::ProgramRun::Settle();

@@ -208,17 +208,17 @@ TEST_F(Page, ThePollDecodesByPlaceAndSwitchesLampsAndLines) {
     EXPECT_FALSE(Lit(page->Label8[4]));
     EXPECT_FALSE(page->Label9[0]->isHidden());
     for (int n : {26, 34, 35})
-        EXPECT_FALSE(page->Line(n)->isHidden()) << n;
+        EXPECT_TRUE(page->Diagram->LineShown(n)) << n;
     for (int n : {25, 32, 33})
-        EXPECT_TRUE(page->Line(n)->isHidden()) << n;
+        EXPECT_FALSE(page->Diagram->LineShown(n)) << n;
     amp_->SetFcEncoder(0, "41", false, false);
     page->Text1[5]->setText("0001");
     testsupport::Ticks(page->Timer1);
     Settle();
     EXPECT_FALSE(Lit(page->Label8[1]));
     EXPECT_TRUE(page->Label9[0]->isHidden());
-    EXPECT_TRUE(page->Line(26)->isHidden());
-    EXPECT_FALSE(page->Line(25)->isHidden());
+    EXPECT_FALSE(page->Diagram->LineShown(26));
+    EXPECT_TRUE(page->Diagram->LineShown(25));
     // Clear: the item's read, then the clear of the item read last.
     amp_->ClearLog();
     {
