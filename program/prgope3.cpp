@@ -10,6 +10,7 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/clock.h"
 #include "program/prgdata.h"
 #include "program/prgedit.h"
 #include "program/prglang.h"
@@ -313,7 +314,7 @@ void prgope3_frm::Form_Activate() {
         }
         ListProgram(p);
         StepIdx = -1;
-        Timer1->start(kTickMs);
+        Timer1->start(platform::TimerMs(kTickMs));
     } catch (const std::exception& e) {
         try {
             sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);

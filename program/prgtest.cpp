@@ -11,6 +11,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/clock.h"
 #include "program/prgope3.h"
 #include "program/prgstate.h"
 
@@ -257,7 +258,7 @@ void prgtest_frm::Form_Activate() {
         return;
     }
     if (PrgTestState().PrgTestActive == 1) {
-        Timer1->start(kPollMs);
+        Timer1->start(platform::TimerMs(kPollMs));
         return;
     }
     Busy b(this);
@@ -371,7 +372,7 @@ bool prgtest_frm::Entry() {
     if (closing_)
         return false;
     PrgTestState().PrgTestActive = 1;
-    Timer1->start(kPollMs);
+    Timer1->start(platform::TimerMs(kPollMs));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // simulated amplifier: initial values, drops delivered as Qt delivers them,
 // conflict marks, writing with read-back and comparing, and the
 // device-assignment files through the File menu.
+#include "link/stations.h"
 #include "wiredfixture.h"
 
 #include <QDir>
@@ -93,6 +94,56 @@ TEST_P(WiredTypes, OpensOnTheInitialValues) {
 INSTANTIATE_TEST_SUITE_P(Types, WiredTypes,
                          ::testing::Values(TypeCase{12, 0, 0}, TypeCase{14, 0, 20},
                                            TypeCase{14, 2, 18}));
+
+// Either window of the pair, activated through the main window's area,
+// holds the monitors; leaving the pair lets them go. The pin window
+// addresses the unit station while active and the fixed station of the
+// settings once left.
+TEST_F(Wired12, ActivationHoldsTheMonitorsAndSelectsTheUnit) {
+    sslink::SysState& s = sslink::Sys();
+    sslink::StaFixSelect();
+    const int fixed = s.StaNo;
+    ASSERT_TRUE(OpenPair(true));
+    msgs.shown.clear();
+    const QString unit = s.ActStation;
+    ASSERT_NE(unit, "-1");
+    s.MoniHold = 0;
+    Activate(palette);
+    EXPECT_EQ(s.MoniHold, 1);
+    s.ActStation = QStringLiteral("-1");
+    Activate(pin);
+    EXPECT_EQ(s.MoniHold, 1);
+    EXPECT_EQ(s.ActStation, unit);
+    s.StaNo = -1;
+    main->Area()->setActiveSubWindow(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(s.MoniHold, 0);
+    EXPECT_EQ(s.StaNo, fixed) << "the fixed station of the settings again";
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(u',').toStdString();
+    // Leaving the pin window while its read awaits a reply is refused with
+    // the station named, and the pin window comes back to the front.
+    Activate(pin);
+    {
+        testsupport::AtFirstWait leave([this] { Activate(palette); });
+        pin->Command1[0]->click();
+        amp_->WaitIdle(60000);
+    }
+    EXPECT_EQ(pin->ReadBusy, 0);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0137"});
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(unit + Text(16))) << msgs.shown[0].text.toStdString();
+    EXPECT_EQ(main->Area()->activeSubWindow(), pin->parentWidget());
+}
+
+// A pair whose opening read is refused (the parameter block closed) is
+// closed as a whole: neither window stays.
+TEST_F(Wired12, ARefusedOpeningClosesThePair) {
+    amp_->SetParam(sta, sslink::Sys().AnaTbl.at(1).No.trimmed().toInt(), {'0', '0', 0});
+    EXPECT_FALSE(OpenPair(true));
+    QApplication::processEvents();
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm"));
+    EXPECT_EQ(sslink::Sys().MoniHold, 0);
+}
 
 // Each drop starts from the initial values (base row 0: servo on in slot
 // 1; base output row 0: ready in slot 1; extension row 0: forward stroke

@@ -127,21 +127,6 @@ TEST_F(Palette12, MissingParameterFileIsReported) {
     EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
 }
 
-TEST_F(Palette12, ActivationAndItsAbort) {
-    ASSERT_TRUE(Open(false));
-    palette->Form_Activate();
-    EXPECT_EQ(sslink::Sys().MoniHold, 1);
-    palette->Form_Deactivate();
-    EXPECT_EQ(sslink::Sys().MoniHold, 0);
-    // A refused opening elsewhere closes the pair at the next activation.
-    sslink::Sys().DevOpenAbort = 1;
-    palette->Form_Activate();
-    QApplication::processEvents();
-    EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
-    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm"));
-}
-
 TEST_F(Palette14, NoSlotBoxesAndFixedDragSlots) {
     ASSERT_TRUE(Open(false));
     EXPECT_FALSE(palette->Combo1[0]->isVisibleTo(palette));

@@ -205,24 +205,6 @@ TEST_F(PinWin12, ClosingFromThePinWindowWithOk) {
     EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
 }
 
-TEST_F(PinWin12, ActivationHoldsTheMonitorsAndSelectsTheUnit) {
-    SetBlock(0x000A);
-    ASSERT_TRUE(Open(true));
-    sslink::Sys().ActStation = "-1";
-    pin->Form_Activate();
-    EXPECT_EQ(sslink::Sys().MoniHold, 1);
-    EXPECT_EQ(sslink::Sys().ActStation, "3");
-    pin->Form_Deactivate();
-    EXPECT_EQ(sslink::Sys().MoniHold, 0);
-    EXPECT_EQ(sslink::Sys().StaNo, 0); // the fixed station of the settings again
-    // Leaving while a read runs is refused with the station named.
-    pin->ReadBusy = 1;
-    pin->Form_Deactivate();
-    pin->ReadBusy = 0;
-    ASSERT_EQ(boxes.Numbers(), QStringList{"0137"});
-    EXPECT_EQ(boxes.shown[0].text.right(Text(16).size() + 1), "3" + Text(16));
-}
-
 TEST_F(PinWin14, OpensWithTheAmplifiersAssignment) {
     SetBlock(0x100E); // opens on type 14 only
     ASSERT_TRUE(Open(true));

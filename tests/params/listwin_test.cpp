@@ -260,12 +260,16 @@ TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
         EXPECT_EQ(e.station, 0) << e.cmd.constData() << " " << e.data.constData();
     EXPECT_EQ(win->Cell(1, 1), "Unit function selection");
     EXPECT_EQ(win->Cell(20, 1), "Unit parameter block setting");
-    // Leaving the window while it reads is refused on these types.
-    win->Reading = 1;
-    Deactivate();
+    // Leaving the window while it reads is refused on these types: the
+    // activation goes elsewhere while the read awaits a reply.
+    {
+        testsupport::AtFirstWait leave([this] { Deactivate(); });
+        ReadAll();
+    }
     ASSERT_EQ(msgs.Numbers(), QStringList{"0137"});
     EXPECT_TRUE(msgs.shown[0].text.endsWith("0 are being read. Wait until the reading has ended."));
-    win->Reading = 0;
+    EXPECT_EQ(win->Reading, 0);
+    EXPECT_EQ(win->Cell(20, 1), "Unit parameter block setting") << "the read went on";
     win->Command1[7]->click();
     EXPECT_EQ(Sys().ActStation, "-1");
 }
@@ -371,10 +375,17 @@ TEST_F(ParaWin, ArrowKeysWrapAndScroll) {
 TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    win->Reading = 1;
-    ClickCell(29, 0);
-    EXPECT_NE(win->Text11->text(), "300.0");
-    win->Reading = 0;
+    // A click on a row while the next read awaits a reply takes no row.
+    QString during = QStringLiteral("<no click>");
+    {
+        testsupport::AtFirstWait click([&] {
+            ClickCell(29, 0);
+            during = win->Text11->text();
+        });
+        ReadAll();
+    }
+    EXPECT_NE(during, "<no click>") << "the read awaited no reply";
+    EXPECT_NE(during, "300.0");
     ClickCell(29, 0);
     EXPECT_EQ(win->Text11->text(), "300.0");
     EXPECT_EQ(win->Grid1->currentColumn(), 0) << "the whole row is selected again";

@@ -70,13 +70,14 @@ class ParamProgram : public paramtest::ParamProgramBase {
         ASSERT_TRUE(mainwin::MainForm());
     }
 
+    // The list through its Parameter menu item, activated by the program.
     paramet_frm* List() {
-        mainwin::MenuDispatch(6, 0);
-        QApplication::processEvents();
-        auto* w = qobject_cast<paramet_frm*>(platform::WindowFind(QStringLiteral("paramet_frm")));
-        if (w)
-            w->Form_Activate();
-        return w;
+        return qobject_cast<paramet_frm*>(testsupport::OpenFromMenu(QStringLiteral("paramet_frm")));
+    }
+    // The changed-parameter list through its Parameter menu item.
+    paralist2_frm* OpenChanged() {
+        EXPECT_TRUE(testsupport::ChooseMenuItem(6, 2)) << "the changed-parameter item is off";
+        return Changed();
     }
     paralist2_frm* Changed() const {
         return qobject_cast<paralist2_frm*>(platform::WindowFind(QStringLiteral("paralist2_frm")));
@@ -195,17 +196,19 @@ TEST_F(ParamProgram, ChangedListShowsOnlyChangedWritableParameters) {
     QApplication::processEvents();
     paralist2_frm* l = Changed();
     ASSERT_TRUE(l);
-    l->Form_Activate();
     EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(u',').toStdString();
     ASSERT_EQ(l->Grid1->rowCount(), 2);
     EXPECT_EQ(l->Grid1->item(1, 0)->text(), Trim(defs[4].DefNo));
     EXPECT_EQ(l->Grid1->item(1, 1)->text(), Trim(defs[4].DefName));
     EXPECT_EQ(l->Grid1->item(1, 2)->text(), Trim(defs[4].DefInitial));
     EXPECT_NE(l->Grid1->item(1, 3)->text(), Trim(defs[4].DefInitial));
-    // A later activation does not read again.
+    // A later activation, the list left for the parameter list and
+    // activated again, does not read again.
     amp_->ClearLog();
-    l->Form_Activate();
+    testsupport::ActivateChild(w);
+    testsupport::ActivateChild(l);
     EXPECT_TRUE(Frames().isEmpty());
+    EXPECT_EQ(l->Grid1->rowCount(), 2);
     l->Command1->click();
     QApplication::processEvents();
     EXPECT_FALSE(Changed());
@@ -247,11 +250,8 @@ TEST_P(SoftwareClass, ChangedListTakesTheClassOfTheSoftwareNumber) {
     const SwCase c = GetParam();
     Start(c.type, 0, c.softwareNo);
     sslink::Sys().ParaClass = QString::fromLatin1(c.classBefore);
-    mainwin::MenuDispatch(6, 2);
-    QApplication::processEvents();
-    paralist2_frm* l = Changed();
+    paralist2_frm* l = OpenChanged();
     ASSERT_TRUE(l);
-    l->Form_Activate();
     EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(u',').toStdString();
     EXPECT_EQ(sslink::Sys().ParaClass, QString::fromLatin1(c.classAfter));
     EXPECT_EQ(l->ListFilled, 1);
@@ -269,10 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ParamProgram, ChangedListRefusesAMissingSoftwareTable) {
     Start(1);
     QFile::remove(folder.File(QStringLiteral("swnum.dat")));
-    mainwin::MenuDispatch(6, 2);
-    QApplication::processEvents();
-    if (paralist2_frm* l = Changed())
-        l->Form_Activate();
+    OpenChanged();
     QApplication::processEvents();
     EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_FALSE(Changed());
@@ -292,7 +289,6 @@ TEST_F(ParamProgram, ChangedListOfTheUnitTypeAddressesTheChosenStation) {
     QApplication::processEvents();
     paralist2_frm* l = Changed();
     ASSERT_TRUE(l);
-    l->Form_Activate();
     EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(u',').toStdString();
     ASSERT_GE(l->Grid1->rowCount(), 2);
     EXPECT_EQ(l->Grid1->item(1, 0)->text(), "4");

@@ -78,13 +78,9 @@ class StaProgram : public paramtest::ParamProgramBase {
         staChar = sslink::Link().StaChar;
     }
 
+    // The window through its Parameter menu item, activated by the program.
     parasta_frm* Window() {
-        mainwin::MenuDispatch(6, 5);
-        QApplication::processEvents();
-        auto* w = qobject_cast<parasta_frm*>(platform::WindowFind(QStringLiteral("parasta_frm")));
-        if (w)
-            w->Form_Activate();
-        return w;
+        return qobject_cast<parasta_frm*>(testsupport::OpenFromMenu(QStringLiteral("parasta_frm")));
     }
 
     // Stations the frames of command `cmd` went to since the log was cleared.

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -64,6 +65,21 @@ class PgfFiles : public WiredTest {
     ScriptedFileDialog files;
     QTemporaryDir dir;
 };
+
+// The step and free-word counts follow an editor's check when the data
+// window is activated again through the main window's area.
+TEST_F(PgfFiles, CountsFollowAnEditorCheckAtActivation) {
+    ASSERT_TRUE(OpenData()) << Dump();
+    prgedit2_frm* ed = Edit(0);
+    ASSERT_TRUE(ed);
+    Type(ed, {"TIM(5)", "TIM(6)", "STOP"});
+    ed->Command1[3]->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(PrgEditors().IsOpen(0));
+    testsupport::ActivateChild(win);
+    EXPECT_EQ(win->Text1[0]->text(), QStringLiteral("3"));
+    EXPECT_EQ(win->Text1[1]->text(), QStringLiteral("117"));
+}
 
 // An editor text left unchecked without STOP is saved with its STOP: the
 // file reads back as the same programs. Before, "SPN(3)" was saved as typed

@@ -6,6 +6,7 @@
 #include "link/formtable.h"
 #include "program/prgope3.h"
 #include "program/prgtest.h"
+#include "ticks.h"
 #include "wiredfixture.h"
 
 #include <QAction>
@@ -53,25 +54,28 @@ class PrgTest : public WiredTest {
     }
     // The test window opened from the Test menu on type 14 (positioning
     // variant) with the amplifier of identification class `cls`; its poll
-    // is driven by the test from then on.
+    // runs on the event loop.
     prgtest_frm* OpenTest(const QByteArray& cls = "A1", int type = 14, int variant = 1) {
         sim::AmpOptions o;
         Start(type, variant, o);
         amp_->SetPrgIdClass(sta, cls);
         amp_->ClearLog();
         MenuItem(7, 6);
-        auto* w = qobject_cast<prgtest_frm*>(Find(ssprog::PrgTestName));
-        if (w)
-            w->Timer1->stop();
-        return w;
+        return qobject_cast<prgtest_frm*>(Find(ssprog::PrgTestName));
     }
     QWidget* Find(const QString& name) const { return platform::WindowFind(name); }
     prgope3_frm* Display() const { return qobject_cast<prgope3_frm*>(Find(ssprog::PrgOpe3Name)); }
-    void Tick(prgtest_frm* w) {
+    // The window's next poll, run by the event loop.
+    void Tick(prgtest_frm* w) { testsupport::Ticks(w->Timer1); }
+    // Where the test window and the display both poll and the test decides
+    // which of them meets a change, the polls are driven by the test: the
+    // timers stopped, a poll run as its tick runs it.
+    static void Hold(prgtest_frm* w) { w->Timer1->stop(); }
+    static void HandTick(prgtest_frm* w) {
         w->Timer1_Timer();
         QApplication::processEvents();
     }
-    void Tick(prgope3_frm* d) {
+    static void HandTick(prgope3_frm* d) {
         d->Timer1_Timer();
         QApplication::processEvents();
     }
@@ -81,13 +85,13 @@ class PrgTest : public WiredTest {
         w->Command1[0]->click();
         QApplication::processEvents();
     }
-    // Opens the running-step display with its button; its poll is driven by
-    // the test.
-    prgope3_frm* OpenDisplay(prgtest_frm* w) {
+    // Opens the running-step display with its button; its poll runs on the
+    // event loop, or is driven by the test (`hold`).
+    prgope3_frm* OpenDisplay(prgtest_frm* w, bool hold = false) {
         w->Command1[1]->click();
         QApplication::processEvents();
         prgope3_frm* d = Display();
-        if (d)
+        if (d && hold)
             d->Timer1->stop();
         return d;
     }
@@ -114,7 +118,7 @@ TEST_F(PrgTest, EntryRequestsByIdentificationClass) {
             want << "90 041EA5";
         want << "EC 011EA5"
              << "8B 000005";
-        EXPECT_EQ(Sent(), want) << Dump();
+        EXPECT_EQ(Sent().mid(0, want.size()), want) << Dump();
         EXPECT_EQ(msgs.Numbers(), QStringList{"9416"});
         EXPECT_EQ(w->IdClass, c.idClass);
         // The limit switches the amplifier reports and the forced stop are
@@ -147,9 +151,9 @@ TEST_F(PrgTest, PollSendsTheWordsAndLightsTheLamps) {
     w->Check1[16]->setChecked(true);
     EXPECT_EQ(w->TestInText, QStringLiteral("00020001"));
     Tick(w);
-    EXPECT_EQ(SentFrom(from),
+    EXPECT_EQ(SentFrom(from).mid(0, 5),
               QStringList({"6C 11", "6C 10", "EC 0500020001", "EC 2200010006", "6C 20"}))
-        << Dump();
+        << "the first poll after the change: " << Dump();
     Tick(w);
     // The amplifier's RD follows servo-on.
     EXPECT_TRUE(w->Shape1[0]->Lit());
@@ -316,16 +320,17 @@ TEST_F(PrgTest, ClosePressedDuringAPollWaitsForItsEnd) {
 TEST_F(PrgTest, RunningStepFollowsTheProgram) {
     prgtest_frm* w = OpenTest();
     ASSERT_TRUE(w);
+    Hold(w);
     // Program 2 (selected by DI0): OUTON(1), TIM(300), TIM(300), OUTOF(1),
     // STOP (3 s a wait on the amplifier's clock: long enough for the polls
     // to see OUT1 lit on a loaded machine); program 1 something else.
     amp_->SetProgram(sta, Image({{0x02000001, STOPW},
                                  {0x11000001, 0x0200012C, 0x0200012C, 0x12000001, STOPW}}));
-    Tick(w);
+    HandTick(w);
     w->Check1[0]->setChecked(true); // servo on
     w->Check1[5]->setChecked(true); // DI0: program 2
-    Tick(w);
-    prgope3_frm* d = OpenDisplay(w);
+    HandTick(w);
+    prgope3_frm* d = OpenDisplay(w, true);
     ASSERT_TRUE(d) << Dump();
     EXPECT_FALSE(w->Command1[1]->isEnabled());
     EXPECT_EQ(d->Label1[1]->text(), QStringLiteral("2"));
@@ -339,12 +344,12 @@ TEST_F(PrgTest, RunningStepFollowsTheProgram) {
 
     // Start (ST1): the amplifier runs program 2, and the display follows.
     w->Check1[4]->setChecked(true);
-    Tick(w);
+    HandTick(w);
     std::vector<int> seen;
     bool outLit = false;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            Tick(d);
+            HandTick(d);
             const QList<QListWidgetItem*> sel = d->List1->selectedItems();
             if (sel.size() == 1) {
                 const int row = d->List1->row(sel[0]);
@@ -352,7 +357,7 @@ TEST_F(PrgTest, RunningStepFollowsTheProgram) {
                     seen.push_back(row);
             }
             if (!outLit) {
-                Tick(w);
+                HandTick(w);
                 outLit = w->Shape1[11]->Lit();
             }
             return !seen.empty() && seen.back() == 4;
@@ -367,7 +372,7 @@ TEST_F(PrgTest, RunningStepFollowsTheProgram) {
     // An index past the list marks no line.
     amp_->PushFault({sim::FaultKind::None}, 1);
     amp_->PushFault({sim::FaultKind::Data, 'B', 0, "00000009"}, 1);
-    Tick(d);
+    HandTick(d);
     EXPECT_TRUE(d->List1->selectedItems().isEmpty());
 
     // Closing the display leaves the test window and gives back its button.
@@ -389,17 +394,18 @@ TEST_F(PrgTest, AlarmRiseClosesBothWindows) {
         SetUp();
         prgtest_frm* w = OpenTest();
         ASSERT_TRUE(w);
+        Hold(w);
         amp_->SetProgram(sta, Image({{0x02000001, STOPW}}));
-        Tick(w);
-        prgope3_frm* d = OpenDisplay(w);
+        HandTick(w);
+        prgope3_frm* d = OpenDisplay(w, true);
         ASSERT_TRUE(d);
-        Tick(d);
+        HandTick(d);
         amp_->SetAlarm(sta, 0x32);
         const int from = int(Sent().size());
         if (c.displayTicks)
-            Tick(d);
+            HandTick(d);
         else
-            Tick(w);
+            HandTick(w);
         QApplication::processEvents();
         EXPECT_FALSE(Display());
         EXPECT_FALSE(Open("prgtest_frm"));

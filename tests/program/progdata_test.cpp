@@ -393,18 +393,6 @@ TEST_F(ProgWinTest, CloseIsRefusedDuringAWriteAndAsksToSave) {
     EXPECT_EQ(boxes.Numbers(), (QStringList{"9602", "9400", "9400"}));
 }
 
-TEST_F(ProgWinTest, CountsFollowAnEditorCheckAtActivation) {
-    ASSERT_TRUE(Open());
-    prgedit2_frm* ed = PrgEditors().Show(0);
-    ed->Text1->setPlainText(QStringLiteral("TIM(5)\nTIM(6)\nSTOP"));
-    ed->Command1[3]->click();
-    QApplication::processEvents();
-    EXPECT_FALSE(PrgEditors().IsOpen(0));
-    win->Form_Activate();
-    EXPECT_EQ(win->Text1[0]->text(), QStringLiteral("3"));
-    EXPECT_EQ(win->Text1[1]->text(), QStringLiteral("117"));
-}
-
 TEST_F(ProgWinTest, CloseDuringAReadStopsAtTheNextWord) {
     amp_->SetProgram(0, Image({{0x02000005, STOPW}}));
     ASSERT_TRUE(Open());
