@@ -22,7 +22,14 @@ namespace detail {
 class TickCount : public QObject {
   public:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Timer && depth++ == 0)
+        if (e->type() != QEvent::Timer)
+            return false;
+        // The ticks asked for have run: a tick that falls due before the
+        // wait returns (one event pass can hold several when a tick takes
+        // longer than the interval) is left out, as a late tick is.
+        if (depth == 0 && begun >= limit)
+            return true;
+        if (depth++ == 0)
             ++begun;
         return false;
     }
@@ -30,6 +37,7 @@ class TickCount : public QObject {
         if (depth > 0 && --depth == 0)
             ++ended;
     }
+    int limit = 0;
     int depth = 0;
     int begun = 0;
     int ended = 0;
@@ -37,7 +45,7 @@ class TickCount : public QObject {
 } // namespace detail
 
 // Lets the event loop run until `n` ticks of `timer` (running, started by
-// its window) have begun and ended. Ends early, true, when the window
+// its window) have begun and ended; no further tick runs meanwhile. Ends early, true, when the window
 // stops its timer or deletes it on the way; false, with a failure that
 // says what was seen, when the timer is not running or the ticks do not
 // come within the bound. A tick that the window lets pass (its other
@@ -52,6 +60,7 @@ inline bool Ticks(QTimer* timer, int n = 1, int boundMs = 60000) {
     QPointer<QTimer> t(timer);
     const QString name = timer->objectName();
     detail::TickCount count;
+    count.limit = n;
     timer->installEventFilter(&count);
     // Connected after the window's own handler: called when it returns.
     QObject::connect(timer, &QTimer::timeout, &count, [&count] { count.Ended(); });
