@@ -282,15 +282,28 @@ void FUNCDEV1_FRM::Form_Deactivate() {
     sslink::Sys().MoniHold = 0;
 }
 
+// The pin window is waiting for a reply of its read: the pair stays
+// together until the read has ended, so the palette cannot close either.
+static bool PalettePinReading() {
+    auto* pin = qobject_cast<FUNCDEV2_frm*>(platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+    return pin && pin->ReadBusy == 1;
+}
+
 void FUNCDEV1_FRM::QueryUnload(int& cancel) {
     sslink::SysState& s = sslink::Sys();
-    if (s.UnloadFlag[0] != -1 && sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1)
+    if (PalettePinReading())
+        cancel = -1;
+    else if (s.UnloadFlag[0] != -1 && sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1)
         cancel = -1;
 }
 
 void FUNCDEV1_FRM::closeEvent(QCloseEvent* e) {
     sslink::SysState& s = sslink::Sys();
     const bool asked = TakeQueryDone();
+    if (PalettePinReading()) {
+        e->ignore();
+        return;
+    }
     if (s.UnloadFlag[0] != -1) {
         if (!asked && sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1) {
             s.UnloadFlag[0] = 1;

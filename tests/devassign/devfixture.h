@@ -1,21 +1,25 @@
 #pragma once
-// The device-assignment windows on a copy of the system folder, against the
-// simulated amplifier of type 12 (unit station 3, station characters on) or
-// type 14 (no stations), with message boxes answered by the test.
+// The device-assignment windows as a user reaches them: the main window on
+// a copy of the system folder, the pair opened through the parameter
+// menu's item after its question, against the simulated amplifier of type
+// 12 (unit station 3, station characters on) or type 14 (no stations),
+// with message boxes answered by the test.
 #include "devassign/palette.h"
 #include "devassign/pinwin.h"
 #include "link/globals.h"
 #include "link/link.h"
-#include "link/paratbl.h"
 #include "link/settings.h"
-#include "linkfixture.h"
 #include "platform/windows.h"
-#include "scriptedpresenter.h"
-#include "sysfolder.h"
+#include "programfixture.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 
 #include <ostream>
 
@@ -27,39 +31,23 @@ using namespace devassign;
 
 inline constexpr int kUnit = 3;
 
-class DevFixture : public testsupport::LinkFixture {
+class DevFixture : public testsupport::WiredProgram {
   protected:
+    // The program wired and started for `type`, the amplifier on its port
+    // (type 12: stations 0 and 1 and the unit); nothing sent yet.
     void Start(int type, int variant = 0) {
-        sslink::Sys().Reset();
+        testsupport::ResetProgram();
         Dev().Reset();
-        platform::WindowsReset();
-        sim::AmpOptions o;
-        o.ampType = type;
-        o.stationMode = type == 12;
-        o.stations = type == 12 ? std::vector<int>{0, 1, kUnit} : std::vector<int>{0};
-        o.unitStation = kUnit;
-        o.sysFolder = sys.Path();
-        o.modelVariant = variant;
-        StartLink(o);
-        sslink::Link().SysPath = sys.Path();
-        sslink::SysState& s = sslink::Sys();
-        s.AmpType = type;
-        s.ModelVariant = variant;
-        s.UnitStaNo = QString::number(kUnit);
-        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type);
-        s.BtnText[3] = QStringLiteral("Close");
-        sslink::IdxLookupAll(sys.Path(), type, 0, variant, true);
-        sslink::ParaTblLoad(s.AnaTbl, QStringLiteral("paramana.dat"));
+        WireProgram();
+        StartWired(type, variant, {},
+                   type == 12 ? std::vector<int>{0, 1, kUnit} : std::vector<int>{},
+                   type == 12 ? kUnit : 0);
+        amp_->WaitIdle(60000);
+        amp_->ClearLog();
     }
     void TearDown() override {
-        for (const char* n : {"FUNCDEV2_frm", "FUNCDEV1_FRM"}) {
-            sslink::Sys().UnloadFlag[0] = -1;
-            if (QWidget* w = platform::WindowFind(n))
-                w->close();
-        }
-        QApplication::processEvents();
-        platform::WindowsReset();
-        testsupport::LinkFixture::TearDown();
+        sslink::Sys().UnloadFlag[0] = -1;
+        WiredProgram::TearDown();
     }
     // The block parameter of the station that answers for the assignment.
     // The parameter-block setting, at the parameter the analyser table names.
@@ -70,27 +58,43 @@ class DevFixture : public testsupport::LinkFixture {
     void SetPara(int no, quint32 v) {
         Amp().SetParam(sslink::Sys().AmpType == 12 ? kUnit : 0, no, {'0', '0', v});
     }
-    // Opens the pair as the parameter menu does after its question.
+    // Opens the pair through the parameter menu's item, its question
+    // answered Yes (read at the opening) or No; the question is checked
+    // and taken off the list of boxes shown. True when both stay open.
     bool Open(bool readAtOpen) {
-        sslink::SysState& s = sslink::Sys();
-        s.DevReadAtOpen = readAtOpen ? -1 : 0;
-        s.DevOpenAbort = 0;
-        palette = new FUNCDEV1_FRM;
-        platform::WindowLoad(palette, QStringLiteral("FUNCDEV1_FRM"));
-        if (!palette->Form_Load()) {
-            platform::WindowClosed(palette);
-            delete palette.data();
+        const QString question = sslink::Sys().AmpType == 12 ? "0166" : "0193";
+        const qsizetype before = boxes.shown.size();
+        boxes.Answer(readAtOpen ? platform::IdYes : platform::IdNo);
+        if (!MenuItem(6, 6)) {
+            ADD_FAILURE() << "the device assignment's menu item is off";
+            return false;
         }
-        pin = new FUNCDEV2_frm;
-        platform::WindowLoad(pin, QStringLiteral("FUNCDEV2_frm"));
-        const bool ok = pin->Form_Load();
-        if (!ok) {
-            platform::WindowClosed(pin);
-            delete pin.data();
-        }
-        QApplication::processEvents();
         Amp().WaitIdle(60000);
-        return ok;
+        QApplication::processEvents();
+        if (boxes.shown.size() > before && boxes.shown[before].number == question)
+            boxes.shown.removeAt(before);
+        else
+            ADD_FAILURE() << "the menu item did not ask " << question.toStdString();
+        palette = qobject_cast<FUNCDEV1_FRM*>(platform::WindowFind(QStringLiteral("FUNCDEV1_FRM")));
+        pin = qobject_cast<FUNCDEV2_frm*>(platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+        return palette && pin;
+    }
+    // Clicks `w` with the mouse where it stands (an option button on its
+    // round mark).
+    static void Click(QWidget* w) {
+        ASSERT_TRUE(w && w->isVisible()) << "the control to click is not shown";
+        QPoint at = w->rect().center();
+        if (auto* option = qobject_cast<QRadioButton*>(w)) {
+            QStyleOptionButton o;
+            o.initFrom(option);
+            at = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &o, option).center();
+        }
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    }
+    // Clicks button `k` of the pin window and lets its exchange end.
+    void PinButton(int k) {
+        Click(pin->Command1[size_t(k)]);
+        Amp().WaitIdle(60000);
     }
     // Requests the simulator received: (station, command, data).
     QStringList Frames() const {
@@ -110,8 +114,8 @@ class DevFixture : public testsupport::LinkFixture {
     }
     QString Text(int n) const { return pin->DevText.value(n); }
 
-    testsupport::TempSysFolder sys;
-    testsupport::ScriptedPresenter boxes;
+    testsupport::TempSysFolder& sys = folder;
+    testsupport::ScriptedPresenter& boxes = msgs;
     QPointer<FUNCDEV1_FRM> palette;
     QPointer<FUNCDEV2_frm> pin;
 };

@@ -3,11 +3,13 @@
 // after one question.
 #include "devassign/palette.h"
 #include "devassign/pinwin.h"
+#include "programfixture.h"
 #include "tests/mainwin/dispatchfixture.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <algorithm>
 
@@ -26,9 +28,12 @@ TEST_F(DevMenu, OpensThePairAndClosesItWithOneQuestion) {
     for (int type : {12, 14}) {
         SCOPED_TRACE(type);
         OpenFor(type);
+        // The main window laid out on the screen, as a user finds it.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        QApplication::processEvents();
         msgs.shown.clear();
         msgs.Answer(platform::IdNo);
-        mainwin::MenuDispatch(6, 6);
+        ASSERT_TRUE(testsupport::ChooseMenuItem(6, 6));
         EXPECT_EQ(msgs.Numbers(), QStringList{type == 12 ? "0166" : "0193"});
         auto* pin = qobject_cast<devassign::FUNCDEV2_frm*>(platform::WindowFind("FUNCDEV2_frm"));
         auto* palette =
@@ -55,7 +60,7 @@ TEST_F(DevMenu, OpensThePairAndClosesItWithOneQuestion) {
                   std::max(0, frame->geometry().right() + 1 + pf->width() - room));
         EXPECT_EQ(palette->Label1[1]->text(), "SON :Servo on");
         msgs.Answer(platform::IdOk);
-        EXPECT_TRUE(platform::WindowUnload("FUNCDEV2_frm"));
+        testsupport::CloseBox(pin);
         QApplication::processEvents();
         EXPECT_EQ(msgs.Numbers(), QStringList({type == 12 ? "0166" : "0193", "0181"}));
         EXPECT_EQ(Loaded("FUNCDEV1_FRM"), 0);
@@ -83,8 +88,8 @@ class DevMenuBlock : public DevMenu {
         amp_->SetParam(AmpStation(), no, {'0', '0', block});
         msgs.shown.clear();
         msgs.Answer(platform::IdYes);
-        mainwin::MenuDispatch(6, 6);
-        QApplication::processEvents();
+        ASSERT_TRUE(testsupport::ChooseMenuItem(6, 6));
+        amp_->WaitIdle(60000);
     }
 };
 
@@ -95,8 +100,9 @@ TEST_F(DevMenuBlock, OpenBlockLetsTheReadingOpeningGoOn) {
     EXPECT_EQ(Loaded("FUNCDEV2_frm"), 1);
     EXPECT_EQ(sslink::Sys().DevOpenAbort, 0);
     msgs.Answer(platform::IdOk);
-    platform::WindowUnload("FUNCDEV2_frm");
+    testsupport::CloseBox(platform::WindowFind("FUNCDEV2_frm"));
     QApplication::processEvents();
+    EXPECT_EQ(Loaded("FUNCDEV2_frm"), 0);
 }
 
 TEST_F(DevMenuBlock, ClosedBlockRefusesTheOpeningAndLeavesNoWindow) {

@@ -1,6 +1,7 @@
-// The function palette through the window: entries from the device files,
-// hidden devices and their reveal, what a drag carries, damaged device
-// files, closing and activation.
+// The function palette through the window, opened from the parameter menu:
+// entries from the device files, hidden devices and their reveal by key,
+// what a drag carries with the slot chosen in its box, damaged device
+// files, closing and reopening.
 #include "devfixture.h"
 
 #include <QComboBox>
@@ -45,16 +46,25 @@ TEST_F(Palette12, ListsTheDevicesAndSlots) {
 
 TEST_F(Palette12, DragCarriesTheSlotBoxText) {
     ASSERT_TRUE(Open(false));
-    palette->Combo1[0]->setCurrentIndex(10); // the third named input slot
+    // The third named input slot, chosen in the slot box by key.
+    ASSERT_TRUE(testsupport::ChooseEntry(palette->Combo1[0], 10));
+    // A mouse button down on an entry records the drag (the drag itself is
+    // Qt's; the pin cells' drops are shown by the wired tests).
     EXPECT_TRUE(palette->DragBegin(1, 2));
     EXPECT_EQ(Dev().DragKind, 1);
     EXPECT_EQ(Dev().DragSlot, palette->Texts[16]);
     // Later drag-overs of the same drag change nothing.
-    palette->Combo1[1]->setCurrentIndex(3);
+    ASSERT_TRUE(testsupport::ChooseEntry(palette->Combo1[1], 3));
     palette->DragOver(2);
     EXPECT_EQ(Dev().DragKind, 1);
     EXPECT_EQ(Dev().DragSlot, palette->Texts[16]);
-    // An empty slot box refuses the drag.
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The keys cannot empty a slot box (its entries are fixed); the drag's
+// guard against an empty one still refuses with its message.
+TEST_F(Palette12, EmptySlotBoxRefusesTheDrag) {
+    ASSERT_TRUE(Open(false));
     palette->Combo1[1]->setCurrentIndex(-1);
     EXPECT_FALSE(palette->DragBegin(2, 1));
     EXPECT_EQ(boxes.Numbers(), QStringList{"0180"});
@@ -64,24 +74,36 @@ TEST_F(Palette12, HiddenDevicesRevealOnce) {
     ASSERT_TRUE(Open(false));
     EXPECT_FALSE(palette->DragBegin(1, 12));
     EXPECT_FALSE(palette->DragBegin(2, 8));
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(palette, &key);
+    // The hidden key combination typed in the palette, the window in front.
+    testsupport::ActivateChild(palette);
+    testsupport::FocusOn(palette->Combo1[0]);
+    testsupport::KeyToFocus(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(palette->HiddenMode());
     EXPECT_EQ(palette->Label1[12]->text(), "CDP :Gain switching");
     EXPECT_EQ(palette->Label3[8]->text(), "MBR :Brake interlock");
     EXPECT_EQ(Dev().InDevList[12].HiddenFlag, "");
     EXPECT_TRUE(palette->DragBegin(1, 12));
     EXPECT_TRUE(palette->DragBegin(2, 8));
-    palette->HiddenReveal();
+    // Typed again: nothing more happens.
+    testsupport::KeyToFocus(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(palette->Label1[12]->text(), "CDP :Gain switching");
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(Palette12, ReopeningRestoresTheHiddenFlags) {
     ASSERT_TRUE(Open(false));
-    palette->HiddenReveal();
-    sslink::Sys().UnloadFlag[0] = -1;
-    ASSERT_TRUE(platform::WindowUnload(pin));
+    testsupport::ActivateChild(palette);
+    testsupport::FocusOn(palette->Combo1[0]);
+    testsupport::KeyToFocus(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(palette->HiddenMode());
+    // The pin window's close box, the pair's question answered OK.
+    boxes.Answer(platform::IdOk);
+    testsupport::CloseBox(pin);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0181"});
     EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm"));
+    boxes.shown.clear();
     ASSERT_TRUE(Open(false));
     EXPECT_FALSE(palette->HiddenMode());
     EXPECT_EQ(Dev().InDevList[12].HiddenFlag, "1");

@@ -1,8 +1,9 @@
-// The palette and the pin assignment window through the windows, against
-// the simulated amplifier: opening with and without reading, the gate of
-// the parameter block, the values shown and kept, the exact requests, link
-// failures, unit switching, clearing a pin, the dual-use pin and closing
-// the pair.
+// The palette and the pin assignment window opened from the parameter menu,
+// against the simulated amplifier: opening with and without reading, the
+// gate of the parameter block, the values shown and kept, the exact
+// requests, link failures, the unit chosen in its box, clearing a pin by a
+// click, the dual-use pin's option buttons and closing the pair by its
+// close boxes.
 #include "devfixture.h"
 
 #include <QComboBox>
@@ -102,7 +103,7 @@ TEST_F(PinWin12, FailedReadChangesNothing) {
     // Block check and two reads answer; the third read finds no answer.
     Amp().PushFault({}, 3);
     Amp().PushFault({sim::FaultKind::Silence}, 4);
-    pin->Command1_Click(0);
+    PinButton(0);
     Amp().WaitFrames(7, 3000); // the last resend goes out as the read gives up
     Amp().WaitIdle(60000);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0001"});
@@ -113,7 +114,7 @@ TEST_F(PinWin12, FailedReadChangesNothing) {
     EXPECT_EQ(pin->ReadBusy, 0);
     // Read again without a fault: the new values arrive.
     boxes.shown.clear();
-    pin->Command1_Click(0);
+    PinButton(0);
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(pin->Label3[0]->text(), "Reset");
     EXPECT_EQ(Dev().DiPinIfu[2].ParaValue, "4004");
@@ -126,7 +127,7 @@ TEST_F(PinWin12, UnknownDeviceCodeKeepsTheDeviceShownBefore) {
     ASSERT_TRUE(Open(true));
     EXPECT_EQ(pin->Label3[3]->text(), "Reset");
     SetPara(103, 0x5099);
-    pin->Command1_Click(0);
+    PinButton(0);
     EXPECT_TRUE(boxes.shown.isEmpty());
     // The slot read is shown; no device has code 99, so the cell keeps its
     // device, and the row packs what it shows.
@@ -138,7 +139,8 @@ TEST_F(PinWin12, UnknownDeviceCodeKeepsTheDeviceShownBefore) {
 TEST_F(PinWin12, UnitsSwitch) {
     SetBlock(0x000A);
     ASSERT_TRUE(Open(true));
-    pin->Combo1_Click(1);
+    // The extension unit chosen in the unit box by key.
+    ASSERT_TRUE(testsupport::ChooseEntry(pin->Combo1, 1));
     EXPECT_EQ(pin->CurUnit, 1);
     EXPECT_EQ(Dev().DevUnitNo, "01");
     for (int r : {0, 31})
@@ -153,7 +155,8 @@ TEST_F(PinWin12, UnitsSwitch) {
     EXPECT_EQ(pin->Label3[0]->text(), "Forward stroke end");
     EXPECT_EQ(pin->Label6[0]->text(), "Ready");
     EXPECT_EQ(pin->Label5[0]->text(), "8");
-    pin->Combo1_Click(0);
+    ASSERT_TRUE(testsupport::ChooseEntry(pin->Combo1, 0));
+    EXPECT_EQ(pin->CurUnit, 0);
     EXPECT_TRUE(pin->Label1[39]->isVisibleTo(pin));
     EXPECT_TRUE(pin->Label4[15]->isVisibleTo(pin));
     EXPECT_EQ(pin->Label3[0]->text(), "Servo on");
@@ -163,7 +166,7 @@ TEST_F(PinWin12, UnitsSwitch) {
 TEST_F(PinWin12, ClearingAPin) {
     SetBlock(0x000A);
     ASSERT_TRUE(Open(true));
-    pin->Label3_Click(1);
+    Click(pin->Label3[1]);
     EXPECT_EQ(pin->Label2[1]->text(), "-");
     EXPECT_EQ(pin->Label3[1]->text(), Text(14));
     EXPECT_EQ(Dev().DiPinIfu[1].ParaValue, "0000");
@@ -171,11 +174,11 @@ TEST_F(PinWin12, ClearingAPin) {
     EXPECT_EQ(Dev().DiPinIfu[1].ParaNo, 101);
     // A pin without a function: only the colours are reset.
     const DevPinRec empty = Dev().DiPinIfu[2];
-    pin->Label3_Click(2);
+    Click(pin->Label3[2]);
     EXPECT_EQ(Dev().DiPinIfu[2].ParaValue, empty.ParaValue);
     EXPECT_EQ(pin->RowColor(1, 2), pin->palette().color(QPalette::Window));
     // An output pin.
-    pin->Label6_Click(0);
+    Click(pin->Label6[0]);
     EXPECT_EQ(Dev().DoPinIfu[0].ParaValue, "0000");
     EXPECT_EQ(Frames().size(), 108); // clearing talks to no one
 }
@@ -183,13 +186,15 @@ TEST_F(PinWin12, ClearingAPin) {
 TEST_F(PinWin12, ClosingAsksOnceForThePair) {
     ASSERT_TRUE(Open(false));
     boxes.Answer(platform::IdCancel);
-    EXPECT_FALSE(platform::WindowUnload(pin));
+    testsupport::CloseBox(pin);
+    QApplication::processEvents();
     EXPECT_EQ(boxes.Numbers(), QStringList{"0181"});
     EXPECT_EQ(sslink::Sys().UnloadFlag[0], 1);
     EXPECT_TRUE(platform::WindowLoaded("FUNCDEV1_FRM"));
     EXPECT_TRUE(platform::WindowLoaded("FUNCDEV2_frm"));
     boxes.Answer(platform::IdOk);
-    EXPECT_TRUE(platform::WindowUnload(palette));
+    testsupport::CloseBox(palette);
+    QApplication::processEvents();
     EXPECT_EQ(boxes.Numbers(), QStringList({"0181", "0181"}));
     EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
     EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm"));
@@ -200,9 +205,11 @@ TEST_F(PinWin12, ClosingAsksOnceForThePair) {
 TEST_F(PinWin12, ClosingFromThePinWindowWithOk) {
     ASSERT_TRUE(Open(false));
     boxes.Answer(platform::IdOk);
-    EXPECT_TRUE(platform::WindowUnload(pin));
+    testsupport::CloseBox(pin);
+    QApplication::processEvents();
     EXPECT_EQ(boxes.Numbers(), QStringList{"0181"});
     EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm"));
 }
 
 TEST_F(PinWin14, OpensWithTheAmplifiersAssignment) {
@@ -263,7 +270,7 @@ TEST_F(PinWin14, DualUsePinMovesAndDropsItsFunction) {
     SetPara(70, 0x0003); // pair 9: pin 18 (CN1A-19) the device 03
     ASSERT_TRUE(Open(true));
     EXPECT_EQ(pin->Label3[18]->text(), "Forward stroke end");
-    pin->Option1[1]->setChecked(true);
+    Click(pin->Option1[1]);
     EXPECT_EQ(pin->Label1[18]->text(), "");
     EXPECT_EQ(pin->Label3[18]->text(), "");
     EXPECT_EQ(Dev().DiPinIfu[18].ParaValue, "00");
@@ -273,7 +280,7 @@ TEST_F(PinWin14, DualUsePinMovesAndDropsItsFunction) {
     // Rows beyond the pin maps stay empty.
     for (int r = 1; r < 16; ++r)
         EXPECT_NE(pin->Label4[size_t(r)]->text(), "CN1A-19") << r;
-    pin->Option1[0]->setChecked(true);
+    Click(pin->Option1[0]);
     EXPECT_EQ(pin->Label1[18]->text(), "CN1A-19");
     EXPECT_EQ(pin->Label4[0]->text(), "");
 }
@@ -329,13 +336,36 @@ TEST_F(PinWrite12, OneParameterWrittenOnTheWireAndReadOnlySkipped) {
     EXPECT_EQ(boxes.Numbers(), QStringList{"0002"});
 }
 
+// The close boxes of both windows clicked while Read waits for a reply:
+// the pair stays without a question, the read ends whole, and the pair
+// closes afterwards after its one question.
 TEST_F(PinWrite12, ThePairStaysWhileItReads) {
-    ASSERT_TRUE(Open(false));
-    pin->ReadBusy = 1;
-    EXPECT_FALSE(platform::WindowUnload(pin));
+    SetBlock(0x000A);
+    ASSERT_TRUE(Open(true));
+    SetPara(100, 0x2002);
+    Amp().ClearLog();
+    bool closedDuringRead = false;
+    {
+        testsupport::AtFirstWait at([&] {
+            closedDuringRead = pin->ReadBusy != 0;
+            testsupport::CloseBox(pin);
+            testsupport::CloseBox(palette);
+        });
+        PinButton(0);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(closedDuringRead) << "the close boxes came after the read";
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_TRUE(platform::WindowLoaded("FUNCDEV1_FRM"));
-    pin->ReadBusy = 0;
+    ASSERT_TRUE(platform::WindowLoaded("FUNCDEV1_FRM"));
+    ASSERT_TRUE(platform::WindowLoaded("FUNCDEV2_frm"));
+    EXPECT_EQ(pin->ReadBusy, 0);
+    EXPECT_EQ(pin->Label3[0]->text(), "Reset");
+    EXPECT_EQ(Frames(), QStringList{"3 15 13"} + Reads(kUnit, 100, 155));
+    boxes.Answer(platform::IdOk);
+    testsupport::CloseBox(pin);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0181"});
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm"));
 }
 
 } // namespace

@@ -1,21 +1,25 @@
 #pragma once
-// The program data window and its editors against the simulated amplifier
-// on a pty, on a copy of the system folder, message boxes answered by the
-// test.
+// The program data window and its editors as a user reaches them: the main
+// window on a copy of the system folder, the window opened from the
+// Programs menu, programs chosen in its list box by key and opened with
+// its edit button, against the simulated amplifier on a pty, message boxes
+// answered by the test.
 #include "link/disptext.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/settings.h"
-#include "linkfixture.h"
 #include "platform/windows.h"
 #include "program/prgdata.h"
 #include "program/prgedit.h"
 #include "program/prglang.h"
 #include "program/prgstore.h"
-#include "scriptedpresenter.h"
-#include "sysfolder.h"
+#include "programfixture.h"
+#include "typing.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -50,46 +54,66 @@ inline sim::PrgMemory Image(const std::vector<std::vector<quint32>>& progs) {
     return m;
 }
 
-class ProgWinTest : public testsupport::LinkFixture {
+class ProgWinTest : public testsupport::WiredProgram {
   protected:
     void SetUp() override { Start(14, 1); }
 
+    // The program wired and started for `type`, the amplifier on its port.
     void Start(int type, int variant) {
-        sim::AmpOptions o;
-        o.ampType = type;
-        StartLink(o);
-        sslink::Sys().Reset();
-        sslink::Link().SysPath = folder.Path();
+        testsupport::ResetProgram();
         Prg().Reset();
+        WireProgram();
+        StartWired(type, variant, {});
+        amp_->WaitIdle(60000);
+        amp_->ClearLog();
         boxes.shown.clear();
-        sslink::SysState& s = sslink::Sys();
-        s.AmpType = type;
-        s.ModelVariant = variant;
-        s.DispTextFile = QStringLiteral("disp%1.dat").arg(type, 2, 10, QLatin1Char('0'));
-        sslink::ReadSharedTexts(folder.Path() + s.DispTextFile, type);
     }
 
     void TearDown() override {
         sslink::Sys().ParaBusy = {};
         PrgEditors().UnloadAll();
-        delete win.data();
-        for (int i = platform::WindowCount() - 1; i >= 0; --i)
-            delete platform::WindowAt(i);
-        platform::WindowsReset();
-        QApplication::processEvents();
+        WiredProgram::TearDown();
         SetPrgWin(nullptr);
         Prg().Reset();
-        LinkFixture::TearDown();
     }
 
+    // The program data window opened from the Programs menu; nullptr, with
+    // a failure added, when the menu does not offer it.
     prgope2_frm* Open() {
-        auto* w = new prgope2_frm;
-        platform::WindowLoad(w, PrgDataName);
-        win = w;
-        if (!w->Form_Load())
+        QAction* programs = main ? main->Item(0, 9) : nullptr;
+        if (!programs || !programs->isEnabled()) {
+            ADD_FAILURE() << "the Programs menu is off";
             return nullptr;
-        w->show();
-        return w;
+        }
+        win = qobject_cast<prgope2_frm*>(MenuOpen(10, 0, PrgDataName));
+        return win;
+    }
+
+    // The editor of program p (0 = program 1; 16 the reference view once
+    // listed), chosen in the data window's list box by key and opened with
+    // its edit button.
+    prgedit2_frm* Edit(int p) {
+        if (!win && !Open())
+            return nullptr;
+        testsupport::ActivateChild(win);
+        if (!testsupport::ChooseEntry(win->Combo1, p))
+            return nullptr;
+        win->Command1[2]->click();
+        QApplication::processEvents();
+        return PrgEditors().Editor(p);
+    }
+
+    // Replaces the editor's text by `lines`, typed key by key, each line
+    // ended by Enter but the last.
+    void TypeInto(prgedit2_frm* ed, const QStringList& lines) {
+        testsupport::RetypeText(main, ed->Text1, lines, false);
+    }
+
+    // The close box of the data window: true when the window is gone.
+    bool CloseData() {
+        testsupport::CloseBox(win);
+        QApplication::processEvents();
+        return !platform::WindowLoaded(PrgDataName);
     }
 
     // Committed text of program p (index), compiled as an editor check does.
@@ -119,8 +143,7 @@ class ProgWinTest : public testsupport::LinkFixture {
     }
     sim::PrgMemory Memory() const { return amp_->Program(0); }
 
-    testsupport::TempSysFolder folder;
-    testsupport::ScriptedPresenter boxes;
+    testsupport::ScriptedPresenter& boxes = msgs;
     QPointer<prgope2_frm> win;
 };
 

@@ -193,15 +193,16 @@ class WiredProgram : public ProgramFixture {
 
     // The type's settings as the start-up leaves them, the main window and
     // the simulated amplifier of the type on the program's port, answering
-    // as the program's station, or as `unitStations` (station 0 the unit)
-    // where the test names them.
-    void StartWired(int type, int variant, sim::AmpOptions o, std::vector<int> unitStations = {}) {
+    // as the program's station, or as `unitStations` (station `unit` the
+    // unit) where the test names them.
+    void StartWired(int type, int variant, sim::AmpOptions o, std::vector<int> unitStations = {},
+                    int unit = 0) {
         sslink::SysState& s = sslink::Sys();
         s.AmpType = type;
         s.ModelVariant = variant;
         s.BaudNo = 1;
         LoadTypeTables(type, 0, variant);
-        s.UnitStaNo = QStringLiteral("00");
+        s.UnitStaNo = QStringLiteral("%1").arg(unit, 2, 10, QLatin1Char('0'));
         s.PicPath = folder.Path();
         mainwin::ShowMain();
         main = mainwin::MainForm();
@@ -213,7 +214,7 @@ class WiredProgram : public ProgramFixture {
         o.stations = {sim::StationNumber(sslink::Link().StaChar.at(0))};
         if (!unitStations.empty())
             o.stations = unitStations;
-        o.unitStation = 0;
+        o.unitStation = unit;
         StartLink(o);
         sslink::Link().SysPath = folder.Path();
         sta = o.stations.front();

@@ -8,6 +8,7 @@
 // then (a combo box hands them to its line edit itself); Tab to leave.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,26 @@ inline void KeyToFocus(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QWidget* f = QApplication::focusWidget();
     ASSERT_TRUE(f) << "no widget has the focus";
     QTest::keyClick(f, key, mods);
+}
+
+// Chooses entry `index` of the list box `box` as a person does with the
+// keyboard: a click into the box for the focus, then Up or Down to the
+// focused widget (each key a choice of its own, as the box tells its
+// window; a window that moves the focus away has it clicked again) until
+// the entry is shown. False, with a failure added, when the keys do not
+// get there.
+inline bool ChooseEntry(QComboBox* box, int index) {
+    for (int guard = box->count(); box->currentIndex() != index && guard >= 0; --guard) {
+        if (QApplication::focusWidget() != box)
+            FocusOn(box);
+        if (QApplication::focusWidget() != box)
+            return false;
+        KeyToFocus(box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
+    if (box->currentIndex() == index)
+        return true;
+    ADD_FAILURE() << "the list box shows entry " << box->currentIndex() << ", not " << index;
+    return false;
 }
 
 // Replaces the text of the entry `w` by `text`, typed key by key.
