@@ -1,6 +1,7 @@
-// The program data window against the simulated amplifier: what a write
-// puts into the program memory and the frames it takes, what a read and a
-// compare make of the memory, and the refusals and link failures.
+// The program data window opened from the Programs menu, against the
+// simulated amplifier: what a write puts into the program memory and the
+// frames it takes, what a read and a compare make of the memory, the
+// refusals and link failures, and its close box during an exchange.
 #include "progwinfixture.h"
 
 #include <QComboBox>
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSet>
-#include <QTimer>
 
 using namespace pwtest;
 
@@ -76,6 +76,7 @@ TEST_F(ProgWinTest, OpensWithTextsAndRowsOfItsType) {
     EXPECT_TRUE(Prg().PrgStore[3].CommText == QStringLiteral("STOP\r\n"));
 }
 
+// The Programs menu is there on the types with program memory only.
 TEST_F(ProgWinTest, OpensOnlyOnTypesWithProgramMemory) {
     const struct {
         int type;
@@ -85,8 +86,13 @@ TEST_F(ProgWinTest, OpensOnlyOnTypesWithProgramMemory) {
         SCOPED_TRACE(c.type);
         TearDown();
         Start(c.type, 0);
-        EXPECT_EQ(Open() != nullptr, c.opens);
-        EXPECT_EQ(boxes.Numbers(), c.opens ? QStringList{} : QStringList{"0039"});
+        QAction* programs = main->Item(0, 9);
+        ASSERT_TRUE(programs);
+        EXPECT_EQ(programs->isEnabled(), c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(Open());
+        }
+        EXPECT_TRUE(boxes.Numbers().isEmpty());
     }
 }
 
@@ -240,9 +246,9 @@ TEST_F(ProgWinTest, ChecksumMismatchShowsTheAmplifiersTextsForReference) {
     amp_->SetProgram(0, m);
     ASSERT_TRUE(Open());
     SetProgram(1, Lines({"TIM(7)", "STOP"}));
-    prgedit2_frm* ed = PrgEditors().Show(2);
+    prgedit2_frm* ed = Edit(2);
     ASSERT_NE(ed, nullptr);
-    ed->Text1->setPlainText(QStringLiteral("SPN(3)"));
+    TypeInto(ed, {"SPN(3)"});
     for (int round = 0; round < 2; ++round) {
         Click(0);
         EXPECT_EQ(boxes.Numbers().last(), QStringLiteral("9407"));
@@ -348,9 +354,9 @@ TEST_F(ProgWinTest, CompareOutcomes) {
         if (!c.pcEmpty)
             SetProgram(0, Lines({"TIM(5)", "STOP"}));
         // An editor holding unchecked text.
-        prgedit2_frm* ed = PrgEditors().Show(1);
+        prgedit2_frm* ed = Edit(1);
         ASSERT_NE(ed, nullptr);
-        ed->Text1->setPlainText(QStringLiteral("TIM(8)\nSTOP"));
+        TypeInto(ed, {"TIM(8)", "STOP"});
         ASSERT_TRUE(PrgEditors().CheckEnabled(1));
         const auto before = Prg().PrgStore;
         Click(3);
@@ -370,27 +376,58 @@ TEST_F(ProgWinTest, CompareOutcomes) {
         EXPECT_TRUE(PrgEditors().CheckEnabled(1));
         boxes.shown.clear();
         boxes.Answer(2); // "9400": Cancel
-        EXPECT_FALSE(platform::WindowUnload(win.data()));
+        EXPECT_FALSE(CloseData());
         EXPECT_EQ(boxes.Numbers(), QStringList{"9400"});
     }
 }
 
 TEST_F(ProgWinTest, CloseIsRefusedDuringAWriteAndAsksToSave) {
     ASSERT_TRUE(Open());
-    sslink::Sys().ParaBusy[3] = 1;
-    EXPECT_FALSE(platform::WindowUnload(win.data()));
-    EXPECT_EQ(boxes.Numbers(), QStringList{"9602"});
-    sslink::Sys().ParaBusy[3] = 0;
+    SetProgram(0, Lines({"TIM(5)", "STOP"}));
+    // The close box while a word of the write waits for its reply:
+    // refused, the write goes on to its end.
+    struct AtWriteWait : sslink::WaitWatcher {
+        explicit AtWriteWait(QPointer<prgope2_frm> w) : win(std::move(w)) {
+            sslink::SetWaitWatcher(this);
+        }
+        ~AtWriteWait() override { sslink::SetWaitWatcher(nullptr); }
+        void AtWait() override {
+            if (done || sslink::Sys().ParaBusy[3] == 0)
+                return;
+            done = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [w = win] {
+                    if (w)
+                        testsupport::CloseBox(w);
+                },
+                Qt::QueuedConnection);
+        }
+        void Sent(const QByteArray&, const QByteArray&, int) override {}
+        QPointer<prgope2_frm> win;
+        bool done = false;
+    };
+    {
+        AtWriteWait at(win);
+        Click(1);
+        EXPECT_TRUE(at.done) << "no wait of the write came " << Dump();
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(platform::WindowLoaded(PrgDataName));
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"9409", "9602", "9401"}));
+    EXPECT_EQ(Memory().words[1], 0x02000005u);
+    boxes.shown.clear();
 
-    PrgEditors().Show(0);
-    PrgEditors().Editor(0)->Text1->appendPlainText(QStringLiteral("TIM(3)"));
+    prgedit2_frm* ed = Edit(0);
+    ASSERT_NE(ed, nullptr);
+    TypeInto(ed, {"TIM(3)"});
     boxes.Answer(2); // "9400": Cancel
-    EXPECT_FALSE(platform::WindowUnload(win.data()));
+    EXPECT_FALSE(CloseData());
     EXPECT_TRUE(PrgEditors().IsOpen(0));
     boxes.Answer(7); // No: close without saving
-    EXPECT_TRUE(platform::WindowUnload(win.data()));
+    EXPECT_TRUE(CloseData());
     EXPECT_FALSE(PrgEditors().IsOpen(0));
-    EXPECT_EQ(boxes.Numbers(), (QStringList{"9602", "9400", "9400"}));
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"9400", "9400"}));
 }
 
 TEST_F(ProgWinTest, CloseDuringAReadStopsAtTheNextWord) {
@@ -398,9 +435,11 @@ TEST_F(ProgWinTest, CloseDuringAReadStopsAtTheNextWord) {
     ASSERT_TRUE(Open());
     SetProgram(0, Lines({"TIM(9)", "STOP"}));
     Prg().PrgDirty = 0;
-    // The close arrives while the first reply is awaited.
-    QTimer::singleShot(0, win.data(), [this] { win->close(); });
-    Click(0);
+    {
+        // The close box while the first reply is awaited.
+        testsupport::AtFirstWait at([this] { testsupport::CloseBox(win); });
+        Click(0);
+    }
     QApplication::processEvents();
     EXPECT_EQ(Data("19"), QByteArrayList{"79"});
     EXPECT_TRUE(boxes.Numbers().isEmpty());

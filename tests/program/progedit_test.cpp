@@ -1,6 +1,8 @@
-// The program editors through their windows: line numbers in step with the
-// scrolling, check and accept, the error list and its way to the line, the
-// read-only view, placing; and the program data window's File routines.
+// The program editors opened from the program data window as a user opens
+// them, texts typed key by key: line numbers in step with the scrolling,
+// check and accept, the error list and its way to the line by a double
+// click, the read-only view, placing; and the data window's File Save and
+// Open from the main window's File menu.
 #include "progwinfixture.h"
 
 #include "link/formtable.h"
@@ -40,19 +42,26 @@ QStringList Numbers(int from, int to, int total) {
 
 class ProgEditTest : public ProgWinTest {
   protected:
-    prgedit2_frm* Editor(int p) {
-        if (!win)
-            Open();
-        return PrgEditors().Show(p);
+    prgedit2_frm* Editor(int p) { return Edit(p); }
+    static QStringList Numbered(const QString& prefix, int n) {
+        QStringList lines;
+        for (int k = 1; k <= n; ++k)
+            lines << QStringLiteral("%1(%2)").arg(prefix).arg(k);
+        return lines;
+    }
+    // Double-clicks entry `row` of the editor's error list.
+    static void DoubleClickEntry(prgedit2_frm* ed, int row) {
+        QListWidget* l = ed->List1;
+        const QPoint at = l->visualItemRect(l->item(row)).center();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
     }
 };
 
 TEST_F(ProgEditTest, OpensWithCommittedTextAndItsNumbers) {
     ASSERT_TRUE(Open());
     SetProgram(2, QStringLiteral("TIM(1)\r\nTIM(2)\r\nTIM(3)\r\nTIM(4)\r\nSTOP\r\n"));
-    win->Combo1->setCurrentIndex(2);
-    Click(2);
-    prgedit2_frm* ed = PrgEditors().Editor(2);
+    prgedit2_frm* ed = Edit(2);
     ASSERT_NE(ed, nullptr);
     EXPECT_EQ(ed->windowTitle(), QStringLiteral("Program Editor"));
     EXPECT_EQ(ed->Label1[3]->text(), QStringLiteral("3"));
@@ -65,10 +74,9 @@ TEST_F(ProgEditTest, OpensWithCommittedTextAndItsNumbers) {
 
 TEST_F(ProgEditTest, LineNumbersFollowTheScrolling) {
     prgedit2_frm* ed = Editor(0);
-    QStringList lines;
-    for (int k = 1; k <= 40; ++k)
-        lines << QStringLiteral("TIM(%1)").arg(k);
-    ed->Text1->setPlainText(lines.join(u'\n'));
+    ASSERT_NE(ed, nullptr);
+    const QStringList lines = Numbered("TIM", 40);
+    TypeInto(ed, lines);
     ed->Text1->verticalScrollBar()->setValue(10);
     // The lines in view are numbered from 11, each number level with its
     // line (a fixed pitch drifts from the lines), and no number stands
@@ -87,21 +95,21 @@ TEST_F(ProgEditTest, LineNumbersFollowTheScrolling) {
     ed->Text1->verticalScrollBar()->setValue(ed->Text1->verticalScrollBar()->maximum());
     const int first = ed->Text1->verticalScrollBar()->value() + 1;
     EXPECT_EQ(ed->Label3[0]->text(), QString::number(first));
-    ed->Text1->setPlainText(QStringLiteral("TIM(1)\nTIM(2)"));
+    TypeInto(ed, {"TIM(1)", "TIM(2)"});
     EXPECT_EQ(LabelTexts(ed), Numbers(1, 2, 17));
     // The caret moving to the end by key scrolls and renumbers too.
-    ed->Text1->setPlainText(lines.join(u'\n'));
-    QTextCursor c = ed->Text1->textCursor();
-    c.movePosition(QTextCursor::End);
-    ed->Text1->setTextCursor(c);
-    ed->Text1->ensureCursorVisible();
+    TypeInto(ed, lines);
+    testsupport::KeyToFocus(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(ed->Label3[0]->text(), QStringLiteral("1"));
+    testsupport::KeyToFocus(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(ed->Label3[0]->text(), QString::number(ed->Text1->verticalScrollBar()->value() + 1));
     EXPECT_NE(ed->Label3[0]->text(), QStringLiteral("1"));
 }
 
 TEST_F(ProgEditTest, TypingEnablesCheckAndCloseDropsTheText) {
     prgedit2_frm* ed = Editor(0);
-    ed->Text1->appendPlainText(QStringLiteral("TIM(3)"));
+    ASSERT_NE(ed, nullptr);
+    TypeInto(ed, {"TIM(3)"});
     EXPECT_TRUE(ed->Command1[3]->isEnabled());
     EXPECT_EQ(PrgDirtyChk(), -1);
     ed->Command1[4]->click();
@@ -112,7 +120,8 @@ TEST_F(ProgEditTest, TypingEnablesCheckAndCloseDropsTheText) {
 
 TEST_F(ProgEditTest, SuccessfulCheckCommitsAndCloses) {
     prgedit2_frm* ed = Editor(4);
-    ed->Text1->setPlainText(QStringLiteral("TIM(5)\nOUTON(2)"));
+    ASSERT_NE(ed, nullptr);
+    TypeInto(ed, {"TIM(5)", "OUTON(2)"});
     ed->Command1[3]->click();
     EXPECT_FALSE(PrgEditors().IsOpen(4));
     EXPECT_EQ(Prg().PrgStore[4].CommText, QStringLiteral("TIM(5)\r\nOUTON(2)\r\nSTOP\r\n"));
@@ -124,8 +133,9 @@ TEST_F(ProgEditTest, SuccessfulCheckCommitsAndCloses) {
 
 TEST_F(ProgEditTest, FailedCheckShowsTheListAndLeadsToTheLine) {
     prgedit2_frm* ed = Editor(0);
+    ASSERT_NE(ed, nullptr);
     const int before = ed->height();
-    ed->Text1->setPlainText(QStringLiteral("TIM(5)\nTIM(6)\nFOO\nTIM(7)\nBAR"));
+    TypeInto(ed, {"TIM(5)", "TIM(6)", "FOO", "TIM(7)", "BAR"});
     ed->Command1[3]->click();
     ASSERT_TRUE(PrgEditors().IsOpen(0));
     EXPECT_GT(ed->height(), before);
@@ -134,23 +144,28 @@ TEST_F(ProgEditTest, FailedCheckShowsTheListAndLeadsToTheLine) {
     EXPECT_EQ(ed->Text1->textCursor().blockNumber(), 2); // caret on the first error
     EXPECT_EQ(Prg().PrgStore[0].CommText, QStringLiteral("STOP\r\n"));
 
-    ed->List1->setCurrentRow(1); // the last line, without a line end
-    ed->List1_DblClick();
+    DoubleClickEntry(ed, 1); // the last line, without a line end
     EXPECT_FALSE(ed->List1->isVisible());
     EXPECT_TRUE(ed->Label2->isVisible());
     const QString entry = ed->List1->item(1)->text();
     EXPECT_EQ(ed->Label2->text(), QStringLiteral("Line: 5\n") + entry.mid(entry.indexOf(u':') + 1));
     EXPECT_EQ(ed->Text1->textCursor().selectedText(), QStringLiteral("BAR"));
 
-    ed->List1->setCurrentRow(0);
-    ed->Label2_Click();
+    QTest::mouseClick(ed->Label2, Qt::LeftButton);
     EXPECT_TRUE(ed->List1->isVisible());
-    ed->List1_DblClick();
+    DoubleClickEntry(ed, 0);
     EXPECT_EQ(ed->Text1->textCursor().selectedText(), QStringLiteral("FOO"));
 }
 
+// The reference view a read with a checksum mismatch opens.
 TEST_F(ProgEditTest, ReferenceViewIsReadOnly) {
-    prgedit2_frm* ed = Editor(16);
+    sim::PrgMemory m = Image({{0x02000005, STOPW}});
+    m.words[125] += 1;
+    amp_->SetProgram(0, m);
+    ASSERT_TRUE(Open());
+    Click(0);
+    ASSERT_EQ(boxes.Numbers(), QStringList{"9407"});
+    prgedit2_frm* ed = PrgEditors().Editor(16);
     ASSERT_NE(ed, nullptr);
     EXPECT_EQ(ed->Label1[3]->text(), QStringLiteral("---"));
     EXPECT_TRUE(ed->Text1->isReadOnly());
@@ -162,18 +177,22 @@ TEST_F(ProgEditTest, ReferenceViewIsReadOnly) {
 }
 
 TEST_F(ProgEditTest, EditorsCascadeAndUsLayoutShowsThirteenNumbers) {
-    Editor(0);
-    Editor(5);
+    ASSERT_TRUE(Editor(0));
+    ASSERT_TRUE(Editor(5));
     prgedit2_frm* third = Editor(9);
-    EXPECT_EQ(third->pos(), QPoint((900 + 7) / 15, (900 + 7) / 15));
+    ASSERT_NE(third, nullptr);
+    // The third editor's frame stands 900 twips down and right in the
+    // main window's area.
+    auto* frame = qobject_cast<QMdiSubWindow*>(third->parentWidget());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pos(), QPoint((900 + 7) / 15, (900 + 7) / 15));
     PrgEditors().UnloadAll();
 
     sslink::Sys().LangName = QStringLiteral("US");
     prgedit2_frm* ed = Editor(1);
-    QStringList lines;
-    for (int k = 1; k <= 30; ++k)
-        lines << QStringLiteral("TIM(%1)").arg(k);
-    ed->Text1->setPlainText(lines.join(u'\n'));
+    ASSERT_NE(ed, nullptr);
+    TypeInto(ed, Numbered("TIM", 30));
+    testsupport::KeyToFocus(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(LabelTexts(ed), Numbers(1, 13, 17));
     EXPECT_TRUE(ed->Label3[13]->isHidden());
     // Each number stands level with its line: a fixed pitch of 225 twips
@@ -187,28 +206,33 @@ TEST_F(ProgEditTest, EditorsCascadeAndUsLayoutShowsThirteenNumbers) {
 }
 
 TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
-    sslink::FormTableReset();
-    ssprog::RegisterProgramForms();
-    const sslink::FormEntry* e = sslink::FormTableFind(PrgDataName);
-    ASSERT_NE(e, nullptr);
+    testsupport::ScriptedFileDialog files;
     ASSERT_TRUE(Open());
     SetProgram(0, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.pgf"));
-    ASSERT_TRUE(e->File.Save(win, path));
+    testsupport::ActivateChild(win);
+    FileMenu(files, 1, path);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     EXPECT_EQ(sslink::Sys().UserFilePath, path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("TIM(5)\r\nSTOP\r\nSTOP\r\n"));
-    // A save that cannot write fails and keeps the modified flag.
+    // A save that cannot write fails with its message and keeps the
+    // modified flag.
+    SetProgram(0, QStringLiteral("TIM(6)\r\nSTOP\r\n"));
     Prg().PrgDirty = -1;
-    EXPECT_FALSE(e->File.Save(win, dir.filePath(QStringLiteral("no/such/b.pgf"))));
+    FileMenu(files, 1, dir.filePath(QStringLiteral("no/such/b.pgf")));
+    EXPECT_FALSE(boxes.shown.isEmpty());
     EXPECT_EQ(Prg().PrgDirty, -1);
 
-    PrgClear();
-    EXPECT_TRUE(e->File.Open(win, path));
-    EXPECT_EQ(Prg().PrgStore[0].CommText, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
+    boxes.shown.clear();
+    FileMenu(files, 0, path);
+    EXPECT_EQ(Prg().PrgStore[0].CommText, QStringLiteral("TIM(5)\r\nSTOP\r\n"))
+        << boxes.Numbers().join(' ').toStdString();
     EXPECT_EQ(win->Text1[0]->text(), QStringLiteral("2"));
-    EXPECT_FALSE(e->File.Open(win, dir.filePath(QStringLiteral("missing.pgf"))));
-    sslink::FormTableReset();
+    boxes.shown.clear();
+    FileMenu(files, 0, dir.filePath(QStringLiteral("missing.pgf")));
+    EXPECT_FALSE(boxes.shown.isEmpty());
+    EXPECT_EQ(Prg().PrgStore[0].CommText, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
 }

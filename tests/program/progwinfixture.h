@@ -137,6 +137,14 @@ class ProgWinTest : public testsupport::WiredProgram {
             l << e.data;
         return l;
     }
+    // The frames sent ("cmd data") and the message numbers shown.
+    std::string Dump() const {
+        QStringList f;
+        for (const sim::LogEntry& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame)
+                f << QString::fromLatin1(e.cmd + ' ' + e.data);
+        return (f.join(" | ") + "  msgs: " + boxes.Numbers().join(' ')).toStdString();
+    }
     void Click(int k) {
         win->Command1[size_t(k)]->click();
         amp_->WaitIdle(60000);

@@ -1,5 +1,7 @@
-// The point table window against the simulated amplifier (type 14 on a
-// pty), and its point-table files.
+// The point table window opened from the Programs menu against the
+// simulated amplifier (type 14 on a pty), values typed into its cells, the
+// unit chosen in its box and the cursor moved by key; and its point-table
+// files.
 #include "interruptedsave.h"
 #include "platform/filesave.h"
 #include "program/prgprint.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -27,26 +30,40 @@ class PtbTest : public pwtest::ProgWinTest {
     }
     void TearDown() override {
         sslink::Sys().ParaBusy = {};
-        delete ptb.data();
         ProgWinTest::TearDown();
     }
+    // The point table from the Programs menu, the main window in front.
     poszq5k_frm* OpenPtb() {
-        auto* w = new poszq5k_frm;
-        platform::WindowLoad(w, PtbName);
-        ptb = w;
-        if (!w->Form_Load())
+        QAction* programs = main ? main->Item(0, 9) : nullptr;
+        if (!programs || !programs->isEnabled()) {
+            ADD_FAILURE() << "the Programs menu is off";
             return nullptr;
-        w->show();
-        return w;
+        }
+        ptb = qobject_cast<poszq5k_frm*>(MenuOpen(9, 0, PtbName));
+        if (ptb)
+            testsupport::ActivateAndFocus(main);
+        return ptb;
     }
     QString At(int r, int c) const { return GridText(*ptb->Grid1, r, c); }
+    // A cell's content as a test sets it up (also what the keys cannot
+    // type, such as an unread item's dashes).
     void Set(int r, int c, const QString& t) { ptb->Grid1->item(r, c)->setText(t); }
-    // Types `text` into cell (r, c) through the entry box.
+    // Clicks cell (r, c) of the table.
+    void ClickCell(int r, int c) {
+        QTableWidget* g = ptb->Grid1;
+        g->scrollToItem(g->item(r, c));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(r, c)).center());
+    }
+    // Clicks cell (r, c) and types `text` and Enter into the entry box the
+    // click gives the focus.
     void Type(int r, int c, const QString& text) {
-        ptb->Grid1->setCurrentCell(r, c);
-        ptb->Grid1_Click();
-        ptb->Text1->setText(text);
-        ptb->Text1_Enter();
+        ClickCell(r, c);
+        ASSERT_EQ(QApplication::focusWidget(), ptb->Text1)
+            << "the entry box has the focus after a click on a cell";
+        testsupport::KeyToFocus(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        testsupport::KeyToFocus(Qt::Key_Return);
     }
     void Table(int count, char posF2, const std::vector<std::array<quint32, 6>>& raw) {
         sim::PointTable t;
@@ -160,8 +177,7 @@ TEST_F(PtbTest, UnitChangeMovesOnlyTheSeparator) {
                  {1, {"-0.05", "0.00", "1234.56"}},
                  {2, {"-0.5", "0.0", "12345.6"}}};
     for (const auto& s : steps) {
-        ptb->Combo1->setCurrentIndex(s.unit);
-        ptb->Combo1_Click();
+        ASSERT_TRUE(testsupport::ChooseEntry(ptb->Combo1, s.unit));
         for (int r = 1; r <= 3; ++r)
             EXPECT_EQ(At(r, 1), s.want[r - 1]) << s.unit << " row " << r;
     }
@@ -171,25 +187,25 @@ TEST_F(PtbTest, InsertAndDeleteKeepThePointNumbers) {
     ASSERT_NE(OpenPtb(), nullptr);
     for (int r = 1; r <= 31; ++r)
         Set(r, 2, QString::number(r * 10));
-    ptb->Grid1->setCurrentCell(1, 1);
-    ptb->posins();
+    ClickCell(1, 1);
+    ptb->Command3[0]->click();
     EXPECT_EQ(At(1, 2), "0");
     EXPECT_EQ(At(2, 2), "10");
     EXPECT_EQ(At(31, 2), "300"); // 310 dropped
     EXPECT_EQ(At(31, 0), "31");
-    ptb->Grid1->setCurrentCell(2, 3);
-    ptb->posdel();
+    ClickCell(2, 3);
+    ptb->Command3[1]->click();
     EXPECT_EQ(At(2, 2), "20");
     EXPECT_EQ(At(31, 2), "0");
     EXPECT_EQ(At(31, 1), "0.000");
-    ptb->Grid1->setCurrentCell(31, 1);
+    ClickCell(31, 1);
     Set(31, 2, "77");
-    ptb->posdel();
+    ptb->Command3[1]->click();
     EXPECT_EQ(At(31, 2), "0");
     EXPECT_EQ(At(30, 2), "300");
     Set(1, 1, "");
-    ptb->posins();
-    ptb->posdel();
+    ptb->Command3[0]->click();
+    ptb->Command3[1]->click();
     EXPECT_EQ(boxes.Numbers(), (QStringList{"0030", "0031"}));
 }
 
@@ -225,8 +241,7 @@ TEST_F(PtbTest, WriteOneCellSendsTheFieldAndChecksTheReadBack) {
         EXPECT_EQ(Data("51"), (QByteArrayList{"01", "01"})) << k.name;
     }
     EXPECT_EQ(Points().At(1, 1), quint32(-1235) & 0xFFFFFF); // last case: two decimals
-    ptb->Grid1->setCurrentCell(3, 6);
-    ptb->Grid1_Click();
+    ClickCell(3, 6);
     amp_->ClearLog();
     Press(0);
     EXPECT_EQ(Data("D6"), QByteArrayList{"0300000000"});
@@ -251,8 +266,7 @@ TEST_F(PtbTest, DashedCellsAreNeverSentAsValues) {
     };
     for (const auto& k : cases) {
         Set(1, k.col, "------");
-        ptb->Grid1->setCurrentCell(1, k.col);
-        ptb->Grid1_Click();
+        ClickCell(1, k.col);
         boxes.shown.clear();
         amp_->ClearLog();
         Press(0);
@@ -305,7 +319,7 @@ TEST_F(PtbTest, WriteAllWritesEveryCellAndListsDifferences) {
 TEST_F(PtbTest, WriteAllStopsAtTheFirstPositionWhenTheUnitDiffers) {
     Table(3, '3', {});
     ASSERT_NE(OpenPtb(), nullptr);
-    ptb->Combo1->setCurrentIndex(0);
+    ASSERT_EQ(ptb->Combo1->currentIndex(), 0); // not the amplifier's unit
     amp_->ClearLog();
     Press(3);
     EXPECT_EQ(boxes.Numbers(), (QStringList{"0203", "9601"}));
@@ -363,13 +377,17 @@ TEST_F(PtbTest, ArrowKeysWrapAroundTheTable) {
                  {Qt::Key_Left, 1, 6},
                  {Qt::Key_Right, 1, 1},
                  {Qt::Key_Down, 2, 1}};
+    ClickCell(1, 1);
     for (const auto& s : steps) {
-        EXPECT_TRUE(ptb->Form_KeyDown(s.key));
+        testsupport::KeyToFocus(Qt::Key(s.key));
         EXPECT_EQ(ptb->Grid1->currentRow(), s.row);
         EXPECT_EQ(ptb->Grid1->currentColumn(), s.col);
         EXPECT_EQ(ptb->Text1->text(), At(s.row, s.col));
     }
-    EXPECT_FALSE(ptb->Form_KeyDown(Qt::Key_A));
+    // Other keys are the entry box's own.
+    testsupport::KeyToFocus(Qt::Key_A);
+    EXPECT_EQ(ptb->Grid1->currentRow(), 2);
+    EXPECT_EQ(ptb->Grid1->currentColumn(), 1);
 }
 
 // -- Point-table files ----------------------------------------------------
