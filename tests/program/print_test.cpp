@@ -2,8 +2,6 @@
 #include "prgfixture.h"
 #include "program/prgprint.h"
 
-#include <QPrinter>
-
 namespace prgtest {
 namespace {
 
@@ -140,19 +138,6 @@ TEST_F(Print, APrinterFaultIsReported) {
     PgfPrint(none);
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(none.texts.empty());
-}
-
-TEST_F(Print, PrintsToAPdfFile) {
-    QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("p.pdf"));
-    Lines(0, 3);
-    QtPrgPrinter prn(printer);
-    PgfPrint(prn);
-    EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_GT(QFileInfo(dir.filePath("p.pdf")).size(), 1000);
-    EXPECT_GT(Prg().PrnColX[6], 10000); // A4 or letter width in twips, less margins
 }
 
 } // namespace

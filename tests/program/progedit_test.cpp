@@ -5,6 +5,9 @@
 // Open from the main window's File menu.
 #include "progwinfixture.h"
 
+#include "pdfwords.h"
+#include "printdialog.h"
+
 #include "link/formtable.h"
 #include "program/prgforms.h"
 
@@ -235,4 +238,27 @@ TEST_F(ProgEditTest, FileRoutinesOfTheDataWindow) {
     FileMenu(files, 0, dir.filePath(QStringLiteral("missing.pgf")));
     EXPECT_FALSE(boxes.shown.isEmpty());
     EXPECT_EQ(Prg().PrgStore[0].CommText, QStringLiteral("TIM(5)\r\nSTOP\r\n"));
+}
+
+// File > Print with the data window in front: the print dialog answered
+// with a PDF file, every program printed in its block's columns, one page a
+// block.
+TEST_F(ProgEditTest, PrintsThroughTheFileMenu) {
+    testsupport::ScriptedPrintDialog printDialog;
+    testsupport::ScriptedFileDialog files;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+    ASSERT_TRUE(Open());
+    SetProgram(0, QStringLiteral("TIM(1)\r\nTIM(2)\r\nTIM(3)\r\nSTOP\r\n"));
+    testsupport::ActivateChild(win);
+    printDialog.AnswerFile(pdf);
+    FileMenu(files, 2, QString());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    ASSERT_EQ(printDialog.shown.size(), 1);
+    const testsupport::PdfText t = testsupport::ReadPdf(pdf);
+    ASSERT_EQ(t.pages.size(), 3u) << t.PageText(1).toStdString();
+    for (const char* w : {"TIM(1)", "TIM(2)", "TIM(3)", "No.1", "No.6"})
+        EXPECT_TRUE(t.Find(QString::fromLatin1(w), 1)) << w << ": " << t.PageText(1).toStdString();
+    EXPECT_TRUE(t.Find(QStringLiteral("No.16"), 3)) << t.PageText(3).toStdString();
+    EXPECT_GT(Prg().PrnColX[6], 10000); // A4 or letter width in twips, less margins
 }

@@ -8,6 +8,8 @@
 #include "program/ptbfile.h"
 #include "program/ptbwin.h"
 #include "progwinfixture.h"
+#include "pdfwords.h"
+#include "printdialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -549,6 +551,26 @@ TEST_F(PtbTest, PrintoutHasTitlesRuleAndPaddedCells) {
     EXPECT_EQ(
         prn.lines[1200],
         "250:2   |650:0.000       |2650:5175   |4150:0      |5650:0      |7150:0      |8650:0 |");
+}
+
+// File > Print with the point table in front: the print dialog answered
+// with a PDF file, the table printed with its titles and typed values.
+TEST_F(PtbTest, PrintsThroughTheFileMenu) {
+    testsupport::ScriptedPrintDialog printDialog;
+    testsupport::ScriptedFileDialog files;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("t.pdf");
+    ASSERT_NE(OpenPtb(), nullptr);
+    Type(2, 2, "5175");
+    Type(31, 1, "-12.5");
+    printDialog.AnswerFile(pdf);
+    FileMenu(files, 2, QString());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    ASSERT_EQ(printDialog.shown.size(), 1);
+    const testsupport::PdfText t = testsupport::ReadPdf(pdf);
+    ASSERT_GE(t.pages.size(), 1u);
+    for (const char* w : {"Point", "5175", "-12.500"})
+        EXPECT_TRUE(t.Find(QString::fromLatin1(w))) << w << ": " << t.PageText(1).toStdString();
 }
 
 } // namespace
