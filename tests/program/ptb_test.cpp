@@ -81,6 +81,7 @@ class PtbTest : public pwtest::ProgWinTest {
     }
 
     QPointer<poszq5k_frm> ptb;
+    testsupport::ScriptedFileDialog files;
 };
 
 TEST_F(PtbTest, OpensWithThirtyOneZeroPointsInTheFirstUnit) {
@@ -433,13 +434,16 @@ TEST(PtbFileFormat, DamagedFilesAreRefused) {
     }
 }
 
+// File Save and File Open of the main window's File menu, the file dialog
+// answered.
 TEST_F(PtbTest, FilesRoundTripAndChooseTheUnit) {
     ASSERT_NE(OpenPtb(), nullptr);
     QTemporaryDir dir;
     const QString path = dir.filePath("a.ptb");
     Type(3, 1, "-12.5");
     Type(3, 6, "2");
-    ASSERT_TRUE(PosFileSave(*ptb, path));
+    FileMenu(files, 1, path);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -453,7 +457,7 @@ TEST_F(PtbTest, FilesRoundTripAndChooseTheUnit) {
     w.write(Rec("1", "1.25", "7      0      0      0      1") +
             Rec("2", "-3.50", "0      0      0      0      0") + "junk");
     w.close();
-    ASSERT_TRUE(PosFileLoad(*ptb, path));
+    FileMenu(files, 0, path);
     EXPECT_EQ(ptb->Grid1->rowCount(), 3);
     EXPECT_EQ(At(2, 1), "-3.50");
     EXPECT_EQ(At(1, 2), "7");
@@ -474,7 +478,7 @@ TEST_F(PtbTest, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
             ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
             w.write(Rec("1", "1.25", "7      0      0      0      1"));
         },
-        [&] { PosFileSave(*ptb, path); });
+        [&] { FileMenu(files, 1, path); });
 }
 
 TEST_F(PtbTest, ADamagedFileChangesNothing) {
@@ -486,10 +490,10 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
     w.write(Rec("1", "1.25", "7      0      0      0      1").left(40));
     w.close();
     Type(1, 1, "4");
-    EXPECT_FALSE(PosFileLoad(*ptb, path));
-    EXPECT_FALSE(PosFileLoad(*ptb, dir.filePath("missing.ptb")));
-    EXPECT_EQ(boxes.Numbers(), (QStringList{"0039", "0039"}));
-    EXPECT_TRUE(boxes.shown[1].text.endsWith(" 53")) << "file not found";
+    FileMenu(files, 0, path);
+    // A file that is not there: the File menu's own message.
+    FileMenu(files, 0, dir.filePath("missing.ptb"));
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0039", "0131"}));
     EXPECT_EQ(ptb->Grid1->rowCount(), 32);
     EXPECT_EQ(At(1, 1), "4.000");
 
@@ -499,7 +503,7 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
         SCOPED_TRACE(failAfter);
         boxes.shown.clear();
         platform::SetSaveFault({failAfter, ENOSPC, false});
-        EXPECT_FALSE(PosFileSave(*ptb, path));
+        FileMenu(files, 1, path);
         platform::ClearSaveFault();
         ASSERT_EQ(boxes.Numbers(), QStringList{"0039"});
         EXPECT_TRUE(boxes.shown[0].text.endsWith(" 61\r\n" + path))
@@ -513,7 +517,7 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
     // Nothing to save: no file at all.
     boxes.shown.clear();
     Set(1, 1, "");
-    EXPECT_FALSE(PosFileSave(*ptb, dir.filePath("new.ptb")));
+    FileMenu(files, 1, dir.filePath("new.ptb"));
     EXPECT_EQ(boxes.Numbers(), QStringList{"0013"});
     EXPECT_FALSE(QFile::exists(dir.filePath("new.ptb")));
 }
@@ -557,7 +561,6 @@ TEST_F(PtbTest, PrintoutHasTitlesRuleAndPaddedCells) {
 // with a PDF file, the table printed with its titles and typed values.
 TEST_F(PtbTest, PrintsThroughTheFileMenu) {
     testsupport::ScriptedPrintDialog printDialog;
-    testsupport::ScriptedFileDialog files;
     QTemporaryDir dir;
     const QString pdf = dir.filePath("t.pdf");
     ASSERT_NE(OpenPtb(), nullptr);
