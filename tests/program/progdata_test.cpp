@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSet>
+#include <QTemporaryDir>
 
 using namespace pwtest;
 
@@ -213,7 +214,13 @@ TEST_F(ProgWinTest, ReadFillsTheProgramsAndShowsCounts) {
                                {},
                                {0x82000005, 0x82000103, 0x7F000001, STOPW}}));
     ASSERT_TRUE(Open());
-    win->Label2->setText(QStringLiteral("old.pgf"));
+    // Saved to a file first: the window shows the file's name.
+    testsupport::ScriptedFileDialog files;
+    QTemporaryDir dir;
+    testsupport::ActivateChild(win);
+    FileMenu(files, 1, dir.filePath(QStringLiteral("old.pgf")));
+    ASSERT_TRUE(win->Label2->text().contains(QStringLiteral("old.pgf"))) << Dump();
+    boxes.shown.clear();
     Click(0);
     EXPECT_EQ(boxes.Numbers(), QStringList{"9408"});
     EXPECT_EQ(Prg().PrgStore[0].CommText, Lines({"TIM(5)", "MOV(-100)", "STOP"}));
