@@ -8,6 +8,7 @@
 #include "platform/filedialog.h"
 #include "programfixture.h"
 #include "scripteddialog.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,13 +66,15 @@ class WiredDev : public testsupport::WiredProgram {
     }
 
     // The palette's entry `index` of `kind` (1 inputs, 2 outputs), with
-    // slot `slot` chosen in its slot box (type 12), dragged onto cell
+    // slot `slot` chosen in its slot box by key (type 12), dragged onto cell
     // `column` of row `row` of the pin window's `side`: the palette records
     // the drag as its mouse press does, and the cell receives the enter and
     // drop events with the entry's caption.
     void Drop(int kind, int index, const QString& slot, int side, int row, int column = 2) {
-        if (sslink::Sys().AmpType == 12)
-            palette->Combo1[size_t(kind - 1)]->setCurrentText(slot);
+        if (sslink::Sys().AmpType == 12) {
+            QComboBox* box = palette->Combo1[size_t(kind - 1)];
+            ASSERT_TRUE(testsupport::ChooseEntry(box, box->findText(slot))) << slot.toStdString();
+        }
         QLabel* source = kind == 1 ? palette->Label1[size_t(index)] : palette->Label3[size_t(index)];
         ASSERT_TRUE(palette->DragBegin(kind, index));
         QLabel* target = pin->Cell(side, column, row);
