@@ -212,18 +212,21 @@ class TunFixture : public testsupport::LinkFixture {
         QApplication::processEvents();
         return platform::WindowFind(QLatin1String(opens));
     }
-    // The dialog `name` opened from manual page `mode` by its button
+    // The dialog `name` opened from tuning page `page` by its button
     // `button`; with `varGain` the page's variable-gain box ticked first.
-    template <class W> W* FromManual(const char* button, const char* name, int mode = 1, bool varGain = false) {
-        tuning::tunman_frm* p = ManualPage(mode);
-        if (!p)
+    template <class W> W* Via(QWidget* page, const char* button, const char* name, bool varGain = false) {
+        if (!page)
             return nullptr;
-        auto* check = p->findChild<QAbstractButton*>(QStringLiteral("Check1"));
+        auto* check = page->findChild<QAbstractButton*>(QStringLiteral("Check1"));
         if (check && check->isChecked() != varGain) {
-            Reactivate(p);
+            Reactivate(page);
             check->click();
         }
-        return qobject_cast<W*>(PageButton(p, button, name));
+        return qobject_cast<W*>(PageButton(page, button, name));
+    }
+    // The same from manual page `mode`.
+    template <class W> W* FromManual(const char* button, const char* name, int mode = 1, bool varGain = false) {
+        return Via<W>(ManualPage(mode), button, name, varGain);
     }
     // Continuous writing of manual page `mode` switched on or off by its
     // button.
