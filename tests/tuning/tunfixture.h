@@ -228,6 +228,22 @@ class TunFixture : public testsupport::LinkFixture {
     template <class W> W* FromManual(const char* button, const char* name, int mode = 1, bool varGain = false) {
         return Via<W>(ManualPage(mode), button, name, varGain);
     }
+    // The parameter monitor from manual page 1's monitor button, with the
+    // variable gains or without; where the page hides its variable-gain box
+    // (the unit types) the hidden key shows it first. The amplifier in
+    // control mode `code` as the control-mode word gives it (-1: leave it).
+    QWidget* MonitorFromPage(bool varGain, int code = -1) {
+        if (code >= 0) {
+            const bool shifted = sslink::Sys().AmpType == 15 && sslink::Sys().ModelVariant == 1;
+            SetHex(24, quint32(shifted ? code - 2 : code));
+        }
+        tuning::tunman_frm* p = ManualPage(1);
+        if (!p)
+            return nullptr;
+        if (varGain && p->Check1->isHidden())
+            KeyAt(p, sslink::HiddenKey());
+        return Via<QWidget>(p, "Command11", varGain ? "ampprmoni1_frm" : "ampprmoni2_frm", varGain);
+    }
     // Continuous writing of manual page `mode` switched on or off by its
     // button.
     void Online(bool on, int mode = 1) {
