@@ -289,9 +289,13 @@ TEST_F(SimWindow, PatternEntryChecks) {
         Pattern(r.boxes);
         EXPECT_EQ(boxes.Numbers().join(' '), QString::fromLatin1(r.message)) << r.boxes.join(',').toStdString();
         EXPECT_EQ(bool(Window("msimusp_frm")), r.stays) << r.boxes.join(',').toStdString();
+        // Closed by its close box, a refused box left as it is: no further
+        // message.
+        const qsizetype shown = boxes.shown.size();
         if (Window("msimusp_frm"))
             CloseByBox(QStringLiteral("msimusp_frm"));
         ASSERT_FALSE(Window("msimusp_frm"));
+        EXPECT_EQ(boxes.shown.size(), shown) << boxes.Numbers().join(' ').toStdString();
     }
     EXPECT_EQ(Msim().Speed, 0); // the zero speed stays stored
     EXPECT_EQ(Msim().SubDlg, 0);
