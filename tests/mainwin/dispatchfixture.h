@@ -96,11 +96,10 @@ class DispatchTest : public MainWinTest {
     void OpenFor(int type, int variant = 0) {
         SetType(type, variant, 0);
         ASSERT_TRUE(OpenMain());
-        QObject::connect(main->Area(), &QMdiArea::subWindowActivated, main,
-                         [](QMdiSubWindow* sub) {
-                             if (sub)
-                                 sslink::FileMenuEnable(1);
-                         });
+        QObject::connect(main->Area(), &QMdiArea::subWindowActivated, main, [](QMdiSubWindow* sub) {
+            if (sub)
+                sslink::FileMenuEnable(1);
+        });
     }
     // File item `index` (0 Open, 1 Save, 2 Print, 3 Exit) chosen from the
     // main window's File menu as a click does; false when it is off.

@@ -29,8 +29,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTableWidget>
-#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,7 +121,8 @@ class StaProgram : public paramtest::ParamProgramBase {
         ASSERT_EQ(w->Row(), row) << "the click chose another row";
         ASSERT_EQ(w->Col(), col) << "the keys did not reach the column";
         ASSERT_EQ(QApplication::focusWidget(), w->Text11) << "the edit box did not take the focus";
-        ASSERT_EQ(w->Text11->selectedText(), w->Text11->text()) << "the cell's text is not selected";
+        ASSERT_EQ(w->Text11->selectedText(), w->Text11->text())
+            << "the cell's text is not selected";
         if (text.isEmpty())
             testsupport::KeyToFocus(Qt::Key_Delete);
         else

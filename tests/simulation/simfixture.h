@@ -117,8 +117,8 @@ class SimProgram : public testsupport::LinkFixture {
         auto* b = Ctl<QAbstractButton>(window, button);
         ASSERT_TRUE(b) << window.toStdString() << " " << button.toStdString();
         ASSERT_TRUE(b->isEnabled()) << window.toStdString() << " " << button.toStdString();
-        ASSERT_TRUE(b->isVisible()) << window.toStdString() << " " << button.toStdString()
-                                    << " is not on view";
+        ASSERT_TRUE(b->isVisible())
+            << window.toStdString() << " " << button.toStdString() << " is not on view";
         b->click();
         QApplication::processEvents();
     }

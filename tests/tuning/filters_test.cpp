@@ -5,11 +5,11 @@
 // show.
 #include "tunfixture.h"
 
-#include "tuning/filterword.h"
+#include "analyser/anawin.h"
 #include "link/runerror.h"
 #include "mainwin/version.h"
+#include "tuning/filterword.h"
 #include "tuning/fltpages.h"
-#include "analyser/anawin.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -86,7 +86,8 @@ TEST_F(Mismatch, TwoEntriesOfOneNumberAreNamedByTheEarlier) {
     Amp().ClearLog();
     auto* w = qobject_cast<fuicchi_frm*>(PageButton(page, "Command10", "fuicchi_frm"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(Rows(w), QStringList({"No.4 Position loop gain|36|35", "No.4 Position loop gain|36|35"}));
+    EXPECT_EQ(Rows(w),
+              QStringList({"No.4 Position loop gain|36|35", "No.4 Position loop gain|36|35"}));
     EXPECT_EQ(boxes.Numbers(), QStringList({"0098"}));
     // One read per listed row after the verify's own.
     const QList<QByteArray> reads = Reads();

@@ -186,7 +186,8 @@ class TunFixture : public testsupport::LinkFixture {
     // Manual page `mode` (1 or 2): the one open brought to the front, else
     // opened from the tuning item, its first read of the amplifier done.
     tuning::tunman_frm* ManualPage(int mode = 1) {
-        const QString name = mode == 1 ? QStringLiteral("tunman1_frm") : QStringLiteral("tunman2_frm");
+        const QString name =
+            mode == 1 ? QStringLiteral("tunman1_frm") : QStringLiteral("tunman2_frm");
         if (auto* p = qobject_cast<tuning::tunman_frm*>(platform::WindowFind(name))) {
             Reactivate(p);
             return p;
@@ -214,7 +215,8 @@ class TunFixture : public testsupport::LinkFixture {
     }
     // The dialog `name` opened from tuning page `page` by its button
     // `button`; with `varGain` the page's variable-gain box ticked first.
-    template <class W> W* Via(QWidget* page, const char* button, const char* name, bool varGain = false) {
+    template <class W>
+    W* Via(QWidget* page, const char* button, const char* name, bool varGain = false) {
         if (!page)
             return nullptr;
         auto* check = page->findChild<QAbstractButton*>(QStringLiteral("Check1"));
@@ -225,7 +227,8 @@ class TunFixture : public testsupport::LinkFixture {
         return qobject_cast<W*>(PageButton(page, button, name));
     }
     // The same from manual page `mode`.
-    template <class W> W* FromManual(const char* button, const char* name, int mode = 1, bool varGain = false) {
+    template <class W>
+    W* FromManual(const char* button, const char* name, int mode = 1, bool varGain = false) {
         return Via<W>(ManualPage(mode), button, name, varGain);
     }
     // The parameter monitor from manual page 1's monitor button, with the
@@ -280,8 +283,8 @@ class TunFixture : public testsupport::LinkFixture {
             testsupport::KeyToFocus(Qt::Key_Down);
         QApplication::processEvents();
         if (combo->currentIndex() != index)
-            ADD_FAILURE() << "list " << combo->objectName().toStdString() << " at " << combo->currentIndex()
-                          << ", not " << index;
+            ADD_FAILURE() << "list " << combo->objectName().toStdString() << " at "
+                          << combo->currentIndex() << ", not " << index;
     }
 
     // The tuning-mode word of manual page `page` (1 or 2) on this type.

@@ -117,7 +117,7 @@ TEST_F(WritePages, RowsByTypeModeAndPageAndTheExactWrites) {
         Start(c.type, c.variant);
         SetHex(24, c.ctl);
         ampprwrt_frm* w = Open(c.mode, c.page, c.varGain);
-        EXPECT_TRUE(platform::WindowLoaded(c.readMode == 3 ? QStringLiteral("tunreal_frm")
+        EXPECT_TRUE(platform::WindowLoaded(c.readMode == 3   ? QStringLiteral("tunreal_frm")
                                            : c.readMode == 1 ? QStringLiteral("tunman1_frm")
                                                              : QStringLiteral("tunman2_frm")));
         ASSERT_NE(w, nullptr);
@@ -279,7 +279,8 @@ TEST_F(WritePages, AnOpenPageComesBackWithoutLoadingAgain) {
     QTest::mouseClick(p->Gain[0], Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), p->Gain[0]) << "the click left the focus elsewhere";
     testsupport::Type(p->Gain[0], QStringLiteral("99"));
-    ASSERT_EQ(QApplication::focusWidget(), p->Gain[0]) << qPrintable(QApplication::focusWidget()->objectName());
+    ASSERT_EQ(QApplication::focusWidget(), p->Gain[0])
+        << qPrintable(QApplication::focusWidget()->objectName());
     testsupport::KeyToFocus(Qt::Key_Return);
     ASSERT_EQ(Sys().TunVal[3], QStringLiteral("99"));
     Amp().ClearLog();
