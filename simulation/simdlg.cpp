@@ -612,10 +612,13 @@ bool msimusp_frm::BoxTest(int i) {
 }
 
 bool msimusp_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::FocusOut && isActiveWindow())
+    // Leaving a box for Cancel, for the window's own frame (its close box,
+    // its title bar) or by the window's closing checks nothing.
+    QWidget* next = QApplication::focusWidget();
+    if (e->type() == QEvent::FocusOut && isActiveWindow() && !unloaded_ && next != Command2 &&
+        next != parentWidget() && next && next->window() == window())
         for (int i = 0; i < 8; ++i)
-            if (o == Text1[size_t(i)] && QApplication::focusWidget() != Command2 &&
-                QApplication::focusWidget() && QApplication::focusWidget()->window() == window())
+            if (o == Text1[size_t(i)])
                 BoxTest(i);
     return platform::Form<QWidget>::eventFilter(o, e);
 }

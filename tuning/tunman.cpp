@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tuning {
@@ -394,7 +395,11 @@ void tunman_frm::Form_Activate() {
         if (!self)
             return;
     }
-    if (Text8->isEnabled())
+    // Activated by a click into one of its boxes: what is typed next goes
+    // to that box, not to the ratio's.
+    QWidget* f = QApplication::focusWidget();
+    const bool clicked = std::exchange(clickedIn_, false) && f && isAncestorOf(f);
+    if (Text8->isEnabled() && !clicked)
         Text8->setFocus();
 }
 
@@ -525,6 +530,8 @@ bool tunman_frm::eventFilter(QObject* o, QEvent* e) {
             accept();
             return true;
         }
+    } else if (e->type() == QEvent::FocusIn) {
+        clickedIn_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
     } else if (e->type() == QEvent::FocusOut) {
         // A message box or another window taking the focus is no leaving.
         const auto r = static_cast<QFocusEvent*>(e)->reason();

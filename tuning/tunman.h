@@ -87,6 +87,9 @@ class tunman_frm : public platform::Form<QWidget> {
     QLabel* L(const QString& name);
     void Dim(const QStringList& names);
     bool busy_ = false;
+    // The focus came into a box by a click: the activation the click
+    // brings leaves it there.
+    bool clickedIn_ = false;
 };
 
 // Openers for the menu dispatch: show the page (loading it when needed)

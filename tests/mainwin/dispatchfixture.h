@@ -16,6 +16,8 @@
 #include "platform/serialport.h"
 #include "sim/ampsim.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <deque>
@@ -86,10 +88,28 @@ class DispatchTest : public MainWinTest {
 
     int AmpStation() const { return sim::StationNumber(sslink::Link().StaChar.at(0)); }
 
-    // Type, variant and the main window opened for them.
+    // Type, variant and the main window opened for them. The windows the
+    // tests open (stand-ins and plain windows) switch the File items on when
+    // the main window's area activates them, as the windows with file
+    // routines do; the program's file table keeps off what the active
+    // window cannot do.
     void OpenFor(int type, int variant = 0) {
         SetType(type, variant, 0);
         ASSERT_TRUE(OpenMain());
+        QObject::connect(main->Area(), &QMdiArea::subWindowActivated, main, [](QMdiSubWindow* sub) {
+            if (sub)
+                sslink::FileMenuEnable(1);
+        });
+    }
+    // File item `index` (0 Open, 1 Save, 2 Print, 3 Exit) chosen from the
+    // main window's File menu as a click does; false when it is off.
+    bool FileItem(int index) {
+        QAction* a = main ? main->Item(1, index) : nullptr;
+        if (!a || !a->isEnabled())
+            return false;
+        a->trigger();
+        QApplication::processEvents();
+        return true;
     }
 
     QWidget* Active() const {

@@ -22,7 +22,6 @@
 namespace mwtest {
 namespace {
 
-using mainwin::FileMenuClick;
 using sslink::StandInForm;
 
 // Runs `f` on every event of the application.
@@ -107,7 +106,7 @@ TEST_F(FileMenuTest, OpenFollowsTheActiveWindow) {
         Open(r.active);
         const QString path = Make(QStringLiteral("file.") + r.ext);
         dialog.Answer(path);
-        FileMenuClick(0);
+        ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
 
         ASSERT_EQ(dialog.asked.size(), 1);
         EXPECT_FALSE(dialog.asked[0].save);
@@ -130,7 +129,7 @@ TEST_F(FileMenuTest, OpenOfParametersOnUnitTypeAddsPri) {
     Open("paramet_frm");
     Make("set.pri");
     dialog.Answer(dir.filePath("set")); // typed without an extension
-    FileMenuClick(0);
+    ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
     EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("set.pri"));
     EXPECT_EQ(sslink::StandInLog(), QStringList{"paramet_frm Open " + dir.filePath("set.pri")});
 }
@@ -138,7 +137,7 @@ TEST_F(FileMenuTest, OpenOfParametersOnUnitTypeAddsPri) {
 TEST_F(FileMenuTest, OpenOfMissingFileSaysSoAndReadsNothing) {
     auto* page = Stand("paramet_frm");
     dialog.Answer(dir.filePath("nothing.prm"));
-    FileMenuClick(0);
+    ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
     EXPECT_EQ(msgs.Numbers(), QStringList{"0131"});
     EXPECT_EQ(msgs.shown[0].style, 48);
     EXPECT_TRUE(page->Calls.isEmpty());
@@ -147,8 +146,8 @@ TEST_F(FileMenuTest, OpenOfMissingFileSaysSoAndReadsNothing) {
 
     // A cancel right after it is silent.
     msgs.shown.clear();
-    FileMenuClick(0);
-    FileMenuClick(1);
+    ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
+    ASSERT_TRUE(FileItem(1)) << "File item 1 is off";
     EXPECT_TRUE(msgs.shown.isEmpty());
     EXPECT_TRUE(page->Calls.isEmpty());
     EXPECT_EQ(dialog.asked.size(), 3);
@@ -185,7 +184,7 @@ TEST_F(FileMenuTest, FlagsFollowOnlyAReadThatSucceeded) {
         s.UserFilePath = "before.hgf";
         const QString path = Make("r.hgf");
         dialog.Answer(path);
-        FileMenuClick(0);
+        ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
         // A failed read leaves the file name shown (and printed) and the
         // path a later save would take as they were; the new path used to
         // stay on screen.
@@ -206,7 +205,7 @@ TEST_F(FileMenuTest, GraphKeepsItsPreviousFileName) {
     platform::WindowFind("graph2_frm")->findChild<QLabel*>("lblFileName")->setText("old.gpf");
     const QString path = Make("new.gpf");
     dialog.Answer(path);
-    FileMenuClick(0);
+    ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
     EXPECT_EQ(sslink::Sys().GraphPrevFile, "old.gpf");
     EXPECT_EQ(Text("graph2_frm", "lblFileName"), path);
 }
@@ -234,22 +233,33 @@ TEST_F(FileMenuTest, GridPagesSwitchTheFileItemsAfterAReadOnly) {
                                          {}});
     QWidget* page = Open("poszq5k_frm");
     dialog.Answer(Make("p.ptb"));
-    FileMenuClick(0);
+    ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
     EXPECT_FALSE(comboDuringRead);
     EXPECT_TRUE(page->findChild<QComboBox*>("Combo1")->isEnabled());
     EXPECT_EQ(grids, QStringList{"poszq5k_frm.Grid1"});
 
-    // The multi-station window reads through its own dialog, in read mode.
+    // The multi-station window reads through its own dialog, in read mode;
+    // its File items are on once its dialogs are there (these log their
+    // showing as the stand-ins do).
+    for (const char* d : {"parasv_frm", "prdrumes_frm"})
+        sslink::FormTableSet(QString::fromLatin1(d),
+                             {[] { return static_cast<QWidget*>(new platform::Form<QWidget>); },
+                              [n = QString::fromLatin1(d)](QWidget*) {
+                                  sslink::StandInLog() << n + QStringLiteral(" Modal");
+                                  return false;
+                              },
+                              {},
+                              {}});
     Open("parasta_frm");
     sslink::Sys().ParaSvMode = 5;
     sslink::StandInLog().clear();
-    FileMenuClick(0);
+    ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
     EXPECT_EQ(sslink::Sys().ParaSvMode, 0);
     EXPECT_EQ(sslink::StandInLog(), QStringList{"parasv_frm Modal"});
     EXPECT_EQ(grids.last(), "parasta_frm.MSFlexGrid1");
-    FileMenuClick(1);
+    ASSERT_TRUE(FileItem(1)) << "File item 1 is off";
     EXPECT_EQ(sslink::Sys().ParaSvMode, 1);
-    FileMenuClick(2);
+    ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
     EXPECT_EQ(sslink::StandInLog().last(), "prdrumes_frm Modal");
     EXPECT_EQ(dialog.asked.size(), 1); // no common dialog for the multi-station window
 }
@@ -260,7 +270,7 @@ TEST_F(FileMenuTest, SaveReplacesTheOldFileOnlyWhenTheNewOneIsWhole) {
 
     page->FailFile = true; // the writer stops halfway
     dialog.Answer(path);
-    FileMenuClick(1);
+    ASSERT_TRUE(FileItem(1)) << "File item 1 is off";
     EXPECT_EQ(Read(path), "OLD CONTENTS\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.prm"});
     ASSERT_EQ(dialog.asked.size(), 1);
@@ -271,7 +281,7 @@ TEST_F(FileMenuTest, SaveReplacesTheOldFileOnlyWhenTheNewOneIsWhole) {
     EXPECT_EQ(Text("paramet_frm", "Label7"), QString());
 
     dialog.Answer(path);
-    FileMenuClick(1);
+    ASSERT_TRUE(FileItem(1)) << "File item 1 is off";
     EXPECT_EQ(Text("paramet_frm", "Label7"), path);
     EXPECT_EQ(Read(path), "paramet_frm\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.prm"});
@@ -314,10 +324,10 @@ TEST_F(FileMenuTest, ErrorsOtherThanThePrintersShowNothing) {
                               {}});
         Open("alarmdsp_frm");
         msgs.shown.clear();
-        FileMenuClick(2);
+        ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
         EXPECT_EQ(msgs.Numbers(), c.shown);
         dialog.Answer(dir.filePath("a.amo"));
-        FileMenuClick(1);
+        ASSERT_TRUE(FileItem(1)) << "File item 1 is off";
         EXPECT_EQ(msgs.Numbers(), c.shown + c.shown) << "the save's error is treated alike";
         platform::WindowUnload("alarmdsp_frm");
     }
@@ -326,7 +336,7 @@ TEST_F(FileMenuTest, ErrorsOtherThanThePrintersShowNothing) {
     auto* page = Stand("prgope_frm");
     msgs.shown.clear();
     dialog.Answer(dir.filePath("no/such/folder/p.prg"));
-    FileMenuClick(1);
+    ASSERT_TRUE(FileItem(1)) << "File item 1 is off";
     EXPECT_EQ(page->Calls.size(), 1);
     EXPECT_TRUE(msgs.shown.isEmpty());
     EXPECT_TRUE(QDir(dir.path())
@@ -340,7 +350,7 @@ TEST_F(FileMenuTest, SaveWithoutAWriterTouchesNothing) {
         Open(form);
         const QString path = Make("keep.prm");
         dialog.Answer(path);
-        FileMenuClick(1);
+        EXPECT_FALSE(FileItem(1)) << "Save is on without a writer";
         EXPECT_EQ(Read(path), "OLD\r\n");
         EXPECT_TRUE(dialog.asked.isEmpty());
         dialog.asked.clear();
@@ -349,11 +359,10 @@ TEST_F(FileMenuTest, SaveWithoutAWriterTouchesNothing) {
 }
 
 TEST_F(FileMenuTest, NoFileActionWithoutAFileWindow) {
-    FileMenuClick(0); // no child window
+    EXPECT_FALSE(FileItem(0)); // no child window
     Open("monidsp_frm");
-    FileMenuClick(0);
-    FileMenuClick(1);
-    FileMenuClick(2);
+    for (int item = 0; item < 3; ++item)
+        EXPECT_FALSE(FileItem(item)) << "File item " << item << " is on";
     EXPECT_TRUE(dialog.asked.isEmpty());
     EXPECT_TRUE(msgs.shown.isEmpty());
 }
@@ -361,7 +370,7 @@ TEST_F(FileMenuTest, NoFileActionWithoutAFileWindow) {
 TEST_F(FileMenuTest, PrinterErrorIsReportedWithItsText) {
     auto* page = Stand("alarmdsp_frm");
     page->PrintError = "Out of paper";
-    FileMenuClick(2);
+    ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
     ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_TRUE(msgs.shown[0].text.endsWith(" 482\r\nOut of paper"));
     EXPECT_EQ(msgs.shown[0].style, 48);
@@ -388,7 +397,7 @@ TEST_F(FileMenuTest, AnalyserPrintsItsLayoutOnlyWithAResultNeverShown) {
     Open("macana_frm");
 
     printDialog.AnswerFile(pdf);
-    FileMenuClick(2); // no result: a beep, no dialog
+    ASSERT_TRUE(FileItem(2)) << "File item 2 is off"; // no result: a beep, no dialog
     EXPECT_TRUE(printDialog.shown.isEmpty());
     EXPECT_FALSE(QFile::exists(pdf));
 
@@ -398,7 +407,7 @@ TEST_F(FileMenuTest, AnalyserPrintsItsLayoutOnlyWithAResultNeverShown) {
         if (e->type() == QEvent::Show && dynamic_cast<PrintLayout*>(o))
             ++shownLayouts;
     });
-    FileMenuClick(2);
+    ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
     EXPECT_EQ(shownLayouts, 0) << "the layout is never shown";
     EXPECT_EQ(Loaded("prtmacana_frm"), 0);
     ASSERT_EQ(printDialog.shown.size(), 1);
@@ -422,7 +431,7 @@ TEST_F(FileMenuTest, PrintDialogCancelAndUnwritableFileAreReported) {
     sslink::Sys().AnaWd[0] = 0.5;
 
     printDialog.AnswerCancel();
-    FileMenuClick(2);
+    ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
     ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
     EXPECT_TRUE(msgs.shown[0].text.contains(" 482\r\n")) << msgs.shown[0].text.toStdString();
     EXPECT_TRUE(msgs.shown[0].text.contains("cancelled"));
@@ -433,7 +442,7 @@ TEST_F(FileMenuTest, PrintDialogCancelAndUnwritableFileAreReported) {
     const QString bad = dir.filePath("no/such/folder/out.pdf");
     printDialog.AnswerFile(bad);
     printDialog.AnswerCancel();
-    FileMenuClick(2);
+    ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0012", "0039"}));
     EXPECT_TRUE(msgs.shown[0].text.endsWith(bad));
     EXPECT_FALSE(QFile::exists(bad));
@@ -445,11 +454,11 @@ TEST_F(FileMenuTest, PrintDialogCancelAndUnwritableFileAreReported) {
     msgs.Answer(platform::IdCancel); // keep it: the dialog stays open
     printDialog.AnswerFile(pdf);
     printDialog.AnswerFile(pdf); // then replace it
-    FileMenuClick(2);
+    ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0126", "0126"}));
     EXPECT_TRUE(Read(pdf).startsWith("%PDF"));
     printDialog.AnswerCancel();
-    FileMenuClick(2);
+    ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
     ASSERT_EQ(printDialog.shown.size(), 6);
     EXPECT_EQ(printDialog.shown.last().proposed, pdf);
     EXPECT_EQ(printDialog.shown.last().printers.last(), "Print to File (PDF)");
@@ -458,14 +467,14 @@ TEST_F(FileMenuTest, PrintDialogCancelAndUnwritableFileAreReported) {
 
 TEST_F(FileMenuTest, ExitAsksTheMainWindowsClosingRule) {
     msgs.Answer(platform::IdCancel);
-    FileMenuClick(3);
+    ASSERT_TRUE(FileItem(3)) << "File item 3 is off";
     EXPECT_EQ(msgs.Numbers(), QStringList{"9600"});
     EXPECT_TRUE(main);
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(dialog.asked.isEmpty());
 
     msgs.Answer(platform::IdOk);
-    FileMenuClick(3);
+    ASSERT_TRUE(FileItem(3)) << "File item 3 is off";
     EXPECT_EQ(ended, 1);
 }
 
@@ -494,7 +503,7 @@ TEST_F(FileMenuTest, MultiStationFilesGoThroughTheirOwnModalDialog) {
     Open("parasta_frm");
     for (int item : {1, 0}) {
         SaveReadDialog::seenMode = -1;
-        FileMenuClick(item);
+        ASSERT_TRUE(FileItem(item)) << "File item " << item << " is off";
         EXPECT_EQ(SaveReadDialog::seenMode, item == 0 ? 0 : 1);
         EXPECT_EQ(SaveReadDialog::seenOwner, main.data());
         EXPECT_EQ(Loaded("parasv_frm"), 0); // gone once it has closed

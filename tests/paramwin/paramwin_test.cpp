@@ -281,13 +281,11 @@ TEST_F(ParamProgram, ChangedListOfTheUnitTypeAddressesTheChosenStation) {
     ASSERT_TRUE(amp_->GetParam(1, 4, p));
     p.raw += 3;
     amp_->SetParam(1, 4, p);
+    // Station 1 chosen, as the station settings store the choice: the
+    // Parameter menu's changed-parameter item reads from it.
+    folder.Write(QStringLiteral("stafix.dat"), "00 00 00 01 00 00\r\n00\r\n");
     amp_->ClearLog();
-    paramet_frm* w = List();
-    ASSERT_TRUE(w);
-    sslink::Sys().ActStation = QStringLiteral("1");
-    w->Command1[4]->click();
-    QApplication::processEvents();
-    paralist2_frm* l = Changed();
+    paralist2_frm* l = OpenChanged();
     ASSERT_TRUE(l);
     EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(u',').toStdString();
     ASSERT_GE(l->Grid1->rowCount(), 2);

@@ -25,6 +25,7 @@
 #include "platform/windows.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -104,13 +105,29 @@ class StaProgram : public paramtest::ParamProgramBase {
         it.raw = raw;
         amp_->SetParam(station, p, it);
     }
-    // Types a value into the cell (row, col) and presses Enter.
+    // Types a value into the cell (row, col) as a person does: a click on
+    // the cell (or, for a station column scrolled out of view, on the row's
+    // first visible one and the arrow keys to it), the value typed over the
+    // cell's text the edit box takes, then Enter.
     static void Enter(parasta_frm* w, int row, int col, const QString& text) {
-        w->SetCurrent(row, col);
-        w->MSFlexGrid1_Click();
-        w->Text11->setText(text);
-        QKeyEvent k(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w->Text11, &k);
+        QTableWidget* g = w->MSFlexGrid1;
+        const int start = g->isColumnHidden(col) ? w->LeftCol() : col;
+        const QModelIndex at = g->model()->index(row, start);
+        g->scrollTo(at);
+        QApplication::setActiveWindow(g->window());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+        for (int i = 0; i < 32 && w->Col() != col; ++i)
+            testsupport::KeyToFocus(col > w->Col() ? Qt::Key_Right : Qt::Key_Left);
+        ASSERT_EQ(w->Row(), row) << "the click chose another row";
+        ASSERT_EQ(w->Col(), col) << "the keys did not reach the column";
+        ASSERT_EQ(QApplication::focusWidget(), w->Text11) << "the edit box did not take the focus";
+        ASSERT_EQ(w->Text11->selectedText(), w->Text11->text())
+            << "the cell's text is not selected";
+        if (text.isEmpty())
+            testsupport::KeyToFocus(Qt::Key_Delete);
+        else
+            testsupport::TypeText(w->Text11, text);
+        testsupport::KeyToFocus(Qt::Key_Return);
     }
     QString Shown(const QString& number) const {
         for (const auto& m : msgs.shown)

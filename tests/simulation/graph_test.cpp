@@ -113,8 +113,9 @@ TEST_F(SimGraph, ChannelsAndScalesThroughTheControls) {
     EXPECT_EQ(g->lblCH1Zero[10]->text(), "-5000");
 
     // A channel turned off.
-    ch[1]->setCurrentIndex(0);
-    emit ch[1]->activated(0);
+    testsupport::FocusOn(ch[1]);
+    testsupport::KeyToFocus(Qt::Key_Home);
+    ASSERT_EQ(ch[1]->currentIndex(), 0);
     EXPECT_FALSE(g->CmbYDiv_[1]->isEnabled());
     EXPECT_TRUE(g->LblChScl[1]->text().isEmpty());
     EXPECT_FALSE(g->BtnGraphUp[1]->isEnabled());

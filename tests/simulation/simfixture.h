@@ -26,6 +26,7 @@
 #include "simulation/simgraph.h"
 #include "simulation/simwin.h"
 #include "sysfolder.h"
+#include "typing.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,6 +39,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include <deque>
 
@@ -103,29 +107,50 @@ class SimProgram : public testsupport::LinkFixture {
         QWidget* w = Window(window);
         return w ? w->findChild<T*>(name) : nullptr;
     }
+    // Makes window `name` the active one through the main window's area.
     void Activate(const QString& name) {
         QWidget* w = Window(name);
         ASSERT_TRUE(w) << name.toStdString();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            main->Area()->setActiveSubWindow(sub);
-        QApplication::processEvents();
+        testsupport::ActivateChild(w);
     }
     void Click(const QString& window, const QString& button) {
         auto* b = Ctl<QAbstractButton>(window, button);
         ASSERT_TRUE(b) << window.toStdString() << " " << button.toStdString();
         ASSERT_TRUE(b->isEnabled()) << window.toStdString() << " " << button.toStdString();
+        ASSERT_TRUE(b->isVisible())
+            << window.toStdString() << " " << button.toStdString() << " is not on view";
         b->click();
         QApplication::processEvents();
     }
+    // Types `text` into a box, key by key to the focused box, and leaves it
+    // with Tab.
     void Type(const QString& window, const QString& box, const QString& text) {
-        auto* t = Ctl<QLineEdit>(window, box);
+        auto* t = Ctl<QWidget>(window, box);
         ASSERT_TRUE(t) << box.toStdString();
-        t->setText(text);
+        testsupport::Type(t, text);
+        testsupport::KeyToFocus(Qt::Key_Tab);
+        QApplication::processEvents();
     }
     // Types into a box and confirms it with Enter.
     void Enter(const QString& window, const QString& box, const QString& text) {
-        Type(window, box, text);
-        emit Ctl<QLineEdit>(window, box)->returnPressed();
+        auto* t = Ctl<QWidget>(window, box);
+        ASSERT_TRUE(t) << box.toStdString();
+        testsupport::Type(t, text);
+        Confirm(window, box);
+    }
+    // Enter in a box as it stands.
+    void Confirm(const QString& window, const QString& box) {
+        auto* t = Ctl<QWidget>(window, box);
+        ASSERT_TRUE(t) << box.toStdString();
+        if (QApplication::focusWidget() != t)
+            testsupport::FocusOn(t);
+        testsupport::KeyToFocus(Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // Closes a window by its close box; it is gone once the events it
+    // leaves have run.
+    void CloseByBox(const QString& name) {
+        testsupport::CloseBox(Window(name));
         QApplication::processEvents();
     }
     QString Text(const QString& window, const QString& name) const {
@@ -142,32 +167,65 @@ class SimProgram : public testsupport::LinkFixture {
 
     // The simulation window from the analysis menu.
     void OpenSimulation() {
-        QAction* item = main->Item(8, 2);
-        ASSERT_TRUE(item && item->isEnabled());
-        item->trigger();
-        QApplication::processEvents();
+        ASSERT_TRUE(testsupport::ChooseMenuItem(8, 2)) << "the simulation's menu item is off";
         ASSERT_EQ(ActiveName(), "msimu_frm");
     }
-    // A hand-entered machine on motor `motor` with ratio and frequency.
-    void ManualMachine(const QString& motor, const QString& ratio, const QString& freq) {
+    // The motor typed into the machine dialog's motor list: a listed name
+    // chosen with Enter, as the list's own entry takes it; any other text
+    // left with Tab.
+    void ChooseMotor(const QString& motor) {
+        auto* c = Ctl<QComboBox>("msimumot_frm", "Combo1");
+        ASSERT_TRUE(c);
+        testsupport::Type(c, motor);
+        if (c->findText(motor) >= 0) {
+            testsupport::KeyToFocus(Qt::Key_Return);
+            ASSERT_EQ(c->currentText(), motor) << "the list's completion changed the typed name";
+        } else {
+            testsupport::KeyToFocus(Qt::Key_Tab);
+        }
+        QApplication::processEvents();
+    }
+    // Tab `i` of the machine dialog brought to the front by a click on it.
+    void MachineTab(int i) {
+        auto* t = Ctl<QTabWidget>("msimumot_frm", "SSTab1");
+        ASSERT_TRUE(t);
+        if (t->currentIndex() != i)
+            QTest::mouseClick(t->tabBar(), Qt::LeftButton, {}, t->tabBar()->tabRect(i).center());
+        QApplication::processEvents();
+        ASSERT_EQ(t->currentIndex(), i) << "the click on tab " << i << " did not show it";
+    }
+    // The machine dialog opened from the simulation window, set to a
+    // hand-entered machine on motor `motor`.
+    void ManualMotor(const QString& motor) {
         Activate(QStringLiteral("msimu_frm"));
         Click("msimu_frm", "Command5");
         ASSERT_TRUE(Window("msimumot_frm"));
+        MachineTab(1);
         Click("msimumot_frm", "Option1(1)");
-        auto* c = Ctl<QComboBox>("msimumot_frm", "Combo1");
-        c->setEditText(motor);
-        emit c->activated(c->currentIndex());
+        MachineTab(0);
+        ChooseMotor(motor);
+    }
+    // A hand-entered machine on motor `motor` with ratio and frequency.
+    void ManualMachine(const QString& motor, const QString& ratio, const QString& freq) {
+        ManualMotor(motor);
+        MachineTab(1);
         Type("msimumot_frm", "Text3", ratio);
         Type("msimumot_frm", "Text4", freq);
         Click("msimumot_frm", "Command3(1)");
     }
-    // The speed pattern: T1..T5, speed, start and end speed.
+    // The speed pattern: T1..T5, speed, start and end speed, each box typed
+    // and left with Tab, then OK. A box refused as it is left ends the entry
+    // there, its message shown and the dialog open.
     void Pattern(const QStringList& v) {
         Activate(QStringLiteral("msimu_frm"));
         Click("msimu_frm", "Command4");
         ASSERT_TRUE(Window("msimusp_frm"));
-        for (int i = 0; i < 8; ++i)
+        const qsizetype before = boxes.shown.size();
+        for (int i = 0; i < 8; ++i) {
             Type("msimusp_frm", QStringLiteral("Text1(%1)").arg(i), v.value(i));
+            if (boxes.shown.size() != before)
+                return;
+        }
         Click("msimusp_frm", "Command1");
     }
     void Run() {

@@ -91,7 +91,7 @@ TEST_F(SimWindow, GainsFromAmplifierAndFileThenATwoMassRunMatchesTheReference) {
     for (int i = 0; i < 5; ++i) {
         const QString box = QStringLiteral("Text%1").arg(i + 1);
         EXPECT_EQ(Text("msimu_frm", box), file[i]);
-        emit Ctl<QLineEdit>("msimu_frm", box)->returnPressed();
+        Confirm("msimu_frm", box);
     }
     EXPECT_EQ(Msim().PG1, 40);
     EXPECT_EQ(Msim().VG2, 902);
@@ -159,8 +159,7 @@ TEST_F(SimWindow, BoxesShowTheGainsOfThisOpeningAndKeepWhatWasRead) {
     Click("msimu_frm", "Command3(0)");
     const QString read = Text("msimu_frm", "Text1");
     // Another window in front, then this one again.
-    main->Item(3, 3)->trigger();
-    QApplication::processEvents();
+    ASSERT_TRUE(testsupport::ChooseMenuItem(3, 3));
     ASSERT_NE(ActiveName(), "msimu_frm");
     Activate(QStringLiteral("msimu_frm"));
     EXPECT_EQ(Text("msimu_frm", "Text1"), read) << "the gains read were replaced";
@@ -184,7 +183,8 @@ TEST_F(SimWindow, RunRefusals) {
     EXPECT_FALSE(Graph());
 
     // Closing and opening again resets the gains and asks for the machine.
-    platform::WindowUnload(QStringLiteral("msimu_frm"));
+    CloseByBox(QStringLiteral("msimu_frm"));
+    ASSERT_FALSE(Window("msimu_frm"));
     OpenSimulation();
     EXPECT_EQ(Msim().Speed, 2000);
     EXPECT_EQ(Text("msimu_frm", "Text4"), "817");
@@ -242,15 +242,16 @@ TEST_F(SimWindow, MotorAndMachineEntryChecks) {
     };
     for (const Row& r : rows) {
         boxes.shown.clear();
+        // The machine's tab first: showing the motor's tab again puts the
+        // stored motor back into its list.
         Activate(QStringLiteral("msimu_frm"));
         Click("msimu_frm", "Command5");
+        MachineTab(1);
         Click("msimumot_frm", "Option1(1)");
-        auto* c = Ctl<QComboBox>("msimumot_frm", "Combo1");
-        c->setEditText(QString::fromLatin1(r.motor));
-        if (c->findText(QString::fromLatin1(r.motor)) >= 0)
-            emit c->activated(c->currentIndex());
         Type("msimumot_frm", "Text3", QString::fromLatin1(r.ratio));
         Type("msimumot_frm", "Text4", QString::fromLatin1(r.freq));
+        MachineTab(0);
+        ChooseMotor(QString::fromLatin1(r.motor));
         if (r.torque)
             Type("msimumot_frm", "Text1", QString::fromLatin1(r.torque));
         Click("msimumot_frm", "Command3(0)");
@@ -262,7 +263,8 @@ TEST_F(SimWindow, MotorAndMachineEntryChecks) {
             EXPECT_EQ(Msim().TrqLimit, 0);
         }
         if (Window("msimumot_frm"))
-            platform::WindowUnload(QStringLiteral("msimumot_frm"));
+            CloseByBox(QStringLiteral("msimumot_frm"));
+        ASSERT_FALSE(Window("msimumot_frm"));
     }
     EXPECT_EQ(Msim().SubDlg, 0);
 }
@@ -287,8 +289,13 @@ TEST_F(SimWindow, PatternEntryChecks) {
         Pattern(r.boxes);
         EXPECT_EQ(boxes.Numbers().join(' '), QString::fromLatin1(r.message)) << r.boxes.join(',').toStdString();
         EXPECT_EQ(bool(Window("msimusp_frm")), r.stays) << r.boxes.join(',').toStdString();
+        // Closed by its close box, a refused box left as it is: no further
+        // message.
+        const qsizetype shown = boxes.shown.size();
         if (Window("msimusp_frm"))
-            platform::WindowUnload(QStringLiteral("msimusp_frm"));
+            CloseByBox(QStringLiteral("msimusp_frm"));
+        ASSERT_FALSE(Window("msimusp_frm"));
+        EXPECT_EQ(boxes.shown.size(), shown) << boxes.Numbers().join(' ').toStdString();
     }
     EXPECT_EQ(Msim().Speed, 0); // the zero speed stays stored
     EXPECT_EQ(Msim().SubDlg, 0);

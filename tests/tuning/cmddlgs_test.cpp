@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace tuning;
 using sslink::Sys;
@@ -18,18 +19,10 @@ namespace {
 
 class CmdDialogs : public tuntest::TunFixture {
   public:
-    template <class W> W* Open(const char* name) {
-        return qobject_cast<W*>(OpenTuneDialog(QLatin1String(name)));
-    }
-    static void Click(QWidget* w, const char* button) {
-        w->findChild<QPushButton*>(QLatin1String(button))->click();
-    }
-    // The focus into `box` of `page`, in front in the active main window.
-    void FocusIn(QWidget* page, QWidget* box) {
-        QApplication::setActiveWindow(main);
-        platform::WindowToFront(page);
-        box->setFocus();
-        QApplication::processEvents();
+    // The command filter button of manual page 1: the page(s) it opened,
+    // the last one `W`.
+    template <class W> W* CmdFilter(const char* name) {
+        return qobject_cast<W*>(PageButton(ManualPage(1), "Command14", name));
     }
     // The values the write frames carry (sent with no decimals).
     QList<int> Values() const {
@@ -43,8 +36,8 @@ class CmdDialogs : public tuntest::TunFixture {
 TEST_F(CmdDialogs, ControlModeDigitOneOpensBothCommandFilterPages) {
     Start(10);
     SetHex(24, 0x0001);
-    ShowCmdFilter();
-    EXPECT_EQ(Opened(), QStringList({"comflt1_frm", "comflt2_frm"}));
+    ASSERT_TRUE(CmdFilter<comflt2_frm>("comflt2_frm"));
+    EXPECT_EQ(Opened(), QStringList({"tunman1_frm", "comflt1_frm", "comflt2_frm"}));
     // The speed page last, in front with the focus.
     EXPECT_EQ(platform::WindowName(main->Area()->activeSubWindow()->widget()),
               QStringLiteral("comflt2_frm"));
@@ -52,8 +45,13 @@ TEST_F(CmdDialogs, ControlModeDigitOneOpensBothCommandFilterPages) {
 
 TEST_F(CmdDialogs, SpeedFiltersStoreTheNumberAndSendWhatWasTyped) {
     Start(10);
-    ReadTune(false, ModeManual1); // control mode 0: entries 21 to 23 never read
-    auto* w = Open<comflt2_frm>("comflt2_frm");
+    // The page reads in control mode 0: entries 21 to 23 are never read.
+    ASSERT_TRUE(ManualPage(1));
+    Online(true);
+    // The amplifier is set to speed control since: the button asks it
+    // afresh and opens the speed page.
+    SetHex(24, 0x0002);
+    auto* w = CmdFilter<comflt2_frm>("comflt2_frm");
     ASSERT_NE(w, nullptr);
     // Empty entries are shown and kept as "0".
     for (int k = 0; k < 3; ++k) {
@@ -62,24 +60,28 @@ TEST_F(CmdDialogs, SpeedFiltersStoreTheNumberAndSendWhatWasTyped) {
     }
     // Leaving a box while continuous writing is on writes the text as typed
     // by the fixed data number; the cache keeps its value until OK.
-    Tun().TunOnline = 1;
-    w->Text[0]->setText(QStringLiteral("0050"));
-    FocusIn(w, w->Text[0]);
+    TypeIn(w->Text[0], QStringLiteral("0050"));
     Amp().ClearLog();
-    w->Text[1]->setFocus();
+    testsupport::KeyToFocus(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->Text[1]);
     EXPECT_EQ(Writes(), QList<QByteArray>({"0B"}));
     EXPECT_EQ(Values(), QList<int>({50}));
     EXPECT_EQ(Sys().TunVal[21], QStringLiteral("0"));
-    // Leaving for Cancel checks and writes nothing.
-    w->Text[1]->setText(QStringLiteral("x"));
+    // Leaving for Cancel checks and writes nothing: the button pressed, the
+    // mouse let go beside it.
+    TypeIn(w->Text[1], QStringLiteral("x"));
     Amp().ClearLog();
-    w->findChild<QPushButton*>("Command1(1)")->setFocus();
+    auto* cancel = w->findChild<QPushButton*>("Command1(1)");
+    QTest::mousePress(cancel, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), cancel);
+    QTest::mouseRelease(cancel, Qt::LeftButton, {}, QPoint(-5, -5));
+    EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("comflt2_frm")));
     EXPECT_TRUE(Writes().isEmpty());
     EXPECT_TRUE(boxes.shown.isEmpty());
     // OK: each box checked, stored as a number, written.
-    w->Text[1]->setText(QStringLiteral("007"));
+    TypeTab(w->Text[1], QStringLiteral("007"));
     Amp().ClearLog();
-    Click(w, "Command1(0)");
+    Press(w, "Command1(0)");
     EXPECT_EQ(Sys().TunVal[21], QStringLiteral("50"));
     EXPECT_EQ(Sys().TunVal[22], QStringLiteral("7"));
     EXPECT_EQ(Writes(), QList<QByteArray>({"0B", "0C", "0D"}));
@@ -90,15 +92,16 @@ TEST_F(CmdDialogs, SpeedFiltersStoreTheNumberAndSendWhatWasTyped) {
 
 TEST_F(CmdDialogs, RefusedValuesNameTheParameterAndItsRange) {
     Start(10);
-    ReadTune(false, ModeManual1);
+    SetHex(24, 0x0002); // speed control: the button opens the speed page only
     for (const char* typed : {"1001", "-5", "1.5", " 5", ""}) {
         SCOPED_TRACE(typed);
         boxes.shown.clear();
-        auto* w = Open<comflt2_frm>("comflt2_frm");
-        w->Text[1]->setText(QStringLiteral("40"));
-        w->Text[2]->setText(QLatin1String(typed));
+        auto* w = CmdFilter<comflt2_frm>("comflt2_frm");
+        ASSERT_NE(w, nullptr);
+        TypeTab(w->Text[1], QStringLiteral("40"));
+        TypeIn(w->Text[2], QLatin1String(typed));
         Amp().ClearLog();
-        Click(w, "Command1(0)");
+        Press(w, "Command1(0)");
         ASSERT_EQ(boxes.Numbers(), QStringList({"9300"}));
         EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("%1 : ( 0 - 1000 )").arg(No(23))))
             << boxes.shown[0].text.toStdString();
@@ -107,25 +110,29 @@ TEST_F(CmdDialogs, RefusedValuesNameTheParameterAndItsRange) {
         EXPECT_EQ(w->Text[2]->selectedText(), QLatin1String(typed));
         EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("comflt2_frm")));
         EXPECT_TRUE(Writes().isEmpty());
-        Click(w, "Command1(1)");
+        Press(w, "Command1(1)");
     }
 }
 
 TEST_F(CmdDialogs, PositionFilterTheWayOfActing) {
     Start(10);
-    ReadTune(false, ModeManual1);
-    // Entry 20 never read: neither way shown, and choosing one writes nothing.
-    Sys().TunVal[20].clear();
-    Tun().TunOnline = 1;
-    auto* w = Open<comflt1_frm>("comflt1_frm");
+    // The page reads in speed control: entry 20 is never read. The
+    // amplifier is set to position control since: the button opens the
+    // position page, neither way shown, and choosing one writes nothing.
+    SetHex(24, 0x0002);
+    ASSERT_TRUE(ManualPage(1));
+    Online(true);
+    SetHex(24, 0x0000);
+    auto* w = CmdFilter<comflt1_frm>("comflt1_frm");
+    ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->Option1[0]->isChecked() || w->Option1[1]->isChecked());
     Amp().ClearLog();
     w->Option1[0]->click();
     EXPECT_TRUE(Writes().isEmpty());
     // OK builds the word on "0000" and writes entry 19, then 20 by the fixed numbers.
     w->Option1[1]->click();
-    w->Text1->setText(QStringLiteral("25"));
-    Click(w, "Command1(0)");
+    TypeIn(w->Text1, QStringLiteral("25"));
+    Press(w, "Command1(0)");
     EXPECT_EQ(Sys().TunVal[19], QStringLiteral("25"));
     EXPECT_EQ(Sys().TunVal[20], QStringLiteral("0010"));
     EXPECT_EQ(Writes(), QList<QByteArray>({"07", "37"}));
@@ -133,10 +140,14 @@ TEST_F(CmdDialogs, PositionFilterTheWayOfActing) {
     EXPECT_EQ(boxes.Numbers(), QStringList({"0090"}));
     EXPECT_EQ(Tun().TunChanged, 0);
 
-    // Shown from the amplifier's word, first-order lag chosen: the word is
-    // read again and written with digit 3 "0" at once.
-    ReadTune(false, ModeManual1);
-    w = Open<comflt1_frm>("comflt1_frm");
+    // Shown from the amplifier's word after the page's read (made offline),
+    // first-order lag chosen: the word is read again and written with digit
+    // 3 "0" at once.
+    Online(false);
+    ASSERT_FALSE(PageButton(ManualPage(1), "Command1(0)", "comflt1_frm"));
+    Online(true);
+    w = CmdFilter<comflt1_frm>("comflt1_frm");
+    ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->Option1[1]->isChecked());
     Amp().ClearLog();
     w->Option1[0]->click();
@@ -145,9 +156,10 @@ TEST_F(CmdDialogs, PositionFilterTheWayOfActing) {
     EXPECT_EQ(Param(20).raw, 0x0000u);
     // Offline: OK changes only the cache and leaves the changed flag set
     // for the tuning page's write (the word differs from the one shown).
-    Tun().TunOnline = 0;
+    Online(false);
     Amp().ClearLog();
-    Click(w, "Command1(0)");
+    Reactivate(w);
+    Press(w, "Command1(0)");
     EXPECT_TRUE(Writes().isEmpty());
     EXPECT_EQ(Sys().TunVal[20], QStringLiteral("0000"));
     EXPECT_EQ(Tun().TunChanged, 1);
@@ -157,8 +169,7 @@ TEST_F(CmdDialogs, PositionFilterTheWayOfActing) {
 TEST_F(CmdDialogs, VariableGainSettings) {
     Start(10);
     SetHex(16, 0x0002);
-    ReadTune(true, ModeManual1);
-    auto* w = Open<chggainset_frm>("chggainset_frm");
+    auto* w = FromManual<chggainset_frm>("Command2", "chggainset_frm", 1, true);
     ASSERT_NE(w, nullptr);
     // "0002": command frequency, its condition box open with its unit.
     EXPECT_TRUE(w->Option1[1]->isChecked());
@@ -181,9 +192,9 @@ TEST_F(CmdDialogs, VariableGainSettings) {
     EXPECT_TRUE(w->L("Label7")->text().isEmpty());
     // No change, offline: the word is read again and rebuilt, nothing written.
     w->Option1[1]->click();
-    Tun().TunChanged = 0;
+    ASSERT_EQ(Tun().TunChanged, 0);
     Amp().ClearLog();
-    Click(w, "Command1(0)");
+    Press(w, "Command1(0)");
     EXPECT_EQ(Reads(), Dns({16}));
     EXPECT_EQ(Sys().TunVal[16], QStringLiteral("0002"));
     EXPECT_EQ(Tun().TunChanged, 0);
@@ -191,12 +202,13 @@ TEST_F(CmdDialogs, VariableGainSettings) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     // A changed selection online: seven writes, then "0090"; the flag stays.
-    Tun().TunOnline = 1;
-    w = Open<chggainset_frm>("chggainset_frm");
+    Online(true);
+    w = FromManual<chggainset_frm>("Command2", "chggainset_frm", 1, true);
+    ASSERT_NE(w, nullptr);
     w->Option1[3]->click();
-    w->Text3->setText(QStringLiteral("3"));
+    TypeIn(w->Text3, QStringLiteral("3"));
     Amp().ClearLog();
-    Click(w, "Command1(0)");
+    Press(w, "Command1(0)");
     EXPECT_EQ(Writes(), Dns({12, 13, 14, 15, 16, 17, 18}));
     EXPECT_EQ(Sys().TunVal[16], QStringLiteral("0004"));
     EXPECT_EQ(Sys().TunVal[12], QStringLiteral("3.0"));
@@ -207,23 +219,36 @@ TEST_F(CmdDialogs, VariableGainSettings) {
 
 TEST_F(CmdDialogs, VariableGainRefusalsKeepThePageOpen) {
     Start(15, 1);
-    ReadTune(true, ModeManual1);
-    auto* w = Open<chggainset_frm>("chggainset_frm");
-    EXPECT_FALSE(w->Text4->isEnabled()); // still checked and stored
-    w->Text1->setText(QStringLiteral("20"));
-    w->Text4->setText(QStringLiteral("201"));
-    Tun().TunOnline = 1;
+    // The amplifier holds a ratio out of range for the box this model
+    // keeps greyed: still checked and stored.
+    SetDec(13, 0, 201);
+    Online(true);
+    auto* w = FromManual<chggainset_frm>("Command2", "chggainset_frm", 1, true);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Text4->isEnabled());
+    EXPECT_EQ(w->Text4->text(), QStringLiteral("201"));
+    w->Option1[1]->click(); // a condition to type
+    TypeIn(w->Text1, QStringLiteral("20"));
     Amp().ClearLog();
-    Click(w, "Command1(0)");
+    Press(w, "Command1(0)");
     EXPECT_EQ(boxes.Numbers(), QStringList({"9300"}));
     EXPECT_EQ(Sys().TunVal[17], QStringLiteral("20")); // stored before the refusal
     EXPECT_TRUE(Writes().isEmpty());
     EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("chggainset_frm")));
-    // The switching setting cannot be read again: nothing is rebuilt from it.
+    // The ratio set right in the amplifier and read again by the page; the
+    // switching setting cannot be read again: nothing is rebuilt from it.
+    Press(w, "Command1(1)");
+    SetDec(13, 0, 50);
+    Online(false);
+    ASSERT_FALSE(PageButton(ManualPage(1), "Command1(0)", "chggainset_frm"));
+    Online(true);
+    w = FromManual<chggainset_frm>("Command2", "chggainset_frm", 1, true);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Text4->text(), QStringLiteral("50"));
     boxes.shown.clear();
-    w->Text4->setText(QStringLiteral("50"));
+    Amp().ClearLog();
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
-    Click(w, "Command1(0)");
+    Press(w, "Command1(0)");
     EXPECT_EQ(boxes.Numbers(), QStringList({"0002"}));
     EXPECT_NE(Sys().TunVal[16], QStringLiteral("0"));
     EXPECT_TRUE(Writes().isEmpty());

@@ -5,9 +5,10 @@
 // show.
 #include "tunfixture.h"
 
-#include "tuning/filterword.h"
+#include "analyser/anawin.h"
 #include "link/runerror.h"
 #include "mainwin/version.h"
+#include "tuning/filterword.h"
 #include "tuning/fltpages.h"
 
 #include <QCheckBox>
@@ -24,23 +25,46 @@ namespace {
 
 class Filters : public tuntest::TunFixture {
   public:
-    // The filter settings page on the cache as the tuning page read it,
-    // with entries 9 to 11 holding the words given.
+    // The filter settings page from manual page 1's filter button, on the
+    // cache the page read from the amplifier holding the words given in
+    // entries 9 to 11 (the page open already reads again).
     fltset_frm* OpenFltset(const char* e9, const char* e10, const char* e11) {
-        Sys().TunVal[9] = QLatin1String(e9);
-        Sys().TunVal[10] = QLatin1String(e10);
-        Sys().TunVal[11] = QLatin1String(e11);
-        return qobject_cast<fltset_frm*>(OpenTuneDialog(QStringLiteral("fltset_frm")));
+        SetHex(9, QByteArray(e9).toUInt(nullptr, 16));
+        SetHex(10, QByteArray(e10).toUInt(nullptr, 16));
+        SetHex(11, QByteArray(e11).toUInt(nullptr, 16));
+        return Fltset();
     }
-    // The resonance-filter page; its activation reads the amplifier.
+    fltset_frm* Fltset() {
+        QWidget* page = platform::WindowFind(QStringLiteral("tunman1_frm"));
+        if (page)
+            PageButton(page, "Command1(0)", "");
+        else
+            page = ManualPage(1);
+        return Via<fltset_frm>(page, "Command15", "fltset_frm");
+    }
+    // The resonance-filter page from the filter button of the analyser
+    // screen, opened from its menu item; its activation reads the amplifier.
     nfset_frm* OpenNfset(quint32 f1, quint32 f2, quint32 adapt) {
         SetHex(9, f1); // the analyser table's entries 4, 5 and 3 are the
         SetHex(10, f2); // same parameters as the tuning table's 9, 10, 11
         SetHex(11, adapt);
+        analyser::RegisterAnalyserForms();
+        QWidget* screen = platform::WindowFind(QStringLiteral("macana_frm"));
+        if (!screen && testsupport::ChooseMenuItem(8, 0))
+            screen = platform::WindowFind(QStringLiteral("macana_frm"));
+        if (!screen) {
+            ADD_FAILURE() << "the analyser's menu item opened no screen";
+            return nullptr;
+        }
         Amp().ClearLog();
-        return qobject_cast<nfset_frm*>(OpenTuneDialog(QStringLiteral("nfset_frm")));
+        return qobject_cast<nfset_frm*>(PageButton(screen, "Command7", "nfset_frm"));
     }
-    static void Ok(QWidget* w) { w->findChild<QPushButton*>("Command1(0)")->click(); }
+    static void Ok(QWidget* w) { Press(w, "Command1(0)"); }
+    static void Tick(QWidget* w, const char* box) {
+        auto* b = w->findChild<QCheckBox*>(QLatin1String(box));
+        ASSERT_TRUE(b && b->isEnabled() && b->isVisible()) << box;
+        b->click();
+    }
 };
 
 TEST(NotchTexts, MatchTheReferenceInEveryLocale) {
@@ -102,13 +126,13 @@ TEST_F(Filters, SettingsPageUnpacksTheCacheAndPacksItOnOk) {
         fltset_frm* w = OpenFltset(c.e9, c.e10, c.e11);
         ASSERT_NE(w, nullptr);
         for (const char* n : c.clicks)
-            w->findChild<QCheckBox*>(QLatin1String(n))->click();
+            Tick(w, n);
         if (c.freq1 >= 0)
-            w->Combo3->setCurrentIndex(c.freq1);
+            Choose(w->Combo3, c.freq1);
         if (c.depth1 >= 0)
-            w->Combo4->setCurrentIndex(c.depth1);
+            Choose(w->Combo4, c.depth1);
         if (c.clicks.size() > 1 && QLatin1String(c.clicks[1]) == QLatin1String("Check5"))
-            w->Combo2->setCurrentIndex(0);
+            Choose(w->Combo2, 0);
         Amp().ClearLog();
         Ok(w);
         EXPECT_EQ(Sys().TunVal[9], QLatin1String(c.w9));
@@ -177,30 +201,32 @@ TEST_F(Filters, TheRulesDecideWhatALoadedPageShowsByType) {
 TEST_F(Filters, SettingsPageRefusesMissingChoicesAndWritesOnlyOnline) {
     Start(10);
     fltset_frm* w = OpenFltset("0000", "0000", "0000");
-    w->Check2->click();
+    ASSERT_NE(w, nullptr);
+    // The lists of a filter switched on have nothing chosen; the depth
+    // lists and the sensitivity always show one, so their own refusals
+    // ("0105", "0107", "0108") cannot be reached from the page.
+    Tick(w, "Check2");
     Ok(w);
     EXPECT_EQ(boxes.Numbers(), QStringList({"0104"}));
     EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("fltset_frm")));
-    w->Combo3->setCurrentIndex(0);
-    w->Combo4->setCurrentIndex(-1);
-    Ok(w);
-    EXPECT_EQ(boxes.Numbers().last(), QStringLiteral("0105"));
-    w->Combo4->setCurrentIndex(3);
-    w->Check3->click();
+    Choose(w->Combo3, 0);
+    Choose(w->Combo4, 3);
+    Tick(w, "Check3");
     Ok(w);
     EXPECT_EQ(boxes.Numbers().last(), QStringLiteral("0106"));
     EXPECT_EQ(Sys().TunVal[9], QStringLiteral("0301")); // kept from the failed OK
-    w->Check3->click();
-    w->Check2->click();
-    w->Check4->click();
-    w->Combo2->setCurrentIndex(-1);
-    Ok(w);
-    EXPECT_EQ(boxes.Numbers().last(), QStringLiteral("0108"));
     EXPECT_TRUE(Writes().isEmpty());
+    Tick(w, "Check3");
+    Tick(w, "Check2");
+    Tick(w, "Check4");
+    Press(w, "Command1(1)");
 
     // Online: the three words go at once, in order, and the page closes.
-    w->Combo2->setCurrentIndex(1);
-    Tun().TunOnline = 1;
+    Online(true);
+    w = Fltset();
+    ASSERT_NE(w, nullptr);
+    Tick(w, "Check4");
+    Choose(w->Combo2, 1);
     Amp().ClearLog();
     Ok(w);
     EXPECT_EQ(Writes(), Dns({9, 10, 11}));
@@ -213,10 +239,25 @@ TEST_F(Filters, WordsTheListsCannotShowGive0039) {
     for (const char* e9 : {"0020", "0400", ""}) {
         SCOPED_TRACE(e9);
         boxes.shown.clear();
-        fltset_frm* w = OpenFltset(e9, "0000", "0000");
+        fltset_frm* w = nullptr;
+        if (*e9) {
+            w = OpenFltset(e9, "0000", "0000");
+        } else {
+            // Entry 9 never read: the page's read fails there, after the
+            // four values, the control mode and the position filters.
+            Amp().PushFault({sim::FaultKind::None}, 7);
+            Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+            PageButton(ManualPage(1), "Command1(0)", "");
+            ASSERT_EQ(boxes.Numbers(), QStringList({"0002"}));
+            ASSERT_TRUE(Sys().TunVal[9].isEmpty());
+            boxes.shown.clear();
+            w = Via<fltset_frm>(ManualPage(1), "Command15", "fltset_frm");
+        }
         ASSERT_NE(w, nullptr); // it stays as far as it got
         EXPECT_EQ(boxes.Numbers(), QStringList({"0039"}));
-        platform::WindowUnload(w);
+        testsupport::CloseBox(w);
+        QApplication::processEvents();
+        ASSERT_FALSE(platform::WindowLoaded(QStringLiteral("fltset_frm")));
     }
     // The resonance-filter page meets such a word in the amplifier.
     boxes.shown.clear();
@@ -250,11 +291,11 @@ TEST_F(Filters, ResonancePageBuildsItsWordsFromWhatItRead) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(Reads(), QList<QByteArray>({sslink::AnaNo(4), sslink::AnaNo(5), sslink::AnaNo(3)}));
         for (const char* n : c.clicks)
-            w->findChild<QCheckBox*>(QLatin1String(n))->click();
+            Tick(w, n);
         if (c.freq1 >= 0)
-            w->Combo3->setCurrentIndex(c.freq1);
+            Choose(w->Combo3, c.freq1);
         if (c.depth1 >= 0)
-            w->Combo4->setCurrentIndex(c.depth1);
+            Choose(w->Combo4, c.depth1);
         Amp().ClearLog();
         Ok(w);
         QList<QByteArray> values;
@@ -282,19 +323,16 @@ TEST_F(Filters, ResonancePageShowsTheAmplifierAgainOnEveryActivation) {
     EXPECT_EQ(w->Combo2->currentIndex(), 1);
     EXPECT_FALSE(w->Check2->isChecked());
     // A change not confirmed is thrown away by the next activation.
-    w->Check4->click();
+    Tick(w, "Check4");
     EXPECT_FALSE(w->Check4->isChecked());
     Reactivate(w);
     EXPECT_TRUE(w->Check4->isChecked());
-    // A missing choice stops OK after the earlier words were written.
-    w->Check2->click();
-    w->Combo3->setCurrentIndex(-1);
+    // A missing choice stops OK after the earlier words were written: filter
+    // 1 on again keeps its frequency; filter 2 switched on has none.
+    Tick(w, "Check2");
+    Tick(w, "Check3");
+    SetHex(9, 0x0000);
     Amp().ClearLog();
-    Ok(w);
-    EXPECT_EQ(boxes.Numbers(), QStringList({"0104"}));
-    EXPECT_TRUE(Writes().isEmpty());
-    w->Combo3->setCurrentIndex(2);
-    w->Check3->click();
     Ok(w);
     EXPECT_EQ(boxes.Numbers().last(), QStringLiteral("0106"));
     EXPECT_EQ(Writes(), QList<QByteArray>({sslink::AnaNo(4)}));
@@ -317,9 +355,9 @@ TEST_F(Filters, HiddenKeyShowsFilterTwoOnUnitTypesAfterTheBlockCheck) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Start(c.type);
-        SetHex(1, c.block);
         fltset_frm* w = OpenFltset("0000", "0000", "0000");
         ASSERT_NE(w, nullptr);
+        SetHex(1, c.block); // the block setting the key's check reads
         EXPECT_EQ(!w->Combo6->isHidden(), c.type == 10);
         const QKeyCombination k = sslink::HiddenKey();
         KeyAt(w, k); // the page sees keys first

@@ -174,12 +174,11 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.code);
         Start(c.type, c.variant);
-        Sys().TunMode[0] = c.code;
-        SetHex(2, 0x030C);   // manual mode 1: the amplifier keeps the ratio given
+        // Manual mode 1 (the page's): the amplifier keeps the ratio given.
         SetDec(8, 1, 20);    // 2.0
         SetDec(12, 1, 1500); // 150.0
         SetDec(13, 0, 150);
-        auto* w = qobject_cast<ampprmoni_frm*>(OpenTuneDialog(QStringLiteral("ampprmoni1_frm")));
+        auto* w = qobject_cast<ampprmoni_frm*>(MonitorFromPage(true, c.code));
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(testsupport::Ticks(w->Timer1));
         EXPECT_EQ(w->L("Label6")->text(), QStringLiteral("2.0"));
@@ -194,7 +193,7 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
 
 TEST_F(Layout, MonitorReadFailureShowsZeroAndClosingStopsTheFill) {
     Start(10);
-    auto* w = qobject_cast<ampprmoni_frm*>(OpenTuneDialog(QStringLiteral("ampprmoni2_frm")));
+    auto* w = qobject_cast<ampprmoni_frm*>(MonitorFromPage(false));
     ASSERT_NE(w, nullptr);
     Amp().ClearLog();
     sim::Fault f;

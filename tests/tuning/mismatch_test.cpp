@@ -7,6 +7,7 @@
 #include "tuning/tunman.h"
 #include "tuning/tunreal.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -64,29 +65,35 @@ TEST_F(Mismatch, AVerifyListsWhatDiffersByType) {
     }
 }
 
-TEST_F(Mismatch, NumbersTheTypeDoesNotShowLeaveTheirRowEmpty) {
+TEST_F(Mismatch, TwoEntriesOfOneNumberAreNamedByTheEarlier) {
+    // A tuning table in which speed gain 1 carries position gain 2's
+    // number: both rows of the verify read that one parameter, and each is
+    // named by the entry that comes first in the list's order.
+    {
+        QFile f(folder.File("paratun.dat"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray table = f.readAll();
+        const qsizetype at = table.indexOf("TUN05    5 ");
+        ASSERT_GE(at, 0);
+        table[at + 9] = '4';
+        folder.Write("paratun.dat", table);
+    }
     Start(10);
-    ReadTune(false, ModeManual1);
-    SetDec(4, 0, 36);
-    Sys().TunVal[4] = QStringLiteral("35");
-    // Entry 25's number, then entry 4's: on type 10 only entry 4 is listed.
-    Tun().TunMismatch[0] = No(25);
-    Tun().TunMismatch[1] = No(4);
-    Tun().TunMismatch[2] = -1;
+    ASSERT_EQ(No(5), No(4));
+    QWidget* page = OpenTuningPage(ManualWord(2));
+    ASSERT_NE(page, nullptr);
+    SetDec(4, 0, 36); // the page read 35
     Amp().ClearLog();
-    auto* w = qobject_cast<fuicchi_frm*>(OpenTuneDialog(QStringLiteral("fuicchi_frm")));
+    auto* w = qobject_cast<fuicchi_frm*>(PageButton(page, "Command10", "fuicchi_frm"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(Rows(w), QStringList({"||", "No.4 Position loop gain|36|35"}));
-    EXPECT_EQ(Reads(), Dns({4})); // one read per listed row
+    EXPECT_EQ(Rows(w),
+              QStringList({"No.4 Position loop gain|36|35", "No.4 Position loop gain|36|35"}));
+    EXPECT_EQ(boxes.Numbers(), QStringList({"0098"}));
+    // One read per listed row after the verify's own.
+    const QList<QByteArray> reads = Reads();
+    EXPECT_EQ(reads.mid(reads.size() - 2), Dns({4, 4}));
     w->findChild<QPushButton*>("Command1(0)")->click();
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("fuicchi_frm")));
-
-    // Two entries of one number: the earlier of the list's order names it.
-    Sys().TunTbl[5].No = Sys().TunTbl[4].No;
-    Tun().TunMismatch[0] = No(4);
-    Tun().TunMismatch[1] = -1;
-    w = qobject_cast<fuicchi_frm*>(OpenTuneDialog(QStringLiteral("fuicchi_frm")));
-    EXPECT_EQ(Rows(w), QStringList({"No.4 Position loop gain|36|35"}));
 }
 
 } // namespace

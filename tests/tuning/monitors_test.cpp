@@ -22,13 +22,7 @@ class Monitors : public tuntest::TunFixture {
     // The monitor the manual page's button opens, with or without the
     // variable gains.
     ampprmoni_frm* OpenFromPage(bool varGain) {
-        auto* page = qobject_cast<tunman_frm*>(OpenTuningPage(ManualWord(1)));
-        if (!page)
-            return nullptr;
-        if (page->Check1->isChecked() != varGain)
-            page->Check1->click();
-        page->Command11->click();
-        return Find<ampprmoni_frm>(varGain ? "ampprmoni1_frm" : "ampprmoni2_frm");
+        return qobject_cast<ampprmoni_frm*>(MonitorFromPage(varGain));
     }
 };
 
@@ -61,8 +55,7 @@ TEST_F(Monitors, TheControlModeGivesTheLayout) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.code);
         Start(c.type, c.variant);
-        Sys().TunMode[0] = c.code;
-        auto* w = qobject_cast<ampprmoni_frm*>(OpenTuneDialog(QStringLiteral("ampprmoni1_frm")));
+        auto* w = qobject_cast<ampprmoni_frm*>(MonitorFromPage(true, c.code));
         ASSERT_NE(w, nullptr);
         const int nameLabel[6] = {6, 7, 11, 10, 9, 8};
         QStringList names;

@@ -23,10 +23,12 @@
 #include "sysfolder.h"
 #include "tuning/tunforms.h"
 #include "tuning/tuning.h"
+#include "tuning/tunman.h"
 #include "typing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QStringList>
 #include <QTimer>
@@ -181,6 +183,110 @@ class TunFixture : public testsupport::LinkFixture {
                 return w;
         return nullptr;
     }
+    // Manual page `mode` (1 or 2): the one open brought to the front, else
+    // opened from the tuning item, its first read of the amplifier done.
+    tuning::tunman_frm* ManualPage(int mode = 1) {
+        const QString name =
+            mode == 1 ? QStringLiteral("tunman1_frm") : QStringLiteral("tunman2_frm");
+        if (auto* p = qobject_cast<tuning::tunman_frm*>(platform::WindowFind(name))) {
+            Reactivate(p);
+            return p;
+        }
+        auto* p = qobject_cast<tuning::tunman_frm*>(OpenTuningPage(ManualWord(mode)));
+        if (!p)
+            ADD_FAILURE() << "the tuning item opened no manual page " << mode;
+        return p;
+    }
+    // Clicks `button` of tuning page `page`, made the active window first as
+    // a person's click on it does; the window `opens` it opened, or nullptr.
+    QWidget* PageButton(QWidget* page, const char* button, const char* opens) {
+        if (!page)
+            return nullptr;
+        Reactivate(page);
+        auto* b = page->findChild<QAbstractButton*>(QLatin1String(button));
+        if (!b || !b->isEnabled() || !b->isVisible()) {
+            ADD_FAILURE() << button << " of " << page->objectName().toStdString()
+                          << " is not there, on and shown";
+            return nullptr;
+        }
+        b->click();
+        QApplication::processEvents();
+        return platform::WindowFind(QLatin1String(opens));
+    }
+    // The dialog `name` opened from tuning page `page` by its button
+    // `button`; with `varGain` the page's variable-gain box ticked first.
+    template <class W>
+    W* Via(QWidget* page, const char* button, const char* name, bool varGain = false) {
+        if (!page)
+            return nullptr;
+        auto* check = page->findChild<QAbstractButton*>(QStringLiteral("Check1"));
+        if (check && check->isChecked() != varGain) {
+            Reactivate(page);
+            check->click();
+        }
+        return qobject_cast<W*>(PageButton(page, button, name));
+    }
+    // The same from manual page `mode`.
+    template <class W>
+    W* FromManual(const char* button, const char* name, int mode = 1, bool varGain = false) {
+        return Via<W>(ManualPage(mode), button, name, varGain);
+    }
+    // The parameter monitor from manual page 1's monitor button, with the
+    // variable gains or without; where the page hides its variable-gain box
+    // (the unit types) the hidden key shows it first. The amplifier in
+    // control mode `code` as the control-mode word gives it (-1: leave it).
+    QWidget* MonitorFromPage(bool varGain, int code = -1) {
+        if (code >= 0) {
+            const bool shifted = sslink::Sys().AmpType == 15 && sslink::Sys().ModelVariant == 1;
+            SetHex(24, quint32(shifted ? code - 2 : code));
+        }
+        tuning::tunman_frm* p = ManualPage(1);
+        if (!p)
+            return nullptr;
+        if (varGain && p->Check1->isHidden())
+            KeyAt(p, sslink::HiddenKey());
+        return Via<QWidget>(p, "Command11", varGain ? "ampprmoni1_frm" : "ampprmoni2_frm", varGain);
+    }
+    // Continuous writing of manual page `mode` switched on or off by its
+    // button.
+    void Online(bool on, int mode = 1) {
+        if ((tuning::Tun().TunOnline == 1) != on)
+            PageButton(ManualPage(mode), "Command9", "");
+        if ((tuning::Tun().TunOnline == 1) != on)
+            ADD_FAILURE() << "continuous writing did not turn " << (on ? "on" : "off");
+    }
+    // A button of a tuning dialog clicked.
+    static void Press(QWidget* w, const char* button) {
+        auto* b = w ? w->findChild<QAbstractButton*>(QLatin1String(button)) : nullptr;
+        if (!b || !b->isEnabled()) {
+            ADD_FAILURE() << button << " is not there or off";
+            return;
+        }
+        b->click();
+        QApplication::processEvents();
+    }
+    // `text` typed into `box` in place of what it held; the focus stays.
+    static void TypeIn(QWidget* box, const QString& text) { testsupport::Type(box, text); }
+    // `text` typed into `box`, then Tab to leave it.
+    static void TypeTab(QWidget* box, const QString& text) {
+        testsupport::Type(box, text);
+        testsupport::KeyToFocus(Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    // Item `index` of list `combo` chosen as a person does: the list
+    // focused and stepped there with the arrow keys (Home first); -1 leaves
+    // nothing chosen, which only a page's own code can do, so it fails.
+    static void Choose(QComboBox* combo, int index) {
+        testsupport::FocusOn(combo);
+        testsupport::KeyToFocus(Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            testsupport::KeyToFocus(Qt::Key_Down);
+        QApplication::processEvents();
+        if (combo->currentIndex() != index)
+            ADD_FAILURE() << "list " << combo->objectName().toStdString() << " at "
+                          << combo->currentIndex() << ", not " << index;
+    }
+
     // The tuning-mode word of manual page `page` (1 or 2) on this type.
     static quint32 ManualWord(int page) {
         const int t = sslink::Sys().AmpType;

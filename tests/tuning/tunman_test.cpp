@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 using namespace tuning;
 using sslink::Sys;
@@ -37,6 +39,16 @@ class Tunman : public tuntest::TunFixture {
     }
     // Tab out of the box that has the focus.
     static void Leave() { testsupport::KeyToFocus(Qt::Key_Tab); }
+    // A click on the up (+1) or down (-1) arrow beside gain box `index`.
+    static void Arrow(tunman_frm* p, int index, int direction) {
+        QToolButton* arrow = nullptr;
+        for (QToolButton* b : p->UpDown1[size_t(index)]->findChildren<QToolButton*>())
+            if (b->arrowType() == (direction > 0 ? Qt::UpArrow : Qt::DownArrow))
+                arrow = b;
+        ASSERT_TRUE(arrow && arrow->isVisible() && arrow->isEnabled()) << "no arrow to click";
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QApplication::processEvents();
+    }
 };
 
 TEST_F(Tunman, OpensPerTypeAndShowsTheAmplifierValues) {
@@ -200,26 +212,31 @@ TEST_F(Tunman, ContinuousWritingSendsAcceptedValuesAtOnce) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
-TEST_F(Tunman, UpDownStepsWithinRangeOnlyOnTheActivePage) {
+TEST_F(Tunman, UpDownArrowsStepWithinRangeOnThePageTheyBringToTheFront) {
     Start(10);
+    SetDec(4, 0, 999);
     tunman_frm* p = Open(2); // box 2: entry 4, 1 to 1000
-    p->Gain[2]->setText(QStringLiteral("1000"));
-    QWidget other;
-    other.show();
-    QApplication::setActiveWindow(&other);
-    // Not the active window: the box changes, nothing is accepted.
-    p->UpDown1[2]->Step(-1);
-    EXPECT_EQ(p->Gain[2]->text(), QStringLiteral("999"));
-    EXPECT_EQ(Sys().TunVal[4], QStringLiteral("35"));
-
-    // The page in front in the active main window.
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Gain[2]->text(), QStringLiteral("999"));
+    // Another window in front: a click on the page's arrow brings the page
+    // to the front first, so the step counts as one on the active page.
+    QWidget* monitor = PageButton(p, "Command11", "ampprmoni2_frm");
+    ASSERT_TRUE(monitor);
     QApplication::setActiveWindow(main);
-    platform::WindowToFront(p);
+    ASSERT_EQ(main->Area()->activeSubWindow()->widget(), monitor);
+    Arrow(p, 2, -1);
+    EXPECT_EQ(main->Area()->activeSubWindow()->widget(), p);
+    EXPECT_EQ(p->Gain[2]->text(), QStringLiteral("998"));
+    EXPECT_EQ(Sys().TunVal[4], QStringLiteral("998"));
+
+    // Each step on the page in front is accepted, within the range.
     ASSERT_EQ(QApplication::activeWindow(), main.data());
-    p->UpDown1[2]->Step(1);
+    Arrow(p, 2, 1);
+    Arrow(p, 2, 1);
     EXPECT_EQ(Sys().TunVal[4], QStringLiteral("1000"));
-    p->UpDown1[2]->Step(1); // at Max: no change
+    Arrow(p, 2, 1); // at Max: no change
     EXPECT_EQ(p->Gain[2]->text(), QStringLiteral("1000"));
+    EXPECT_EQ(Sys().TunVal[4], QStringLiteral("1000"));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
@@ -273,17 +290,18 @@ TEST_F(Tunman, ControlModeDimsAtLoadAndPicksTheWritePage) {
 TEST_F(Tunman, ButtonsOpenTheirDialogsAndClosingClearsThePageCode) {
     Start(10);
     tunman_frm* p = Open(1);
+    ASSERT_NE(p, nullptr);
     p->Check1->click();
     EXPECT_TRUE(p->Command2->isEnabled());
-    p->Command8->click();
-    p->Command11->click();
-    p->Command15->click();
-    p->Command14->click();
+    EXPECT_TRUE(PageButton(p, "Command8", "ampprwrtmn11_frm"));
+    EXPECT_TRUE(PageButton(p, "Command11", "ampprmoni1_frm"));
+    EXPECT_TRUE(PageButton(p, "Command15", "fltset_frm"));
+    EXPECT_TRUE(PageButton(p, "Command14", "comflt1_frm"));
     EXPECT_EQ(Opened(), QStringList({"tunman1_frm", "ampprwrtmn11_frm", "ampprmoni1_frm",
                                      "fltset_frm", "comflt1_frm"}));
-    Sys().TunMode[1] = 3;
-    Tun().TunOnline = 1;
-    p->Command7->click();
+    ASSERT_EQ(Sys().TunMode[1], 3); // as the tuning item left it
+    Online(true);
+    PageButton(p, "Command7", "tunman1_frm");
     EXPECT_EQ(Sys().TunMode[1], 0);
     EXPECT_EQ(Tun().TunOnline, 1); // kept until the next page loads
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("tunman1_frm")));

@@ -5,10 +5,12 @@
 #include "tunfixture.h"
 
 #include "mainwin/version.h"
+#include "tuning/tunman.h"
 #include "tuning/wrtpages.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 
 using namespace tuning;
 using sslink::Sys;
@@ -17,12 +19,12 @@ namespace {
 
 class WritePages : public tuntest::TunFixture {
   public:
-    ampprwrt_frm* Open(const char* name) {
-        return qobject_cast<ampprwrt_frm*>(OpenTuneDialog(QLatin1String(name)));
+    // Write page `name` from the write button of the tuning page the
+    // tuning item opens for mode word `mode`.
+    ampprwrt_frm* Open(quint32 mode, const char* name, bool varGain = false) {
+        return Via<ampprwrt_frm>(OpenTuningPage(mode), "Command8", name, varGain);
     }
-    static void Click(QWidget* w, const char* button) {
-        w->findChild<QPushButton*>(QLatin1String(button))->click();
-    }
+    static void Click(QWidget* w, const char* button) { Press(w, button); }
     static QString Row(ampprwrt_frm* w, const QString& abbr, const QString& value) {
         return w->L(abbr)->text() + '=' + w->L(value)->text();
     }
@@ -113,10 +115,11 @@ TEST_F(WritePages, RowsByTypeModeAndPageAndTheExactWrites) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start(c.type, c.variant);
-        SetHex(2, c.mode);
         SetHex(24, c.ctl);
-        ReadTune(c.varGain, c.readMode);
-        ampprwrt_frm* w = Open(c.page);
+        ampprwrt_frm* w = Open(c.mode, c.page, c.varGain);
+        EXPECT_TRUE(platform::WindowLoaded(c.readMode == 3   ? QStringLiteral("tunreal_frm")
+                                           : c.readMode == 1 ? QStringLiteral("tunman1_frm")
+                                                             : QStringLiteral("tunman2_frm")));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(Gains(w), c.gains);
         EXPECT_EQ(CmdFilters(w), c.cmdFilters);
@@ -136,41 +139,50 @@ TEST_F(WritePages, RowsByTypeModeAndPageAndTheExactWrites) {
 
 TEST_F(WritePages, AutoModeOneGreysTheInertiaRow) {
     Start(10);
-    SetHex(2, 0x010C);
-    ReadTune(false, ModeAuto);
-    ampprwrt_frm* w = Open("ampprwrtrl2_frm");
+    ampprwrt_frm* w = Open(0x010C, "ampprwrtrl2_frm");
+    ASSERT_NE(w, nullptr);
     for (const char* n : {"Label1(0)", "Label1(6)", "Label6(1)", "Label1(18)"})
         EXPECT_FALSE(w->L(QLatin1String(n))->isEnabled()) << n;
 }
 
 TEST_F(WritePages, VariableGainsAfterSwitching) {
+    // The ratio (entry 8), the ratio of the second gains (12), the speed
+    // gain 1 (4) and the position gain 2 after switching (13) as the
+    // amplifier holds them, read by the page; a ratio of 0 divides nothing.
     struct Case {
-        const char *e8, *e12, *e4, *e13;
+        qint32 e8, e12, e4, e13; // entries 8 and 12 with one decimal
         const char *gd2b, *gd2bAfter, *pg2bAfter;
     } cases[] = {
-        {"", "80.0", "100", "50", "80.0", "0", "50"},
-        {"5.0", "80.0", "100", "", "80.0", "4", "0"},
-        {"7.0", "3", "35", "150", "3.0", "0.21", "52.5"},
+        {0, 800, 100, 50, "80.0", "0", "50"},
+        {50, 800, 100, 0, "80.0", "4", "0"},
+        {70, 30, 35, 150, "3.0", "0.21", "52.5"},
     };
     Start(10);
-    ReadTune(true, ModeManual2);
+    tunman_frm* p = ManualPage(2);
+    ASSERT_NE(p, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.e12);
-        Sys().TunVal[8] = QLatin1String(c.e8);
-        Sys().TunVal[12] = QLatin1String(c.e12);
-        Sys().TunVal[4] = QLatin1String(c.e4);
-        Sys().TunVal[13] = QLatin1String(c.e13);
-        ampprwrt_frm* w = Open("ampprwrtmn21_frm");
+        SetDec(8, 1, c.e8);
+        SetDec(12, 1, c.e12);
+        SetDec(4, 0, c.e4);
+        SetDec(13, 0, c.e13);
+        ASSERT_FALSE(PageButton(p, "Command1(0)", "ampprwrtmn21_frm")); // the page's read
+        ampprwrt_frm* w = Via<ampprwrt_frm>(p, "Command8", "ampprwrtmn21_frm", true);
+        ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->L("Label16(0)")->text(), QLatin1String(c.gd2b));
         EXPECT_EQ(w->L("Label23(0)")->text(), QLatin1String(c.gd2bAfter));
         EXPECT_EQ(w->L("Label23(1)")->text(), QLatin1String(c.pg2bAfter));
         Click(w, "Command1(1)");
     }
-    EXPECT_TRUE(boxes.shown.isEmpty());
-    // An entry 12 that is no number ends the load; the page stays as far
-    // as it got, unlaid-out, and OK and Cancel still work.
-    Sys().TunVal[12] = QStringLiteral("x");
-    ampprwrt_frm* w = Open("ampprwrtmn11_frm");
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+    // An entry 12 the amplifier holds as a word, no number, ends the load;
+    // the page stays as far as it got, unlaid-out, and OK and Cancel still
+    // work.
+    SetHex(12, 0x00AB);
+    ASSERT_FALSE(PageButton(p, "Command1(0)", "ampprwrtmn21_frm"));
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+    p->Command7->click(); // the page closed, manual page 1 opened instead
+    ampprwrt_frm* w = FromManual<ampprwrt_frm>("Command8", "ampprwrtmn11_frm", 1, true);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(boxes.Numbers(), QStringList({"0039"}));
     Click(w, "Command1(1)");
@@ -178,32 +190,49 @@ TEST_F(WritePages, VariableGainsAfterSwitching) {
 }
 
 TEST_F(WritePages, ValuesNeverReadAreNotWritten) {
-    // The page opened before the tuning page's read: nothing goes out.
-    Start(10);
-    Sys().TunVal[8] = QStringLiteral("0.0");
-    for (const char* page : {"ampprwrtmn12_frm", "ampprwrtflt_frm"}) {
-        SCOPED_TRACE(page);
+    // The tuning page's read of entry 9 fails: its write page sends
+    // nothing, in speed control and with only the filters to write.
+    for (quint32 ctl : {0x0002u, 0x0004u}) {
+        SCOPED_TRACE(ctl);
+        Start(10);
+        SetHex(24, ctl);
+        const char* page = ctl == 4 ? "ampprwrtflt_frm" : "ampprwrtmn12_frm";
+        // Answered: the tuning item's reads (block setting, control mode,
+        // mode word), the page's four values, its control mode and, in
+        // speed control, the three speed command filters.
+        const int answered = ctl == 4 ? 8 : 11;
+        Amp().PushFault({sim::FaultKind::None}, answered);
+        Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
+        QWidget* tuningPage = OpenTuningPage(ManualWord(1));
+        ASSERT_TRUE(tuningPage);
+        ASSERT_EQ(Reads().value(answered), Dn(9));
+        ASSERT_EQ(boxes.Numbers(), QStringList({"0002"}));
+        ASSERT_TRUE(Sys().TunVal[9].isEmpty());
         boxes.shown.clear();
-        ampprwrt_frm* w = Open(page);
+        ampprwrt_frm* w = Via<ampprwrt_frm>(tuningPage, "Command8", page);
+        ASSERT_NE(w, nullptr);
         Amp().ClearLog();
         Click(w, "Command1(0)");
         EXPECT_EQ(boxes.Numbers(), QStringList({"0381"}));
         EXPECT_TRUE(Writes().isEmpty());
         EXPECT_TRUE(platform::WindowLoaded(QLatin1String(page)));
         Click(w, "Command1(1)");
+        TearDown();
     }
 }
 
 TEST_F(WritePages, FilterPageWritesAllThreeEvenAfterAFailure) {
     Start(10);
-    Sys().TunVal[9] = QStringLiteral("0000");
-    Sys().TunVal[10] = QStringLiteral("021C");
-    Sys().TunVal[11] = QStringLiteral("0100");
-    Sys().TunMode[0] = 4;
-    ampprwrt_frm* w = Open("ampprwrtflt_frm");
+    SetHex(9, 0x0000);
+    SetHex(10, 0x021C);
+    SetHex(11, 0x0100);
+    SetHex(24, 0x0004);
+    ampprwrt_frm* w = FromManual<ampprwrt_frm>("Command8", "ampprwrtflt_frm");
+    ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->L("Label6(18)")->text(), QStringLiteral("0000"));
     EXPECT_EQ(w->L("Label6(19)")->text(), QStringLiteral("021C"));
     EXPECT_EQ(w->L("Label6(20)")->text(), QStringLiteral("0100"));
+    SetHex(10, 0x0000);
     Amp().ClearLog();
     // The format read before the write of entry 9 fails.
     Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
@@ -226,9 +255,9 @@ TEST_F(WritePages, HiddenKeyShowsFilterTwoOnUnitTypesOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Start(c.type);
-        SetHex(1, c.block);
-        ReadTune(false, ModeManual1);
-        ampprwrt_frm* w = Open("ampprwrtmn12_frm");
+        ampprwrt_frm* w = FromManual<ampprwrt_frm>("Command8", "ampprwrtmn12_frm");
+        ASSERT_NE(w, nullptr);
+        SetHex(1, c.block); // the block setting the key's check reads
         EXPECT_EQ(FilterTwoShown(w), c.before);
         const QKeyCombination k = sslink::HiddenKey();
         KeyAt(w, k); // the page sees keys first
@@ -240,11 +269,22 @@ TEST_F(WritePages, HiddenKeyShowsFilterTwoOnUnitTypesOnly) {
 
 TEST_F(WritePages, AnOpenPageComesBackWithoutLoadingAgain) {
     Start(10);
-    ReadTune(false, ModeManual1);
-    ampprwrt_frm* w = Open("ampprwrtmn12_frm");
-    Sys().TunVal[3] = QStringLiteral("99");
+    tunman_frm* p = ManualPage(1);
+    ampprwrt_frm* w = Via<ampprwrt_frm>(p, "Command8", "ampprwrtmn12_frm");
+    ASSERT_NE(w, nullptr);
+    // Position gain 1 typed on the tuning page, offline: only the cache.
+    // The click into its box activates the page and leaves the focus there.
+    ASSERT_TRUE(p->Gain[0]->isEnabled() && p->Gain[0]->isVisible());
+    QApplication::setActiveWindow(main);
+    QTest::mouseClick(p->Gain[0], Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), p->Gain[0]) << "the click left the focus elsewhere";
+    testsupport::Type(p->Gain[0], QStringLiteral("99"));
+    ASSERT_EQ(QApplication::focusWidget(), p->Gain[0])
+        << qPrintable(QApplication::focusWidget()->objectName());
+    testsupport::KeyToFocus(Qt::Key_Return);
+    ASSERT_EQ(Sys().TunVal[3], QStringLiteral("99"));
     Amp().ClearLog();
-    EXPECT_EQ(Open("ampprwrtmn12_frm"), w);
+    EXPECT_EQ(Via<ampprwrt_frm>(p, "Command8", "ampprwrtmn12_frm"), w);
     EXPECT_TRUE(Reads().isEmpty());
     EXPECT_EQ(w->L("Label6(2)")->text(), QStringLiteral("37")); // the cache as it loaded
     // OK writes the cache as it is now.
