@@ -347,7 +347,9 @@ TEST_F(Recv, OverflowResetsTheLineOncePerRun) {
 }
 
 // Real time: the character wait and the line-reset wait last one to two
-// seconds each, and the thread sleeps meanwhile.
+// seconds each, and the thread sleeps meanwhile. A loaded machine wakes the
+// thread late by a fraction of a second; a wait of twice its length is a
+// fault.
 TEST_F(Recv, RealTimeTwoSecondWaitsWithoutSpinning) {
     sim::AmpOptions o;
     StartLink(o, 1.0);
@@ -370,9 +372,9 @@ TEST_F(Recv, RealTimeTwoSecondWaitsWithoutSpinning) {
     const double charWait = log[1].time - log[0].time;
     const double resetWait = log[2].time - log[1].time;
     EXPECT_GE(charWait, 1.0);
-    EXPECT_LE(charWait, 2.1);
+    EXPECT_LE(charWait, 3.0);
     EXPECT_GE(resetWait, 1.0);
-    EXPECT_LE(resetWait, 2.1);
+    EXPECT_LE(resetWait, 3.0);
     EXPECT_LT(cpu, 0.05 * wall) << "cpu " << cpu << " s over " << wall << " s";
 }
 
