@@ -59,8 +59,7 @@ class GraphCursorWin : public GraphFixture {
     graph::graph2_frm* OpenWithRecord() {
         Start(10);
         graph::graph2_frm* w = Open();
-        w->resize(670, 569);
-        w->Form_Resize();
+        Resize(QSize(670, 569));
         graph::clsGraph2& m = *w->m_clsGraph2;
         m.SetBuffSize(RefN);
         for (int i = 0; i < RefN; ++i) {
@@ -83,10 +82,10 @@ class GraphCursorWin : public GraphFixture {
         send(QEvent::MouseMove, at + by, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, at + by, Qt::NoButton);
     }
+    // `text` typed into the box, then Tab to leave it.
     static void Leave(QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(box, &out);
+        testsupport::Type(box, text);
+        testsupport::KeyToFocus(Qt::Key_Tab);
     }
 };
 
@@ -101,7 +100,7 @@ TEST_F(GraphCursorWin, PanelShowsTheTimePairAndReadsTimesAndLevels) {
     for (int i = 0; i < RefN; ++i)
         m.SetTimeSum(i, i * 100.0);
     TypeAndEnter(w->CmbXDiv, "50");
-    w->HScroll1->setValue(3);
+    ScrollTo(w->HScroll1, 3);
     m.CursorPosH = {0, 200};
     w->BtnCursor->click();
     QCoreApplication::processEvents(); // its activation fills the dialog
@@ -205,8 +204,7 @@ TEST_F(GraphCursorWin, ResizeMovesOnlyThePairOnShow) {
     m.CursorPosV = {100, 200};
     w->CursorHSetup();
     const std::array<int, 2> before = m.CursorPosH;
-    w->resize(w->width() + 200, w->height() + 100);
-    w->Form_Resize();
+    Resize(w->size() + QSize(200, 100));
     const double r = double(w->PlotOuter().width()) / w0;
     EXPECT_EQ(m.CursorPosH[0], int(std::nearbyint(before[0] * r)));
     EXPECT_EQ(m.CursorPosH[1], int(std::nearbyint(before[1] * r)));
@@ -288,12 +286,15 @@ TEST_F(GraphCursorWin, TypedTimesStayInTheVisibleRangeAndKeepAToTheLeft) {
         EXPECT_EQ(d->txtA->text(), QString::fromLatin1(bad));
         EXPECT_FALSE(m.KeyInput[0]);
         EXPECT_EQ(m.CursorPosH, (std::array<int, 2>{100, 300}));
-        // While A's refusal stands, leaving B checks nothing.
+        // The focus is back in A; B, which Tab had reached before the
+        // refusal, was left without a check of its own (one box above).
+        EXPECT_EQ(QApplication::focusWidget(), d->txtA);
+        EXPECT_EQ(d->txtB->text(), b);
+        // A click into B while A's refusal stands refuses A once more.
         boxes.shown.clear();
-        Leave(d->txtB, "x");
-        EXPECT_TRUE(boxes.shown.isEmpty());
-        d->txtB->setText(b);
-        d->txtA->setText("0");
+        QTest::mouseClick(d->txtB, Qt::LeftButton);
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
+        EXPECT_EQ(QApplication::focusWidget(), d->txtA);
         Leave(d->txtA, "0"); // a valid entry ends the refusal
     }
     // A typed beyond B becomes B's time; only A moves, chained or not.

@@ -5,6 +5,7 @@
 #include "graphfixture.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 
 using namespace graphtest;
@@ -112,8 +113,7 @@ TEST_F(GraphScales, AmplitudePerDivisionIsCheckedOnlyInTheActiveWindow) {
     graph::clsGraph2& m = *w->m_clsGraph2;
     QComboBox* box = w->CmbYDiv(0);
     box->setEnabled(true);
-    w->show();
-    QApplication::setActiveWindow(w);
+    testsupport::ActivateAndFocus(main);
     ASSERT_TRUE(w->isActiveWindow());
     const struct {
         const char* typed;
@@ -132,8 +132,9 @@ TEST_F(GraphScales, AmplitudePerDivisionIsCheckedOnlyInTheActiveWindow) {
     // applied unchecked.
     Type(box, "200000");
     QWidget other;
+    QLineEdit field(&other);
     other.show();
-    QApplication::setActiveWindow(&other);
+    testsupport::ActivateAndFocus(&other);
     ASSERT_FALSE(w->isActiveWindow());
     EXPECT_EQ(box->currentText(), "200000");
     EXPECT_EQ(m.YDiv[0], 200000);
