@@ -286,8 +286,8 @@ TEST_F(GraphCursorWin, TypedTimesStayInTheVisibleRangeAndKeepAToTheLeft) {
         EXPECT_EQ(d->txtA->text(), QString::fromLatin1(bad));
         EXPECT_FALSE(m.KeyInput[0]);
         EXPECT_EQ(m.CursorPosH, (std::array<int, 2>{100, 300}));
-        // The focus is back in A; B, which Tab had reached before the
-        // refusal, was left without a check of its own (one box above).
+        // The focus is back in A and B keeps its time: the box above was
+        // the only check.
         EXPECT_EQ(QApplication::focusWidget(), d->txtA);
         EXPECT_EQ(d->txtB->text(), b);
         // A click into B while A's refusal stands refuses A once more.

@@ -123,7 +123,7 @@ TEST_F(GraphFile, RefusedFilesLeaveTheRecordOnScreenAsItWas) {
         {"refuse_position.gpf", {"0039", ""}},  // trigger position 55
         {"refuse_truth.gpf", {"0039", ""}},     // TRUE without its marks
         {"small_msim.gpf", {""}},               // the simulation's graph
-        {"no_such_file.gpf", {"0131"}},         // refused by the File menu, last (it keeps the name)
+        {"no_such_file.gpf", {"0131"}},         // the File menu's, last: it keeps the name
     };
     Start(10);
     ASSERT_TRUE(Open());

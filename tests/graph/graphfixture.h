@@ -14,12 +14,12 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "linkfixture.h"
-#include "picklist.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/main_forms.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/program.h"
+#include "picklist.h"
 #include "platform/windows.h"
 #include "programfixture.h"
 #include "scripteddialog.h"
@@ -27,7 +27,6 @@
 #include "sysfolder.h"
 #include "typing.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -239,8 +238,7 @@ class GraphFixture : public testsupport::LinkFixture {
     static void PickText(QComboBox* c, const QString& text) { graphtest::PickText(c, text); }
 
     // Resizes the graph window's frame in the main window's area so that the
-    // window shows at `size`, as a drag of its edge does; minimised, the
-    // frame is drawn to its icon.
+    // window shows at `size`, as a drag of its edge does.
     void Resize(QSize size) {
         auto* sub = qobject_cast<QMdiSubWindow*>(win->parentWidget());
         ASSERT_TRUE(sub) << "the graph window has no frame in the main window";
@@ -248,6 +246,7 @@ class GraphFixture : public testsupport::LinkFixture {
         sub->resize(size + QSize(m.left() + m.right(), m.top() + m.bottom()));
         QApplication::processEvents();
     }
+    // Minimises the graph window's frame, as its title bar's button does.
     void Minimise() {
         auto* sub = qobject_cast<QMdiSubWindow*>(win->parentWidget());
         ASSERT_TRUE(sub) << "the graph window has no frame in the main window";
@@ -296,7 +295,8 @@ class GraphFixture : public testsupport::LinkFixture {
     // multi-axis types the axis of each channel that is on (`anaSta`,
     // `digSta`; -1 leaves it), then OK (or Cancel).
     void WaveDialog(std::array<int, 2> ana, std::array<int, 4> dig, bool ok = true,
-                    std::array<int, 2> anaSta = {-1, -1}, std::array<int, 4> digSta = {-1, -1, -1, -1}) {
+                    std::array<int, 2> anaSta = {-1, -1},
+                    std::array<int, 4> digSta = {-1, -1, -1, -1}) {
         OnDialog<graph::graph2Sel_frm>([=](graph::graph2Sel_frm& d) {
             for (int ch = 0; ch < 2; ++ch) {
                 Pick(d.CmbACh[size_t(ch)], ana[size_t(ch)]);

@@ -204,8 +204,10 @@ TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.str);
         graph::graph2_frm* w = OpenWith({0, 1, 7});
+        // A record on screen, opened from a graph file.
+        FileItem(0, QStringLiteral(GRAPH_TEST_FILES "/small10.gpf"));
+        ASSERT_TRUE(w->m_clsGraph2->GraphDataOK);
         WaveOk(c.ana, c.dig);
-        w->m_clsGraph2->GraphDataOK = true;
         w->BtnWave->click();
         EXPECT_EQ(w->ChSetStr, c.str);
         EXPECT_EQ(w->m_bWaveOK, c.on);
@@ -378,7 +380,9 @@ TEST_F(GraphTables, LabelClicksAndStationsOfMultiAxisTypes) {
         Pick(d.Combo1, 3);
         d.BtnOK->click();
     };
-    auto click = [](QWidget* l) { QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1)); };
+    auto click = [](QWidget* l) {
+        QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    };
     OnDialog<graph::graph2Sel_frm>(wave);
     click(w->lblClick[0]);
     OnDialog<graph::graph2Trigger_frm>(trig);
