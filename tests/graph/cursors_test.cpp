@@ -60,16 +60,17 @@ class GraphCursorWin : public GraphFixture {
         Start(10);
         graph::graph2_frm* w = Open();
         Resize(QSize(670, 569));
-        graph::clsGraph2& m = *w->m_clsGraph2;
-        m.SetBuffSize(RefN);
-        for (int i = 0; i < RefN; ++i) {
-            m.SetTimeSum(i, i * 0.5);
-            m.SetACh(0, i, RefSample(i));
-        }
-        m.AChSel = {0, -1};
-        m.GraphDataOK = true;
-        w->LblChScl[0]->setText("r/min" + w->DivSuffix);
+        OpenReference(0.5);
         return w;
+    }
+    // The reference record, a sample each `stepMs`, opened from its file.
+    void OpenReference(double stepMs) {
+        std::vector<double> t, a;
+        for (int i = 0; i < RefN; ++i) {
+            t.push_back(i * stepMs);
+            a.push_back(RefSample(i));
+        }
+        OpenRecord(t, a, "r/min" + win->DivSuffix);
     }
     // Mouse down on a cursor bar at `at`, a move by `by`, the button up.
     static void Drag(QWidget* bar, QPoint at, QPoint by) {
@@ -96,9 +97,7 @@ TEST_F(GraphCursorWin, PanelShowsTheTimePairAndReadsTimesAndLevels) {
     graph::clsGraph2& m = *w->m_clsGraph2;
     ASSERT_EQ(w->PlotInner().height(), 400);
     // 50 ms a division, scrolled by three divisions: the left edge is 150 ms.
-    m.SetBuffSize(RefN); // a record long enough to scroll
-    for (int i = 0; i < RefN; ++i)
-        m.SetTimeSum(i, i * 100.0);
+    OpenReference(100); // a record long enough to scroll
     TypeAndEnter(w->CmbXDiv, "50");
     ScrollTo(w->HScroll1, 3);
     m.CursorPosH = {0, 200};
@@ -116,7 +115,6 @@ TEST_F(GraphCursorWin, PanelShowsTheTimePairAndReadsTimesAndLevels) {
     EXPECT_EQ(d->txtA->text(), "150.0");
     EXPECT_EQ(d->lblUnit[0]->text(), "r/min");
     // The level pair: 100 a division, zero line at division 5.
-    w->CmbYDiv(0)->setEnabled(true);
     TypeAndEnter(w->CmbYDiv(0), "100");
     m.GraphZeroPos[0] = 5;
     m.CursorPosV = {100, 300};

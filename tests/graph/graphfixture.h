@@ -7,6 +7,7 @@
 // the test reads back what the amplifier was sent.
 #include "graph/graph2.h"
 #include "graph/graphdlgs.h"
+#include "graph/graphfile.h"
 #include "graph/graphstate.h"
 #include "graph/picturebox.h"
 #include "link/disptext.h"
@@ -230,6 +231,30 @@ class GraphFixture : public testsupport::LinkFixture {
         r.TrgPosText = QString::number(t.src == -1 ? -1 : t.pos);
         if (t.station != -1)
             r.TrgStaText = {QString::number(t.station), QStringLiteral("-1")};
+    }
+
+    // A record taken earlier, opened through File > Open from a graph file
+    // of this window's kind in the test's folder: analog channel 1 only,
+    // samples `a1` at times `t` (ms), under its scale caption `caption`.
+    void OpenRecord(const std::vector<double>& t, const std::vector<double>& a1,
+                    const QString& caption = QString()) {
+        graph::GraphFileData f;
+        f.ampType = sslink::Sys().AmpType;
+        f.texts.hardName = QStringLiteral("Press 4");
+        f.texts.chName[0] = QStringLiteral("Speed");
+        f.aSel = {0, -1};
+        f.sclCaption[0] = caption;
+        f.yDivList[0] = QStringList{"10", "100", "1000"};
+        f.t = t;
+        f.a[0] = a1;
+        f.a[1].assign(t.size(), 0);
+        for (auto& d : f.d)
+            d.assign(t.size(), 0);
+        folder.Write("record.gpf", graph::GraphFileFormat(f, QStringLiteral("GRAPH2_FILE"), 0));
+        const qsizetype shown = boxes.shown.size();
+        FileItem(0, folder.File("record.gpf"));
+        ASSERT_EQ(boxes.shown.size(), shown) << "the record's file was refused";
+        ASSERT_TRUE(win->m_clsGraph2->GraphDataOK);
     }
 
     // List entries chosen from their pop-up lists (picklist.h).
