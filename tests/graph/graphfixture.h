@@ -156,9 +156,12 @@ class GraphFixture : public testsupport::LinkFixture {
 
     // The channels and the trigger set through their dialogs, opened from
     // the window's buttons and answered with OK.
+    // For the multi-axis types with the axes `anaSta`, `digSta` and the
+    // trigger's (-1: left as the dialog offers it).
     void Set(std::array<int, 2> ana, std::array<int, 4> dig = {-1, -1, -1, -1},
-             const Trigger& t = {}) {
-        WaveDialog(ana, dig);
+             const Trigger& t = {}, std::array<int, 2> anaSta = {-1, -1},
+             std::array<int, 4> digSta = {-1, -1, -1, -1}) {
+        WaveDialog(ana, dig, true, anaSta, digSta);
         win->BtnWave->click();
         TrigDialog(t.src, t.up, t.pos, t.level, true, t.station);
         win->BtnTrigger->click();
@@ -195,12 +198,9 @@ class GraphFixture : public testsupport::LinkFixture {
                  const Trigger& t = {}, std::array<int, 2> anaSta = {-1, -1},
                  std::array<int, 4> digSta = {-1, -1, -1, -1}) {
         ASSERT_TRUE(Open());
-        WaveDialog(ana, dig, true, anaSta, digSta);
-        win->BtnWave->click();
-        TrigDialog(t.src, t.up, t.pos, t.level, true, t.station);
-        win->BtnTrigger->click();
-        ASSERT_TRUE(win->m_bWaveOK && win->TrigOK)
-            << "the settings were not taken: " << boxes.Numbers().join(' ').toStdString();
+        Set(ana, dig, t, anaSta, digSta);
+        if (HasFatalFailure())
+            return;
         testsupport::CloseBox(win);
         QApplication::processEvents();
         ASSERT_FALSE(platform::WindowLoaded("graph2_frm"));

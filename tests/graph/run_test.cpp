@@ -523,11 +523,7 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
     sslink::Link().StaNoMode = 1;
     graph::graph2_frm* w = Open();
     // Channel 1 on axis 1, channel 2 on axis 2, the trigger on axis 2.
-    WaveDialog({4, 1}, {-1, -1, -1, -1}, true, {1, 2});
-    w->BtnWave->click();
-    TrigDialog(-1, true, 10, "0", true, 2);
-    w->BtnTrigger->click();
-    ASSERT_TRUE(w->m_bWaveOK && w->TrigOK) << boxes.Numbers().join(' ').toStdString();
+    Set({4, 1}, {-1, -1, -1, -1}, {-1, true, 10, "0", 2}, {1, 2});
     w->BtnStart->click();
     ASSERT_TRUE(boxes.shown.isEmpty())
         << boxes.Numbers().join(' ').toStdString() << boxes.shown.value(0).text.toStdString();
@@ -567,11 +563,7 @@ TEST_F(GraphFixture, OtherAxesTakeTheTriggerAxissInstant) {
     }
     sslink::Link().StaNoMode = 1;
     graph::graph2_frm* w = Open();
-    WaveDialog({1, 1}, {-1, -1, -1, -1}, true, {1, 2});
-    w->BtnWave->click();
-    TrigDialog(1, true, 50, "1000", true, 2);
-    w->BtnTrigger->click();
-    ASSERT_TRUE(w->m_bWaveOK && w->TrigOK) << boxes.Numbers().join(' ').toStdString();
+    Set({1, 1}, {-1, -1, -1, -1}, {1, true, 50, "1000", 2}, {1, 2});
     auto& m = *w->m_clsGraph2;
     During([&] { return Amp().Graph(1).phase == 1 && Amp().Graph(2).phase == 1; },
            [&] { Forward({1, 2}, true); });
@@ -629,11 +621,7 @@ TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
     sslink::Sys().UnitStaNo = "0";
     graph::graph2_frm* w = Open();
     // Channel 1 on axis 1, digital 3 and the trigger on axis 3.
-    WaveDialog({0, -1}, {-1, -1, 0, -1}, true, {1, -1}, {-1, -1, 3, -1});
-    w->BtnWave->click();
-    TrigDialog(-1, true, 10, "0", true, 3);
-    w->BtnTrigger->click();
-    ASSERT_TRUE(w->m_bWaveOK && w->TrigOK) << boxes.Numbers().join(' ').toStdString();
+    Set({0, -1}, {-1, -1, 0, -1}, {-1, true, 10, "0", 3}, {1, -1}, {-1, -1, 3, -1});
     // Both axes are started (pass 1), then the wait for axis 1 is stopped.
     During([&] { return FramesOf("C1 05").size() == 2 && FramesOf("41 02").size() > 6; },
            [&] { w->BtnStop->click(); });
