@@ -59,18 +59,18 @@ class GraphCursorWin : public GraphFixture {
     graph::graph2_frm* OpenWithRecord() {
         Start(10);
         graph::graph2_frm* w = Open();
-        w->resize(670, 569);
-        w->Form_Resize();
-        graph::clsGraph2& m = *w->m_clsGraph2;
-        m.SetBuffSize(RefN);
-        for (int i = 0; i < RefN; ++i) {
-            m.SetTimeSum(i, i * 0.5);
-            m.SetACh(0, i, RefSample(i));
-        }
-        m.AChSel = {0, -1};
-        m.GraphDataOK = true;
-        w->LblChScl[0]->setText("r/min" + w->DivSuffix);
+        Resize(QSize(670, 569));
+        OpenReference(0.5);
         return w;
+    }
+    // The reference record, a sample each `stepMs`, opened from its file.
+    void OpenReference(double stepMs) {
+        std::vector<double> t, a;
+        for (int i = 0; i < RefN; ++i) {
+            t.push_back(i * stepMs);
+            a.push_back(RefSample(i));
+        }
+        OpenRecord(t, a, "r/min" + win->DivSuffix);
     }
     // Mouse down on a cursor bar at `at`, a move by `by`, the button up.
     static void Drag(QWidget* bar, QPoint at, QPoint by) {
@@ -83,10 +83,10 @@ class GraphCursorWin : public GraphFixture {
         send(QEvent::MouseMove, at + by, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, at + by, Qt::NoButton);
     }
+    // `text` typed into the box, then Tab to leave it.
     static void Leave(QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(box, &out);
+        testsupport::Type(box, text);
+        testsupport::KeyToFocus(Qt::Key_Tab);
     }
 };
 
@@ -97,11 +97,9 @@ TEST_F(GraphCursorWin, PanelShowsTheTimePairAndReadsTimesAndLevels) {
     graph::clsGraph2& m = *w->m_clsGraph2;
     ASSERT_EQ(w->PlotInner().height(), 400);
     // 50 ms a division, scrolled by three divisions: the left edge is 150 ms.
-    m.SetBuffSize(RefN); // a record long enough to scroll
-    for (int i = 0; i < RefN; ++i)
-        m.SetTimeSum(i, i * 100.0);
+    OpenReference(100); // a record long enough to scroll
     TypeAndEnter(w->CmbXDiv, "50");
-    w->HScroll1->setValue(3);
+    ScrollTo(w->HScroll1, 3);
     m.CursorPosH = {0, 200};
     w->BtnCursor->click();
     QCoreApplication::processEvents(); // its activation fills the dialog
@@ -117,7 +115,6 @@ TEST_F(GraphCursorWin, PanelShowsTheTimePairAndReadsTimesAndLevels) {
     EXPECT_EQ(d->txtA->text(), "150.0");
     EXPECT_EQ(d->lblUnit[0]->text(), "r/min");
     // The level pair: 100 a division, zero line at division 5.
-    w->CmbYDiv(0)->setEnabled(true);
     TypeAndEnter(w->CmbYDiv(0), "100");
     m.GraphZeroPos[0] = 5;
     m.CursorPosV = {100, 300};
@@ -205,8 +202,7 @@ TEST_F(GraphCursorWin, ResizeMovesOnlyThePairOnShow) {
     m.CursorPosV = {100, 200};
     w->CursorHSetup();
     const std::array<int, 2> before = m.CursorPosH;
-    w->resize(w->width() + 200, w->height() + 100);
-    w->Form_Resize();
+    Resize(w->size() + QSize(200, 100));
     const double r = double(w->PlotOuter().width()) / w0;
     EXPECT_EQ(m.CursorPosH[0], int(std::nearbyint(before[0] * r)));
     EXPECT_EQ(m.CursorPosH[1], int(std::nearbyint(before[1] * r)));
@@ -288,12 +284,15 @@ TEST_F(GraphCursorWin, TypedTimesStayInTheVisibleRangeAndKeepAToTheLeft) {
         EXPECT_EQ(d->txtA->text(), QString::fromLatin1(bad));
         EXPECT_FALSE(m.KeyInput[0]);
         EXPECT_EQ(m.CursorPosH, (std::array<int, 2>{100, 300}));
-        // While A's refusal stands, leaving B checks nothing.
+        // The focus is back in A and B keeps its time: the box above was
+        // the only check.
+        EXPECT_EQ(QApplication::focusWidget(), d->txtA);
+        EXPECT_EQ(d->txtB->text(), b);
+        // A click into B while A's refusal stands refuses A once more.
         boxes.shown.clear();
-        Leave(d->txtB, "x");
-        EXPECT_TRUE(boxes.shown.isEmpty());
-        d->txtB->setText(b);
-        d->txtA->setText("0");
+        QTest::mouseClick(d->txtB, Qt::LeftButton);
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
+        EXPECT_EQ(QApplication::focusWidget(), d->txtA);
         Leave(d->txtA, "0"); // a valid entry ends the refusal
     }
     // A typed beyond B becomes B's time; only A moves, chained or not.

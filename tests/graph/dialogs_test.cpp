@@ -28,9 +28,10 @@ class GraphDialogs : public GraphFixture {
             Amp().SetGraph(st, gs);
         return Open();
     }
+    // The hidden key typed with `w` focused.
     static void HiddenKey(QWidget* w) {
-        QKeyEvent k(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
-        QCoreApplication::sendEvent(w, &k);
+        testsupport::FocusOn(w);
+        testsupport::KeyToFocus(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     }
     static QList<int> Ids(const QComboBox* c) {
         QList<int> out;
@@ -290,8 +291,8 @@ TEST_F(GraphDialogs, CancelEscapeAndTheCloseBoxWriteNothing) {
     w->BtnTrigger->click();
     OnDialog<graph::graph2Trigger_frm>([&](graph::graph2Trigger_frm& d) {
         change(d);
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&d, &esc);
+        testsupport::ActivateAndFocus(&d);
+        testsupport::KeyToFocus(Qt::Key_Escape);
     });
     w->BtnTrigger->click();
     OnDialog<graph::graph2Trigger_frm>([&](graph::graph2Trigger_frm& d) {
@@ -301,8 +302,7 @@ TEST_F(GraphDialogs, CancelEscapeAndTheCloseBoxWriteNothing) {
     w->BtnTrigger->click();
     OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
         Pick(d.CmbACh[0], 0);
-        d.CmbAChColor[0]->setCurrentIndex(4);
-        emit d.CmbAChColor[0]->activated(4);
+        PickAt(d.CmbAChColor[0], 4);
         d.close();
     });
     w->BtnWave->click();
@@ -322,8 +322,7 @@ TEST_F(GraphDialogs, CancelEscapeAndTheCloseBoxWriteNothing) {
     EXPECT_TRUE(boxes.shown.isEmpty());
     // An OK does write the stored setting and forgets the file name.
     OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
-        d.CmbAChColor[0]->setCurrentIndex(4);
-        emit d.CmbAChColor[0]->activated(4);
+        PickAt(d.CmbAChColor[0], 4);
         d.BtnOK->click();
     });
     w->BtnWave->click();

@@ -25,14 +25,14 @@ QString Fixture(const char* name) {
 
 class GraphFile : public GraphFixture {
   protected:
-    // What the File menu does around the window's routines.
-    bool Load(const QString& path) {
-        sslink::Sys().UserFilePath = path;
-        return win->Graph2Load();
-    }
-    bool Save(const QString& path) {
-        sslink::Sys().UserFilePath = path;
-        return win->Graph2Save();
+    // File > Open and File > Save with the file dialog answered `path`;
+    // true when no message came (each refusal shows one).
+    bool Load(const QString& path) { return FileAndNoMessage(0, path); }
+    bool Save(const QString& path) { return FileAndNoMessage(1, path); }
+    bool FileAndNoMessage(int item, const QString& path) {
+        const qsizetype before = boxes.shown.size();
+        FileItem(item, path);
+        return !HasFatalFailure() && boxes.shown.size() == before;
     }
     // The record and settings as the window holds them.
     QStringList State() {
@@ -122,8 +122,8 @@ TEST_F(GraphFile, RefusedFilesLeaveTheRecordOnScreenAsItWas) {
         {"refuse_channel.gpf", {"0039", ""}},   // analog channel 300
         {"refuse_position.gpf", {"0039", ""}},  // trigger position 55
         {"refuse_truth.gpf", {"0039", ""}},     // TRUE without its marks
-        {"no_such_file.gpf", {"0039", ""}},
         {"small_msim.gpf", {""}},               // the simulation's graph
+        {"no_such_file.gpf", {"0131"}},         // the File menu's, last: it keeps the name
     };
     Start(10);
     ASSERT_TRUE(Open());
@@ -137,9 +137,13 @@ TEST_F(GraphFile, RefusedFilesLeaveTheRecordOnScreenAsItWas) {
         EXPECT_EQ(boxes.Numbers(), c.boxes);
         EXPECT_EQ(State(), before);
         EXPECT_FALSE(win->m_bWaveOK || win->TrigOK);
-        EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+        if (c.boxes != QStringList{"0131"}) {
+            EXPECT_TRUE(sslink::Sys().UserFilePath.isEmpty());
+        }
+        if (QLatin1String(c.file) == QLatin1String("small_msim.gpf")) {
+            EXPECT_EQ(boxes.shown.last().text, win->MsgText[8]);
+        }
     }
-    EXPECT_EQ(boxes.shown.last().text, win->MsgText[8]);
 }
 
 TEST_F(GraphFile, SavesGoThroughTheOneSaveRoutine) {
@@ -147,10 +151,8 @@ TEST_F(GraphFile, SavesGoThroughTheOneSaveRoutine) {
     ASSERT_TRUE(Open());
     const QString path = folder.File("kept.gpf");
     folder.Write("kept.gpf", "old contents\r\n");
-    // Nothing to save: the window's notice (text 79), no file touched.
-    EXPECT_FALSE(Save(path));
-    EXPECT_EQ(boxes.Numbers(), QStringList{""});
-    EXPECT_EQ(boxes.shown[0].text, win->MsgText[7]);
+    // Nothing to save: File > Save is off, no file touched.
+    EXPECT_FALSE(File(1)->isEnabled());
     EXPECT_EQ(Bytes(path), "old contents\r\n");
     ASSERT_TRUE(Load(Fixture("small10.gpf")));
     // A full disk: "0012" with the error, the old file whole, the name kept.
@@ -171,11 +173,16 @@ TEST_F(GraphFile, SavesGoThroughTheOneSaveRoutine) {
     boxes.shown.clear();
     EXPECT_FALSE(Save(folder.File("no/such/folder.gpf")));
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
-    // After a new channel setting the samples no longer match their labels.
+    // After a new channel setting the samples no longer match their labels:
+    // the window's notice (text 79), no file touched.
+    WaveDialog({0, -1}, {-1, -1, -1, -1});
+    win->BtnWave->click();
+    EXPECT_FALSE(win->m_clsGraph2->GraphDataOK);
+    Activate();
     boxes.shown.clear();
-    win->m_clsGraph2->GraphDataOK = false;
     EXPECT_FALSE(Save(path));
     EXPECT_EQ(boxes.Numbers(), QStringList{""});
+    EXPECT_EQ(boxes.shown.value(0).text, win->MsgText[7]);
     EXPECT_EQ(Bytes(path), "old contents\r\n");
 }
 

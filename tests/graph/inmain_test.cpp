@@ -2,7 +2,7 @@
 // stored settings applied at its first activation, the main window's menu
 // items it turns on and off, the stored channel colours, and a command table
 // without the graph's rows.
-#include "graphinmain.h"
+#include "graphfixture.h"
 #include "link/forms.h"
 
 #include <QAction>
@@ -77,7 +77,7 @@ TEST_F(GraphInMain, StoredSettingsApplyOnceAtTheFirstActivation) {
     EXPECT_EQ(m.AChSel[0], 5);
     EXPECT_TRUE(m.TrigUp);
     // The trigger mode shown at closing is kept for the next opening.
-    w->CmbTrMode->setCurrentIndex(0);
+    PickAt(w->CmbTrMode, 0);
     testsupport::CloseBox(w);
     QApplication::processEvents();
     EXPECT_EQ(r.TrModeText, "Single");
@@ -184,6 +184,10 @@ TEST_F(GraphInMain, CommandTableWithoutTheGraphsRowsIsReportedAndTheWindowGoesOn
         SCOPED_TRACE(c.from);
         TearDown();
         Start(10);
+        // A channel set at an earlier opening, before the table lost rows
+        // (the whole table, as shipped, then).
+        GraphRowsFrom(folder, 99);
+        Earlier({0, -1});
         GraphRowsFrom(folder, c.from);
         int dialogs = 0;
         OnDialog<QDialog>([&](QDialog& d) {
@@ -199,10 +203,7 @@ TEST_F(GraphInMain, CommandTableWithoutTheGraphsRowsIsReportedAndTheWindowGoesOn
         // of the trigger area, then Start with a setting made.
         w->BtnWave->click();
         w->BtnWave->click();
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
-                       Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->lblClick[3], &up);
-        Choose({0, -1});
+        QTest::mouseClick(w->lblClick[3], Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
         testsupport::ActivateChild(w);
         w->BtnStart->click();
         EXPECT_EQ(boxes.Numbers(), (QStringList{"0039", "0039", "0039", "0039"}));

@@ -1,7 +1,7 @@
 // The graph's printout on its page, printed to PDF and measured there: where
 // the texts stand (pdftotext) and where the rules and cursor marks are drawn
 // (the page rendered at the layout's own 96 dots per inch, pdftoppm).
-#include "graphinmain.h"
+#include "graphfixture.h"
 #include "printdialog.h"
 
 #include <QImage>

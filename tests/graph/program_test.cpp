@@ -9,6 +9,7 @@
 #include "graph/picturebox.h"
 #include "mainwin/main_forms.h"
 #include "pdfwords.h"
+#include "picklist.h"
 #include "printdialog.h"
 #include "programfixture.h"
 #include "typing.h"
@@ -111,12 +112,7 @@ class GraphProgram : public mwtest::DispatchTest {
         });
         t->start();
     }
-    static void Pick(QComboBox* c, int data) {
-        const int i = c->findData(data);
-        ASSERT_GE(i, 0) << "no entry " << data;
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-    }
+    static void Pick(QComboBox* c, int data) { graphtest::Pick(c, data); }
 
     // The graph window opened from its menu item on `type` (a disabled item
     // opens nothing), with a record

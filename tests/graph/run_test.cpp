@@ -34,24 +34,19 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
     graph::graph2_frm* w = Open();
     // Speed (code 1) on channel 1, command (code 0) on channel 2, input bit
     // 10 (the JOG's forward input, "ZSP" in this folder) on digital 1 and
-    // as the trigger at 30 %, rising.
-    Choose({1, 0}, {1, -1, -1, -1});
-    w->m_clsGraph2->TrigSrc = 1001;
-    w->m_clsGraph2->TrigUp = true;
-    w->m_clsGraph2->TrigPos = 30;
-    // The File menu's open, save and print items as the main window has them.
-    QAction open, save, print;
-    sslink::MainMenus().FileItem = {&open, &save, &print};
+    // as the trigger at 30 %, rising. The channel dialog's first opening
+    // reads the channel tables.
+    Set({1, 0}, {1, -1, -1, -1}, {1001, true, 30});
+    // The main window's File items are off during the run.
     bool offDuringRun = false;
     During([&] { return WaitingForTrigger(); },
            [&] {
-               offDuringRun = !open.isEnabled() && !save.isEnabled();
+               offDuringRun = !File(0)->isEnabled() && !File(1)->isEnabled();
                Forward(0, true);
            });
     w->BtnStart->click();
     EXPECT_TRUE(offDuringRun);
-    EXPECT_TRUE(open.isEnabled() && save.isEnabled() && print.isEnabled());
-    sslink::MainMenus().Reset();
+    EXPECT_TRUE(File(0)->isEnabled() && File(1)->isEnabled() && File(2)->isEnabled());
 
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     QStringList expect = {"41 00"};
@@ -108,11 +103,10 @@ TEST_F(GraphFixture, SingleRunSendsTheSetUpAndReadsTheWholeRecord) {
     // 300 samples of 1.56 ms (465 ms) at 50 ms per division: no scrolling;
     // at 10 ms per division 47 divisions, 37 beyond the first ten.
     EXPECT_FALSE(w->HScroll1->isEnabled());
-    w->CmbXDiv->setCurrentText("10");
-    w->CmbXDiv_Click();
+    PickText(w->CmbXDiv, "10");
     EXPECT_TRUE(w->HScroll1->isEnabled());
     EXPECT_EQ(w->HScroll1->maximum(), 37);
-    w->HScroll1->setValue(3);
+    ScrollTo(w->HScroll1, 3);
     EXPECT_EQ(w->lblMsec[2]->text(), "30");
     EXPECT_EQ(w->lblMsec[0]->text(), "80");
     EXPECT_EQ(w->lblMsec[1]->text(), "130");
@@ -131,10 +125,7 @@ TEST_F(GraphFixture, AnalogTriggerSendsItsLevel) {
     gs.buffSize = 20;
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({2, -1});
-    w->m_clsGraph2->TrigSrc = 2;
-    w->m_clsGraph2->TrigPos = 50;
-    w->m_clsGraph2->TrigLevVal = -1.5;
+    Set({2, -1}, {-1, -1, -1, -1}, {2, true, 50, "-1.5"});
     // The motor stands: the torque never falls through the level.
     During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
     w->BtnStart->click();
@@ -164,14 +155,9 @@ TEST_F(GraphFixture, LevelTriggerFallsAtTheCrossingOnTheMachinesTimeBase) {
         Amp().SetGraph(0, gs);
         Jog(0, 2000, 400);
         graph::graph2_frm* w = Open();
-        w->CmbXDiv->setCurrentText(c.msPerDiv);
-        w->CmbXDiv_Click();
-        Choose({1, 0});
+        PickText(w->CmbXDiv, QString::fromLatin1(c.msPerDiv));
+        Set({1, 0}, {-1, -1, -1, -1}, {1, true, 50, "1000"});
         auto& m = *w->m_clsGraph2;
-        m.TrigSrc = 1;
-        m.TrigLevVal = 1000;
-        m.TrigUp = true;
-        m.TrigPos = 50;
         During([&] { return WaitingForTrigger(); }, [&] { Forward(0, true); });
         w->BtnStart->click();
         ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
@@ -229,7 +215,7 @@ TEST_F(GraphFixture, IntervalCountFromTheAmplifiersSteps) {
 TEST_F(GraphFixture, StatusDigitThatIsNoHexDigitEndsTheRun) {
     Start(10);
     graph::graph2_frm* w = Open();
-    Choose({0, -1});
+    Set({0, -1});
     During([&] { return FramesOf("C1 05").size() == 1; },
            [&] { Amp().PushFault({sim::FaultKind::Data, 'A', 0, "000X"}); });
     w->BtnStart->click();
@@ -242,23 +228,25 @@ TEST_F(GraphFixture, StatusDigitThatIsNoHexDigitEndsTheRun) {
 
 TEST_F(GraphFixture, TriggerRowsFollowTheSettingThatWasBuilt) {
     // The amplifier offers channel codes 0, 1 and 7.
-    auto open = [&] {
+    sim::GraphSim gs;
+    gs.channels = 3;
+    gs.codes = {0, 1, 7};
+    gs.buffSize = 20;
+    auto start = [&] {
         Start(10);
-        sim::GraphSim gs;
-        gs.channels = 3;
-        gs.codes = {0, 1, 7};
-        gs.buffSize = 20;
         Amp().SetGraph(0, gs);
-        graph::graph2_frm* w = Open();
-        Choose({1, -1});
-        return w;
     };
     {
         SCOPED_TRACE("an analog source the amplifier does not offer: no trigger, no level row");
-        graph::graph2_frm* w = open();
-        w->m_clsGraph2->TrigSrc = 5;
-        w->m_clsGraph2->TrigPos = 50;
-        w->m_clsGraph2->TrigLevVal = 100;
+        // Set at an earlier opening, while the amplifier offered code 5.
+        start();
+        sim::GraphSim more = gs;
+        more.channels = 4;
+        more.codes = {0, 1, 7, 5};
+        Amp().SetGraph(0, more);
+        Earlier({1, -1}, {-1, -1, -1, -1}, {5, true, 50, "100"});
+        Amp().SetGraph(0, gs);
+        graph::graph2_frm* w = Open();
         w->BtnStart->click();
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
         EXPECT_EQ(FramesOf("C1 02"), QStringList{"C1 0240FF"});
@@ -269,7 +257,10 @@ TEST_F(GraphFixture, TriggerRowsFollowTheSettingThatWasBuilt) {
     TearDown();
     {
         SCOPED_TRACE("a setting made, then a dialog cancelled: the setting sent is the one made");
-        graph::graph2_frm* w = open();
+        start();
+        graph::graph2_frm* w = Open();
+        WaveDialog({1, -1}, {-1, -1, -1, -1});
+        w->BtnWave->click();
         TrigDialog(1, true, 10, "100");
         w->BtnTrigger->click();
         OnDialog<graph::graph2Trigger_frm>([](graph::graph2Trigger_frm& d) {
@@ -295,9 +286,15 @@ TEST_F(GraphFixture, ChannelShownOffIsNotReadAndTheOtherIsDrawn) {
     gs.channels = 3;
     gs.codes = {0, 1, 7};
     gs.buffSize = 30;
+    // Channel 1 on a code this amplifier does not offer now, set at an
+    // earlier opening while it did.
+    sim::GraphSim more = gs;
+    more.channels = 4;
+    more.codes = {0, 1, 7, 5};
+    Amp().SetGraph(0, more);
+    Earlier({5, 1});
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({5, 1}); // channel 1 on a code this amplifier does not offer
     w->BtnStart->click();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     EXPECT_EQ(w->LblCh[0]->text(), graph::Graph().ChSelText[10]);
@@ -330,13 +327,25 @@ TEST_F(GraphFixture, RefusedStartsSendNothingAndLeaveStartUsable) {
     graph::graph2_frm* w = Open();
     w->BtnStart->click();
     EXPECT_EQ(boxes.Numbers(), QStringList{"0088"});
-    w->m_bWaveOK = true;
+    // Channels set, no trigger yet.
+    WaveDialog({0, -1}, {-1, -1, -1, -1});
+    w->BtnWave->click();
+    ASSERT_TRUE(w->m_bWaveOK);
+    Amp().ClearLog();
     w->BtnStart->click();
     EXPECT_EQ(boxes.Numbers(), (QStringList{"0088", "0089"}));
     EXPECT_TRUE(Frames().isEmpty());
     EXPECT_FALSE(w->RunFlag);
-    // A failed table read ends the start; the next start works.
-    Choose({0, -1});
+    // A failed table read ends the start; the next start works. The
+    // settings made, the window is opened afresh: its first start reads the
+    // tables.
+    TrigDialog(-1, true, 10, "0");
+    w->BtnTrigger->click();
+    testsupport::CloseBox(w);
+    QApplication::processEvents();
+    ASSERT_FALSE(platform::WindowLoaded("graph2_frm"));
+    w = Open();
+    ASSERT_TRUE(w && w->m_bWaveOK && w->TrigOK);
     Amp().PushFault({sim::FaultKind::Silence}, 4);
     w->BtnStart->click();
     EXPECT_EQ(boxes.Numbers().mid(2), QStringList{"0001"});
@@ -350,11 +359,13 @@ TEST_F(GraphFixture, RefusedStartsSendNothingAndLeaveStartUsable) {
 
 TEST_F(GraphFixture, ChannelTableCountBeyondWhatTheZeroRowsCanCarry) {
     Start(10);
+    // The settings of an earlier opening: this opening's start reads the
+    // tables, which now count more channels.
+    Earlier({0, -1});
     sim::GraphSim gs;
     gs.channels = 200;
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({0, -1});
     w->BtnStart->click();
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
     EXPECT_EQ(Frames(), QStringList{"41 00"});
@@ -368,7 +379,7 @@ TEST_F(GraphFixture, StopWhileWaitingStopsTheStationAndKeepsTheRecord) {
     gs.busyPolls = 1;
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({0, -1});
+    Set({0, -1});
     w->BtnStart->click();
     const double kept = w->m_clsGraph2->ACh(0, 25);
     ASSERT_TRUE(w->m_clsGraph2->GraphDataOK);
@@ -398,7 +409,7 @@ TEST_F(GraphFixture, StopWhileReadingAbandonsTheHalfReadRecord) {
     gs.buffSize = 40;
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({1, -1});
+    Set({1, -1});
     w->BtnStart->click();
     std::vector<double> kept;
     for (int j = 0; j < 40; ++j)
@@ -430,7 +441,7 @@ TEST_F(GraphFixture, LinkFailureAfterTheStartStopsTheArmedStation) {
     gs.busyPolls = 1 << 30;
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({0, -1});
+    Set({0, -1});
     During([&] { return FramesOf("C1 05").size() == 1; },
            [&] {
                Amp().PushFault({sim::FaultKind::ErrorLetter, 'C'}, 4);
@@ -449,7 +460,7 @@ TEST_F(GraphFixture, SecondStartDuringARunDoesNothing) {
     gs.busyPolls = 20;
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({0, -1});
+    Set({0, -1});
     During([&] { return FramesOf("41 02").size() > 3; }, [&] { w->BtnStart->click(); });
     w->BtnStart->click();
     EXPECT_EQ(FramesOf("C1 05").size(), 1);
@@ -462,8 +473,8 @@ TEST_F(GraphFixture, RepeatModeRunsUntilStopped) {
     gs.buffSize = 8;
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({0, -1});
-    w->CmbTrMode->setCurrentIndex(1);
+    Set({0, -1});
+    PickAt(w->CmbTrMode, 1);
     During([&] { return FramesOf("C1 05").size() == 3; }, [&] { w->BtnStop->click(); });
     w->BtnStart->click();
     EXPECT_EQ(FramesOf("C1 00").size(), 3); // the whole set-up each time
@@ -476,9 +487,10 @@ TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
     sim::GraphSim gs;
     gs.busyPolls = 1 << 30;
     Amp().SetGraph(0, gs);
+    // The settings of an earlier opening: this is the window's first run.
+    Earlier({0, -1});
     graph::graph2_frm* w = Open();
-    Choose({0, -1});
-    During([&] { return FramesOf("C1 05").size() == 1; }, [&] { w->close(); });
+    During([&] { return FramesOf("C1 05").size() == 1; }, [&] { testsupport::CloseBox(w); });
     w->BtnStart->click();
     EXPECT_EQ(Frames().last(), "C1 061EA5") << Frames().join(',').toStdString();
     EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
@@ -505,17 +517,13 @@ TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
     for (int st : {1, 2, 3}) {
         sim::GraphSim gs;
         gs.buffSize = 30;
-        gs.codes = {0, 1, 2, 3, 4 + st}; // a different fifth channel per axis
+        gs.codes = {0, 1, 2, 3, 3 + st}; // a different fifth channel per axis
         Amp().SetGraph(st, gs);
     }
     sslink::Link().StaNoMode = 1;
     graph::graph2_frm* w = Open();
-    auto& g = graph::Graph();
     // Channel 1 on axis 1, channel 2 on axis 2, the trigger on axis 2.
-    g.AChStaSel[0][0] = 1;
-    g.AChStaSel[1][0] = 2;
-    g.TrgStaSel[0] = 2;
-    Choose({4, 1});
+    Set({4, 1}, {-1, -1, -1, -1}, {-1, true, 10, "0", 2}, {1, 2});
     w->BtnStart->click();
     ASSERT_TRUE(boxes.shown.isEmpty())
         << boxes.Numbers().join(' ').toStdString() << boxes.shown.value(0).text.toStdString();
@@ -555,15 +563,8 @@ TEST_F(GraphFixture, OtherAxesTakeTheTriggerAxissInstant) {
     }
     sslink::Link().StaNoMode = 1;
     graph::graph2_frm* w = Open();
-    auto& g = graph::Graph();
-    g.AChStaSel[0][0] = 1;
-    g.AChStaSel[1][0] = 2;
-    g.TrgStaSel[0] = 2;
-    Choose({1, 1});
+    Set({1, 1}, {-1, -1, -1, -1}, {1, true, 50, "1000", 2}, {1, 2});
     auto& m = *w->m_clsGraph2;
-    m.TrigSrc = 1;
-    m.TrigLevVal = 1000;
-    m.TrigPos = 50;
     During([&] { return Amp().Graph(1).phase == 1 && Amp().Graph(2).phase == 1; },
            [&] { Forward({1, 2}, true); });
     w->BtnStart->click();
@@ -594,11 +595,11 @@ TEST_F(GraphFixture, UnitAxesRunInAFreshSession) {
     }
     sslink::Link().StaNoMode = 1;
     sslink::Sys().UnitStaNo = "0";
+    // Set at an earlier opening: channel 1 and the trigger on axis 2; the
+    // unit's list is read afresh in this session.
+    Earlier({0, -1}, {-1, -1, -1, -1}, {-1, true, 10, "0", 2}, {2, -1});
+    sslink::Sys().UnitStaList = {};
     graph::graph2_frm* w = Open();
-    auto& g = graph::Graph();
-    g.AChStaSel[0][0] = 2;
-    g.TrgStaSel[0] = 2;
-    Choose({0, -1});
     w->BtnStart->click();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     EXPECT_TRUE(w->m_clsGraph2->GraphDataOK);
@@ -618,13 +619,9 @@ TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
     }
     sslink::Link().StaNoMode = 1;
     sslink::Sys().UnitStaNo = "0";
-    ASSERT_EQ(sslink::UnitStaListRead(), 0);
     graph::graph2_frm* w = Open();
-    auto& g = graph::Graph();
-    g.AChStaSel[0][0] = 1;
-    g.DChStaSel[2][0] = 3;
-    g.TrgStaSel[0] = 3;
-    Choose({0, -1}, {-1, -1, 0, -1});
+    // Channel 1 on axis 1, digital 3 and the trigger on axis 3.
+    Set({0, -1}, {-1, -1, 0, -1}, {-1, true, 10, "0", 3}, {1, -1}, {-1, -1, 3, -1});
     // Both axes are started (pass 1), then the wait for axis 1 is stopped.
     During([&] { return FramesOf("C1 05").size() == 2 && FramesOf("41 02").size() > 6; },
            [&] { w->BtnStop->click(); });
@@ -642,11 +639,15 @@ TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     // An axis the unit does not list is not started; the one before it is
-    // stopped again.
+    // stopped again. Channel 1 on axis 2 and channel 2 on axis 7, kept from
+    // an opening when the unit listed axis 7.
+    testsupport::CloseBox(w);
+    QApplication::processEvents();
+    ASSERT_FALSE(platform::WindowLoaded("graph2_frm"));
+    Kept({0, 1}, {-1, -1, 0, -1}, {-1, true, 10, "0", 3}, {2, 7});
+    w = Open();
+    ASSERT_TRUE(w);
     Amp().ClearLog();
-    g.AChStaSel[0][0] = 2;
-    g.AChStaSel[1][0] = 7;
-    Choose({0, 1}, {-1, -1, 0, -1});
     w->BtnStart->click();
     started.clear();
     stopped.clear();
@@ -671,7 +672,7 @@ TEST_F(GraphFixture, BufferSizeOutOfRangeStartsNothing) {
         gs.buffSize = size;
         Amp().SetGraph(0, gs);
         graph::graph2_frm* w = Open();
-        Choose({0, -1});
+        Set({0, -1});
         w->BtnStart->click();
         EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
         EXPECT_TRUE(FramesOf("C1").isEmpty());
@@ -687,7 +688,7 @@ TEST_F(GraphFixture, ScaleButtonsAfterARun) {
     gs.buffSize = 200;
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
-    Choose({1, -1}, {0, -1, -1, -1});
+    Set({1, -1}, {0, -1, -1, -1});
     w->BtnStart->click();
     ASSERT_TRUE(w->m_clsGraph2->GraphDataOK);
     EXPECT_FALSE(w->BtnGraphUp[1]->isEnabled()); // channel 2 is off

@@ -5,6 +5,7 @@
 #include "graphfixture.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 
 using namespace graphtest;
@@ -14,19 +15,17 @@ namespace {
 class GraphScales : public GraphFixture {
   protected:
     // A type-10 window; with `lastMs` > 0 a record of 101 samples ending at
-    // `lastMs` on analog channel 1.
+    // `lastMs` on analog channel 1, opened from its file.
     graph::graph2_frm* OpenWith(double lastMs) {
         Start(10);
         graph::graph2_frm* w = Open();
         if (lastMs > 0) {
-            graph::clsGraph2& m = *w->m_clsGraph2;
-            m.SetBuffSize(101);
+            std::vector<double> t, a;
             for (int i = 0; i <= 100; ++i) {
-                m.SetTimeSum(i, lastMs * i / 100);
-                m.SetACh(0, i, i);
+                t.push_back(lastMs * i / 100);
+                a.push_back(i);
             }
-            m.AChSel = {0, -1};
-            m.GraphDataOK = true;
+            OpenRecord(t, a);
         }
         return w;
     }
@@ -78,7 +77,7 @@ TEST_F(GraphScales, TimePerDivisionIsCheckedClampedAndKeepsTheScrollInRange) {
     Enter(w->CmbXDiv, "1000");
     EXPECT_TRUE(w->HScroll1->isEnabled());
     EXPECT_EQ(w->HScroll1->maximum(), 31);
-    w->HScroll1->setValue(30);
+    ScrollTo(w->HScroll1, 30);
     EXPECT_EQ(Times(w), (QStringList{"30000", "35000", "40000"}));
     // A position within the new range stays, one beyond it is pulled back.
     Enter(w->CmbXDiv, "900");
@@ -111,9 +110,8 @@ TEST_F(GraphScales, AmplitudePerDivisionIsCheckedOnlyInTheActiveWindow) {
     graph::graph2_frm* w = OpenWith(100);
     graph::clsGraph2& m = *w->m_clsGraph2;
     QComboBox* box = w->CmbYDiv(0);
-    box->setEnabled(true);
-    w->show();
-    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(box->isEnabled());
+    testsupport::ActivateAndFocus(main);
     ASSERT_TRUE(w->isActiveWindow());
     const struct {
         const char* typed;
@@ -132,8 +130,9 @@ TEST_F(GraphScales, AmplitudePerDivisionIsCheckedOnlyInTheActiveWindow) {
     // applied unchecked.
     Type(box, "200000");
     QWidget other;
+    QLineEdit field(&other);
     other.show();
-    QApplication::setActiveWindow(&other);
+    testsupport::ActivateAndFocus(&other);
     ASSERT_FALSE(w->isActiveWindow());
     EXPECT_EQ(box->currentText(), "200000");
     EXPECT_EQ(m.YDiv[0], 200000);
@@ -146,7 +145,7 @@ TEST_F(GraphScales, TypedEntriesAreAppliedOnLeavingAndNeverJoinTheLists) {
     graph::graph2_frm* w = OpenWith(100);
     graph::clsGraph2& m = *w->m_clsGraph2;
     QComboBox* y = w->CmbYDiv(0);
-    y->setEnabled(true);
+    ASSERT_TRUE(y->isEnabled());
     const QStringList xList = [&] {
         QStringList l;
         for (int i = 0; i < w->CmbXDiv->count(); ++i)

@@ -58,6 +58,19 @@ class GraphTables : public GraphFixture {
     void TrigOk(int src, bool up, int pos, double level, bool ok = true) {
         TrigDialog(src, up, pos, QString::number(level), ok);
     }
+    // The channel tables read as the channel dialog's first opening reads
+    // them; true when the dialog then opened (the script cancels it).
+    bool ReadTables() {
+        bool shown = false;
+        OnDialog<graph::graph2Sel_frm>([&shown](graph::graph2Sel_frm& d) {
+            shown = true;
+            d.BtnCancel->click();
+        });
+        win->BtnWave->click();
+        QCoreApplication::processEvents();
+        qDeleteAll(scripts_.children()); // the script of a dialog that did not open
+        return shown;
+    }
 };
 
 } // namespace
@@ -65,7 +78,7 @@ class GraphTables : public GraphFixture {
 TEST_F(GraphTables, ReadJoinsTheAmplifiersChannelsWithTheFiles) {
     graph::graph2_frm* w = OpenWith({0, 0x80, 7});
     Amp().ClearLog();
-    ASSERT_TRUE(w->GraphInfoRead());
+    ASSERT_TRUE(ReadTables());
     EXPECT_EQ(Frames(), (QStringList{"41 00", "41 11", "41 12", "41 13", "41 04"}));
     const auto& g = graph::Graph();
     EXPECT_EQ(g.AnaChCount, 3);
@@ -91,12 +104,12 @@ TEST_F(GraphTables, ReadJoinsTheAmplifiersChannelsWithTheFiles) {
 }
 
 TEST_F(GraphTables, NoChannelsAndRepeatedOrMissingScaleLines) {
-    graph::graph2_frm* w = OpenWith({});
+    ASSERT_TRUE(OpenWith({}));
     // Code 00 with two lines only keeps a zero scale; a fourth line of a
     // code sets its scale while it is still zero.
     folder.Write("graphAna.dat", "00 1\t2\r\n00 5\t10\r\n01 1\r\n01 2\r\n01 0\r\n01 0.25\r\n");
     Amp().ClearLog();
-    ASSERT_TRUE(w->GraphInfoRead());
+    ASSERT_TRUE(ReadTables());
     EXPECT_EQ(Frames(), (QStringList{"41 00", "41 04"}));
     const auto& g = graph::Graph();
     EXPECT_EQ(g.AnaChCount, 0);
@@ -130,7 +143,7 @@ TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
         graph::graph2_frm* w = OpenWith({c.code});
         graph::Graph().AnaChTbl[5].ChName = "kept";
         folder.Write(c.file, c.bytes);
-        EXPECT_FALSE(w->GraphInfoRead());
+        EXPECT_FALSE(ReadTables());
         EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
         if (!boxes.shown.isEmpty()) {
             EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral(":%1").arg(c.error)))
@@ -142,9 +155,9 @@ TEST_F(GraphTables, DamagedFilesAreReportedAndChangeNothing) {
         TearDown();
     }
     // A missing file is reported the same way.
-    graph::graph2_frm* w = OpenWith({0});
+    ASSERT_TRUE(OpenWith({0}));
     QFile::remove(folder.File("anainf2.dat"));
-    EXPECT_FALSE(w->GraphInfoRead());
+    EXPECT_FALSE(ReadTables());
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
 }
 
@@ -157,14 +170,14 @@ TEST_F(GraphTables, AmplifierCountOrCodeWithASignIsRefused) {
     } cases[] = {{0, "-001"}, {1, "00-1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data.constData());
-        graph::graph2_frm* w = OpenWith({0x0A});
+        ASSERT_TRUE(OpenWith({0x0A}));
         // The code file names "-1", so only the reader stands in the way.
         folder.Write("anainf2.dat", QByteArray("-1 Bad").leftJustified(39, ' ') + "\r\n");
         graph::Graph().AnaChTbl[5].ChName = "kept";
         if (c.before > 0)
             Amp().PushFault({}, c.before);
         Amp().PushFault({sim::FaultKind::Data, 'A', 0, c.data});
-        EXPECT_FALSE(w->GraphInfoRead());
+        EXPECT_FALSE(ReadTables());
         EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
         if (!boxes.shown.isEmpty()) {
             EXPECT_TRUE(boxes.shown[0].text.endsWith(":13")) << boxes.shown[0].text.toStdString();
@@ -191,8 +204,10 @@ TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.str);
         graph::graph2_frm* w = OpenWith({0, 1, 7});
+        // A record on screen, opened from a graph file.
+        FileItem(0, QStringLiteral(GRAPH_TEST_FILES "/small10.gpf"));
+        ASSERT_TRUE(w->m_clsGraph2->GraphDataOK);
         WaveOk(c.ana, c.dig);
-        w->m_clsGraph2->GraphDataOK = true;
         w->BtnWave->click();
         EXPECT_EQ(w->ChSetStr, c.str);
         EXPECT_EQ(w->m_bWaveOK, c.on);
@@ -210,7 +225,9 @@ TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
     graph::graph2_frm* w = OpenWith({0, 1, 7});
     // Every channel list shows its longest entry whole ("Command pulse
     // frequenc"), the colour lists and buttons beside it inside the dialog.
+    int opened = 0;
     OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
+        ++opened;
         for (QComboBox* c : d.findChildren<QComboBox*>()) {
             if (!c->isVisibleTo(&d))
                 continue;
@@ -227,10 +244,21 @@ TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
             EXPECT_TRUE(d.rect().contains(b->geometry()));
         d.BtnCancel->click();
     });
-    w->BtnWave->click();
+    {
+        // A click on the button while its first opening reads the tables
+        // (the settings are busy) opens nothing.
+        bool clicked = false;
+        testsupport::AtFirstWait during([&] {
+            w->BtnWave->click();
+            clicked = true;
+        });
+        w->BtnWave->click();
+        EXPECT_TRUE(clicked);
+    }
+    EXPECT_EQ(opened, 1);
     WaveOk({7, -1}, {1, -1, -1, -1});
     w->m_clsGraph2->GraphZeroPos = {1, 1, 1};
-    w->lblClick[1]->setFocus();
+    testsupport::FocusOn(w->lblClick[1]);
     w->BtnWave->click();
     EXPECT_EQ(w->LblCh[0]->text(), "Command pu"); // ten characters after the dialog
     EXPECT_EQ(w->LblDigital[0]->text(), "ZSP");
@@ -254,29 +282,21 @@ TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
     w->BtnWave->click();
     EXPECT_EQ(w->ChSetStr, "FFFFFFFF02FF");
     EXPECT_EQ(w->m_clsGraph2->AChSel, (std::array<int, 2>{7, -1}));
-    int calls = 0;
-    OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
-        ++calls;
-        d.BtnCancel->click();
-    });
-    graph::Graph().GraphBusy = 1;
-    w->BtnWave->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 0);
-    graph::Graph().GraphBusy = 0;
-    w->BtnWave->click(); // the pending script answers this one
-    EXPECT_EQ(calls, 1);
-    // A stored setting the amplifier does not offer shows as off.
-    w->m_clsGraph2->AChSel = {5, -1};
-    w->m_clsGraph2->DChSel = {7, -1, -1, -1};
-    w->reload_wave();
+    // A setting kept from an opening on another amplifier that this one
+    // does not offer shows as off at the next opening.
+    auto reopen = [&](std::array<int, 2> ana, std::array<int, 4> dig) {
+        testsupport::CloseBox(w);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(platform::WindowLoaded("graph2_frm"));
+        Kept(ana, dig);
+        w = Open();
+        ASSERT_TRUE(w);
+    };
+    reopen({5, -1}, {7, -1, -1, -1});
     EXPECT_EQ(w->ChSetStr, "FFFFFFFFFFFF");
     EXPECT_FALSE(w->m_bWaveOK);
-    w->m_clsGraph2->AChSel = {7, -1};
-    w->m_clsGraph2->DChSel = {-1, -1, -1, -1};
     // The stored setting shows the whole name.
-    graph::Graph().GraphBusy = 0;
-    w->reload_wave();
+    reopen({7, -1}, {-1, -1, -1, -1});
     EXPECT_EQ(w->LblCh[0]->text(), "Command pulse frequenc");
     // Whole in its two-line box.
     EXPECT_LE(w->LblCh[0]->heightForWidth(w->LblCh[0]->width()), w->LblCh[0]->height());
@@ -318,16 +338,25 @@ TEST_F(GraphTables, UnscalableLevelAndCancelKeepThePreviousTrigger) {
     w->BtnTrigger->click();
     ASSERT_EQ(w->TrigSetStr, "8001");
     TrigOk(-1, true, 0, 0, false);
-    w->lblTrig[0]->setFocus();
+    testsupport::FocusOn(w->lblTrig[0]);
     w->BtnTrigger->click();
     EXPECT_EQ(w->TrigSetStr, "8001");
-    // A stored level on a channel without a scale: refused, nothing sent.
+    // A level kept from an earlier opening on a channel that has no scale
+    // now: refused at the next opening, no trigger, nothing sent.
+    testsupport::CloseBox(w);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(platform::WindowLoaded("graph2_frm"));
     graph::Graph().AnaChTbl[1].ChScale = 0;
-    w->m_clsGraph2->TrigLevVal = 5;
-    w->reload_trigger();
+    Kept({1, -1}, {-1, -1, -1, -1}, {1, true, 10, "5"});
+    Amp().ClearLog();
+    w = Open();
+    ASSERT_TRUE(w);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0014"});
     EXPECT_FALSE(w->TrigOK);
-    EXPECT_EQ(w->TrigLevStr, "0064");
+    EXPECT_TRUE(w->TrigLevStr.isEmpty());
+    w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0014", "0089"}));
+    EXPECT_TRUE(Frames().isEmpty());
 }
 
 TEST_F(GraphTables, LabelClicksAndStationsOfMultiAxisTypes) {
@@ -352,9 +381,7 @@ TEST_F(GraphTables, LabelClicksAndStationsOfMultiAxisTypes) {
         d.BtnOK->click();
     };
     auto click = [](QWidget* l) {
-        QMouseEvent press(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(l, &press);
+        QTest::mouseClick(l, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     };
     OnDialog<graph::graph2Sel_frm>(wave);
     click(w->lblClick[0]);

@@ -4,6 +4,7 @@
 #include "link/forms.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -54,7 +55,8 @@ TEST_F(GraphFixture, OpensForEveryGraphTypeWithTextsRowsAndPictures) {
         EXPECT_TRUE(boxes.shown.isEmpty());
         EXPECT_TRUE(Frames().isEmpty()); // the set-up's stop finds nothing started
         // A second opening brings the same window forward.
-        EXPECT_EQ(graph::OpenGraph2(), w);
+        EXPECT_EQ(Open(), w);
+        EXPECT_EQ(main->findChildren<graph::graph2_frm*>().size(), 1);
     }
 }
 
@@ -92,28 +94,38 @@ TEST_F(GraphFixture, MachineNameKeepsEighteenBytes) {
         {dbl.repeated(8) + "xyz", "xyz", 1},
         {QString(18, 'c'), QString(18, 'c'), 0},
     };
+    // Each text pasted over the box's contents.
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
         boxes.shown.clear();
-        w->txtHardName->setText(c.typed);
+        QApplication::clipboard()->setText(c.typed);
+        testsupport::FocusOn(w->txtHardName);
+        testsupport::KeyToFocus(Qt::Key_A, Qt::ControlModifier);
+        testsupport::KeyToFocus(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(w->txtHardName->text(), c.kept);
         EXPECT_EQ(boxes.Numbers(), QStringList(c.refusals, "0232"));
     }
+    // Typed key by key, the nineteenth character is refused.
+    testsupport::FocusOn(w->txtHardName);
+    testsupport::KeyToFocus(Qt::Key_A, Qt::ControlModifier);
+    testsupport::TypeText(QApplication::focusWidget(), QString(19, 'd'));
+    EXPECT_EQ(w->txtHardName->text(), QString(18, 'd'));
 }
 
 TEST_F(GraphFixture, ResizeSnapsAndScalesTheShownCursors) {
     Start(10);
     graph::graph2_frm* w = Open();
-    w->show();
-    w->resize(500, 400);
+    ASSERT_TRUE(w);
+    Resize(QSize(500, 400));
     EXPECT_EQ(w->size(), QSize(670, 500));
-    w->resize(725, 500);
+    Resize(QSize(725, 500));
     ASSERT_EQ(w->PicGraph()->width(), 500);
     auto& m = *w->m_clsGraph2;
     m.CursorBtn = true;
     m.CursorSelHV = 0;
     m.CursorPosH = {101, 301};
     m.CursorPosV = {77, 155};
-    w->resize(975, 600);
+    Resize(QSize(975, 600));
     EXPECT_EQ(w->PicGraph()->width(), 750);
     EXPECT_EQ(m.CursorPosH, (std::array<int, 2>{152, 452}));
     EXPECT_EQ(m.CursorPosV, (std::array<int, 2>{77, 155}));
@@ -121,8 +133,7 @@ TEST_F(GraphFixture, ResizeSnapsAndScalesTheShownCursors) {
     EXPECT_EQ(w->BtnWave->x(), 975 - w->BtnWave->width() - 2);
     EXPECT_EQ(w->BtnQuit->y(), 600 - w->BtnQuit->height() - 2);
     // A minimised window changes nothing.
-    w->showMinimized();
-    w->Form_Resize();
+    Minimise();
     EXPECT_EQ(m.CursorPosH, (std::array<int, 2>{152, 452}));
 }
 
