@@ -182,22 +182,12 @@ void FlashTarget::Serve() {
                 stall_.Read(n);
             for (ssize_t i = 0; i < n; ++i)
                 Feed(buf[i]);
+            // An erase without a set duration is answered with the bytes
+            // that asked for it: its answer is on its way, not waited for
+            // on purpose.
+            EraseIfDue();
         }
-        if (eraseDueMs_ >= 0 && NowMs() >= eraseDueMs_) {
-            eraseDueMs_ = -1;
-            if (mode_ == Mode::Boot) {
-                for (size_t b = 0; b < erased_.size(); ++b)
-                    EraseBlock(int(b));
-                st_ = St::BlockStart0;
-                Answer(Xchg::EraseResult, 0xAA);
-            } else {
-                for (uint32_t a : eraseAddr_)
-                    EraseBlock(BlockOf(a));
-                st_ = St::Header;
-                collect_.clear();
-                Answer(Xchg::EraseCmd, 0x06);
-            }
-        }
+        EraseIfDue();
     }
     if (keep >= 0)
         close(keep);
@@ -240,6 +230,24 @@ void FlashTarget::EraseBlock(int i) {
     std::fill(flash_.begin() + layout_.start[size_t(i)], flash_.begin() + layout_.end[size_t(i)] + 1, 0xFF);
     erased_[size_t(i)] = true;
     eraseLog_.push_back(i);
+}
+
+void FlashTarget::EraseIfDue() {
+    if (eraseDueMs_ < 0 || NowMs() < eraseDueMs_)
+        return;
+    eraseDueMs_ = -1;
+    if (mode_ == Mode::Boot) {
+        for (size_t b = 0; b < erased_.size(); ++b)
+            EraseBlock(int(b));
+        st_ = St::BlockStart0;
+        Answer(Xchg::EraseResult, 0xAA);
+    } else {
+        for (uint32_t a : eraseAddr_)
+            EraseBlock(BlockOf(a));
+        st_ = St::Header;
+        collect_.clear();
+        Answer(Xchg::EraseCmd, 0x06);
+    }
 }
 
 void FlashTarget::Answer(Xchg x, uint8_t right) {

@@ -92,6 +92,8 @@ private:
     void Serve();
     void Feed(uint8_t b);
     void Answer(Xchg x, uint8_t right);
+    // Ends an erase whose time has come: the blocks blank, the answer sent.
+    void EraseIfDue();
     void Send(const std::vector<uint8_t>& bytes);
     void Violation(const std::string& what);
     int BlockOf(uint32_t addr) const;

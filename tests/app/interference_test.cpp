@@ -122,6 +122,8 @@ class Boxes : public platform::MessagePresenter {
     ~Boxes() override { platform::SetPresenter(nullptr); }
     int Present(const platform::MessageRequest& m) override {
         shown << m.number;
+        if (m.number == QLatin1String("0039"))
+            errors << m.text;
         const QString w = watched ? watched() : QString();
         if (!w.isEmpty() && !platform::WindowLoaded(w))
             afterGone << m.number;
@@ -133,6 +135,7 @@ class Boxes : public platform::MessagePresenter {
     bool cancel = false; // OK/Cancel questions answered with Cancel
     std::function<QString()> watched; // the window under test, once it is there
     QStringList shown, afterGone;
+    QStringList errors; // the texts of the last catch's boxes
 };
 
 // Times the main window was deleted while a wait ran.
@@ -187,6 +190,7 @@ class Interference : public ::testing::TestWithParam<Case> {
             ProgramRun::Settle();
             boxes_->shown.clear();
             boxes_->afterGone.clear();
+            boxes_->errors.clear();
             boxes_->watched = nullptr;
             return true;
         }
@@ -498,7 +502,8 @@ class Interference : public ::testing::TestWithParam<Case> {
         // The last catch's box says a handler met what it did not expect
         // (the File items show a printer's failure or cancel in it too).
         if (act != Act::FileItem && boxes_->shown.contains(QStringLiteral("0039")))
-            fault("an unexpected error was shown (all: " + Str(boxes_->shown.join(' ')) + ")");
+            fault("an unexpected error was shown (all: " + Str(boxes_->shown.join(' ')) +
+                  "; the error: " + Str(boxes_->errors.join(" / ")) + ")");
         if (Main() && !opened_.isEmpty() && platform::WindowLoaded(opened_))
             fault("the window does not close after the wait");
         if (!platform::WindowLoaded(opened_)) {

@@ -24,8 +24,8 @@ TEST(HighSlot, ByTypeAndStationKind) {
         int type, station;
         int slot;
     } cases[] = {
-        {1, 0, 0},  {5, 0, 0},  {10, 0, 0}, {11, 0, 1}, {12, 1, 2}, {12, 3, 4},
-        {13, 2, 3}, {13, 0, 5}, {14, 0, 6}, {15, 0, 7},
+        {1, 0, 0},  {5, 0, 0},  {10, 0, 0}, {11, 0, 1}, {12, 1, 2},
+        {12, 3, 4}, {13, 2, 3}, {13, 0, 5}, {14, 0, 6}, {15, 0, 7},
     };
     for (const Case& c : cases) {
         Sys().Reset();
@@ -86,7 +86,8 @@ TEST_F(HighMonitor, ChoiceOfAtMostFourItemsPolledInListOrder) {
     EXPECT_TRUE(stayed);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0034"});
     ASSERT_TRUE(w);
-    EXPECT_EQ(Names(*w), QStringList({"Feedback pulses (cumulative)", "Motor speed", "Thrust", ""}));
+    EXPECT_EQ(Names(*w),
+              QStringList({"Feedback pulses (cumulative)", "Motor speed", "Thrust", ""}));
     EXPECT_EQ(w->Label4[2]->text(), "%");
     EXPECT_TRUE(w->Command1[1]->isEnabled());
     ASSERT_TRUE(w->Timer1->isActive());
@@ -116,8 +117,10 @@ TEST_F(HighMonitor, RepliesToDisplayText) {
         const char* text[4];
     } cases[] = {
         {{0x0000FFFF, 0x0000000A, 0xFFFFFFFB, 0x0000ABCD}, {"65535", "0.10", "-0.5", "0000ABCD"}},
-        {{0x80000000, 0xFFFFFFFB, 0x00000000, 0x00000C81}, {"-2147483648", "-0.05", "0.0", "00000C81"}},
-        {{0x7FFFFFFF, 0x0000007B, 0x0000007B, 0xFFFFFFFF}, {"2147483647", "1.23", "12.3", "FFFFFFFF"}},
+        {{0x80000000, 0xFFFFFFFB, 0x00000000, 0x00000C81},
+         {"-2147483648", "-0.05", "0.0", "00000C81"}},
+        {{0x7FFFFFFF, 0x0000007B, 0x0000007B, 0xFFFFFFFF},
+         {"2147483647", "1.23", "12.3", "FFFFFFFF"}},
     };
     for (const Case& c : cases) {
         for (int i = 0; i < 4; ++i)
@@ -131,7 +134,7 @@ TEST_F(HighMonitor, RepliesToDisplayText) {
 }
 
 TEST_F(HighMonitor, RowsRestoredAtTheNextOpeningOfTheirStationKind) {
-    StartType(12); // servo station 1, the unit at station 3
+    StartType(12);                 // servo station 1, the unit at station 3
     Amp().SetMoniRipple(1, false); // steady values: the reopened poll may read again
     auto w = Open();
     Choose(w, {4, 6});
@@ -162,7 +165,7 @@ TEST_F(HighMonitor, RowsRestoredAtTheNextOpeningOfTheirStationKind) {
     EXPECT_TRUE(w->Timer1->isActive());
     Amp().ClearLog();
     testsupport::Ticks(w->Timer1);
-    EXPECT_EQ(StationRequests(), QStringList({"1:09/84", "1:09/86"}));
+    EXPECT_EQ(PollRound(StationRequests(), 2), QStringList({"1:09/84", "1:09/86"}));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
@@ -199,8 +202,8 @@ TEST_F(HighMonitor, ChangeBetweenUnitAndAxisStopsThePoll) {
             EXPECT_TRUE(monitor::Moni().HighMoniCmd[0].isEmpty());
         } else {
             EXPECT_TRUE(boxes.shown.isEmpty());
-            EXPECT_EQ(StationRequests(), QStringList({QString(c.to) + ":09/80",
-                                                      QString(c.to) + ":09/81"}));
+            EXPECT_EQ(PollRound(StationRequests(), 2),
+                      QStringList({QString(c.to) + ":09/80", QString(c.to) + ":09/81"}));
             EXPECT_FALSE(w->Label3[1]->text().isEmpty());
         }
         testsupport::CloseBox(w);

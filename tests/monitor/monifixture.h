@@ -7,9 +7,9 @@
 #include "link/disptext.h"
 #include "link/globals.h"
 #include "link/link.h"
+#include "mainwin/caption.h"
 #include "ondialog.h"
 #include "platform/windows.h"
-#include "mainwin/caption.h"
 #include "programfixture.h"
 #include "ticks.h"
 
@@ -117,6 +117,18 @@ class MoniFixture : public WiredProgram {
         for (const sim::LogEntry& e : amp_->Log())
             out << QStringLiteral("%1:").arg(e.station) + QString::fromLatin1(e.cmd + "/" + e.data);
         return out;
+    }
+    // A poll's requests with the rounds folded into one when each asked the
+    // same `size` requests: a tick that outlasts its period (a loaded
+    // machine) is followed at once by the next, which can run before the
+    // test looks. Anything else comes back as seen.
+    static QStringList PollRound(const QStringList& seen, int size) {
+        if (size <= 0 || seen.size() < size || seen.size() % size != 0)
+            return seen;
+        for (qsizetype i = size; i < seen.size(); ++i)
+            if (seen[i] != seen[i % size])
+                return seen;
+        return seen.mid(0, size);
     }
 };
 

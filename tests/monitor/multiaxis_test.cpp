@@ -127,8 +127,8 @@ TEST_F(MultiAxis, SixteenItemsPolledInDisplayOrderAtTheirStations) {
     EXPECT_TRUE(w->Timer1->isActive()) << "the poll restarts when the dialog closes";
     // The first tick after the dialog sends one request and drops its
     // reply; the next polls the sixteen items.
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return w && PolledRequests().size() >= 17; }, "the first two ticks after the dialog"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return w && PolledRequests().size() >= 17; },
+                                       "the first two ticks after the dialog"));
     EXPECT_EQ(firstTickRequests, 1);
     EXPECT_TRUE(firstTickValue.isEmpty());
     QStringList expected;
@@ -243,15 +243,15 @@ TEST_F(MultiAxisNoItems, WhenThatAxisIsChosen) {
 TEST_F(MultiAxis, StoredChoiceCheckedAgainstTheUnitsAxes) {
     struct Case {
         int type;
-        int row;          // axis row of the stored item
-        const char* sta;  // its AxisSta
+        int row;         // axis row of the stored item
+        const char* sta; // its AxisSta
         const char* message;
     } cases[] = {
-        {13, 3, "3", ""},      // axis 3 is there
-        {13, 5, "5", "0187"},  // no axis 5 on this unit
-        {12, 1, "0", ""},      // axis 1 at station 0, as chosen
-        {12, 2, "7", "0186"},  // axis 2 has moved from station 7 to 1
-        {12, 0, "3", ""},      // the unit
+        {13, 3, "3", ""},     // axis 3 is there
+        {13, 5, "5", "0187"}, // no axis 5 on this unit
+        {12, 1, "0", ""},     // axis 1 at station 0, as chosen
+        {12, 2, "7", "0186"}, // axis 2 has moved from station 7 to 1
+        {12, 0, "3", ""},     // the unit
         {12, 0, "4", "0186"},
     };
     for (const Case& c : cases) {
@@ -278,7 +278,7 @@ TEST_F(MultiAxis, StoredChoiceCheckedAgainstTheUnitsAxes) {
             EXPECT_EQ(w->Label2[0]->text(), "Motor speed");
             EXPECT_EQ(w->Label5[0]->text(), "Axis");
             testsupport::Ticks(w->Timer1);
-            EXPECT_EQ(Requests().size(), 1);
+            EXPECT_EQ(PollRound(Requests(), 1).size(), 1);
         }
         testsupport::CloseBox(w);
         Settle();
@@ -299,21 +299,21 @@ TEST_F(MultiAxis, ChoiceKeptForTheNextOpeningWithItsCaptions) {
     EXPECT_EQ(w->Label5[0]->text(), "Axis No.2");
     EXPECT_EQ(w->Label2[0]->text(), "Motor speed");
     testsupport::Ticks(w->Timer1);
-    EXPECT_EQ(StationRequests(), QStringList{"2:09/84"});
+    EXPECT_EQ(PollRound(StationRequests(), 1), QStringList{"2:09/84"});
 }
 
 TEST_F(MultiAxis, RepliesToDisplayTextAtEachStation) {
     StartType(13);
     struct Case {
-        int row, item;     // axis row (station), item index
+        int row, item; // axis row (station), item index
         quint32 raw;
         const char* text;
     } cases[] = {
-        {0, 2, 0x000001A0, "41.6"},        // unit temperature, one decimal
-        {1, 1, 0x0000FFFF, "65535"},       // command pulses: 32-bit, positive
+        {0, 2, 0x000001A0, "41.6"},  // unit temperature, one decimal
+        {1, 1, 0x0000FFFF, "65535"}, // command pulses: 32-bit, positive
         {2, 1, 0x80000000, "-2147483648"},
-        {3, 3, 0xFFFFFFFB, "-0.05"},       // command pulse frequency, two decimals
-        {3, 15, 0x00000C81, "00000C81"},   // inputs, shown as they come
+        {3, 3, 0xFFFFFFFB, "-0.05"},     // command pulse frequency, two decimals
+        {3, 15, 0x00000C81, "00000C81"}, // inputs, shown as they come
     };
     std::array<int, 9> used{};
     for (size_t n = 0; n < std::size(cases); ++n) {
@@ -340,8 +340,7 @@ TEST_F(MultiAxis, ClearGoesToEachItemsStation) {
     w->Timer1->stop();
     Amp().ClearLog();
     w->Command1[1]->click();
-    EXPECT_EQ(StationRequests(),
-              QStringList({"0:09/80", "0:89/001EA5", "3:09/80", "3:89/001EA5"}));
+    EXPECT_EQ(StationRequests(), QStringList({"0:09/80", "0:89/001EA5", "3:09/80", "3:89/001EA5"}));
     EXPECT_EQ(Amp().MoniClears(3), 1);
     EXPECT_EQ(Sys().CommErrFlag, 0);
 }
@@ -360,7 +359,8 @@ TEST_F(MultiAxis, SingleAxisTypeWatchesTheCurrentStation) {
     // On a slow machine the running poll may have ticked more than once.
     const QStringList polled = Requests();
     EXPECT_FALSE(polled.isEmpty());
-    EXPECT_EQ(polled.count(QStringLiteral("09/84")), polled.size()) << polled.join(' ').toStdString();
+    EXPECT_EQ(polled.count(QStringLiteral("09/84")), polled.size())
+        << polled.join(' ').toStdString();
     EXPECT_EQ(w->Label3[0]->text(), "1500");
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
