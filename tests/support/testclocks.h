@@ -16,10 +16,12 @@ namespace testsupport {
 // The clock of tests against a simulated peer: it runs `factor` times faster
 // than real time, except for the real time the peer stalls (requests waiting
 // unread or being answered, answers still on their way to the program;
-// `peerStalled` gives its running total in seconds). A slow machine then delays the peer's answers in real time only,
-// never past the program's timeouts, while a peer that stays silent or late
-// on purpose lets the time run as before. Stillness lasts one real second in
-// a row at most, so a peer that never finishes cannot stop the clock.
+// `peerStalled` gives its running total in seconds). A slow machine then
+// delays the peer's answers in real time only, never past the program's
+// timeouts, while a peer that stays silent or late on purpose lets the time
+// run as before. Stillness lasts four real seconds in a row at most (a
+// loaded machine with two cores can leave the peer's thread unscheduled
+// for more than one), so a peer that never finishes cannot stop the clock.
 class PeerClock : public platform::Clock {
 public:
     PeerClock(double factor, double start, std::function<double()> peerStalled)
@@ -60,7 +62,7 @@ public:
     }
 
 private:
-    static constexpr double MaxStill = 1.0; // real seconds in a row
+    static constexpr double MaxStill = 4.0; // real seconds in a row
     static double Real() {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
