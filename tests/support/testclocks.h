@@ -19,9 +19,10 @@ namespace testsupport {
 // `peerStalled` gives its running total in seconds). A slow machine then
 // delays the peer's answers in real time only, never past the program's
 // timeouts, while a peer that stays silent or late on purpose lets the time
-// run as before. Stillness lasts four real seconds in a row at most (a
-// loaded machine with two cores can leave the peer's thread unscheduled
-// for more than one), so a peer that never finishes cannot stop the clock.
+// run as before. Stillness lasts ten real seconds in a row at most, so a
+// peer that never finishes cannot stop the clock; a loaded machine with two
+// cores can keep the peer from its work for seconds (the simulated machine
+// stepped through the time since the last request, under the sanitizers).
 class PeerClock : public platform::Clock {
 public:
     PeerClock(double factor, double start, std::function<double()> peerStalled)
@@ -62,7 +63,7 @@ public:
     }
 
 private:
-    static constexpr double MaxStill = 4.0; // real seconds in a row
+    static constexpr double MaxStill = 10.0; // real seconds in a row
     static double Real() {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
