@@ -10,13 +10,18 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 
 namespace platform {
 
 namespace {
 std::atomic<qint64> g_sent{0};
 std::atomic<qint64> g_received{0};
-std::atomic<qint64> g_flushes{0};
+// The last throw-away of waiting input: when (steady clock) and how many
+// bytes had been taken off the lines by then.
+std::mutex g_flushMu;
+SerialPort::InputFlush g_flush;
 
 struct ParsedSettings {
     qint32 baud;
@@ -260,7 +265,11 @@ void SerialPort::clearInput() {
     port_->readAll();
     port_->clear(QSerialPort::Input);
     counted_ = 0;
-    ++g_flushes;
+    {
+        using namespace std::chrono;
+        std::lock_guard lk(g_flushMu);
+        g_flush = {duration<double>(steady_clock::now().time_since_epoch()).count(), g_received};
+    }
     overflowRaised_ = false;
 }
 
@@ -296,7 +305,10 @@ QByteArray SerialPort::read(int n) {
 
 qint64 SerialPort::SentTotal() { return g_sent; }
 qint64 SerialPort::ReceivedTotal() { return g_received; }
-qint64 SerialPort::InputFlushes() { return g_flushes; }
+SerialPort::InputFlush SerialPort::LastInputFlush() {
+    std::lock_guard lk(g_flushMu);
+    return g_flush;
+}
 
 void SerialPort::countReceived() {
     const qint64 n = port_->bytesAvailable();

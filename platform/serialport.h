@@ -74,10 +74,15 @@ class SerialPort : public QObject {
     // (a test clock compares it with what a simulated peer has read).
     static qint64 SentTotal();
     // Bytes all ports of this process have taken off their devices so far,
-    // and how often one of them threw away what waited unread (the same
-    // clock sees a peer's answer still on its way to the program).
+    // and the last time one of them threw away what waited unread (the same
+    // clock sees a peer's answer still on its way to the program: what the
+    // peer wrote after the throw-away and the program has not taken yet).
     static qint64 ReceivedTotal();
-    static qint64 InputFlushes();
+    struct InputFlush {
+        double at = -1;       // steady-clock seconds; -1: never
+        qint64 received = 0;  // ReceivedTotal() right after it
+    };
+    static InputFlush LastInputFlush();
     // Blocks until at least `count` characters wait or `timeoutMs` passes;
     // true when they wait. Window events do not run.
     bool waitForInput(int timeoutMs, int count = 1);

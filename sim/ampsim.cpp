@@ -211,8 +211,10 @@ bool AmpSim::WaitIdle(int timeoutMs) const {
                         [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
-double AmpSim::Stalled(long long sent, long long received, long long flushes) {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent, received, flushes);
+double AmpSim::Stalled(long long sent, long long received, double flushedAt,
+                       long long receivedAtFlush) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent, received, flushedAt,
+                          receivedAtFlush);
 }
 
 void AmpSim::Serve() {

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 
 #include <chrono>
+#include <deque>
 #include <mutex>
 
 namespace sim {
@@ -27,10 +28,13 @@ public:
     // still on a busy machine); bytes that never arrive (the writer flushed
     // them away) stop counting after FlightLimit seconds. The same holds
     // for the peer's answer on its way back (BackLimit): `received` counts the bytes
-    // the program has taken off the line, `flushes` how often it threw
-    // away what waited (-1: unknown); what was written before a flush is
-    // no longer on its way.
-    double Stalled(int fd, long long sent = -1, long long received = -1, long long flushes = -1) {
+    // the program has taken off the line (-1: unknown); `flushedAt` is when
+    // it last threw away what waited (steady-clock seconds, -1: never) and
+    // `receivedAtFlush` its count of bytes taken by then. What the peer wrote
+    // before that flush is no longer on its way, what it wrote after is,
+    // however late this meter is asked.
+    double Stalled(int fd, long long sent = -1, long long received = -1, double flushedAt = -1,
+                   long long receivedAtFlush = 0) {
         int waiting = 0;
         const bool unread = fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
         std::lock_guard lk(mu_);
@@ -56,11 +60,16 @@ public:
         }
         bool back = false;
         if (received >= 0) {
-            if (!backSynced_ || flushes != flushes_ || received + backOffset_ > wrote_) {
+            if (!backSynced_) {
                 backOffset_ = wrote_ - received; // nothing on its way
                 backSynced_ = true;
-                flushes_ = flushes;
+                flushedAt_ = flushedAt;
+            } else if (flushedAt != flushedAt_) {
+                backOffset_ = WroteBy(flushedAt) - receivedAtFlush;
+                flushedAt_ = flushedAt;
             }
+            if (received + backOffset_ > wrote_)
+                backOffset_ = wrote_ - received; // taken more than was counted
             back = received + backOffset_ < wrote_ && depth_ == 0;
             if (!back) {
                 backSince_ = -1;
@@ -90,6 +99,13 @@ public:
     void Wrote(long long n) {
         std::lock_guard lk(mu_);
         wrote_ += n;
+        // Stamped after the write: a flush that may have met these bytes
+        // counts them as on their way (at worst a stall to BackLimit).
+        writes_.push_back({RealNow(), wrote_});
+        if (writes_.size() > MaxWrites) {
+            wroteBase_ = writes_.front().total;
+            writes_.pop_front();
+        }
     }
 
     // The peer reads and answers for the life of a Work; a Pause inside it
@@ -112,6 +128,8 @@ public:
         depth_ = held_ = 0;
         backSynced_ = false;
         backSince_ = -1;
+        writes_.clear();
+        wroteBase_ = wrote_;
     }
 
 private:
@@ -135,6 +153,14 @@ private:
         if (--held_ == 0 && depth_ > 0)
             since_ = RealNow();
     }
+    // The bytes written up to time `t`; what is older is no longer needed.
+    long long WroteBy(double t) {
+        while (!writes_.empty() && writes_.front().at <= t) {
+            wroteBase_ = writes_.front().total;
+            writes_.pop_front();
+        }
+        return wroteBase_;
+    }
     void Close(double now) {
         if (since_ >= 0)
             stalled_ += now - since_;
@@ -156,7 +182,14 @@ private:
     double flightSince_ = -1;
     long long wrote_ = 0;      // bytes the peer has written
     long long backOffset_ = 0; // the peer's count minus the program's, with nothing on its way
-    long long flushes_ = -1;
+    double flushedAt_ = -1;
+    struct Write {
+        double at;
+        long long total;
+    };
+    static constexpr size_t MaxWrites = 1 << 16;
+    std::deque<Write> writes_; // the peer's writes since the last flush seen
+    long long wroteBase_ = 0;  // the bytes written before them
     bool backSynced_ = false;
     double backSince_ = -1;
 };

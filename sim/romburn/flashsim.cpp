@@ -193,8 +193,10 @@ void FlashTarget::Serve() {
         close(keep);
 }
 
-double FlashTarget::Stalled(long long sent, long long received, long long flushes) {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent, received, flushes);
+double FlashTarget::Stalled(long long sent, long long received, double flushedAt,
+                       long long receivedAtFlush) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent, received, flushedAt,
+                          receivedAtFlush);
 }
 
 void FlashTarget::Send(const std::vector<uint8_t>& bytes) {

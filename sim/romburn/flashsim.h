@@ -78,9 +78,10 @@ public:
     // Real seconds so far that bytes waited unread on the line or were being
     // answered, the erase time left out (see StallMeter; `sent`: the bytes
     // the program has written so far, `received` those it has taken off the
-    // line, `flushes` how often it threw away what waited, -1 unknown). A
-    // test clock does not count them.
-    double Stalled(long long sent = -1, long long received = -1, long long flushes = -1);
+    // line, -1 unknown; `flushedAt` when it last threw away what waited and
+    // `receivedAtFlush` its count then). A test clock does not count them.
+    double Stalled(long long sent = -1, long long received = -1, double flushedAt = -1,
+                   long long receivedAtFlush = 0);
 
     // Contents of never-erased flash: old firmware, not 0xFF.
     static constexpr uint8_t OldByte = 0x5A;

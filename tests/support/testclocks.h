@@ -32,10 +32,12 @@ public:
     template <class Peer>
     PeerClock(double factor, double start, const std::unique_ptr<Peer>& peer)
         : PeerClock(factor, start, [&peer] {
-              return peer ? peer->Stalled(platform::SerialPort::SentTotal(),
-                                          platform::SerialPort::ReceivedTotal(),
-                                          platform::SerialPort::InputFlushes())
-                          : 0.0;
+              if (!peer)
+                  return 0.0;
+              const auto flush = platform::SerialPort::LastInputFlush();
+              return peer->Stalled(platform::SerialPort::SentTotal(),
+                                   platform::SerialPort::ReceivedTotal(), flush.at,
+                                   flush.received);
           }) {}
 
     double Now() const override {
