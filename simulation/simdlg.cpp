@@ -614,12 +614,13 @@ bool msimusp_frm::BoxTest(int i) {
 bool msimusp_frm::eventFilter(QObject* o, QEvent* e) {
     // Leaving a box for Cancel, for the window's own frame (its close box,
     // its title bar) or by the window's closing checks nothing.
-    QWidget* next = QApplication::focusWidget();
-    if (e->type() == QEvent::FocusOut && isActiveWindow() && !unloaded_ && next != Command2 &&
-        next != parentWidget() && next && next->window() == window())
-        for (int i = 0; i < 8; ++i)
-            if (o == Text1[size_t(i)])
-                BoxTest(i);
+    if (e->type() == QEvent::FocusOut && isActiveWindow() && !unloaded_) {
+        QWidget* next = QApplication::focusWidget();
+        if (next != Command2 && next != parentWidget() && next && next->window() == window())
+            for (int i = 0; i < 8; ++i)
+                if (o == Text1[size_t(i)])
+                    BoxTest(i);
+    }
     return platform::Form<QWidget>::eventFilter(o, e);
 }
 

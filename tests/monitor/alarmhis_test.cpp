@@ -61,7 +61,9 @@ TEST_F(AlarmHis, RequestsAndGridByType) {
         auto w = Open();
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), "Alarm History");
-        EXPECT_EQ(Requests(), c.requests);
+        // The opening's reading, and the first tick's when the opening
+        // outlasted the timer's period (a loaded machine).
+        EXPECT_EQ(PollRound(Requests(), int(c.requests.size())), c.requests);
         EXPECT_TRUE(w->Timer1->interval() == platform::TimerMs(5000));
         EXPECT_TRUE(Sys().AlarmWinOpen);
         EXPECT_EQ(RowCells(w, 0), QStringList({"No.", "Alarm No.", "Name", "Hours", "Detail"}));
