@@ -4,7 +4,8 @@
 // dual-use pin of types 7 and 14 serves as input (0) or output (1) (9
 // characters each); older types: "10"+n and "40"+n signal n, a state
 // character ("8" on) and its three-character code (9 characters); the
-// others: "10"+w and "40"+w word w + 1 (13 characters).
+// others: "10"+w and "40"+w word w + 1 (13 characters). An older type given
+// more signals than its own answers the numbers past them with no signal.
 // "0F" the function words of the same layout: "00", "01" their numbers,
 // "10"+w, "40"+w the words.
 // Outputs follow the station: ready without alarm, alarm, motor at rest
@@ -12,6 +13,7 @@
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sim {
@@ -81,8 +83,13 @@ AmpSim::Reply AmpSim::IoRead(Station& st, const QByteArray& data) {
     if (dn < 0x10 || k < 0)
         return {'C', {}};
     if (old) {
-        if (k >= (output ? kOldOutCount : kOldInCount))
+        // Numbers past the built-in signals, up to a count a test has set,
+        // have no signal.
+        const int builtIn = output ? kOldOutCount : kOldInCount;
+        if (k >= std::max(builtIn, output ? st.io.countOut : st.io.countIn))
             return {'C', {}};
+        if (k >= builtIn)
+            return {'A', "0   "};
         const quint32 word = output ? Fixed(st.io.pinOut, 1, out.Bits())
                                     : Fixed(st.io.pinIn, 1, kOldInDefault);
         const char state = (word >> k & 1) ? '8' : '0';

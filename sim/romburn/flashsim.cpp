@@ -99,6 +99,16 @@ bool FlashTarget::Start() {
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
         return false;
     slave_ = ptsname(master_);
+    // Holding the slave open keeps the master readable while the program
+    // closes and reopens its port. Set up before the program can open the
+    // line: done later, it could undo the program's bit rate.
+    keep_ = open(slave_.c_str(), O_RDWR | O_NOCTTY);
+    if (keep_ >= 0) {
+        termios t{};
+        tcgetattr(keep_, &t);
+        cfmakeraw(&t);
+        tcsetattr(keep_, TCSANOW, &t);
+    }
     stop_ = false;
     thread_ = std::thread([this] { Serve(); });
     return true;
@@ -109,6 +119,9 @@ void FlashTarget::Stop() {
     if (thread_.joinable())
         thread_.join();
     stall_.Reset();
+    if (keep_ >= 0)
+        close(keep_);
+    keep_ = -1;
     if (master_ >= 0)
         close(master_);
     master_ = -1;
@@ -161,15 +174,6 @@ int FlashTarget::Count(Xchg x) const {
 }
 
 void FlashTarget::Serve() {
-    // Holding the slave open keeps the master readable while the program
-    // closes and reopens its port.
-    const int keep = open(slave_.c_str(), O_RDWR | O_NOCTTY);
-    if (keep >= 0) {
-        termios t{};
-        tcgetattr(keep, &t);
-        cfmakeraw(&t);
-        tcsetattr(keep, TCSANOW, &t);
-    }
     uint8_t buf[4096];
     while (!stop_) {
         pollfd p{master_, POLLIN, 0};
@@ -189,8 +193,6 @@ void FlashTarget::Serve() {
         }
         EraseIfDue();
     }
-    if (keep >= 0)
-        close(keep);
 }
 
 double FlashTarget::Stalled(long long sent, long long received, double flushedAt,

@@ -104,6 +104,7 @@ private:
     Layout layout_;
     Mode mode_;
     int master_ = -1;
+    int keep_ = -1; // the slave, held open while the target runs
     std::string slave_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
