@@ -5,7 +5,8 @@
 // characters each); older types: "10"+n and "40"+n signal n, a state
 // character ("8" on) and its three-character code (9 characters); the
 // others: "10"+w and "40"+w word w + 1 (13 characters). An older type given
-// more signals than its own answers the numbers past them with no signal.
+// more signals than its own answers the numbers past them with no signal
+// (more inputs than 48 take the outputs' numbers too).
 // "0F" the function words of the same layout: "00", "01" their numbers,
 // "10"+w, "40"+w the words.
 // Outputs follow the station: ready without alarm, alarm, motor at rest
@@ -78,7 +79,9 @@ AmpSim::Reply AmpSim::IoRead(Station& st, const QByteArray& data) {
                          4)};
     if (dn == 0x02)
         return {'A', Hex(quint32(st.io.dualPin), 4)};
-    const bool output = dn >= 0x40;
+    // An older type given more inputs than its own has them on every number
+    // from "10" on, into the outputs' numbers.
+    const bool output = dn >= 0x40 && !(old && dn - 0x10 < st.io.countIn);
     const int k = dn - (output ? 0x40 : 0x10);
     if (dn < 0x10 || k < 0)
         return {'C', {}};

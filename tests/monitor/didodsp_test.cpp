@@ -183,6 +183,12 @@ TEST_F(SignalDisplay, CountBeyondTheDataNumbersIsRefused) {
         Settle();
         EXPECT_EQ(bool(w), c.opens);
         EXPECT_EQ(boxes.Numbers(), c.opens ? QStringList() : QStringList{"0039"});
+        if (w) {
+            // Its poll reads every signal of the count and keeps it open.
+            testsupport::Ticks(w->Timer1);
+            EXPECT_TRUE(w);
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+        }
         if (w)
             testsupport::CloseBox(w);
         Settle();
