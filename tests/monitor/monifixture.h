@@ -91,8 +91,9 @@ class MoniFixture : public WiredProgram {
         mainwin::MainCaptionSet();
     }
 
-    // Lets queued calls and deferred deletes run.
+    // Lets queued calls and deferred deletes run; no poll tick.
     static void Settle() {
+        TicksHeld held;
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -133,10 +134,11 @@ class MoniFixture : public WiredProgram {
 };
 
 // Opens window `T` under `name` through its menu item, as a click does:
-// loaded, shown and activated by the program; nullptr when it did not stay
-// open.
+// loaded, shown and activated by the program, its first tick still to come;
+// nullptr when it did not stay open.
 template <class T> QPointer<T> OpenForm(const QString& name) {
     QPointer<T> w = qobject_cast<T*>(OpenFromMenu(name));
+    TicksHeld held;
     QApplication::processEvents();
     return w;
 }

@@ -75,6 +75,23 @@ inline bool Ticks(QTimer* timer, int n = 1, int boundMs = 60000) {
     return done;
 }
 
+// While it lives, the windows' poll timers (a widget's QTimer "Timer...")
+// have no tick: a test looks at what an action left before the next tick,
+// however long the action took on a loaded machine. A held tick is left
+// out, as a late one is; the timers keep running.
+class TicksHeld : public QObject {
+  public:
+    TicksHeld() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TicksHeld() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Timer)
+            return false;
+        const auto* t = qobject_cast<QTimer*>(o);
+        return t && t->parent() && t->parent()->isWidgetType() &&
+               t->objectName().startsWith(QLatin1String("Timer"));
+    }
+};
+
 // Lets the event loop run until `done` holds; false, with a failure that
 // names `what`, when it does not within the bound.
 inline bool WaitUntil(const std::function<bool()>& done, const std::string& what,
