@@ -137,8 +137,8 @@ class MoniFixture : public WiredProgram {
 // loaded, shown and activated by the program, its first tick still to come;
 // nullptr when it did not stay open.
 template <class T> QPointer<T> OpenForm(const QString& name) {
-    QPointer<T> w = qobject_cast<T*>(OpenFromMenu(name));
     TicksHeld held;
+    QPointer<T> w = qobject_cast<T*>(OpenFromMenu(name));
     QApplication::processEvents();
     return w;
 }
