@@ -1,6 +1,7 @@
 // Whole downloads through a pseudo-terminal against the simulated flash
 // loader, in every mode, and the faults it can inject.
 #include "platform/clock.h"
+#include "tests/support/qstringprint.h"
 #include "tests/support/testclocks.h"
 #include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
