@@ -9,9 +9,13 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <vector>
+
+#include <sys/ioctl.h>
 
 namespace platform {
 
@@ -22,6 +26,16 @@ std::atomic<qint64> g_received{0};
 // bytes had been taken off the lines by then.
 std::mutex g_flushMu;
 SerialPort::InputFlush g_flush;
+SerialPort::OutputFlush g_outFlush;
+// The descriptors of the open ports, for WaitingInDevices: one is taken out
+// before its port closes, under the lock, so it is never asked once closed.
+std::mutex g_openMu;
+std::vector<int> g_openFds;
+
+double SteadyNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 struct ParsedSettings {
     qint32 baud;
@@ -197,6 +211,10 @@ PortStatus SerialPort::open() {
     overflowRaised_ = false;
     port_->clear(QSerialPort::AllDirections);
     counted_ = 0;
+    if (const int fd = int(port_->handle()); fd >= 0) {
+        std::lock_guard lk(g_openMu);
+        g_openFds.push_back(fd);
+    }
     return PortStatus::Ok;
 }
 
@@ -231,8 +249,13 @@ QString SerialPort::failureText(PortStatus status) const {
 }
 
 void SerialPort::close() {
-    if (port_->isOpen())
+    if (port_->isOpen()) {
+        {
+            std::lock_guard lk(g_openMu);
+            std::erase(g_openFds, int(port_->handle()));
+        }
         port_->close();
+    }
     counted_ = 0;
 }
 
@@ -266,16 +289,18 @@ void SerialPort::clearInput() {
     port_->clear(QSerialPort::Input);
     counted_ = 0;
     {
-        using namespace std::chrono;
         std::lock_guard lk(g_flushMu);
-        g_flush = {duration<double>(steady_clock::now().time_since_epoch()).count(), g_received};
+        g_flush = {SteadyNow(), g_received};
     }
     overflowRaised_ = false;
 }
 
 void SerialPort::clearOutput() {
-    if (port_->isOpen())
-        port_->clear(QSerialPort::Output);
+    if (!port_->isOpen())
+        return;
+    port_->clear(QSerialPort::Output);
+    std::lock_guard lk(g_flushMu);
+    g_outFlush = {SteadyNow(), g_sent};
 }
 
 int SerialPort::readChar() {
@@ -308,6 +333,18 @@ qint64 SerialPort::ReceivedTotal() { return g_received; }
 SerialPort::InputFlush SerialPort::LastInputFlush() {
     std::lock_guard lk(g_flushMu);
     return g_flush;
+}
+SerialPort::OutputFlush SerialPort::LastOutputFlush() {
+    std::lock_guard lk(g_flushMu);
+    return g_outFlush;
+}
+qint64 SerialPort::WaitingInDevices() {
+    std::lock_guard lk(g_openMu);
+    qint64 total = 0;
+    for (const int fd : g_openFds)
+        if (int n = 0; ioctl(fd, FIONREAD, &n) == 0 && n > 0)
+            total += n;
+    return total;
 }
 
 void SerialPort::countReceived() {

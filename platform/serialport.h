@@ -83,6 +83,17 @@ class SerialPort : public QObject {
         qint64 received = 0;  // ReceivedTotal() right after it
     };
     static InputFlush LastInputFlush();
+    // The last throw-away of what waited to be sent: a device drops bytes
+    // it has not handed over yet (a pseudo-terminal's kernel buffers too).
+    struct OutputFlush {
+        double at = -1;  // steady-clock seconds; -1: never
+        qint64 sent = 0; // SentTotal() then
+    };
+    static OutputFlush LastOutputFlush();
+    // Bytes that have reached the devices of this process's open ports and
+    // wait there, not yet taken by a port (the same clock tells an answer
+    // still on its way from one the program has not come to read).
+    static qint64 WaitingInDevices();
     // Blocks until at least `count` characters wait or `timeoutMs` passes;
     // true when they wait. Window events do not run.
     bool waitForInput(int timeoutMs, int count = 1);

@@ -211,10 +211,8 @@ bool AmpSim::WaitIdle(int timeoutMs) const {
                         [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
-double AmpSim::Stalled(long long sent, long long received, double flushedAt,
-                       long long receivedAtFlush) {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent, received, flushedAt,
-                          receivedAtFlush);
+double AmpSim::Stalled(const StallMeter::ProgramSide& program) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, program);
 }
 
 void AmpSim::Serve() {

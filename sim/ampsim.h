@@ -399,12 +399,9 @@ public:
     bool WaitIdle(int timeoutMs) const;
     // Real seconds so far that requests waited unread on the line or were
     // being answered, the amplifier's deliberate delays left out (see
-    // StallMeter; `sent`: the bytes the program has written so far,
-    // `received` those it has taken off the line, -1 unknown; `flushedAt`
-    // when it last threw away what waited and `receivedAtFlush` its count
-    // then). A test clock does not count them.
-    double Stalled(long long sent = -1, long long received = -1, double flushedAt = -1,
-                   long long receivedAtFlush = 0);
+    // StallMeter, which `program` tells what the program's side of the line
+    // shows). A test clock does not count them.
+    double Stalled(const StallMeter::ProgramSide& program = {});
 
 private:
     struct Station {

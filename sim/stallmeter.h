@@ -20,38 +20,58 @@ public:
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
 
+    // What the program's side of the line shows the meter (-1: unknown).
+    struct ProgramSide {
+        long long sent = -1;     // bytes the program has written so far
+        long long received = -1; // bytes it has taken off the line
+        // Its last throw-away of waiting input (steady-clock seconds, -1:
+        // never) and its count of bytes taken by then.
+        double inFlushAt = -1;
+        long long receivedAtInFlush = 0;
+        // Its last throw-away of what waited to be sent, and its count of
+        // bytes written by then: what the line had not yet handed over is gone.
+        double outFlushAt = -1;
+        long long sentAtOutFlush = 0;
+        // Bytes that have reached the program's side and wait there untaken.
+        long long arrived = -1;
+    };
+
     // Seconds stalled so far. `fd` is the peer's side of the line, looked at
-    // for bytes waiting unread (-1: none to look at); `sent` counts the bytes
-    // the program has written so far (-1: unknown). Bytes written and not yet
-    // read by the peer stall too while the line still carries them (the
-    // kernel hands a pseudo-terminal's bytes over a little later, later
-    // still on a busy machine); bytes that never arrive (the writer flushed
-    // them away) stop counting after FlightLimit seconds. The same holds
-    // for the peer's answer on its way back (BackLimit): `received` counts the bytes
-    // the program has taken off the line (-1: unknown); `flushedAt` is when
-    // it last threw away what waited (steady-clock seconds, -1: never) and
-    // `receivedAtFlush` its count of bytes taken by then. What the peer wrote
-    // before that flush is no longer on its way, what it wrote after is,
-    // however late this meter is asked.
-    double Stalled(int fd, long long sent = -1, long long received = -1, double flushedAt = -1,
-                   long long receivedAtFlush = 0) {
+    // for bytes waiting unread (-1: none to look at). Bytes the program has
+    // written and the peer not yet read stall too while the line still
+    // carries them (the kernel hands a pseudo-terminal's bytes over a
+    // little later, much later on a busy machine); those the program threw
+    // away before the line handed them over never come, and bytes that
+    // never arrive for another reason stop counting after FlightLimit
+    // seconds. The same holds for the peer's answer on its way back: what
+    // the peer wrote before the program's last throw-away of its input is
+    // no longer on its way, what it wrote after is, however late this meter
+    // is asked; an answer that has reached the program's side and waits
+    // there untaken stops counting after BackLimit (the program is not
+    // reading), one the line still carries after TransitLimit.
+    double Stalled(int fd, const ProgramSide& p) {
         int waiting = 0;
         const bool unread = fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
         std::lock_guard lk(mu_);
         const double now = RealNow();
         bool flying = false;
-        if (sent >= 0) {
-            if (!synced_ || sent + offset_ < read_) { // a new writer, or a peer met late
-                offset_ = read_ - sent;
+        if (p.sent >= 0) {
+            if (!synced_ || p.sent + offset_ < read_) { // a new writer, or a peer met late
+                offset_ = read_ - p.sent;
                 synced_ = true;
+                outFlushedAt_ = p.outFlushAt;
+            } else if (p.outFlushAt != outFlushedAt_) {
+                outFlushedAt_ = p.outFlushAt;
+                if (!unread && p.sentAtOutFlush + offset_ > read_)
+                    offset_ = read_ - p.sentAtOutFlush; // thrown away on the way
             }
-            flying = sent + offset_ > read_ && !unread && depth_ == 0;
+            flying = p.sent + offset_ > read_ && !unread && depth_ == 0;
             if (!flying) {
                 flightSince_ = -1;
             } else if (flightSince_ < 0) {
                 flightSince_ = now;
             } else if (now - flightSince_ > FlightLimit) {
-                offset_ = read_ - sent; // lost on the way
+                offset_ = read_ - p.sent; // lost on the way
                 flying = false;
                 flightSince_ = -1;
                 if (depth_ == 0)
@@ -59,33 +79,41 @@ public:
             }
         }
         bool back = false;
-        if (received >= 0) {
+        if (p.received >= 0) {
             if (!backSynced_) {
-                backOffset_ = wrote_ - received; // nothing on its way
+                backOffset_ = wrote_ - p.received; // nothing on its way
                 backSynced_ = true;
-                flushedAt_ = flushedAt;
-            } else if (flushedAt != flushedAt_) {
-                backOffset_ = WroteBy(flushedAt) - receivedAtFlush;
-                flushedAt_ = flushedAt;
+                flushedAt_ = p.inFlushAt;
+            } else if (p.inFlushAt != flushedAt_) {
+                backOffset_ = WroteBy(p.inFlushAt) - p.receivedAtInFlush;
+                flushedAt_ = p.inFlushAt;
             }
-            if (received + backOffset_ > wrote_)
-                backOffset_ = wrote_ - received; // taken more than was counted
-            back = received + backOffset_ < wrote_ && depth_ == 0;
+            if (p.received + backOffset_ > wrote_)
+                backOffset_ = wrote_ - p.received; // taken more than was counted
+            const long long owed = wrote_ - (p.received + backOffset_);
+            back = owed > 0 && depth_ == 0;
+            // Arrived whole (or not known to be still on the line).
+            const bool there = p.arrived < 0 || p.arrived >= owed;
+            if (!back || !there)
+                thereSince_ = -1;
+            else if (thereSince_ < 0)
+                thereSince_ = now;
             if (!back) {
                 backSince_ = -1;
             } else if (backSince_ < 0) {
                 backSince_ = now;
-            } else if (now - backSince_ > BackLimit) {
-                backOffset_ = wrote_ - received; // never taken off the line
+            } else if ((thereSince_ >= 0 && now - thereSince_ > BackLimit) ||
+                       now - backSince_ > TransitLimit) {
+                backOffset_ = wrote_ - p.received; // never taken off the line
                 back = false;
-                backSince_ = -1;
+                backSince_ = thereSince_ = -1;
             }
         }
         // Bytes that arrive while the peer waits on purpose wait on purpose.
         if ((unread || flying || back) && since_ < 0 && held_ == 0)
             since_ = now;
         // The answer has reached the program and nothing else waits.
-        if (received >= 0 && !unread && !flying && !back && depth_ == 0)
+        if (p.received >= 0 && !unread && !flying && !back && depth_ == 0)
             Close(now);
         return stalled_ + (since_ >= 0 ? now - since_ : 0.0);
     }
@@ -127,7 +155,7 @@ public:
         Close(RealNow());
         depth_ = held_ = 0;
         backSynced_ = false;
-        backSince_ = -1;
+        backSince_ = thereSince_ = -1;
         writes_.clear();
         wroteBase_ = wrote_;
     }
@@ -167,8 +195,11 @@ private:
         since_ = -1;
     }
 
-    static constexpr double FlightLimit = 0.25;
-    // An answer the program leaves on the line without a flush (it sleeps,
+    // A busy machine's kernel can take a good part of a second to hand a
+    // pseudo-terminal's bytes over; bytes longer on their way are lost.
+    static constexpr double FlightLimit = 2.0;
+    static constexpr double TransitLimit = 2.0;
+    // An answer the program leaves on its side without a flush (it sleeps,
     // or the answer came too late to be read) stops counting after this.
     static constexpr double BackLimit = 0.5;
 
@@ -192,6 +223,8 @@ private:
     long long wroteBase_ = 0;  // the bytes written before them
     bool backSynced_ = false;
     double backSince_ = -1;
+    double thereSince_ = -1; // the answer owed has all reached the program's side
+    double outFlushedAt_ = -1;
 };
 
 } // namespace sim

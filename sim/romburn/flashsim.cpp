@@ -195,10 +195,8 @@ void FlashTarget::Serve() {
     }
 }
 
-double FlashTarget::Stalled(long long sent, long long received, double flushedAt,
-                       long long receivedAtFlush) {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1, sent, received, flushedAt,
-                          receivedAtFlush);
+double FlashTarget::Stalled(const sim::StallMeter::ProgramSide& program) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, program);
 }
 
 void FlashTarget::Send(const std::vector<uint8_t>& bytes) {

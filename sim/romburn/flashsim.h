@@ -76,12 +76,10 @@ public:
     int Count(Xchg x) const;
     size_t BytesReceived() const;
     // Real seconds so far that bytes waited unread on the line or were being
-    // answered, the erase time left out (see StallMeter; `sent`: the bytes
-    // the program has written so far, `received` those it has taken off the
-    // line, -1 unknown; `flushedAt` when it last threw away what waited and
-    // `receivedAtFlush` its count then). A test clock does not count them.
-    double Stalled(long long sent = -1, long long received = -1, double flushedAt = -1,
-                   long long receivedAtFlush = 0);
+    // answered, the erase time left out (see StallMeter, which `program`
+    // tells what the program's side of the line shows). A test clock does
+    // not count them.
+    double Stalled(const sim::StallMeter::ProgramSide& program = {});
 
     // Contents of never-erased flash: old firmware, not 0xFF.
     static constexpr uint8_t OldByte = 0x5A;

@@ -15,6 +15,16 @@ void Pass(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// The program's side: bytes taken off the line, its last throw-away of its
+// input and the bytes taken by then.
+StallMeter::ProgramSide Taken(long long received, double flushedAt = -1, long long atFlush = 0) {
+    StallMeter::ProgramSide p;
+    p.received = received;
+    p.inFlushAt = flushedAt;
+    p.receivedAtInFlush = atFlush;
+    return p;
+}
+
 TEST(StallMeter, AnAnswerWrittenAfterAFlushIsOnItsWayHoweverLateTheMeterIsAsked) {
     const struct {
         const char* name;
@@ -27,7 +37,7 @@ TEST(StallMeter, AnAnswerWrittenAfterAFlushIsOnItsWayHoweverLateTheMeterIsAsked)
         const long long atFlush = 100; // bytes the program had taken at the flush
         long long received = atFlush;
         // Synced with nothing on its way.
-        m.Stalled(-1, -1, received, -1, 0);
+        m.Stalled(-1, Taken(received));
         if (!c.answerAfterFlush)
             m.Wrote(6);
         Pass(0.002);
@@ -35,10 +45,10 @@ TEST(StallMeter, AnAnswerWrittenAfterAFlushIsOnItsWayHoweverLateTheMeterIsAsked)
         Pass(0.002);
         if (c.answerAfterFlush)
             m.Wrote(6); // the peer answers before the program looks again
-        const double first = m.Stalled(-1, -1, received, flushedAt, atFlush);
+        const double first = m.Stalled(-1, Taken(received, flushedAt, atFlush));
         const double waited = 0.03;
         Pass(waited);
-        const double second = m.Stalled(-1, -1, received, flushedAt, atFlush);
+        const double second = m.Stalled(-1, Taken(received, flushedAt, atFlush));
         if (c.answerAfterFlush)
             EXPECT_GE(second - first, waited) << "the answer untaken on the line holds the clock";
         else
@@ -46,10 +56,70 @@ TEST(StallMeter, AnAnswerWrittenAfterAFlushIsOnItsWayHoweverLateTheMeterIsAsked)
         // Taken off the line: the stall ends.
         if (c.answerAfterFlush)
             received += 6;
-        const double taken = m.Stalled(-1, -1, received, flushedAt, atFlush);
+        const double taken = m.Stalled(-1, Taken(received, flushedAt, atFlush));
         Pass(0.01);
-        EXPECT_EQ(m.Stalled(-1, -1, received, flushedAt, atFlush), taken);
+        EXPECT_EQ(m.Stalled(-1, Taken(received, flushedAt, atFlush)), taken);
     }
+}
+
+// An answer the line still carries holds the clock past the time after
+// which one that has reached the program's side and waits there untaken
+// (the program is not reading) no longer does.
+TEST(StallMeter, AnAnswerStillOnTheLineHoldsLongerThanOneWaitingUntaken) {
+    for (const bool arrived : {false, true}) {
+        SCOPED_TRACE(arrived ? "arrived, untaken" : "still on the line");
+        StallMeter m;
+        m.Stalled(-1, Taken(0));
+        m.Wrote(6);
+        StallMeter::ProgramSide p = Taken(0);
+        p.arrived = arrived ? 6 : 0;
+        const double first = m.Stalled(-1, p);
+        Pass(0.6); // past the time an untaken answer holds the clock
+        const double second = m.Stalled(-1, p);
+        Pass(0.05);
+        const double third = m.Stalled(-1, p);
+        if (arrived) {
+            EXPECT_EQ(third, second) << "the program is not reading: the clock runs";
+        } else {
+            EXPECT_GE(second - first, 0.6);
+            EXPECT_GE(third - second, 0.05) << "on its way: the clock holds";
+        }
+        // Taken: nothing holds any more.
+        p.received = 6;
+        p.arrived = 0;
+        const double taken = m.Stalled(-1, p);
+        Pass(0.01);
+        EXPECT_EQ(m.Stalled(-1, p), taken);
+    }
+}
+
+// A request the program threw away before the line handed it over never
+// reaches the peer: it holds the clock only until the throw-away is seen.
+TEST(StallMeter, ARequestThrownAwayOnTheWayStopsHoldingAtOnce) {
+    StallMeter m;
+    StallMeter::ProgramSide p = Taken(0);
+    p.sent = 0;
+    m.Stalled(-1, p);
+    p.sent = 8; // written, not yet read by the peer
+    const double first = m.Stalled(-1, p);
+    Pass(0.02);
+    const double second = m.Stalled(-1, p);
+    EXPECT_GE(second - first, 0.02) << "on its way, it holds the clock";
+    p.outFlushAt = StallMeter::RealNow();
+    p.sentAtOutFlush = 8;
+    const double flushed = m.Stalled(-1, p);
+    Pass(0.02);
+    EXPECT_EQ(m.Stalled(-1, p), flushed);
+    // The next request is on its way again; read, it stops holding.
+    p.sent = 16;
+    m.Stalled(-1, p);
+    Pass(0.02);
+    const double next = m.Stalled(-1, p);
+    EXPECT_GE(next - flushed, 0.02);
+    m.Read(8);
+    const double read = m.Stalled(-1, p);
+    Pass(0.01);
+    EXPECT_EQ(m.Stalled(-1, p), read);
 }
 
 } // namespace

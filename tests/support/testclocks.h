@@ -3,6 +3,7 @@
 // never changes what a test sees.
 #include "platform/clock.h"
 #include "platform/serialport.h"
+#include "sim/stallmeter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,24 @@
 #include <mutex>
 
 namespace testsupport {
+
+// What this process's serial ports show a simulated peer's stall meter.
+inline sim::StallMeter::ProgramSide ProgramLine() {
+    using platform::SerialPort;
+    sim::StallMeter::ProgramSide p;
+    // Taken first: bytes counted as taken after it cannot also count as
+    // waiting in the device.
+    p.arrived = SerialPort::WaitingInDevices();
+    p.sent = SerialPort::SentTotal();
+    p.received = SerialPort::ReceivedTotal();
+    const auto in = SerialPort::LastInputFlush();
+    p.inFlushAt = in.at;
+    p.receivedAtInFlush = in.received;
+    const auto out = SerialPort::LastOutputFlush();
+    p.outFlushAt = out.at;
+    p.sentAtOutFlush = out.sent;
+    return p;
+}
 
 // The clock of tests against a simulated peer: it runs `factor` times faster
 // than real time, except for the real time the peer stalls (requests waiting
@@ -34,10 +53,7 @@ public:
         : PeerClock(factor, start, [&peer] {
               if (!peer)
                   return 0.0;
-              const auto flush = platform::SerialPort::LastInputFlush();
-              return peer->Stalled(platform::SerialPort::SentTotal(),
-                                   platform::SerialPort::ReceivedTotal(), flush.at,
-                                   flush.received);
+              return peer->Stalled(ProgramLine());
           }) {}
 
     double Now() const override {
