@@ -7,6 +7,7 @@
 // sanitizers never makes the peer look slow to the program.
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -110,8 +111,15 @@ public:
             }
         }
         // Bytes that arrive while the peer waits on purpose wait on purpose.
-        if ((unread || flying || back) && since_ < 0 && held_ == 0)
+        if ((unread || flying || back) && since_ < 0 && held_ == 0) {
             since_ = now;
+            // An answer has been on its way since it was written, not since
+            // the program last asked: a program that sleeps until the answer
+            // reaches it would otherwise see that time pass as running. Not
+            // before the last stall ended, though: that time is counted.
+            if (const double at = back ? WrittenAt(p.received + backOffset_) : -1; at >= 0)
+                since_ = std::min(std::max(at, quietFrom_), now);
+        }
         // The answer has reached the program and nothing else waits.
         if (p.received >= 0 && !unread && !flying && !back && depth_ == 0)
             Close(now);
@@ -178,8 +186,11 @@ private:
     }
     void Resume() {
         std::lock_guard lk(mu_);
-        if (--held_ == 0 && depth_ > 0)
-            since_ = RealNow();
+        if (--held_ == 0) {
+            quietFrom_ = RealNow();
+            if (depth_ > 0)
+                since_ = quietFrom_;
+        }
     }
     // The bytes written up to time `t`; what is older is no longer needed.
     long long WroteBy(double t) {
@@ -193,6 +204,14 @@ private:
         if (since_ >= 0)
             stalled_ += now - since_;
         since_ = -1;
+        quietFrom_ = now;
+    }
+    // When the byte after the first `taken` was written (-1: not known).
+    double WrittenAt(long long taken) const {
+        for (const auto& w : writes_)
+            if (w.total > taken)
+                return w.at;
+        return -1;
     }
 
     // A busy machine's kernel can take a good part of a second to hand a
@@ -225,6 +244,9 @@ private:
     double backSince_ = -1;
     double thereSince_ = -1; // the answer owed has all reached the program's side
     double outFlushedAt_ = -1;
+    // The earliest time a stall that starts now may count from: the end of
+    // the last one, or of the last wait on purpose.
+    double quietFrom_ = 0;
 };
 
 } // namespace sim

@@ -122,4 +122,32 @@ TEST(StallMeter, ARequestThrownAwayOnTheWayStopsHoldingAtOnce) {
     EXPECT_EQ(m.Stalled(-1, p), read);
 }
 
+// The program sleeps until the answer reaches it and asks the meter only
+// then: the answer held the clock from its writing (the end of the peer's
+// work on it), not from the program's late look; the time before the
+// writing ran.
+TEST(StallMeter, AnAnswerHoldsTheClockFromItsWritingHoweverLateTheProgramLooks) {
+    StallMeter m;
+    const double start = m.Stalled(-1, Taken(0));
+    Pass(0.05); // nothing on its way: this time runs
+    {
+        StallMeter::Work answering(m);
+        m.Read(8);
+        m.Wrote(6);
+    }
+    const double wrote = StallMeter::RealNow();
+    Pass(0.1); // the program sleeps; the line hands the answer over
+    StallMeter::ProgramSide p = Taken(0);
+    p.arrived = 6;
+    const double looked = m.Stalled(-1, p);
+    const double slept = StallMeter::RealNow() - wrote;
+    EXPECT_GE(looked - start, slept) << "the answer's time on its way holds the clock";
+    EXPECT_LT(looked - start, slept + 0.05) << "the time before the request ran";
+    p.received = 6;
+    p.arrived = 0;
+    const double taken = m.Stalled(-1, p);
+    Pass(0.01);
+    EXPECT_EQ(m.Stalled(-1, p), taken);
+}
+
 } // namespace
