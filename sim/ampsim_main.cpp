@@ -5,6 +5,7 @@
 // time, --alarm-after) and SIGUSR2 damages the program memory.
 #include "sim/ampsim.h"
 #include "sim/ampsim_options.h"
+#include "sim/ampsim_stallsocket.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <pthread.h>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 static volatile std::sig_atomic_t g_stop = 0;
@@ -64,6 +66,20 @@ int main(int argc, char** argv) {
         if (!QFile::link(amp.SlavePath(), c.link))
             std::fprintf(stderr, "ampsim: cannot link %s\n", qPrintable(c.link));
     }
+    // The stall meter on its socket (its thread too has the signals
+    // blocked), ready before the slave's path tells a test to go on.
+    std::unique_ptr<sim::StallSocket> stall;
+    if (!c.stallSocket.isEmpty()) {
+        stall = std::make_unique<sim::StallSocket>(
+            c.stallSocket, [&amp](const sim::StallMeter::ProgramSide& p) { return amp.Stalled(p); },
+            [](const QString& what) { std::fprintf(stderr, "ampsim: stall socket: %s\n", qPrintable(what)); });
+        if (!stall->Start(&err)) {
+            std::fprintf(stderr, "ampsim: --stall-socket %s\n", qPrintable(err));
+            stall.reset();
+            amp.Stop();
+            return 1;
+        }
+    }
     std::printf("%s\n", qPrintable(amp.SlavePath()));
     std::fflush(stdout);
     std::signal(SIGINT, [](int) { g_stop = 1; });
@@ -90,6 +106,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ampsim: program word %d damaged\n", c.damageWord);
         }
     }
+    stall.reset(); // the socket file goes with it
     amp.Stop();
     return 0;
 }

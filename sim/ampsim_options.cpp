@@ -2,8 +2,10 @@
 // the path it opens, each with the routine that checks its value and sets
 // the state. A value is checked whole before anything starts.
 #include "sim/ampsim_options.h"
+#include "sim/ampsim_stallsocket.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -294,6 +296,16 @@ const std::vector<Def>& Table() {
         {{"link", "PATH", "Also make a symbolic link to the slave at this path.", "a fixed port path"},
          [](const QString& v, StandaloneConfig& c, QString&) {
              c.link = v;
+             return true;
+         }},
+        {{"stall-socket", "PATH", "Serve the time the amplifier keeps the program waiting (its stall "
+                                  "meter) on a UNIX-domain socket at PATH, owner-only, removed at exit.",
+          "a test clock that leaves out the simulator's delays on a loaded machine"},
+         [](const QString& v, StandaloneConfig& c, QString& why) {
+             const qsizetype bytes = QFile::encodeName(v).size();
+             if (bytes == 0 || bytes > StallSocket::MaxPath())
+                 return Fail(why, QStringLiteral("takes a path of 1 to %1 bytes").arg(StallSocket::MaxPath()));
+             c.stallSocket = v;
              return true;
          }},
         {{"time-scale", "X", "The amplifier's clock runs X times faster (0.01-10000; default 1): "

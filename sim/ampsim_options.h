@@ -16,6 +16,7 @@ namespace sim {
 struct StandaloneConfig {
     AmpOptions amp;
     QString link;         // a symbolic link to the slave, made at the start
+    QString stallSocket;  // where the stall meter is served (empty: it is not)
     int alarmNo = 0x16;   // raised by SIGUSR1, --alarm-after
     double alarmAfter = -1; // seconds after the start (0: at once), -1: never
     int alarmStation = -1;  // -1: the first served station

@@ -17,6 +17,7 @@
 #include "platform/windows.h"
 #include "sim/ampsim.h"
 #include "sysfolder.h"
+#include "remotestallmeter.h"
 #include "testclocks.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QSettings>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -95,37 +97,81 @@ QString MenuItem::Name() const {
 
 namespace {
 
-// The splash's seconds pass a hundred times faster; once it is gone the
-// clock follows real time, so that the link's waits for a simulator in a
-// process of its own keep their real length on a loaded machine.
-class SplashClock : public platform::Clock {
+// The clock of the program against the simulator in a process of its own.
+// The splash's seconds pass a hundred times faster, in real time. Once it is
+// gone the clock runs `factor` times faster than real time, except for the
+// real time the simulator stalls as its meter, asked over its socket,
+// reckons it (as testsupport::PeerClock does for a simulator in this
+// process): a loaded machine delays the simulator's answers in real time
+// only, never past the link's waits.
+class StandaloneClock : public platform::Clock {
   public:
+    StandaloneClock(double factor, testsupport::RemoteStallMeter* meter) : factor_(factor), meter_(meter) {}
+
     double Now() const override {
         std::lock_guard lk(mu_);
-        const double real = Real();
-        now_ += (real - last_) * factor_;
-        last_ = real;
+        if (!metered_) {
+            const double real = Real();
+            now_ += (real - last_) * splashFactor_;
+            last_ = real;
+            return now_;
+        }
+        const double total = meter_->Stalled(testsupport::ProgramLine());
+        const double at = meter_->AskedAt();
+        // No new answer: the clock stands at the last one (see the meter).
+        if (at <= last_)
+            return now_;
+        const double dt = at - last_;
+        if (total < lastStalled_) // the simulator is gone: nothing more to leave out
+            owed_ = 0;
+        else
+            owed_ += total - lastStalled_;
+        lastStalled_ = total;
+        // The meter reads the real time a moment after the question: stalls
+        // beyond this step are left out of the next one.
+        double still = std::min(owed_, dt);
+        owed_ -= still;
+        // A step that was mostly still counts as still.
+        stillRun_ = still * 2 >= dt ? stillRun_ + dt : 0.0;
+        // Past the limit the time runs until the simulator moves again: a
+        // stall that never ends must not hold every later wait as well.
+        if (stillRun_ > MaxStill) {
+            still = 0;
+            owed_ = 0;
+        }
+        now_ += (dt - still) * factor_;
+        last_ = at;
         return now_;
     }
     int RealMs(double seconds) const override {
         std::lock_guard lk(mu_);
-        return seconds <= 0 ? 0 : int(std::ceil(seconds * 1000.0 / factor_));
+        const double f = metered_ ? factor_ : splashFactor_;
+        return seconds <= 0 ? 0 : int(std::ceil(seconds * 1000.0 / f));
     }
+    // From now on the clock runs at its factor, less the simulator's stalls.
     void SplashGone() {
         Now();
         std::lock_guard lk(mu_);
-        factor_ = 1.0;
+        // The stalls so far are the splash's: only later ones are left out.
+        lastStalled_ = meter_->Stalled(testsupport::ProgramLine());
+        last_ = meter_->AskedAt();
+        metered_ = true;
     }
 
   private:
-    static double Real() {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
-    }
+    static constexpr double MaxStill = 10.0; // real seconds in a row
+    static double Real() { return testsupport::RemoteStallMeter::Real(); }
+
+    const double factor_;
+    testsupport::RemoteStallMeter* const meter_;
+    static constexpr double splashFactor_ = 100.0;
     mutable std::mutex mu_;
     mutable double now_ = 1000.0;
-    mutable double last_ = Real();
-    double factor_ = 100.0;
+    mutable double last_ = Real(); // real time the clock has reached
+    mutable double lastStalled_ = 0;
+    mutable double owed_ = 0;      // stalled seconds not yet left out
+    mutable double stillRun_ = 0;
+    bool metered_ = false;
 };
 
 } // namespace
@@ -137,7 +183,9 @@ qint64 ProgramRun::AmpPid() const {
 }
 
 QString ProgramRun::AmpErrors() {
-    return proc_ ? QString::fromLocal8Bit(proc_->readAllStandardError()) : QString();
+    if (proc_)
+        ampErrors_ += QString::fromLocal8Bit(proc_->readAllStandardError());
+    return ampErrors_;
 }
 
 bool ProgramRun::StartStandalone(QString* why) {
@@ -148,6 +196,9 @@ bool ProgramRun::StartStandalone(QString* why) {
         args << QStringLiteral("--stations") << QStringLiteral("0");
     else if (kind.type == 12 || kind.type == 13)
         args << QStringLiteral("--stations") << QStringLiteral("0,1,2,3");
+    // Its stall meter, for the program's clock.
+    const QString socket = dir_.filePath(QStringLiteral("stall.sock"));
+    args << QStringLiteral("--stall-socket") << socket;
     args << ampsimArgs;
     proc_ = std::make_unique<QProcess>();
     proc_->start(QStringLiteral(AMPSIM_PATH), args);
@@ -164,6 +215,14 @@ bool ProgramRun::StartStandalone(QString* why) {
         return false;
     }
     slave_ = QString::fromLocal8Bit(line.trimmed());
+    // The socket is there before the slave's path is printed; the retries
+    // are for a machine that is slow all the same.
+    meter_ = std::make_unique<testsupport::RemoteStallMeter>(socket);
+    QString err;
+    if (!meter_->Connect(60, &err)) {
+        *why = QStringLiteral("the simulator's stall meter: ") + err + ' ' + AmpErrors();
+        return false;
+    }
     return true;
 }
 
@@ -218,13 +277,13 @@ bool ProgramRun::Start(QString* why) {
     // The splash's three seconds pass a hundred times faster. In process,
     // so does the amplifier's time, and the clock stands while the amplifier
     // is kept from answering; the separate simulator keeps its own time.
-    SplashClock* splash = nullptr;
+    StandaloneClock* splash = nullptr;
     if (standalone) {
-        auto c = std::make_unique<SplashClock>();
-        splash = c.get();
-        clock_ = std::move(c);
         if (!StartStandalone(why))
             return false;
+        auto c = std::make_unique<StandaloneClock>(ClockFactor, meter_.get());
+        splash = c.get();
+        clock_ = std::move(c);
     } else {
         sim::AmpOptions o;
         o.ampType = kind.type;

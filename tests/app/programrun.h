@@ -29,6 +29,9 @@ class Clock;
 namespace sim {
 class AmpSim;
 }
+namespace testsupport {
+class RemoteStallMeter;
+}
 
 namespace apptest {
 
@@ -77,8 +80,13 @@ class ProgramRun {
     // Amp() is then not available.
     bool standalone = false;
     QStringList ampsimArgs;
+    // After the splash the standalone program's clock runs this many times
+    // faster than real time, less the time the simulator stalls (its meter
+    // asked over a socket): as fast as the simulator's --time-scale the
+    // tests give it.
+    static constexpr double ClockFactor = 10.0;
     qint64 AmpPid() const; // the standalone simulator's process
-    QString AmpErrors();   // what it wrote to its error output so far
+    QString AmpErrors();   // all it wrote to its error output so far
 
     // Starts the program; false (with why) when it did not come up.
     bool Start(QString* why);
@@ -107,9 +115,11 @@ class ProgramRun {
     QTemporaryDir dir_;
     QString sysPath_;
     QString slave_;
+    QString ampErrors_;
     bool StartStandalone(QString* why);
     std::unique_ptr<sim::AmpSim> amp_;
     std::unique_ptr<QProcess> proc_;
+    std::unique_ptr<testsupport::RemoteStallMeter> meter_; // outlives the clock that asks it
     std::unique_ptr<platform::Clock> clock_;
 };
 

@@ -20,6 +20,7 @@
 #include "graph/graphdlgs.h"
 #include "link/globals.h"
 #include "mainwin/mdimain.h"
+#include "platform/clock.h"
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/windows.h"
@@ -221,13 +222,25 @@ class Standalone : public ::testing::TestWithParam<Case> {
         }
         return true;
     }
-    // Lets events run for `ms` real milliseconds (timers tick meanwhile).
-    void Run(int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Lets events (the program's timers among them) run until the
+    // program's clock has passed `seconds`; a failure says so when it did
+    // not within `ms` real milliseconds.
+    bool RunClock(double seconds, const char* what, int ms = 120000) {
+        platform::Clock& clk = platform::CurrentClock();
+        const double start = clk.Now();
+        return Until([&] { return clk.Now() - start >= seconds; },
+                     qPrintable(QStringLiteral("%1 s of the program's clock (%2)").arg(seconds).arg(QLatin1String(what))),
+                     ms);
     }
+    // Lets a page poll `ms` milliseconds of the program's clock: the ticks
+    // of its timers (set in the program's time) that many real milliseconds
+    // gave before the clock ran faster.
+    void Poll(int ms) { RunClock(ms / 1000.0, "the page polling"); }
+    // Lets the amplifier run `ms` real milliseconds' worth of its own time
+    // as it had it before the program's clock ran faster: its clock and the
+    // program's run the same factor faster than real time (the program's
+    // less the simulator's stalls), so a motion has at least the time it had.
+    void Motion(int ms) { RunClock(ms / 1000.0 * ProgramRun::ClockFactor, "the amplifier's motion"); }
 
     // The window `name` opened through menu item (array, index), which must
     // be enabled. Nullptr (with a failure) when it did not come.
@@ -316,7 +329,7 @@ class Standalone : public ::testing::TestWithParam<Case> {
         const int mark = Mark();
         QWidget* w = Open(array, index, name);
         ASSERT_TRUE(w);
-        Run(ms);
+        Poll(ms);
         EXPECT_TRUE(platform::WindowLoaded(name)) << Str(name) << " closed by itself";
         EXPECT_EQ(Since(mark), "") << Str(name);
         Close(platform::WindowFind(name));
@@ -508,7 +521,7 @@ void Standalone::Alarms() {
     // No alarm at first.
     QWidget* cur = Open(4, 0, QStringLiteral("alarm_frm"));
     ASSERT_TRUE(cur);
-    Run(800);
+    Poll(800);
     const QString before = Shown(cur);
     // The amplifier raises its alarm (16 by default): the page shows it.
     Signal(SIGUSR1);
@@ -555,10 +568,10 @@ void Standalone::TestOp() {
         ASSERT_TRUE(w);
         ASSERT_TRUE(Until([&] { return w->Entered; }, "the JOG window's entry"));
         ASSERT_TRUE(Click(w, QStringLiteral("Command2(0)")));
-        Run(500);
+        Motion(500);
         ASSERT_TRUE(Click(w, QStringLiteral("Command1(0)")));
         ASSERT_TRUE(Click(w, QStringLiteral("Command2(1)")));
-        Run(300);
+        Motion(300);
         EXPECT_EQ(Since(mark), "0086") << "the start's confirmation only";
         Close(w);
     }
@@ -569,9 +582,9 @@ void Standalone::TestOp() {
         ASSERT_TRUE(w);
         ASSERT_TRUE(Until([&] { return w->Entered; }, "the positioning window's entry"));
         ASSERT_TRUE(Click(w, QStringLiteral("Command1(0)")));
-        Run(1500);
+        Motion(1500);
         ASSERT_TRUE(Click(w, QStringLiteral("Command1(1)")));
-        Run(1500);
+        Motion(1500);
         EXPECT_EQ(Since(mark), "0086") << "the start's confirmation only";
         ASSERT_TRUE(Click(w, QStringLiteral("Command1(3)")));
         Until([] { return !platform::WindowLoaded(QStringLiteral("posope_frm")); }, "positioning to close");
@@ -617,7 +630,7 @@ void Standalone::TestOp() {
         w->Text1->selectAll();
         QTest::keyClicks(w->Text1, QStringLiteral("5"));
         ASSERT_TRUE(Click(w, QStringLiteral("Command1(0)")));
-        Run(1500);
+        Motion(1500);
         EXPECT_EQ(Since(mark), "0086") << "the start's confirmation only";
         Close(w);
     }
@@ -645,7 +658,7 @@ void Standalone::TestOp() {
         // Start: the entry, then the program once.
         ASSERT_TRUE(Click(w, QStringLiteral("Command1(0)")));
         ASSERT_TRUE(Until([&] { return w->EntryDone; }, "program operation's entry"));
-        Run(1500);
+        Motion(1500);
         EXPECT_EQ(Since(mark), "0086") << "the start's confirmation only";
         // Closing asks about the unsaved program: Cancel closes without it.
         AnswerWith({QStringLiteral("0036")}, platform::IdCancel);
@@ -656,7 +669,7 @@ void Standalone::TestOp() {
         const int mark = Mark();
         QWidget* w = Open(7, 6, QStringLiteral("prgtest_frm"));
         ASSERT_TRUE(w);
-        Run(2000);
+        Poll(2000);
         EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("prgtest_frm")));
         EXPECT_EQ(Since(mark), "9416") << "its warning only";
         Close(w);
@@ -668,7 +681,7 @@ void Standalone::TestOp() {
         ASSERT_TRUE(w);
         ASSERT_TRUE(Until([&] { return w->Activated; }, "the motor test's activation"));
         ASSERT_TRUE(Click(w, QStringLiteral("Command2")));
-        Run(800);
+        Motion(800);
         EXPECT_EQ(Since(mark), "");
         Close(w);
     }
@@ -903,7 +916,8 @@ void Standalone::Programs() {
     ASSERT_TRUE(Click(w, QStringLiteral("Command1(0)")));
     ASSERT_TRUE(Until([&] { return run->msgs.Numbers().mid(mark).contains(QStringLiteral("9408")); }, "the programs read"));
     Signal(SIGUSR2);
-    Run(500);
+    ASSERT_TRUE(Until([&] { return run->AmpErrors().contains(QLatin1String("damaged")); },
+                      "the simulator to damage its program memory"));
     ASSERT_TRUE(Click(w, QStringLiteral("Command1(0)")));
     ASSERT_TRUE(Until([&] { return run->msgs.Numbers().mid(mark).contains(QStringLiteral("9407")); }, "the checksum mismatch"));
     CloseAll();
@@ -948,7 +962,7 @@ void Standalone::FullyClosed() {
         ASSERT_TRUE(w);
         ASSERT_TRUE(Click(w, QStringLiteral("Command6(0)")));
         ASSERT_TRUE(Click(w, QStringLiteral("Command3(0)")));
-        Run(800);
+        Poll(800);
         ASSERT_TRUE(Click(w, QStringLiteral("Command3(1)")));
         ASSERT_TRUE(Click(w, QStringLiteral("Command6(1)")));
         EXPECT_EQ(Since(mark), "9301 0199 0021") << "the servo is on: written all the same";
@@ -959,7 +973,7 @@ void Standalone::FullyClosed() {
         QWidget* w = Open(5, 12, QStringLiteral("closedre_frm"));
         ASSERT_TRUE(w);
         ASSERT_TRUE(Click(w, QStringLiteral("Command4(0)")));
-        Run(800);
+        Poll(800);
         ASSERT_TRUE(Click(w, QStringLiteral("Command4(1)")));
         EXPECT_EQ(Since(mark), "9301 0199 0021") << "the servo is on: written all the same";
         if (auto* enc = Child<QAbstractButton>(w, QStringLiteral("Command5")); enc && enc->isVisible()) {
@@ -967,7 +981,7 @@ void Standalone::FullyClosed() {
             QWidget* inf = nullptr;
             ASSERT_TRUE(Until([&] { return (inf = platform::WindowFind(QStringLiteral("closedreinf_frm"))); },
                               "the encoder information page"));
-            Run(500);
+            Poll(500);
             Close(inf);
         }
         Close(w);
