@@ -20,6 +20,7 @@
 #include "sim/ampsim.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -138,6 +139,21 @@ class Boxes : public platform::MessagePresenter {
     QStringList errors; // the texts of the last catch's boxes
 };
 
+// Counts the queued calls the event loop delivers (a deferred close, a
+// call that waits its turn, a single-shot call without delay): a pass that
+// delivered one has not found the program idle.
+class QueuedCalls : public QObject {
+  public:
+    QueuedCalls() { qApp->installEventFilter(this); }
+    ~QueuedCalls() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MetaCall)
+            ++count;
+        return QObject::eventFilter(o, e);
+    }
+    int count = 0;
+};
+
 // Times the main window was deleted while a wait ran.
 int mainGoneInWait = 0;
 
@@ -201,7 +217,8 @@ class Interference : public ::testing::TestWithParam<Case> {
         boxes_ = std::make_unique<Boxes>();
         files_ = std::make_unique<testsupport::ScriptedFileDialog>(); // every file dialog: Cancel
         // A window of the program's own that a button opens modally is
-        // closed as a person closes it, so that the session goes on.
+        // closed as a person closes it, as soon as it is up, so that the
+        // session goes on.
         modalGuard_ = std::make_unique<QTimer>();
         QObject::connect(modalGuard_.get(), &QTimer::timeout, [] {
             if (QWidget* m = QApplication::activeModalWidget()) {
@@ -211,7 +228,7 @@ class Interference : public ::testing::TestWithParam<Case> {
                     m->close();
             }
         });
-        modalGuard_->start(300);
+        modalGuard_->start(10);
         // The main window deleted while a wait runs takes the window that
         // waits with it, under its own handler.
         QObject::connect(Main(), &QObject::destroyed, [] {
@@ -234,19 +251,54 @@ class Interference : public ::testing::TestWithParam<Case> {
         return Main() ? Main()->Item(GetParam().array, GetParam().index) : nullptr;
     }
 
-    // Runs events until `done` or `quietMs` of real time pass without a
-    // further wait of the link (windows that poll never stop by themselves).
+    // Whether the program has nothing left that could run by itself: no
+    // exchange waiting, no window of its own shown modally, no timer of its
+    // windows running and no delayed single-shot call pending. Then no
+    // further request can come without something from outside.
+    static bool Idle() {
+        if (sslink::WaitDepth() > 0 || QApplication::activeModalWidget())
+            return false;
+        auto running = [](QObject* root) {
+            for (QTimer* t : root->findChildren<QTimer*>())
+                if (t->isActive())
+                    return true;
+            return false;
+        };
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (running(w))
+                return false;
+        if (running(qApp))
+            return false;
+        // A single-shot timer with a delay lives under the event dispatcher
+        // until it has fired.
+        const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+        return !d || d->children().isEmpty();
+    }
+
+    // Runs events until `done`; or until the program has been idle (see
+    // Idle) after each of several event passes in a row that brought no
+    // further wait of the link and delivered no queued call; or, while
+    // something still runs (windows that poll never stop by themselves),
+    // until `quietMs` of real time pass without a further wait.
     void RunUntil(const std::function<bool()>& done, int quietMs = 400, int maxMs = 8000) {
         QElapsedTimer all, quiet;
         all.start();
         quiet.start();
         int seen = watcher_ ? watcher_->waits : 0;
-        while (!done() && quiet.elapsed() < quietMs && all.elapsed() < maxMs) {
+        int idlePasses = 0;
+        QueuedCalls calls;
+        while (!done() && idlePasses < 3 && quiet.elapsed() < quietMs && all.elapsed() < maxMs) {
+            const int queued = calls.count;
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (watcher_ && watcher_->waits != seen) {
                 seen = watcher_->waits;
                 quiet.restart();
+                idlePasses = 0;
+            } else if (calls.count == queued && Idle()) {
+                ++idlePasses;
+            } else {
+                idlePasses = 0;
             }
             QThread::msleep(2);
         }
@@ -474,6 +526,9 @@ class Interference : public ::testing::TestWithParam<Case> {
                     sub->close();
             RunUntil([] { return false; }, 300, 5000);
         }
+        // Whatever the closing still sends is over before anything is
+        // looked at.
+        RunUntil([] { return false; }, 300, 5000);
         boxes_->cancel = false;
         run_->Amp().ClearFaults();
         watcher_->action = nullptr;
