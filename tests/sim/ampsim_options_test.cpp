@@ -16,59 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include "wiresum.h"
+#include "ampsimprocess.h"
 
 namespace {
 
-class AmpsimOptions : public ::testing::Test {
+class AmpsimOptions : public AmpsimProcessTest {
   protected:
-    // Starts ampsim with `args`; false when it did not offer its line.
-    bool Start(const QStringList& args) {
-        proc.start(QStringLiteral(AMPSIM_PATH), args);
-        QByteArray tty;
-        for (int i = 0; i < 300 && !tty.endsWith('\n') && proc.state() != QProcess::NotRunning; ++i) {
-            proc.waitForReadyRead(100);
-            tty += proc.readLine();
-        }
-        if (!tty.endsWith('\n'))
-            return false;
-        fd = ::open(tty.trimmed().constData(), O_RDWR | O_NOCTTY);
-        if (fd < 0)
-            return false;
-        termios t{};
-        tcgetattr(fd, &t);
-        cfmakeraw(&t);
-        tcsetattr(fd, TCSANOW, &t);
-        return true;
-    }
-    void TearDown() override {
-        if (fd >= 0)
-            ::close(fd);
-        proc.terminate();
-        proc.waitForFinished(30000);
-    }
-    // One request; the reply's status letter and data ("" when none came).
-    QByteArray Ask(const QByteArray& cmd, const QByteArray& data, const QByteArray& station = {}) {
-        const QByteArray body = station + cmd + '\x02' + data + '\x03';
-        const QByteArray req = '\x01' + body + Sum(body);
-        if (::write(fd, req.constData(), size_t(req.size())) != req.size())
-            return {};
-        QByteArray got;
-        char buf[256];
-        pollfd p{fd, POLLIN, 0};
-        while (!(got.size() >= 3 && got[got.size() - 3] == '\x03') && poll(&p, 1, 10000) > 0) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
-        if (got.size() < 5)
-            return {};
-        return got.mid(1 + station.size(), got.size() - 4 - station.size());
-    }
-
-    QProcess proc;
-    int fd = -1;
+    bool Start(const QStringList& args) { return StartAmpsim(args); }
 };
 
 TEST_F(AmpsimOptions, ABadOptionEndsTheProgramWithItsUsageBeforeAnythingIsServed) {

@@ -32,7 +32,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wiresum.h"
+#include "ampsimprocess.h"
 
 namespace {
 
@@ -281,56 +281,14 @@ TEST(StallSocketStart, ReplacesAStaleSocketAndRefusesAnythingElse) {
 
 // ---- ampsim --stall-socket --------------------------------------------------------
 
-class AmpsimStallSocket : public ::testing::Test {
+class AmpsimStallSocket : public AmpsimProcessTest {
   protected:
     bool Start(const QStringList& extra) {
-        proc.start(QStringLiteral(AMPSIM_PATH), QStringList{"--type", "1", "--stall-socket", path} + extra);
-        QByteArray tty;
-        for (int i = 0; i < 600 && !tty.endsWith('\n') && proc.state() != QProcess::NotRunning; ++i) {
-            proc.waitForReadyRead(100);
-            tty += proc.readLine();
-        }
-        if (!tty.endsWith('\n'))
-            return false;
-        fd = ::open(tty.trimmed().constData(), O_RDWR | O_NOCTTY);
-        if (fd < 0)
-            return false;
-        termios t{};
-        tcgetattr(fd, &t);
-        cfmakeraw(&t);
-        tcsetattr(fd, TCSANOW, &t);
-        return true;
-    }
-    void TearDown() override {
-        if (fd >= 0)
-            ::close(fd);
-        if (proc.state() != QProcess::NotRunning) {
-            proc.terminate();
-            proc.waitForFinished(30000);
-        }
-    }
-    // One request on the line; the reply's status and data ("" when none).
-    QByteArray Ask(const QByteArray& cmd, const QByteArray& data) {
-        const QByteArray body = cmd + '\x02' + data + '\x03';
-        const QByteArray req = '\x01' + body + Sum(body);
-        if (::write(fd, req.constData(), size_t(req.size())) != req.size())
-            return {};
-        QByteArray got;
-        char buf[256];
-        pollfd p{fd, POLLIN, 0};
-        while (!(got.size() >= 3 && got[got.size() - 3] == '\x03') && poll(&p, 1, 30000) > 0) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
-        return got.size() < 5 ? QByteArray() : got.mid(1, got.size() - 4);
+        return StartAmpsim(QStringList{"--type", "1", "--stall-socket", path} + extra);
     }
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("meter.sock"));
-    QProcess proc;
-    int fd = -1;
 };
 
 // The meter answers over the socket beside the line; line noise on the
