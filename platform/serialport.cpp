@@ -27,6 +27,7 @@ std::atomic<qint64> g_received{0};
 std::mutex g_flushMu;
 SerialPort::InputFlush g_flush;
 SerialPort::OutputFlush g_outFlush;
+SerialPort::Opening g_opening;
 // The descriptors of the open ports, for WaitingInDevices: one is taken out
 // before its port closes, under the lock, so it is never asked once closed.
 std::mutex g_openMu;
@@ -215,6 +216,10 @@ PortStatus SerialPort::open() {
         std::lock_guard lk(g_openMu);
         g_openFds.push_back(fd);
     }
+    {
+        std::lock_guard lk(g_flushMu);
+        g_opening = {SteadyNow(), g_sent, g_received};
+    }
     return PortStatus::Ok;
 }
 
@@ -337,6 +342,10 @@ SerialPort::InputFlush SerialPort::LastInputFlush() {
 SerialPort::OutputFlush SerialPort::LastOutputFlush() {
     std::lock_guard lk(g_flushMu);
     return g_outFlush;
+}
+SerialPort::Opening SerialPort::LastOpening() {
+    std::lock_guard lk(g_flushMu);
+    return g_opening;
 }
 qint64 SerialPort::WaitingInDevices() {
     std::lock_guard lk(g_openMu);

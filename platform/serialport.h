@@ -90,6 +90,13 @@ class SerialPort : public QObject {
         qint64 sent = 0; // SentTotal() then
     };
     static OutputFlush LastOutputFlush();
+    // The last opening of a port, and the totals then: a peer that began
+    // before it has been sent and has answered only what came after.
+    struct Opening {
+        double at = -1; // steady-clock seconds; -1: never
+        qint64 sent = 0, received = 0;
+    };
+    static Opening LastOpening();
     // Bytes that have reached the devices of this process's open ports and
     // wait there, not yet taken by a port (the same clock tells an answer
     // still on its way from one the program has not come to read).

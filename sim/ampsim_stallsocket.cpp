@@ -26,6 +26,9 @@ StallRequest EncodeStallRequest(const StallMeter::ProgramSide& p) {
     r.arrived = p.arrived;
     r.inFlushAt = p.inFlushAt;
     r.outFlushAt = p.outFlushAt;
+    r.openedAt = p.openedAt;
+    r.sentAtOpen = p.sentAtOpen;
+    r.receivedAtOpen = p.receivedAtOpen;
     return r;
 }
 
@@ -40,14 +43,16 @@ bool DecodeStallRequest(const StallRequest& r, StallMeter::ProgramSide& out, QSt
         int64_t value;
     } counts[] = {{"sent", r.sent}, {"received", r.received}, {"arrived", r.arrived},
                   {"received at the input flush", r.receivedAtInFlush},
-                  {"sent at the output flush", r.sentAtOutFlush}};
+                  {"sent at the output flush", r.sentAtOutFlush},
+                  {"sent at the opening", r.sentAtOpen}, {"received at the opening", r.receivedAtOpen}};
     for (const auto& c : counts) {
         if (c.value < -1) {
             why = QStringLiteral("the count %1 is %2").arg(QLatin1String(c.name)).arg(qlonglong(c.value));
             return false;
         }
     }
-    for (const auto& [name, t] : {std::pair{"the input flush", r.inFlushAt}, std::pair{"the output flush", r.outFlushAt}}) {
+    for (const auto& [name, t] : {std::pair{"the input flush", r.inFlushAt}, std::pair{"the output flush", r.outFlushAt},
+                                    std::pair{"the opening", r.openedAt}}) {
         if (!std::isfinite(t) || t < -1) {
             why = QStringLiteral("the time of %1 is %2").arg(QLatin1String(name)).arg(t);
             return false;
@@ -60,6 +65,9 @@ bool DecodeStallRequest(const StallRequest& r, StallMeter::ProgramSide& out, QSt
     out.arrived = r.arrived;
     out.inFlushAt = r.inFlushAt;
     out.outFlushAt = r.outFlushAt;
+    out.openedAt = r.openedAt;
+    out.sentAtOpen = r.sentAtOpen;
+    out.receivedAtOpen = r.receivedAtOpen;
     return true;
 }
 

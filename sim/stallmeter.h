@@ -35,6 +35,9 @@ public:
         long long sentAtOutFlush = 0;
         // Bytes that have reached the program's side and wait there untaken.
         long long arrived = -1;
+        // Its last opening of a port (-1: never) and its counts then.
+        double openedAt = -1;
+        long long sentAtOpen = 0, receivedAtOpen = 0;
     };
 
     // Seconds stalled so far. `fd` is the peer's side of the line, looked at
@@ -59,6 +62,10 @@ public:
         if (p.sent >= 0) {
             if (!synced_ || p.sent + offset_ < read_) { // a new writer, or a peer met late
                 offset_ = read_ - p.sent;
+                // Met first after the program opened its line to this peer:
+                // all it sent since is for the peer, on its way or read.
+                if (!synced_ && OpenedSince(p) && p.sent - p.sentAtOpen >= read_ - readAtBegun_)
+                    offset_ = readAtBegun_ - p.sentAtOpen;
                 synced_ = true;
                 outFlushedAt_ = p.outFlushAt;
             } else if (p.outFlushAt != outFlushedAt_) {
@@ -83,6 +90,10 @@ public:
         if (p.received >= 0) {
             if (!backSynced_) {
                 backOffset_ = wrote_ - p.received; // nothing on its way
+                // Unless the line was opened since this peer began: all it
+                // wrote since is for the program, taken or on its way.
+                if (OpenedSince(p) && p.received - p.receivedAtOpen <= wrote_ - wroteBase_)
+                    backOffset_ = wroteBase_ - p.receivedAtOpen;
                 backSynced_ = true;
                 flushedAt_ = p.inFlushAt;
             } else if (p.inFlushAt != flushedAt_) {
@@ -166,6 +177,8 @@ public:
         backSince_ = thereSince_ = -1;
         writes_.clear();
         wroteBase_ = wrote_;
+        begun_ = RealNow();
+        readAtBegun_ = read_;
     }
 
 private:
@@ -206,6 +219,8 @@ private:
         since_ = -1;
         quietFrom_ = now;
     }
+    // The program opened its line after this meter began (or was reset).
+    bool OpenedSince(const ProgramSide& p) const { return p.openedAt >= 0 && p.openedAt >= begun_; }
     // When the byte after the first `taken` was written (-1: not known).
     double WrittenAt(long long taken) const {
         for (const auto& w : writes_)
@@ -247,6 +262,8 @@ private:
     // The earliest time a stall that starts now may count from: the end of
     // the last one, or of the last wait on purpose.
     double quietFrom_ = 0;
+    double begun_ = RealNow(); // created, or the line last gone
+    long long readAtBegun_ = 0;
 };
 
 } // namespace sim

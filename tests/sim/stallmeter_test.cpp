@@ -150,4 +150,41 @@ TEST(StallMeter, AnAnswerHoldsTheClockFromItsWritingHoweverLateTheProgramLooks) 
     EXPECT_EQ(m.Stalled(-1, p), taken);
 }
 
+// The meter's first look comes after the program opened its line to the
+// peer and sent, or after the peer answered: what the program sent since
+// the opening and the peer has not read, and what the peer wrote since and
+// the program has not taken, are on their way. A line opened before the
+// peer began tells nothing of the kind: nothing is taken to be on its way.
+TEST(StallMeter, AtTheFirstLookWhatCameSinceTheLineWasOpenedIsOnItsWay) {
+    for (const bool openedAfter : {true, false}) {
+        for (const bool answered : {false, true}) {
+            SCOPED_TRACE(std::string(openedAfter ? "opened after the peer began" : "opened before") +
+                         (answered ? ", answered" : ", not yet read"));
+            const double before = StallMeter::RealNow();
+            Pass(0.002);
+            StallMeter m;
+            Pass(0.002);
+            StallMeter::ProgramSide p;
+            p.openedAt = openedAfter ? StallMeter::RealNow() : before;
+            p.sentAtOpen = 100; // other lines' bytes before the opening
+            p.receivedAtOpen = 50;
+            p.sent = 108;
+            p.received = 50;
+            p.arrived = 0;
+            if (answered) {
+                StallMeter::Work w(m);
+                m.Read(8);
+                m.Wrote(6);
+            }
+            const double first = m.Stalled(-1, p);
+            Pass(0.03);
+            const double second = m.Stalled(-1, p);
+            if (openedAfter)
+                EXPECT_GE(second - first, 0.03) << "on its way: the clock holds";
+            else
+                EXPECT_EQ(second, first) << "nothing known to be on its way";
+        }
+    }
+}
+
 } // namespace

@@ -75,6 +75,9 @@ StallMeter::ProgramSide Side(long long base) {
     p.outFlushAt = 2345.25 + double(base);
     p.sentAtOutFlush = base + 4;
     p.arrived = base + 5;
+    p.openedAt = 345.75 + double(base);
+    p.sentAtOpen = base + 6;
+    p.receivedAtOpen = base + 7;
     return p;
 }
 
@@ -139,6 +142,9 @@ TEST_F(StallSocketTest, TheProgramsSideReachesTheMeterWholeAndItsAnswerComesBack
     EXPECT_EQ(s.outFlushAt, want.outFlushAt);
     EXPECT_EQ(s.sentAtOutFlush, want.sentAtOutFlush);
     EXPECT_EQ(s.arrived, want.arrived);
+    EXPECT_EQ(s.openedAt, want.openedAt);
+    EXPECT_EQ(s.sentAtOpen, want.sentAtOpen);
+    EXPECT_EQ(s.receivedAtOpen, want.receivedAtOpen);
     // The "unknown" values of a side that shows nothing pass as they are.
     std::this_thread::sleep_for(std::chrono::duration<double>(RemoteStallMeter::MinGap * 2));
     EXPECT_EQ(m.Stalled({}), 0.5);
@@ -213,13 +219,13 @@ TEST_F(StallSocketTest, AShortOrMalformedRequestEndsOnlyItsConnection) {
         QByteArray bytes;
         const char* message;
     } cases[] = {
-        {"line noise", QByteArray(64, 'x'), "not a stall request"},
+        {"line noise", QByteArray(sizeof(StallRequest), 'x'), "not a stall request"},
         {"a count below -1", bad([](StallRequest& r) { r.received = -7; }), "received is -7"},
         {"a time that is not a number",
          bad([](StallRequest& r) { r.outFlushAt = std::numeric_limits<double>::quiet_NaN(); }), "output flush"},
         {"an infinite time",
          bad([](StallRequest& r) { r.inFlushAt = std::numeric_limits<double>::infinity(); }), "input flush"},
-        {"a short request", QByteArray(10, '\0'), "short request (10 of 64 bytes)"},
+        {"a short request", QByteArray(10, '\0'), "short request (10 of 88 bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,7 +233,7 @@ TEST_F(StallSocketTest, AShortOrMalformedRequestEndsOnlyItsConnection) {
         const int fd = RawConnect(path);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::send(fd, c.bytes.constData(), size_t(c.bytes.size()), MSG_NOSIGNAL), c.bytes.size());
-        if (c.bytes.size() < 64)
+        if (c.bytes.size() < qsizetype(sizeof(StallRequest)))
             ::shutdown(fd, SHUT_WR); // the client ends in the middle of its request
         EXPECT_TRUE(ClosedByPeer(fd)) << "the connection is ended";
         ::close(fd);
@@ -314,7 +320,7 @@ TEST_F(AmpsimStallSocket, ServesTheMeterAndSurvivesLineNoiseOnItsSocket) {
     const int raw = RawConnect(path);
     ASSERT_GE(raw, 0);
     // The one connection served is the meter's: the noise waits its turn.
-    const QByteArray noise(64, '\x7f');
+    const QByteArray noise(sizeof(StallRequest), '\x7f');
     ASSERT_EQ(::send(raw, noise.constData(), size_t(noise.size()), MSG_NOSIGNAL), noise.size());
     EXPECT_EQ(Ask("2A", "00"), "A0000") << "the line is served meanwhile";
     // The meter's client leaves; the noise is read and its connection ended.

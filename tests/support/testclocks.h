@@ -29,6 +29,10 @@ inline sim::StallMeter::ProgramSide ProgramLine() {
     const auto out = SerialPort::LastOutputFlush();
     p.outFlushAt = out.at;
     p.sentAtOutFlush = out.sent;
+    const auto opening = SerialPort::LastOpening();
+    p.openedAt = opening.at;
+    p.sentAtOpen = opening.sent;
+    p.receivedAtOpen = opening.received;
     return p;
 }
 
