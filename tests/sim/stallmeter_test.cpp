@@ -130,6 +130,7 @@ TEST(StallMeter, AnAnswerHoldsTheClockFromItsWritingHoweverLateTheProgramLooks) 
     StallMeter m;
     const double start = m.Stalled(-1, Taken(0));
     Pass(0.05); // nothing on its way: this time runs
+    const double working = StallMeter::RealNow();
     {
         StallMeter::Work answering(m);
         m.Read(8);
@@ -139,10 +140,11 @@ TEST(StallMeter, AnAnswerHoldsTheClockFromItsWritingHoweverLateTheProgramLooks) 
     Pass(0.1); // the program sleeps; the line hands the answer over
     StallMeter::ProgramSide p = Taken(0);
     p.arrived = 6;
+    const double asking = StallMeter::RealNow();
     const double looked = m.Stalled(-1, p);
-    const double slept = StallMeter::RealNow() - wrote;
-    EXPECT_GE(looked - start, slept) << "the answer's time on its way holds the clock";
-    EXPECT_LT(looked - start, slept + 0.05) << "the time before the request ran";
+    const double asked = StallMeter::RealNow();
+    EXPECT_GE(looked - start, asking - wrote) << "the answer's time on its way holds the clock";
+    EXPECT_LE(looked - start, asked - working) << "the time before the request ran";
     p.received = 6;
     p.arrived = 0;
     const double taken = m.Stalled(-1, p);
