@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,15 +50,7 @@ class AmpsimProcessTest : public ::testing::Test {
         const QByteArray req = '\x01' + body + Sum(body);
         if (::write(fd, req.constData(), size_t(req.size())) != req.size())
             return {};
-        QByteArray got;
-        char buf[256];
-        pollfd p{fd, POLLIN, 0};
-        while (!(got.size() >= 3 && got[got.size() - 3] == '\x03') && poll(&p, 1, 30000) > 0) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
+        const QByteArray got = ReadAnswer(fd);
         if (got.size() < 5)
             return {};
         return got.mid(1 + station.size(), got.size() - 4 - station.size());

@@ -3,6 +3,7 @@
 // ramp, move and stroke end, from the simulator's own model. The
 // amplifier's clock is the test's: time passes only where the test says so.
 #include "sim/ampsim.h"
+#include "tests/sim/wiresum.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -46,15 +47,7 @@ class SimTestOp : public ::testing::Test {
         EXPECT_EQ(::write(fd, frame.constData(), frame.size()), frame.size());
         // The simulator answers every request here: its answer is waited for
         // as long as a busy machine may take.
-        QByteArray got;
-        char buf[64];
-        pollfd p{fd, POLLIN, 0};
-        while (!(got.size() >= 3 && got[got.size() - 3] == '\x03') && poll(&p, 1, 30000) > 0) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
+        const QByteArray got = ReadAnswer(fd);
         EXPECT_TRUE(got.size() >= 3 && got[got.size() - 3] == '\x03')
             << "no whole answer to " << cmd.constData() << "/" << data.constData()
             << " within 30 s, got \"" << got.toStdString() << "\"";
