@@ -28,6 +28,7 @@ std::mutex g_flushMu;
 SerialPort::InputFlush g_flush;
 SerialPort::OutputFlush g_outFlush;
 SerialPort::Opening g_opening;
+std::atomic<double> g_lastSendAt{-1};
 // The descriptors of the open ports, for WaitingInDevices: one is taken out
 // before its port closes, under the lock, so it is never asked once closed.
 std::mutex g_openMu;
@@ -347,6 +348,7 @@ SerialPort::Opening SerialPort::LastOpening() {
     std::lock_guard lk(g_flushMu);
     return g_opening;
 }
+double SerialPort::LastSendAt() { return g_lastSendAt; }
 qint64 SerialPort::WaitingInDevices() {
     std::lock_guard lk(g_openMu);
     qint64 total = 0;
@@ -366,6 +368,9 @@ void SerialPort::countReceived() {
 bool SerialPort::write(const QByteArray& bytes, int timeoutMs) {
     if (!port_->isOpen())
         return false;
+    // Stamped before the count grows: whoever sees the bytes counted sees
+    // a time no later than their sending.
+    g_lastSendAt = SteadyNow();
     const qint64 n = port_->write(bytes);
     if (n > 0)
         g_sent += n;

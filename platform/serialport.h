@@ -97,6 +97,9 @@ class SerialPort : public QObject {
         qint64 sent = 0, received = 0;
     };
     static Opening LastOpening();
+    // When a port of this process last handed bytes to its device
+    // (steady-clock seconds; -1: never): a peer owes its reading from then.
+    static double LastSendAt();
     // Bytes that have reached the devices of this process's open ports and
     // wait there, not yet taken by a port (the same clock tells an answer
     // still on its way from one the program has not come to read).

@@ -29,6 +29,7 @@ StallRequest EncodeStallRequest(const StallMeter::ProgramSide& p) {
     r.openedAt = p.openedAt;
     r.sentAtOpen = p.sentAtOpen;
     r.receivedAtOpen = p.receivedAtOpen;
+    r.sentAt = p.sentAt;
     return r;
 }
 
@@ -52,7 +53,7 @@ bool DecodeStallRequest(const StallRequest& r, StallMeter::ProgramSide& out, QSt
         }
     }
     for (const auto& [name, t] : {std::pair{"the input flush", r.inFlushAt}, std::pair{"the output flush", r.outFlushAt},
-                                    std::pair{"the opening", r.openedAt}}) {
+                                    std::pair{"the opening", r.openedAt}, std::pair{"the last sending", r.sentAt}}) {
         if (!std::isfinite(t) || t < -1) {
             why = QStringLiteral("the time of %1 is %2").arg(QLatin1String(name)).arg(t);
             return false;
@@ -68,6 +69,7 @@ bool DecodeStallRequest(const StallRequest& r, StallMeter::ProgramSide& out, QSt
     out.openedAt = r.openedAt;
     out.sentAtOpen = r.sentAtOpen;
     out.receivedAtOpen = r.receivedAtOpen;
+    out.sentAt = r.sentAt;
     return true;
 }
 

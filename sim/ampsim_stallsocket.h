@@ -22,7 +22,7 @@
 namespace sim {
 
 struct StallRequest {
-    static constexpr uint64_t Tag = 0x324C4C4154535353ULL; // "SSSTALL2" read little-endian
+    static constexpr uint64_t Tag = 0x334C4C4154535353ULL; // "SSSTALL3" read little-endian
     uint64_t tag = Tag;
     int64_t sent = -1;
     int64_t received = -1;
@@ -34,8 +34,9 @@ struct StallRequest {
     double openedAt = -1;
     int64_t sentAtOpen = 0;
     int64_t receivedAtOpen = 0;
+    double sentAt = -1;
 };
-static_assert(sizeof(StallRequest) == 88, "the request's size is part of the exchange");
+static_assert(sizeof(StallRequest) == 96, "the request's size is part of the exchange");
 
 StallRequest EncodeStallRequest(const StallMeter::ProgramSide& p);
 // False, with what is wrong, for a request no program's side could show:

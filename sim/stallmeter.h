@@ -24,6 +24,7 @@ public:
     // What the program's side of the line shows the meter (-1: unknown).
     struct ProgramSide {
         long long sent = -1;     // bytes the program has written so far
+        double sentAt = -1;      // when it last wrote (steady-clock seconds; -1: unknown)
         long long received = -1; // bytes it has taken off the line
         // Its last throw-away of waiting input (steady-clock seconds, -1:
         // never) and its count of bytes taken by then.
@@ -123,13 +124,18 @@ public:
         }
         // Bytes that arrive while the peer waits on purpose wait on purpose.
         if ((unread || flying || back) && since_ < 0 && held_ == 0) {
-            since_ = now;
-            // An answer has been on its way since it was written, not since
-            // the program last asked: a program that sleeps until the answer
-            // reaches it would otherwise see that time pass as running. Not
-            // before the last stall ended, though: that time is counted.
+            // What is owed has been owed since it was written, not since the
+            // program's look: a program preempted between its request and
+            // its look, or asleep until the answer reaches it, would
+            // otherwise see that time pass as running. Not before the last
+            // stall ended, though: that time is counted (and a request the
+            // peer read only in part has been owed since).
+            double from = now;
             if (const double at = back ? WrittenAt(p.received + backOffset_) : -1; at >= 0)
-                since_ = std::min(std::max(at, quietFrom_), now);
+                from = std::min(from, at);
+            if ((unread || flying) && p.sentAt >= 0)
+                from = std::min(from, p.sentAt);
+            since_ = std::min(std::max(from, quietFrom_), now);
         }
         // The answer has reached the program and nothing else waits.
         if (p.received >= 0 && !unread && !flying && !back && depth_ == 0)
@@ -261,8 +267,8 @@ private:
     double outFlushedAt_ = -1;
     // The earliest time a stall that starts now may count from: the end of
     // the last one, or of the last wait on purpose.
-    double quietFrom_ = 0;
-    double begun_ = RealNow(); // created, or the line last gone
+    double quietFrom_ = RealNow();
+    double begun_ = quietFrom_; // created, or the line last gone
     long long readAtBegun_ = 0;
 };
 

@@ -152,6 +152,42 @@ TEST(StallMeter, AnAnswerHoldsTheClockFromItsWritingHoweverLateTheProgramLooks) 
     EXPECT_EQ(m.Stalled(-1, p), taken);
 }
 
+// The program is preempted between its request and its first look: the
+// request held the clock from its sending. The peer then reads it in two
+// pieces (the line hands it over in parts): the time between them holds the
+// clock too, however late the program looks.
+TEST(StallMeter, ARequestHoldsTheClockFromItsSendingAndUntilItIsReadWhole) {
+    StallMeter m;
+    StallMeter::ProgramSide p = Taken(0);
+    p.sent = 0;
+    const double start = m.Stalled(-1, p);
+    const double startedAt = StallMeter::RealNow();
+    Pass(0.05); // nothing on its way: this time runs
+    p.sentAt = StallMeter::RealNow();
+    p.sent = 8;
+    Pass(0.1); // the program is preempted before it looks
+    const double asking = StallMeter::RealNow();
+    const double looked = m.Stalled(-1, p);
+    EXPECT_GE(looked - start, asking - p.sentAt) << "on its way since its sending";
+    EXPECT_LE(looked - start, StallMeter::RealNow() - startedAt - 0.05) << "the time before it ran";
+    {
+        StallMeter::Work reading(m);
+        m.Read(5);
+    }
+    Pass(0.1); // the rest is still on its way
+    const double second = m.Stalled(-1, p);
+    EXPECT_GE(second - looked, 0.1) << "the rest held the clock from the end of the first piece";
+    {
+        StallMeter::Work answering(m);
+        m.Read(3);
+        m.Wrote(6);
+    }
+    p.received = 6;
+    const double taken = m.Stalled(-1, p);
+    Pass(0.01);
+    EXPECT_EQ(m.Stalled(-1, p), taken);
+}
+
 // The meter's first look comes after the program opened its line to the
 // peer and sent, or after the peer answered: what the program sent since
 // the opening and the peer has not read, and what the peer wrote since and

@@ -78,6 +78,7 @@ StallMeter::ProgramSide Side(long long base) {
     p.openedAt = 345.75 + double(base);
     p.sentAtOpen = base + 6;
     p.receivedAtOpen = base + 7;
+    p.sentAt = 456.125 + double(base);
     return p;
 }
 
@@ -145,6 +146,7 @@ TEST_F(StallSocketTest, TheProgramsSideReachesTheMeterWholeAndItsAnswerComesBack
     EXPECT_EQ(s.openedAt, want.openedAt);
     EXPECT_EQ(s.sentAtOpen, want.sentAtOpen);
     EXPECT_EQ(s.receivedAtOpen, want.receivedAtOpen);
+    EXPECT_EQ(s.sentAt, want.sentAt);
     // The "unknown" values of a side that shows nothing pass as they are.
     std::this_thread::sleep_for(std::chrono::duration<double>(RemoteStallMeter::MinGap * 2));
     EXPECT_EQ(m.Stalled({}), 0.5);
@@ -225,7 +227,7 @@ TEST_F(StallSocketTest, AShortOrMalformedRequestEndsOnlyItsConnection) {
          bad([](StallRequest& r) { r.outFlushAt = std::numeric_limits<double>::quiet_NaN(); }), "output flush"},
         {"an infinite time",
          bad([](StallRequest& r) { r.inFlushAt = std::numeric_limits<double>::infinity(); }), "input flush"},
-        {"a short request", QByteArray(10, '\0'), "short request (10 of 88 bytes)"},
+        {"a short request", QByteArray(10, '\0'), "short request (10 of 96 bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,6 +22,9 @@ inline sim::StallMeter::ProgramSide ProgramLine() {
     // waiting in the device.
     p.arrived = SerialPort::WaitingInDevices();
     p.sent = SerialPort::SentTotal();
+    // After the count: a write between the two makes it later, never
+    // earlier, than the sending of what was counted.
+    p.sentAt = SerialPort::LastSendAt();
     p.received = SerialPort::ReceivedTotal();
     const auto in = SerialPort::LastInputFlush();
     p.inFlushAt = in.at;
