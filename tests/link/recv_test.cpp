@@ -303,7 +303,11 @@ TEST_F(Recv, WaitsCrossTheMinuteBoundary) {
     EXPECT_EQ(RecvReply(13), GoodReply());
     const double took = platform::CurrentClock().Now() - t0;
     EXPECT_GE(took, 2.0);
-    EXPECT_LE(took, 4.5);
+    // About 3.4 s: 1.4 to the wait's end, 2 for the reset, and the answer. A
+    // wait that missed the turn of the minute would last a minute; each
+    // wait ends as late as the loaded machine wakes the program, twenty
+    // times over on this clock.
+    EXPECT_LE(took, 10.0);
 }
 
 TEST_F(Recv, LineNoiseAsReplyNeverBreaksTheLink) {
