@@ -9,7 +9,6 @@
 #include <QSerialPort>
 #include <QStringList>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>

@@ -73,6 +73,19 @@ bool DecodeStallRequest(const StallRequest& r, StallMeter::ProgramSide& out, QSt
     return true;
 }
 
+bool SendAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            return false;
+        p += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
 StallSocket::StallSocket(QString path, Meter meter, std::function<void(const QString&)> complain)
     : path_(std::move(path)), meter_(std::move(meter)), complain_(std::move(complain)) {}
 
@@ -203,18 +216,9 @@ void StallSocket::ServeConnection(int fd) {
             return;
         }
         const double total = meter_(p);
-        const char* out = reinterpret_cast<const char*>(&total);
-        size_t left = sizeof total;
-        while (left > 0) {
-            // No SIGPIPE: a client that went away only ends its connection.
-            const ssize_t k = ::send(fd, out, left, MSG_NOSIGNAL);
-            if (k < 0 && errno == EINTR)
-                continue;
-            if (k <= 0)
-                return;
-            out += k;
-            left -= size_t(k);
-        }
+        // A client that went away only ends its connection.
+        if (!SendAll(fd, reinterpret_cast<const char*>(&total), sizeof total))
+            return;
     }
 }
 

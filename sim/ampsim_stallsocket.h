@@ -42,6 +42,9 @@ StallRequest EncodeStallRequest(const StallMeter::ProgramSide& p);
 // False, with what is wrong, for a request no program's side could show:
 // a wrong tag, counts below -1, times that are not numbers.
 bool DecodeStallRequest(const StallRequest& r, StallMeter::ProgramSide& out, QString& why);
+// Sends all `n` bytes on the connected socket `fd` (a peer gone raises no
+// SIGPIPE); false when the connection broke first.
+bool SendAll(int fd, const char* p, size_t n);
 
 class StallSocket {
 public:

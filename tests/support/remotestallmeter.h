@@ -87,7 +87,7 @@ public:
         askedAt_ = now;
         const sim::StallRequest r = sim::EncodeStallRequest(program);
         double total = 0;
-        if (!Send(reinterpret_cast<const char*>(&r), sizeof r) ||
+        if (!sim::SendAll(fd_, reinterpret_cast<const char*>(&r), sizeof r) ||
             !Receive(reinterpret_cast<char*>(&total), sizeof total)) {
             Drop();
             return last_ = 0;
@@ -108,18 +108,6 @@ private:
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
-    }
-    bool Send(const char* p, size_t n) {
-        while (n > 0) {
-            const ssize_t k = ::send(fd_, p, n, MSG_NOSIGNAL);
-            if (k < 0 && errno == EINTR)
-                continue;
-            if (k <= 0)
-                return false;
-            p += k;
-            n -= size_t(k);
-        }
-        return true;
     }
     // Waits for the answer as long as a loaded machine may keep the
     // simulator from it, but not for ever.
