@@ -84,7 +84,7 @@ class ProgramRun {
     // faster than real time, less the time the simulator stalls (its meter
     // asked over a socket): as fast as the simulator's --time-scale the
     // tests give it.
-    static constexpr double ClockFactor = 100.0;
+    static constexpr double ClockFactor = 10.0;
     qint64 AmpPid() const; // the standalone simulator's process
     QString AmpErrors();   // all it wrote to its error output so far
 

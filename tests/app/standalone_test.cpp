@@ -183,9 +183,9 @@ class Standalone : public ::testing::TestWithParam<Case> {
         const Case& c = GetParam();
         run = std::make_unique<ProgramRun>(c.kind);
         run->standalone = true;
-        // The amplifier's clock as fast as the program's: its motion,
-        // sampling and excitation take a hundredth of their time.
-        run->ampsimArgs = {QStringLiteral("--time-scale"), QString::number(ProgramRun::ClockFactor)};
+        // The amplifier's clock ten times faster: its motion, sampling and
+        // excitation take a tenth of their time.
+        run->ampsimArgs = {QStringLiteral("--time-scale"), QStringLiteral("10")};
         // The alarm of SIGUSR1 at the station the program works with.
         if (c.kind.servo)
             run->ampsimArgs << QStringLiteral("--alarm-station") << QStringLiteral("1");
@@ -236,13 +236,11 @@ class Standalone : public ::testing::TestWithParam<Case> {
     // of its timers (set in the program's time) that many real milliseconds
     // gave before the clock ran faster.
     void Poll(int ms) { RunClock(ms / 1000.0, "the page polling"); }
-    // Lets the amplifier run the time of its own that `ms` real
-    // milliseconds gave it at ten times real time, which the motions here
-    // are set for: its clock and the program's run the same factor faster
-    // than real time (the program's less the simulator's stalls), so a
-    // motion has at least that time.
-    void Motion(int ms) { RunClock(ms / 1000.0 * MotionFactor, "the amplifier's motion"); }
-    static constexpr double MotionFactor = 10.0;
+    // Lets the amplifier run `ms` real milliseconds' worth of its own time
+    // as it had it before the program's clock ran faster: its clock and the
+    // program's run the same factor faster than real time (the program's
+    // less the simulator's stalls), so a motion has at least the time it had.
+    void Motion(int ms) { RunClock(ms / 1000.0 * ProgramRun::ClockFactor, "the amplifier's motion"); }
 
     // The window `name` opened through menu item (array, index), which must
     // be enabled. Nullptr (with a failure) when it did not come.
