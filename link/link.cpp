@@ -2,8 +2,10 @@
 
 #include "link/frame.h"
 #include "link/trace.h"
+#include "link/messages.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
+#include "platform/waitrule.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -21,6 +23,8 @@ commun_frm& commun_frm::Get() {
 }
 
 commun_frm::commun_frm() : comm1_(new platform::SerialPort(this)) {
+    // A person's action refused while the program waits on the amplifier.
+    platform::SetBusyReporter([] { MsgShow(QStringLiteral("0210"), QString(), 48); });
     // Queued: the handler runs where window events run, never inside a wait.
     connect(comm1_, &platform::SerialPort::commEvent, this, &commun_frm::Comm1_OnComm,
             Qt::QueuedConnection);
@@ -40,7 +44,6 @@ namespace {
 
 struct WaitState {
     WaitWatcher* watcher = nullptr;
-    int depth = 0;
 };
 
 WaitState& Waits() {
@@ -91,12 +94,19 @@ void ClearAndResend() {
 }
 
 void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArray& data) {
+    // Asked for from inside another exchange's wait: a second sequence
+    // inside the first. It never goes out; the handler that asked ends.
+    if (platform::InWait()) {
+        if (WaitWatcher* w = Waits().watcher)
+            w->Refused(cmd, data);
+        platform::RefuseNested(QString::fromLatin1(cmd + ' ' + data));
+    }
     platform::SerialPort& port = Port();
     if (!port.isOpen())
         return;
     Link().LastFrame = BuildRequest(Link().StaNoMode == 1 ? station : QByteArray(), cmd, data);
     if (WaitWatcher* w = Waits().watcher)
-        w->Sent(cmd, data, Waits().depth);
+        w->Sent(cmd, data, platform::WaitDepth());
     port.clearOutput();
     port.clearInput();
     Send(Link().LastFrame);
@@ -233,11 +243,9 @@ QByteArray Receive(int length, int tries) {
     if (WaitWatcher* w = Waits().watcher)
         w->AtWait();
     if (QCoreApplication::instance()) {
-        struct Depth {
-            Depth() { ++Waits().depth; }
-            ~Depth() { --Waits().depth; }
-        } d;
+        platform::WaitEvents wait;
         QCoreApplication::processEvents();
+        wait.Done();
     }
     return r;
 }
@@ -249,7 +257,7 @@ void SetWaitWatcher(WaitWatcher* w) {
 }
 
 int WaitDepth() {
-    return Waits().depth;
+    return platform::WaitDepth();
 }
 
 QByteArray RecvReply(int length) {

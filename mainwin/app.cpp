@@ -18,21 +18,11 @@ constexpr int kErrInternal = 51;
 
 } // namespace
 
-int ServostatApp::depth_ = 0;
-
-ServostatApp::ServostatApp(int& argc, char** argv) : QApplication(argc, argv) {}
-
-int ServostatApp::DispatchDepth() {
-    return depth_;
-}
+ServostatApp::ServostatApp(int& argc, char** argv) : platform::Application(argc, argv) {}
 
 bool ServostatApp::notify(QObject* receiver, QEvent* e) {
-    struct Depth {
-        Depth() { ++depth_; }
-        ~Depth() { --depth_; }
-    } depth;
     try {
-        return QApplication::notify(receiver, e);
+        return platform::Application::notify(receiver, e);
     } catch (const sslink::RunError& err) {
         Escaped(receiver, e, err.number(), QString::fromUtf8(err.what()));
     } catch (const std::exception& err) {

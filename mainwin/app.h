@@ -2,22 +2,19 @@
 // The program's application object. Every window event passes through it:
 // a run-time error that no handler caught ends up here, is shown as message
 // "0039" with its number and text, and the program goes on.
-#include <QApplication>
+#include "platform/waitrule.h"
 
 namespace mainwin {
 
-class ServostatApp : public QApplication {
+class ServostatApp : public platform::Application {
   public:
     ServostatApp(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* e) override;
-    // How many events are being dispatched now, one inside another: 1 in a
-    // handler the event loop itself called, more inside the events a
-    // handler lets run while it waits (0 outside every event, and under
-    // another application object).
-    static int DispatchDepth();
+    // How many events are being dispatched now, one inside another (see
+    // platform::DispatchDepth).
+    static int DispatchDepth() { return platform::DispatchDepth(); }
 
   private:
-    static int depth_;
     void Escaped(QObject* receiver, QEvent* e, int number, const QString& text);
     // One box at a time: errors that escape while it is up (its own event
     // loop runs) are counted, their timers stopped, and one box after it

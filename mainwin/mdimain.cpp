@@ -1,5 +1,7 @@
 #include "mainwin/mdimain.h"
 
+#include "platform/waitrule.h"
+
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
@@ -16,6 +18,7 @@
 #include "mainwin/numlibs.h"
 #include "mainwin/version.h"
 #include "platform/controls.h"
+#include "platform/waitrule.h"
 #include "platform/msgbox.h"
 
 #include <QAction>
@@ -225,11 +228,17 @@ void mdimain_frm::MDIForm_Unload(int&) {
 }
 
 void mdimain_frm::mainmenu_Click(int index) {
+    if (platform::RefusedDuringWait())
+        return;
     if (index == MainEntryCount - 1 && MainWinHooksGet().MenuClick)
         MainWinHooksGet().MenuClick(0, index);
 }
 
 void mdimain_frm::submenu_Click(int array, int index) {
+    // A menu item, whatever way it is chosen, is a person's action: while
+    // another exchange waits it would start a second one inside it.
+    if (platform::RefusedDuringWait())
+        return;
     if (array == 2 && index == 4) {
         OpenVersion();
         return;
@@ -251,6 +260,17 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
     MDIForm_QueryUnload(cancel, 0);
     if (cancel != 0) {
         e->ignore();
+        return;
+    }
+    // Confirmed while an exchange waits: the windows close, with their own
+    // requests, once it is over.
+    if (platform::InWait()) {
+        e->ignore();
+        exitConfirmed_ = true;
+        platform::AfterWaits(this, [this] {
+            close();
+            exitConfirmed_ = false;
+        });
         return;
     }
     // Every child window's closing rule is asked before any of them is
@@ -300,6 +320,12 @@ void DeleteWhenIdle(QWidget* w, int retryMs) {
 }
 
 void mdimain_frm::ChildActivated(QMdiSubWindow* sub) {
+    // The activation handlers talk to the amplifier: while an exchange
+    // waits they run once it is over, for the window active then.
+    if (platform::InWait()) {
+        platform::AfterWaits(this, [this] { ChildActivated(area_->activeSubWindow()); });
+        return;
+    }
     if (sub == activeChild_)
         return;
     if (activeChild_)

@@ -61,6 +61,8 @@ class FormHandlers {
     virtual void Form_Deactivate() {}
     // How often the main window has activated the window.
     int ActivateCount() const { return activations_; }
+    // Its load is running.
+    bool Loading() const { return loading_; }
     // The window's closing rule as the main window asks it of every open
     // window before it closes any of them: setting `cancel` keeps them all
     // open. A window whose close asks the user something asks it here.
@@ -103,6 +105,10 @@ void FormLoading(QWidget* w, bool loading);
 // Base for the program's windows: whatever route closes the window (its close
 // box, code, the frame of a multiple-document area), the collection learns of
 // an accepted close at once, not only when the deferred delete runs.
+// A close was accepted that deletes the window (waitrule.cpp): a handler of
+// it that waits is ended after the wait.
+void NoteClosed(QWidget* w);
+
 template <class Base> class Form : public Base, public FormHandlers {
   public:
     using Base::Base;
@@ -110,8 +116,11 @@ template <class Base> class Form : public Base, public FormHandlers {
   protected:
     bool event(QEvent* e) override {
         const bool r = Base::event(e);
-        if (e->type() == QEvent::Close && e->isAccepted())
+        if (e->type() == QEvent::Close && e->isAccepted()) {
+            if (this->testAttribute(Qt::WA_DeleteOnClose))
+                NoteClosed(this);
             WindowClosed(this);
+        }
         return r;
     }
 };

@@ -4,6 +4,7 @@
 // ended, so that the leak check at exit never finds a worker's thread data
 // half freed.
 #include "mainwin/app.h"
+#include "nestedfail.h"
 #include "qtworkers.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     {
         mainwin::ServostatApp app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        testsupport::FailNestedExchanges();
         rc = RUN_ALL_TESTS();
         workers = testsupport::QtPoolWorkers();
     }

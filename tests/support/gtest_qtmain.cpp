@@ -1,8 +1,11 @@
-// GoogleTest main with a QApplication on the offscreen platform, so tests
-// may open windows and run the event loop.
+// GoogleTest main with the program's application object on the offscreen
+// platform, so tests may open windows and run the event loop under the
+// program's wait rule.
+#include "nestedfail.h"
 #include "qtworkers.h"
 
-#include <QApplication>
+#include "platform/waitrule.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -16,8 +19,9 @@ int main(int argc, char** argv) {
     int rc = 0;
     QSet<QString> workers;
     {
-        QApplication app(argc, argv);
+        platform::Application app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        testsupport::FailNestedExchanges();
         rc = RUN_ALL_TESTS();
         workers = testsupport::QtPoolWorkers();
     }

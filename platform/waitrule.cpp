@@ -1,0 +1,430 @@
+#include "platform/waitrule.h"
+
+#include "platform/windows.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+const char* const kActs = "servostatActsDuringWaits";
+const char* const kTurn = "servostatWaitsItsTurn";
+const char* const kTicks = "servostatTicksDuringWaits";
+
+struct DispatchEntry {
+    QObject* receiver;
+    QEvent::Type type;
+};
+
+struct ClosedWindow {
+    QPointer<QWidget> w;
+    const QWidget* key;
+};
+
+struct DeferredInput {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+};
+
+struct RuleState {
+    std::vector<DispatchEntry> stack;
+    int waits = 0;
+    bool tick = false;          // the innermost wait is a timer's poll
+    QWidget* modalAt = nullptr; // the modal window up when it began
+    bool busyShown = false;     // one busy message per wait
+    QPointer<QWidget> refusedPress;
+    std::vector<ClosedWindow> closed;
+    std::deque<DeferredInput> deferred;
+    const QEvent* replaying = nullptr; // the deferred event now delivered
+    bool replayArmed = false;
+    std::function<void(const QString&)> nestedHook;
+    std::function<void()> busy;
+};
+
+RuleState& Rule() {
+    static RuleState s;
+    return s;
+}
+
+bool WrMarked(const QObject* o, const char* mark) {
+    for (; o; o = o->parent())
+        if (o->property(mark).toBool())
+            return true;
+    return false;
+}
+
+bool WrWithin(const QObject* o, const QObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor)
+            return true;
+    return false;
+}
+
+bool WrUnderWidget(const QObject* o) {
+    for (o = o->parent(); o; o = o->parent())
+        if (o->isWidgetType())
+            return true;
+    return false;
+}
+
+// Inside a modal window that came up during the innermost wait (a question
+// the waiting handler or the refusal itself asks): it is answered as usual.
+bool WrInNewModal(const QObject* o) {
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m != Rule().modalAt && WrWithin(o, m);
+}
+
+bool WrIsModifier(const QEvent* e) {
+    switch (static_cast<const QKeyEvent*>(e)->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ArmReplayDeferred(int ms);
+
+void ReplayDeferred() {
+    RuleState& s = Rule();
+    s.replayArmed = false;
+    if (s.deferred.empty())
+        return;
+    if (InWait() || DispatchDepth() > 1) {
+        ArmReplayDeferred(10);
+        return;
+    }
+    DeferredInput d = std::move(s.deferred.front());
+    s.deferred.pop_front();
+    if (!s.deferred.empty())
+        ArmReplayDeferred(0);
+    if (!d.receiver)
+        return;
+    s.replaying = d.event.get();
+    struct DoneGuard {
+        ~DoneGuard() { Rule().replaying = nullptr; }
+    } doneGuard;
+    QCoreApplication::sendEvent(d.receiver, d.event.get());
+}
+
+// While a wait or a handler runs, a short pause rather than a queued call:
+// a queued call would run in the very next wait's events only to look again.
+void ArmReplayDeferred(int ms) {
+    RuleState& s = Rule();
+    if (s.replayArmed)
+        return;
+    s.replayArmed = true;
+    QTimer::singleShot(ms, qApp, ReplayDeferred);
+}
+
+void DeferInput(QObject* o, QEvent* e) {
+    Rule().deferred.push_back({o, std::unique_ptr<QEvent>(e->clone())});
+    ArmReplayDeferred(InWait() ? 10 : 0);
+}
+
+void RefuseInput(QEvent* e) {
+    RuleState& s = Rule();
+    const bool acts = e->type() != QEvent::Wheel &&
+                      !(e->type() == QEvent::KeyPress && WrIsModifier(e)) &&
+                      e->type() != QEvent::MouseButtonRelease && e->type() != QEvent::KeyRelease;
+    if (!acts || s.busyShown)
+        return;
+    s.busyShown = true;
+    if (s.busy)
+        s.busy();
+    else
+        QApplication::beep();
+}
+
+enum class Verdict { Pass, Refuse, Defer };
+
+Verdict JudgeInput(QObject* o, QEvent* e) {
+    RuleState& s = Rule();
+    const bool release = e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease;
+    if (WrInNewModal(o) || WrMarked(o, kActs))
+        return Verdict::Pass;
+    // The frame's own title bar: the close box (the window's closing rule
+    // decides), moving and sizing. An activation it causes waits.
+    if (qobject_cast<QMdiSubWindow*>(o) && e->type() != QEvent::Wheel &&
+        e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return Verdict::Pass;
+    if (release) {
+        // The release of a press refused here goes with it; any other (the
+        // end of a press made before the wait: a jog) is kept for later.
+        if (s.refusedPress && s.refusedPress == o) {
+            s.refusedPress = nullptr;
+            return Verdict::Refuse;
+        }
+        return Verdict::Defer;
+    }
+    if (s.tick || WrMarked(o, kTurn))
+        return Verdict::Defer;
+    if (o->isWidgetType() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress))
+        s.refusedPress = static_cast<QWidget*>(o);
+    return Verdict::Refuse;
+}
+
+bool IsPersonInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The repeat of a held arrow or button steps again on its own timer.
+bool RepeatsByItself(const QObject* o) {
+    return qobject_cast<const QAbstractSpinBox*>(o) || qobject_cast<const QAbstractSlider*>(o) ||
+           qobject_cast<const QAbstractButton*>(o);
+}
+
+class WaitGate : public QObject {
+  public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        RuleState& s = Rule();
+        const QEvent::Type t = e->type();
+        if (t == QEvent::DeferredDelete) {
+            // Never under a running handler: once the wait and the handlers
+            // below have returned.
+            if (o->isWidgetType() && (InWait() || DispatchDepth() > 1)) {
+                AfterWaits(o, [o] { o->deleteLater(); });
+                return true;
+            }
+            return false;
+        }
+        const bool held = InWait() || !s.deferred.empty();
+        if (!held || e == s.replaying)
+            return false;
+        if (IsPersonInput(t)) {
+            // Window-system routing objects pass it on to the widget.
+            if (!o->isWidgetType() && t != QEvent::Shortcut)
+                return false;
+            // Once something waits its turn, what follows waits behind it.
+            if (!InWait()) {
+                if (WrInNewModal(o))
+                    return false;
+                DeferInput(o, e);
+                return true;
+            }
+            switch (JudgeInput(o, e)) {
+            case Verdict::Pass:
+                return false;
+            case Verdict::Defer:
+                DeferInput(o, e);
+                return true;
+            case Verdict::Refuse:
+                RefuseInput(e);
+                return true;
+            }
+        }
+        if (!InWait())
+            return false;
+        if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
+            // A focus that moves because a window closed or hid must not run
+            // the checks a person's leaving a box runs.
+            return o->isWidgetType() && !WrInNewModal(o) && !WrMarked(o, kActs);
+        }
+        if (t == QEvent::Timer) {
+            if (WrInNewModal(o) || WrMarked(o, kTicks))
+                return false;
+            if (qobject_cast<QTimer*>(o))
+                return WrUnderWidget(o);
+            return o->isWidgetType() && RepeatsByItself(o);
+        }
+        return false;
+    }
+};
+
+void InstallGate() {
+    static QPointer<QCoreApplication> installedOn;
+    static WaitGate* gate = nullptr;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || installedOn == app)
+        return;
+    gate = new WaitGate;
+    gate->setParent(app);
+    app->installEventFilter(gate);
+    installedOn = app;
+}
+
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    InstallGate();
+}
+
+bool Application::notify(QObject* receiver, QEvent* e) {
+    RuleState& s = Rule();
+    s.stack.push_back({receiver, e->type()});
+    struct Pop {
+        ~Pop() { Rule().stack.pop_back(); }
+    } pop;
+    try {
+        return QApplication::notify(receiver, e);
+    } catch (const WaitStop& stop) {
+        // What a handler left behind when the rule ended it: the wait cursor
+        // of the handler the event loop called.
+        if (s.stack.size() == 1)
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+        if (stop.kind == WaitStop::Nested && e->type() != QEvent::Timer && !s.busyShown) {
+            s.busyShown = true;
+            if (s.busy)
+                s.busy();
+        }
+    }
+    return false;
+}
+
+int DispatchDepth() {
+    return int(Rule().stack.size());
+}
+
+WaitEvents::WaitEvents() {
+    InstallGate();
+    RuleState& s = Rule();
+    stackAt_ = int(s.stack.size());
+    closedAt_ = int(s.closed.size());
+    prevTick_ = s.tick;
+    prevModal_ = s.modalAt;
+    tick_ = false;
+    if (!s.stack.empty()) {
+        const DispatchEntry& top = s.stack.back();
+        tick_ = top.type == QEvent::Timer && qobject_cast<QTimer*>(top.receiver);
+    }
+    s.tick = tick_;
+    modalAt_ = QApplication::activeModalWidget();
+    s.modalAt = modalAt_;
+    s.busyShown = false;
+    ++s.waits;
+}
+
+WaitEvents::~WaitEvents() {
+    RuleState& s = Rule();
+    --s.waits;
+    s.tick = prevTick_;
+    s.modalAt = prevModal_;
+    if (s.waits == 0)
+        s.closed.clear();
+}
+
+void WaitEvents::Done() {
+    RuleState& s = Rule();
+    for (size_t i = size_t(closedAt_); i < s.closed.size(); ++i) {
+        const QWidget* gone = s.closed[i].key;
+        bool under = false;
+        for (int k = 0; k < stackAt_ && !under; ++k)
+            under = WrWithin(s.stack[size_t(k)].receiver, gone);
+        if (!under)
+            if (auto* f = dynamic_cast<const FormHandlers*>(s.closed[i].w.data()))
+                under = f->Loading();
+        if (under)
+            throw WaitStop{WaitStop::Gone};
+    }
+}
+
+int WaitDepth() {
+    return Rule().waits;
+}
+
+void RefuseNested(const QString& what) {
+    if (Rule().nestedHook)
+        Rule().nestedHook(what);
+    throw WaitStop{WaitStop::Nested};
+}
+
+void SetNestedHook(std::function<void(const QString&)> hook) {
+    Rule().nestedHook = std::move(hook);
+}
+
+bool RefusedDuringWait() {
+    if (!InWait())
+        return false;
+    RuleState& s = Rule();
+    if (!s.busyShown) {
+        s.busyShown = true;
+        if (s.busy)
+            s.busy();
+        else
+            QApplication::beep();
+    }
+    return true;
+}
+
+void SetBusyReporter(std::function<void()> report) {
+    Rule().busy = std::move(report);
+}
+
+namespace {
+
+// Looks again a little later while a wait or a handler runs, rather than
+// spin the loop of a wait or of a modal window.
+void RunWhenFree(QPointer<QObject> c, bool bound, std::function<void()> fn, int ms) {
+    QTimer::singleShot(ms, qApp, [c, bound, fn = std::move(fn)]() mutable {
+        if (bound && !c)
+            return;
+        if (InWait() || DispatchDepth() > 1) {
+            RunWhenFree(c, bound, std::move(fn), 10);
+            return;
+        }
+        fn();
+    });
+}
+
+} // namespace
+
+void AfterWaits(QObject* context, std::function<void()> fn) {
+    RunWhenFree(context, context != nullptr, std::move(fn), InWait() ? 10 : 0);
+}
+
+bool LaterIfWaiting(QObject* context, std::function<void()> fn) {
+    if (!InWait())
+        return false;
+    AfterWaits(context, std::move(fn));
+    return true;
+}
+
+void ActsDuringWaits(QWidget* control) {
+    control->setProperty(kActs, true);
+}
+
+void WaitsItsTurn(QWidget* control) {
+    control->setProperty(kTurn, true);
+}
+
+void TicksDuringWaits(QTimer* timer) {
+    timer->setProperty(kTicks, true);
+}
+
+void NoteClosed(QWidget* w) {
+    if (InWait())
+        Rule().closed.push_back({w, w});
+}
+
+} // namespace platform

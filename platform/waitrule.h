@@ -1,0 +1,110 @@
+#pragma once
+// The one rule for what may happen while the program waits on the amplifier.
+//
+// The link lets window events run at the end of every receive, so that the
+// windows stay alive during long exchanges. Whatever runs there must not start
+// a second exchange inside the first, nor take away a window whose handler
+// still runs below. The rule is held here, for every window at once:
+//  - a person's action during a wait (a click, a key, a wheel turn, a
+//    shortcut, a menu) is refused with the busy message; during the wait of a
+//    timer's poll, or for a stop or a release, it waits its turn and runs once
+//    the exchange is over;
+//  - a window's timer that falls inside a wait skips its turn;
+//  - the activation of another window is done once the wait is over;
+//  - a window closed during a wait is deleted once no handler runs, and the
+//    handler of that window that waited is ended right after the wait;
+//  - an exchange asked for during a wait all the same is never sent: the
+//    handler that asked for it is ended (and in the tests that is a failure).
+// The close box, and controls marked with ActsDuringWaits (a Stop that only
+// sets the flag the waiting handler reads), act at once.
+#include <QApplication>
+
+#include <functional>
+
+class QTimer;
+class QWidget;
+
+namespace platform {
+
+// The program's application object: it knows which events are being
+// dispatched, one inside another, and ends there a handler the rule stopped.
+class Application : public QApplication {
+  public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* e) override;
+};
+
+// How many events are being dispatched now, one inside another: 1 in a
+// handler the event loop itself called, more inside the events a handler lets
+// run while it waits or inside a modal window (0 outside every event, and
+// under another application object).
+int DispatchDepth();
+
+// Thrown where the rule ends a handler, caught where its event was
+// dispatched. Deliberately no std::exception: the handlers' own catches of
+// errors let it pass.
+struct WaitStop {
+    enum Kind { Nested, Gone } kind;
+};
+
+// One wait that lets events run (the link's receive), for its duration.
+class WaitEvents {
+  public:
+    WaitEvents();
+    ~WaitEvents();
+    WaitEvents(const WaitEvents&) = delete;
+    WaitEvents& operator=(const WaitEvents&) = delete;
+    // After the events have run: throws WaitStop::Gone when a window whose
+    // handler (or load) is waiting here was closed during them.
+    void Done();
+
+  private:
+    int stackAt_;   // dispatches below this wait
+    int closedAt_;  // closes noted before it
+    QWidget* modalAt_; // the modal window already up when it began
+    bool tick_;     // the waiting handler is a timer's
+    bool prevTick_;
+    QWidget* prevModal_;
+};
+
+// How many waits are running events now.
+int WaitDepth();
+inline bool InWait() {
+    return WaitDepth() > 0;
+}
+
+// An exchange asked for while a wait runs events: never sent. Tells the
+// hook (the tests fail there) and throws WaitStop::Nested.
+[[noreturn]] void RefuseNested(const QString& what);
+void SetNestedHook(std::function<void(const QString& what)> hook);
+
+// Shows the busy message when a person's action is refused (the link sets
+// it; without it the refusal only beeps).
+void SetBusyReporter(std::function<void()> report);
+
+// True, with the busy message, when a person's action arrives while a wait
+// runs events (one reached by code rather than by a click: a menu item).
+bool RefusedDuringWait();
+
+// Runs `fn` once no wait runs and no handler is below, from the event loop;
+// nothing when `context` has gone by then.
+void AfterWaits(QObject* context, std::function<void()> fn);
+
+// For a handler that may run during a wait (a stop, an end): true when a
+// wait runs events now, and `fn` (the handler's exchanges) is then put off
+// with AfterWaits; false when it may exchange at once.
+bool LaterIfWaiting(QObject* context, std::function<void()> fn);
+
+// A control that acts at once during a wait: its action only sets what the
+// waiting handler reads (a stop, an end), never starts an exchange itself.
+void ActsDuringWaits(QWidget* control);
+// A control whose action waits its turn during a wait, rather than being
+// refused: a stop or a release that must not be lost.
+void WaitsItsTurn(QWidget* control);
+// A timer that only draws (an animation): it keeps its pace during waits.
+void TicksDuringWaits(QTimer* timer);
+
+// A window's close was accepted and will delete it (Form calls this).
+void NoteClosed(QWidget* w);
+
+} // namespace platform
