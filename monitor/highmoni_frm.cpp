@@ -80,7 +80,7 @@ highmoni_frm::highmoni_frm(QWidget* parent) : MoniPage(parent) {
     // Designed at 50 ms; the page sets 100 ms before it starts it.
     Timer1->setInterval(platform::TimerMs(50));
     connect(Timer1, &QTimer::timeout, this, &highmoni_frm::Timer1_Timer);
-    pace_ = std::make_unique<PollPace>(this, Timer1, [this] { Timer1_Timer(); });
+    pace_ = std::make_unique<PollPace>(Timer1);
 }
 
 bool highmoni_frm::Form_Load() {

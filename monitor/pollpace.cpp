@@ -4,8 +4,7 @@
 
 namespace monitor {
 
-PollPace::PollPace(QObject* owner, QTimer* timer, std::function<void()> tick)
-    : owner_(owner), timer_(timer), tick_(std::move(tick)) {
+PollPace::PollPace(QTimer* timer) : timer_(timer) {
     clock_.start();
 }
 
@@ -18,6 +17,11 @@ bool PollPace::Enter() {
     if (running_) {
         missed_ = true;
         return false;
+    }
+    if (period_ >= 0) {
+        // The tick that followed an overrun: back to the timer's period.
+        timer_->start(period_);
+        period_ = -1;
     }
     running_ = true;
     missed_ = false;
@@ -35,10 +39,10 @@ void PollPace::Leave() {
     missed_ = false;
     if (!overran || due < 0)
         return;
-    QTimer::singleShot(0, owner_, [this] {
-        if (timer_->isActive() && !running_)
-            tick_();
-    });
+    // The timer's own next timeout comes at once; like every tick it waits
+    // while another window's exchange waits on the amplifier.
+    period_ = timer_->interval();
+    timer_->start(0);
 }
 
 } // namespace monitor

@@ -9,17 +9,14 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-#include <functional>
-
 class QTimer;
 
 namespace monitor {
 
 class PollPace {
   public:
-    // `tick` is the window's timer handler; `owner` the window (a queued
-    // tick dies with it).
-    PollPace(QObject* owner, QTimer* timer, std::function<void()> tick);
+    // `timer` is the window's poll timer.
+    explicit PollPace(QTimer* timer);
 
     // At the start of a tick: false when a tick is under way already (the
     // timeout is remembered for the end of that tick).
@@ -34,13 +31,12 @@ class PollPace {
     // stopped.
     qint64 NextDue() const;
 
-    QObject* owner_;
     QTimer* timer_;
-    std::function<void()> tick_;
     QElapsedTimer clock_;
     qint64 dueAtStart_ = -1;
     bool running_ = false;
     bool missed_ = false;
+    int period_ = -1; // the timer's period while it runs at once after an overrun
 };
 
 } // namespace monitor

@@ -114,7 +114,7 @@ TjkMoni_frm::TjkMoni_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &TjkMoni_frm::Timer1_Timer);
-    pace_ = std::make_unique<PollPace>(this, Timer1, [this] { Timer1_Timer(); });
+    pace_ = std::make_unique<PollPace>(Timer1);
 }
 
 void TjkMoni_frm::RowsEmpty() {

@@ -21,6 +21,8 @@ namespace {
 const char* const kActs = "servostatActsDuringWaits";
 const char* const kTurn = "servostatWaitsItsTurn";
 const char* const kTicks = "servostatTicksDuringWaits";
+const char* const kCloses = "servostatClosesDuringWaits";
+const char* const kClosePending = "servostatClosePending";
 
 struct DispatchEntry {
     QObject* receiver;
@@ -420,6 +422,23 @@ void WaitsItsTurn(QWidget* control) {
 
 void TicksDuringWaits(QTimer* timer) {
     timer->setProperty(kTicks, true);
+}
+
+bool CloseWaitsItsTurn(QWidget* w) {
+    if (!InWait() || w->property(kCloses).toBool())
+        return false;
+    if (!w->property(kClosePending).toBool()) {
+        w->setProperty(kClosePending, true);
+        AfterWaits(w, [w] {
+            w->setProperty(kClosePending, false);
+            w->close();
+        });
+    }
+    return true;
+}
+
+void ClosesDuringWaits(QWidget* w) {
+    w->setProperty(kCloses, true);
 }
 
 void NoteClosed(QWidget* w) {

@@ -108,6 +108,13 @@ void FormLoading(QWidget* w, bool loading);
 // A close was accepted that deletes the window (waitrule.cpp): a handler of
 // it that waits is ended after the wait.
 void NoteClosed(QWidget* w);
+// A close that arrives while an exchange waits: true when it is put off
+// until the exchange is over (the window then closes by itself), false for a
+// window marked with ClosesDuringWaits.
+bool CloseWaitsItsTurn(QWidget* w);
+// The window's close acts at once during a wait: its closing rule sets the
+// end flag its running exchange reads, and sends nothing while it waits.
+void ClosesDuringWaits(QWidget* w);
 
 template <class Base> class Form : public Base, public FormHandlers {
   public:
@@ -115,6 +122,10 @@ template <class Base> class Form : public Base, public FormHandlers {
 
   protected:
     bool event(QEvent* e) override {
+        if (e->type() == QEvent::Close && CloseWaitsItsTurn(this)) {
+            e->ignore();
+            return true;
+        }
         const bool r = Base::event(e);
         if (e->type() == QEvent::Close && e->isAccepted()) {
             if (this->testAttribute(Qt::WA_DeleteOnClose))
