@@ -50,6 +50,7 @@ struct RuleState {
     std::deque<DeferredInput> deferred;
     const QEvent* replaying = nullptr; // the deferred event now delivered
     bool replayArmed = false;
+    int afterWaits = 0; // AfterWaits calls not run yet
     std::function<void(const QString&)> nestedHook;
     std::function<void()> busy;
 };
@@ -355,6 +356,14 @@ int WaitDepth() {
     return Rule().waits;
 }
 
+int PendingAfterWaits() {
+    return Rule().afterWaits + int(Rule().deferred.size());
+}
+
+bool InTickWait() {
+    return InWait() && Rule().tick;
+}
+
 void RefuseNested(const QString& what) {
     if (Rule().nestedHook)
         Rule().nestedHook(what);
@@ -389,19 +398,23 @@ namespace {
 // spin the loop of a wait or of a modal window.
 void RunWhenFree(QPointer<QObject> c, bool bound, std::function<void()> fn, int ms) {
     QTimer::singleShot(ms, qApp, [c, bound, fn = std::move(fn)]() mutable {
-        if (bound && !c)
-            return;
-        if (InWait() || DispatchDepth() > 1) {
-            RunWhenFree(c, bound, std::move(fn), 10);
+        if (!bound || c) {
+            if (InWait() || DispatchDepth() > 1) {
+                RunWhenFree(c, bound, std::move(fn), 10);
+                return;
+            }
+            --Rule().afterWaits;
+            fn();
             return;
         }
-        fn();
+        --Rule().afterWaits;
     });
 }
 
 } // namespace
 
 void AfterWaits(QObject* context, std::function<void()> fn) {
+    ++Rule().afterWaits;
     RunWhenFree(context, context != nullptr, std::move(fn), InWait() ? 10 : 0);
 }
 

@@ -69,6 +69,9 @@ class WaitEvents {
 
 // How many waits are running events now.
 int WaitDepth();
+// The innermost wait is that of a timer's poll (a person's action then
+// waits its turn rather than being refused).
+bool InTickWait();
 inline bool InWait() {
     return WaitDepth() > 0;
 }
@@ -85,6 +88,9 @@ void SetBusyReporter(std::function<void()> report);
 // True, with the busy message, when a person's action arrives while a wait
 // runs events (one reached by code rather than by a click: a menu item).
 bool RefusedDuringWait();
+
+// What AfterWaits and the deferred actions still have to run.
+int PendingAfterWaits();
 
 // Runs `fn` once no wait runs and no handler is below, from the event loop;
 // nothing when `context` has gone by then.

@@ -1,14 +1,25 @@
-// What a user can do while a window waits on the amplifier, through the
-// program as main() starts it: every window a menu item opens is driven to
-// each of its reply waits in turn (the link reports each point where it
-// lets events run), and there one action arrives: a click on one of the
-// window's enabled controls, an enabled File item, the window's close box,
-// the main window's close, the activation of another window, an alarm, or
-// the link going silent. Then the program must still run, no request may
-// have been sent from inside another's wait, no message may speak for a
-// window that is gone, no handler may meet an unexpected error, and the
-// amplifier is left as the window's closing leaves it: test mode off, its
-// parameters as they were.
+// What a person can do while a window waits on the amplifier, through the
+// program as main() starts it, for every window of every amplifier kind.
+//
+// Each window is opened through its menu item. Its drivers are what makes it
+// talk to the amplifier: its opening (with the timers it starts) and each of
+// its push buttons that exchanges, pressed as a person presses it (those that
+// need data first, such as Write or Compare, after the button that reads).
+// Each driver runs once undisturbed, and then again while, at its first reply
+// waits, a person:
+//  - clicks every other control of the window, the driver itself twice,
+//    presses Enter in an entry, and asks for File > Open (through the menu
+//    bar and by the item) with a real file the window saved before;
+//  - clicks the controls that act during a wait (Stop, End, Close);
+//  - closes the window by its close box, or the main window;
+//  - meets an alarm, or a link that goes silent.
+// Checks: no request is ever asked for inside another's wait; no message
+// speaks for a window that has gone; no handler meets an unexpected error;
+// the window closes; the amplifier is left out of test mode with its
+// parameters as the undisturbed run left them. Where nothing was meant to
+// stop the driver (the clicks, the keys, the File menu), its requests and its
+// result messages are those of the undisturbed run: nothing was interleaved
+// and nothing the refused actions changed shows in a result.
 #include "programrun.h"
 #include "scripteddialog.h"
 
@@ -16,22 +27,28 @@
 #include "mainwin/mdimain.h"
 #include "mainwin/menustate.h"
 #include "platform/msgbox.h"
+#include "platform/waitrule.h"
 #include "platform/windows.h"
 #include "sim/ampsim.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -49,25 +66,25 @@ std::string Str(const QString& s) {
     return s.toStdString();
 }
 
-// The actions that arrive during a wait.
-enum class Act { Control, FileItem, CloseBox, MainClose, OtherWindow, Alarm, LinkCut, Count };
+// What arrives at the chosen waits of a session.
+enum class Act { None, Clicks, Acting, CloseBox, MainClose, Alarm, LinkCut };
 
 const char* ActName(Act a) {
     switch (a) {
-    case Act::Control: return "click on a control";
-    case Act::FileItem: return "File item";
+    case Act::None: return "nothing";
+    case Act::Clicks: return "clicks, Enter and File > Open";
+    case Act::Acting: return "the controls that act during a wait";
     case Act::CloseBox: return "close box";
     case Act::MainClose: return "main window closed";
-    case Act::OtherWindow: return "another window activated";
     case Act::Alarm: return "alarm";
     case Act::LinkCut: return "link cut";
-    default: return "?";
     }
+    return "?";
 }
 
-// Counts the link's waits, delivers the action at the chosen one (as an
-// event that the wait's own event processing runs) and notes every request
-// sent while another exchange's wait ran events.
+// Counts the link's waits, delivers the session's action at its waits (as an
+// event the wait's own event processing runs), and notes what was sent, what
+// the program refused to send, and what was sent while the driver ran.
 class Watcher : public sslink::WaitWatcher {
   public:
     Watcher() { sslink::SetWaitWatcher(this); }
@@ -75,47 +92,36 @@ class Watcher : public sslink::WaitWatcher {
 
     void AtWait() override {
         ++waits;
-        if (waits == target && action) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [this, a = std::move(action)] {
-                    // A window the action closes sends its exit rows at once,
-                    // inside the wait: they are its closing, not a second
-                    // sequence.
-                    const int before = int(nested.size());
-                    const QString w = under ? under() : QString();
-                    inAction = true;
-                    a();
-                    inAction = false;
-                    if (!w.isEmpty() && !platform::WindowLoaded(w))
-                        nested.erase(nested.begin() + before, nested.end());
-                },
-                Qt::QueuedConnection);
-            action = nullptr;
-            delivered = true;
-        }
+        if (!action || !targets.count(waits))
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, a = action] {
+                tick = tick || platform::InTickWait();
+                a();
+                delivered = true;
+            },
+            Qt::QueuedConnection);
     }
-    void Sent(const QByteArray& cmd, const QByteArray& data, int depth) override {
-        // What the action starts at once, inside the wait, is a second
-        // sequence inside the first (a window's own timer may interleave its
-        // poll with its exchanges, and what waits its turn comes later). A
-        // window closed during a wait sends its own exit rows.
-        if (depth > 0 && inAction && !closing)
-            nested << QString::fromLatin1(cmd + ' ' + data);
+    void Sent(const QByteArray& cmd, const QByteArray& data, int) override {
+        if (driving)
+            driven << QString::fromLatin1(cmd + ' ' + data);
+    }
+    void Refused(const QByteArray& cmd, const QByteArray& data) override {
+        nested << QString::fromLatin1(cmd + ' ' + data);
     }
 
     int waits = 0;
-    int target = -1;
+    std::set<int> targets;
     bool delivered = false;
-    bool inAction = false;
-    bool closing = false; // the delivered action is closing a window
-    std::function<QString()> under; // the window under test, once it is there
+    bool tick = false;    // the action met the wait of a timer's poll
+    bool driving = false; // the driver's own call is running
     std::function<void()> action;
-    QStringList nested;
+    QStringList nested, driven;
 };
 
-// Message boxes answered as the start-up test's presenter does (No where a
-// box offers it, else OK; the main window's "End?" with OK), each noted with
+// Message boxes answered as a person would who goes on with the work: No where
+// a box offers it, else OK (the main window's "End?" too); each noted with
 // whether the window under test was still loaded.
 class Boxes : public platform::MessagePresenter {
   public:
@@ -133,15 +139,13 @@ class Boxes : public platform::MessagePresenter {
         return cancel && (m.style & 7) == platform::MbOkCancel ? platform::IdCancel
                                                                  : platform::IdOk;
     }
-    bool cancel = false; // OK/Cancel questions answered with Cancel
-    std::function<QString()> watched; // the window under test, once it is there
-    QStringList shown, afterGone;
-    QStringList errors; // the texts of the last catch's boxes
+    bool cancel = false;
+    std::function<QString()> watched;
+    QStringList shown, afterGone, errors;
 };
 
-// Counts the queued calls the event loop delivers (a deferred close, a
-// call that waits its turn, a single-shot call without delay): a pass that
-// delivered one has not found the program idle.
+// Counts the queued calls the event loop delivers: a pass that delivered one
+// has not found the program idle.
 class QueuedCalls : public QObject {
   public:
     QueuedCalls() { qApp->installEventFilter(this); }
@@ -154,7 +158,6 @@ class QueuedCalls : public QObject {
     int count = 0;
 };
 
-// Times the main window was deleted while a wait ran.
 int mainGoneInWait = 0;
 
 // Messages that may come after the window has gone: the link's and the
@@ -164,9 +167,12 @@ bool AllowedAfterGone(const QString& n) {
     return ok.contains(n);
 }
 
-// A window that sends nothing while it opens and is activated, to activate
-// during another's wait: the first of these the type has.
-const std::pair<int, int> kQuietWindows[] = {{2, 0}, {3, 3}, {5, 4}, {4, 1}};
+// Windows whose test mode stays when they close, as designed: the third test
+// mode ends on the amplifier itself, and type 14's network drive leaves every
+// test operation with the stop pattern only.
+bool ModeStays(const Kind& k, int array, const QString& window) {
+    return window == QLatin1String("motor_frm") || (k.type == 14 && k.variant == 2 && array == 7);
+}
 
 struct Case {
     Kind kind;
@@ -181,22 +187,35 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.kind.Name().toStdString() << "_" << c.array << "_" << c.index;
 }
 
-// Windows whose test mode stays when they close, as designed: the third
-// test mode ends on the amplifier itself.
-const QStringList kModeStays = {"motor_frm"};
+// A driver: -1 the window's opening, else the index of a push button among
+// the window's buttons (their creation order), pressed after `prefix` (-1:
+// none) has run.
+// What a run of a driver did.
+struct DriverRun {
+    int waits = 0;
+    QStringList driven;   // requests sent while the driver's own call ran
+    QStringList messages; // boxes shown
+    std::map<int, sim::Item> params;
+    bool open = false; // the window still open after the driver
+};
 
-// Cases skipped for a fault of the window that this test found and that is
-// not mended on this line of work yet, each with what it does; a case leaves
-// this list once its window is mended.
-const std::map<std::string, const char*> kPending = {};
+struct Driver {
+    int button = -1;
+    int prefix = -1;
+    QString name;
+    DriverRun undisturbed;
+};
+
+QStringList Collapsed(QStringList l, const QString& drop = QString()) {
+    l.removeAll(drop);
+    l.removeDuplicates();
+    return l;
+}
 
 class Interference : public ::testing::TestWithParam<Case> {
   protected:
-    // The program of the case's kind, started afresh when there is none
-    // (the main window's close ends it); the windows of the last session
-    // closed, the amplifier without alarm and fault and out of a test mode
-    // (a session whose link was cut may have kept its exit from it, as it
-    // may), as after the amplifier's power has been cycled.
+    void TearDown() override { StopProgram(); }
+
     bool StartProgram(QString* why) {
         if (run_ && Main()) {
             run_->CloseChildren();
@@ -214,11 +233,11 @@ class Interference : public ::testing::TestWithParam<Case> {
         run_ = std::make_unique<ProgramRun>(GetParam().kind);
         if (!run_->Start(why))
             return false;
+        station_ = GetParam().kind.servo ? 1 : 0;
         boxes_ = std::make_unique<Boxes>();
-        files_ = std::make_unique<testsupport::ScriptedFileDialog>(); // every file dialog: Cancel
+        files_ = std::make_unique<testsupport::ScriptedFileDialog>();
         // A window of the program's own that a button opens modally is
-        // closed as a person closes it, as soon as it is up, so that the
-        // session goes on.
+        // closed as a person closes it, as soon as it is up.
         modalGuard_ = std::make_unique<QTimer>();
         QObject::connect(modalGuard_.get(), &QTimer::timeout, [] {
             if (QWidget* m = QApplication::activeModalWidget()) {
@@ -229,13 +248,10 @@ class Interference : public ::testing::TestWithParam<Case> {
             }
         });
         modalGuard_->start(10);
-        // The main window deleted while a wait runs takes the window that
-        // waits with it, under its own handler.
         QObject::connect(Main(), &QObject::destroyed, [] {
             if (sslink::WaitDepth() > 0)
                 ++mainGoneInWait;
         });
-        // The main window is the active window, as on a desktop.
         Main()->activateWindow();
         ProgramRun::Settle();
         return true;
@@ -246,15 +262,14 @@ class Interference : public ::testing::TestWithParam<Case> {
         boxes_.reset();
         run_.reset();
     }
-    mainwin::mdimain_frm* Main() const { return run_->Main(); }
+    mainwin::mdimain_frm* Main() const { return run_ ? run_->Main() : nullptr; }
     QAction* Item() const {
         return Main() ? Main()->Item(GetParam().array, GetParam().index) : nullptr;
     }
+    QWidget* Window() const { return opened_.isEmpty() ? nullptr : platform::WindowFind(opened_); }
 
-    // Whether the program has nothing left that could run by itself: no
-    // exchange waiting, no window of its own shown modally, no timer of its
-    // windows running and no delayed single-shot call pending. Then no
-    // further request can come without something from outside.
+    // Nothing left that could run by itself: no wait, no modal window, no
+    // running timer, no delayed call.
     static bool Idle() {
         if (sslink::WaitDepth() > 0 || QApplication::activeModalWidget())
             return false;
@@ -269,18 +284,14 @@ class Interference : public ::testing::TestWithParam<Case> {
                 return false;
         if (running(qApp))
             return false;
-        // A single-shot timer with a delay lives under the event dispatcher
-        // until it has fired.
         const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
         return !d || d->children().isEmpty();
     }
 
-    // Runs events until `done`; or until the program has been idle (see
-    // Idle) after each of several event passes in a row that brought no
-    // further wait of the link and delivered no queued call; or, while
-    // something still runs (windows that poll never stop by themselves),
-    // until `quietMs` of real time pass without a further wait.
-    void RunUntil(const std::function<bool()>& done, int quietMs = 400, int maxMs = 8000) {
+    // Runs events until the program is idle after several passes in a row,
+    // or, while something still runs (windows that poll), until `quietMs`
+    // pass without a further wait.
+    void RunUntil(const std::function<bool()>& done, int quietMs = 300, int maxMs = 8000) {
         QElapsedTimer all, quiet;
         all.start();
         quiet.start();
@@ -303,9 +314,21 @@ class Interference : public ::testing::TestWithParam<Case> {
             QThread::msleep(2);
         }
     }
-
-    QString OpenedName() const { return opened_; }
-    QWidget* Window() const { return platform::WindowFind(opened_); }
+    // What is left once a call has returned: deferred actions, closes and
+    // deletions, queued and delayed calls; a window that polls polls on.
+    void Settle() {
+        QueuedCalls calls;
+        int quiet = 0;
+        RunUntil(
+            [&] {
+                const bool still = sslink::WaitDepth() == 0 && !QApplication::activeModalWidget() &&
+                                   platform::PendingAfterWaits() == 0 && calls.count == 0;
+                calls.count = 0;
+                quiet = still ? quiet + 1 : 0;
+                return quiet >= 3;
+            },
+            1000, 3000);
+    }
 
     std::map<int, sim::Item> Params() {
         std::map<int, sim::Item> p;
@@ -315,191 +338,157 @@ class Interference : public ::testing::TestWithParam<Case> {
         return p;
     }
 
-    // The controls of the window under test a person could click now.
-    QList<QWidget*> Controls() const {
+    // Every push button of the window, enabled or not, in creation order: a
+    // button keeps its index from session to session.
+    QList<QAbstractButton*> AllButtons() const {
+        QList<QAbstractButton*> out;
+        if (QWidget* w = Window())
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (!b->isCheckable())
+                    out << b;
+        return out;
+    }
+    QAbstractButton* Button(int i) const {
+        const auto all = AllButtons();
+        return i >= 0 && i < all.size() ? all[i] : nullptr;
+    }
+    static bool Pressable(QWidget* c) {
+        return c && c->isEnabled() && c->isVisible();
+    }
+    static bool ActsDuringWaits(const QObject* o) {
+        for (; o; o = o->parent())
+            if (o->property("servostatActsDuringWaits").toBool())
+                return true;
+        return false;
+    }
+    // The controls of the window a person could click now.
+    QList<QWidget*> Controls(bool acting) const {
         QList<QWidget*> out;
         if (QWidget* w = Window())
             for (QWidget* c : w->findChildren<QWidget*>())
                 if ((qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c)) &&
-                    c->isEnabled() && c->isVisible())
+                    Pressable(c) && ActsDuringWaits(c) == acting)
                     out << c;
         return out;
     }
-
-    // A window of the program's own shown modally (a choice a button
-    // opened) keeps a person's clicks from the main window and its pages.
-    static bool Blocked() { return QApplication::activeModalWidget() != nullptr; }
-
-    // The action; `n` picks which control or File item.
-    std::function<void()> ActionFor(Act a, int n) {
-        if (a != Act::Alarm && a != Act::LinkCut) {
-            auto act = ActionOf(a, n);
-            return [this, act = std::move(act)] {
-                if (Blocked())
-                    what_ += QStringLiteral(" (held off by a modal window)");
-                else
-                    act();
-            };
+    static void Press(QWidget* c) {
+        if (auto* combo = qobject_cast<QComboBox*>(c)) {
+            // Chosen by key, as a person chooses.
+            if (combo->count() > 1)
+                QTest::keyClick(combo, combo->currentIndex() + 1 < combo->count() ? Qt::Key_Down
+                                                                                 : Qt::Key_Up);
+            return;
         }
-        return ActionOf(a, n);
+        QTest::mouseClick(c, Qt::LeftButton);
     }
-    std::function<void()> ActionOf(Act a, int n) {
-        switch (a) {
-        case Act::Control:
-            return [this, n] {
-                const QList<QWidget*> cs = Controls();
-                if (cs.isEmpty())
-                    return;
-                QWidget* c = cs[n % cs.size()];
-                QString name = c->objectName();
-                if (auto* b = qobject_cast<QAbstractButton*>(c); b && name.isEmpty())
-                    name = b->text();
-                if (name.isEmpty())
-                    name = QString::fromLatin1(c->metaObject()->className());
-                what_ = QStringLiteral("click on %1").arg(name);
-                if (auto* combo = qobject_cast<QComboBox*>(c)) {
-                    // Chosen as a person chooses: the box given the focus
-                    // and the next entry picked by key (a choice the program
-                    // sets itself tells the window nothing).
-                    if (combo->count() > 1) {
-                        combo->setFocus(Qt::MouseFocusReason);
-                        const bool down = combo->currentIndex() + 1 < combo->count();
-                        QTest::keyClick(combo, down ? Qt::Key_Down : Qt::Key_Up);
+
+    // A person's clicks and keys at one wait: every control but those that
+    // act during a wait, the driver twice more, Enter in an entry, and
+    // File > Open by the menu bar and by its item.
+    void Clicks() {
+        if (!Window())
+            return;
+        for (QWidget* c : Controls(false))
+            if (c && Window())
+                Press(c);
+        for (int k = 0; k < 2; ++k)
+            if (QAbstractButton* d = Button(driver_.button); Pressable(d) && Window())
+                QTest::mouseClick(d, Qt::LeftButton);
+        if (QWidget* w = Window()) {
+            QWidget* entry = QApplication::focusWidget();
+            if (!entry || !w->isAncestorOf(entry) ||
+                !(qobject_cast<QLineEdit*>(entry) || qobject_cast<QAbstractSpinBox*>(entry)))
+                entry = nullptr;
+            if (!entry)
+                for (QLineEdit* e : w->findChildren<QLineEdit*>())
+                    if (Pressable(e) && !e->isReadOnly()) {
+                        entry = e;
+                        break;
                     }
-                    return;
-                }
-                QTest::mouseClick(c, Qt::LeftButton);
-            };
-        case Act::FileItem:
-            return [this, n] {
-                QList<QAction*> on;
-                for (int i = 0; i < 3; ++i)
-                    if (QAction* f = Main() ? Main()->Item(1, i) : nullptr; f && f->isEnabled())
-                        on << f;
-                if (on.isEmpty())
-                    return;
-                QAction* f = on[n % on.size()];
-                what_ = QStringLiteral("File item %1").arg(f->objectName());
-                f->trigger();
+            if (entry) {
+                QTest::keyClicks(entry, QStringLiteral("7"));
+                QTest::keyClick(entry, Qt::Key_Return);
+            }
+        }
+        if (!Main())
+            return;
+        if (QMenuBar* bar = Main()->menuBar())
+            if (QAction* file = Main()->Item(0, 0); file && bar->actionGeometry(file).isValid())
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+        if (!savedFile_.isEmpty())
+            files_->Answer(savedFile_);
+        if (QAction* open = Main()->Item(1, 0); open && open->isEnabled())
+            open->trigger();
+    }
+
+    std::function<void()> ActionFor(Act a) {
+        switch (a) {
+        case Act::Clicks:
+            return [this] { Clicks(); };
+        case Act::Acting:
+            return [this] {
+                for (QWidget* c : Controls(true))
+                    if (c && Window())
+                        Press(c);
             };
         case Act::CloseBox:
             return [this] {
                 if (QWidget* w = Window())
-                    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-                        watcher_->closing = true;
+                    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
                         sub->close();
-                        watcher_->closing = false;
-                    }
             };
         case Act::MainClose:
             return [this] {
-                if (Main()) {
-                    watcher_->closing = true;
+                if (Main())
                     Main()->close();
-                    watcher_->closing = false;
-                }
-            };
-        case Act::OtherWindow:
-            return [this] {
-                QWidget* o = platform::WindowFind(other_);
-                auto* sub = o ? qobject_cast<QMdiSubWindow*>(o->parentWidget()) : nullptr;
-                if (sub && Main())
-                    Main()->findChild<QMdiArea*>()->setActiveSubWindow(sub);
             };
         case Act::Alarm:
             return [this] { run_->Amp().SetAlarm(station_, 0x16); };
         case Act::LinkCut:
-            // Silent for one whole exchange and its fourth send.
-            return [this] {
-                run_->Amp().PushFault(sim::Fault{sim::FaultKind::Silence}, 4);
-            };
-        default:
-            return nullptr;
+            return [this] { run_->Amp().PushFault(sim::Fault{sim::FaultKind::Silence}, 4); };
+        case Act::None:
+            break;
         }
+        return nullptr;
     }
 
-    // Opens another window that sends nothing while it opens, for the
-    // activations; "" when none of the candidates does so.
-    void OpenOther() {
-        other_.clear();
-        for (auto [array, index] : kQuietWindows) {
-            if (array == GetParam().array && index == GetParam().index)
-                continue;
-            QAction* a = Main()->Item(array, index);
-            if (!a || !a->isEnabled())
-                continue;
-            Watcher count;
-            const auto wins = run_->Open({array, index, a->text()});
-            QWidget* w = wins.isEmpty() ? nullptr : wins.first().data();
-            if (w && count.waits == 0 && qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-                other_ = platform::WindowName(w);
-                return;
-            }
-            run_->CloseChildren();
-        }
-    }
-
-    // One session: the program started, the window opened through its menu
-    // item, the action at wait `target` (none: -1), the window left to run
-    // and then closed through its close box. Returns the waits seen.
-    int Session(int target, Act act, bool* reached, int pick = -1) {
-        QString why;
-        if (!StartProgram(&why)) {
-            ADD_FAILURE() << Str(why);
-            return 0;
-        }
+    // Opens the window through its menu item; with `watched`, the opening is
+    // the driver and runs under the watcher.
+    bool OpenWindow(bool watched) {
         QAction* item = Item();
         if (!item || !item->isEnabled())
-            return 0;
-        OpenOther();
-        if (GetParam().param >= 0)
-            run_->Amp().SetParam(station_, GetParam().param, {'0', '0', GetParam().value});
-        const auto before = Params();
-        run_->Amp().SetAlarm(station_, 0);
-        const size_t logFrom = run_->Amp().Log().size();
-        watcher_ = std::make_unique<Watcher>();
-        watcher_->target = target;
-        watcher_->action = target > 0 ? ActionFor(act, pick >= 0 ? pick : target) : nullptr;
-        what_ = QString::fromLatin1(ActName(act));
+            return false;
         QStringList existing;
         for (int i = 0; i < platform::WindowCount(); ++i)
             existing << platform::WindowNameAt(i);
-        // The first window of the item that was not there before.
+        existing_ = existing;
         opened_.clear();
-        auto under = [this, existing] {
-            if (opened_.isEmpty())
-                for (int i = 0; i < platform::WindowCount(); ++i)
-                    if (!existing.contains(platform::WindowNameAt(i)) &&
-                        qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget())) {
-                        opened_ = platform::WindowNameAt(i);
-                        break;
-                    }
-            return opened_;
-        };
-        watcher_->under = under;
-        boxes_->watched = under;
-        const QString caption = item->text(); // the main window's close takes the item with it
+        if (watched)
+            watcher_->driving = true;
         item->trigger();
-        under();
-        if (driver_ >= 0) {
-            // A window that waits for its button: the button is pressed.
-            RunUntil([&] { return watcher_->waits >= target && target > 0; }, 200, 3000);
-            const QList<QAbstractButton*> bs = Buttons();
-            if (!watcher_->delivered && driver_ < bs.size())
-                bs[driver_]->click();
-        }
-        RunUntil([&] { return watcher_->waits >= (target > 0 ? target : kMaxWaits); });
-        if (target < 0)
-            controls_ = int(Controls().size());
-        // What the action started, and a few waits more of the window.
-        if (target > 0)
-            RunUntil([&] { return watcher_->waits > target + 8; }, 200, 4000);
-        const int waits = watcher_->waits;
-        *reached = watcher_->delivered;
-        const std::string at = "at wait " + std::to_string(target) + " (" + Str(what_) + ") of " +
-                               Str(opened_.isEmpty() ? caption : opened_);
-        // The window is closed as a person closes it; it may ask first, and
-        // where OK keeps it open the second try answers Cancel.
+        if (watched)
+            watcher_->driving = false;
+        for (int i = 0; i < platform::WindowCount() && opened_.isEmpty(); ++i)
+            if (!existing.contains(platform::WindowNameAt(i)) &&
+                qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget()))
+                opened_ = platform::WindowNameAt(i);
+        return true;
+    }
+
+    // Presses the driver's button as a person does, under the watcher.
+    void PressDriver() {
+        QAbstractButton* b = Button(driver_.button);
+        if (!Pressable(b))
+            return;
+        watcher_->driving = true;
+        QTest::mouseClick(b, Qt::LeftButton);
+        if (watcher_)
+            watcher_->driving = false;
+    }
+
+    // Closes the window under test and every other window the session left,
+    // as a person does, through their close boxes.
+    void CloseAll() {
         for (int pass = 0; pass < 3 && Main(); ++pass) {
             QWidget* w = Window();
             if (!w)
@@ -509,74 +498,155 @@ class Interference : public ::testing::TestWithParam<Case> {
                 sub->close();
             RunUntil([this] { return !Window(); }, 300, 5000);
         }
-        // So is every other child window the session left open (the
-        // analyser's start confirmation, which holds the analyser mode until
-        // it is answered, stays open behind a closed screen): through its
-        // close box, its Cancel.
         for (int pass = 0; pass < 3 && Main(); ++pass) {
             QList<QPointer<QMdiSubWindow>> left;
             for (int i = 0; i < platform::WindowCount(); ++i)
-                if (!existing.contains(platform::WindowNameAt(i)))
-                    if (auto* sub = qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget()))
+                if (!existing_.contains(platform::WindowNameAt(i)))
+                    if (auto* sub =
+                            qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget()))
                         left << sub;
             if (left.isEmpty())
                 break;
             for (const QPointer<QMdiSubWindow>& sub : left)
                 if (sub)
                     sub->close();
-            RunUntil([] { return false; }, 300, 5000);
+            Settle();
         }
-        // Whatever the closing still sends is over before anything is
-        // looked at.
-        RunUntil([] { return false; }, 300, 5000);
+        Settle();
         boxes_->cancel = false;
-        run_->Amp().ClearFaults();
+    }
+
+    // One session of the driver: the program (re)started, the window opened,
+    // the prefix run, the driver run with `act` at the waits `at`, the window
+    // closed. `out` gets what the driver did.
+    bool Session(Act act, std::set<int> at, DriverRun* out) {
+        QElapsedTimer clock;
+        clock.start();
+        struct Report {
+            QElapsedTimer& c;
+            const char* a;
+            ~Report() {
+                if (qEnvironmentVariableIsSet("IF_TIMES"))
+                    std::cout << "session " << a << " " << c.elapsed() << " ms" << std::endl;
+            }
+        } report{clock, ActName(act)};
+        QString why;
+        if (!StartProgram(&why)) {
+            ADD_FAILURE() << Str(why);
+            return false;
+        }
+        if (GetParam().param >= 0)
+            run_->Amp().SetParam(station_, GetParam().param, {'0', '0', GetParam().value});
+        const auto before = Params();
+        run_->Amp().SetAlarm(station_, 0);
+        const size_t logFrom = run_->Amp().Log().size();
+        watcher_ = std::make_unique<Watcher>();
+        boxes_->watched = [this] { return opened_; };
+        const bool opening = driver_.button < 0;
+        if (opening) {
+            watcher_->targets = at;
+            watcher_->action = ActionFor(act);
+        }
+        if (!OpenWindow(opening)) {
+            watcher_.reset();
+            return false;
+        }
+        if (!opening) {
+            Settle();
+            if (driver_.prefix >= 0 && Window()) {
+                if (QAbstractButton* p = Button(driver_.prefix); Pressable(p))
+                    QTest::mouseClick(p, Qt::LeftButton);
+                Settle();
+            }
+            boxes_->shown.clear();
+            watcher_->waits = 0;
+            watcher_->targets = at;
+            watcher_->action = ActionFor(act);
+            PressDriver();
+        }
+        // The opening's actions may come at its later waits: a poll's. A
+        // button's exchanges ran inside its press.
+        const int last = at.empty() ? 0 : *at.rbegin();
+        if (opening && last > 0)
+            RunUntil([this, last] { return watcher_->waits > last + 2 && watcher_->delivered; },
+                     300, 6000);
+        Settle();
+        out->waits = watcher_->waits;
+        out->driven = watcher_->driven;
+        out->messages = boxes_->shown;
+        out->open = Window() != nullptr;
+        if (act == Act::None && savedFile_.isEmpty())
+            SaveFile();
+        const bool tick = watcher_->tick;
+        const std::string what = "driver " + Str(driver_.name) + ", " + ActName(act) +
+                                 " at wait(s) " + Waits(at) + " of " +
+                                 Str(opened_.isEmpty() ? Item()->text() : opened_);
         watcher_->action = nullptr;
-        // A fault names the frames the session sent, the last ones in full.
-        auto fault = [&](const std::string& what) {
+        if (qEnvironmentVariableIsSet("IF_TIMES"))
+            std::cout << "  before close " << clock.elapsed() << " ms" << std::endl;
+        CloseAll();
+        if (qEnvironmentVariableIsSet("IF_TIMES"))
+            std::cout << "  after close " << clock.elapsed() << " ms" << std::endl;
+        run_->Amp().ClearFaults();
+        auto fault = [&](const std::string& s) {
             QStringList frames;
             const std::vector<sim::LogEntry> log = run_->Amp().Log();
             for (size_t i = std::min(log.size(), logFrom); i < log.size(); ++i)
                 frames << QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
-            if (frames.size() > 60)
-                frames = QStringList{QStringLiteral("...")} + frames.mid(frames.size() - 60);
-            problems_.push_back(at + ": " + what + "\n  frames: " + Str(frames.join(" | ")));
+            if (frames.size() > 40)
+                frames = QStringList{QStringLiteral("...")} + frames.mid(frames.size() - 40);
+            problems_.push_back(what + ": " + s + "\n  frames: " + Str(frames.join(" | ")) +
+                                "\n  messages: " + Str(boxes_->shown.join(' ')));
         };
         if (mainGoneInWait > 0)
             fault("the main window was deleted while a wait ran");
         mainGoneInWait = 0;
         if (!watcher_->nested.isEmpty())
-            fault("requests sent inside another's wait: " + Str(watcher_->nested.join(", ")));
+            fault("requests asked for inside another's wait: " + Str(watcher_->nested.join(", ")));
         QStringList stray;
         for (const QString& n : boxes_->afterGone)
             if (!AllowedAfterGone(n))
                 stray << n;
         if (!stray.isEmpty())
-            fault("messages after the window had gone: " + Str(stray.join(' ')) +
-                  " (all: " + Str(boxes_->shown.join(' ')) + ")");
-        // The last catch's box says a handler met what it did not expect
-        // (the File items show a printer's failure or cancel in it too).
-        if (act != Act::FileItem && boxes_->shown.contains(QStringLiteral("0039")))
-            fault("an unexpected error was shown (all: " + Str(boxes_->shown.join(' ')) +
-                  "; the error: " + Str(boxes_->errors.join(" / ")) + ")");
-        if (Main() && !opened_.isEmpty() && platform::WindowLoaded(opened_))
+            fault("messages after the window had gone: " + Str(stray.join(' ')));
+        if (boxes_->shown.contains(QStringLiteral("0039")))
+            fault("an unexpected error was shown: " + Str(boxes_->errors.join(" / ")));
+        if (Main() && Window())
             fault("the window does not close after the wait");
-        if (!platform::WindowLoaded(opened_)) {
+        if (!Window()) {
             const sim::TestOp t = run_->Amp().TestState(station_);
-            // A link that went silent may have kept the exit from the
-            // amplifier: the abort then sends what it can.
-            if (t.mode != '0' && !kModeStays.contains(opened_) && act != Act::LinkCut)
+            if (t.mode != '0' && !ModeStays(GetParam().kind, GetParam().array, opened_) &&
+                act != Act::LinkCut)
                 fault(std::string("the amplifier is left in test mode ") + t.mode);
-            const auto after = Params();
-            if (target < 0)
-                driven_ = after;
+        }
+        out->params = Params();
+        if (act == Act::None) {
+            driver_.undisturbed = *out;
+        } else if (act == Act::Clicks && !tick) {
+            // Nothing was meant to change the driver's run.
+            if (Collapsed(out->driven) != Collapsed(driver_.undisturbed.driven))
+                fault("its requests differ from its undisturbed run's: " +
+                      Str(Collapsed(driver_.undisturbed.driven).join(", ")));
+            if (Collapsed(out->messages, QStringLiteral("0210")) != Collapsed(driver_.undisturbed.messages))
+                fault("its messages differ from its undisturbed run's: " +
+                      Str(driver_.undisturbed.messages.join(' ')));
+            auto raw = [](const std::map<int, sim::Item>& p) {
+                std::map<int, quint32> r;
+                for (const auto& [no, it] : p)
+                    r[no] = it.raw;
+                return r;
+            };
+            if (raw(out->params) != raw(driver_.undisturbed.params))
+                fault("the parameters differ from those of its undisturbed run");
+        }
+        if (act != Act::None && act != Act::Clicks) {
+            // What the driver writes, it may write; nothing else changes.
             for (const auto& [no, it] : before) {
-                const auto a = after.find(no);
-                // What the window's own button writes, it writes.
-                const auto d = driven_.find(no);
-                const bool written = driver_ >= 0 && d != driven_.end() && a != after.end() &&
-                                     d->second.raw == a->second.raw;
-                if (a != after.end() && a->second.raw != it.raw && !written) {
+                const auto a = out->params.find(no);
+                const auto d = driver_.undisturbed.params.find(no);
+                const bool driven = d != driver_.undisturbed.params.end() && a != out->params.end() &&
+                                    d->second.raw == a->second.raw;
+                if (a != out->params.end() && a->second.raw != it.raw && !driven) {
                     fault("parameter " + std::to_string(no) + " left at " +
                           std::to_string(a->second.raw) + ", was " + std::to_string(it.raw));
                     break;
@@ -584,72 +654,133 @@ class Interference : public ::testing::TestWithParam<Case> {
             }
         }
         watcher_.reset();
-        return waits;
+        return true;
     }
 
-    // The window's push buttons a person could press now.
-    QList<QAbstractButton*> Buttons() const {
-        QList<QAbstractButton*> out;
-        if (QWidget* w = Window())
-            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-                if (b->isEnabled() && b->isVisible() && !b->isCheckable())
-                    out << b;
-        return out;
+    static std::string Waits(const std::set<int>& at) {
+        std::string s;
+        for (int w : at)
+            s += (s.empty() ? "" : ",") + std::to_string(w);
+        return s.empty() ? "-" : s;
     }
 
-    static constexpr int kMaxWaits = 40;
-    int driver_ = -1; // the button that starts the window's exchanges, -1: its opening does
-    std::map<int, sim::Item> driven_; // the parameters after an undisturbed session
-    std::vector<std::string> problems_;
+    // The window's File > Save As with a file of its own kind, when it has
+    // one: the file File > Open then offers during the waits.
+    void SaveFile() {
+        savedFile_.clear();
+        QAction* save = Main() ? Main()->Item(1, 1) : nullptr;
+        if (!Window() || !save || !save->isEnabled())
+            return;
+        const QString path = dir_.filePath(QStringLiteral("saved"));
+        QFile::remove(path);
+        files_->Answer(path);
+        save->trigger();
+        Settle();
+        // The window adds its own extension.
+        const QStringList made = QDir(dir_.path()).entryList({QStringLiteral("saved*")}, QDir::Files);
+        if (!made.isEmpty())
+            savedFile_ = dir_.filePath(made.first());
+    }
+
+    // The drivers of the window: its opening when it talks, and every button
+    // that talks when pressed (alone, or after a button that reads).
+    std::vector<Driver> FindDrivers() {
+        std::vector<Driver> drivers;
+        DriverRun r;
+        driver_ = {};
+        driver_.name = QStringLiteral("opening");
+        if (!Session(Act::None, {}, &r))
+            return drivers;
+        if (r.waits > 0)
+            drivers.push_back(driver_);
+        // The buttons as they are once the window is open.
+        QString why;
+        if (!StartProgram(&why) || !OpenWindow(false))
+            return drivers;
+        Settle();
+        hasActing_ = !Controls(true).isEmpty();
+        QStringList names;
+        const auto buttons = AllButtons();
+        std::vector<int> candidates;
+        for (int i = 0; i < buttons.size(); ++i) {
+            QString n = buttons[i]->objectName();
+            if (n.isEmpty())
+                n = buttons[i]->text();
+            names << n;
+            if (Pressable(buttons[i]) && !ActsDuringWaits(buttons[i]))
+                candidates.push_back(i);
+        }
+        CloseAll();
+        std::vector<int> talking;
+        std::vector<int> silent;
+        for (int i : candidates) {
+            driver_ = {i, -1, names[i], {}};
+            if (Session(Act::None, {}, &r) && r.waits > 0 && r.open) {
+                drivers.push_back(driver_);
+                talking.push_back(i);
+            } else if (r.open) {
+                silent.push_back(i);
+            }
+        }
+        // A button that talks only once there is data: after the first
+        // button that reads.
+        if (!talking.empty())
+            for (int i : silent) {
+                driver_ = {i, talking.front(), names[i] + " after " + names[talking.front()], {}};
+                if (Session(Act::None, {}, &r) && r.waits > 0)
+                    drivers.push_back(driver_);
+            }
+        return drivers;
+    }
+
     std::unique_ptr<ProgramRun> run_;
     std::unique_ptr<Boxes> boxes_;
     std::unique_ptr<testsupport::ScriptedFileDialog> files_;
     std::unique_ptr<QTimer> modalGuard_;
     std::unique_ptr<Watcher> watcher_;
-    QString opened_, other_, what_;
-    int controls_ = 0;
+    QTemporaryDir dir_;
+    QString savedFile_;
+    QString opened_;
+    QStringList existing_;
+    Driver driver_;
+    bool hasActing_ = false; // the window has controls that act during a wait
+    std::vector<std::string> problems_;
     int station_ = 0;
 };
 
-TEST_P(Interference, EveryActionDuringEveryWaitIsRefusedOrWaitsItsTurn) {
-    std::ostringstream name;
-    PrintTo(GetParam(), &name);
-    if (const auto p = kPending.find(name.str()); p != kPending.end())
-        GTEST_SKIP() << "pending: " << p->second;
-    bool reached = false;
-    int waits = Session(-1, Act::Control, &reached);
-    // A window that sends nothing until a button is pressed: the first of
-    // its buttons that makes it exchange starts every session.
-    for (int k = 0; waits == 0 && k < 8 && problems_.empty(); ++k) {
-        driver_ = k;
-        waits = Session(-1, Act::Control, &reached);
-    }
-    if (waits == 0)
+TEST_P(Interference, EveryDriverMeetsEveryActionAtItsWaits) {
+    const std::vector<Driver> drivers = FindDrivers();
+    if (drivers.empty())
         GTEST_SKIP() << "the window sends nothing, opened or pressed";
-    // Every wait of the opening in turn, and the later ones spread out.
-    std::vector<int> targets;
-    for (int n = 1; n <= std::min(waits, 10); ++n)
-        targets.push_back(n);
-    for (int n = 14; n <= waits; n += 8)
-        targets.push_back(n);
-    const int acts = int(Act::Count);
-    for (size_t i = 0; i < targets.size() && problems_.empty() && !HasFailure(); ++i) {
-        // Each wait meets a different action; over the waits every action
-        // meets several of them.
-        const int n = targets[i];
-        Session(n, Act(n % acts), &reached);
+    std::cout << "[   DRIVERS] " << drivers.size() << ":";
+    for (const Driver& d : drivers)
+        std::cout << " [" << Str(d.name) << "]";
+    std::cout << std::endl;
+    // The disruptive actions take turns over the drivers and their first
+    // waits, so that each meets every one of them across the window.
+    const Act disruptive[] = {Act::CloseBox, Act::Alarm, Act::LinkCut, Act::MainClose};
+    int turn = 0;
+    for (const Driver& d : drivers) {
+        if (!problems_.empty() || HasFailure())
+            break;
+        driver_ = d;
+        DriverRun r;
+        const int waits = d.undisturbed.waits;
+        std::set<int> first;
+        for (int w = 1; w <= std::min(waits, 6); ++w)
+            first.insert(w);
+        Session(Act::Clicks, first, &r);
+        if (hasActing_)
+            Session(Act::Acting, {1 + turn % std::min(waits, 3)}, &r);
+        for (int k = 0; k < 2; ++k, ++turn)
+            Session(disruptive[turn % 4], {1 + turn % std::min(waits, 3)}, &r);
     }
-    // A click on each of the window's controls (as many as it had at its
-    // first wait), spread over the first waits.
-    for (int k = 0; k < controls_ && k < 24 && problems_.empty() && !HasFailure(); ++k)
-        Session(1 + k % std::min(waits, 10), Act::Control, &reached, k);
     for (const std::string& p : problems_)
         ADD_FAILURE() << p;
 }
 
-// The items the menu states enable for `kind`, by the program's own table;
-// `group` 0: every group.
-std::vector<Case> Enabled(const Kind& kind, int group = 0) {
+// The items the menu states enable for `kind`, by the program's own table.
+std::vector<Case> Enabled(const Kind& kind) {
     std::map<std::pair<int, int>, bool> state; // an item never set stays on
     mainwin::MenuSelect sel;
     sel.ModelVariant = kind.variant;
@@ -665,7 +796,7 @@ std::vector<Case> Enabled(const Kind& kind, int group = 0) {
     };
     std::vector<Case> out;
     for (int array = 2; array < mainwin::MainEntryCount; ++array) {
-        if ((group && array != group) || !on(0, array - 1))
+        if (!on(0, array - 1))
             continue;
         for (int i = 0; i < mainwin::GroupSize[array]; ++i)
             if (on(array, i) && !(array == 2 && i == 4)) // the version box is modal
@@ -674,35 +805,38 @@ std::vector<Case> Enabled(const Kind& kind, int group = 0) {
     return out;
 }
 
+// The kinds whose windows the sanitized tree walks; the plain tree walks the
+// others. One kind of each family goes through the sanitizers, which find the
+// faults (a window used after it was freed) that a plain run may survive.
+bool SanitizedShare(const Kind& k) {
+    const std::string n = Str(k.Name());
+    return n == "2" || n == "5" || n == "11v1" || n == "13servo" || n == "14v1";
+}
+
 std::vector<Case> Cases() {
-    // Every item of the newest single-axis type and of the multi-axis unit;
-    // the test operations of an older type and of the positioning type too.
+#ifdef SERVOSTAT_SANITIZED
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
     std::vector<Case> out;
-    for (const Case& c : Enabled({10}))
-        out.push_back(c);
-    for (const Case& c : Enabled({12}))
-        out.push_back(c);
-    for (int type : {1, 7})
-        for (const Case& c : Enabled({type}, 7))
-            out.push_back(c);
-    // The windows of the other multi-axis type that speak to each axis (the
-    // multi-axis monitor, the unit list, the unit's and the stations'
-    // parameters), type 14's input/output function display and the second
-    // closed-loop page of type 11.
-    for (const Case& c : Enabled({13}))
-        if ((c.array == 3 && c.index == 2) || (c.array == 5 && c.index == 10) ||
-            (c.array == 6 && (c.index == 4 || c.index == 5)))
-            out.push_back(c);
-    out.push_back({{14}, 5, 1});
-    out.push_back({{11, 2}, 5, 12, 40, 0x000B}); // a setting that has the page
+    for (const Kind& k : apptest::AllKinds())
+        if (SanitizedShare(k) == sanitized)
+            for (const Case& c : Enabled(k))
+                out.push_back(c);
+    if (!sanitized)
+        out.push_back({{11, 2}, 5, 12, 40, 0x000B}); // a setting that has the second closed-loop page
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Interference, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
-                             return Str(i.param.kind.Name()) + "_" +
-                                    std::to_string(i.param.array) + "_" +
-                                    std::to_string(i.param.index);
+                             std::string n = Str(i.param.kind.Name()) + "_" +
+                                             std::to_string(i.param.array) + "_" +
+                                             std::to_string(i.param.index);
+                             if (i.param.param >= 0)
+                                 n += "_p" + std::to_string(i.param.param);
+                             return n;
                          });
 
 } // namespace

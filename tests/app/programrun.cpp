@@ -54,7 +54,7 @@ std::vector<Kind> AllKinds() {
         k.push_back({t});
     for (int v = 0; v <= 2; ++v)
         k.push_back({10, v});
-    for (int v = 0; v <= 2; ++v)
+    for (int v = 0; v <= 3; ++v)
         k.push_back({11, v});
     k.push_back({12});
     k.push_back({12, 0, true});
@@ -62,6 +62,7 @@ std::vector<Kind> AllKinds() {
     k.push_back({13, 0, true});
     k.push_back({14});
     k.push_back({14, 1});
+    k.push_back({14, 2});
     k.push_back({15});
     k.push_back({15, 1});
     return k;

@@ -135,7 +135,7 @@ TEST_P(WindowWalk, NoTwoItemsOfAMenuShareACaption) {
 TEST_P(WindowWalk, TestPagesStandInTheirFrameWhileTheyAsk) {
     ProgramRun run(GetParam());
     QString why;
-    ASSERT_TRUE(run.Start(&why)) << Str(why);
+    ASSERT_TRUE(run.Start(&why)) << WindowsStr(why);
     const std::pair<int, const char*> pages[] = {{0, "jogope_frm"}, {3, "doout_frm"}, {5, "stepsend_frm"}};
     for (const auto& [index, name] : pages) {
         QAction* item = run.Main()->Item(7, index);
