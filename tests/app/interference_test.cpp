@@ -103,7 +103,9 @@ class Watcher : public sslink::WaitWatcher {
             },
             Qt::QueuedConnection);
     }
-    void Sent(const QByteArray& cmd, const QByteArray& data, int) override {
+    void Sent(const QByteArray& cmd, const QByteArray& data, int depth) override {
+        if (depth > 0)
+            nested << QString::fromLatin1(cmd + ' ' + data);
         if (driving)
             driven << QString::fromLatin1(cmd + ' ' + data);
     }
@@ -168,10 +170,15 @@ bool AllowedAfterGone(const QString& n) {
 }
 
 // Windows whose test mode stays when they close, as designed: the third test
-// mode ends on the amplifier itself, and type 14's network drive leaves every
-// test operation with the stop pattern only.
+// mode ends on the amplifier itself; type 14's network drive leaves every test
+// operation with the stop pattern only; the analyser leaves type 14 and the
+// variant-2 models in their modes.
 bool ModeStays(const Kind& k, int array, const QString& window) {
-    return window == QLatin1String("motor_frm") || (k.type == 14 && k.variant == 2 && array == 7);
+    if (window == QLatin1String("motor_frm"))
+        return true;
+    if (k.type == 14 && k.variant == 2 && array == 7)
+        return true;
+    return window == QLatin1String("macana_frm") && (k.type == 14 || k.variant == 2);
 }
 
 struct Case {
@@ -520,16 +527,6 @@ class Interference : public ::testing::TestWithParam<Case> {
     // the prefix run, the driver run with `act` at the waits `at`, the window
     // closed. `out` gets what the driver did.
     bool Session(Act act, std::set<int> at, DriverRun* out) {
-        QElapsedTimer clock;
-        clock.start();
-        struct Report {
-            QElapsedTimer& c;
-            const char* a;
-            ~Report() {
-                if (qEnvironmentVariableIsSet("IF_TIMES"))
-                    std::cout << "session " << a << " " << c.elapsed() << " ms" << std::endl;
-            }
-        } report{clock, ActName(act)};
         QString why;
         if (!StartProgram(&why)) {
             ADD_FAILURE() << Str(why);
@@ -582,11 +579,7 @@ class Interference : public ::testing::TestWithParam<Case> {
                                  " at wait(s) " + Waits(at) + " of " +
                                  Str(opened_.isEmpty() ? Item()->text() : opened_);
         watcher_->action = nullptr;
-        if (qEnvironmentVariableIsSet("IF_TIMES"))
-            std::cout << "  before close " << clock.elapsed() << " ms" << std::endl;
         CloseAll();
-        if (qEnvironmentVariableIsSet("IF_TIMES"))
-            std::cout << "  after close " << clock.elapsed() << " ms" << std::endl;
         run_->Amp().ClearFaults();
         auto fault = [&](const std::string& s) {
             QStringList frames;
