@@ -11,6 +11,7 @@
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/splash.h"
+#include "platform/waitrule.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -198,6 +199,9 @@ debugmod_frm::debugmod_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
                                          Twips(1455), Twips(495));
         connect(Command1[size_t(k)], &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
     }
+    // Closing ends a read after the unit in hand, also while it waits.
+    platform::ClosesDuringWaits(this);
+    platform::ActsDuringWaits(Command1[1]);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });

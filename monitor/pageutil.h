@@ -18,7 +18,11 @@ namespace monitor {
 // learns of its activation and deactivation itself.
 class MoniPage : public platform::Form<QWidget> {
   public:
-    using platform::Form<QWidget>::Form;
+    // A page's close ends its poll after the reply in hand: it acts at once,
+    // also while the poll waits on the amplifier.
+    explicit MoniPage(QWidget* parent = nullptr) : platform::Form<QWidget>(parent) {
+        platform::ClosesDuringWaits(this);
+    }
     virtual void Form_Activate() = 0;
     virtual void Form_Deactivate() {}
 

@@ -156,7 +156,7 @@ std::vector<Case> Cases() {
             add(Path::Programs);
         if (t == 14 && v != 1)
             add(Path::Points);
-        if ((t == 10 || t == 11) && v != 0) // page 1 on variant 1, page 2 on variant 2
+        if ((t == 10 || t == 11) && (v == 1 || v == 2)) // page 1 on variant 1, page 2 on variant 2
             add(Path::FullyClosed, v);
     }
     return out;

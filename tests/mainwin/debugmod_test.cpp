@@ -457,7 +457,7 @@ TEST_F(MemMon, CloseDuringAReadStopsIt) {
     // The close arrives while the next tick's first unit waits for its reply.
     testsupport::AtFirstWait close([b = QPointer<QPushButton>(d->Command1[1])] {
         if (b)
-            b->click();
+            QTest::mouseClick(b, Qt::LeftButton);
     });
     EXPECT_TRUE(testsupport::Ticks(d->Timer1));
     EXPECT_EQ(amp->FrameCount(), 1);

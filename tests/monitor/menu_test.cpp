@@ -168,27 +168,30 @@ TEST_F(ProgramPages, AlarmValuesThroughTheFileMenu) {
 // returns at once and is paired with its own handler's return.
 class TickWatch : public QObject {
   public:
-    TickWatch(QTimer* timer, std::function<int()> frames) : frames_(std::move(frames)) {
+    TickWatch(QTimer* timer, std::function<int()> frames) : timer_(timer), frames_(std::move(frames)) {
         timer->installEventFilter(this);
         // Connected after the window's own handler: runs when it returns.
         connect(timer, &QTimer::timeout, this, [this] {
             if (open_.empty())
                 return;
-            if (frames_() > open_.back())
+            if (open_.back() >= 0 && frames_() > open_.back())
                 ++started;
             open_.pop_back();
         });
     }
-    int started = 0; // timeouts whose handler sent requests
+    // Timeouts of the timer's period whose handler sent requests (a tick the
+    // page runs at once after one that overran is none of them).
+    int started = 0;
 
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Timer)
-            open_.push_back(frames_());
+            open_.push_back(timer_->interval() > 0 ? frames_() : -1);
         return false;
     }
 
   private:
+    QTimer* timer_;
     std::function<int()> frames_;
     std::vector<int> open_;
 };
