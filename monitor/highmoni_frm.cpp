@@ -156,16 +156,13 @@ bool highmoni_frm::StationKindChanged() const {
 }
 
 void highmoni_frm::Timer1_Timer() {
-    // A receive lets events run: a second tick must not start inside one,
-    // nor inside the clearing's.
-    if (clearing_ || !pace_->Enter())
+    if (!pace_->Enter())
         return;
     QPointer<highmoni_frm> self(this);
     Poll();
     if (!self)
         return;
     pace_->Leave();
-    RunPending();
 }
 
 void highmoni_frm::Poll() {
@@ -200,7 +197,6 @@ void highmoni_frm::Poll() {
             PageSta = sslink::Link().StaChar;
             Timer1->stop();
             RowsClear();
-            pending_ = -1; // the choice is made anew
             sslink::MsgShow(s.AmpType == 13 ? "0154" : "0184", QString(), kStyleInformation);
             return;
         }
@@ -208,19 +204,8 @@ void highmoni_frm::Poll() {
     }
 }
 
-void highmoni_frm::RunPending() {
-    if (pace_->Busy() || clearing_)
-        return;
-    const int index = std::exchange(pending_, -1);
-    if (index >= 0 && !CloseReq)
-        QTimer::singleShot(0, this, [this, index] { Command1_Click(index); });
-}
-
 void highmoni_frm::MoniClear() {
-    if (clearing_)
-        return;
     QPointer<highmoni_frm> self(this);
-    clearing_ = true;
     const MoniShared& m = Moni();
     const QByteArray clear = m.HighClearRow;
     for (size_t r = 0; r < 4 && !m.HighMoniCmd[r].isEmpty(); ++r) {
@@ -245,17 +230,9 @@ void highmoni_frm::MoniClear() {
         if (CloseReq)
             break;
     }
-    clearing_ = false;
-    RunPending();
 }
 
 void highmoni_frm::Command1_Click(int index) {
-    // While the poll or the clearing waits on the amplifier, the choice and
-    // the clearing follow it (a second clearing meanwhile is none).
-    if ((index == 0 && (pace_->Busy() || clearing_)) || (index == 1 && pace_->Busy())) {
-        pending_ = index;
-        return;
-    }
     switch (index) {
     case 0: {
         Timer1->stop();

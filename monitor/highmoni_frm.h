@@ -56,12 +56,9 @@ class highmoni_frm : public MoniPage {
     void RowsClear();
     bool StationKindChanged() const;
     void Poll();
-    void RunPending();
 
     QStringList texts_;
     std::unique_ptr<PollPace> pace_;
-    bool clearing_ = false;
-    int pending_ = -1; // the button pressed while the poll or the clearing waited
 };
 
 // The item choice of the high-speed monitor, modal over the page.
