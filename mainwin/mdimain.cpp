@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -64,6 +66,19 @@ int CloseQuestion(const std::function<int()>& ask, const char* number, const QSt
     }
 }
 
+// The menu bar is reached from the keyboard as on the original desktop:
+// Alt alone marks its first entry (arrows move, Enter or Down opens), and
+// the style of the platform may not offer that by itself.
+class AltKeyMenuStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+};
+
 } // namespace
 
 MainWinHooks& MainWinHooksGet() {
@@ -96,6 +111,7 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     }
     QAction* help = menuBar()->addAction(QString());
     help->setObjectName(QStringLiteral("mainmenu(10)"));
+    MenuKeys();
     connect(help, &QAction::triggered, this, [this] { mainmenu_Click(10); });
     main_[MainEntryCount - 1] = help;
     for (QAction* a : main_)
@@ -141,6 +157,23 @@ mdimain_frm::~mdimain_frm() {
     disconnect(area_, nullptr, this, nullptr);
     for (QMdiSubWindow* sub : area_->subWindowList())
         delete sub;
+}
+
+void mdimain_frm::MenuKeys() {
+    auto* style = new AltKeyMenuStyle;
+    style->setParent(menuBar());
+    menuBar()->setStyle(style);
+    // F10 opens the first menu that can be opened, as on the desktops that
+    // know it.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction* entry : menuBar()->actions())
+            if (entry->isVisible() && entry->isEnabled() && entry->menu()) {
+                menuBar()->setActiveAction(entry);
+                return;
+            }
+    });
 }
 
 QAction* mdimain_frm::Item(int array, int index) const {

@@ -429,7 +429,7 @@ class Interference : public ::testing::TestWithParam<Case> {
             if (!a || !a->isEnabled())
                 continue;
             Watcher count;
-            const auto wins = run_->Open({array, index, a->text()});
+            const auto wins = run_->Open({array, index, apptest::Plain(a->text())});
             QWidget* w = wins.isEmpty() ? nullptr : wins.first().data();
             if (w && count.waits == 0 && qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
                 other_ = platform::WindowName(w);
@@ -478,7 +478,7 @@ class Interference : public ::testing::TestWithParam<Case> {
         };
         watcher_->under = under;
         boxes_->watched = under;
-        const QString caption = item->text(); // the main window's close takes the item with it
+        const QString caption = apptest::Plain(item->text()); // the main window's close takes the item with it
         item->trigger();
         under();
         if (driver_ >= 0) {
