@@ -90,6 +90,10 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     area_ = new QMdiArea(this);
     area_->setObjectName(QStringLiteral("MDIArea"));
     area_->setBackground(platform::SystemColor(platform::SysColor::AppWorkspace));
+    // A window that closes hands the activation back to the one active
+    // before it (an editor to the window that opened it), not to the first
+    // window made.
+    area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(area_);
     setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     resize(1024, 720);
