@@ -341,6 +341,13 @@ void graph2Sel_frm::FitChannelLists() {
     setFixedSize(width() + grow, height());
 }
 
+void graph2Sel_frm::showEvent(QShowEvent* e) {
+    // Measured again in the fonts the lists show with on the screen, which
+    // the desktop may give them only now.
+    FitChannelLists();
+    QDialog::showEvent(e);
+}
+
 bool graph2Sel_frm::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress && (o == CmbACh[0] || o == CmbACh[1]) &&
         IsHiddenKey(static_cast<QKeyEvent*>(e))) {
