@@ -179,8 +179,11 @@ void FUNCDEV2_frm::FitColumns() {
             names << e.DevName;
     // A little room beside the text, so that it never touches the next column.
     const int room = 8;
-    const int slot = std::max(0, widest(d.InSlotList + d.OutSlotList) + SlotIndent + room -
-                                     Label2[0]->width());
+    // Type 14 shows no slot column: its pin names cover it.
+    const bool noSlotColumn = sslink::Sys().AmpType == 14;
+    const int slot = noSlotColumn ? 0
+                          : std::max(0, widest(d.InSlotList + d.OutSlotList) + SlotIndent + room -
+                                            Label2[0]->width());
     const int func = std::max(0, widest(names) + room - Label3[0]->width());
     if (slot == 0 && func == 0)
         return;
@@ -189,11 +192,9 @@ void FUNCDEV2_frm::FitColumns() {
         w->setGeometry(w->x() + dx, w->y(), w->width() + dw, w->height());
     };
     // Each block of pin, slot and function columns: the slot widens, the
-    // function moves past it and widens; a pin name over the hidden slot
-    // column (type 14) widens with it. Blocks after it move by what it grew.
-    const bool wide = sslink::Sys().AmpType == 14;
+    // function moves past it and widens. Blocks after it move by what it grew.
     const auto fitBlock = [&](int shift, QLabel* pin, QLabel* slotCell, QLabel* funcCell) {
-        grow(pin, shift, wide ? slot : 0);
+        grow(pin, shift, 0);
         grow(slotCell, shift, slot);
         grow(funcCell, shift + slot, func);
     };

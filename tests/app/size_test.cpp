@@ -370,6 +370,19 @@ TEST_P(WindowSize, EveryWindowOpensAtItsSizeWithNothingCut) {
 INSTANTIATE_TEST_SUITE_P(AllTypes, WindowSize, ::testing::ValuesIn(apptest::AllKinds()),
                          [](const auto& info) { return SizeStr(info.param.Name()); });
 
+// The program started as `run` has it, with its device assignment open (the
+// palette and the pin window); the pin window, or nullptr with the reason.
+devassign::FUNCDEV2_frm* OpenPins(ProgramRun& run) {
+    QString why;
+    if (!run.Start(&why)) {
+        ADD_FAILURE() << SizeStr(why);
+        return nullptr;
+    }
+    if (run.Open({6, 6, {}}).isEmpty())
+        ADD_FAILURE() << "the device assignment did not open";
+    return qobject_cast<devassign::FUNCDEV2_frm*>(platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+}
+
 // Texts a window shows only later, at their longest: the pin assignment
 // window with the longest device name on every pin and the longest slot
 // text in every slot cell (as dropped from the palette), the graph's
@@ -378,11 +391,7 @@ TEST(WindowSize, LaterTextsFitAtTheirLongest) {
     for (const int type : {12, 14}) {
         SCOPED_TRACE(type);
         ProgramRun run({type});
-        QString why;
-        ASSERT_TRUE(run.Start(&why)) << SizeStr(why);
-        ASSERT_FALSE(run.Open({6, 6, {}}).isEmpty()) << "the device assignment";
-        auto* pins = qobject_cast<devassign::FUNCDEV2_frm*>(
-            platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+        devassign::FUNCDEV2_frm* pins = OpenPins(run);
         ASSERT_TRUE(pins);
         const auto longest = [](const QLabel* in, const QStringList& texts) {
             QString best;
@@ -468,11 +477,7 @@ TEST(PrintLayouts, EveryTextFitsItsBoxOnThePage) {
     for (const int type : {12, 14}) {
         SCOPED_TRACE(type);
         ProgramRun run({type});
-        QString why;
-        ASSERT_TRUE(run.Start(&why)) << SizeStr(why);
-        ASSERT_FALSE(run.Open({6, 6, {}}).isEmpty()) << "the device assignment";
-        auto* pins = qobject_cast<devassign::FUNCDEV2_frm*>(
-            platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+        devassign::FUNCDEV2_frm* pins = OpenPins(run);
         ASSERT_TRUE(pins);
         for (int sheet = 0; sheet < (type == 12 ? 2 : 1); ++sheet) {
             std::unique_ptr<QWidget> w = Layout("funcdevprint_FRM");
