@@ -70,7 +70,10 @@ foreach(t IN LISTS _ss_all)
 endforeach()
 
 set(_ss_pch_dir ${CMAKE_BINARY_DIR}/pch)
-file(WRITE ${_ss_pch_dir}/pch.cpp "// The header sets are compiled with this empty source.\n")
+# Written only when its text changes: a new time stamp at every configure
+# would compile every header set again.
+file(CONFIGURE OUTPUT ${_ss_pch_dir}/pch.cpp
+  CONTENT "// The header sets are compiled with this empty source.\n")
 foreach(key IN LISTS _ss_pch_groups)
   if(_ss_pch_${key}_sources LESS 6)
     continue()

@@ -116,6 +116,8 @@ devchkprint_frm::devchkprint_frm() {
         Label29[size_t(i)] = AutosheetBox(this, kLeft[i], kTop[i], kWide[i], i == 3 ? 495 : 375, false);
         Label29[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Label29[size_t(i)]->setWordWrap(true);
+        // The legend text stands clear of its sample box to the right.
+        Label29[size_t(i)]->setIndent(AutosheetTw(120));
         Label30[size_t(i)] = AutosheetBox(this, 9600, 1080 + 480 * i, 735, 375);
         Back(Label30[size_t(i)], i >= 2 ? kGrey : kWindow);
     }

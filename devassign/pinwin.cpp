@@ -164,6 +164,52 @@ FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Label17->setObjectName(QStringLiteral("Label17"));
 }
 
+void FUNCDEV2_frm::FitColumns() {
+    const DevState& d = Dev();
+    const QFontMetrics fm(Label3[0]->font());
+    const auto widest = [&fm](const QStringList& texts) {
+        int w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, fm.horizontalAdvance(t.trimmed()));
+        return w;
+    };
+    QStringList names{DevText.value(14), DevText.value(15)};
+    for (const auto* list : {&d.InDevList, &d.OutDevList})
+        for (const FuncDevRec& e : *list)
+            names << e.DevName;
+    // A little room beside the text, so that it never touches the next column.
+    const int room = 8;
+    // Type 14 shows no slot column: its pin names cover it.
+    const bool noSlotColumn = sslink::Sys().AmpType == 14;
+    const int slot = noSlotColumn ? 0
+                          : std::max(0, widest(d.InSlotList + d.OutSlotList) + SlotIndent + room -
+                                            Label2[0]->width());
+    const int func = std::max(0, widest(names) + room - Label3[0]->width());
+    if (slot == 0 && func == 0)
+        return;
+    const int block = slot + func;
+    const auto grow = [](QWidget* w, int dx, int dw) {
+        w->setGeometry(w->x() + dx, w->y(), w->width() + dw, w->height());
+    };
+    // Each block of pin, slot and function columns: the slot widens, the
+    // function moves past it and widens. Blocks after it move by what it grew.
+    const auto fitBlock = [&](int shift, QLabel* pin, QLabel* slotCell, QLabel* funcCell) {
+        grow(pin, shift, 0);
+        grow(slotCell, shift, slot);
+        grow(funcCell, shift + slot, func);
+    };
+    for (int b = 0; b < 3; ++b)
+        fitBlock(b * block, Label7[size_t(3 * b)], Label7[size_t(3 * b + 1)], Label7[size_t(3 * b + 2)]);
+    for (int r = 0; r < 42; ++r)
+        fitBlock(r >= 20 && r < 40 ? block : 0, Label1[size_t(r)], Label2[size_t(r)], Label3[size_t(r)]);
+    for (int r = 0; r < 18; ++r)
+        fitBlock(2 * block, Label4[size_t(r)], Label5[size_t(r)], Label6[size_t(r)]);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label8[1], Frame1, Command1[0], Command1[1],
+                                                       Command1[2], Command1[3]})
+        grow(w, 2 * block, 0);
+    setFixedSize(width() + 3 * block, height());
+}
+
 QLabel* FUNCDEV2_frm::Cell(int direction, int column, int row) const {
     const bool in = direction == 1;
     if (row < 0 || row >= (in ? 42 : 18) || column < 0 || column > 2)
@@ -326,6 +372,7 @@ bool FUNCDEV2_frm::Form_Load() {
             return abort();
         d.ClearPins();
         DevInit(0);
+        FitColumns();
         if (DiDoPinRead() != QLatin1String("0"))
             return abort();
         GetInit();

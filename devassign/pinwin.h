@@ -27,6 +27,9 @@ class FUNCDEV2_frm : public platform::Form<QWidget> {
     explicit FUNCDEV2_frm(QWidget* parent = nullptr);
     bool Form_Load();
     bool LayoutInit();
+    // Widens the slot and function columns to the longest slot and device
+    // names the type offers, moving the columns and controls after them.
+    void FitColumns();
 
     // Pin names of the tables and of the pin labels; "0" done, "1" failed.
     QString DiDoPinRead();

@@ -62,6 +62,7 @@ class graph2Sel_frm : public QDialog {
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
   private:
     void Build();

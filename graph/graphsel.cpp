@@ -319,12 +319,13 @@ void graph2Sel_frm::FitChannelLists() {
     for (const QComboBox* c : lists)
         for (int i = 0; i < c->count(); ++i)
             longest = std::max(longest, c->fontMetrics().horizontalAdvance(c->itemText(i)));
+    // The box draws its text in its edit field, beside the arrow: the list
+    // is as wide as the longest entry needs there, with a little room.
     QStyleOptionComboBox opt;
     opt.initFrom(CmbACh[0]);
-    const int need = style()
-                         ->sizeFromContents(QStyle::CT_ComboBox, &opt,
-                                            QSize(longest, CmbACh[0]->height()), CmbACh[0])
-                         .width();
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, CmbACh[0]);
+    const int need = longest + CmbACh[0]->width() - field.width() + 6;
     const int grow = need - CmbACh[0]->width();
     if (grow <= 0)
         return;
@@ -338,6 +339,13 @@ void graph2Sel_frm::FitChannelLists() {
     for (QComboBox* c : lists)
         c->resize(c->width() + grow, c->height());
     setFixedSize(width() + grow, height());
+}
+
+void graph2Sel_frm::showEvent(QShowEvent* e) {
+    // Measured again in the fonts the lists show with on the screen, which
+    // the desktop may give them only now.
+    FitChannelLists();
+    QDialog::showEvent(e);
 }
 
 bool graph2Sel_frm::eventFilter(QObject* o, QEvent* e) {

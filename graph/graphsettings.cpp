@@ -13,6 +13,7 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/windows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +48,7 @@ void SetFore(QLabel* l, const QColor& c) {
 // window closed meanwhile takes it along.
 template <class D> bool RunDialog(graph2_frm& owner) {
     QPointer<D> d = new D(owner);
+    platform::ModalFrame(d);
     bool ok = false;
     if (d->Form_Load() && d) {
         d->exec();

@@ -172,6 +172,18 @@ void FitFrame(QWidget* form, QSize size) {
     }
     form->resize(size);
     form->setProperty("formSize", size);
+    // A window that grew with its load stays wholly in the area where it
+    // fits there: moved back from the right or lower edge.
+    if (QMdiArea* area = sub->mdiArea()) {
+        const QSize room = area->viewport()->size();
+        const QRect r = sub->geometry();
+        if (r.width() <= room.width() && r.height() <= room.height()) {
+            const QPoint in(std::min(r.x(), room.width() - r.width()),
+                            std::min(r.y(), room.height() - r.height()));
+            if (in != r.topLeft())
+                sub->move(in);
+        }
+    }
 }
 
 QWidget* OpenChild(const QString& name, const std::function<QWidget*()>& make,

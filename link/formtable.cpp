@@ -169,6 +169,7 @@ void FormShowModal(const QString& name) {
     }
     QPointer<QWidget> w = e->Make();
     w->setParent(main, Qt::Dialog);
+    platform::ModalFrame(w);
     platform::WindowLoad(w, name);
     if (!e->Load(w)) {
         if (w)

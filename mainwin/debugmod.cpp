@@ -169,8 +169,10 @@ debugmod_frm::debugmod_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     }
     l1(2, 300, 1335);
     l1(3, 2010, 1320);
-    l1(4, 3465, 1290);
-    l1(5, 5085, 1305);
+    // The second monitor's headings on the line of the first's, clear of
+    // the unit frame above them.
+    l1(4, 3465, 1335);
+    l1(5, 5085, 1320);
     Text11 = MakeText(this, QStringLiteral("Text11"), 330, 1740);
     Text22 = MakeText(this, QStringLiteral("Text22"), 3480, 1740);
     const int unitTops[4] = {1755, 2220, 2685, 3105};

@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -67,6 +69,19 @@ int CloseQuestion(const std::function<int()>& ask, const char* number, const QSt
     }
 }
 
+// The menu bar is reached from the keyboard as on the original desktop:
+// Alt alone marks its first entry (arrows move, Enter or Down opens), and
+// the style of the platform may not offer that by itself.
+class AltKeyMenuStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+};
+
 } // namespace
 
 MainWinHooks& MainWinHooksGet() {
@@ -78,6 +93,10 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     area_ = new QMdiArea(this);
     area_->setObjectName(QStringLiteral("MDIArea"));
     area_->setBackground(platform::SystemColor(platform::SysColor::AppWorkspace));
+    // A window that closes hands the activation back to the one active
+    // before it (an editor to the window that opened it), not to the first
+    // window made.
+    area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(area_);
     setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     resize(1024, 720);
@@ -99,6 +118,7 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     }
     QAction* help = menuBar()->addAction(QString());
     help->setObjectName(QStringLiteral("mainmenu(10)"));
+    MenuKeys();
     connect(help, &QAction::triggered, this, [this] { mainmenu_Click(10); });
     main_[MainEntryCount - 1] = help;
     for (QAction* a : main_)
@@ -144,6 +164,23 @@ mdimain_frm::~mdimain_frm() {
     disconnect(area_, nullptr, this, nullptr);
     for (QMdiSubWindow* sub : area_->subWindowList())
         delete sub;
+}
+
+void mdimain_frm::MenuKeys() {
+    auto* style = new AltKeyMenuStyle;
+    style->setParent(menuBar());
+    menuBar()->setStyle(style);
+    // F10 opens the first menu that can be opened, as on the desktops that
+    // know it.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction* entry : menuBar()->actions())
+            if (entry->isVisible() && entry->isEnabled() && entry->menu()) {
+                menuBar()->setActiveAction(entry);
+                return;
+            }
+    });
 }
 
 QAction* mdimain_frm::Item(int array, int index) const {

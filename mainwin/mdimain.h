@@ -52,6 +52,7 @@ class mdimain_frm : public platform::Form<QMainWindow> {
 
   private:
     void ChildActivated(QMdiSubWindow* sub);
+    void MenuKeys();
 
     QMdiArea* area_;
     std::array<QMenu*, MainEntryCount - 1> menus_{};

@@ -1,4 +1,5 @@
 #include "platform/msgbox.h"
+#include "platform/windows.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,10 +13,8 @@ class BoxPresenter : public MessagePresenter {
 public:
     int Present(const MessageRequest& m) override {
         QMessageBox box(QApplication::activeWindow());
-        // A box is answered, not resized: no minimise or maximise button.
-        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint);
+        box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+        ModalFrame(&box);
         box.setWindowTitle(m.title);
         box.setText(m.text);
         switch (m.style & 0x70) {

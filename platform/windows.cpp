@@ -215,6 +215,12 @@ void FormLoading(QWidget* w, bool loading) {
     }
 }
 
+void ModalFrame(QWidget* dialog) {
+    const Qt::WindowFlags fixed = dialog->windowFlags() & Qt::MSWindowsFixedSizeDialogHint;
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | fixed);
+}
+
 void WindowsReset() {
     WindowsSt().list.clear();
 }

@@ -5,9 +5,11 @@
 // closing by code runs the window's own close handler, which may refuse.
 #include <QEvent>
 #include <QString>
+#include <QDialog>
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -102,9 +104,11 @@ void FormDeactivate(QWidget* w);
 // unless the window was deactivated meanwhile.
 void FormLoading(QWidget* w, bool loading);
 
-// Base for the program's windows: whatever route closes the window (its close
-// box, code, the frame of a multiple-document area), the collection learns of
-// an accepted close at once, not only when the deferred delete runs.
+// The title bar of a modal dialog or message box: a close button only, since
+// it is answered, never minimised or maximised (a fixed size is kept).
+// Every modal window the program makes goes through here.
+void ModalFrame(QWidget* dialog);
+
 // A close was accepted that deletes the window (waitrule.cpp): a handler of
 // it that waits is ended after the wait.
 void NoteClosed(QWidget* w);
@@ -116,9 +120,19 @@ bool CloseWaitsItsTurn(QWidget* w);
 // end flag its running exchange reads, and sends nothing while it waits.
 void ClosesDuringWaits(QWidget* w);
 
+// Base for the program's windows: whatever route closes the window (its close
+// box, code, the frame of a multiple-document area), the collection learns of
+// an accepted close at once, not only when the deferred delete runs; a close
+// during a wait follows the wait rule. A window made as a dialog gets the
+// modal dialog's title bar.
 template <class Base> class Form : public Base, public FormHandlers {
   public:
-    using Base::Base;
+    template <class... Args>
+        requires std::is_constructible_v<Base, Args&&...>
+    explicit Form(Args&&... args) : Base(std::forward<Args>(args)...) {
+        if constexpr (std::is_base_of_v<QDialog, Base>)
+            ModalFrame(this);
+    }
 
   protected:
     bool event(QEvent* e) override {

@@ -130,7 +130,21 @@ prgope2_frm::prgope2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     List1 = new QListWidget(Frame1);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(Tw(60), Tw(120), Tw(6180), Tw(1700));
-    List1->hide();
+    CmpListShow(false);
+}
+
+// The compare list with its frame and headings lies below the window's
+// short height: shown, the window grows to hold it; hidden, nothing of it
+// is left cut at the lower edge.
+void prgope2_frm::CmpListShow(bool on) {
+    if (on)
+        SetHeight(kHeightList);
+    List1->setVisible(on);
+    Frame1->setVisible(on);
+    for (QLabel* l : Label4)
+        l->setVisible(on);
+    if (!on)
+        SetHeight(kHeightShort);
 }
 
 prgope2_frm::~prgope2_frm() {
@@ -542,8 +556,7 @@ void prgope2_frm::PrgCompare() {
             List1->addItem(QString::number(p + 1) + step + cmd);
             ++added;
             if (!CmpListShown) {
-                SetHeight(kHeightList);
-                List1->show();
+                CmpListShow(true);
                 CmpListShown = 1;
             }
             if (cw == StopWord)
@@ -608,8 +621,7 @@ void prgope2_frm::Command1_Click(int index) {
         CursorBusy();
         if (CmpListShown == 1) {
             List1->clear();
-            List1->hide();
-            SetHeight(kHeightShort);
+            CmpListShow(false);
             CmpListShown = 0;
         } else {
             CtrlLock(1);

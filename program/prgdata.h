@@ -82,6 +82,7 @@ class prgope2_frm : public platform::Form<QWidget> {
     void QueryUnload(int& cancel) override;
 
   private:
+    void CmpListShow(bool on);
     void SetHeight(int twips);
     bool LoadRows();
 };

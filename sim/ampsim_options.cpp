@@ -284,7 +284,9 @@ const std::vector<Def>& Table() {
              c.amp.unitStation = int(*n);
              return true;
          }},
-        {{"baud", "RATE", "Characters take the wire time of this bit rate (0: none, the default).",
+        {{"baud", "RATE",
+          "Characters take the wire time of this bit rate (0: none, the default); only the "
+          "timing changes, the program's caption keeps the rate of its settings.",
           "the link's timing as on a cable"},
          [](const QString& v, StandaloneConfig& c, QString& why) {
              const auto n = Number(v, 0, 115200);

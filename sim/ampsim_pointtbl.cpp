@@ -6,8 +6,6 @@
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
 
-#include <cmath>
-
 namespace sim {
 
 namespace {
@@ -16,11 +14,6 @@ bool HexField(const QByteArray& t, int& v) {
     bool ok = false;
     v = t.toInt(&ok, 16);
     return ok && !t.isEmpty() && t == t.toUpper();
-}
-
-qint64 Sign24(quint32 raw) {
-    raw &= 0xFFFFFF;
-    return raw >= 0x800000 ? qint64(raw) - 0x1000000 : qint64(raw);
 }
 
 // Point 1..count, or -1.
@@ -78,8 +71,10 @@ AmpSim::Reply AmpSim::PtbRead(Station& st, const QByteArray& cmd, const QByteArr
     return {'A', QByteArray(1, t.f1[size_t(c - 1)]) + f2 + Hex(v & 0xFFFFFF, 6)};
 }
 
-// "Dc" + point, mode, decimals digit, six digits. A position is rescaled
-// from the decimals sent to the amplifier's own.
+// "Dc" + point, mode, decimals digit, six digits. The amplifier keeps the
+// digits as they come and shows them in its own unit: the unit of the table
+// only moves the decimal point, so a position sent in another unit reads
+// back with the amplifier's decimals (which the program reports).
 AmpSim::Reply AmpSim::PtbWrite(Station& st, const QByteArray& cmd, const QByteArray& data) {
     const int c = cmd[1] - '0';
     if (data.size() != 10)
@@ -93,15 +88,7 @@ AmpSim::Reply AmpSim::PtbWrite(Station& st, const QByteArray& cmd, const QByteAr
     PointTable& t = st.ptb;
     if ((QByteArray(1, t.f1[size_t(c - 1)]).toInt(nullptr, 16) & 8) != 0)
         return {'E', {}};
-    qint64 v = Sign24(quint32(digits));
-    if (c == 1) {
-        const int own = t.posF2 == '0' ? 0 : t.posF2 - '1';
-        const int sent = d == 0 ? 0 : d - 1;
-        v = std::llround(double(v) * std::pow(10.0, own - sent));
-    }
-    if (v < -0x800000 || v > 0x7FFFFF)
-        return {'D', {}};
-    t.At(p, c) = quint32(v) & 0xFFFFFF;
+    t.At(p, c) = quint32(digits) & 0xFFFFFF;
     return {'A', {}};
 }
 

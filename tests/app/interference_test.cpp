@@ -577,7 +577,7 @@ class Interference : public ::testing::TestWithParam<Case> {
         const bool tick = watcher_->tick;
         const std::string what = "driver " + Str(driver_.name) + ", " + ActName(act) +
                                  " at wait(s) " + Waits(at) + " of " +
-                                 Str(opened_.isEmpty() ? Item()->text() : opened_);
+                                 Str(opened_.isEmpty() ? apptest::Plain(Item()->text()) : opened_);
         watcher_->action = nullptr;
         CloseAll();
         run_->Amp().ClearFaults();

@@ -32,8 +32,9 @@ TEST_P(ParamMenu, EachCaptionOnceAndTheListItemReadsItsStation) {
     for (int i = 0; i < 7; ++i) {
         QAction* a = run.Main()->Item(6, i);
         ASSERT_TRUE(a);
-        EXPECT_FALSE(seen.contains(a->text())) << "\"" << a->text().toStdString() << "\" twice";
-        seen << a->text();
+        const QString caption = apptest::Plain(a->text());
+        EXPECT_FALSE(seen.contains(caption)) << "\"" << caption.toStdString() << "\" twice";
+        seen << caption;
     }
     const int type = GetParam().type;
     const bool unit = type == 12 || type == 13;

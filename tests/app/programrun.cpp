@@ -35,6 +35,16 @@
 
 namespace apptest {
 
+QString Plain(const QString& caption) {
+    QString out;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i; // "&&" stands for one "&"
+        out += caption[i];
+    }
+    return out;
+}
+
 QString Kind::Name() const {
     QString n = QString::number(type);
     if (variant)
@@ -379,7 +389,7 @@ std::vector<MenuItem> ProgramRun::Items() const {
             continue;
         for (int i = 0; i < mainwin::GroupSize[array]; ++i)
             if (QAction* a = m->Item(array, i); a && a->isEnabled())
-                items.push_back({array, i, a->text()});
+                items.push_back({array, i, Plain(a->text())});
     }
     return items;
 }

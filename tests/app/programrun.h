@@ -61,6 +61,9 @@ class QuietPresenter : public platform::MessagePresenter {
     QStringList Numbers() const; // of the boxes shown so far
 };
 
+// A menu caption as a person reads it: without its access-key marks ("&").
+QString Plain(const QString& caption);
+
 // A menu item that opens something: array 2..10 (the groups), index.
 struct MenuItem {
     int array = 0;

@@ -4,6 +4,7 @@
 // for a real X server (scripts/screenshots runs it under Xvfb).
 //
 //   screenshots OUTDIR [KIND...]     KIND: 10, 10v1, 12servo, ... (default: all)
+//   screenshots --kinds              lists the KINDs
 #include "closedloop/clpage.h"
 #include "devassign/palette.h"
 #include "graph/graph2.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -281,12 +283,26 @@ QString Safe(QString s) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QStringList known;
+    for (const apptest::Kind& k : apptest::AllKinds())
+        known << k.Name();
+    if (argc == 2 && argv[1] == std::string("--kinds")) {
+        std::printf("%s\n", qPrintable(known.join(' ')));
+        return 0;
+    }
     mainwin::ServostatApp app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: screenshots OUTDIR [KIND...]\n");
+        std::fprintf(stderr, "usage: screenshots OUTDIR [KIND...]\n       screenshots --kinds\n");
         return 2;
     }
+    // A KIND that names nothing is a typing error, not a wish for no pictures.
+    for (const QString& a : args.mid(1))
+        if (!known.contains(a)) {
+            std::fprintf(stderr, "screenshots: no KIND \"%s\"; the KINDs are: %s\n", qPrintable(a),
+                         qPrintable(known.join(' ')));
+            return 2;
+        }
     const QDir out(args[0]);
     QDir().mkpath(out.path());
     std::vector<apptest::Kind> kinds;

@@ -9,6 +9,9 @@
 #include "devassign/assignsheet.h"
 #include "devassign/autosheet.h"
 #include "devassign/pinwin.h"
+#include "graph/graph2.h"
+#include "graph/graphdlgs.h"
+#include "mainwin/mainhooks.h"
 #include "link/formtable.h"
 #include "link/forms.h"
 #include "mainwin/mdimain.h"
@@ -16,6 +19,8 @@
 #include "platform/windows.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -97,6 +102,36 @@ const QWidget* CoveredBy(const QLabel* l) {
     return nullptr;
 }
 
+// A framed box beside label `l` that its text runs into or touches: text
+// needs a little room from a border (a frame, a boxed label, a swatch).
+const QWidget* TouchedBy(const QLabel* l) {
+    const QWidget* p = l->parentWidget();
+    if (!p || l->frameShape() != QFrame::NoFrame) // a boxed text has its own border between
+        return nullptr;
+    QRect text = TextRect(l);
+    if (l->wordWrap()) {
+        // Wrapped lines may reach the edge they are aligned to.
+        const int indent = std::max(0, l->indent());
+        QRect in = l->contentsRect();
+        if (l->alignment() & Qt::AlignRight)
+            in.setRight(in.right() - indent);
+        else if (l->alignment() & Qt::AlignLeft)
+            in.setLeft(in.left() + indent);
+        text = QRect(l->mapToParent(in.topLeft()), in.size());
+    }
+    text.adjust(-2, 0, 2, 0);
+    for (const QObject* o : p->children()) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        const auto* f = qobject_cast<const QFrame*>(o);
+        const bool framed = qobject_cast<const QGroupBox*>(o) || (f && f->frameShape() != QFrame::NoFrame);
+        if (!w || w == l || !framed || !w->isVisibleTo(p) || w->geometry().contains(l->geometry()))
+            continue;
+        if (text.intersects(w->geometry()))
+            return w;
+    }
+    return nullptr;
+}
+
 // A control the window never shows (property "neverShown", such as the
 // hidden column titles a printout takes its headings from).
 bool NeverShown(const QWidget* c, const QWidget* form) {
@@ -135,7 +170,7 @@ QStringList Shortcomings(QWidget* form, bool later = false) {
         // Inside its window: a control past the edge is cut off.
         const QRect r(c->mapTo(form, QPoint(0, 0)), c->size());
         if (!later && (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) ||
-                       qobject_cast<QAbstractItemView*>(c))) {
+                       qobject_cast<QAbstractItemView*>(c) || qobject_cast<QGroupBox*>(c))) {
             if (!form->rect().contains(r))
                 bad << Path(form, c) + QStringLiteral(" reaches past the window's edge");
         }
@@ -160,6 +195,9 @@ QStringList Shortcomings(QWidget* form, bool later = false) {
             } else if (const QWidget* over = later ? nullptr : CoveredBy(l)) {
                 bad << Path(form, c) + QStringLiteral(" \"%1\" is covered by ").arg(text) +
                            Path(form, over);
+            } else if (const QWidget* box = later ? nullptr : TouchedBy(l)) {
+                bad << Path(form, c) + QStringLiteral(" \"%1\" touches ").arg(text) +
+                           Path(form, box);
             }
         } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
             const QString text = QString(b->text()).remove('&');
@@ -175,21 +213,22 @@ QStringList Shortcomings(QWidget* form, bool later = false) {
                                            .arg(TextWidth(b, text) + 4)
                                            .arg(room);
         } else if (auto* box = qobject_cast<QComboBox*>(c); box && !box->isEditable()) {
-            // The choice shown, beside the box's arrow.
-            const QString text = box->currentText();
-            if (text.trimmed().isEmpty())
-                continue;
+            // Every entry the list offers, where the box draws its choice:
+            // its edit field beside the arrow.
             QStyleOptionComboBox opt;
             opt.initFrom(box);
-            const int need = box->style()
-                                 ->sizeFromContents(QStyle::CT_ComboBox, &opt,
-                                                    QSize(TextWidth(box, text), box->height()), box)
+            const int room = box->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                  QStyle::SC_ComboBoxEditField, box)
                                  .width();
-            if (need > box->width())
-                bad << Path(form, c) + QStringLiteral(" \"%1\" needs %2 pixels, has %3")
-                                           .arg(text)
-                                           .arg(need)
-                                           .arg(box->width());
+            for (int i = 0; i < box->count(); ++i) {
+                const QString text = box->itemText(i);
+                if (!text.trimmed().isEmpty() && TextWidth(box, text) + 2 > room)
+                    bad << Path(form, c) + QStringLiteral(" entry \"%1\" needs %2 pixels, has %3")
+                                               .arg(text)
+                                               .arg(TextWidth(box, text) + 2)
+                                               .arg(room);
+            }
         } else if (auto* t = qobject_cast<QTableWidget*>(c)) {
             // Without a scroll bar to reach them, every column is in view.
             if (!t->horizontalScrollBar()->isVisible()) {
@@ -331,6 +370,83 @@ TEST_P(WindowSize, EveryWindowOpensAtItsSizeWithNothingCut) {
 INSTANTIATE_TEST_SUITE_P(AllTypes, WindowSize, ::testing::ValuesIn(apptest::AllKinds()),
                          [](const auto& info) { return SizeStr(info.param.Name()); });
 
+// The program started as `run` has it, with its device assignment open (the
+// palette and the pin window); the pin window, or nullptr with the reason.
+devassign::FUNCDEV2_frm* OpenPins(ProgramRun& run) {
+    QString why;
+    if (!run.Start(&why)) {
+        ADD_FAILURE() << SizeStr(why);
+        return nullptr;
+    }
+    if (run.Open({6, 6, {}}).isEmpty())
+        ADD_FAILURE() << "the device assignment did not open";
+    return qobject_cast<devassign::FUNCDEV2_frm*>(platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+}
+
+// Texts a window shows only later, at their longest: the pin assignment
+// window with the longest device name on every pin and the longest slot
+// text in every slot cell (as dropped from the palette), the graph's
+// channel dialog with every channel it offers, the memory monitor.
+TEST(WindowSize, LaterTextsFitAtTheirLongest) {
+    for (const int type : {12, 14}) {
+        SCOPED_TRACE(type);
+        ProgramRun run({type});
+        devassign::FUNCDEV2_frm* pins = OpenPins(run);
+        ASSERT_TRUE(pins);
+        const auto longest = [](const QLabel* in, const QStringList& texts) {
+            QString best;
+            for (const QString& t : texts)
+                if (TextWidth(in, t.trimmed()) > TextWidth(in, best))
+                    best = t.trimmed();
+            return best;
+        };
+        const devassign::DevState& d = devassign::Dev();
+        QStringList names;
+        for (const auto* list : {&d.InDevList, &d.OutDevList})
+            for (const devassign::FuncDevRec& e : *list)
+                names << e.DevName;
+        ASSERT_FALSE(names.isEmpty());
+        const QString name = longest(pins->Label3[0], names);
+        const QString slot = longest(pins->Label2[0], d.InSlotList + d.OutSlotList);
+        for (int side = 1; side <= 2; ++side)
+            for (int r = 0; r < (side == 1 ? 40 : 16); ++r) {
+                pins->Cell(side, 1, r)->setText(slot);
+                pins->Cell(side, 2, r)->setText(name);
+            }
+        for (const QString& s : Shortcomings(pins))
+            ADD_FAILURE() << SizeStr(s);
+    }
+    ProgramRun run({10});
+    QString why;
+    ASSERT_TRUE(run.Start(&why)) << SizeStr(why);
+    run.Open({3, 3, {}});
+    auto* graph = qobject_cast<graph::graph2_frm*>(platform::WindowFind(QStringLiteral("graph2_frm")));
+    ASSERT_TRUE(graph);
+    bool seen = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* sel = qobject_cast<graph::graph2Sel_frm*>(QApplication::activeModalWidget());
+        if (!sel || !sel->isVisible() || seen)
+            return;
+        seen = true;
+        for (const QString& s : Shortcomings(sel))
+            ADD_FAILURE() << SizeStr(s);
+        sel->BtnCancel->click();
+    });
+    answer.start(20);
+    graph->BtnWave->click();
+    answer.stop();
+    EXPECT_TRUE(seen) << "the channel dialog";
+    run.CloseChildren();
+    ASSERT_TRUE(mainwin::MainWinHooksGet().ShowMemoryMonitor);
+    mainwin::MainWinHooksGet().ShowMemoryMonitor();
+    ProgramRun::Settle();
+    QWidget* memory = platform::WindowFind(QStringLiteral("debugmod_frm"));
+    ASSERT_TRUE(memory);
+    for (const QString& s : Shortcomings(memory))
+        ADD_FAILURE() << SizeStr(s);
+}
+
 // A print layout of the program's table of windows, made and loaded as a
 // printout makes it (never shown).
 std::unique_ptr<QWidget> Layout(const char* name) {
@@ -361,11 +477,7 @@ TEST(PrintLayouts, EveryTextFitsItsBoxOnThePage) {
     for (const int type : {12, 14}) {
         SCOPED_TRACE(type);
         ProgramRun run({type});
-        QString why;
-        ASSERT_TRUE(run.Start(&why)) << SizeStr(why);
-        ASSERT_FALSE(run.Open({6, 6, {}}).isEmpty()) << "the device assignment";
-        auto* pins = qobject_cast<devassign::FUNCDEV2_frm*>(
-            platform::WindowFind(QStringLiteral("FUNCDEV2_frm")));
+        devassign::FUNCDEV2_frm* pins = OpenPins(run);
         ASSERT_TRUE(pins);
         for (int sheet = 0; sheet < (type == 12 ? 2 : 1); ++sheet) {
             std::unique_ptr<QWidget> w = Layout("funcdevprint_FRM");

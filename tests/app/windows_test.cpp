@@ -121,7 +121,7 @@ TEST_P(WindowWalk, NoTwoItemsOfAMenuShareACaption) {
             QAction* a = run.Main()->Item(array, i);
             if (!a || !a->isVisible())
                 continue;
-            const QString caption = QString(a->text()).remove('&');
+            const QString caption = apptest::Plain(a->text());
             EXPECT_FALSE(seen.contains(caption))
                 << "menu " << array << " shows \"" << WindowsStr(caption) << "\" twice";
             seen.insert(caption);

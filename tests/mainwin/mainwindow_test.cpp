@@ -23,15 +23,15 @@ TEST_F(MainWinTest, OpensWithCaptionsOfTheCaptionFile) {
         int array, index;
         const char* caption;
     } cases[] = {
-        {0, 0, "File"},
-        {0, 9, "Programs"},
-        {0, 10, "Help"},
-        {1, 3, "Exit"},
-        {2, 4, "Version..."},
-        {3, 2, "Multi-Axis Monitor"},
-        {5, 12, "Full-Closed Loop Settings 2"},
-        {6, 6, "Device Assignment"},
-        {10, 1, "Indirect Registers"},
+        {0, 0, "&File"},
+        {0, 9, "P&rograms"},
+        {0, 10, "&Help"},
+        {1, 3, "E&xit"},
+        {2, 4, "&Version..."},
+        {3, 2, "Multi-&Axis Monitor"},
+        {5, 12, "Full-Closed Loop Settings &2"},
+        {6, 6, "&Device Assignment"},
+        {10, 1, "&Indirect Registers"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Item(c.array, c.index)->text(), QString::fromLatin1(c.caption))
@@ -47,7 +47,7 @@ TEST_F(MainWinTest, TypeTwelveTakesTheSecondMultiAxisCaption) {
     SetType(12, 0, 0);
     sslink::Sys().UnitStaNo = QStringLiteral("00");
     ASSERT_TRUE(OpenMain());
-    EXPECT_EQ(Item(3, 2)->text(), QStringLiteral("Unit Axes Monitor"));
+    EXPECT_EQ(Item(3, 2)->text(), QStringLiteral("&Unit Axes Monitor"));
 }
 
 // Caption files and what the load makes of them.

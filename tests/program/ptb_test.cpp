@@ -243,11 +243,28 @@ TEST_F(PtbTest, WriteOneCellSendsTheFieldAndChecksTheReadBack) {
         EXPECT_EQ(Data("D1"), QByteArrayList{"0104FFCFC7"}) << k.name;
         EXPECT_EQ(Data("51"), (QByteArrayList{"01", "01"})) << k.name;
     }
-    EXPECT_EQ(Points().At(1, 1), quint32(-1235) & 0xFFFFFF); // last case: two decimals
+    // Last case: the amplifier kept the digits and shows them with two decimals.
+    EXPECT_EQ(Points().At(1, 1), quint32(-12345) & 0xFFFFFF);
     ClickCell(3, 6);
     amp_->ClearLog();
     Press(0);
     EXPECT_EQ(Data("D6"), QByteArrayList{"0300000000"});
+}
+
+// The table in unit "1000" against an amplifier that shows three decimals:
+// the write goes through with the table's decimals digit, and its read-back
+// in the amplifier's unit is reported as a unit that differs.
+TEST_F(PtbTest, AWriteInAnotherUnitReadsBackInTheAmplifiersUnit) {
+    Table(31, '4', {});
+    ASSERT_NE(OpenPtb(), nullptr);
+    ASSERT_TRUE(testsupport::ChooseEntry(ptb->Combo1, 3)); // unit "1000"
+    Type(1, 1, "999999");
+    amp_->ClearLog();
+    boxes.shown.clear();
+    Press(0);
+    EXPECT_EQ(boxes.Numbers(), QStringList{"9601"});
+    EXPECT_EQ(Data("D1"), QByteArrayList{"01000F423F"}) << "sent once, accepted";
+    EXPECT_EQ(Points().At(1, 1), 999999u);
 }
 
 TEST_F(PtbTest, DashedCellsAreNeverSentAsValues) {

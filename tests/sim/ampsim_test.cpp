@@ -200,6 +200,41 @@ TEST_F(Wire, MemoryReadsAndWritesByWidth) {
     EXPECT_FALSE(amp->SetMemory(7, 0, "x")) << "a station not served has no memory";
 }
 
+// A point-table write carries the digits of the value and the decimals
+// digit of the unit the table shows; the amplifier keeps the digits and
+// reads them back in its own unit, whatever unit they were written in.
+TEST_F(Wire, PointTableKeepsTheDigitsWrittenInAnyUnit) {
+    sim::AmpOptions o;
+    o.ampType = 7;
+    Open(o);
+    sim::PointTable t;
+    t.posF2 = '4'; // the amplifier shows positions with three decimals
+    amp->SetPoints(0, t);
+    struct Case {
+        const char* name;
+        QByteArray cmd, data;
+        QByteArray reply; // status + data
+    };
+    const Case cases[] = {
+        {"unit 1000: 999999 with no decimals", "D1", "01000F423F", "A"},
+        {"read back in the amplifier's unit", "51", "01", "A140F423F"},
+        {"unit 10: -12.34 with two decimals", "D1", "0203FFFB2E", "A"},
+        {"read back, the same digits", "51", "02", "A14FFFB2E"},
+        {"unit 1: 1.500", "D1", "03040005DC", "A"},
+        {"read back", "51", "03", "A140005DC"},
+        {"a speed: no decimals digit", "D2", "0100001388", "A"},
+        {"read back", "52", "01", "A10001388"},
+        {"decimals digit not hexadecimal", "D1", "010G000001", "D"},
+        {"write mode other than 0", "D1", "0114000001", "D"},
+        {"point beyond the table", "D1", "2004000001", "C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Ask(Request("", c.cmd, c.data)), Reply("", c.reply[0], c.reply.mid(1)));
+    }
+    EXPECT_EQ(amp->Points(0).raw[0][0], 0x0F423Fu);
+}
+
 } // namespace
 
 namespace {

@@ -206,7 +206,7 @@ TEST_P(MenuWalk, EveryItemFindsWhatItNeeds) {
                 continue;
             const std::string where = c.Name() + ": menu " + std::to_string(array) + "." +
                                       std::to_string(index) + " (" +
-                                      item->text().toStdString() + ")";
+                                      QString(item->text()).remove(QLatin1Char('&')).toStdString() + ")";
             sslink::MissingDataClear();
             msgs.shown.clear();
             sslink::LinkTrace::Get().clear();

@@ -7,10 +7,13 @@
 #include "link/link.h"
 #include "link/settings.h"
 #include "mainwin/help.h"
+#include "mainwin/menuinf.h"
+#include "mainwin/menustate.h"
 #include "params/pararules.h"
 #include "sysfolder.h"
 #include "walkfixture.h"
 
+#include <QKeySequence>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -285,6 +288,43 @@ TEST(SystemFolder, EveryParameterRangeFitsTheDisplayOfItsType) {
         }
     }
     EXPECT_GT(checked, 1000);
+}
+
+// ---- menu captions ---------------------------------------------------------------
+
+// Every menu of every type is reached from the keyboard: each caption carries
+// an access key, and no two captions of one menu (the menu bar counts as one)
+// share it, whichever caption the type gets for the two-caption item.
+TEST(SystemFolder, EveryMenuCaptionHasAnAccessKeyOfItsOwn) {
+    QSet<int> types;
+    for (const Kind& k : Kinds())
+        types.insert(k.type);
+    ASSERT_TRUE(types.contains(1) && types.contains(12));
+    for (int type : types) {
+        std::map<int, std::map<QKeySequence, QString>> menus;
+        int captions = 0;
+        mainwin::MenuInfLoad(kSysData + "menuinf.dat", type,
+                             [&](int array, int index, const QString& caption) {
+                                 if (array == mainwin::CaptionTitle)
+                                     return;
+                                 ++captions;
+                                 const QKeySequence key = QKeySequence::mnemonic(caption);
+                                 const std::string where = "type " + std::to_string(type) +
+                                                           ", menu " + std::to_string(array) +
+                                                           "." + std::to_string(index) + " \"" +
+                                                           caption.toStdString() + "\"";
+                                 EXPECT_FALSE(key.isEmpty()) << where << ": no access key";
+                                 if (key.isEmpty())
+                                     return;
+                                 auto [it, added] = menus[array].emplace(key, caption);
+                                 EXPECT_TRUE(added) << where << ": its key is that of \""
+                                                    << it->second.toStdString() << "\"";
+                             });
+        int want = 0;
+        for (int n : mainwin::GroupSize)
+            want += n;
+        EXPECT_EQ(captions, want) << "type " << type << ": every menu and item has its caption";
+    }
 }
 
 // ---- screen keys -----------------------------------------------------------------
