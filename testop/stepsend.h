@@ -79,12 +79,18 @@ class stepsend_frm : public platform::Form<QWidget> {
     void Close();
     void RunError(const std::exception& e);
 
+    // A stop asked for (Stop, the Shift key): a start under way reads
+    // StopAsked after its waits and does not start the feed; the stop's own
+    // requests (StopNow) go out at once, or, asked for during a wait, when
+    // the window's handler that waits ends (after the wait when none of its
+    // handlers runs).
+    void AskStop(bool key);
+    void StopNow();
+    void PendingStop();
+    bool stopPending_ = false;
+    bool stopByKey_ = false; // the stop asked for is the keyboard's
+    int StopAsked = 0;
     int busy_ = 0;
-    bool inEntry_ = false, inTick_ = false, inRun_ = false;
-    // A button pressed while the entry or a tick waits on the amplifier:
-    // it is handled once that has ended.
-    int pendingClick_ = -1;
-    void RunPending();
     bool closed_ = false; // the exit rows are sent once
 };
 
