@@ -403,7 +403,6 @@ void prgtest_frm::Timer1_Timer() {
 
 bool prgtest_frm::Poll() {
     sslink::SysState& s = sslink::Sys();
-    const PrgTestShared& sh = PrgTestState();
     // A failed request of the poll: the other polling windows close too.
     auto lost = [&](bool link) {
         if (link)

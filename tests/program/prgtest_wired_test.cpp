@@ -293,7 +293,10 @@ TEST_F(PrgTest, ClosePressedDuringAPollWaitsForItsEnd) {
     Tick(w);
     w->Check1[0]->setChecked(true);
     const int from = int(Sent().size());
-    // Close is pressed while the poll waits for the input status.
+    // Close is pressed while the poll waits for the input status, on a
+    // screen where the whole window shows.
+    main->resize(1024, 768);
+    QApplication::processEvents();
     QPointer<prgtest_frm> p(w);
     testsupport::AtWaitWhen closer([this, from] { return int(Sent().size()) >= from + 2; },
                                    [p] {

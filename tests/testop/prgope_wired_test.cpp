@@ -75,6 +75,7 @@ class PrgOpe : public WiredTest {
     // received `n` frames beginning with `frame`.
     void ClickWhen(prgope_frm* w, int i, const QString& frame, int n) {
         QPointer<prgope_frm> p(w);
+        clicker_.reset(); // one watcher at a time
         clicker_ = std::make_unique<testsupport::AtWaitWhen>(
             [this, frame, n] { return Count(frame) >= n; },
             [this, p, i] {
