@@ -68,7 +68,7 @@ class stepsend_frm::Busy {
     explicit Busy(stepsend_frm* w) : w_(w) { ++w_->busy_; }
     ~Busy() {
         if (--w_->busy_ == 0)
-            w_->PendingStop();
+            w_->stop_.Take();
     }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
@@ -679,20 +679,10 @@ void stepsend_frm::Timer2_Timer() {
 void stepsend_frm::AskStop(bool key) {
     StopAsked = 1;
     stopByKey_ = key;
-    if (!platform::InWait()) {
-        StopNow();
-        return;
-    }
-    if (!std::exchange(stopPending_, true))
-        platform::AfterWaits(this, [this] { PendingStop(); });
-}
-
-void stepsend_frm::PendingStop() {
-    if (!stopPending_ || platform::InWait())
-        return;
-    stopPending_ = false;
-    if (!closed_ && !EndFlag)
-        StopNow();
+    stop_.Ask(this, [this] {
+        if (!closed_ && !EndFlag)
+            StopNow();
+    });
 }
 
 void stepsend_frm::StopNow() {

@@ -6,6 +6,7 @@
 // feed (a second Stop ends it), Start resumes a held one. A poll shows the
 // load gauge (types 1-3 and 8) or whether a feed is under way.
 #include "platform/windows.h"
+#include "testop/testcommon.h"
 
 #include <QByteArray>
 #include <QString>
@@ -86,8 +87,7 @@ class stepsend_frm : public platform::Form<QWidget> {
     // handlers runs).
     void AskStop(bool key);
     void StopNow();
-    void PendingStop();
-    bool stopPending_ = false;
+    PendingStop stop_;
     bool stopByKey_ = false; // the stop asked for is the keyboard's
     int StopAsked = 0;
     int busy_ = 0;

@@ -103,20 +103,10 @@ void TestPage::AskStop() {
     if (!Activated || Closing)
         return;
     StopAsked = 1;
-    if (!platform::InWait()) {
-        StopNow();
-        return;
-    }
-    if (!std::exchange(stopPending_, true))
-        platform::AfterWaits(this, [this] { PendingStop(); });
-}
-
-void TestPage::PendingStop() {
-    if (!stopPending_ || platform::InWait())
-        return;
-    stopPending_ = false;
-    if (!Closing)
-        StopNow();
+    stop_.Ask(this, [this] {
+        if (!Closing)
+            StopNow();
+    });
 }
 
 void TestPage::ClearAlarmFlag() {

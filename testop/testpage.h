@@ -5,6 +5,7 @@
 // window supplies its command rows, its mode code and the points where it
 // differs.
 #include "platform/windows.h"
+#include "testop/testcommon.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,7 +89,7 @@ class TestPage : public platform::Form<QWidget> {
         explicit Busy(TestPage* p) : p_(p) { ++p_->busy_; }
         ~Busy() {
             if (--p_->busy_ == 0)
-                p_->PendingStop();
+                p_->stop_.Take();
         }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
@@ -103,8 +104,7 @@ class TestPage : public platform::Form<QWidget> {
   private:
     bool EntrySeq();
     void ExitSeq();
-    void PendingStop();
-    bool stopPending_ = false;
+    PendingStop stop_;
     bool InputBitSeq();
     bool AlarmAfter(const QByteArray& r);
     int busy_ = 0;
