@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/helpviewer.h"
 #include "platform/registry.h"
+#include "platform/waitrule.h"
 #include "platform/windows.h"
 
 #include <QAbstractItemView>
@@ -126,6 +127,20 @@ QSize DesignSize(const QWidget* form) {
     return form->testAttribute(Qt::WA_Resized)
                ? form->size()
                : form->sizeHint().expandedTo(form->minimumSizeHint());
+}
+
+bool ExitWhenFree(QWidget* form, std::function<void()> exit) {
+    if (!platform::InWait()) {
+        exit();
+        return false;
+    }
+    // The close is accepted; the window goes once its exit has gone.
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    platform::AfterWaits(form, [form, exit = std::move(exit)] {
+        exit();
+        form->deleteLater();
+    });
+    return true;
 }
 
 QMdiSubWindow* AddChild(QWidget* form) {

@@ -88,6 +88,12 @@ QPoint FormCenterPos(QRect around, QSize window, QRect screen);
 // Called by the windows from their load and unload handlers; does nothing.
 void FormHook(QWidget* form);
 
+// The closing of window `form` whose close acts during an exchange's wait
+// (its end flag set by then) but whose exit requests may not go out inside
+// it: `exit` runs now when no wait runs, else once the exchange is over,
+// the window kept until then and deleted after it. True when put off.
+bool ExitWhenFree(QWidget* form, std::function<void()> exit);
+
 // Not 0: enables File items 0 to 2; 0: disables them and clears `UserFilePath`.
 void FileMenuEnable(int flag);
 // Not 0 enables, 0 disables the help entry of the main menu.

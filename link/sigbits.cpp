@@ -6,6 +6,7 @@
 #include "link/replycheck.h"
 #include "link/stations.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 
 #include <QCoreApplication>
 
@@ -82,8 +83,12 @@ QString SigWait(const QByteArray& cmd, const QByteArray& data, double limit) {
     const double start = clk.Now();
     QString r;
     do {
-        if (QCoreApplication::instance())
+        // Between two reads: a wait like the one after each reply.
+        if (QCoreApplication::instance()) {
+            platform::WaitEvents wait;
             QCoreApplication::processEvents();
+            wait.Done();
+        }
         r = SigReadBit(cmd, data);
         if (r.isEmpty() || r == QLatin1String("1"))
             return r;

@@ -11,6 +11,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 #include "program/prgdata.h"
 #include "program/prgedit.h"
 #include "program/prglang.h"
@@ -56,13 +57,6 @@ void Prgope3CursorFree() {
 
 } // namespace
 
-prgope3_frm::Busy::~Busy() {
-    if (--w_->busy_ == 0 && w_->deletePending_) {
-        w_->deletePending_ = false;
-        w_->deleteLater();
-    }
-}
-
 prgope3_frm::prgope3_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setWindowTitle(QStringLiteral("Running Step"));
     resize(Prgope3Tw(4200), Prgope3Tw(5520));
@@ -89,6 +83,9 @@ prgope3_frm::prgope3_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(Prgope3Tw(2640), Prgope3Tw(4740), Prgope3Tw(1320), Prgope3Tw(450));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    // Close asked for while a tick or the activation waits only marks it:
+    // the window closes when that has ended.
+    platform::ActsDuringWaits(Command1);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &prgope3_frm::Timer1_Timer);
@@ -283,7 +280,6 @@ void prgope3_frm::ListProgram(int p) {
 void prgope3_frm::Form_Activate() {
     if (unloaded_ || InActivate)
         return;
-    Busy b(this);
     InActivate = 1;
     Timer1->stop();
     List1->clear();
@@ -334,7 +330,6 @@ void prgope3_frm::Timer1_Timer() {
         close();
         return;
     }
-    Busy b(this);
     InTimer = 1;
     QByteArray r;
     if (!Ex(11, 9, r)) {
@@ -381,7 +376,10 @@ void prgope3_frm::StepMark() {
         List1->item(StepIdx)->setSelected(true);
         List1->scrollToItem(List1->item(StepIdx));
     }
+    // Events run here as after a reply.
+    platform::WaitEvents wait;
     QCoreApplication::processEvents();
+    wait.Done();
 }
 
 void prgope3_frm::CloseBoth() {
@@ -421,10 +419,6 @@ void prgope3_frm::closeEvent(QCloseEvent* e) {
         return;
     }
     Form_Unload();
-    if (busy_ > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        deletePending_ = true;
-    }
     e->accept();
 }
 

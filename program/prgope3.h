@@ -68,16 +68,6 @@ class prgope3_frm : public platform::Form<QWidget> {
     void ListProgram(int p);
     void Form_Unload();
 
-    class Busy {
-      public:
-        explicit Busy(prgope3_frm* w) : w_(w) { ++w_->busy_; }
-        ~Busy();
-
-      private:
-        prgope3_frm* w_;
-    };
-    int busy_ = 0;
-    bool deletePending_ = false;
     bool unloaded_ = false;
 };
 

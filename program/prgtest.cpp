@@ -12,6 +12,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 #include "program/prgope3.h"
 #include "program/prgstate.h"
 
@@ -100,13 +101,6 @@ void PrgLamp::paintEvent(QPaintEvent*) {
     p.drawEllipse(r);
 }
 
-prgtest_frm::Busy::~Busy() {
-    if (--w_->busy_ == 0 && w_->deletePending_) {
-        w_->deletePending_ = false;
-        w_->deleteLater();
-    }
-}
-
 prgtest_frm::prgtest_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setWindowTitle(QStringLiteral("Program Test Run"));
     resize(560, 420);
@@ -150,6 +144,13 @@ prgtest_frm::prgtest_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &prgtest_frm::Timer1_Timer);
+    // The inputs only rebuild the words the next poll sends, and Close only
+    // asks the poll to close at its end: they act while a poll waits. A
+    // close during a wait ends the entry after its reply; the exit follows.
+    for (QCheckBox* c : Check1)
+        platform::ActsDuringWaits(c);
+    platform::ActsDuringWaits(Command1[0]);
+    platform::ClosesDuringWaits(this);
 }
 
 prgtest_frm::~prgtest_frm() = default;
@@ -239,6 +240,10 @@ bool prgtest_frm::Form_Load() {
     return true;
 }
 
+bool prgtest_frm::Ended() const {
+    return closing_ || PrgTestState().PrgTestClosed == 1;
+}
+
 bool prgtest_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply) {
     if (row < 1 || row > int(PrgTestCmd.size()))
         throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("No command row %1").arg(row));
@@ -261,7 +266,6 @@ void prgtest_frm::Form_Activate() {
         Timer1->start(platform::TimerMs(kPollMs));
         return;
     }
-    Busy b(this);
     inEntry_ = true;
     try {
         Entry();
@@ -384,7 +388,6 @@ void prgtest_frm::Timer1_Timer() {
         close();
         return;
     }
-    Busy b(this);
     ClickLive = 1;
     TickBusy = 1;
     try {
@@ -400,7 +403,6 @@ void prgtest_frm::Timer1_Timer() {
 
 bool prgtest_frm::Poll() {
     sslink::SysState& s = sslink::Sys();
-    const PrgTestShared& sh = PrgTestState();
     // A failed request of the poll: the other polling windows close too.
     auto lost = [&](bool link) {
         if (link)
@@ -423,7 +425,7 @@ bool prgtest_frm::Poll() {
     QByteArray r;
     if (!Ex(11, {}, 9, &r))
         return lost(true);
-    if (sh.PrgTestClosed == 1)
+    if (Ended())
         return false;
     if (r.size() >= 6 && r[5] == '0') {
         // Test operation has ended in the amplifier: nothing more to send.
@@ -436,22 +438,22 @@ bool prgtest_frm::Poll() {
     }
     if (!Ex(10, {}, 13, &r))
         return lost(false);
-    if (sh.PrgTestClosed == 1)
+    if (Ended())
         return false;
     if (sslink::AlarmRiseChk(r))
         return alarmCome();
     if (!Ex(5, TestInText.toLatin1(), 5))
         return lost(false);
-    if (sh.PrgTestClosed == 1)
+    if (Ended())
         return false;
     if (!Ex(22, TestInText2.toLatin1(), 5))
         return lost(false);
-    if (sh.PrgTestClosed == 1)
+    if (Ended())
         return false;
     if (!Ex(20, {}, 13, &r))
         return lost(false);
     OutReply = r;
-    if (sh.PrgTestClosed == 1)
+    if (Ended())
         return false;
     if (sslink::AlarmRiseChk(r))
         return alarmCome();
@@ -495,7 +497,6 @@ void prgtest_frm::LampInit() {
 }
 
 void prgtest_frm::Command1_Click(int index) {
-    Busy b(this);
     if (index == 1) {
         Command1[1]->setEnabled(false);
         if (!sslink::FormShow(PrgOpe3Name))
@@ -577,9 +578,10 @@ void prgtest_frm::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    {
-        Busy b(this);
-        closing_ = true;
+    closing_ = true;
+    Timer1->stop();
+    e->accept();
+    sslink::ExitWhenFree(this, [this] {
         try {
             Form_Unload();
         } catch (const std::exception& ex) {
@@ -588,12 +590,7 @@ void prgtest_frm::closeEvent(QCloseEvent* e) {
         }
         // The display without its test window would poll a test that is over.
         StepWinUnload(false);
-        if (busy_ > 1 && testAttribute(Qt::WA_DeleteOnClose)) {
-            setAttribute(Qt::WA_DeleteOnClose, false);
-            deletePending_ = true;
-        }
-    }
-    e->accept();
+    });
 }
 
 void prgtest_frm::Form_Unload() {
@@ -636,7 +633,12 @@ void prgtest_frm::Form_Unload() {
             return;
         }
     }
-    QCoreApplication::processEvents();
+    {
+        // Events run here as after a reply.
+        platform::WaitEvents wait;
+        QCoreApplication::processEvents();
+        wait.Done();
+    }
     CloseStatusChk();
     TestModeEnd();
     CloseAsked = 1;

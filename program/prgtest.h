@@ -99,17 +99,9 @@ class prgtest_frm : public platform::Form<QWidget> {
     void StepWinUnload(bool stopTimer);
     int signalBit_ = 0; // the test-operation signal's bit ("bitpos.dat" field 1)
 
-    // Deletion waits until no handler of the window is on the stack.
-    class Busy {
-      public:
-        explicit Busy(prgtest_frm* w) : w_(w) { ++w_->busy_; }
-        ~Busy();
-
-      private:
-        prgtest_frm* w_;
-    };
-    int busy_ = 0;
-    bool deletePending_ = false;
+    // The window is closing (its exit may still wait for a reply under way)
+    // or its closing sequence has run: a poll touches nothing more.
+    bool Ended() const;
     bool closing_ = false;
     bool inEntry_ = false;
 };

@@ -9,6 +9,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
 #include <QApplication>
@@ -124,6 +125,15 @@ doout_frm::doout_frm() {
     Label5->setWordWrap(true);
     Timer1 = new QTimer(this);
     connect(Timer1, &QTimer::timeout, this, &doout_frm::Timer1_Timer);
+    // The choice of a signal, On, Off and Close only set what the poll reads:
+    // they act while it waits. A close then lets the tick end after its
+    // reply; the exit follows the wait.
+    for (QRadioButton* o : Option1)
+        platform::ActsDuringWaits(o);
+    for (QPushButton* b : Command2)
+        platform::ActsDuringWaits(b);
+    platform::ActsDuringWaits(Command1);
+    platform::ClosesDuringWaits(this);
 }
 
 void doout_frm::Show(int k, bool on) {
@@ -213,8 +223,9 @@ bool doout_frm::Form_Load() {
 }
 
 bool doout_frm::event(QEvent* e) {
+    // The entry talks to the amplifier: it runs once no handler runs.
     if (e->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, &doout_frm::Form_Activate);
+        platform::AfterWaits(this, [this] { Form_Activate(); });
     return platform::Form<QWidget>::event(e);
 }
 
@@ -239,7 +250,8 @@ bool doout_frm::Ex(int row, const QByteArray& data, int len, QByteArray* reply) 
 }
 
 void doout_frm::Form_Activate() {
-    if (inEntry_ || EndFlag)
+    // An activation that a message of the entry brings does not start it again.
+    if (busy_ > 0 || EndFlag)
         return;
     if (LoadErr) {
         close();
@@ -249,7 +261,6 @@ void doout_frm::Form_Activate() {
         return;
     QPointer<doout_frm> self(this);
     ++busy_;
-    inEntry_ = true;
     try {
         Entry();
     } catch (const std::exception& e) {
@@ -257,23 +268,8 @@ void doout_frm::Form_Activate() {
         if (self && !EndFlag)
             close();
     }
-    if (self) {
-        inEntry_ = false;
-        if (--busy_ == 0 && EndFlag)
-            deleteLater();
-        else
-            ApplyPendingUnit();
-    }
-}
-
-void doout_frm::ApplyPendingUnit() {
-    // Not from inside the handler that ends: the change runs as the next
-    // event, outside every wait.
-    if (unitPending_ && !EndFlag)
-        QTimer::singleShot(0, this, [this] {
-            if (unitPending_)
-                Combo1_Click();
-        });
+    if (self)
+        --busy_;
 }
 
 bool doout_frm::Entry() {
@@ -306,10 +302,9 @@ bool doout_frm::Entry() {
     }
     const bool modeOk = Ex(ModeRow, RowDn(ModeRow) + "0004", 5);
     if (modeOk && self && EndFlag) {
-        // Closed while the mode row waited: the exit its close could not
-        // send yet follows the wait.
+        // Closed while the mode row waited: the exit that follows the wait
+        // leaves the mode.
         TestMode = 1;
-        Testrst();
         return false;
     }
     if (!modeOk || !self || EndFlag)
@@ -425,7 +420,9 @@ void doout_frm::Command1_Click() {
 }
 
 void doout_frm::Timer1_Timer() {
-    if (inTick_ || EndFlag || inEntry_)
+    // A tick while another handler of the window runs (its message is up)
+    // is let pass: the next one polls.
+    if (busy_ > 0 || EndFlag)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
@@ -435,7 +432,6 @@ void doout_frm::Timer1_Timer() {
     }
     QPointer<doout_frm> self(this);
     ++busy_;
-    inTick_ = true;
     const int t = s.AmpType;
     auto stopClose = [&] {
         if (self && !EndFlag) {
@@ -503,13 +499,8 @@ void doout_frm::Timer1_Timer() {
             close();
         }
     }
-    if (self) {
-        inTick_ = false;
-        if (--busy_ == 0 && EndFlag)
-            deleteLater();
-        else
-            ApplyPendingUnit();
-    }
+    if (self)
+        --busy_;
 }
 
 QString doout_frm::DooutProc() {
@@ -604,13 +595,6 @@ void doout_frm::DooutClear() {
 void doout_frm::Combo1_Click() {
     if (EndFlag)
         return;
-    if (inTick_ || inEntry_) {
-        // A tick or the entry is waiting on the amplifier: it ends with the
-        // unit it started with, and the new unit's table follows it.
-        unitPending_ = true;
-        return;
-    }
-    unitPending_ = false;
     Timer1->stop();
     UnitSel = Combo1->currentIndex() == 1 ? 1 : 0;
     if (UnitSel == 0)
@@ -625,11 +609,10 @@ void doout_frm::DspQ4ma() {
         close();
         return;
     }
-    if (inTick_ || EndFlag)
+    if (busy_ > 0 || EndFlag)
         return;
     QPointer<doout_frm> self(this);
     ++busy_;
-    inTick_ = true;
     try {
         OutRefuse = 0;
         sslink::SysState& s = sslink::Sys();
@@ -662,13 +645,8 @@ void doout_frm::DspQ4ma() {
             close();
         }
     }
-    if (self) {
-        inTick_ = false;
-        if (--busy_ == 0 && EndFlag)
-            deleteLater();
-        else
-            ApplyPendingUnit();
-    }
+    if (self)
+        --busy_;
 }
 
 void doout_frm::Testrst() {
@@ -711,18 +689,17 @@ void doout_frm::closeEvent(QCloseEvent* e) {
         DooutHooksGet().IoFuncEnable(true);
     EndFlag = 1;
     Timer1->stop();
-    ++busy_;
-    try {
-        Testrst();
-    } catch (const std::exception& e2) {
-        RunError(e2);
-    }
-    --busy_;
-    sslink::FormHook(this);
-    // A handler still on the stack deletes the window when it ends.
-    if (busy_ > 0)
-        setAttribute(Qt::WA_DeleteOnClose, false);
     e->accept();
+    // Inside a wait the exit follows it: the handler that waits ends after
+    // its reply, finding EndFlag.
+    sslink::ExitWhenFree(this, [this] {
+        try {
+            Testrst();
+        } catch (const std::exception& e2) {
+            RunError(e2);
+        }
+        sslink::FormHook(this);
+    });
 }
 
 QWidget* MakeDoout() {

@@ -85,12 +85,8 @@ class doout_frm : public platform::Form<QWidget> {
     void RunError(const std::exception& e);
 
     std::array<bool, Positions> shownOn_{};
-    int busy_ = 0;
-    bool inTick_ = false;
-    bool inEntry_ = false;
-    bool unitPending_ = false; // a unit chosen while an exchange ran: applied after it
+    int busy_ = 0;        // a handler of the window runs: ticks let pass
     bool closed_ = false; // the exit rows are sent once
-    void ApplyPendingUnit();
 };
 
 // The main window's tie: the input/output function display (Diagnosis

@@ -8,6 +8,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
 #include <QKeyEvent>
@@ -77,6 +78,8 @@ jogope_frm::jogope_frm() : TestPage(kRows, "0001", 100) {
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         Command1[size_t(i)]->setGeometry(345, 115 + 55 * i, 110, 38);
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        // Stop and Close only set what a waiting start reads.
+        platform::ActsDuringWaits(Command1[size_t(i)]);
     }
     // Key preview: the window sees every key before its controls.
     for (QWidget* w : findChildren<QWidget*>())
@@ -275,12 +278,11 @@ bool jogope_frm::Datawrite() {
 }
 
 void jogope_frm::Command2_Click(int index) {
-    if (Closing || !Activated || inRun_)
-        return;
-    if (Deferred([this, index] { Command2_Click(index); }))
+    if (Closing || !Activated)
         return;
     Busy b(this);
-    inRun_ = true;
+    // Only a stop asked for from now on ends this start.
+    StopAsked = 0;
     const sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     try {
@@ -309,7 +311,6 @@ void jogope_frm::Command2_Click(int index) {
                     return;
                 }
             }
-            stopAsked_ = false;
             if (!Datawrite())
                 return;
             QByteArray word;
@@ -327,26 +328,22 @@ void jogope_frm::Command2_Click(int index) {
                     sslink::MsgShow(NotReadyMsg(t, s.ModelVariant), QString(), 48);
                     return;
                 }
-                // A stop asked for during the wait wins over the start.
-                if (Closing || stopAsked_)
-                    return;
                 word = sslink::BitPosRead(index).toLatin1();
             }
+            // A stop asked for during the start's waits wins over it.
+            if (Closing || StopAsked)
+                return;
             RunEx(JogopeSignalRow, word, 5);
         }();
     } catch (const std::exception& e) {
         ShowRunError(e);
         Close();
     }
-    inRun_ = false;
 }
 
 void jogope_frm::Command1_Click(int index) {
     if (index == 0) {
-        if (Activated && !Closing && !Deferred([this] { Command1_Click(0); })) {
-            stopAsked_ = true;
-            Motstop();
-        }
+        AskStop();
         return;
     }
     Timer1->stop();
@@ -365,10 +362,7 @@ bool jogope_frm::eventFilter(QObject* o, QEvent* e) {
     // Shift alone, with any key: stop.
     if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
         Qt::ShiftModifier) {
-        if (Activated && !Closing) {
-            stopAsked_ = true;
-            Motstop();
-        }
+        AskStop();
         if (!Closing)
             Command1[0]->setFocus();
         return true; // handled once: the window does not see it again

@@ -42,6 +42,7 @@ class jogope_frm : public TestPage {
     void ModeLeft() override;
     void ExitStopOnly() override;
     void ExitAfter() override;
+    void StopNow() override { Motstop(); }
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
@@ -50,8 +51,6 @@ class jogope_frm : public TestPage {
     // Sends a row in a run handler: a failed reply or an alarm that has
     // just arisen closes the window. True when the handler may go on.
     bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
-    bool inRun_ = false;
-    bool stopAsked_ = false;
 };
 
 // The window made and loaded apart (for the main window's child frames),

@@ -9,6 +9,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
 #include <QCloseEvent>
@@ -59,6 +60,10 @@ motor_frm::motor_frm() {
     Command1->setGeometry(240, 145, 140, 44);
     connect(Command2, &QPushButton::clicked, this, &motor_frm::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &motor_frm::Command1_Click);
+    // Closing sends nothing: Close and the close box act during a wait, and
+    // the handler that waits ends after its reply.
+    platform::ActsDuringWaits(Command1);
+    platform::ClosesDuringWaits(this);
     Timer1 = new QTimer(this);
     connect(Timer1, &QTimer::timeout, this, &motor_frm::Timer1_Timer);
 }
@@ -99,7 +104,7 @@ bool motor_frm::Form_Load() {
 
 bool motor_frm::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, &motor_frm::Form_Activate);
+        platform::AfterWaits(this, [this] { Form_Activate(); });
     return platform::Form<QWidget>::event(e);
 }
 
@@ -124,25 +129,15 @@ bool motor_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply) 
 }
 
 void motor_frm::Command2_Click() {
-    if (Closing || LoadFailed || Rows.size() < 3 || inStart_)
+    if (Closing || LoadFailed || Rows.size() < 3)
         return;
-    if (inTick_) {
-        // The poll is waiting on the amplifier: the start follows it.
-        startPending_ = true;
-        return;
-    }
-    startPending_ = false;
     QPointer<motor_frm> self(this);
     ++busy_;
-    inStart_ = true;
     struct Done {
         QPointer<motor_frm>& p;
         ~Done() {
-            if (!p)
-                return;
-            p->inStart_ = false;
-            if (--p->busy_ == 0 && p->Closing)
-                p->deleteLater();
+            if (p)
+                --p->busy_;
         }
     } done{self};
     try {
@@ -199,7 +194,8 @@ void motor_frm::Command1_Click() {
 }
 
 void motor_frm::Timer1_Timer() {
-    if (inTick_ || inStart_ || Closing)
+    // A tick while the start runs (its message is up) is let pass.
+    if (busy_ > 0 || Closing)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
@@ -207,7 +203,6 @@ void motor_frm::Timer1_Timer() {
         close();
         return;
     }
-    inTick_ = true;
     QPointer<motor_frm> self(this);
     ++busy_;
     try {
@@ -228,13 +223,8 @@ void motor_frm::Timer1_Timer() {
         Timer1->stop();
         sslink::MsgShow("0039", QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
     }
-    if (self) {
-        inTick_ = false;
-        if (--busy_ == 0 && Closing)
-            deleteLater();
-        else if (startPending_ && !Closing)
-            QTimer::singleShot(0, this, &motor_frm::Command2_Click);
-    }
+    if (self)
+        --busy_;
 }
 
 void motor_frm::closeEvent(QCloseEvent* e) {
@@ -242,9 +232,6 @@ void motor_frm::closeEvent(QCloseEvent* e) {
     Timer1->stop();
     Closing = 1;
     sslink::FormHook(this);
-    // A handler still on the stack deletes the window when it ends.
-    if (busy_ > 0)
-        setAttribute(Qt::WA_DeleteOnClose, false);
     e->accept();
 }
 

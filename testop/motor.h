@@ -43,10 +43,7 @@ class motor_frm : public platform::Form<QWidget> {
   private:
     void Form_Activate();
     bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply);
-    int busy_ = 0;
-    bool inTick_ = false;
-    bool inStart_ = false;
-    bool startPending_ = false; // Start clicked during a tick: it runs after the tick
+    int busy_ = 0; // a handler of the window runs: ticks let pass
 };
 
 QWidget* MakeMotor();

@@ -7,6 +7,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
 #include <QKeyEvent>
@@ -87,6 +88,9 @@ posope_frm::posope_frm() : TestPage(kPosopeRows, "0002", 50) {
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         Command1[size_t(i)]->setGeometry(390, 15 + 55 * i, 115, 40);
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        // Stop and Close only set what a waiting start reads.
+        if (i >= 2)
+            platform::ActsDuringWaits(Command1[size_t(i)]);
     }
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -342,10 +346,11 @@ bool posope_frm::CheckBox(int i, bool& empty, qint64& value) {
 }
 
 void posope_frm::Start(int index) {
-    if (Closing || !Activated || inRun_)
+    if (Closing || !Activated)
         return;
     Busy b(this);
-    inRun_ = true;
+    // Only a stop asked for from now on ends this start.
+    StopAsked = 0;
     const int t = sslink::Sys().AmpType;
     try {
         [&] {
@@ -374,7 +379,6 @@ void posope_frm::Start(int index) {
                     return;
                 }
             }
-            stopAsked_ = false;
             if (t == 7)
                 Datawrite2(index);
             else
@@ -384,7 +388,6 @@ void posope_frm::Start(int index) {
         ShowRunError(e);
         Close();
     }
-    inRun_ = false;
 }
 
 bool posope_frm::Datawrite(int index, qint64 speed, qint64 time, qint64 distance) {
@@ -401,8 +404,8 @@ bool posope_frm::Datawrite(int index, qint64 speed, qint64 time, qint64 distance
         sslink::MsgShow(NotReadyMsg(s.AmpType, s.ModelVariant), QString(), 48);
         return false;
     }
-    // A stop asked for during the wait wins over the start.
-    if (Closing || stopAsked_)
+    // A stop asked for during the start's waits wins over it.
+    if (Closing || StopAsked)
         return false;
     // The start moves by a distance: sent once, never again after a lost answer.
     return RunEx(StartRow, HexField(index == 1 ? -distance : distance, 8), 5, nullptr, true);
@@ -414,6 +417,8 @@ bool posope_frm::Datawrite2(int index) {
         Close();
         return false;
     }
+    if (Closing || StopAsked)
+        return false;
     if (held == QLatin1String("1")) {
         // Resume the held move: nothing is written.
         return RunEx(PosopeSignalRow, "00020001", 5) && RunEx(PosopeSignalRow, "01020001", 5) &&
@@ -434,14 +439,14 @@ bool posope_frm::Datawrite2(int index) {
     Label4[0]->setText(GearDen == 0 ? QString()
                                     : QString::number(std::llround(double(GearNum) / GearDen *
                                                                    ItemValue[3] * 1000)));
+    // A stop asked for while the items were written wins over the start.
+    if (Closing || StopAsked)
+        return false;
     return RunEx(PosopeSignalRow, "000A0001", 5) &&
            RunEx(PosopeSignalRow, index == 0 ? "000A0801" : "000A1001", 5);
 }
 
-void posope_frm::StopKey() {
-    if (!Activated || Closing)
-        return;
-    stopAsked_ = true;
+void posope_frm::StopNow() {
     if (sslink::Sys().AmpType == 7)
         Posstop2();
     else
@@ -449,12 +454,10 @@ void posope_frm::StopKey() {
 }
 
 void posope_frm::Command1_Click(int index) {
-    if (index <= 2 && Deferred([this, index] { Command1_Click(index); }))
-        return;
     if (index <= 1) {
         Start(index);
     } else if (index == 2) {
-        StopKey();
+        AskStop();
     } else {
         Timer1->stop();
         Close();
@@ -473,7 +476,7 @@ bool posope_frm::eventFilter(QObject* o, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
         Qt::ShiftModifier) {
-        StopKey();
+        AskStop();
         if (!Closing)
             Command1[2]->setFocus();
         return true; // handled once: the window does not see it again

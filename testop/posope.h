@@ -50,6 +50,7 @@ class posope_frm : public TestPage {
     void ExitStopOnly() override;
     bool ExitBefore() override;
     void ExitAfter() override;
+    void StopNow() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
@@ -61,9 +62,6 @@ class posope_frm : public TestPage {
     bool Datawrite2(int index);
     int Servowrite(int k, const QString& mode, const QString& value);
     bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false);
-    void StopKey();
-    bool inRun_ = false;
-    bool stopAsked_ = false;
 };
 
 QWidget* MakePosope();

@@ -13,6 +13,7 @@
 #include "link/sigbits.h"
 #include "mainwin/mdimain.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 #include "testop/autoope.h"
 #include "testop/prgedit.h"
 #include "testop/testcommon.h"
@@ -61,11 +62,6 @@ QLabel* PrgopeMakeLabel(QWidget* p, const char* name, int x, int y, int w, int h
     return l;
 }
 
-void LetEventsRun() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}
-
 void PrgopeClearAlarmSeen() {
     sslink::SysState& s = sslink::Sys();
     if (s.StaIndex >= 0 && s.StaIndex < int(s.AlarmSeen.size()))
@@ -98,13 +94,6 @@ PrgHooks& PrgHooksGet() {
     return h;
 }
 
-prgope_frm::Busy::~Busy() {
-    if (--p_->busy_ == 0 && p_->deletePending_) {
-        p_->deletePending_ = false;
-        p_->deleteLater();
-    }
-}
-
 prgope_frm::prgope_frm() {
     setFixedSize(560, 400);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -133,6 +122,13 @@ prgope_frm::prgope_frm() {
     connect(Timer1, &QTimer::timeout, this, &prgope_frm::Timer1_Timer);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    // Stop, Close and the list (where the Shift key's stop may arrive) act
+    // while the run waits on the amplifier: the stop's requests follow the
+    // reply under way, the exit the wait.
+    platform::ActsDuringWaits(Command1[1]);
+    platform::ActsDuringWaits(Command1[3]);
+    platform::ActsDuringWaits(List1);
+    platform::ClosesDuringWaits(this);
 }
 
 prgope_frm::~prgope_frm() = default;
@@ -272,7 +268,26 @@ bool prgope_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply)
     const QByteArray got = sslink::RecvReply(len);
     if (reply)
         *reply = got;
-    return Judge(got);
+    const bool ok = Judge(got);
+    // A stop asked for while this reply was awaited goes out now.
+    if (stopPending_ && !platform::InWait() && !stopping_)
+        PendingStop();
+    return ok;
+}
+
+bool prgope_frm::EventPoint() {
+    // Between two requests of the run: the watchdog, Stop, the Shift key and
+    // the close act here.
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    if (stopPending_ && !stopping_)
+        PendingStop();
+    return StopReq || Closing;
+}
+
+void prgope_frm::PendingStop() {
+    if (std::exchange(stopPending_, false) && !Closing)
+        StopAction();
 }
 
 bool prgope_frm::Judge(const QByteArray& reply, bool once) {
@@ -283,12 +298,11 @@ bool prgope_frm::Judge(const QByteArray& reply, bool once) {
 }
 
 void prgope_frm::Start() {
-    if (inRun_ || starting_ || LoadFailed)
+    if (LoadFailed)
         return;
     sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     QPointer<prgope_frm> self(this);
-    Busy b(this);
     starting_ = true;
     startStopped_ = false;
     struct Started {
@@ -328,13 +342,11 @@ void prgope_frm::Start() {
     Command1[2]->setEnabled(false);
     StopReq = 0;
     CloseAfter = 0;
-    inRun_ = true;
     try {
         prgope();
     } catch (const std::exception& e) {
         ShowRunError(e);
     }
-    inRun_ = false;
     if (!self || Closing)
         return;
     if (StopReq == 1)
@@ -470,13 +482,11 @@ bool prgope_frm::RunPasses() {
             shown = true;
         }
         for (int i = 0; i < snap.PrgCmdCount; ++i) {
-            LetEventsRun();
-            if (StopReq || Closing)
+            if (EventPoint())
                 return false;
             if (type != 2) {
                 for (;;) {
-                    LetEventsRun();
-                    if (StopReq || Closing)
+                    if (EventPoint())
                         return false;
                     QByteArray r;
                     bool ready = false;
@@ -522,8 +532,7 @@ bool prgope_frm::RunPasses() {
                 shown = false;
         }
         // A pass without requests still lets Stop and the close through.
-        LetEventsRun();
-        if (StopReq || Closing)
+        if (EventPoint())
             return false;
     }
     return true;
@@ -546,8 +555,7 @@ bool prgope_frm::RunLine(const QString& line) {
         if (n == 99)
             return true;
         for (;;) {
-            LetEventsRun();
-            if (StopReq || Closing)
+            if (EventPoint())
                 return false;
             if (!Ex(PrgopeInputRow, {}, 13, &r) || sslink::AlarmRiseChk(r) || Closing)
                 return false;
@@ -603,7 +611,13 @@ void prgope_frm::StopAction() {
     // A second Stop while the first waits on the amplifier is the same stop.
     if (stopping_)
         return;
-    Busy b(this);
+    // Asked for while a reply is awaited: the run sends the stop once that
+    // reply is in, or, with no run to take it, once the exchange is over.
+    if (platform::InWait()) {
+        if (!std::exchange(stopPending_, true))
+            platform::AfterWaits(this, [this] { PendingStop(); });
+        return;
+    }
     QPointer<prgope_frm> self(this);
     stopping_ = true;
     struct Done {
@@ -627,16 +641,14 @@ void prgope_frm::StopAction() {
 }
 
 void prgope_frm::Timer1_Timer() {
-    // The watchdog's poll waits for the run's exchange under way: a tick
-    // inside its wait is left to the next one.
-    if (inTick_ || Closing || sslink::WaitDepth() > 0)
+    // A tick that comes while the last one shows its message is let pass.
+    if (inTick_ || Closing)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
         Timer1->stop();
         return;
     }
-    Busy b(this);
     inTick_ = true;
     try {
         QByteArray r;
@@ -680,6 +692,13 @@ bool prgope_frm::Form_Unload() {
         sslink::MsgShow("0036", QString(), 49) == 1)
         return false;
     Closing = 1;
+    // A run that waits on the amplifier ends after its reply; the exit
+    // follows it.
+    sslink::ExitWhenFree(this, [this] { Exit(); });
+    return true;
+}
+
+void prgope_frm::Exit() {
     try {
         Prgrst();
         AutoFileWrite();
@@ -696,7 +715,6 @@ bool prgope_frm::Form_Unload() {
     if (QWidget* ed = platform::WindowFind(QStringLiteral("prgedit_frm")))
         ed->close();
     sslink::FormHook(this);
-    return true;
 }
 
 void prgope_frm::Prgend() {
@@ -718,23 +736,10 @@ void prgope_frm::QueryUnload(int& cancel) {
 }
 
 void prgope_frm::closeEvent(QCloseEvent* e) {
-    if (Closing) {
+    if (Closing || Form_Unload())
         e->accept();
-        return;
-    }
-    {
-        Busy b(this);
-        if (!Form_Unload()) {
-            e->ignore();
-            return;
-        }
-        // Deleted only once every handler on the stack has ended.
-        if (busy_ > 1 && testAttribute(Qt::WA_DeleteOnClose)) {
-            setAttribute(Qt::WA_DeleteOnClose, false);
-            deletePending_ = true;
-        }
-    }
-    e->accept();
+    else
+        e->ignore();
 }
 
 QWidget* MakePrgope() {

@@ -75,24 +75,21 @@ class prgope_frm : public platform::Form<QWidget> {
     bool Gone() const { return Closing != 0; }
     void AutoFileWrite();
 
-    class Busy {
-      public:
-        explicit Busy(prgope_frm* p) : p_(p) { ++p_->busy_; }
-        ~Busy();
-
-      private:
-        prgope_frm* p_;
-    };
-    int busy_ = 0;
-    bool deletePending_ = false;
+    // The exit requests of the closing.
+    void Exit();
+    // Lets events run between two requests of the run; true when the run
+    // must end (stopped or closing).
+    bool EventPoint();
+    // The stop asked for while a reply was awaited, once it is in.
+    void PendingStop();
+    bool stopPending_ = false;
     bool inTick_ = false;
-    bool inRun_ = false;
     // The amplifier stopped answering and "0001" has said so: the requests
     // that follow (the stop, the waits) fail without a box of their own
     // until an answer comes again.
     bool linkLost_ = false;
-    // Start's checks wait on the amplifier: a second Start waits for
-    // nothing, and Stop pressed meanwhile keeps the run from starting.
+    // Start's checks wait on the amplifier: Stop pressed meanwhile keeps
+    // the run from starting.
     bool starting_ = false;
     bool startStopped_ = false;
     bool stopping_ = false; // a stop waits on the amplifier

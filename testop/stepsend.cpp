@@ -12,6 +12,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
 #include <QCloseEvent>
@@ -60,16 +61,20 @@ QLabel* StepsendMakeLabel(QWidget* p, const QString& name, const QRect& r) {
 
 } // namespace
 
+// Marks a handler of the window as running: a tick that comes while it
+// lets events run (a message it shows) is let pass.
 class stepsend_frm::Busy {
   public:
     explicit Busy(stepsend_frm* w) : w_(w) { ++w_->busy_; }
     ~Busy() {
-        if (w_ && --w_->busy_ == 0 && w_->closed_)
-            w_->deleteLater();
+        if (--w_->busy_ == 0)
+            w_->stop_.Take();
     }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
 
   private:
-    QPointer<stepsend_frm> w_;
+    stepsend_frm* w_;
 };
 
 quint32 stepsend_frm::FeedWord(int amount) {
@@ -110,6 +115,11 @@ stepsend_frm::stepsend_frm() {
         connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         Command1[size_t(i)] = b;
     }
+    // Stop and Close act during a wait: they only set what the waiting
+    // handler reads, and the exit follows the wait.
+    platform::ActsDuringWaits(Command1[1]);
+    platform::ActsDuringWaits(Command1[2]);
+    platform::ClosesDuringWaits(this);
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &stepsend_frm::Timer1_Timer);
@@ -183,8 +193,9 @@ bool stepsend_frm::Form_Load() {
 }
 
 bool stepsend_frm::event(QEvent* e) {
+    // The entry talks to the amplifier: it runs once no handler runs.
     if (e->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, &stepsend_frm::Form_Activate);
+        platform::AfterWaits(this, [this] { Form_Activate(); });
     return platform::Form<QWidget>::event(e);
 }
 
@@ -218,7 +229,8 @@ bool stepsend_frm::RunEx(int row, const QByteArray& tail, bool once) {
 }
 
 void stepsend_frm::Form_Activate() {
-    if (inEntry_ || closed_)
+    // An activation that a message of the entry brings does not start it again.
+    if (busy_ > 0 || closed_)
         return;
     if (LoadErr) {
         Close();
@@ -227,15 +239,12 @@ void stepsend_frm::Form_Activate() {
     if (ActDone)
         return;
     Busy b(this);
-    inEntry_ = true;
     try {
         Entry();
     } catch (const std::exception& e) {
         RunError(e);
         Close();
     }
-    inEntry_ = false;
-    RunPending();
 }
 
 bool stepsend_frm::Entry() {
@@ -306,10 +315,9 @@ bool stepsend_frm::Entry() {
         return false;
     const bool modeOk = Ex(StepsendModeRow, "0005", 5, &r);
     if (modeOk && self && closed_ && TestMode == 0) {
-        // Closed while the mode row waited: the exit its close could not
-        // send yet follows the wait.
+        // Closed while the mode row waited: the exit that follows the wait
+        // leaves the mode.
         TestMode = 1;
-        Testrst();
         return false;
     }
     if (!step(modeOk))
@@ -411,16 +419,14 @@ void stepsend_frm::Command1_Click(int index) {
     }
     if (!ActDone || closed_ || EndFlag)
         return;
-    if (inTick_ || inEntry_) {
-        pendingClick_ = index;
+    if (index == 1) {
+        if (WordType(sslink::Sys().AmpType))
+            AskStop(false);
         return;
     }
     Busy b(this);
     try {
-        if (index == 0)
-            Start();
-        else if (WordType(sslink::Sys().AmpType))
-            Posstop2();
+        Start();
     } catch (const std::exception& e) {
         RunError(e);
         Close();
@@ -428,8 +434,8 @@ void stepsend_frm::Command1_Click(int index) {
 }
 
 void stepsend_frm::Start() {
-    if (inRun_)
-        return;
+    // Only a stop asked for from now on ends this start.
+    StopAsked = 0;
     const QString text = Text1->text();
     if (text.isEmpty())
         return;
@@ -440,7 +446,6 @@ void stepsend_frm::Start() {
     }
     QPointer<stepsend_frm> self(this);
     const int t = sslink::Sys().AmpType;
-    inRun_ = true;
     if (t == 7 || t == 14) {
         // Both stroke-end inputs must allow a move.
         QByteArray r;
@@ -449,7 +454,6 @@ void stepsend_frm::Start() {
             return;
         if (!ok) {
             Close();
-            inRun_ = false;
             return;
         }
         const quint32 w = HexWord(r.mid(2, 8));
@@ -460,7 +464,6 @@ void stepsend_frm::Start() {
                 return;
             sslink::MsgShow("0195", QString(), 48);
             InputStop = 0;
-            inRun_ = false;
             return;
         }
     }
@@ -468,13 +471,15 @@ void stepsend_frm::Start() {
         Datawrite();
     else if (WordType(t))
         Datawrite2();
-    if (self)
-        inRun_ = false;
 }
 
 bool stepsend_frm::Datawrite() {
-    return RunEx(AmountRow, HexField(Text1->text().toInt(), 8)) && RunEx(StepsendSignalRow, "00000031") &&
-           RunEx(StepsendStartRow, sslink::GuardValue, true); // a feed: never sent twice
+    if (!RunEx(AmountRow, HexField(Text1->text().toInt(), 8)) || !RunEx(StepsendSignalRow, "00000031"))
+        return false;
+    // A stop asked for during the start's waits wins over it.
+    if (StopAsked)
+        return false;
+    return RunEx(StepsendStartRow, sslink::GuardValue, true); // a feed: never sent twice
 }
 
 bool stepsend_frm::Datawrite2() {
@@ -488,6 +493,8 @@ bool stepsend_frm::Datawrite2() {
         Close();
         return false;
     }
+    if (StopAsked)
+        return false;
     if (held == QLatin1String("1")) {
         // Resume the held feed.
         return RunEx(StepsendSignalRow, "00020001") && RunEx(StepsendSignalRow, "01020001") &&
@@ -508,6 +515,9 @@ bool stepsend_frm::Datawrite2() {
         sslink::MsgShow("9611", QString(), 48);
         return false;
     }
+    // A stop asked for during the ready wait wins over the start.
+    if (StopAsked)
+        return false;
     return RunEx(StepsendSignalRow, HexField(word | 1u << 11, 8));
 }
 
@@ -583,11 +593,12 @@ void stepsend_frm::ShowLoad(int load) {
 }
 
 void stepsend_frm::Timer1_Timer() {
-    if (inTick_ || closed_ || EndFlag)
+    // A tick while another handler of the window runs (its message is up)
+    // is let pass: the next one polls.
+    if (busy_ > 0 || closed_ || EndFlag)
         return;
     Busy b(this);
     QPointer<stepsend_frm> self(this);
-    inTick_ = true;
     try {
         QByteArray r;
         const bool ok = Ex(LoadRow, {}, 9, &r);
@@ -609,14 +620,10 @@ void stepsend_frm::Timer1_Timer() {
         RunError(e);
         Close();
     }
-    if (self) {
-        inTick_ = false;
-        RunPending();
-    }
 }
 
 void stepsend_frm::Timer2_Timer() {
-    if (inTick_ || closed_)
+    if (busy_ > 0 || closed_)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1 || EndFlag) {
@@ -626,7 +633,6 @@ void stepsend_frm::Timer2_Timer() {
     }
     Busy b(this);
     QPointer<stepsend_frm> self(this);
-    inTick_ = true;
     auto stopClose = [&] {
         Timer2->stop();
         Close();
@@ -668,15 +674,31 @@ void stepsend_frm::Timer2_Timer() {
         RunError(e);
         Close();
     }
-    if (self) {
-        inTick_ = false;
-        RunPending();
-    }
 }
 
-void stepsend_frm::RunPending() {
-    if (pendingClick_ >= 0 && !closed_ && !EndFlag)
-        QTimer::singleShot(0, this, [this] { Command1_Click(std::exchange(pendingClick_, -1)); });
+void stepsend_frm::AskStop(bool key) {
+    StopAsked = 1;
+    stopByKey_ = key;
+    stop_.Ask(this, [this] {
+        if (!closed_ && !EndFlag)
+            StopNow();
+    });
+}
+
+void stepsend_frm::StopNow() {
+    Busy b(this);
+    try {
+        // The Stop button holds or ends the feed by the signal word; the
+        // keyboard's stop does so on types 7 and 14, elsewhere by row 4.
+        const int t = sslink::Sys().AmpType;
+        if (!stopByKey_ || t == 7 || t == 14)
+            Posstop2();
+        else
+            Posstop();
+    } catch (const std::exception& ex) {
+        RunError(ex);
+        Close();
+    }
 }
 
 bool stepsend_frm::eventFilter(QObject* o, QEvent* e) {
@@ -689,19 +711,8 @@ bool stepsend_frm::eventFilter(QObject* o, QEvent* e) {
     if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
         Qt::ShiftModifier) {
         if (ActDone && !closed_ && !EndFlag) {
-            Busy b(this);
-            QPointer<stepsend_frm> self(this);
-            try {
-                const int t = sslink::Sys().AmpType;
-                if (t == 7 || t == 14)
-                    Posstop2();
-                else
-                    Posstop();
-            } catch (const std::exception& ex) {
-                RunError(ex);
-                Close();
-            }
-            if (self && !closed_)
+            AskStop(true);
+            if (!closed_)
                 Command1[1]->setFocus();
         }
         return true;
@@ -737,29 +748,25 @@ void stepsend_frm::Testrst() {
 }
 
 void stepsend_frm::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
+    e->accept();
+    if (closed_)
         return;
-    }
     closed_ = true;
     // Both polls stop before the exit rows go out, however the window closes.
     Timer1->stop();
     Timer2->stop();
-    ++busy_;
-    try {
-        Testrst();
-    } catch (const std::exception& ex) {
-        RunError(ex);
-    }
-    --busy_;
-    // Set after the exit rows: an interrupted start, stop or poll finds it
-    // when it resumes and sends nothing more.
-    EndFlag = 1;
-    sslink::FormHook(this);
-    // A handler still on the stack deletes the window when it ends.
-    if (busy_ > 0)
-        setAttribute(Qt::WA_DeleteOnClose, false);
-    e->accept();
+    // Inside a wait the exit follows it: the handler that waits ends after
+    // its reply, finding the window closed.
+    sslink::ExitWhenFree(this, [this] {
+        try {
+            Testrst();
+        } catch (const std::exception& ex) {
+            RunError(ex);
+        }
+        // Set after the exit rows: a start, stop or poll sends nothing more.
+        EndFlag = 1;
+        sslink::FormHook(this);
+    });
 }
 
 QWidget* MakeStepsend() {

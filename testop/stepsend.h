@@ -6,6 +6,7 @@
 // feed (a second Stop ends it), Start resumes a held one. A poll shows the
 // load gauge (types 1-3 and 8) or whether a feed is under way.
 #include "platform/windows.h"
+#include "testop/testcommon.h"
 
 #include <QByteArray>
 #include <QString>
@@ -79,12 +80,17 @@ class stepsend_frm : public platform::Form<QWidget> {
     void Close();
     void RunError(const std::exception& e);
 
+    // A stop asked for (Stop, the Shift key): a start under way reads
+    // StopAsked after its waits and does not start the feed; the stop's own
+    // requests (StopNow) go out at once, or, asked for during a wait, when
+    // the window's handler that waits ends (after the wait when none of its
+    // handlers runs).
+    void AskStop(bool key);
+    void StopNow();
+    PendingStop stop_;
+    bool stopByKey_ = false; // the stop asked for is the keyboard's
+    int StopAsked = 0;
     int busy_ = 0;
-    bool inEntry_ = false, inTick_ = false, inRun_ = false;
-    // A button pressed while the entry or a tick waits on the amplifier:
-    // it is handled once that has ended.
-    int pendingClick_ = -1;
-    void RunPending();
     bool closed_ = false; // the exit rows are sent once
 };
 

@@ -1,6 +1,7 @@
 #include "testop/testcommon.h"
 
 #include "link/dataitem.h"
+#include "platform/waitrule.h"
 
 #include <QRegularExpression>
 
@@ -102,6 +103,22 @@ bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QStr
         return false;
     out = sslink::DecPointIns(QString::number(units), dec);
     return true;
+}
+
+void PendingStop::Ask(QObject* window, std::function<void()> stop) {
+    if (!platform::InWait()) {
+        stop();
+        return;
+    }
+    const bool armed = bool(stop_);
+    stop_ = std::move(stop);
+    if (!armed)
+        platform::AfterWaits(window, [this] { Take(); });
+}
+
+void PendingStop::Take() {
+    if (stop_ && !platform::InWait())
+        std::exchange(stop_, nullptr)();
 }
 
 } // namespace testop

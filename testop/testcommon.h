@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace testop {
 
 // Types with the fixed signal words ("00000031" ...) and the input bit read
@@ -43,5 +47,18 @@ bool WriteField(const QString& text, bool decimalItem, const QString& sep, QByte
 // places than the item holds, or exceeds `maxUnits` in units of the last place.
 bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QString& sep,
                        QString& out, qint64& units);
+
+// A stop a person asks for (a stop button, the Shift key): it never goes out
+// inside an exchange's wait. Asked for during a wait, it goes out when the
+// window's handler that waits ends (Take), or after the wait when none of
+// the window's handlers runs.
+class PendingStop {
+  public:
+    void Ask(QObject* window, std::function<void()> stop);
+    void Take();
+
+  private:
+    std::function<void()> stop_;
+};
 
 } // namespace testop

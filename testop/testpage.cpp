@@ -12,6 +12,7 @@
 #include "link/sigbits.h"
 #include "link/stations.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
 #include <QCloseEvent>
@@ -26,16 +27,12 @@ TestPage::TestPage(const SeqRows& r, const char* modeCode, int timer1Ms)
     Timer2->setInterval(platform::TimerMs(50));
     connect(Timer1, &QTimer::timeout, this, &TestPage::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &TestPage::Timer2_Timer);
+    // A close during a wait sets Closing for the waiting handler; the exit
+    // follows the wait.
+    platform::ClosesDuringWaits(this);
 }
 
 TestPage::~TestPage() = default;
-
-TestPage::Busy::~Busy() {
-    if (--p_->busy_ == 0 && p_->deletePending_) {
-        p_->deletePending_ = false;
-        p_->deleteLater();
-    }
-}
 
 bool TestPage::LoadCommon(const QString& key, const QString& endGroup, const QByteArray& group,
                           int capacity) {
@@ -102,16 +99,14 @@ void TestPage::Close() {
     close();
 }
 
-bool TestPage::Deferred(std::function<void()> f) {
-    if (!inTick_ && !inEntry_)
-        return false;
-    pending_ = std::move(f);
-    return true;
-}
-
-void TestPage::RunPending() {
-    if (pending_ && !Closing)
-        QTimer::singleShot(0, this, std::exchange(pending_, nullptr));
+void TestPage::AskStop() {
+    if (!Activated || Closing)
+        return;
+    StopAsked = 1;
+    stop_.Ask(this, [this] {
+        if (!Closing)
+            StopNow();
+    });
 }
 
 void TestPage::ClearAlarmFlag() {
@@ -121,13 +116,16 @@ void TestPage::ClearAlarmFlag() {
 }
 
 bool TestPage::event(QEvent* e) {
+    // The entry talks to the amplifier: it runs once no handler runs.
     if (e->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, &TestPage::Form_Activate);
+        platform::AfterWaits(this, [this] { Form_Activate(); });
     return platform::Form<QWidget>::event(e);
 }
 
 void TestPage::Form_Activate() {
-    if (inEntry_ || Closing)
+    // An activation that a message of the entry brings (its box closing)
+    // does not start the entry again.
+    if (busy_ > 0 || Closing)
         return;
     if (LoadFailed) {
         Close();
@@ -136,7 +134,6 @@ void TestPage::Form_Activate() {
     if (Activated)
         return;
     Busy b(this);
-    inEntry_ = true;
     try {
         EntrySeq();
     } catch (const std::exception& e) {
@@ -145,8 +142,6 @@ void TestPage::Form_Activate() {
         if (!Closing)
             Close();
     }
-    inEntry_ = false;
-    RunPending();
 }
 
 bool TestPage::EntrySeq() {
@@ -214,10 +209,9 @@ bool TestPage::EntrySeq() {
         return false;
     const bool modeOk = Ex(R.mode, ModeCode, 5, &r);
     if (modeOk && Closing) {
-        // Closed while the mode row waited: the exit the close could not
-        // send yet follows the wait.
+        // Closed while the mode row waited: the exit that follows the wait
+        // leaves the mode.
         Entered = 1;
-        ExitSeq();
         return false;
     }
     if (!step(modeOk))
@@ -298,12 +292,11 @@ bool TestPage::AlarmAfter(const QByteArray& r) {
 }
 
 void TestPage::Timer1_Timer() {
-    // A tick that comes while the entry or a button's exchange waits on the
-    // amplifier is let pass: the next one polls.
-    if (inTick_ || inEntry_ || busy_ > 0 || Closing)
+    // A tick that comes while another handler of the window runs (its
+    // message is up) is let pass: the next one polls.
+    if (busy_ > 0 || Closing)
         return;
     Busy b(this);
-    inTick_ = true;
     QByteArray r;
     try {
         if (!Ex(R.load, {}, 9, &r)) {
@@ -318,12 +311,10 @@ void TestPage::Timer1_Timer() {
         ShowRunError(e);
         Close();
     }
-    inTick_ = false;
-    RunPending();
 }
 
 void TestPage::Timer2_Timer() {
-    if (inTick_ || inEntry_ || busy_ > 0 || Closing)
+    if (busy_ > 0 || Closing)
         return;
     sslink::SysState& s = sslink::Sys();
     if (s.CommErrFlag == -1) {
@@ -332,7 +323,6 @@ void TestPage::Timer2_Timer() {
         return;
     }
     Busy b(this);
-    inTick_ = true;
     QByteArray r;
     try {
         if (!Ex(R.status, {}, 9, &r)) {
@@ -367,30 +357,19 @@ void TestPage::Timer2_Timer() {
         ShowRunError(e);
         Close();
     }
-    inTick_ = false;
-    RunPending();
 }
 
 void TestPage::closeEvent(QCloseEvent* e) {
-    if (Closing) {
-        e->accept();
-        return;
-    }
-    {
-        Busy b(this);
-        Form_Unload();
-        // Deleted only once every handler on the stack has ended.
-        if (busy_ > 1 && testAttribute(Qt::WA_DeleteOnClose)) {
-            setAttribute(Qt::WA_DeleteOnClose, false);
-            deletePending_ = true;
-        }
-    }
     e->accept();
+    if (Closing)
+        return;
+    // A handler that waits on the amplifier ends after its reply.
+    Closing = 1;
+    Timer2->stop();
+    sslink::ExitWhenFree(this, [this] { Form_Unload(); });
 }
 
 void TestPage::Form_Unload() {
-    Closing = 1;
-    Timer2->stop();
     const int t = sslink::Sys().AmpType;
     ExitSeq();
     if (t == 12 || t == 13)

@@ -5,13 +5,13 @@
 // window supplies its command rows, its mode code and the points where it
 // differs.
 #include "platform/windows.h"
+#include "testop/testcommon.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
 #include <vector>
 
 namespace testop {
@@ -57,9 +57,14 @@ class TestPage : public platform::Form<QWidget> {
     // The stop pattern of the type.
     QString StopPattern() const;
     void Close();
-    // While the entry or a tick waits on the amplifier, a button's
-    // exchange waits its turn: true, and `f` runs once that has ended.
-    bool Deferred(std::function<void()> f);
+    // A stop asked for (the stop button, the Shift key): a start under way
+    // reads StopAsked after its waits and sends no motion word; the stop's
+    // own requests (StopNow) go out at once, or, asked for during a wait,
+    // when the window's handler that waits ends (after the wait when none
+    // of its handlers runs).
+    void AskStop();
+    virtual void StopNow() = 0;
+    int StopAsked = 0;
     void ClearAlarmFlag();
     void ShowRunError(const std::exception& e);
 
@@ -77,12 +82,17 @@ class TestPage : public platform::Form<QWidget> {
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
 
-    // Holds the window while a handler runs: an accepted close then only
-    // marks it, and the last handler to end deletes it.
+    // Marks a handler of the window as running: a tick that comes while
+    // it lets events run (its waits, a message it shows) is let pass.
     class Busy {
       public:
         explicit Busy(TestPage* p) : p_(p) { ++p_->busy_; }
-        ~Busy();
+        ~Busy() {
+            if (--p_->busy_ == 0)
+                p_->stop_.Take();
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
 
       private:
         TestPage* p_;
@@ -94,14 +104,10 @@ class TestPage : public platform::Form<QWidget> {
   private:
     bool EntrySeq();
     void ExitSeq();
-    void RunPending();
-    std::function<void()> pending_;
+    PendingStop stop_;
     bool InputBitSeq();
     bool AlarmAfter(const QByteArray& r);
     int busy_ = 0;
-    bool deletePending_ = false;
-    bool inEntry_ = false;
-    bool inTick_ = false;
 };
 
 } // namespace testop

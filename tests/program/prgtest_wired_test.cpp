@@ -293,20 +293,21 @@ TEST_F(PrgTest, ClosePressedDuringAPollWaitsForItsEnd) {
     Tick(w);
     w->Check1[0]->setChecked(true);
     const int from = int(Sent().size());
-    // Close is pressed while the poll waits for the input status.
+    // Close is pressed while the poll waits for the input status, on a
+    // screen where the whole window shows.
+    main->resize(1024, 768);
+    QApplication::processEvents();
     QPointer<prgtest_frm> p(w);
-    auto* t = new QTimer(main);
-    QObject::connect(t, &QTimer::timeout, t, [this, p, t, from] {
-        if (!p || int(Sent().size()) < from + 2)
-            return;
-        t->stop();
-        p->Command1[0]->click();
-    });
-    t->start(1);
+    testsupport::AtWaitWhen closer([this, from] { return int(Sent().size()) >= from + 2; },
+                                   [p] {
+                                       if (p)
+                                           QTest::mouseClick(p->Command1[0], Qt::LeftButton);
+                                   });
     amp_->PushFault({}, 1);
     amp_->PushFault({sim::FaultKind::Late, 'B', 20}, 1);
     Tick(w);
     QApplication::processEvents();
+    EXPECT_TRUE(closer.Done()) << "no wait came after the second request";
     EXPECT_FALSE(Open("prgtest_frm"));
     const QStringList got = SentFrom(from);
     ASSERT_GE(got.size(), 6) << Dump();
@@ -314,7 +315,6 @@ TEST_F(PrgTest, ClosePressedDuringAPollWaitsForItsEnd) {
               QStringList({"6C 11", "6C 10", "EC 0500000001", "EC 2200010006", "6C 20"}))
         << "the poll ends its requests first: " << Dump();
     EXPECT_EQ(got.mid(5, 2), QStringList({"EC 0500000001", "12 20"})) << Dump();
-    delete t;
 }
 
 TEST_F(PrgTest, RunningStepFollowsTheProgram) {

@@ -136,21 +136,35 @@ inline QWidget* OpenFromMenu(const QString& form) {
 }
 
 // Delivers `act` once, as an event, at the first point where a reply wait
-// lets events run.
-class AtFirstWait : public sslink::WaitWatcher {
+// lets events run once `when` holds (as a person acts while the program
+// waits on the amplifier).
+class AtWaitWhen : public sslink::WaitWatcher {
   public:
-    explicit AtFirstWait(std::function<void()> act) : act_(std::move(act)) {
+    AtWaitWhen(std::function<bool()> when, std::function<void()> act)
+        : when_(std::move(when)), act_(std::move(act)) {
         sslink::SetWaitWatcher(this);
     }
-    ~AtFirstWait() override { sslink::SetWaitWatcher(nullptr); }
+    ~AtWaitWhen() override { sslink::SetWaitWatcher(nullptr); }
+    AtWaitWhen(const AtWaitWhen&) = delete;
+    AtWaitWhen& operator=(const AtWaitWhen&) = delete;
     void AtWait() override {
-        if (act_)
+        if (act_ && when_())
             QMetaObject::invokeMethod(qApp, std::exchange(act_, nullptr), Qt::QueuedConnection);
     }
     void Sent(const QByteArray&, const QByteArray&, int) override {}
+    // The act has been delivered.
+    bool Done() const { return !act_; }
 
   private:
+    std::function<bool()> when_;
     std::function<void()> act_;
+};
+
+// Delivers `act` once, as an event, at the first point where a reply wait
+// lets events run.
+class AtFirstWait : public AtWaitWhen {
+  public:
+    explicit AtFirstWait(std::function<void()> act) : AtWaitWhen([] { return true; }, std::move(act)) {}
 };
 
 class ProgramFixture : public LinkFixture {

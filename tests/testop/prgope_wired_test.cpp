@@ -70,19 +70,20 @@ class PrgOpe : public WiredTest {
         return out;
     }
     void Click(prgope_frm* w, int i) { QTest::mouseClick(w->Command1[size_t(i)], Qt::LeftButton); }
-    // Clicks button `i` of the window, from within whatever runs then, once
-    // the amplifier has received `n` frames beginning with `frame`.
+    // Clicks button `i` of the window as a person does while the run waits
+    // on the amplifier: at the first reply wait once the amplifier has
+    // received `n` frames beginning with `frame`.
     void ClickWhen(prgope_frm* w, int i, const QString& frame, int n) {
         QPointer<prgope_frm> p(w);
-        auto* t = new QTimer(w);
-        QObject::connect(t, &QTimer::timeout, t, [this, p, i, t, frame, n] {
-            if (!p || Count(frame) < n)
-                return;
-            t->stop();
-            Click(p, i);
-        });
-        t->start(2);
+        clicker_.reset(); // one watcher at a time
+        clicker_ = std::make_unique<testsupport::AtWaitWhen>(
+            [this, frame, n] { return Count(frame) >= n; },
+            [this, p, i] {
+                if (p)
+                    Click(p, i);
+            });
     }
+    std::unique_ptr<testsupport::AtWaitWhen> clicker_;
     ScriptedFileDialog files;
 };
 

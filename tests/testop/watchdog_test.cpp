@@ -169,10 +169,13 @@ TEST_F(Watchdog, CloseDuringAHandlerDefersTheDelete) {
         QTest::mouseClick(w->Command2[0], Qt::LeftButton);
     }
     EXPECT_FALSE(Open("jogope_frm"));
+    // The exit rows follow the start's end; the window goes after them.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return guard.isNull(); }, "the closed window to go"));
     EXPECT_EQ(Count("A1 00000010C2"), 0) << Dump();
     EXPECT_EQ(Count("8B 2"), 3) << Dump();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(Sent().mid(Sent().indexOf("8B 201EA5")),
+              QStringList({"8B 201EA5", "A1 0000000000", "8B 211EA5", "8B 221EA5", "8B 000000"}))
+        << "the exit after the start's last request: " << Dump();
 }
 
 TEST_F(Watchdog, DamagedCommandTableIsALoadErrorAndNothingIsSent) {
@@ -209,6 +212,8 @@ TEST_F(Watchdog, StopDuringThePermissionWaitWinsOverTheStart) {
         QTest::mouseClick(w->Command2[0], Qt::LeftButton);
     }
     EXPECT_TRUE(Open("jogope_frm"));
+    // The stop's own rows go out once the start has ended.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Count("A0 110000") == 1; }, "the stop's rows"));
     EXPECT_EQ(Count("A1 00000010C2"), 0) << "no motion word: " << Dump();
     EXPECT_EQ(Count("A0 110000"), 1) << Dump();
     EXPECT_EQ(Amp().TestState(0).vel, 0.0);
