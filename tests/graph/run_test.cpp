@@ -127,7 +127,7 @@ TEST_F(GraphFixture, AnalogTriggerSendsItsLevel) {
     graph::graph2_frm* w = Open();
     Set({2, -1}, {-1, -1, -1, -1}, {2, true, 50, "-1.5"});
     // The motor stands: the torque never falls through the level.
-    During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
+    During([&] { return WaitingForTrigger(); }, [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 034002"}); // analog code 2: data number 13 - 11
@@ -271,7 +271,7 @@ TEST_F(GraphFixture, TriggerRowsFollowTheSettingThatWasBuilt) {
         EXPECT_EQ(w->m_clsGraph2->TrigSrc, 1);
         ASSERT_EQ(w->TrigSetStr, "8001");
         Amp().ClearLog();
-        During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
+        During([&] { return WaitingForTrigger(); }, [&] { Press(w->BtnStop); });
         w->BtnStart->click();
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
         EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 038001"});
@@ -389,7 +389,7 @@ TEST_F(GraphFixture, StopWhileWaitingStopsTheStationAndKeepsTheRecord) {
     Amp().SetGraph(0, gs);
     Amp().ClearLog();
     During([&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() > 3; },
-           [&] { w->BtnStop->click(); });
+           [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     EXPECT_EQ(FramesOf("C1 06"), QStringList{"C1 061EA5"});
     EXPECT_EQ(Frames().last(), "C1 061EA5");
@@ -417,7 +417,7 @@ TEST_F(GraphFixture, StopWhileReadingAbandonsTheHalfReadRecord) {
     gs.buffSize = 300;
     Amp().SetGraph(0, gs);
     Amp().ClearLog();
-    During([&] { return FramesOf("42").size() >= 10; }, [&] { w->BtnStop->click(); });
+    During([&] { return FramesOf("42").size() >= 10; }, [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     EXPECT_LT(FramesOf("42").size(), 20);
     EXPECT_TRUE(FramesOf("C1 06").isEmpty()); // the station had finished sampling
@@ -453,7 +453,9 @@ TEST_F(GraphFixture, LinkFailureAfterTheStartStopsTheArmedStation) {
     EXPECT_FALSE(w->m_clsGraph2->SaveMenu);
 }
 
-TEST_F(GraphFixture, SecondStartDuringARunDoesNothing) {
+// Start pressed again while the run waits on the amplifier is refused as
+// busy ("0210"); the run goes on undisturbed.
+TEST_F(GraphFixture, SecondStartDuringARunIsRefusedAsBusy) {
     Start(10);
     sim::GraphSim gs;
     gs.buffSize = 20;
@@ -461,10 +463,12 @@ TEST_F(GraphFixture, SecondStartDuringARunDoesNothing) {
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
     Set({0, -1});
-    During([&] { return FramesOf("41 02").size() > 3; }, [&] { w->BtnStart->click(); });
+    During([&] { return FramesOf("41 02").size() > 3; }, [&] { Press(w->BtnStart); });
     w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0210"});
     EXPECT_EQ(FramesOf("C1 05").size(), 1);
     EXPECT_EQ(FramesOf("42").size(), 20);
+    EXPECT_TRUE(w->m_clsGraph2->GraphDataOK);
 }
 
 TEST_F(GraphFixture, RepeatModeRunsUntilStopped) {
@@ -475,7 +479,7 @@ TEST_F(GraphFixture, RepeatModeRunsUntilStopped) {
     graph::graph2_frm* w = Open();
     Set({0, -1});
     PickAt(w->CmbTrMode, 1);
-    During([&] { return FramesOf("C1 05").size() == 3; }, [&] { w->BtnStop->click(); });
+    During([&] { return FramesOf("C1 05").size() == 3; }, [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     EXPECT_EQ(FramesOf("C1 00").size(), 3); // the whole set-up each time
     EXPECT_FALSE(w->RunFlag);
@@ -492,8 +496,12 @@ TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
     graph::graph2_frm* w = Open();
     During([&] { return FramesOf("C1 05").size() == 1; }, [&] { testsupport::CloseBox(w); });
     w->BtnStart->click();
-    EXPECT_EQ(Frames().last(), "C1 061EA5") << Frames().join(',').toStdString();
     EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
+    // The stop goes to the armed station once the wait is over; then the
+    // window goes.
+    ASSERT_TRUE(Until([&] { return !win; })) << "the window was not deleted";
+    EXPECT_EQ(Frames().last(), "C1 061EA5") << Frames().join(',').toStdString();
+    EXPECT_EQ(FramesOf("C1 06").size(), 1);
     const int n = Frames().size();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -624,7 +632,7 @@ TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
     Set({0, -1}, {-1, -1, 0, -1}, {-1, true, 10, "0", 3}, {1, -1}, {-1, -1, 3, -1});
     // Both axes are started (pass 1), then the wait for axis 1 is stopped.
     During([&] { return FramesOf("C1 05").size() == 2 && FramesOf("41 02").size() > 6; },
-           [&] { w->BtnStop->click(); });
+           [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     std::vector<int> started, stopped;
     for (const sim::LogEntry& e : Amp().Log()) {

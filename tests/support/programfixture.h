@@ -136,21 +136,23 @@ inline QWidget* OpenFromMenu(const QString& form) {
 }
 
 // Delivers `act` once, as an event, at the first point where a reply wait
-// lets events run.
+// lets events run (and `when`, if given, holds there).
 class AtFirstWait : public sslink::WaitWatcher {
   public:
-    explicit AtFirstWait(std::function<void()> act) : act_(std::move(act)) {
+    explicit AtFirstWait(std::function<void()> act, std::function<bool()> when = nullptr)
+        : act_(std::move(act)), when_(std::move(when)) {
         sslink::SetWaitWatcher(this);
     }
     ~AtFirstWait() override { sslink::SetWaitWatcher(nullptr); }
     void AtWait() override {
-        if (act_)
+        if (act_ && (!when_ || when_()))
             QMetaObject::invokeMethod(qApp, std::exchange(act_, nullptr), Qt::QueuedConnection);
     }
     void Sent(const QByteArray&, const QByteArray&, int) override {}
 
   private:
     std::function<void()> act_;
+    std::function<bool()> when_;
 };
 
 class ProgramFixture : public LinkFixture {
