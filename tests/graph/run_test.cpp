@@ -486,38 +486,75 @@ TEST_F(GraphFixture, RepeatModeRunsUntilStopped) {
     EXPECT_EQ(FramesOf("C1 06").size(), 1);
 }
 
+// The window closed during a run, by its close box or by Quit: the run
+// ends at its next check and touches nothing more; the armed station is
+// stopped once the wait is over, and then the window goes.
 TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
+    for (const char* how : {"close box", "Quit"}) {
+        SCOPED_TRACE(how);
+        TearDown();
+        Start(10);
+        sim::GraphSim gs;
+        gs.busyPolls = 1 << 30;
+        Amp().SetGraph(0, gs);
+        // The settings of an earlier opening: this is the window's first run.
+        Earlier({0, -1});
+        graph::graph2_frm* w = Open();
+        During([&] { return FramesOf("C1 05").size() == 1; },
+               [&] {
+                   if (QLatin1String(how) == QLatin1String("Quit"))
+                       Press(w->BtnQuit);
+                   else
+                       testsupport::CloseBox(w);
+               });
+        w->BtnStart->click();
+        EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
+        ASSERT_TRUE(Until([&] { return !win; })) << "the window was not deleted";
+        EXPECT_EQ(Frames().last(), "C1 061EA5") << Frames().join(',').toStdString();
+        EXPECT_EQ(FramesOf("C1 06").size(), 1);
+        const int n = Frames().size();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Frames().size(), n);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        // That was the window's first run, which marks the settings busy while
+        // it rebuilds them: the next opening can open its settings all the same.
+        int dialogs = 0;
+        OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
+            ++dialogs;
+            d.BtnCancel->click();
+        });
+        w = Open();
+        ASSERT_TRUE(w);
+        w->BtnWave->click();
+        EXPECT_EQ(dialogs, 1);
+    }
+}
+
+// The machine name is typed while a run waits for the amplifier to sample:
+// the box takes it (no "0210"), and Stop then ends the run.
+TEST_F(GraphFixture, TheMachineNameIsTypedDuringARun) {
     Start(10);
     sim::GraphSim gs;
     gs.busyPolls = 1 << 30;
     Amp().SetGraph(0, gs);
-    // The settings of an earlier opening: this is the window's first run.
-    Earlier({0, -1});
     graph::graph2_frm* w = Open();
-    During([&] { return FramesOf("C1 05").size() == 1; }, [&] { testsupport::CloseBox(w); });
+    Set({0, -1});
+    testsupport::ActivateAndFocus(main);
+    QWidget* focused = nullptr;
+    During([&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() > 3; },
+           [&] {
+               Press(w->txtHardName);
+               focused = QApplication::focusWidget();
+               testsupport::TypeText(w->txtHardName, QStringLiteral("Press 7"));
+               Press(w->BtnStop);
+           });
     w->BtnStart->click();
-    EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
-    // The stop goes to the armed station once the wait is over; then the
-    // window goes.
-    ASSERT_TRUE(Until([&] { return !win; })) << "the window was not deleted";
-    EXPECT_EQ(Frames().last(), "C1 061EA5") << Frames().join(',').toStdString();
-    EXPECT_EQ(FramesOf("C1 06").size(), 1);
-    const int n = Frames().size();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Frames().size(), n);
-    EXPECT_TRUE(boxes.shown.isEmpty());
-    // That was the window's first run, which marks the settings busy while
-    // it rebuilds them: the next opening can open its settings all the same.
-    int dialogs = 0;
-    OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
-        ++dialogs;
-        d.BtnCancel->click();
-    });
-    w = Open();
-    ASSERT_TRUE(w);
-    w->BtnWave->click();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(focused, w->txtHardName);
+    EXPECT_EQ(w->txtHardName->text(), "Press 7");
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_EQ(Frames().last(), "C1 061EA5");
+    EXPECT_FALSE(w->RunFlag);
 }
 
 TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
