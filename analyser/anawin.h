@@ -50,6 +50,9 @@ class macana_frm : public tuning::TunForm {
     void BusyRefresh();
     // The load-inertia ratio of the result held (`Label14`).
     void RatioShow();
+    // A measurement's result put back on a screen whose load has cleared
+    // it (the screen closed while the measurement went on).
+    void MeasuredShow();
     // The two settings' check (`InputChk`): "0014" and the bad entry
     // selected with the focus when one is refused.
     bool SettingsOk();
@@ -85,6 +88,7 @@ class macana_frm : public tuning::TunForm {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    void ResultShow();
     void ShowPictures();
     void RelabelGain(int d);
     bool ResultHeld() const;
@@ -102,6 +106,9 @@ bool AnaMeasuring();
 // The analyser screen's controls follow AnaMeasuring() again (posted, so
 // that a window closing now has left the table of windows).
 void AnaScreenRefresh();
+// The analyser screen shown again when a measurement closes; `measured`:
+// with the result the measurement has just made.
+void AnaScreenAgain(bool measured);
 
 // ---- Start confirmations -------------------------------------------------
 
@@ -109,10 +116,10 @@ void AnaScreenRefresh();
 // back (both Cancels). True when the window is to close.
 bool AnaLeave(bool writeBack);
 
-// What both start confirmations share. They only take an answer: a press
-// while one of their own requests waits is not taken (the buttons are off
-// for the wait), and any other way of closing them (the frame, the end of
-// the program, a station change) is their Cancel, with everything Cancel
+// What both start confirmations share. They only take an answer (a press
+// while one of their own requests waits is refused, as every press during
+// a wait), and any other way of closing them (the frame, the end of the
+// program, a station change) is their Cancel, with everything Cancel
 // restores; a close that arrives while a request waits takes effect after it.
 class AnaConfirm : public tuning::TunForm {
     Q_OBJECT
@@ -127,28 +134,11 @@ class AnaConfirm : public tuning::TunForm {
     // The window closes on its own path (a hand-over, the end of a check).
     void CloseOwn();
     bool Closed() const { return closed_; }
-    // One of the window's requests waits (or its closing runs).
-    bool Waiting() const { return busy_ > 0; }
     void closeEvent(QCloseEvent* e) override;
 
-    // Marks a request of the window under way: its buttons are off.
-    class Busy {
-      public:
-        explicit Busy(AnaConfirm* w);
-        ~Busy();
-
-      private:
-        QPointer<AnaConfirm> w_;
-    };
-    friend class Busy;
-
   private:
-    void AfterBusy();
-    int busy_ = 0;
     bool own_ = false;
     bool closed_ = false;
-    bool closeReq_ = false;
-    bool exitReq_ = false; // the end of the program waits for this window
 };
 
 class manaope_frm : public AnaConfirm {
@@ -213,6 +203,7 @@ class manadat_frm : public tuning::TunForm {
     void Unload();  // the restoring sequence of the closing
     void Pause();
     bool running_ = false;
+    bool measured_ = false; // the run's result is held, to be shown on the screen
     bool closeReq_ = false;
     bool closed_ = false;
     bool unloading_ = false;

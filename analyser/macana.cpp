@@ -15,6 +15,7 @@
 #include "mainwin/dispatch.h"
 #include "link/formtable.h"
 #include "mainwin/mdimain.h"
+#include "platform/waitrule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,6 +68,9 @@ void GraphItemEnable(bool on) {
 
 macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPlotBack) {
     setObjectName(QStringLiteral("macana_frm"));
+    // Its closing sends nothing: it may close while a measurement waits on
+    // the amplifier, which shows it again, with its result, when it ends.
+    platform::ClosesDuringWaits(this);
     setFixedSize(Px(9795), Px(8070));
     auto at = [](QWidget* w, int l, int t, int wd, int h) { w->setGeometry(Px(l), Px(t), Px(wd), Px(h)); };
 
@@ -389,7 +393,6 @@ void macana_frm::DrawBoth() {
 }
 
 void macana_frm::Form_Activate() {
-    sslink::SysState& s = Sys();
     if (Ana().AnaAltFlag == 0)
         Label11->hide();
     AnaScaleState& sc = AnaScale();
@@ -408,17 +411,39 @@ void macana_frm::Form_Activate() {
         Text4->setEnabled(false);
         ScreenReady = 1;
     } else {
-        if (s.AnaMagd[0] != 0 && s.AnaMeasFlag == 1) {
-            DrawBoth();
-            Command1[1]->setEnabled(true);
-        }
-        if ((s.AnaMagd[0] != 0 && s.AnaMeasFlag == 1) || s.AnaFileFlag == 1) {
-            Text3->setEnabled(true);
-            Text4->setEnabled(true);
-            Redraw();
-        }
+        ResultShow();
     }
     BusyControls(AnaMeasuring());
+}
+
+// The result held, measured or read from a file, drawn with its markers.
+void macana_frm::ResultShow() {
+    const sslink::SysState& s = Sys();
+    const bool measured = s.AnaMagd[0] != 0 && s.AnaMeasFlag == 1;
+    if (measured) {
+        DrawBoth();
+        Command1[1]->setEnabled(true);
+    }
+    if (measured || s.AnaFileFlag == 1) {
+        Text3->setEnabled(true);
+        Text4->setEnabled(true);
+        Redraw();
+    }
+}
+
+void macana_frm::MeasuredShow() {
+    AnaDataSet(AnaMainSet());
+    Sys().AnaShownFlag = 1;
+    ScreenReady = 1;
+    RatioShow();
+    ResultShow();
+}
+
+void AnaScreenAgain(bool measured) {
+    const bool open = platform::WindowLoaded(QStringLiteral("macana_frm"));
+    auto* screen = qobject_cast<macana_frm*>(sslink::FormShow(QStringLiteral("macana_frm")));
+    if (screen && measured && !open)
+        screen->MeasuredShow();
 }
 
 void macana_frm::Form_Deactivate() {
@@ -749,11 +774,13 @@ void macana_frm::Start() {
 }
 
 void macana_frm::closeEvent(QCloseEvent* e) {
-    // A start sequence still waiting for the amplifier keeps the screen; the
-    // end of the program goes on once it has finished.
+    // A start sequence still waiting for the amplifier keeps the screen
+    // until it is over; the end of the program goes on once it has finished.
     if (seq_.Running()) {
         exitReq_ = exitReq_ || sslink::MainExiting();
         e->ignore();
+        if (!exitReq_)
+            platform::AfterWaits(this, [this] { close(); });
         return;
     }
     GraphItemEnable(true);

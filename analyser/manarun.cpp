@@ -17,6 +17,8 @@
 #include "link/formtable.h"
 #include "platform/clock.h"
 #include "platform/filesave.h"
+#include "platform/letevents.h"
+#include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -160,35 +162,8 @@ void ConfirmLayout(tuning::TunForm* f, int count) {
 }
 } // namespace
 
-AnaConfirm::Busy::Busy(AnaConfirm* w) : w_(w) {
-    if (++w->busy_ == 1)
-        for (int i = 0; i < 2; ++i)
-            if (auto* b = w->C<QPushButton>(QStringLiteral("Command1(%1)").arg(i)))
-                b->setEnabled(false);
-}
-
-AnaConfirm::Busy::~Busy() {
-    if (!w_ || --w_->busy_ > 0)
-        return;
-    for (int i = 0; i < 2; ++i)
-        if (auto* b = w_->C<QPushButton>(QStringLiteral("Command1(%1)").arg(i)))
-            b->setEnabled(true);
-    w_->AfterBusy();
-}
-
-void AnaConfirm::AfterBusy() {
-    // A close that came while a request waited: now, as the window's Cancel.
-    if (!closeReq_ || own_)
-        return;
-    closeReq_ = false;
-    QTimer::singleShot(0, this, [this] { platform::WindowUnload(this); });
-}
-
 void AnaConfirm::Command1_Click(int index) {
-    if (busy_ > 0)
-        return;
     QPointer<AnaConfirm> self(this);
-    Busy b(this);
     if (index == 0)
         Ok();
     else if (index == 1 && Cancel() && self)
@@ -207,22 +182,11 @@ void AnaConfirm::CloseOwn() {
 
 void AnaConfirm::closeEvent(QCloseEvent* e) {
     if (!own_ && !closed_) {
-        if (busy_ > 0) {
-            closeReq_ = true;
-            exitReq_ = exitReq_ || sslink::MainExiting();
-            e->ignore();
-            return;
-        }
         // The frame, the end of the program or a station change: Cancel. The
         // end of the program goes on even when the write-back got no answer.
-        const bool ending = exitReq_ || sslink::MainExiting();
+        const bool ending = sslink::MainExiting();
         QPointer<AnaConfirm> self(this);
-        bool done = false;
-        {
-            Busy b(this);
-            done = Cancel();
-            closeReq_ = false;
-        }
+        const bool done = Cancel();
         if (!self)
             return;
         if (!done && !ending) {
@@ -234,7 +198,7 @@ void AnaConfirm::closeEvent(QCloseEvent* e) {
     closed_ = true;
     tuning::TunForm::closeEvent(e);
     if (first)
-        AfterClose(exitReq_);
+        AfterClose(false);
 }
 
 manaope_frm::manaope_frm() {
@@ -263,18 +227,12 @@ void manaope_frm::Form_Activate() {
     if (RunActive == 1)
         return;
     RunActive = 1;
-    QTimer::singleShot(0, this, [this] { ModeCheck(); });
+    platform::AfterWaits(this, [this] { ModeCheck(); });
 }
 
 void manaope_frm::ModeCheck() {
     if (Closed())
         return; // closed (and cancelled) before the check came round
-    if (Waiting()) {
-        // Not inside another request's wait: after it.
-        QTimer::singleShot(0, this, [this] { ModeCheck(); });
-        return;
-    }
-    Busy busy(this);
     QPointer<manaope_frm> self(this);
     auto close = [&] {
         if (self)
@@ -373,6 +331,9 @@ void manamsg_frm::Ok() {
 
 manadat_frm::manadat_frm() {
     setObjectName(QStringLiteral("manadat_frm"));
+    // Its closing sets what the run reads, at once, and the run ends at its
+    // next check point and closes the window with the restoring.
+    platform::ClosesDuringWaits(this);
 }
 
 bool manadat_frm::Form_Load() {
@@ -407,6 +368,8 @@ bool manadat_frm::Form_Load() {
         Command1Btn = NewButton(QStringLiteral("Command1"), T(10));
         grid->addWidget(Command1Btn, 5, 2, Qt::AlignRight);
         connect(Command1Btn, &QPushButton::clicked, this, [this] { Command1_Click(0); });
+        // The stop button is pressed while the run waits on the amplifier.
+        platform::ActsDuringWaits(Command1Btn);
         for (QProgressBar* b : ProgressBar)
             b->setMinimumWidth(280);
         sslink::SetFormFont(this, 0);
@@ -423,7 +386,7 @@ void manadat_frm::Form_Activate() {
     if (RunActive == 1)
         return;
     RunActive = 1;
-    QTimer::singleShot(0, this, [this] { Run(); });
+    platform::AfterWaits(this, [this] { Run(); });
 }
 
 void manadat_frm::Pause() {
@@ -475,6 +438,9 @@ void manadat_frm::Command1_Click(int) {
         closeReq_ = true;
         return;
     }
+    // Pressed while another window's exchange waits: after it.
+    if (platform::LaterIfWaiting(this, [this] { Command1_Click(0); }))
+        return;
     StopOp();
     platform::WindowUnload(this);
 }
@@ -524,7 +490,7 @@ int manadat_frm::Tungope() {
     for (int phase = 0; phase < 3; ++phase) {
         AnaRunPhase = phase;
         if (phase > 0) {
-            QCoreApplication::processEvents();
+            platform::LetEventsRun();
             r = Ex("AD", QByteArray("03") + period[phase], 5);
             if (Fail(r) || Alarm(r))
                 return 1;
@@ -584,7 +550,7 @@ int manadat_frm::Tungope() {
 
 int manadat_frm::SpdDataGet(int phase) {
     AnaState& a = Ana();
-    QCoreApplication::processEvents();
+    platform::LetEventsRun();
     for (Samples* p : {&a.AnaTm222, &a.AnaTm177, &a.AnaTm711, &a.AnaWr222, &a.AnaWr177, &a.AnaWr711}) {
         (*p)[0] = 1;
         (*p)[1] = 256;
@@ -660,6 +626,7 @@ void manadat_frm::AfterRun() {
     }
     s.AnaMeasFlag = 1;
     s.AnaShownFlag = 1;
+    measured_ = AnaFailed == 0;
     if (auto* screen = qobject_cast<macana_frm*>(platform::WindowFind(QStringLiteral("macana_frm")))) {
         const double f1 = a.AnaWp1 / kTwoPi, f2 = a.AnaWz1 / kTwoPi;
         if (f1 > 0 && f1 <= 1125)
@@ -685,6 +652,12 @@ void manadat_frm::closeEvent(QCloseEvent* e) {
         closeReq_ = true;
         exitReq_ = exitReq_ || sslink::MainExiting();
         e->ignore();
+        return;
+    }
+    if (platform::InWait()) {
+        // Another window's exchange waits: the restoring goes after it.
+        e->ignore();
+        platform::AfterWaits(this, [this] { close(); });
         return;
     }
     const bool first = !closed_;
@@ -737,7 +710,7 @@ void manadat_frm::Unload() {
     }
     // Not while the program ends: the end goes on instead.
     if (!exitReq_ && !sslink::MainExiting())
-        QTimer::singleShot(0, [] { sslink::FormShow(QStringLiteral("macana_frm")); });
+        QTimer::singleShot(0, [measured = measured_] { AnaScreenAgain(measured); });
 }
 
 } // namespace analyser

@@ -15,6 +15,7 @@
 #include "link/messages.h"
 #include "link/runerror.h"
 #include "platform/controls.h"
+#include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -228,6 +229,13 @@ void graph2_frm::Build() {
     lineSampling->setStyleSheet(QStringLiteral("background: black"));
     BtnQuit = MakeButton(this, 548, 448, 101, 21);
 
+    // A run lets events run while it waits on the amplifier: Stop and Quit
+    // act then (they set what the run reads), the machine name may be typed,
+    // and the window may be closed (which stops the run).
+    for (QWidget* w : {static_cast<QWidget*>(BtnStop), static_cast<QWidget*>(BtnQuit),
+                       static_cast<QWidget*>(txtHardName)})
+        platform::ActsDuringWaits(w);
+    platform::ClosesDuringWaits(this);
     connect(BtnStart, &QPushButton::clicked, this, &graph2_frm::BtnStart_Click);
     connect(BtnStop, &QPushButton::clicked, this, &graph2_frm::BtnStop_Click);
     connect(BtnQuit, &QPushButton::clicked, this, &graph2_frm::BtnQuit_Click);
@@ -561,6 +569,16 @@ void graph2_frm::closeEvent(QCloseEvent* e) {
     if (!unloaded_)
         Form_Unload();
     e->accept();
+    // Closed while a wait runs (the run's own, or another window's): a run
+    // below ends at its next check, the stations it armed are stopped once
+    // the wait is over, and the window goes after that.
+    if (platform::InWait() && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        platform::AfterWaits(this, [this] {
+            StopStations();
+            deleteLater();
+        });
+    }
 }
 
 void graph2_frm::Form_Unload() {
@@ -586,12 +604,6 @@ void graph2_frm::BtnQuit_Click() {
 }
 
 void graph2_frm::BtnTuning_Click() {
-    // The tuning page reads the gains: not while the sampling or a setting
-    // waits on the amplifier.
-    if (RunFlag || inRun_ || Graph().GraphBusy == 1) {
-        QApplication::beep();
-        return;
-    }
     if (Hooks().TuningOpen)
         Hooks().TuningOpen(1);
 }

@@ -178,7 +178,7 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
     QByteArray RowCmd(int row) const;
     QByteArray RowDn(int row) const;
     bool MultiAxis() const;
-    void StopStation(int slot);
+    void StopStations();
     void WaveBuild(const std::array<int, 2>& before, bool wholeName);
     void TrigBuild();
     void ClickLabelsInstall();
@@ -187,7 +187,6 @@ class graph2_frm : public platform::Form<QWidget>, public GraphDisplay, public C
 
     QByteArray curSta_; // station character of the station being worked on
     bool unloaded_ = false;
-    bool inRun_ = false; // the run's handler is on the stack
     int plotW0_ = 0, plotH0_ = 0;
     QString XDivLast_ = QStringLiteral("50");
 };

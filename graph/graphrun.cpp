@@ -8,6 +8,8 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/letevents.h"
+#include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,7 +125,7 @@ int graph2_frm::IntervalCalc() {
 bool graph2_frm::IdleWait(int mode) {
     QPointer<graph2_frm> self(this);
     for (;;) {
-        QCoreApplication::processEvents();
+        platform::LetEventsRun();
         if (!self || unloaded_)
             return false;
         if (StopReq) {
@@ -310,7 +312,7 @@ bool graph2_frm::SampleSteps(int station, int mode) {
 }
 
 void graph2_frm::BtnStart_Click() {
-    if (RunFlag || inRun_)
+    if (RunFlag)
         return;
     RunFlag = true;
     StaStarted.fill(false);
@@ -325,14 +327,6 @@ void graph2_frm::BtnStart_Click() {
         return;
     }
     QPointer<graph2_frm> self(this);
-    inRun_ = true;
-    struct InRun {
-        QPointer<graph2_frm> w;
-        ~InRun() {
-            if (w)
-                w->inRun_ = false;
-        }
-    } guard{self};
     GraphShared& g = Graph();
     clsGraph2& m = *m_clsGraph2;
     const bool multi = MultiAxis();
@@ -450,7 +444,7 @@ void graph2_frm::BtnStart_Click() {
             }
             if (CmbTrMode->currentIndex() == 0)
                 break;
-            QCoreApplication::processEvents();
+            platform::LetEventsRun();
             if (!self || unloaded_)
                 return;
             if (multi) {
@@ -507,6 +501,25 @@ void graph2_frm::RunEnded() {
 
 void graph2_frm::BtnStop_Click() {
     RunFlag = false;
+    // Pressed (or the window closed) while the run waits on the amplifier:
+    // what the run reads is set now, and the run stops its stations at its
+    // next check; whatever it has not stopped by the end of the wait is
+    // stopped then.
+    if (!platform::LaterIfWaiting(this, [this] { StopStations(); })) {
+        QPointer<graph2_frm> self(this);
+        StopStations();
+        if (!self)
+            return;
+    }
+    StopReq = true;
+    ShowRunPictures(false);
+    m_clsGraph2->BefDataSet();
+    if (m_clsGraph2->GraphDataOK)
+        BtnYOptimaze->setEnabled(true);
+}
+
+// The stop row to every station started and not yet finished.
+void graph2_frm::StopStations() {
     const int type = sslink::Sys().AmpType;
     QPointer<graph2_frm> self(this);
     bool listRead = false, listOk = false;
@@ -541,11 +554,6 @@ void graph2_frm::BtnStop_Click() {
         }
         StaStarted[size_t(i)] = false;
     }
-    StopReq = true;
-    ShowRunPictures(false);
-    m_clsGraph2->BefDataSet();
-    if (m_clsGraph2->GraphDataOK)
-        BtnYOptimaze->setEnabled(true);
 }
 
 } // namespace graph

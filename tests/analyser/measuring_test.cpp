@@ -130,6 +130,70 @@ TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheScreenShowsTheMeasuredRes
     EXPECT_EQ(Param(), 2);
 }
 
+// The screen's own Close during a measurement: pressed while the run waits
+// for the amplifier it is refused as busy ("0210") and the screen stays;
+// pressed while a confirmation waits for the operator, or the screen's
+// close box during the run, closes it, and the run's closing shows it again.
+// Either way the screen that shows after the run holds the measured
+// result: both flags set, the markers filled, the scale buttons at work
+// (the screen that came back used to be empty, its redraw doing nothing).
+TEST_F(AnaMeasuring, TheScreenClosedDuringAMeasurementComesBackWithTheResult) {
+    for (const char* how : {"Close during the upload", "Close at the confirmation",
+                            "close box during the upload"}) {
+        SCOPED_TRACE(how);
+        Begin();
+        macana_frm* s = OpenScreen();
+        ASSERT_NE(s, nullptr);
+        const QPointer<macana_frm> first(s);
+        const QString h = QLatin1String(how);
+        if (h == "Close at the confirmation") {
+            manaope_frm* ope = StartToConfirm(s);
+            ASSERT_NE(ope, nullptr);
+            Click(s->Command6);
+            ASSERT_TRUE(Until([] { return !platform::WindowLoaded("macana_frm"); }, "the close"));
+            Click(Button(ope, 0));
+            ASSERT_TRUE(Until([this] { return Win<manamsg_frm>("manamsg_frm") != nullptr; },
+                              "the warning"));
+            Click(Button(Win<manamsg_frm>("manamsg_frm"), 0));
+        } else {
+            DuringUpload(5, [&] {
+                if (h == "Close during the upload")
+                    Click(s->Command6);
+                else
+                    qobject_cast<QMdiSubWindow*>(s->parentWidget())->close();
+            });
+            ASSERT_TRUE(ToRun(s));
+        }
+        ASSERT_TRUE(RunEnded());
+        if (h == "Close during the upload") {
+            EXPECT_EQ(msgs.Numbers().count("0210"), 1) << msgs.Numbers().join(",").toStdString();
+        }
+        ASSERT_TRUE(Until([this] {
+            auto* w = Win<macana_frm>("macana_frm");
+            return w && w->Text3->isEnabled();
+        }, "the screen with the result"));
+        macana_frm* w = Win<macana_frm>("macana_frm");
+        EXPECT_EQ(first.data() == w, h == "Close during the upload");
+        EXPECT_EQ(Sys().AnaMeasFlag, 1);
+        EXPECT_EQ(Sys().AnaShownFlag, 1);
+        EXPECT_FALSE(w->Text4->text().isEmpty());
+        EXPECT_FALSE(w->Text3->text().isEmpty());
+        EXPECT_FALSE(w->Label6[2]->text().isEmpty()) << "no gain curve drawn";
+        EXPECT_EQ(w->Label14->text(), Ratio(Ana().AnaJe, Ana().AnaJm));
+        // The scale follows the buttons: a shift by one division, then the fit.
+        const QString bottom = w->Label15[6]->text();
+        Click(w->Command3[0]);
+        EXPECT_NE(w->Label15[6]->text(), bottom);
+        Click(w->Command5);
+        Click(w->Command8);
+        EXPECT_FALSE(msgs.Numbers().contains("0113"));
+        EXPECT_EQ(Param(), 2);
+        EXPECT_FALSE(Amp().TestModeOn(sta));
+        TearDown();
+        SetUp();
+    }
+}
+
 // The main window closed while the run uploads: "End?" once, the run stops
 // and restores the amplifier, and then the program ends, with no analyser
 // screen brought back.
@@ -172,17 +236,13 @@ TEST_F(AnaMeasuring, AConfirmationClosedAnyWayIsItsCancel) {
         ASSERT_NE(s, nullptr);
         const QString how = QLatin1String(c.how);
         if (how == "during its check") {
-            // Closed from the event loop while "00 12" of the mode check waits.
-            auto* t = new QTimer(main);
-            QObject::connect(t, &QTimer::timeout, t, [this, t] {
-                auto* o = Win<manaope_frm>("manaope_frm");
-                if (!o || Count("00 12") < 2)
-                    return;
-                t->stop();
-                if (auto* sub = qobject_cast<QMdiSubWindow*>(o->parentWidget()))
-                    sub->close();
-            });
-            t->start(0);
+            // Closed while "00 12" of the mode check waits.
+            AtWait([this] { return Win<manaope_frm>("manaope_frm") && Count("00 12") >= 2; },
+                   [this] {
+                       if (auto* o = Win<manaope_frm>("manaope_frm"))
+                           if (auto* sub = qobject_cast<QMdiSubWindow*>(o->parentWidget()))
+                               sub->close();
+                   });
             Click(s->Command1[0]);
             ASSERT_TRUE(Until([] { return !platform::WindowLoaded("manaope_frm"); }, "the close"));
             // Nothing was sent inside the check's wait: it ended first.
@@ -225,28 +285,22 @@ TEST_F(AnaMeasuring, AConfirmationClosedAnyWayIsItsCancel) {
 }
 
 // A press on the operation confirmation while its mode check waits for the
-// amplifier is not taken (its buttons are off for the wait): the check
-// finishes first, and nothing of OK runs beside it.
+// amplifier is refused as busy ("0210"): the check finishes first, and
+// nothing of OK runs beside it.
 TEST_F(AnaMeasuring, AConfirmationTakesNoPressWhileItsCheckWaits) {
     Begin();
     macana_frm* s = OpenScreen();
     ASSERT_NE(s, nullptr);
-    bool pressed = false, enabled = true;
-    auto* t = new QTimer(main);
-    QObject::connect(t, &QTimer::timeout, t, [&] {
-        auto* o = Win<manaope_frm>("manaope_frm");
-        if (!o || Count("00 12") < 2)
-            return;
-        t->stop();
-        enabled = Button(o, 0)->isEnabled();
-        Click(Button(o, 0));
-        pressed = true;
-    });
-    t->start(0);
+    bool pressed = false;
+    AtWait([this] { return Win<manaope_frm>("manaope_frm") && Count("00 12") >= 2; },
+           [&] {
+               Click(Button(Win<manaope_frm>("manaope_frm"), 0));
+               pressed = true;
+           });
     Click(s->Command1[0]);
     ASSERT_TRUE(Until([&] { return pressed; }, "the press during the check"));
     Settle();
-    EXPECT_FALSE(enabled);
+    EXPECT_EQ(msgs.Numbers().count("0210"), 1) << msgs.Numbers().join(",").toStdString();
     EXPECT_TRUE(platform::WindowLoaded("manaope_frm"));
     EXPECT_FALSE(platform::WindowLoaded("manamsg_frm"));
     // The operator's answer after the check is taken.

@@ -52,6 +52,7 @@ class WiredAnalyser : public testsupport::WiredProgram {
         platform::SetFileDialog(&dialog);
     }
     void TearDown() override {
+        atWait_.reset();
         platform::SetFileDialog(nullptr);
         WiredProgram::TearDown();
     }
@@ -141,19 +142,15 @@ class WiredAnalyser : public testsupport::WiredProgram {
         Click(Button(Win<analyser::manamsg_frm>("manamsg_frm"), 0));
         return Until([this] { return Count("2E") > 0; }, "the first sample request");
     }
-    // Runs `act` once from the event loop, inside the run's reply waits, as
-    // soon as `samples` sample requests of the first phase have gone out.
+    // Runs `act` once, inside the first reply wait where `when` holds, as
+    // the event the wait lets run.
+    void AtWait(std::function<bool()> when, std::function<void()> act) {
+        atWait_ = std::make_unique<testsupport::AtFirstWait>(std::move(act), std::move(when));
+    }
+    // ... inside the run's reply waits, as soon as `samples` sample requests
+    // of the first phase have gone out.
     void DuringUpload(int samples, const std::function<void()>& act) {
-        auto* t = new QTimer(main);
-        auto done = std::make_shared<bool>(false);
-        QObject::connect(t, &QTimer::timeout, t, [this, t, samples, act, done] {
-            if (*done || Count("2E") < samples)
-                return;
-            *done = true;
-            t->stop();
-            act();
-        });
-        t->start(1);
+        AtWait([this, samples] { return Count("2E") >= samples; }, act);
     }
     bool RunEnded() {
         return Until([this] { return !platform::WindowLoaded("manadat_frm"); }, "the end of the run");
@@ -213,6 +210,7 @@ class WiredAnalyser : public testsupport::WiredProgram {
 
     QTemporaryDir dir;
     Dialog dialog;
+    std::unique_ptr<testsupport::AtFirstWait> atWait_;
     int no3 = 0;
     int ended = 0;
 };

@@ -385,6 +385,15 @@ class GraphFixture : public testsupport::LinkFixture {
         return out;
     }
 
+    // A press on `b` as a person makes it: the program's rule for what may
+    // happen while it waits on the amplifier sees it.
+    static void Press(QWidget* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Lets events run until `done`, for a generous time; false when it did
+    // not come.
+    static bool Until(const std::function<bool()>& done) {
+        return QTest::qWaitFor(done, 60000);
+    }
+
     // Runs `f` inside the run, at the first event loop pass where `when` holds.
     void During(std::function<bool()> when, std::function<void()> f) {
         auto* t = new QTimer;

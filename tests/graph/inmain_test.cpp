@@ -4,10 +4,13 @@
 // without the graph's rows.
 #include "graphfixture.h"
 #include "link/forms.h"
+#include "link/paratbl.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMouseEvent>
+
+#include <memory>
 
 using namespace graphtest;
 
@@ -134,6 +137,58 @@ TEST_F(GraphInMain, MainWindowItemsAndQuit) {
     EXPECT_TRUE(analyser->isEnabled());
     EXPECT_FALSE(File(0)->isEnabled()); // closed: the File items are off
     EXPECT_TRUE(Frames().isEmpty());
+}
+
+// The channel or the trigger setting pressed while the Tuning button's
+// reads wait on the amplifier: refused as busy ("0210"), as every press
+// during a wait; the tuning reads go on undisturbed and no table read of
+// the setting ("41 00", "41 11".."41 1A", "41 04") comes between them.
+TEST_F(GraphInMain, SettingsPressedDuringTheTuningReadsAreRefusedAsBusy) {
+    const char* pages[] = {"tunreal_frm", "tunman1_frm", "tunman2_frm"};
+    auto tuningShown = [&] {
+        for (const char* p : pages)
+            if (auto* f = dynamic_cast<platform::FormHandlers*>(platform::WindowFind(p)))
+                return f->ActivateCount() > 0;
+        return false;
+    };
+    for (int type : {10, 14}) {
+        QStringList undisturbed;
+        for (const char* press : {"", "Channels", "Trigger"}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " " << press);
+            TearDown();
+            Start(type);
+            // A parameter-block setting that admits the tuning pages (B4).
+            Amp().SetParam(0, sslink::TunNo(1).toInt(nullptr, 16), sim::Item{'0', '0', 0x000C});
+            graph::graph2_frm* w = Open();
+            ASSERT_TRUE(w);
+            int dialogs = 0;
+            OnDialog<QDialog>([&](QDialog& d) {
+                ++dialogs;
+                d.reject();
+            });
+            Amp().ClearLog();
+            boxes.shown.clear();
+            std::unique_ptr<testsupport::AtFirstWait> at;
+            if (*press)
+                at = std::make_unique<testsupport::AtFirstWait>([w, press] {
+                    Press(QLatin1String(press) == "Channels" ? w->BtnWave : w->BtnTrigger);
+                });
+            Press(w->BtnTuning);
+            ASSERT_TRUE(Until(tuningShown)) << "no tuning page; " << boxes.Numbers().join(' ').toStdString();
+            at.reset();
+            QApplication::processEvents();
+            if (!*press) {
+                undisturbed = Frames();
+                EXPECT_FALSE(undisturbed.isEmpty());
+                EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+                continue;
+            }
+            EXPECT_EQ(Frames(), undisturbed);
+            EXPECT_EQ(boxes.Numbers(), QStringList{"0210"});
+            EXPECT_EQ(dialogs, 0);
+            EXPECT_FALSE(w->m_bAnaOK); // the tables were not read
+        }
+    }
 }
 
 TEST_F(GraphInMain, ChannelColoursReachTheirLabels) {

@@ -127,7 +127,7 @@ TEST_F(GraphFixture, AnalogTriggerSendsItsLevel) {
     graph::graph2_frm* w = Open();
     Set({2, -1}, {-1, -1, -1, -1}, {2, true, 50, "-1.5"});
     // The motor stands: the torque never falls through the level.
-    During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
+    During([&] { return WaitingForTrigger(); }, [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 034002"}); // analog code 2: data number 13 - 11
@@ -271,7 +271,7 @@ TEST_F(GraphFixture, TriggerRowsFollowTheSettingThatWasBuilt) {
         EXPECT_EQ(w->m_clsGraph2->TrigSrc, 1);
         ASSERT_EQ(w->TrigSetStr, "8001");
         Amp().ClearLog();
-        During([&] { return WaitingForTrigger(); }, [&] { w->BtnStop->click(); });
+        During([&] { return WaitingForTrigger(); }, [&] { Press(w->BtnStop); });
         w->BtnStart->click();
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
         EXPECT_EQ(FramesOf("C1 03"), QStringList{"C1 038001"});
@@ -389,7 +389,7 @@ TEST_F(GraphFixture, StopWhileWaitingStopsTheStationAndKeepsTheRecord) {
     Amp().SetGraph(0, gs);
     Amp().ClearLog();
     During([&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() > 3; },
-           [&] { w->BtnStop->click(); });
+           [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     EXPECT_EQ(FramesOf("C1 06"), QStringList{"C1 061EA5"});
     EXPECT_EQ(Frames().last(), "C1 061EA5");
@@ -417,7 +417,7 @@ TEST_F(GraphFixture, StopWhileReadingAbandonsTheHalfReadRecord) {
     gs.buffSize = 300;
     Amp().SetGraph(0, gs);
     Amp().ClearLog();
-    During([&] { return FramesOf("42").size() >= 10; }, [&] { w->BtnStop->click(); });
+    During([&] { return FramesOf("42").size() >= 10; }, [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     EXPECT_LT(FramesOf("42").size(), 20);
     EXPECT_TRUE(FramesOf("C1 06").isEmpty()); // the station had finished sampling
@@ -453,7 +453,9 @@ TEST_F(GraphFixture, LinkFailureAfterTheStartStopsTheArmedStation) {
     EXPECT_FALSE(w->m_clsGraph2->SaveMenu);
 }
 
-TEST_F(GraphFixture, SecondStartDuringARunDoesNothing) {
+// Start pressed again while the run waits on the amplifier is refused as
+// busy ("0210"); the run goes on undisturbed.
+TEST_F(GraphFixture, SecondStartDuringARunIsRefusedAsBusy) {
     Start(10);
     sim::GraphSim gs;
     gs.buffSize = 20;
@@ -461,10 +463,12 @@ TEST_F(GraphFixture, SecondStartDuringARunDoesNothing) {
     Amp().SetGraph(0, gs);
     graph::graph2_frm* w = Open();
     Set({0, -1});
-    During([&] { return FramesOf("41 02").size() > 3; }, [&] { w->BtnStart->click(); });
+    During([&] { return FramesOf("41 02").size() > 3; }, [&] { Press(w->BtnStart); });
     w->BtnStart->click();
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0210"});
     EXPECT_EQ(FramesOf("C1 05").size(), 1);
     EXPECT_EQ(FramesOf("42").size(), 20);
+    EXPECT_TRUE(w->m_clsGraph2->GraphDataOK);
 }
 
 TEST_F(GraphFixture, RepeatModeRunsUntilStopped) {
@@ -475,41 +479,82 @@ TEST_F(GraphFixture, RepeatModeRunsUntilStopped) {
     graph::graph2_frm* w = Open();
     Set({0, -1});
     PickAt(w->CmbTrMode, 1);
-    During([&] { return FramesOf("C1 05").size() == 3; }, [&] { w->BtnStop->click(); });
+    During([&] { return FramesOf("C1 05").size() == 3; }, [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     EXPECT_EQ(FramesOf("C1 00").size(), 3); // the whole set-up each time
     EXPECT_FALSE(w->RunFlag);
     EXPECT_EQ(FramesOf("C1 06").size(), 1);
 }
 
+// The window closed during a run, by its close box or by Quit: the run
+// ends at its next check and touches nothing more; the armed station is
+// stopped once the wait is over, and then the window goes.
 TEST_F(GraphFixture, ClosingDuringARunStopsItAndTouchesNothingMore) {
+    for (const char* how : {"close box", "Quit"}) {
+        SCOPED_TRACE(how);
+        TearDown();
+        Start(10);
+        sim::GraphSim gs;
+        gs.busyPolls = 1 << 30;
+        Amp().SetGraph(0, gs);
+        // The settings of an earlier opening: this is the window's first run.
+        Earlier({0, -1});
+        graph::graph2_frm* w = Open();
+        During([&] { return FramesOf("C1 05").size() == 1; },
+               [&] {
+                   if (QLatin1String(how) == QLatin1String("Quit"))
+                       Press(w->BtnQuit);
+                   else
+                       testsupport::CloseBox(w);
+               });
+        w->BtnStart->click();
+        EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
+        ASSERT_TRUE(Until([&] { return !win; })) << "the window was not deleted";
+        EXPECT_EQ(Frames().last(), "C1 061EA5") << Frames().join(',').toStdString();
+        EXPECT_EQ(FramesOf("C1 06").size(), 1);
+        const int n = Frames().size();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Frames().size(), n);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        // That was the window's first run, which marks the settings busy while
+        // it rebuilds them: the next opening can open its settings all the same.
+        int dialogs = 0;
+        OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
+            ++dialogs;
+            d.BtnCancel->click();
+        });
+        w = Open();
+        ASSERT_TRUE(w);
+        w->BtnWave->click();
+        EXPECT_EQ(dialogs, 1);
+    }
+}
+
+// The machine name is typed while a run waits for the amplifier to sample:
+// the box takes it (no "0210"), and Stop then ends the run.
+TEST_F(GraphFixture, TheMachineNameIsTypedDuringARun) {
     Start(10);
     sim::GraphSim gs;
     gs.busyPolls = 1 << 30;
     Amp().SetGraph(0, gs);
-    // The settings of an earlier opening: this is the window's first run.
-    Earlier({0, -1});
     graph::graph2_frm* w = Open();
-    During([&] { return FramesOf("C1 05").size() == 1; }, [&] { testsupport::CloseBox(w); });
+    Set({0, -1});
+    testsupport::ActivateAndFocus(main);
+    QWidget* focused = nullptr;
+    During([&] { return FramesOf("C1 05").size() == 1 && FramesOf("41 02").size() > 3; },
+           [&] {
+               Press(w->txtHardName);
+               focused = QApplication::focusWidget();
+               testsupport::TypeText(w->txtHardName, QStringLiteral("Press 7"));
+               Press(w->BtnStop);
+           });
     w->BtnStart->click();
-    EXPECT_EQ(Frames().last(), "C1 061EA5") << Frames().join(',').toStdString();
-    EXPECT_FALSE(platform::WindowLoaded("graph2_frm"));
-    const int n = Frames().size();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Frames().size(), n);
-    EXPECT_TRUE(boxes.shown.isEmpty());
-    // That was the window's first run, which marks the settings busy while
-    // it rebuilds them: the next opening can open its settings all the same.
-    int dialogs = 0;
-    OnDialog<graph::graph2Sel_frm>([&](graph::graph2Sel_frm& d) {
-        ++dialogs;
-        d.BtnCancel->click();
-    });
-    w = Open();
-    ASSERT_TRUE(w);
-    w->BtnWave->click();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(focused, w->txtHardName);
+    EXPECT_EQ(w->txtHardName->text(), "Press 7");
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_EQ(Frames().last(), "C1 061EA5");
+    EXPECT_FALSE(w->RunFlag);
 }
 
 TEST_F(GraphFixture, MultiAxisRunMergesTheChannelsOfEachAxis) {
@@ -624,7 +669,7 @@ TEST_F(GraphFixture, UnitAxesStopByTheirPlaceInTheUnitsList) {
     Set({0, -1}, {-1, -1, 0, -1}, {-1, true, 10, "0", 3}, {1, -1}, {-1, -1, 3, -1});
     // Both axes are started (pass 1), then the wait for axis 1 is stopped.
     During([&] { return FramesOf("C1 05").size() == 2 && FramesOf("41 02").size() > 6; },
-           [&] { w->BtnStop->click(); });
+           [&] { Press(w->BtnStop); });
     w->BtnStart->click();
     std::vector<int> started, stopped;
     for (const sim::LogEntry& e : Amp().Log()) {

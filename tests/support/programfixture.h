@@ -164,7 +164,8 @@ class AtWaitWhen : public sslink::WaitWatcher {
 // lets events run.
 class AtFirstWait : public AtWaitWhen {
   public:
-    explicit AtFirstWait(std::function<void()> act) : AtWaitWhen([] { return true; }, std::move(act)) {}
+    explicit AtFirstWait(std::function<void()> act, std::function<bool()> when = nullptr)
+        : AtWaitWhen(when ? std::move(when) : [] { return true; }, std::move(act)) {}
 };
 
 class ProgramFixture : public LinkFixture {
