@@ -4,11 +4,15 @@
 #include "gainsearch/gswindow.h"
 #include "gsfixture.h"
 
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -16,21 +20,37 @@ using gstest::GsProgram;
 
 class SearchWindow : public GsProgram {
   protected:
-    // Presses `button` of the search window, once, as soon as `when` holds
-    // while the search runs (the window's events run between its requests).
-    void ClickWhen(std::function<bool()> when, const QString& button) {
-        auto* t = new QTimer(main);
-        t->setInterval(0);
-        QObject::connect(t, &QTimer::timeout, t, [this, t, when, button] {
+    void TearDown() override {
+        for (const QPointer<QTimer>& t : hands_)
+            delete t.data();
+        hands_.clear();
+        GsProgram::TearDown();
+    }
+    // Runs `act` once, as soon as `when` holds while the search runs: its
+    // timer belongs to no window, so it comes while the search waits on the
+    // amplifier or at its checks, as a person's hand does.
+    void When(std::function<bool()> when, std::function<void()> act, int intervalMs = 0) {
+        auto* t = new QTimer;
+        hands_.emplace_back(t);
+        t->setInterval(intervalMs);
+        QObject::connect(t, &QTimer::timeout, t, [t, when, act] {
             if (!when())
                 return;
             t->stop();
-            t->deleteLater();
-            if (auto* b = Ctl<QAbstractButton>("gainsearch_frm", button))
-                b->click();
+            act();
         });
         t->start();
     }
+    // Presses `button` of the search window, once, as a person does, as
+    // soon as `when` holds while the search runs.
+    void ClickWhen(std::function<bool()> when, const QString& button) {
+        When(when, [this, button] { Press(button); });
+    }
+    void Press(const QString& button) {
+        if (auto* b = Ctl<QAbstractButton>("gainsearch_frm", button))
+            QTest::mouseClick(b, Qt::LeftButton);
+    }
+    std::vector<QPointer<QTimer>> hands_;
     int Trials() const { return int(amp_->Trials(0).runs.size()); }
     gainsearch::gainsearch_frm* Search() const {
         return qobject_cast<gainsearch::gainsearch_frm*>(Window("gainsearch_frm"));
@@ -85,17 +105,14 @@ TEST_F(SearchWindow, EndAndTheCloseBoxDuringARunCloseAtTheNextCheck) {
         if (QByteArray(how) == "end") {
             ClickWhen([&] { return Trials() >= 40; }, "Command2(1)");
         } else {
-            auto* t = new QTimer(main);
-            t->setInterval(0);
-            QObject::connect(t, &QTimer::timeout, t, [this, t] {
-                if (Trials() < 40)
-                    return;
-                t->stop();
-                t->deleteLater();
+            When([&] { return Trials() >= 40; }, [this] {
                 // The close is refused while the search runs; it ends it.
-                EXPECT_FALSE(platform::WindowUnload(QStringLiteral("gainsearch_frm")));
+                auto* sub = qobject_cast<QMdiSubWindow*>(Search()->parentWidget());
+                ASSERT_TRUE(sub);
+                sub->close();
+                EXPECT_TRUE(Window("gainsearch_frm"));
+                EXPECT_EQ(State(), gainsearch::GsEnding);
             });
-            t->start();
         }
         Click("gainsearch_frm", "Command1(0)");
         QApplication::processEvents();
@@ -114,22 +131,21 @@ TEST_F(SearchWindow, PauseHoldsTheSearchUntilResumed) {
     bool stopWasOff = false;
     ClickWhen([&] { return Trials() >= 20; }, "Command1(1)");
     // Resumed later: meanwhile no trial starts and Stop is off.
-    auto* t = new QTimer(main);
-    t->setInterval(5);
     int ticks = 0;
-    QObject::connect(t, &QTimer::timeout, t, [&, t] {
-        if (State() != gainsearch::GsPaused)
-            return;
-        if (pausedAt < 0)
-            pausedAt = Trials();
-        stopWasOff = !Ctl<QAbstractButton>("gainsearch_frm", "Command1(2)")->isEnabled();
-        if (++ticks < 10)
-            return;
-        EXPECT_EQ(Trials(), pausedAt);
-        t->stop();
-        Ctl<QAbstractButton>("gainsearch_frm", "Command1(1)")->click();
-    });
-    t->start();
+    When(
+        [&] {
+            if (State() != gainsearch::GsPaused)
+                return false;
+            if (pausedAt < 0)
+                pausedAt = Trials();
+            stopWasOff = !Ctl<QAbstractButton>("gainsearch_frm", "Command1(2)")->isEnabled();
+            return ++ticks >= 10;
+        },
+        [&] {
+            EXPECT_EQ(Trials(), pausedAt);
+            Press("Command1(1)");
+        },
+        5);
     Click("gainsearch_frm", "Command1(0)");
     EXPECT_TRUE(stopWasOff);
     EXPECT_GE(ticks, 10);

@@ -80,15 +80,14 @@ TEST_F(Monitors, ClosingDuringAReadEndsTheRefreshQuietly) {
     QPointer<ampprmoni_frm> alive(w);
     testsupport::AtFirstWait close([b = QPointer<QPushButton>(w->CloseButton)] {
         if (b)
-            b->click();
+            QTest::mouseClick(b, Qt::LeftButton);
     });
     EXPECT_TRUE(testsupport::Ticks(w->Timer1));
     EXPECT_EQ(Reads(), Dns({8})); // no read after the close
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprmoni1_frm")));
     EXPECT_TRUE(boxes.shown.isEmpty());
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());
+    // Deleted once the refresh's handler has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 30000));
 }
 
 } // namespace
