@@ -4,6 +4,7 @@
 #include "gainsearch/gswindow.h"
 #include "gsfixture.h"
 
+#include <QAction>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
@@ -130,7 +131,11 @@ TEST_F(SearchWindow, PauseHoldsTheSearchUntilResumed) {
     int pausedAt = -1;
     bool stopWasOff = false;
     ClickWhen([&] { return Trials() >= 20; }, "Command1(1)");
-    // Resumed later: meanwhile no trial starts and Stop is off.
+    // Resumed later: meanwhile no trial starts and Stop is off. The search
+    // still waits while paused: a menu item chosen then is refused.
+    QAction* list = main->Item(6, 0);
+    ASSERT_TRUE(list && list->isEnabled());
+    bool chosen = false;
     int ticks = 0;
     When(
         [&] {
@@ -139,7 +144,11 @@ TEST_F(SearchWindow, PauseHoldsTheSearchUntilResumed) {
             if (pausedAt < 0)
                 pausedAt = Trials();
             stopWasOff = !Ctl<QAbstractButton>("gainsearch_frm", "Command1(2)")->isEnabled();
-            return ++ticks >= 10;
+            if (++ticks == 5) {
+                list->trigger();
+                chosen = true;
+            }
+            return ticks >= 10;
         },
         [&] {
             EXPECT_EQ(Trials(), pausedAt);
@@ -149,7 +158,9 @@ TEST_F(SearchWindow, PauseHoldsTheSearchUntilResumed) {
     Click("gainsearch_frm", "Command1(0)");
     EXPECT_TRUE(stopWasOff);
     EXPECT_GE(ticks, 10);
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0094"});
+    EXPECT_TRUE(chosen);
+    EXPECT_FALSE(Window("paramet_frm"));
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0210", "0094"}));
     EXPECT_EQ(State(), gainsearch::GsDone);
 }
 
@@ -419,6 +430,45 @@ TEST_F(SearchWindow, OpeningStopsAtAFailedRead) {
         EXPECT_TRUE(boxes.Numbers().isEmpty());
         TearDown();
     }
+}
+
+} // namespace
+
+namespace {
+
+// End and the close box of a search window without a search, pressed while
+// its opening waits on the amplifier: End is refused with the busy message;
+// the close waits until the opening is over and then closes the window,
+// which steps nothing back.
+TEST_F(SearchWindow, EndAndTheCloseBoxDuringTheOpeningsReads) {
+    Start(10);
+    ToSearchWindow();
+    Click("gainsearch_frm", "Command2(0)"); // Back: the second start page again
+    ASSERT_EQ(ActiveName(), "bfgainsearch2_frm");
+    boxes.shown.clear();
+    amp_->ClearLog();
+    bool openAfterClose = false;
+    {
+        testsupport::AtFirstWait at([&] {
+            Press("Command2(1)");
+            testsupport::CloseBox(Search());
+            openAfterClose = Window("gainsearch_frm") != nullptr;
+        });
+        Click("bfgainsearch2_frm", "Command1(0)");
+    }
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window("gainsearch_frm"); }, 30000));
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0210"});
+    QList<QByteArray> asked;
+    for (const auto& e : amp_->Log())
+        if (e.kind == sim::LogEntry::Frame)
+            asked << e.cmd + ":" + e.data;
+    QList<QByteArray> opening{"2D:11"};
+    for (int e : {3, 4, 5, 6, 7, 8, 2})
+        opening << "05:" + sslink::GainNo(e);
+    EXPECT_EQ(asked, opening) << "the opening whole, nothing after it";
+    EXPECT_EQ(gainsearch::Gs().GsLoaded, 1);
+    EXPECT_EQ(sslink::Sys().GsClosed, 1);
 }
 
 } // namespace
