@@ -16,6 +16,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "platform/filesave.h"
+#include "platform/waitrule.h"
 #include "tuning/tuning.h"
 
 #include <QApplication>
@@ -131,6 +132,9 @@ gainsearchwiz1_frm::gainsearchwiz1_frm(QWidget* parent) : platform::Form<QWidget
     Label3 = MakeLabel(this, QStringLiteral("Label3"), 188, 300, 420);
     Command1 = MakeButton(this, QStringLiteral("Command1"), 490, 372, 116, 32);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    // The close box ends the wizard at once, also while Next reads: the
+    // reads end with the page, and nothing more is read for it.
+    platform::ClosesDuringWaits(this);
 }
 
 bool gainsearchwiz1_frm::Form_Load() {
@@ -653,9 +657,6 @@ bool inpset_frm::Form_Load() {
 }
 
 void inpset_frm::Form_Activate() {
-    if (reading_)
-        return;
-    reading_ = true;
     QPointer<inpset_frm> self(this);
     try {
         QByteArray format, digits;
@@ -665,8 +666,6 @@ void inpset_frm::Form_Activate() {
     } catch (const sslink::RunError& e) {
         LoadError(e);
     }
-    if (self)
-        reading_ = false;
 }
 
 bool inpset_frm::EntryOk() {
@@ -700,8 +699,10 @@ void inpset_frm::Command1_Click(int index) {
 }
 
 bool inpset_frm::event(QEvent* e) {
+    // The read once the activation is over, and never inside another
+    // exchange's wait (an activation may come there).
     if (e->type() == QEvent::WindowActivate)
-        QMetaObject::invokeMethod(this, [this] { Form_Activate(); }, Qt::QueuedConnection);
+        platform::AfterWaits(this, [this] { Form_Activate(); });
     return platform::Form<QWidget>::event(e);
 }
 

@@ -139,9 +139,6 @@ class inpset_frm : public platform::Form<QWidget> {
   protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-
-  private:
-    bool reading_ = false;
 };
 
 // Opens the in-position range dialog over the main window (or brings it to

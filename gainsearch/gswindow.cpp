@@ -17,6 +17,7 @@
 #include "link/sigbits.h"
 #include "platform/animation.h"
 #include "platform/msgbox.h"
+#include "platform/waitrule.h"
 #include "tuning/tunform.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <utility>
 
 namespace gainsearch {
 
@@ -173,6 +176,12 @@ gainsearch_frm::gainsearch_frm(QWidget* parent) : platform::Form<QWidget>(parent
         Command2[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command2(%1)").arg(i), 360 + 120 * i, 404, 110, 32);
         connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
     }
+    // Pause, Stop, Back and End of a running search only change the run
+    // state, which the search reads between its requests: they act while it
+    // waits on the amplifier. So does the close box.
+    for (QPushButton* b : {Command1[1], Command1[2], Command2[0], Command2[1]})
+        platform::ActsDuringWaits(b);
+    platform::ClosesDuringWaits(this);
     // Nothing to write until a result is there, also when the opening stops
     // early.
     WriteVerify(false);
@@ -256,16 +265,6 @@ void gainsearch_frm::Command1_Click(int index) {
     QPointer<gainsearch_frm> self(this);
     try {
         if (index == 0) {
-            if (starting_)
-                return;
-            starting_ = true;
-            struct Done {
-                QPointer<gainsearch_frm> w;
-                ~Done() {
-                    if (w)
-                        w->starting_ = false;
-                }
-            } done{self};
             Engine.Start();
         } else if (index == 1) {
             if (W.GsState == GsRunning) {
@@ -296,7 +295,7 @@ void gainsearch_frm::Command1_Click(int index) {
         if (self) {
             // A run that met the error ends; its gains go back as the close of
             // an ended run takes them.
-            if (W.GsState == GsRunning || W.GsState == GsPaused || W.GsState == GsStopAsked)
+            if (Running())
                 W.GsState = GsEnding;
             platform::WindowUnload(this);
         }
@@ -308,12 +307,20 @@ void gainsearch_frm::Fail() {
     Animation1->Close();
 }
 
+bool gainsearch_frm::Running() const {
+    const int st = W.GsState;
+    return st == GsRunning || st == GsStopAsked || st == GsPaused;
+}
+
 void gainsearch_frm::Command2_Click(int index) {
+    // Without a search to end, Back and End close the window, and closing
+    // may step the gains back: never inside another exchange's wait.
+    if (!Running() && platform::RefusedDuringWait())
+        return;
     SearchShared& s = Gs();
     s.GsLoaded = 0;
     s.GsBackFlag = index == 0 ? 0 : -1;
-    const int st = W.GsState;
-    if (st == GsReady || st == GsEnding || st == GsDone || st == GsWritten) {
+    if (!Running()) {
         try {
             platform::WindowUnload(this);
         } catch (const sslink::RunError& e) {
@@ -381,8 +388,7 @@ void gainsearch_frm::Verify() {
 }
 
 bool gainsearch_frm::Form_QueryUnload() {
-    const int st = W.GsState;
-    if (st == GsRunning || st == GsStopAsked || st == GsPaused) {
+    if (Running()) {
         W.GsState = GsEnding; // the run ends at its next check and closes the window
         return false;
     }
@@ -441,7 +447,23 @@ bool gainsearch_frm::Form_Unload() {
     return !cancel;
 }
 
+void gainsearch_frm::CloseAfterWaits() {
+    if (std::exchange(closePending_, true))
+        return;
+    platform::AfterWaits(this, [this] {
+        closePending_ = false;
+        close();
+    });
+}
+
 void gainsearch_frm::closeEvent(QCloseEvent* e) {
+    // A close that ends no running search (during the opening's reads, a
+    // write or a verify) waits its turn: its closing may step the gains back.
+    if (platform::InWait() && !Running()) {
+        e->ignore();
+        CloseAfterWaits();
+        return;
+    }
     if (!Form_QueryUnload() || !Form_Unload()) {
         e->ignore();
         return;
@@ -482,12 +504,18 @@ int gainsearch_frm::AmpType() {
     return sslink::Sys().AmpType;
 }
 
+// The search's checkpoints and its pause let events run as a reply's wait
+// does, under the same rule: the search is a sequence that waits there.
 void gainsearch_frm::Events() {
+    platform::WaitEvents wait;
     QCoreApplication::processEvents();
+    wait.Done();
 }
 
 void gainsearch_frm::WaitEvents() {
+    platform::WaitEvents wait;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wait.Done();
 }
 
 void gainsearch_frm::Wait(double seconds) {

@@ -89,7 +89,11 @@ class gainsearch_frm : public platform::Form<QWidget>, public SearchIo {
     bool Form_Unload();
     void Verify();
     void Fail(); // the animation stopped and closed after a run-time error
-    bool starting_ = false;
+    // A search runs (running, paused or asked to stop).
+    bool Running() const;
+    // The window closes once no exchange waits.
+    void CloseAfterWaits();
+    bool closePending_ = false;
 };
 
 // The mismatch list that Verify shows.

@@ -1,5 +1,7 @@
 #include "platform/animation.h"
 
+#include "platform/waitrule.h"
+
 #include <QFile>
 #include <QPixmap>
 #include <QTimer>
@@ -132,6 +134,9 @@ bool ReadAviFrames(const QString& path, std::vector<QImage>& frames, int& frameM
 
 Animation::Animation(QWidget* parent) : QLabel(parent), timer_(new QTimer(this)) {
     setAlignment(Qt::AlignCenter);
+    // It only draws: it goes on playing while the program waits on the
+    // amplifier, which is when it is shown.
+    TicksDuringWaits(timer_);
     connect(timer_, &QTimer::timeout, this, [this] {
         if (!frames_.empty())
             Show((frame_ + 1) % int(frames_.size()));

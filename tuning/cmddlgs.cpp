@@ -195,14 +195,12 @@ void chggainset_frm::Command1_Click(int index) {
         platform::WindowUnload(this);
         return;
     }
-    if (index != 0 || busy_)
+    if (index != 0)
         return;
-    busy_ = true;
     QPointer<chggainset_frm> self(this);
     const QString fresh = TunRead(16);
     if (!self)
         return;
-    busy_ = false;
     // A switching setting that could not be read is not rebuilt from
     // nothing: the link has reported why, and the page stays as it is.
     if (fresh.isEmpty())
@@ -230,12 +228,10 @@ void chggainset_frm::Command1_Click(int index) {
             Val(c.entry) = c.entry == 12 ? Fmt01(text) : text;
         }
         if (Tun().TunOnline == 1) {
-            busy_ = true;
             for (int e = 12; e <= 18; ++e)
                 TunWrite(e, Val(e));
             if (!self)
                 return;
-            busy_ = false;
             if (changed)
                 sslink::MsgShow("0090", QString(), 0);
         }
@@ -250,6 +246,9 @@ void chggainset_frm::Command1_Click(int index) {
 // ---- command-filter pages -----------------------------------------------------
 
 bool CmdFilterPage::LeavingChecked() const {
+    // The page closing takes the focus away: no box is left by that.
+    if (!isVisible())
+        return false;
     QWidget* next = QApplication::focusWidget();
     if (!next || next->window() != window() || !isAncestorOf(next))
         return false;
@@ -258,7 +257,7 @@ bool CmdFilterPage::LeavingChecked() const {
 
 bool CmdFilterPage::eventFilter(QObject* o, QEvent* e) {
     auto* box = qobject_cast<QLineEdit*>(o);
-    if (box && e->type() == QEvent::FocusOut && !busy_ && LeavingChecked())
+    if (box && e->type() == QEvent::FocusOut && LeavingChecked())
         BoxLeft(box);
     return TunForm::eventFilter(o, e);
 }
@@ -327,9 +326,8 @@ bool comflt1_frm::Form_Load() {
 
 void comflt1_frm::Option1_Click(int index) {
     // The way of acting the page shows at loading is never written back.
-    if (!Shown || Tun().TunOnline != 1 || index != 0 || !Option1[0]->isChecked() || busy_)
+    if (!Shown || Tun().TunOnline != 1 || index != 0 || !Option1[0]->isChecked())
         return;
-    busy_ = true;
     QPointer<comflt1_frm> self(this);
     try {
         Val(20) = TunRead(20);
@@ -341,8 +339,6 @@ void comflt1_frm::Option1_Click(int index) {
     } catch (const std::exception& e) {
         ReportErrNo(e);
     }
-    if (self)
-        busy_ = false;
 }
 
 void comflt1_frm::Text1_LostFocus() {
@@ -350,13 +346,8 @@ void comflt1_frm::Text1_LostFocus() {
         Refocus(Text1);
         return;
     }
-    if (Tun().TunOnline == 1) {
-        busy_ = true;
-        QPointer<comflt1_frm> self(this);
+    if (Tun().TunOnline == 1)
         sslink::DataWrite("0", kCmdDataNo[0], Text1->text());
-        if (self)
-            busy_ = false;
-    }
 }
 
 void comflt1_frm::Command1_Click(int index) {
@@ -364,17 +355,11 @@ void comflt1_frm::Command1_Click(int index) {
         platform::WindowUnload(this);
         return;
     }
-    if (index != 0 || busy_)
+    if (index != 0)
         return;
     QPointer<comflt1_frm> self(this);
-    busy_ = true;
-    auto done = [&] {
-        if (self)
-            busy_ = false;
-    };
     try {
         if (!sslink::ChkTunRange(19, Text1->text())) {
-            done();
             Refocus(Text1);
             return;
         }
@@ -405,7 +390,6 @@ void comflt1_frm::Command1_Click(int index) {
         }
     } catch (const std::exception& e) {
         ReportErrNo(e);
-        done();
         return;
     }
     if (self)
@@ -464,14 +448,9 @@ void comflt2_frm::TextN_LostFocus(int k) {
         Refocus(box);
         return;
     }
-    if (Tun().TunOnline == 1) {
-        busy_ = true;
-        QPointer<comflt2_frm> self(this);
-        // The value goes as typed; the cache keeps its own until OK.
+    // The value goes as typed; the cache keeps its own until OK.
+    if (Tun().TunOnline == 1)
         sslink::DataWrite("0", kCmdDataNo[2 + k], box->text());
-        if (self)
-            busy_ = false;
-    }
 }
 
 void comflt2_frm::Command1_Click(int index) {
@@ -479,15 +458,13 @@ void comflt2_frm::Command1_Click(int index) {
         platform::WindowUnload(this);
         return;
     }
-    if (index != 0 || busy_)
+    if (index != 0)
         return;
     QPointer<comflt2_frm> self(this);
-    busy_ = true;
     try {
         for (int k = 0; k < 3; ++k) {
             QLineEdit* box = Text[size_t(k)];
             if (!sslink::ChkTunRange(21 + k, box->text())) {
-                busy_ = false;
                 Refocus(box);
                 return;
             }
@@ -500,8 +477,6 @@ void comflt2_frm::Command1_Click(int index) {
         }
     } catch (const std::exception& e) {
         ReportErrNo(e);
-        if (self)
-            busy_ = false;
         return;
     }
     if (self)

@@ -25,13 +25,10 @@ class chggainset_frm : public TunForm {
     std::array<QRadioButton*, 5> Option1{};
     QLineEdit *Text1, *Text2, *Text3, *Text4, *Text5, *Text6;
     QString OpeningText; // entry 16 as the page opened
-
-  private:
-    bool busy_ = false;
 };
 
 // Checks that leave a box: nothing when the focus goes to another window
-// or to the page's Cancel button.
+// or to the page's Cancel button, or when the page closes.
 class CmdFilterPage : public TunForm {
     Q_OBJECT
   protected:
@@ -42,7 +39,6 @@ class CmdFilterPage : public TunForm {
     virtual void BoxLeft(QLineEdit* box) = 0;
     // A refused box: its whole text selected, the focus back in it.
     static void Refocus(QLineEdit* box);
-    bool busy_ = false;
 };
 
 class comflt1_frm : public CmdFilterPage {

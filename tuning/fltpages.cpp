@@ -321,9 +321,6 @@ bool nfset_frm::Form_Load() {
 }
 
 void nfset_frm::Form_Activate() {
-    if (busy_)
-        return; // a read of this page is still waiting for its reply
-    busy_ = true;
     QPointer<nfset_frm> self(this);
     QString f1, f2, adapt;
     f1 = AnaRead(kAnaFilter1);
@@ -333,7 +330,6 @@ void nfset_frm::Form_Activate() {
         adapt = AnaRead(kAnaAdaptive);
     if (!self)
         return;
-    busy_ = false;
     if (adapt.isEmpty()) {
         // The link has shown why; the page has nothing to show.
         platform::WindowUnload(this);
@@ -356,14 +352,9 @@ void nfset_frm::Command1_Click(int index) {
         platform::WindowUnload(this);
         return;
     }
-    if (index != 0 || busy_)
+    if (index != 0)
         return;
-    busy_ = true;
     QPointer<nfset_frm> self(this);
-    auto done = [&] {
-        if (self)
-            busy_ = false;
-    };
     try {
         if (TypeIn({11, 13})) {
             ShowWriteCaution();
@@ -393,12 +384,10 @@ void nfset_frm::Command1_Click(int index) {
             if (f.check->isChecked()) {
                 if (f.freq->currentIndex() < 0) {
                     sslink::MsgShow(QLatin1String(f.noFreq), QString(), 0);
-                    done();
                     return;
                 }
                 if (f.depth->currentIndex() < 0) {
                     sslink::MsgShow(QLatin1String(f.noDepth), QString(), 0);
-                    done();
                     return;
                 }
                 value = NotchPack(f.read[0], f.depth->currentIndex(), f.freq->currentIndex() + 1);
@@ -411,7 +400,6 @@ void nfset_frm::Command1_Click(int index) {
         if (Check4->isChecked()) {
             if (Combo2->currentIndex() < 0) {
                 sslink::MsgShow("0108", QString(), 0);
-                done();
                 return;
             }
             adapt = QString::number(Combo2->currentIndex()) + (Check5->isChecked() ? u'2' : u'1') +
@@ -422,7 +410,6 @@ void nfset_frm::Command1_Click(int index) {
         AnaWrite(kAnaAdaptive, adapt);
     } catch (const std::exception& e) {
         ReportErrText(e);
-        done();
         return;
     }
     if (self)

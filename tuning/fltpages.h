@@ -70,9 +70,6 @@ class nfset_frm : public FilterPage {
     void Command1_Click(int index) override;
     // The three words as read at the last activation.
     QString Filter1Value, Filter2Value, AdaptiveValue;
-
-  private:
-    bool busy_ = false;
 };
 
 } // namespace tuning

@@ -3,12 +3,12 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 #include "tuning/tuning.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -88,6 +88,10 @@ ampprmoni_frm::ampprmoni_frm(const QString& name)
     CloseButton->setMinimumWidth(80);
     grid->addWidget(CloseButton, row, 0, 1, -1, Qt::AlignRight);
     connect(CloseButton, &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    // Closing only sets the closing flag the fill reads after each reply:
+    // the close button and the close box act while a read waits.
+    platform::ActsDuringWaits(CloseButton);
+    platform::ClosesDuringWaits(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &ampprmoni_frm::Timer1_Timer);
@@ -149,13 +153,8 @@ bool ampprmoni_frm::Form_Load() {
 }
 
 void ampprmoni_frm::Refresh() {
-    if (busy_ || Closing == 1)
-        return; // the previous refresh still waits for a reply
-    busy_ = true;
-    QPointer<ampprmoni_frm> self(this);
-    MoniTunePara(this, Closing);
-    if (self)
-        busy_ = false;
+    if (Closing == 0)
+        MoniTunePara(this, Closing);
 }
 
 void ampprmoni_frm::Form_Activate() {
@@ -163,7 +162,8 @@ void ampprmoni_frm::Form_Activate() {
 }
 
 void ampprmoni_frm::Timer1_Timer() {
-    Refresh();
+    if (!TickSkips())
+        Refresh();
 }
 
 void ampprmoni_frm::Command1_Click(int) {
@@ -177,6 +177,12 @@ void ampprmoni_frm::closeEvent(QCloseEvent* e) {
     Closing = 1;
     Timer1->stop();
     sslink::FormHook(this);
+    // Closed while a fill waits for its reply: the fill reads the closing
+    // flag once the reply is in and ends there; the window goes after it.
+    if (platform::InWait() && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        platform::AfterWaits(this, [this] { deleteLater(); });
+    }
     e->accept();
 }
 

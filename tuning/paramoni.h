@@ -34,7 +34,6 @@ class ampprmoni_frm : public TunForm {
   private:
     void Refresh();
     bool varGain_;
-    bool busy_ = false;
 };
 
 } // namespace tuning

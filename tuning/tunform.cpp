@@ -6,6 +6,7 @@
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/waitrule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +40,10 @@ QString TunForm::T(int item) const {
 
 bool TunForm::event(QEvent* e) {
     // In the main window's area the main window reports the activation.
-    if (isWindow() && e->type() == QEvent::WindowActivate)
+    // Standing alone the window runs it itself, after any exchange that
+    // waits now (its handler may read).
+    if (isWindow() && e->type() == QEvent::WindowActivate &&
+        !platform::LaterIfWaiting(this, [this] { Form_Activate(); }))
         Form_Activate();
     return platform::Form<QWidget>::event(e);
 }
@@ -204,6 +208,10 @@ QWidget* OpenTuneDialog(const QString& name) {
 
 void ShowWriteCaution() {
     sslink::FormShowModal(QStringLiteral("prwrtmsg_frm"));
+}
+
+bool TickSkips() {
+    return platform::DispatchDepth() > 1;
 }
 
 } // namespace tuning

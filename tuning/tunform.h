@@ -95,4 +95,9 @@ QWidget* OpenTuneDialog(const QString& name);
 // closed by its one button.
 void ShowWriteCaution();
 
+// A window timer's tick that comes while another handler runs (its
+// message box is up) skips its turn, as one during a wait does: its reads
+// would fall among that handler's requests.
+bool TickSkips();
+
 } // namespace tuning

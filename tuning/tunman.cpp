@@ -8,6 +8,7 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/waitrule.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tunform.h"
 #include "tuning/tuning.h"
@@ -26,7 +27,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -204,13 +204,8 @@ tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(pare
     auto button = [this](const QString& name, void (tunman_frm::*slot)()) {
         auto* b = new QPushButton(this);
         b->setObjectName(name);
-        // While the page reads or writes, the link's waits let clicks in:
-        // a button then starts nothing inside them.
         if (slot)
-            connect(b, &QPushButton::clicked, this, [this, slot] {
-                if (!busy_)
-                    (this->*slot)();
-            });
+            connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
     auto picture = [&](const QString& name, void (tunman_frm::*slot)()) {
@@ -404,25 +399,10 @@ void tunman_frm::Form_Activate() {
 }
 
 void tunman_frm::Command1_Click() {
-    if (busy_)
-        return;
-    busy_ = true;
     QPointer<tunman_frm> self(this);
-    // The buttons are off while the page reads; those it turned off come
-    // back on after the read.
-    std::vector<QPointer<QPushButton>> off;
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->isEnabled() && b != Command7) {
-            b->setEnabled(false);
-            off.emplace_back(b);
-        }
     ReadTune(Check1->isChecked(), Mode);
     if (!self)
         return;
-    for (const QPointer<QPushButton>& b : off)
-        if (b)
-            b->setEnabled(true);
-    busy_ = false;
     Text8->setText(Sys().TunVal[8]);
     for (size_t i = 0; i < Gain.size(); ++i)
         Gain[i]->setText(Sys().TunVal[size_t(GainEntry[i])]);
@@ -464,9 +444,9 @@ void tunman_frm::Check1_Click() {
 }
 
 void tunman_frm::GainAccept(int index) {
-    if (index < 0 || index >= int(Gain.size()) || busy_)
+    if (index < 0 || index >= int(Gain.size()) || checking_)
         return;
-    busy_ = true;
+    checking_ = true;
     QPointer<tunman_frm> self(this);
     try {
         LastCheck = false;
@@ -488,7 +468,7 @@ void tunman_frm::GainAccept(int index) {
         TunmanShowRunError(e);
     }
     if (self)
-        busy_ = false;
+        checking_ = false;
 }
 
 void tunman_frm::UpDown_Change(int index) {
@@ -504,13 +484,13 @@ void tunman_frm::UpDown_Change(int index) {
 }
 
 void tunman_frm::Text8_Accept() {
-    if (busy_)
+    if (checking_)
         return;
-    busy_ = true;
+    checking_ = true;
     QPointer<tunman_frm> self(this);
     ChkInertia(this, QStringLiteral("Text8"));
     if (self)
-        busy_ = false;
+        checking_ = false;
 }
 
 bool tunman_frm::eventFilter(QObject* o, QEvent* e) {
@@ -533,9 +513,10 @@ bool tunman_frm::eventFilter(QObject* o, QEvent* e) {
     } else if (e->type() == QEvent::FocusIn) {
         clickedIn_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
     } else if (e->type() == QEvent::FocusOut) {
-        // A message box or another window taking the focus is no leaving.
+        // A message box or another window taking the focus is no leaving,
+        // nor is the page closing.
         const auto r = static_cast<QFocusEvent*>(e)->reason();
-        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible())
             accept();
     }
     return false;
@@ -545,7 +526,7 @@ bool tunman_frm::event(QEvent* e) {
     // In the main window's area the main window activates it; standing alone
     // it learns of its activation itself.
     if (isWindow() && e->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, &tunman_frm::Form_Activate);
+        platform::AfterWaits(this, [this] { Form_Activate(); });
     return platform::Form<QWidget>::event(e);
 }
 
@@ -601,7 +582,7 @@ QWidget* OpenPage(int mode) {
     // The first activation reads the amplifier: a window standing alone may
     // have been shown without becoming active.
     if (auto* p = qobject_cast<tunman_frm*>(w); p && !p->FirstDone && p->isWindow())
-        QTimer::singleShot(0, p, &tunman_frm::Form_Activate);
+        platform::AfterWaits(p, [p] { p->Form_Activate(); });
     return w;
 }
 

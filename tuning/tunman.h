@@ -86,7 +86,10 @@ class tunman_frm : public platform::Form<QWidget> {
   private:
     QLabel* L(const QString& name);
     void Dim(const QStringList& names);
-    bool busy_ = false;
+    // A box's check runs: the focus it moves back into a refused box is
+    // no leaving of the box that had it (two refused boxes would take the
+    // focus from each other without end).
+    bool checking_ = false;
     // The focus came into a box by a click: the activation the click
     // brings leaves it there.
     bool clickedIn_ = false;

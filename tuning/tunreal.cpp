@@ -267,14 +267,10 @@ void tunreal_frm::Form_Activate() {
 }
 
 void tunreal_frm::Command1_Click() {
-    if (busy_)
-        return;
-    busy_ = true;
     QPointer<tunreal_frm> self(this);
     ReadTune(false, ModeAuto, Picture8);
     if (!self)
         return;
-    busy_ = false;
     Text8->setText(TunrealVal(8));
     Label3->setText(TunrealVal(8));
     ModeLook();
@@ -320,8 +316,6 @@ void tunreal_frm::Command4_Click() {
 }
 
 void tunreal_frm::Command16_Click() {
-    if (busy_)
-        return;
     const bool unitLike = TypeIn({11, 13});
     const bool toMode1 = TuneModeDigit() != QLatin1String("1");
     const QChar digit = toMode1 ? u'1' : (unitLike ? u'3' : u'2');
@@ -333,12 +327,10 @@ void tunreal_frm::Command16_Click() {
     else
         v = v.left(1) + digit + v.mid(2, 2);
     if (Tun().TunOnline == 1) {
-        busy_ = true;
         QPointer<tunreal_frm> self(this);
         TunWrite(2, TunrealVal(2));
         if (!self)
             return;
-        busy_ = false;
     }
     const QString ratio = Fmt01(TunrealVal(8));
     if (toMode1) {
@@ -351,11 +343,8 @@ void tunreal_frm::Command16_Click() {
 }
 
 void tunreal_frm::TunRealUpDn(int direction) {
-    if (busy_)
-        return;
     QPushButton* clicked = direction == 1 ? Command13 : Command12;
     clicked->setEnabled(false);
-    busy_ = true;
     QPointer<tunreal_frm> self(this);
     const int entry = LevelEntry();
     int& level = Tun().TunRespLevel;
@@ -377,19 +366,16 @@ void tunreal_frm::TunRealUpDn(int direction) {
             return;
     }
     TunrealVal(entry) = next;
-    busy_ = false;
     clicked->setEnabled(true);
 }
 
 void tunreal_frm::Timer1_Timer() {
-    if (ticking_ || busy_)
-        return; // the last tick still waits for its reply
-    ticking_ = true;
+    if (TickSkips())
+        return;
     QPointer<tunreal_frm> self(this);
     QString v = TunRead(8);
     if (!self)
         return;
-    ticking_ = false;
     if (v.isEmpty())
         v = QStringLiteral("0");
     TunrealVal(8) = Fmt01(v);
@@ -402,13 +388,7 @@ void tunreal_frm::Timer1_Timer() {
 }
 
 void tunreal_frm::Text8_Accept() {
-    if (busy_)
-        return;
-    busy_ = true;
-    QPointer<tunreal_frm> self(this);
     ChkInertia(this, QStringLiteral("Text8"));
-    if (self)
-        busy_ = false;
 }
 
 bool tunreal_frm::eventFilter(QObject* o, QEvent* e) {

@@ -60,8 +60,6 @@ class tunreal_frm : public TunForm {
     // The type's response-level entry: 25 on types 11 and 13, else 2.
     static int LevelEntry();
     int interval_ = 0;
-    bool busy_ = false;
-    bool ticking_ = false;
 };
 
 class tungain_frm : public TunForm {

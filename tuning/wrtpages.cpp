@@ -457,8 +457,6 @@ void ampprwrt_frm::LoadGainPage() {
 }
 
 void ampprwrt_frm::Command1_Click(int index) {
-    if (busy_)
-        return;
     if (index == 1) {
         platform::WindowUnload(this);
         return;
@@ -475,7 +473,6 @@ void ampprwrt_frm::Command1_Click(int index) {
             sslink::MsgShow("0381", QString(), 0);
             return;
         }
-    busy_ = true;
     QPointer<ampprwrt_frm> self(this);
     if (def_->filterOnly) {
         for (int e : {9, 10, 11})
@@ -485,8 +482,6 @@ void ampprwrt_frm::Command1_Click(int index) {
         return;
     }
     WriteTunePage(this, Field19(), 0);
-    if (self)
-        busy_ = false;
 }
 
 bool ampprwrt_frm::Form_KeyDown(QKeyEvent* e) {

@@ -41,7 +41,6 @@ class ampprwrt_frm : public TunForm {
     void SetRow(const QStringList& names, const QStringList& texts);
     const WrtPageDef* def_;
     QGridLayout* grid_ = nullptr;
-    bool busy_ = false;
 };
 
 // The control-mode digit the pages read while loading: the fourth

@@ -4,11 +4,16 @@
 #include "gainsearch/gswindow.h"
 #include "gsfixture.h"
 
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -16,21 +21,37 @@ using gstest::GsProgram;
 
 class SearchWindow : public GsProgram {
   protected:
-    // Presses `button` of the search window, once, as soon as `when` holds
-    // while the search runs (the window's events run between its requests).
-    void ClickWhen(std::function<bool()> when, const QString& button) {
-        auto* t = new QTimer(main);
-        t->setInterval(0);
-        QObject::connect(t, &QTimer::timeout, t, [this, t, when, button] {
+    void TearDown() override {
+        for (const QPointer<QTimer>& t : hands_)
+            delete t.data();
+        hands_.clear();
+        GsProgram::TearDown();
+    }
+    // Runs `act` once, as soon as `when` holds while the search runs: its
+    // timer belongs to no window, so it comes while the search waits on the
+    // amplifier or at its checks, as a person's hand does.
+    void When(std::function<bool()> when, std::function<void()> act, int intervalMs = 0) {
+        auto* t = new QTimer;
+        hands_.emplace_back(t);
+        t->setInterval(intervalMs);
+        QObject::connect(t, &QTimer::timeout, t, [t, when, act] {
             if (!when())
                 return;
             t->stop();
-            t->deleteLater();
-            if (auto* b = Ctl<QAbstractButton>("gainsearch_frm", button))
-                b->click();
+            act();
         });
         t->start();
     }
+    // Presses `button` of the search window, once, as a person does, as
+    // soon as `when` holds while the search runs.
+    void ClickWhen(std::function<bool()> when, const QString& button) {
+        When(when, [this, button] { Press(button); });
+    }
+    void Press(const QString& button) {
+        if (auto* b = Ctl<QAbstractButton>("gainsearch_frm", button))
+            QTest::mouseClick(b, Qt::LeftButton);
+    }
+    std::vector<QPointer<QTimer>> hands_;
     int Trials() const { return int(amp_->Trials(0).runs.size()); }
     gainsearch::gainsearch_frm* Search() const {
         return qobject_cast<gainsearch::gainsearch_frm*>(Window("gainsearch_frm"));
@@ -85,17 +106,14 @@ TEST_F(SearchWindow, EndAndTheCloseBoxDuringARunCloseAtTheNextCheck) {
         if (QByteArray(how) == "end") {
             ClickWhen([&] { return Trials() >= 40; }, "Command2(1)");
         } else {
-            auto* t = new QTimer(main);
-            t->setInterval(0);
-            QObject::connect(t, &QTimer::timeout, t, [this, t] {
-                if (Trials() < 40)
-                    return;
-                t->stop();
-                t->deleteLater();
+            When([&] { return Trials() >= 40; }, [this] {
                 // The close is refused while the search runs; it ends it.
-                EXPECT_FALSE(platform::WindowUnload(QStringLiteral("gainsearch_frm")));
+                auto* sub = qobject_cast<QMdiSubWindow*>(Search()->parentWidget());
+                ASSERT_TRUE(sub);
+                sub->close();
+                EXPECT_TRUE(Window("gainsearch_frm"));
+                EXPECT_EQ(State(), gainsearch::GsEnding);
             });
-            t->start();
         }
         Click("gainsearch_frm", "Command1(0)");
         QApplication::processEvents();
@@ -113,27 +131,36 @@ TEST_F(SearchWindow, PauseHoldsTheSearchUntilResumed) {
     int pausedAt = -1;
     bool stopWasOff = false;
     ClickWhen([&] { return Trials() >= 20; }, "Command1(1)");
-    // Resumed later: meanwhile no trial starts and Stop is off.
-    auto* t = new QTimer(main);
-    t->setInterval(5);
+    // Resumed later: meanwhile no trial starts and Stop is off. The search
+    // still waits while paused: a menu item chosen then is refused.
+    QAction* list = main->Item(6, 0);
+    ASSERT_TRUE(list && list->isEnabled());
+    bool chosen = false;
     int ticks = 0;
-    QObject::connect(t, &QTimer::timeout, t, [&, t] {
-        if (State() != gainsearch::GsPaused)
-            return;
-        if (pausedAt < 0)
-            pausedAt = Trials();
-        stopWasOff = !Ctl<QAbstractButton>("gainsearch_frm", "Command1(2)")->isEnabled();
-        if (++ticks < 10)
-            return;
-        EXPECT_EQ(Trials(), pausedAt);
-        t->stop();
-        Ctl<QAbstractButton>("gainsearch_frm", "Command1(1)")->click();
-    });
-    t->start();
+    When(
+        [&] {
+            if (State() != gainsearch::GsPaused)
+                return false;
+            if (pausedAt < 0)
+                pausedAt = Trials();
+            stopWasOff = !Ctl<QAbstractButton>("gainsearch_frm", "Command1(2)")->isEnabled();
+            if (++ticks == 5) {
+                list->trigger();
+                chosen = true;
+            }
+            return ticks >= 10;
+        },
+        [&] {
+            EXPECT_EQ(Trials(), pausedAt);
+            Press("Command1(1)");
+        },
+        5);
     Click("gainsearch_frm", "Command1(0)");
     EXPECT_TRUE(stopWasOff);
     EXPECT_GE(ticks, 10);
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0094"});
+    EXPECT_TRUE(chosen);
+    EXPECT_FALSE(Window("paramet_frm"));
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0210", "0094"}));
     EXPECT_EQ(State(), gainsearch::GsDone);
 }
 
@@ -403,6 +430,45 @@ TEST_F(SearchWindow, OpeningStopsAtAFailedRead) {
         EXPECT_TRUE(boxes.Numbers().isEmpty());
         TearDown();
     }
+}
+
+} // namespace
+
+namespace {
+
+// End and the close box of a search window without a search, pressed while
+// its opening waits on the amplifier: End is refused with the busy message;
+// the close waits until the opening is over and then closes the window,
+// which steps nothing back.
+TEST_F(SearchWindow, EndAndTheCloseBoxDuringTheOpeningsReads) {
+    Start(10);
+    ToSearchWindow();
+    Click("gainsearch_frm", "Command2(0)"); // Back: the second start page again
+    ASSERT_EQ(ActiveName(), "bfgainsearch2_frm");
+    boxes.shown.clear();
+    amp_->ClearLog();
+    bool openAfterClose = false;
+    {
+        testsupport::AtFirstWait at([&] {
+            Press("Command2(1)");
+            testsupport::CloseBox(Search());
+            openAfterClose = Window("gainsearch_frm") != nullptr;
+        });
+        Click("bfgainsearch2_frm", "Command1(0)");
+    }
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Window("gainsearch_frm"); }, 30000));
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0210"});
+    QList<QByteArray> asked;
+    for (const auto& e : amp_->Log())
+        if (e.kind == sim::LogEntry::Frame)
+            asked << e.cmd + ":" + e.data;
+    QList<QByteArray> opening{"2D:11"};
+    for (int e : {3, 4, 5, 6, 7, 8, 2})
+        opening << "05:" + sslink::GainNo(e);
+    EXPECT_EQ(asked, opening) << "the opening whole, nothing after it";
+    EXPECT_EQ(gainsearch::Gs().GsLoaded, 1);
+    EXPECT_EQ(sslink::Sys().GsClosed, 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -220,7 +221,7 @@ TEST_F(Layout, MonitorReadFailureShowsZeroAndClosingStopsTheFill) {
     QPointer<ampprmoni_frm> alive(w);
     testsupport::AtFirstWait close([b = QPointer<QPushButton>(w->CloseButton)] {
         if (b)
-            b->click();
+            QTest::mouseClick(b, Qt::LeftButton);
     });
     bool timerOn = true;
     ASSERT_TRUE(LayoutAfterNextTick(w->Timer1, [&] {

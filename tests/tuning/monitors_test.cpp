@@ -6,11 +6,15 @@
 
 #include "tuning/paramoni.h"
 #include "tuning/tunman.h"
+#include "tuning/tunreal.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace tuning;
 using sslink::Sys;
@@ -80,15 +84,72 @@ TEST_F(Monitors, ClosingDuringAReadEndsTheRefreshQuietly) {
     QPointer<ampprmoni_frm> alive(w);
     testsupport::AtFirstWait close([b = QPointer<QPushButton>(w->CloseButton)] {
         if (b)
-            b->click();
+            QTest::mouseClick(b, Qt::LeftButton);
     });
     EXPECT_TRUE(testsupport::Ticks(w->Timer1));
     EXPECT_EQ(Reads(), Dns({8})); // no read after the close
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("ampprmoni1_frm")));
     EXPECT_TRUE(boxes.shown.isEmpty());
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());
+    // Deleted once the refresh's handler has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 30000));
+}
+
+} // namespace
+
+namespace {
+
+// A monitor's tick that comes while another handler's message box is up (a
+// value refused) lets its turn pass: no reading starts among that
+// handler's doings. The parameter monitor beside the manual page, and the
+// auto-tuning page's inertia monitor beside its option dialog.
+TEST_F(Monitors, ATickWhileAnotherHandlersMessageBoxIsUpLetsItsTurnPass) {
+    for (const bool inertia : {false, true}) {
+        SCOPED_TRACE(inertia ? "inertia monitor" : "parameter monitor");
+        Start(10);
+        QTimer* timer = nullptr;
+        std::function<void()> refused; // a handler that shows a message box
+        if (inertia) {
+            auto* p = qobject_cast<tunreal_frm*>(OpenTuningPage(0x010C));
+            ASSERT_NE(p, nullptr);
+            p->Command3->click();
+            timer = p->Timer1;
+            QWidget* options = PageButton(p, "Command6", "tungain_frm");
+            ASSERT_NE(options, nullptr);
+            refused = [options] {
+                TypeIn(options->findChild<QComboBox*>(QStringLiteral("Combo2")), QStringLiteral("65"));
+                QTest::mouseClick(options->findChild<QPushButton*>(QStringLiteral("Command1")),
+                                  Qt::LeftButton);
+            };
+        } else {
+            ASSERT_NE(OpenFromPage(false), nullptr);
+            timer = Find<ampprmoni_frm>("ampprmoni2_frm")->Timer1;
+            tunman_frm* page = ManualPage(1);
+            ASSERT_NE(page, nullptr);
+            refused = [page] {
+                TypeIn(page->Gain[0], QStringLiteral("0"));
+                testsupport::KeyToFocus(Qt::Key_Return);
+            };
+        }
+        ASSERT_TRUE(timer->isActive());
+        int ticks = 0, reads = -1;
+        boxes.shown.clear();
+        boxes.whileShown = [&](const platform::MessageRequest&) {
+            timer->setInterval(10); // ticks come often while the box is up
+            const int before = int(Reads().size());
+            int seen = 0;
+            const auto c = QObject::connect(timer, &QTimer::timeout, [&] { ++seen; });
+            (void)QTest::qWaitFor([&] { return seen >= 3; }, 30000);
+            QObject::disconnect(c);
+            ticks = seen;
+            reads = int(Reads().size()) - before;
+        };
+        refused();
+        boxes.whileShown = nullptr;
+        EXPECT_EQ(boxes.Numbers(), QStringList{inertia ? "0014" : "9300"});
+        EXPECT_GE(ticks, 3) << "ticks came while the box was up";
+        EXPECT_EQ(reads, 0);
+        TearDown();
+    }
 }
 
 } // namespace

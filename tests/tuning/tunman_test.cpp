@@ -388,3 +388,101 @@ TEST_F(Tunman, ReopeningReadsAgainWithContinuousWritingOff) {
 }
 
 } // namespace
+
+namespace {
+
+// The close box pressed while the write of a value the page accepted waits
+// on the amplifier: an arrow moves the focus out of the ratio's box, which
+// writes the ratio (continuous writing on), then the stepped gain. The page
+// closes once those writes are over, never under them, and its closing
+// writes nothing.
+TEST_F(Tunman, CloseBoxWhileAnArrowsWritesWaitClosesThePageAfterThem) {
+    for (const int type : {10, 14}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        Start(type);
+        tunman_frm* p = Open(1);
+        ASSERT_NE(p, nullptr);
+        Online(true);
+        testsupport::FocusOn(p->Text8);
+        const quint32 gain = Param(3).raw;
+        Amp().ClearLog();
+        boxes.shown.clear();
+        bool openAfterClose = false;
+        {
+            testsupport::AtFirstWait close([&] {
+                testsupport::CloseBox(p);
+                openAfterClose = platform::WindowLoaded(QStringLiteral("tunman1_frm"));
+            });
+            Arrow(p, 0, 1);
+        }
+        EXPECT_TRUE(openAfterClose) << "the close waits for the writes";
+        EXPECT_TRUE(QTest::qWaitFor([] { return !platform::WindowLoaded(QStringLiteral("tunman1_frm")); },
+                                    30000));
+        // The ratio's box is left twice, by the press (the frame takes the
+        // focus and hands it back) and by the step; nothing is written as
+        // the page closes.
+        EXPECT_EQ(Writes(), Dns({8, 8, 3}));
+        EXPECT_EQ(Param(3).raw, gain + 1);
+        EXPECT_EQ(Sys().TunMode[1], 0);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+        TearDown();
+    }
+}
+
+// Amplifier read and Amplifier write pressed, as a person presses them,
+// while another button's exchange waits on the amplifier: each is refused
+// with the busy message, and that exchange goes on as it goes undisturbed.
+TEST_F(Tunman, ReadAndWritePressedDuringAnotherButtonsExchangeAreRefused) {
+    struct Case {
+        const char* driver;  // the button whose exchange waits
+        const char* pressed; // pressed at its first wait
+        QStringList shown;   // the messages of the undisturbed run
+    };
+    const Case cases[] = {
+        {"Command10", "Command1(0)", {"0098", "0099"}}, // verify, then read
+        {"Command10", "Command8", {"0098", "0099"}},    // verify, then write
+        {"Command9", "Command1(0)", {}},                // continuous write on, then read
+    };
+    Start(10);
+    tunman_frm* p = Open(1);
+    ASSERT_NE(p, nullptr);
+    auto button = [p](const char* name) { return p->findChild<QAbstractButton*>(QLatin1String(name)); };
+    // The driver pressed; with `press` the other button pressed at its
+    // first wait. What the amplifier was asked.
+    auto run = [&](const Case& c, bool press) {
+        Reactivate(p);
+        Amp().ClearLog();
+        boxes.shown.clear();
+        {
+            testsupport::AtFirstWait at([&] {
+                if (press)
+                    QTest::mouseClick(button(c.pressed), Qt::LeftButton);
+            });
+            QTest::mouseClick(button(c.driver), Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        QStringList asked;
+        for (const auto& e : Amp().Log())
+            if (e.kind == sim::LogEntry::Frame)
+                asked << QString::fromLatin1(e.cmd + ' ' + e.data);
+        // Continuous writing back off, as before the run.
+        if (Tun().TunOnline == 1)
+            QTest::mouseClick(p->Command9, Qt::LeftButton);
+        return asked;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pressed << " during " << c.driver);
+        const QStringList undisturbed = run(c, false);
+        ASSERT_EQ(boxes.Numbers(), c.shown);
+        ASSERT_FALSE(undisturbed.isEmpty());
+        const QStringList before = Opened();
+        const QStringList asked = run(c, true);
+        EXPECT_EQ(asked, undisturbed);
+        QStringList shown = c.shown;
+        shown.insert(c.shown.isEmpty() ? 0 : 1, QStringLiteral("0210"));
+        EXPECT_EQ(boxes.Numbers(), shown);
+        EXPECT_EQ(Opened(), before) << "no write page opened";
+    }
+}
+
+} // namespace
