@@ -8,10 +8,10 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/waitrule.h"
 #include "program/prgedit.h"
 #include "program/prglang.h"
 #include "program/prgstore.h"
-#include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,9 +5,9 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "monifixture.h"
-#include "typing.h"
 #include "monitor/monishared.h"
 #include "monitor/tjkmoni_frm.h"
+#include "typing.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -97,6 +97,18 @@ class MultiAxis : public testsupport::MoniFixture {
         for (QLabel* x : labels)
             l << x->text();
         return l;
+    }
+    // Starts `guard` so that an item choice still up when it fires is
+    // rejected, and `shown` says it was.
+    static void RejectChoiceAt(QTimer& guard, bool& shown, int ms) {
+        QObject::connect(&guard, &QTimer::timeout, [&shown] {
+            if (auto* d = qobject_cast<TjkSel_frm*>(platform::WindowFind("TjkSel_frm"));
+                d && d->isVisible()) {
+                shown = true;
+                d->reject();
+            }
+        });
+        guard.start(ms);
     }
     QStringList entries;
     QList<int> shownEntry;
@@ -210,14 +222,7 @@ class MultiAxisNoItems : public MultiAxis {
         bool leftOpen = false;
         QTimer guard;
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (auto* d = qobject_cast<TjkSel_frm*>(platform::WindowFind("TjkSel_frm"));
-                d && d->isVisible()) {
-                leftOpen = true;
-                d->Command1[1]->click();
-            }
-        });
-        guard.start(5000);
+        RejectChoiceAt(guard, leftOpen, 5000);
         if (chooseEntry >= 0)
             testsupport::OnDialog<TjkSel_frm>("TjkSel_frm", [chooseEntry](TjkSel_frm* d) {
                 d->Combo1->setCurrentIndex(chooseEntry);
@@ -253,14 +258,7 @@ TEST_F(MultiAxis, MonitorClosedWhileTheChoiceOpensShowsNoChoice) {
         ASSERT_TRUE(w);
         bool shown = false;
         QTimer guard;
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (auto* d = qobject_cast<TjkSel_frm*>(platform::WindowFind("TjkSel_frm"));
-                d && d->isVisible()) {
-                shown = true;
-                d->reject();
-            }
-        });
-        guard.start(5);
+        RejectChoiceAt(guard, shown, 5);
         int sentAtClose = -1;
         {
             testsupport::AtFirstWait close([&] {
@@ -293,14 +291,7 @@ TEST_F(MultiAxis, ChoiceClosedWhileItReadsAnAxisKeepsTheChoice) {
     bool hiddenAtOnce = false, leftOpen = false;
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<TjkSel_frm*>(platform::WindowFind("TjkSel_frm"));
-            d && d->isVisible()) {
-            leftOpen = true;
-            d->reject();
-        }
-    });
-    guard.start(10000);
+    RejectChoiceAt(guard, leftOpen, 10000);
     testsupport::OnDialog<TjkSel_frm>("TjkSel_frm", [&](TjkSel_frm* d) {
         QPointer<TjkSel_frm> dialog(d);
         testsupport::AtFirstWait close([&, dialog] {

@@ -6,8 +6,8 @@
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -272,7 +272,9 @@ TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
     ASSERT_TRUE(otherFrame);
     testsupport::ActivateChild(win);
     testsupport::ActivateAndFocus(main);
-    auto activations = [other] { return dynamic_cast<platform::FormHandlers&>(*other).ActivateCount(); };
+    auto activations = [other] {
+        return dynamic_cast<platform::FormHandlers&>(*other).ActivateCount();
+    };
     const int before = activations();
     msgs.shown.clear();
     {

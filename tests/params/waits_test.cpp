@@ -67,6 +67,18 @@ class ParaWaits : public ParaWin {
         EXPECT_TRUE(!act || at.Reached()) << ButtonName(button) << " awaited no reply";
         return Frames();
     }
+    // Runs `button` undisturbed, then with `act` at its first reply wait:
+    // the second run sends the same requests and shows the same messages
+    // but for one `extra`.
+    void ExpectUndisturbed(int button, const std::function<void()>& act, const QString& extra) {
+        const QStringList alone = Run(button);
+        const QStringList said = msgs.Numbers();
+        ASSERT_GE(alone.size(), 3);
+        EXPECT_EQ(Run(button, act), alone) << "requests of its own during the wait";
+        QStringList shown = msgs.Numbers();
+        EXPECT_EQ(shown.removeAll(extra), 1);
+        EXPECT_EQ(shown, said);
+    }
     int WaitsOf(int button) {
         WaitCount count;
         Press(button);
@@ -102,25 +114,20 @@ TEST_F(ParaWaits, ButtonsPressedDuringAnExchangeStartNothing) {
     struct Case {
         int type, driver;
     } cases[] = {
-        {1, Write},  {1, Compare},  {10, Write},         {10, Compare},  {10, ReadAllButton},
-        {10, WriteAll}, {12, Write}, {12, Compare}, {13, Write}, {13, Compare},
-        {14, Write}, {14, Compare},
+        {1, Write},  {1, Compare},  {10, Write}, {10, Compare}, {10, ReadAllButton}, {10, WriteAll},
+        {12, Write}, {12, Compare}, {13, Write}, {13, Compare}, {14, Write},         {14, Compare},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + ButtonName(c.driver));
         ASSERT_TRUE(OpenRead(c.type));
         win->Grid1->setCurrentCell(2, 2);
-        const QStringList alone = Run(c.driver);
-        const QStringList said = msgs.Numbers();
-        ASSERT_GE(alone.size(), 3);
-        const QStringList pressed = Run(c.driver, [this] {
-            for (int b : kExchanging)
-                Press(b);
-        });
-        EXPECT_EQ(pressed, alone) << "a press during the wait sent requests of its own";
-        QStringList shown = msgs.Numbers();
-        EXPECT_EQ(shown.removeAll(QStringLiteral("0210")), 1);
-        EXPECT_EQ(shown, said);
+        ExpectUndisturbed(
+            c.driver,
+            [this] {
+                for (int b : kExchanging)
+                    Press(b);
+            },
+            QStringLiteral("0210"));
         EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("paralist2_frm")));
         TearDown();
         SetUp();
@@ -143,14 +150,9 @@ TEST_F(ParaWaits, TheCloseBoxStopsAnOperationButWriteAll) {
         SetUp();
     }
     ASSERT_TRUE(OpenRead(10));
-    const QStringList alone = Run(WriteAll);
-    const QStringList said = msgs.Numbers();
-    const QStringList closed = Run(WriteAll, [this] { testsupport::CloseBox(win); });
+    ExpectUndisturbed(
+        WriteAll, [this] { testsupport::CloseBox(win); }, QStringLiteral("9602"));
     EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("paramet_frm")));
-    EXPECT_EQ(closed, alone) << "the write goes on to its end";
-    QStringList shown = msgs.Numbers();
-    EXPECT_EQ(shown.removeAll(QStringLiteral("9602")), 1);
-    EXPECT_EQ(shown, said);
     EXPECT_EQ(win->Closing, 0);
 }
 
@@ -169,7 +171,8 @@ TEST_F(ParaWaits, FileOpenDuringCompareIsRefused) {
     const int late = WaitsOf(Compare) * 3 / 4;
     ASSERT_GT(late, 10);
     win->Label7->clear();
-    Run(Compare, [this] { testsupport::ClickFileItem(main, 0); }, late);
+    Run(
+        Compare, [this] { testsupport::ClickFileItem(main, 0); }, late);
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0210", "0020"}));
     EXPECT_EQ(files.asked.size(), asked) << "the file dialog came up";
     EXPECT_EQ(Value(5), before);

@@ -318,7 +318,8 @@ TEST_F(StaProgram, ButtonsPressedDuringAnExchangeStartNothing) {
             EXPECT_TRUE(!act || at.Reached());
             QStringList sent;
             for (const sim::LogEntry& e : amp_->Log())
-                sent << QString::number(e.station) + ":" + QString::fromLatin1(e.cmd + ' ' + e.data);
+                sent << QString::number(e.station) + ":" +
+                            QString::fromLatin1(e.cmd + ' ' + e.data);
             return sent;
         };
         const QStringList alone = run({});

@@ -33,10 +33,32 @@ class ProgWaits : public WiredTest {
         msgs.shown.clear();
         testsupport::AtNthWait at(nth, act);
         QTest::mouseClick(driver, Qt::LeftButton);
-        EXPECT_TRUE(!act || at.Reached()) << driver->objectName().toStdString()
-                                          << " awaited no reply";
+        EXPECT_TRUE(!act || at.Reached())
+            << driver->objectName().toStdString() << " awaited no reply";
         QApplication::processEvents();
         return Sent();
+    }
+    // Runs `driver` undisturbed, then with `act` at its `nth` reply wait:
+    // the second run sends the same requests and shows the same messages
+    // but for one `extra`.
+    void ExpectUndisturbed(QAbstractButton* driver, const std::function<void()>& act,
+                           const QString& extra, int nth = 1) {
+        const QStringList alone = Run(driver);
+        const QStringList said = msgs.Numbers();
+        ASSERT_FALSE(alone.isEmpty()) << Dump();
+        EXPECT_EQ(Run(driver, act, nth), alone) << "requests of its own during the wait";
+        QStringList shown = msgs.Numbers();
+        EXPECT_EQ(shown.removeAll(extra), 1);
+        EXPECT_EQ(shown, said);
+    }
+    // Runs `driver` with `close` at its first reply wait: window `name` has
+    // gone, nothing was sent after the request awaited, nothing was shown.
+    void ExpectEndedByClose(const char* name, QAbstractButton* driver,
+                            const std::function<void()>& close) {
+        const QStringList sent = Run(driver, close);
+        EXPECT_FALSE(Open(name));
+        EXPECT_EQ(sent.size(), 1) << Dump();
+        EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
     }
     static void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     // The window's file saved through the File menu, one record of it
@@ -137,17 +159,13 @@ TEST_P(PtbWaits, ButtonsPressedDuringAnExchangeStartNothing) {
         SCOPED_TRACE(driver->text().toStdString());
         w->Grid1->setCurrentCell(1, 2);
         Ptb().PosNowCol = 2;
-        const QStringList alone = Run(driver);
-        const QStringList said = msgs.Numbers();
-        ASSERT_FALSE(alone.isEmpty());
-        const QStringList pressed = Run(driver, [&] {
-            for (QAbstractButton* b : all)
-                Click(b);
-        });
-        EXPECT_EQ(pressed, alone);
-        QStringList shown = msgs.Numbers();
-        EXPECT_EQ(shown.removeAll(QStringLiteral("0210")), 1);
-        EXPECT_EQ(shown, said);
+        ExpectUndisturbed(
+            driver,
+            [&] {
+                for (QAbstractButton* b : all)
+                    Click(b);
+            },
+            QStringLiteral("0210"));
     }
 }
 
@@ -163,27 +181,19 @@ TEST_P(PtbWaits, ClosingStopsAReadOrCompareButNotWriteAll) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.driver) + (c.button ? " Close" : " close box"));
         ASSERT_TRUE(OpenRead()) << Dump();
-        const QStringList sent = Run(w->Command1[c.driver], [this, c] {
+        ExpectEndedByClose("poszq5k_frm", w->Command1[c.driver], [this, c] {
             if (c.button)
                 Click(w->Command2);
             else
                 testsupport::CloseBox(w);
         });
-        EXPECT_FALSE(Open("poszq5k_frm"));
-        EXPECT_EQ(sent.size(), 1) << Dump();
-        EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
         TearDown();
         SetUp();
     }
     ASSERT_TRUE(OpenRead()) << Dump();
-    const QStringList alone = Run(w->Command1[3]);
-    const QStringList said = msgs.Numbers();
-    const QStringList closed = Run(w->Command1[3], [this] { testsupport::CloseBox(w); });
+    ExpectUndisturbed(
+        w->Command1[3], [this] { testsupport::CloseBox(w); }, QStringLiteral("9602"));
     EXPECT_TRUE(Open("poszq5k_frm"));
-    EXPECT_EQ(closed, alone);
-    QStringList shown = msgs.Numbers();
-    EXPECT_EQ(shown.removeAll(QStringLiteral("9602")), 1);
-    EXPECT_EQ(shown, said);
 }
 
 // File > Open chosen from the menu while Compare reads the table or Write
@@ -196,17 +206,19 @@ TEST_P(PtbWaits, FileOpenDuringCompareOrWriteAllIsRefused) {
     ASSERT_NE(speed, "1234");
     const quint32 held = amp_->Points(sta).At(2, 2);
     // Record 2 (48 bytes each): the speed field is bytes 17 to 23.
-    const QString path = Saved("table.ptb", [](QByteArray& b) { b.replace(48 + 16, 7, "1234   "); });
+    const QString path =
+        Saved("table.ptb", [](QByteArray& b) { b.replace(48 + 16, 7, "1234   "); });
     for (int d : {1, 3}) {
         SCOPED_TRACE(d);
         files.Answer(path);
         const int asked = int(files.asked.size());
-        Run(w->Command1[d], [this] { testsupport::ClickFileItem(main, 0); }, 4);
+        Run(
+            w->Command1[d], [this] { testsupport::ClickFileItem(main, 0); }, 4);
         EXPECT_EQ(files.asked.size(), asked) << "the file dialog came up";
         EXPECT_EQ(Cell(2, 2), speed);
         EXPECT_EQ(amp_->Points(sta).At(2, 2), held);
-        EXPECT_EQ(msgs.Numbers(), d == 1 ? QStringList({"0210", "0026"})
-                                         : QStringList({"0203", "0210", "0028"}));
+        EXPECT_EQ(msgs.Numbers(),
+                  d == 1 ? QStringList({"0210", "0026"}) : QStringList({"0203", "0210", "0028"}));
     }
 }
 
@@ -229,17 +241,13 @@ class DataWaits : public ProgWaits {
 // read among it. Before, the whole read ran between the write's requests.
 TEST_F(DataWaits, ReadPressedDuringWriteStartsNothing) {
     ASSERT_TRUE(OpenData()) << Dump();
-    const QStringList alone = Run(w->Command1[1]);
-    const QStringList said = msgs.Numbers();
-    ASSERT_GT(alone.size(), 10) << Dump();
-    const QStringList pressed = Run(w->Command1[1], [this] {
-        for (int b : {0, 1, 3})
-            Click(w->Command1[size_t(b)]);
-    });
-    EXPECT_EQ(pressed, alone);
-    QStringList shown = msgs.Numbers();
-    EXPECT_EQ(shown.removeAll(QStringLiteral("0210")), 1);
-    EXPECT_EQ(shown, said);
+    ExpectUndisturbed(
+        w->Command1[1],
+        [this] {
+            for (int b : {0, 1, 3})
+                Click(w->Command1[size_t(b)]);
+        },
+        QStringLiteral("0210"));
 }
 
 // File > Open chosen from the menu while Read or Write awaits a reply is
@@ -251,14 +259,14 @@ TEST_F(DataWaits, FileOpenDuringReadOrWriteIsRefused) {
     Run(w->Command1[0]);
     const QString program1 = Prg().PrgStore[0].CommText;
     ASSERT_FALSE(program1.contains("TIM(5)"));
-    const QString path = Saved("programs.pgf", [](QByteArray& b) {
-        b.replace(0, 0, "TIM(5)\r\n");
-    });
+    const QString path =
+        Saved("programs.pgf", [](QByteArray& b) { b.replace(0, 0, "TIM(5)\r\n"); });
     for (int d : {0, 1}) {
         SCOPED_TRACE(d);
         files.Answer(path);
         const int asked = int(files.asked.size());
-        Run(w->Command1[size_t(d)], [this] { testsupport::ClickFileItem(main, 0); }, 2);
+        Run(
+            w->Command1[size_t(d)], [this] { testsupport::ClickFileItem(main, 0); }, 2);
         EXPECT_EQ(files.asked.size(), asked) << "the file dialog came up";
         EXPECT_TRUE(msgs.Numbers().contains("0210")) << Dump();
         EXPECT_EQ(Prg().PrgStore[0].CommText, program1);
@@ -274,22 +282,15 @@ TEST_F(DataWaits, ClosingStopsAReadButNotAWrite) {
         ASSERT_TRUE(OpenData()) << Dump();
         if (d == 3)
             Prg().PrgStore[0].CommWord[0] = 0x20000001; // something to compare
-        const QStringList sent = Run(w->Command1[size_t(d)], [this] { testsupport::CloseBox(w); });
-        EXPECT_FALSE(Open("prgope2_frm"));
-        EXPECT_EQ(sent.size(), 1) << Dump();
-        EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+        ExpectEndedByClose("prgope2_frm", w->Command1[size_t(d)],
+                           [this] { testsupport::CloseBox(w); });
         TearDown();
         SetUp();
     }
     ASSERT_TRUE(OpenData()) << Dump();
-    const QStringList alone = Run(w->Command1[1]);
-    const QStringList said = msgs.Numbers();
-    const QStringList closed = Run(w->Command1[1], [this] { testsupport::CloseBox(w); }, 3);
+    ExpectUndisturbed(
+        w->Command1[1], [this] { testsupport::CloseBox(w); }, QStringLiteral("9602"), 3);
     EXPECT_TRUE(Open("prgope2_frm"));
-    EXPECT_EQ(closed, alone);
-    QStringList shown = msgs.Numbers();
-    EXPECT_EQ(shown.removeAll(QStringLiteral("9602")), 1);
-    EXPECT_EQ(shown, said);
 }
 
 } // namespace

@@ -30,8 +30,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QStyle>
 #include <QPointer>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
