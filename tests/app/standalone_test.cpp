@@ -464,8 +464,9 @@ class Standalone : public ::testing::TestWithParam<Case> {
 
 // ---- Parameters ----------------------------------------------------------------
 
-// The parameter list: read all (a second click meanwhile changes nothing),
-// one value typed and written, the list compared with the amplifier.
+// The parameter list: read all (a second click meanwhile is refused with the
+// busy message "0210" and changes nothing), one value typed and written, the
+// list compared with the amplifier.
 void Standalone::Params() {
     QWidget* w = OpenList();
     ASSERT_TRUE(w);
@@ -479,7 +480,7 @@ void Standalone::Params() {
     });
     ASSERT_TRUE(ReadList(w));
     EXPECT_TRUE(again);
-    EXPECT_EQ(Since(mark), "");
+    EXPECT_EQ(Since(mark), "0210");
     // A decimal parameter of its own range: the first row whose value and
     // range are numbers, set to its range's lower end.
     int no = -1;
@@ -500,9 +501,9 @@ void Standalone::Params() {
     ASSERT_GE(no, 0) << "a decimal parameter to write";
     TypeParam(w, no, value);
     ASSERT_TRUE(Click(w, QStringLiteral("Command1_0")));
-    EXPECT_EQ(Since(mark), "0022") << "parameter " << no << " to " << Str(value);
+    EXPECT_EQ(Since(mark), "0210 0022") << "parameter " << no << " to " << Str(value);
     ASSERT_TRUE(Click(w, QStringLiteral("Command1_1")));
-    EXPECT_EQ(Since(mark), "0022 0020") << "the list and the amplifier agree";
+    EXPECT_EQ(Since(mark), "0210 0022 0020") << "the list and the amplifier agree";
     Close(w);
 }
 
