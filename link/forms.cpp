@@ -319,6 +319,18 @@ void FormCenter(QWidget* form) {
     form->move(FormCenterPos(around, form->frameGeometry().size(), avail));
 }
 
+void FocusIfInFront(QWidget* control) {
+    if (!control)
+        return;
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+            if (frame->mdiArea() && frame->mdiArea()->activeSubWindow() != frame)
+                return;
+            break;
+        }
+    control->setFocus();
+}
+
 void FormHook(QWidget*) {}
 
 void FileMenuEnable(int flag) {

@@ -85,6 +85,11 @@ void FormCenter(QWidget* form);
 // `screen`.
 QPoint FormCenterPos(QRect around, QSize window, QRect screen);
 
+// Gives `control` the focus unless its window is no longer the one in front
+// of the main window's area: a window a person brought to the front while
+// the control's window waited on the amplifier stays there.
+void FocusIfInFront(QWidget* control);
+
 // Called by the windows from their load and unload handlers; does nothing.
 void FormHook(QWidget* form);
 

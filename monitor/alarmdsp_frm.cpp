@@ -7,6 +7,7 @@
 #include "link/globals.h"
 #include "link/runerror.h"
 #include "monitor/monicommon.h"
+#include "platform/waitrule.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -60,6 +61,10 @@ alarmdsp_frm::alarmdsp_frm(QWidget* parent) : MoniPage(parent) {
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
+    // Closing while the values are read stops the read after the reply it
+    // awaits (CloseReq); Close only closes.
+    platform::ClosesDuringWaits(this);
+    platform::ActsDuringWaits(Command1[2]);
 }
 
 bool alarmdsp_frm::Form_Load() {
@@ -186,14 +191,12 @@ void alarmdsp_frm::Command1_Click(int index) {
         close();
         return;
     }
-    if (index != 0 || reading_ || rows_.size() < 3)
+    if (index != 0 || rows_.size() < 3)
         return;
     QPointer<alarmdsp_frm> self(this);
-    reading_ = true;
     AlarmRead();
     if (!self)
         return;
-    reading_ = false;
     // The rows no longer come from a file.
     if (!CloseReq)
         sslink::LabelClear(Label5[1]);

@@ -55,7 +55,6 @@ class alarmdsp_frm : public MoniPage {
   private:
     QStringList texts_;
     std::vector<QByteArray> rows_;
-    bool reading_ = false;
 };
 
 } // namespace monitor

@@ -11,6 +11,7 @@
 #include "link/stations.h"
 #include "monitor/monicommon.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,8 +23,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace monitor {
 
@@ -115,6 +114,10 @@ TjkMoni_frm::TjkMoni_frm(QWidget* parent) : MoniPage(parent) {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &TjkMoni_frm::Timer1_Timer);
     pace_ = std::make_unique<PollPace>(Timer1);
+    // Closing while a tick, the clearing or the opening's check of the axes
+    // waits ends it after that reply (CloseReq); Close only closes.
+    platform::ClosesDuringWaits(this);
+    platform::ActsDuringWaits(Command1[2]);
 }
 
 void TjkMoni_frm::RowsEmpty() {
@@ -178,8 +181,11 @@ bool TjkMoni_frm::ConfigChanged() {
     sslink::SysState& s = sslink::Sys();
     if (!UnitType())
         return false;
-    if (!sslink::AxisListRead(rows_.at(1), rows_.at(2)) ||
-        (s.AmpType == 12 && sslink::UnitStaListRead() != 0)) {
+    const bool read = sslink::AxisListRead(rows_.at(1), rows_.at(2)) &&
+                      (CloseReq || s.AmpType != 12 || sslink::UnitStaListRead() == 0);
+    if (CloseReq)
+        return false;
+    if (!read) {
         LoadFailed = true;
         return false;
     }
@@ -201,11 +207,10 @@ void TjkMoni_frm::Form_Activate() {
     QPointer<TjkMoni_frm> self(this);
     if (!LoadFailed && !Activated) {
         Activated = true;
-        checking_ = true;
         const bool changed = ConfigChanged();
-        if (!self)
+        // Closed while the axes were read: nothing more for it.
+        if (!self || CloseReq)
             return;
-        checking_ = false;
         if (changed) {
             sslink::SysState& s = sslink::Sys();
             MultiClear(Moni().MultiMoniWork);
@@ -231,7 +236,6 @@ void TjkMoni_frm::Form_Activate() {
     }
     sslink::FileMenuEnable(0);
     CloseReq = false;
-    RunPending();
 }
 
 void TjkMoni_frm::Form_Deactivate() {
@@ -240,15 +244,12 @@ void TjkMoni_frm::Form_Deactivate() {
 }
 
 void TjkMoni_frm::Timer1_Timer() {
-    // A receive lets events run: a second tick must not start inside one.
     if (!pace_->Enter())
         return;
     QPointer<TjkMoni_frm> self(this);
     Poll();
-    if (!self)
-        return;
-    pace_->Leave();
-    RunPending();
+    if (self)
+        pace_->Leave();
 }
 
 void TjkMoni_frm::Poll() {
@@ -298,10 +299,9 @@ void TjkMoni_frm::Poll() {
 }
 
 void TjkMoni_frm::MoniClear() {
-    if (clearing_ || rows_.empty())
+    if (rows_.empty())
         return;
     QPointer<TjkMoni_frm> self(this);
-    clearing_ = true;
     const QByteArray clear = rows_.at(0);
     // A copy: the clear runs item by item while ticks may run between.
     const MultiTable work = Moni().MultiMoniWork;
@@ -339,37 +339,16 @@ void TjkMoni_frm::MoniClear() {
             return;
         ReportException(e);
     }
-    clearing_ = false;
-    RunPending();
-}
-
-void TjkMoni_frm::RunPending() {
-    if (pace_->Busy() || clearing_ || checking_)
-        return;
-    const int index = std::exchange(pending_, -1);
-    if (index >= 0 && !CloseReq)
-        QTimer::singleShot(0, this, [this, index] { Command1_Click(index); });
 }
 
 void TjkMoni_frm::Command1_Click(int index) {
     sslink::SysState& s = sslink::Sys();
-    // While the poll, the clearing or the opening's check of the axes waits
-    // on the amplifier, the choice and the clearing follow it (a second
-    // clearing meanwhile is none).
-    if ((index == 0 && (pace_->Busy() || clearing_ || checking_)) ||
-        (index == 1 && (pace_->Busy() || checking_))) {
-        pending_ = index;
-        return;
-    }
     switch (index) {
     case 0: {
-        // One choice at a time, also while the choice reads its axes.
-        if (s.UnloadFlag[1] == 1 || selecting_)
+        if (s.UnloadFlag[1] == 1)
             return;
         s.UnloadFlag[1] = 1;
         Timer1->stop();
-        QPointer<TjkMoni_frm> self(this);
-        selecting_ = true;
         QPointer<TjkSel_frm> dlg = new TjkSel_frm(this, this);
         platform::WindowLoad(dlg, QStringLiteral("TjkSel_frm"));
         if (dlg->Form_Load())
@@ -378,8 +357,6 @@ void TjkMoni_frm::Command1_Click(int index) {
             dlg->done(QDialog::Rejected);
         if (dlg)
             platform::WindowUnload(dlg);
-        if (self)
-            selecting_ = false;
         break;
     }
     case 1: {
@@ -447,6 +424,9 @@ TjkSel_frm::TjkSel_frm(TjkMoni_frm* page, QWidget* parent)
     top->addLayout(buttons);
     connect(Combo1, &QComboBox::activated, this, &TjkSel_frm::Combo1_Click);
     setFixedSize(sizeHint());
+    // Its close box during an axis's reading closes it at once (the choice
+    // as it was, the monitor's poll restarted); the reading ends there.
+    platform::ClosesDuringWaits(this);
 }
 
 bool TjkSel_frm::EntryAdd(const QString& text, int station) {

@@ -73,11 +73,6 @@ class TjkMoni_frm : public MoniPage {
     QStringList texts_;
     std::vector<QByteArray> rows_;
     std::unique_ptr<PollPace> pace_;
-    bool clearing_ = false;
-    int pending_ = -1; // the button pressed while the poll or the clearing waited
-    bool selecting_ = false; // the item choice is open
-    bool checking_ = false;  // the opening checks the axes
-    void RunPending();
 };
 
 class TjkSel_frm : public platform::Form<QDialog> {

@@ -14,7 +14,9 @@
 #include "link/stations.h"
 #include "params/paraint.h"
 #include "params/pararules.h"
+#include "platform/waitrule.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QPointer>
@@ -100,6 +102,9 @@ paralist2_frm::paralist2_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(Px(2160), Px(4680), Px(1575), Px(495));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    // Closing while the list is read stops the reading at its next reply.
+    platform::ClosesDuringWaits(this);
+    platform::ActsDuringWaits(Command1);
 }
 
 paralist2_frm::~paralist2_frm() {
@@ -301,18 +306,6 @@ void paralist2_frm::Form_Activate() {
         Close();
         return;
     }
-    // The window becomes active again while a reply is awaited: that
-    // activation must not start a second reading.
-    if (busy_)
-        return;
-    busy_ = true;
-    struct Done {
-        QPointer<paralist2_frm> w;
-        ~Done() {
-            if (w)
-                w->busy_ = false;
-        }
-    } done{self};
     try {
         if (Sys().AmpType < 4) {
             if (!SoftwareClass()) {
@@ -334,6 +327,13 @@ void paralist2_frm::Form_Activate() {
 
 void paralist2_frm::Form_Deactivate() {
     sslink::HelpMenuEnable(1);
+}
+
+void paralist2_frm::closeEvent(QCloseEvent* e) {
+    // However it closes (its close box too), a reading under way stops at
+    // its next reply.
+    CloseReq = 1;
+    platform::Form<QWidget>::closeEvent(e);
 }
 
 void paralist2_frm::Command1_Click() {

@@ -42,13 +42,15 @@ class paralist2_frm : public platform::Form<QWidget> {
     int ListFilled = 0;
     int CloseReq = 0;
 
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+
   private:
     bool SoftwareClass();
     bool FillList();
     bool Recv(int length, QByteArray& reply);
     void Close();
     bool unloaded_ = false;
-    bool busy_ = false; // a reading is under way (the link runs events meanwhile)
 };
 
 // The class letter of the "swnum.dat" line (`lines`) whose columns 5-15 hold

@@ -11,9 +11,9 @@
 #include "link/stations.h"
 #include "params/paraint.h"
 #include "platform/registry.h"
+#include "platform/waitrule.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -121,6 +121,10 @@ paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Text11->installEventFilter(this);
     for (QPushButton* b : Command1)
         b->installEventFilter(this);
+    // Closing while the list is read, written or compared stops the
+    // operation at its next reply (the closing flag); Close only sets it.
+    platform::ClosesDuringWaits(this);
+    platform::ActsDuringWaits(Command1[7]);
 }
 
 paramet_frm::~paramet_frm() {
@@ -306,12 +310,6 @@ void paramet_frm::Form_Deactivate() {
 
 void paramet_frm::Command1_Click(int index) {
     QPointer<paramet_frm> self(this);
-    // While the list is read or written, no button but Close starts
-    // anything: the exchange under way comes first.
-    if (index != 7 && (Reading || Sys().ParaBusy[0] == 1)) {
-        QApplication::beep();
-        return;
-    }
     switch (index) {
     case 0:
         parawrite();

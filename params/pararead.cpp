@@ -2,6 +2,7 @@
 // records with the class, control-mode and block rules of the older types.
 #include "link/checks.h"
 #include "link/dataitem.h"
+#include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -186,7 +187,7 @@ void paramet_frm::Allpararead() {
         }
         hg.Done();
         ParaGridTop();
-        Text11->setFocus();
+        sslink::FocusIfInFront(Text11);
     } catch (const sslink::RunError& e) {
         hg.Done();
         RunError(e.number());

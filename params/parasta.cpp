@@ -150,6 +150,9 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         b->installEventFilter(this);
     for (QPushButton* b : Command3)
         b->installEventFilter(this);
+    // Closing while a station is read or compared stops that at its next
+    // reply (the closing flag); the column writes refuse the close.
+    platform::ClosesDuringWaits(this);
 }
 
 parasta_frm::~parasta_frm() {
@@ -410,8 +413,6 @@ void parasta_frm::Form_Unload() {
 
 void parasta_frm::Command1_Click(int index) {
     FixFilled = 0;
-    if (Busy || comparing_)
-        return;
     if (index == 5) {
         platform::WindowUnload(this);
         return;
@@ -455,23 +456,10 @@ void parasta_frm::Command1_Click(int index) {
 }
 
 void parasta_frm::Command3_Click(int index) {
-    // A button pressed while the window waits on the amplifier starts
-    // nothing: the exchange under way comes first.
-    if (Busy || comparing_) {
-        QApplication::beep();
-        return;
-    }
     OpStation = "-1";
     QPointer<parasta_frm> self(this);
     const int c = Col();
-    // The station list is read with the window busy.
-    auto readStations = [&] {
-        Busy = 1;
-        const bool ok = SetDruName();
-        if (self)
-            Busy = 0;
-        return ok && self;
-    };
+    auto readStations = [&] { return SetDruName() && self; };
     try {
         switch (index) {
         case 0:
@@ -483,11 +471,9 @@ void parasta_frm::Command3_Click(int index) {
             }
             if (!SelectStation(c))
                 return;
-            comparing_ = true;
             PrCmp(c);
             if (!self)
                 return;
-            comparing_ = false;
             sslink::StaFixSelect();
             return;
         case 1:
@@ -523,10 +509,8 @@ void parasta_frm::Command3_Click(int index) {
     } catch (const sslink::RunError& e) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
-        if (self) {
+        if (self)
             Busy = 0;
-            comparing_ = false;
-        }
         RunError(e.number());
     }
 }

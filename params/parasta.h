@@ -106,7 +106,6 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     std::array<QString, 2> Special;
     int RangeOff = 0;
     int Busy = 0;
-    bool comparing_ = false; // a station's parameters are compared
     int Closing = 0;
     int LoadFailed = 0;
     int FixFilled = 0;

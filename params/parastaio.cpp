@@ -3,6 +3,7 @@
 // columns. Every request names the station of the column it works on.
 #include "link/checks.h"
 #include "link/dataitem.h"
+#include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -150,7 +151,7 @@ bool parasta_frm::RdPara(int k) {
         }
         SetCell(row, c, values[i].text);
     }
-    Text11->setFocus();
+    sslink::FocusIfInFront(Text11);
     FixFilled = 1;
     return true;
 }

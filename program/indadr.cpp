@@ -166,10 +166,8 @@ bool indadr_frm::Ex(int row, const QByteArray& data, int len, QByteArray& reply)
     return sslink::ChkReply(QString(), reply) == 0;
 }
 
-// One operation on the link at a time: the buttons wait while it runs.
-void indadr_frm::Lock(bool on) {
-    Command1[0]->setEnabled(!on);
-    Command1[1]->setEnabled(!on);
+// The hourglass while a read or a write runs.
+void indadr_frm::WaitPointer(bool on) {
     if (on)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -178,7 +176,7 @@ void indadr_frm::Lock(bool on) {
 
 void indadr_frm::RegRead() {
     sslink::SysState& s = sslink::Sys();
-    Lock(true);
+    WaitPointer(true);
     QString label;
     try {
         bool ok = true;
@@ -204,12 +202,12 @@ void indadr_frm::RegRead() {
         } catch (const std::exception&) {
         }
     }
-    Lock(false);
+    WaitPointer(false);
 }
 
 void indadr_frm::RegWrite() {
     sslink::SysState& s = sslink::Sys();
-    Lock(true);
+    WaitPointer(true);
     struct Entry {
         char kind;
         int n;
@@ -223,7 +221,7 @@ void indadr_frm::RegWrite() {
     for (int n = 1; n <= 4; ++n)
         entries.push_back({'R', n, txtRegValR[size_t(n - 1)], txtRegValR[size_t(n - 1)]->text().trimmed()});
     if (std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.text.isEmpty(); })) {
-        Lock(false);
+        WaitPointer(false);
         sslink::MsgShow(QStringLiteral("0014"), QString(), 48);
         txtRegValD[0]->setFocus();
         return;
@@ -232,7 +230,7 @@ void indadr_frm::RegWrite() {
     for (Entry& e : entries) {
         if (e.text.isEmpty() || ValueOk(e.text, e.value))
             continue;
-        Lock(false);
+        WaitPointer(false);
         sslink::MsgShow(QStringLiteral("0029"), QStringLiteral("%1%2: %3").arg(e.kind).arg(e.n).arg(e.text),
                         48);
         EditSelAll(e.box);
@@ -255,28 +253,28 @@ void indadr_frm::RegWrite() {
             label = QStringLiteral("%1%2: ").arg(e.kind).arg(e.n) + QString::fromLatin1(data);
             QByteArray reply;
             if (!Ex(r ? WriteR : WriteD, data, 5, reply)) {
-                Lock(false);
+                WaitPointer(false);
                 return;
             }
             label = QStringLiteral("%1%2: ").arg(e.kind).arg(e.n);
             const bool good = Ex(r ? ReadR : ReadD, no, 13, reply);
             label += QString::fromLatin1(reply);
             if (!good) {
-                Lock(false);
+                WaitPointer(false);
                 return;
             }
             if (ReplyValue(reply) != QString::number(e.value)) {
-                Lock(false);
+                WaitPointer(false);
                 sslink::MsgShow(QStringLiteral("0008"), QString(), 48);
                 return;
             }
         }
         for (int k = 0; k < 8; ++k)
             s.RegOptState[size_t(k)] = Option1[size_t(k)]->isChecked() ? -1 : 0;
-        Lock(false);
+        WaitPointer(false);
         sslink::MsgShow(QStringLiteral("9413"), QString(), 64);
     } catch (const std::exception&) {
-        Lock(false);
+        WaitPointer(false);
         try {
             sslink::MsgShow(QStringLiteral("9412"), label, 48);
         } catch (const std::exception&) {

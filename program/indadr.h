@@ -56,7 +56,7 @@ class indadr_frm : public platform::Form<QWidget> {
     // Sends row n's command with `data`, receives `len` characters into
     // `reply`: true when the reply may be used.
     bool Ex(int row, const QByteArray& data, int len, QByteArray& reply);
-    void Lock(bool on);
+    void WaitPointer(bool on);
     bool checking_ = false;
 };
 

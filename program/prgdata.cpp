@@ -8,6 +8,7 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/waitrule.h"
 #include "program/prgedit.h"
 #include "program/prglang.h"
 #include "program/prgstore.h"
@@ -131,6 +132,10 @@ prgope2_frm::prgope2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(Tw(60), Tw(120), Tw(6180), Tw(1700));
     CmpListShow(false);
+    // Closing while the programs are read or compared stops the transfer at
+    // its next word (Unloaded); Close only unloads. Writing refuses it.
+    platform::ClosesDuringWaits(this);
+    platform::ActsDuringWaits(Command1[4]);
 }
 
 // The compare list with its frame and headings lies below the window's
@@ -586,7 +591,7 @@ void prgope2_frm::Command1_Click(int index) {
         Prg().PgfPath.clear();
         StepCountsShow();
         CtrlLock(0);
-        setFocus();
+        sslink::FocusIfInFront(this);
         break;
     case 1: {
         CursorBusy();
@@ -611,7 +616,7 @@ void prgope2_frm::Command1_Click(int index) {
         s.ParaBusy[3] = 0;
         CursorFree();
         CtrlLock(0);
-        setFocus();
+        sslink::FocusIfInFront(this);
         break;
     }
     case 2:

@@ -11,6 +11,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "link/stations.h"
+#include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,6 +138,10 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     // Arrow keys reach the window before the entry box or the grid.
     Text1->installEventFilter(this);
     Grid1->installEventFilter(this);
+    // Closing while the table is read or compared stops that at its next
+    // exchange (PosClosing); Close only sets it. Writing all refuses it.
+    platform::ClosesDuringWaits(this);
+    platform::ActsDuringWaits(Command2);
 }
 
 char poszq5k_frm::UnitDigit(int k) {
@@ -449,7 +454,7 @@ void poszq5k_frm::Command1_Click(int index) {
             Form_Activate();
         break;
     case 3:
-        if (!PosBusy && sslink::MsgShow(QStringLiteral("0203"), QString(), 49) == 1) {
+        if (sslink::MsgShow(QStringLiteral("0203"), QString(), 49) == 1) {
             s.ParaBusy[2] = 1;
             Allposwrite();
             s.ParaBusy[2] = 0;
@@ -470,8 +475,6 @@ void poszq5k_frm::Command3_Click(int index) {
 }
 
 void poszq5k_frm::Allposread() {
-    if (PosBusy)
-        return;
     WaitCursor wait;
     PosBusy = 1;
     auto end = [this] { PosBusy = 0; };
@@ -513,7 +516,7 @@ void poszq5k_frm::Allposread() {
             }
         end();
         PosGridTop();
-        Text1->setFocus();
+        sslink::FocusIfInFront(Text1);
     } catch (const std::exception& e) {
         sslink::MsgShow(QStringLiteral("0039"),
                         QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
@@ -522,8 +525,6 @@ void poszq5k_frm::Allposread() {
 }
 
 void poszq5k_frm::Poswrite() {
-    if (PosBusy)
-        return;
     const int row = CurRow(), col = Ptb().PosNowCol;
     if (Cell(row, 1).isEmpty()) {
         sslink::MsgShow(QStringLiteral("0009"), QString(), 48);
@@ -612,8 +613,6 @@ bool poszq5k_frm::CompareRun(bool writing) {
 }
 
 void poszq5k_frm::Allposwrite() {
-    if (PosBusy)
-        return;
     if (Cell(1, 1).isEmpty()) {
         sslink::MsgShow(QStringLiteral("0009"), QString(), 48);
         return;
@@ -637,8 +636,6 @@ void poszq5k_frm::Allposwrite() {
 }
 
 void poszq5k_frm::poscmp() {
-    if (PosBusy)
-        return;
     if (Cell(1, 1).isEmpty()) {
         sslink::MsgShow(QStringLiteral("0011"), QString(), 48);
         return;

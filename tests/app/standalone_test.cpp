@@ -465,8 +465,8 @@ class Standalone : public ::testing::TestWithParam<Case> {
 // ---- Parameters ----------------------------------------------------------------
 
 // The parameter list: read all (a second click meanwhile is refused with the
-// busy message), one value typed and written, the list compared with the
-// amplifier.
+// busy message "0210" and changes nothing), one value typed and written, the
+// list compared with the amplifier.
 void Standalone::Params() {
     QWidget* w = OpenList();
     ASSERT_TRUE(w);

@@ -120,18 +120,32 @@ TEST_F(Wired12, ActivationHoldsTheMonitorsAndSelectsTheUnit) {
     EXPECT_EQ(s.MoniHold, 0);
     EXPECT_EQ(s.StaNo, fixed) << "the fixed station of the settings again";
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(u',').toStdString();
-    // Leaving the pin window while its read awaits a reply is refused with
-    // the station named, and the pin window comes back to the front.
+    // The palette chosen (a click on its frame) while the pin window's read
+    // awaits a reply: the read goes on to its end, then the pin window is
+    // left and the palette holds the monitors. Before, leaving was refused
+    // with "0137" and the pin window came back to the front.
     Activate(pin);
+    amp_->ClearLog();
+    pin->Command1[0]->click();
+    amp_->WaitIdle(60000);
+    const auto alone = amp_->Log().size();
+    msgs.shown.clear();
+    amp_->ClearLog();
+    s.StaNo = -1;
+    const int activations = palette->ActivateCount();
     {
-        testsupport::AtFirstWait leave([this] { Activate(palette); });
+        testsupport::AtFirstWait leave([this] { testsupport::ClickTitle(palette); });
         pin->Command1[0]->click();
         amp_->WaitIdle(60000);
     }
     EXPECT_EQ(pin->ReadBusy, 0);
-    ASSERT_EQ(msgs.Numbers(), QStringList{"0137"});
-    EXPECT_TRUE(msgs.shown[0].text.endsWith(unit + Text(16))) << msgs.shown[0].text.toStdString();
-    EXPECT_EQ(main->Area()->activeSubWindow(), pin->parentWidget());
+    EXPECT_EQ(amp_->Log().size(), alone) << "the read went on to its end";
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(u',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->ActivateCount() > activations; }, 30000))
+        << "the palette was not activated after the read";
+    EXPECT_EQ(main->Area()->activeSubWindow(), palette->parentWidget());
+    EXPECT_EQ(s.MoniHold, 1);
+    EXPECT_EQ(s.StaNo, fixed) << "the pin window left: the fixed station of the settings";
 }
 
 // A pair whose opening read is refused (the parameter block closed) is

@@ -12,6 +12,7 @@
 #include "platform/filesave.h"
 #include "pdfwords.h"
 #include "printdialog.h"
+#include "scripteddialog.h"
 
 #include <QFile>
 #include <QLabel>
@@ -262,6 +263,67 @@ TEST_F(AlarmValues, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_TRUE(ops.Open(w, path));
     EXPECT_EQ(w->Label1[1]->text(), "Load");
     EXPECT_TRUE(w->Label1[2]->text().isEmpty());
+}
+
+// File > Open of a saved ".amo" file (one value changed), chosen from the
+// menu while Read awaits a reply, is refused ("0210"): the rows show what
+// the read brought, the file's name is not shown. Before, the file's rows
+// came in under the read.
+TEST_F(AlarmValues, FileOpenDuringTheReadIsRefused) {
+    StartType(10);
+    Amp().SetMoniRipple(0, false);
+    auto w = Open();
+    ASSERT_TRUE(w);
+    w->Command1[0]->click();
+    const QStringList values = Column(w->Label2);
+    ASSERT_FALSE(values[0].isEmpty());
+    const QString amo = Path("values.amo");
+    testsupport::ScriptedFileDialog files;
+    FileMenu(files, 1, amo);
+    QByteArray bytes = Slurp(amo);
+    ASSERT_GE(bytes.size(), 55);
+    bytes.replace(38, 9, "4321     ");
+    QFile f(amo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    files.Answer(amo);
+    w->Label5[1]->clear();
+    boxes.shown.clear();
+    {
+        testsupport::AtNthWait open(2, [this] { testsupport::ClickFileItem(main, 0); });
+        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+        EXPECT_TRUE(open.Reached());
+    }
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0210"});
+    EXPECT_EQ(Column(w->Label2), values);
+    EXPECT_TRUE(w->Label5[1]->text().isEmpty());
+}
+
+// The close box, or Close, while Read awaits a reply closes the page at once
+// and ends the read at that reply: nothing more is sent, nothing shown.
+TEST_F(AlarmValues, ClosingDuringTheReadEndsIt) {
+    for (bool button : {false, true}) {
+        SCOPED_TRACE(button ? "Close" : "close box");
+        StartType(10);
+        auto w = Open();
+        ASSERT_TRUE(w);
+        int sentAtClose = -1;
+        {
+            testsupport::AtFirstWait close([&] {
+                sentAtClose = Amp().FrameCount();
+                if (button)
+                    QTest::mouseClick(w->Command1[2], Qt::LeftButton);
+                else
+                    testsupport::CloseBox(w);
+            });
+            QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+        }
+        Settle();
+        EXPECT_FALSE(platform::WindowLoaded("alarmdsp_frm"));
+        EXPECT_EQ(Amp().FrameCount(), sentAtClose);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+    }
 }
 
 TEST(AlarmRecords, FieldsCutOrPadded) {

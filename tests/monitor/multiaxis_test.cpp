@@ -7,6 +7,7 @@
 #include "monifixture.h"
 #include "monitor/monishared.h"
 #include "monitor/tjkmoni_frm.h"
+#include "typing.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -96,6 +97,18 @@ class MultiAxis : public testsupport::MoniFixture {
         for (QLabel* x : labels)
             l << x->text();
         return l;
+    }
+    // Starts `guard` so that an item choice still up when it fires is
+    // rejected, and `shown` says it was.
+    static void RejectChoiceAt(QTimer& guard, bool& shown, int ms) {
+        QObject::connect(&guard, &QTimer::timeout, [&shown] {
+            if (auto* d = qobject_cast<TjkSel_frm*>(platform::WindowFind("TjkSel_frm"));
+                d && d->isVisible()) {
+                shown = true;
+                d->reject();
+            }
+        });
+        guard.start(ms);
     }
     QStringList entries;
     QList<int> shownEntry;
@@ -209,14 +222,7 @@ class MultiAxisNoItems : public MultiAxis {
         bool leftOpen = false;
         QTimer guard;
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (auto* d = qobject_cast<TjkSel_frm*>(platform::WindowFind("TjkSel_frm"));
-                d && d->isVisible()) {
-                leftOpen = true;
-                d->Command1[1]->click();
-            }
-        });
-        guard.start(5000);
+        RejectChoiceAt(guard, leftOpen, 5000);
         if (chooseEntry >= 0)
             testsupport::OnDialog<TjkSel_frm>("TjkSel_frm", [chooseEntry](TjkSel_frm* d) {
                 d->Combo1->setCurrentIndex(chooseEntry);
@@ -238,6 +244,77 @@ TEST_F(MultiAxisNoItems, AtTheFirstList) {
 
 TEST_F(MultiAxisNoItems, WhenThatAxisIsChosen) {
     Run(2, 2);
+}
+
+// Select, and the monitor's close box while the selection dialog's opening
+// awaits the axis list: the monitor closes at once, the dialog is never
+// shown and nothing more is sent. Before, the dialog went with the monitor
+// inside its own load, and Select then used it (a crash).
+TEST_F(MultiAxis, MonitorClosedWhileTheChoiceOpensShowsNoChoice) {
+    for (int type : {12, 13}) {
+        SCOPED_TRACE(type);
+        StartType(type);
+        auto w = Open();
+        ASSERT_TRUE(w);
+        bool shown = false;
+        QTimer guard;
+        RejectChoiceAt(guard, shown, 5);
+        int sentAtClose = -1;
+        {
+            testsupport::AtFirstWait close([&] {
+                sentAtClose = Amp().FrameCount();
+                testsupport::CloseBox(w);
+            });
+            QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+        }
+        Settle();
+        EXPECT_GE(sentAtClose, 1) << "no reply was awaited";
+        EXPECT_FALSE(shown) << "the choice came up for a closed monitor";
+        EXPECT_FALSE(w);
+        EXPECT_FALSE(platform::WindowLoaded("TjkSel_frm"));
+        EXPECT_EQ(Amp().FrameCount(), sentAtClose) << "sent after the close";
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+    }
+}
+
+// The selection dialog's close box while it reads the items of the axis
+// just chosen: the dialog closes at once and is not shown again, the
+// choice is as it was and the monitor's poll runs on. Before, that close
+// came to nothing while the dialog stayed up.
+TEST_F(MultiAxis, ChoiceClosedWhileItReadsAnAxisKeepsTheChoice) {
+    StartType(13);
+    auto w = Open();
+    ASSERT_TRUE(w);
+    Select(w, {{1, {2, 3}}});
+    const QStringList names = Column(w->Label2);
+    const monitor::MultiTable before = monitor::Moni().MultiMoniWork;
+    bool hiddenAtOnce = false, leftOpen = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    RejectChoiceAt(guard, leftOpen, 10000);
+    testsupport::OnDialog<TjkSel_frm>("TjkSel_frm", [&](TjkSel_frm* d) {
+        QPointer<TjkSel_frm> dialog(d);
+        testsupport::AtFirstWait close([&, dialog] {
+            if (dialog) {
+                dialog->close();
+                hiddenAtOnce = dialog && !dialog->isVisible();
+            }
+        });
+        testsupport::ChooseEntry(d->Combo1, 2);
+    });
+    QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(hiddenAtOnce) << "the close waited";
+    EXPECT_FALSE(leftOpen);
+    EXPECT_FALSE(platform::WindowLoaded("TjkSel_frm"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(Column(w->Label2), names);
+    const monitor::MultiTable& after = monitor::Moni().MultiMoniWork;
+    for (int r = 0; r < 9; ++r)
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(after[size_t(r)][size_t(k)].No, before[size_t(r)][size_t(k)].No);
+    EXPECT_TRUE(w->Timer1->isActive()) << "the poll restarts when the dialog closes";
 }
 
 TEST_F(MultiAxis, StoredChoiceCheckedAgainstTheUnitsAxes) {

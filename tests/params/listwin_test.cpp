@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -260,16 +261,37 @@ TEST_F(ParaWin, UnitTypesAddressTheUnitStationWithItsOwnDefinitions) {
         EXPECT_EQ(e.station, 0) << e.cmd.constData() << " " << e.data.constData();
     EXPECT_EQ(win->Cell(1, 1), "Unit function selection");
     EXPECT_EQ(win->Cell(20, 1), "Unit parameter block setting");
-    // Leaving the window while it reads is refused on these types: the
-    // activation goes elsewhere while the read awaits a reply.
+    // Another window chosen while the list reads (a click on its frame):
+    // the list reads on, whole and at the unit's station, and is left once
+    // the read has ended, the other window then in front. Before, leaving
+    // was refused during the read ("0137") and the list came back.
+    const int reads = int(Amp().Log().size());
+    QWidget* other = OpenQuiet();
+    ASSERT_TRUE(other);
+    auto* otherFrame = qobject_cast<QMdiSubWindow*>(other->parentWidget());
+    ASSERT_TRUE(otherFrame);
+    testsupport::ActivateChild(win);
+    testsupport::ActivateAndFocus(main);
+    auto activations = [other] {
+        return dynamic_cast<platform::FormHandlers&>(*other).ActivateCount();
+    };
+    const int before = activations();
+    msgs.shown.clear();
     {
-        testsupport::AtFirstWait leave([this] { Deactivate(); });
+        testsupport::AtFirstWait leave([other] { testsupport::ClickTitle(other); });
         ReadAll();
     }
-    ASSERT_EQ(msgs.Numbers(), QStringList{"0137"});
-    EXPECT_TRUE(msgs.shown[0].text.endsWith("0 are being read. Wait until the reading has ended."));
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    EXPECT_EQ(int(Amp().Log().size()), reads) << "the read went on to its end";
+    for (const sim::LogEntry& e : Amp().Log())
+        EXPECT_EQ(e.station, 0) << e.cmd.constData() << " " << e.data.constData();
     EXPECT_EQ(win->Reading, 0);
-    EXPECT_EQ(win->Cell(20, 1), "Unit parameter block setting") << "the read went on";
+    EXPECT_EQ(win->Cell(20, 1), "Unit parameter block setting");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activations() > before; }, 30000))
+        << "the other window was not activated after the read";
+    EXPECT_EQ(main->Area()->activeSubWindow(), otherFrame);
+    EXPECT_EQ(Sys().MoniHold, 0) << "the list was left";
+    testsupport::ActivateChild(win);
     win->Command1[7]->click();
     EXPECT_EQ(Sys().ActStation, "-1");
 }
@@ -375,7 +397,9 @@ TEST_F(ParaWin, ArrowKeysWrapAndScroll) {
 TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
     ASSERT_TRUE(Open(10));
     ReadAll();
-    // A click on a row while the next read awaits a reply takes no row.
+    // A click on a row while the next read awaits a reply takes no row; it
+    // is refused with the busy message.
+    msgs.shown.clear();
     QString during = QStringLiteral("<no click>");
     {
         testsupport::AtFirstWait click([&] {
@@ -386,6 +410,7 @@ TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
     }
     EXPECT_NE(during, "<no click>") << "the read awaited no reply";
     EXPECT_NE(during, "300.0");
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0210"});
     ClickCell(29, 0);
     EXPECT_EQ(win->Text11->text(), "300.0");
     EXPECT_EQ(win->Grid1->currentColumn(), 0) << "the whole row is selected again";

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
@@ -92,6 +94,19 @@ class ParaWin : public testsupport::WiredProgram {
         QApplication::processEvents();
     }
 
+    // A window that sends nothing while it opens and is activated, opened
+    // from its menu: the first of those the type has.
+    QWidget* OpenQuiet() {
+        for (auto [array, index] : {std::pair{4, 1}, std::pair{5, 4}, std::pair{3, 3}})
+            if (MenuItem(array, index))
+                if (QWidget* w = ActiveChild(); w && w != win)
+                    return w;
+        return nullptr;
+    }
+    QWidget* ActiveChild() const {
+        QMdiSubWindow* sub = main ? main->Area()->activeSubWindow() : nullptr;
+        return sub ? sub->widget() : nullptr;
+    }
     // Sends `key` to the entry box as the keyboard does, the box focused.
     void KeyToEntry(QKeyEvent& key) {
         testsupport::FocusOn(win->Text11);

@@ -247,6 +247,96 @@ TEST_P(StaTypes, ColumnsReadCompareAndWriteAtTheirOwnStations) {
 
 INSTANTIATE_TEST_SUITE_P(UnitTypes, StaTypes, ::testing::Values(12, 13));
 
+// The close box at the first reply wait of each reading and comparing
+// button (types 1, 12, 13; the current column one without its station, the
+// read of all with stations missing): the window closes at once, the
+// operation ends with that reply, nothing more is sent and no message comes
+// for the window that has gone. Before, "0136" followed for the gone window.
+TEST_F(StaProgram, TheCloseBoxEndsAReadingOrComparisonWithoutAWord) {
+    struct Button {
+        const char* name;
+        bool third; // Command3, else Command1
+        int index;
+    } buttons[] = {
+        {"Read Column", false, 0},
+        {"Read All", false, 2},
+        {"Compare", true, 0},
+        {"Changed List", true, 1},
+    };
+    for (int type : {1, 12, 13}) {
+        for (const Button& b : buttons) {
+            SCOPED_TRACE(std::to_string(type) + " " + b.name);
+            Start(type, {1, -1, 3});
+            parasta_frm* w = Window();
+            ASSERT_TRUE(w);
+            w->SetCurrent(2, 5);
+            msgs.shown.clear();
+            amp_->ClearLog();
+            qsizetype shownAtClose = -1;
+            int sentAtClose = -1;
+            {
+                testsupport::AtFirstWait close([&] {
+                    shownAtClose = msgs.shown.size();
+                    sentAtClose = amp_->FrameCount();
+                    testsupport::CloseBox(w);
+                });
+                QTest::mouseClick(b.third ? w->Command3[size_t(b.index)]
+                                          : w->Command1[size_t(b.index)],
+                                  Qt::LeftButton);
+            }
+            ASSERT_GE(sentAtClose, 1) << "no reply was awaited";
+            QApplication::processEvents();
+            EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("parasta_frm")));
+            EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("paralist2_frm")));
+            EXPECT_EQ(msgs.shown.size(), shownAtClose) << msgs.Numbers().join(',').toStdString();
+            EXPECT_EQ(amp_->FrameCount(), sentAtClose) << "sent after the close";
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// The window's buttons pressed while Compare or a column read awaits a
+// reply start nothing ("0210" once): the operation sends what it sends
+// undisturbed. Before, the multi-station window's buttons beeped or ran a
+// second sequence inside the compare.
+TEST_F(StaProgram, ButtonsPressedDuringAnExchangeStartNothing) {
+    Start(13, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    w->Command1[2]->click();
+    w->SetCurrent(2, 4);
+    std::vector<QPushButton*> all(w->Command1.begin(), w->Command1.end() - 1);
+    all.insert(all.end(), w->Command3.begin(), w->Command3.end());
+    for (QPushButton* driver : {w->Command3[0], w->Command1[0]}) {
+        SCOPED_TRACE(driver->objectName().toStdString());
+        auto run = [&](const std::function<void()>& act) {
+            msgs.shown.clear();
+            amp_->ClearLog();
+            testsupport::AtNthWait at(1, act);
+            QTest::mouseClick(driver, Qt::LeftButton);
+            EXPECT_TRUE(!act || at.Reached());
+            QStringList sent;
+            for (const sim::LogEntry& e : amp_->Log())
+                sent << QString::number(e.station) + ":" +
+                            QString::fromLatin1(e.cmd + ' ' + e.data);
+            return sent;
+        };
+        const QStringList alone = run({});
+        const QStringList said = msgs.Numbers();
+        const QStringList pressed = run([&] {
+            for (QPushButton* b : all)
+                QTest::mouseClick(b, Qt::LeftButton);
+        });
+        EXPECT_EQ(pressed, alone);
+        QStringList shown = msgs.Numbers();
+        EXPECT_EQ(shown.removeAll(QStringLiteral("0210")), 1);
+        EXPECT_EQ(shown, said);
+        EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("parasta_frm")));
+        EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("paralist2_frm")));
+    }
+}
+
 // A link failure in the middle column of three: that column is not
 // reported as written, the others are, and the line's current station is
 // the same afterwards.

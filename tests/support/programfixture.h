@@ -29,7 +29,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
+#include <QStyle>
 #include <QTest>
 
 #include <functional>
@@ -85,6 +87,18 @@ inline void CloseBox(QWidget* w) {
         sub->close();
     else
         w->close();
+}
+
+// Clicks the middle of the title bar of `w`'s frame in the main window's
+// area, as a person brings a window to the front.
+inline void ClickTitle(QWidget* w) {
+    auto* frame = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+    if (!frame) {
+        ADD_FAILURE() << "the window has no frame in the main window's area";
+        return;
+    }
+    const int h = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, h / 2));
 }
 
 // Chooses menu item `index` of item array `array` of the main window as a
@@ -160,6 +174,26 @@ class AtWaitWhen : public sslink::WaitWatcher {
     std::function<void()> act_;
 };
 
+// Delivers `act` once, as an event, at the `nth` point (from 1) where a
+// reply wait lets events run; `Reached` tells whether it came there.
+class AtNthWait : public sslink::WaitWatcher {
+  public:
+    AtNthWait(int nth, std::function<void()> act) : left_(nth), act_(std::move(act)) {
+        sslink::SetWaitWatcher(this);
+    }
+    ~AtNthWait() override { sslink::SetWaitWatcher(nullptr); }
+    void AtWait() override {
+        if (act_ && --left_ == 0)
+            QMetaObject::invokeMethod(qApp, std::exchange(act_, nullptr), Qt::QueuedConnection);
+    }
+    void Sent(const QByteArray&, const QByteArray&, int) override {}
+    bool Reached() const { return !act_; }
+
+  private:
+    int left_;
+    std::function<void()> act_;
+};
+
 // Delivers `act` once, as an event, at the first point where a reply wait
 // lets events run.
 class AtFirstWait : public AtWaitWhen {
@@ -167,6 +201,24 @@ class AtFirstWait : public AtWaitWhen {
     explicit AtFirstWait(std::function<void()> act, std::function<bool()> when = nullptr)
         : AtWaitWhen(when ? std::move(when) : [] { return true; }, std::move(act)) {}
 };
+
+// Chooses item `item` of the main window's File menu (0 Open, 1 Save, 2
+// Print) as a person does with the mouse: the menu opened under its title,
+// then a click on the item. The menu is closed again if it stays up.
+inline void ClickFileItem(mainwin::mdimain_frm* main, int item) {
+    QAction* a = main ? main->Item(1, item) : nullptr;
+    QMenu* menu = nullptr;
+    for (QObject* o : a ? a->associatedObjects() : QObjectList())
+        if ((menu = qobject_cast<QMenu*>(o)))
+            break;
+    if (!menu) {
+        ADD_FAILURE() << "File item " << item << " is in no menu";
+        return;
+    }
+    menu->popup(main->mapToGlobal(QPoint(0, 0)));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    menu->hide();
+}
 
 class ProgramFixture : public LinkFixture {
   protected:
