@@ -3,105 +3,33 @@
 // filled from the simulated amplifier or a file, File > Print, and Qt's
 // print dialog answered with a PDF file; then the PDF's words and where
 // they stand on the page (positions in points; 20 twips to the point).
-// The graph, the simulation graph, the analyser, the values at alarm and
-// the device-assignment sheets print through the File menu in the tests of
-// their own windows.
-#include "programrun.h"
+// Every printout, read back for its sizes, its captions and its margins:
+// readable_test.cpp.
+#include "printouts.h"
 
 #include "files/ipbox.h"
-#include "mainwin/mdimain.h"
 #include "params/paramet.h"
-#include "pdfwords.h"
 #include "platform/windows.h"
-#include "printdialog.h"
 #include "program/ptbwin.h"
 #include "scripteddialog.h"
 
-#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
 using apptest::Kind;
+using apptest::Printouts;
 using apptest::ProgramRun;
 using testsupport::PdfText;
 using testsupport::PdfWord;
 
 constexpr double kPt = 1.0 / 20; // points per twip
-
-class Printouts : public ::testing::Test {
-  protected:
-    void TearDown() override {
-        printDialog.reset();
-        run.reset();
-    }
-    void Start(Kind k) {
-        run = std::make_unique<ProgramRun>(k);
-        QString why;
-        ASSERT_TRUE(run->Start(&why)) << why.toStdString();
-        // After the start: the choices it remembers go to the program's
-        // own settings file.
-        printDialog = std::make_unique<testsupport::ScriptedPrintDialog>();
-    }
-    // The window `name` that menu item (array, index) opens.
-    QWidget* Open(int array, int index, const char* name) {
-        QAction* item = run->Main()->Item(array, index);
-        EXPECT_TRUE(item && item->isEnabled()) << name;
-        if (!item || !item->isEnabled())
-            return nullptr;
-        item->trigger();
-        ProgramRun::Settle();
-        return platform::WindowFind(QString::fromLatin1(name));
-    }
-    // File > Print with the dialog answered with the PDF file `name`.
-    PdfText Print(const QString& name) {
-        const QString pdf = dir.filePath(name);
-        printDialog->AnswerFile(pdf);
-        QAction* print = run->Main()->Item(1, 2);
-        EXPECT_TRUE(print->isEnabled());
-        print->trigger();
-        ProgramRun::Settle();
-        QStringList shown;
-        for (const auto& m : run->msgs.shown)
-            shown << m.number + ' ' + m.text;
-        EXPECT_TRUE(QFile::exists(pdf))
-            << "nothing printed to " << pdf.toStdString() << "; dialogs "
-            << printDialog->shown.size() << "; messages " << shown.join(" / ").toStdString();
-        return testsupport::ReadPdf(pdf);
-    }
-    // The words on the line of `w`, left to right.
-    static std::vector<PdfWord> LineOf(const PdfText& t, const PdfWord& w) {
-        std::vector<PdfWord> line;
-        for (const PdfWord& x : t.words)
-            if (x.page == w.page && std::abs(x.Cy() - w.Cy()) < 1.5)
-                line.push_back(x);
-        std::sort(line.begin(), line.end(),
-                  [](const PdfWord& a, const PdfWord& b) { return a.x0 < b.x0; });
-        return line;
-    }
-    // No word runs past the edges of its page.
-    static void AllOnTheirPages(const PdfText& t) {
-        for (const PdfWord& w : t.words) {
-            ASSERT_GE(w.page, 1);
-            const testsupport::PdfPage& p = t.pages[size_t(w.page - 1)];
-            EXPECT_GE(w.x0, 0) << w.text.toStdString();
-            EXPECT_LE(w.x1, p.width) << w.text.toStdString();
-            EXPECT_LE(w.y1, p.height) << w.text.toStdString();
-        }
-    }
-
-    std::unique_ptr<ProgramRun> run;
-    std::unique_ptr<testsupport::ScriptedPrintDialog> printDialog;
-    QTemporaryDir dir;
-};
 
 // The parameter list read from the amplifier: the path line, the headings
 // and each row's five fields at 250, 670, 4750, 6250 and 8250 twips.
