@@ -114,6 +114,31 @@ struct Case {
     Kind kind;
     void (*make)(Readable&, Sheet&);
 };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Faults of one kind, reported once: how many, and the first of them.
+class Faults {
+  public:
+    explicit Faults(const char* what) : what_(what) {}
+    ~Faults() {
+        if (n_ > 0)
+            ADD_FAILURE() << n_ << " " << what_ << ": " << first_.join(QStringLiteral(" | ")).toStdString()
+                          << (n_ > first_.size() ? " ..." : "");
+    }
+    Faults(const Faults&) = delete;
+    Faults& operator=(const Faults&) = delete;
+    void Add(const QString& fault) {
+        if (n_++ < 5)
+            first_ << fault;
+    }
+
+  private:
+    const char* what_;
+    qsizetype n_ = 0;
+    QStringList first_;
+};
 
 class Readable : public Printouts, public ::testing::WithParamInterface<Case> {
   public:
@@ -431,7 +456,8 @@ void CaptionWhole(Paper& paper, const PdfText& t, const std::vector<PdfRun>& run
                 const QString why = NotWhole(paper, line, span, runs, c.size);
                 if (why.isEmpty())
                     return;
-                found << why;
+                if (found.size() < 3)
+                    found << why;
             }
         }
     ADD_FAILURE() << "\"" << c.text.toStdString() << "\" does not print whole at " << c.size
@@ -439,28 +465,35 @@ void CaptionWhole(Paper& paper, const PdfText& t, const std::vector<PdfRun>& run
 }
 
 void TextsAtTheirSizes(const std::vector<PdfRun>& runs, const std::vector<double>& sizes) {
+    Faults off("texts at a size of no layout");
     for (const PdfRun& r : runs)
         if (std::none_of(sizes.begin(), sizes.end(), [&](double s) { return std::abs(r.size - s) <= 1; }))
-            ADD_FAILURE() << "\"" << r.text.toStdString() << "\" prints at " << r.size
-                          << " pt on page " << r.page;
+            off.Add(QStringLiteral("\"%1\" at %2 pt on page %3").arg(r.text).arg(r.size).arg(r.page));
 }
 
 void LettersAsTyped(const PdfText& t) {
+    Faults joined("words with a ligature");
     for (const PdfWord& w : t.words)
         if (std::any_of(w.text.begin(), w.text.end(),
                         [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; }))
-            ADD_FAILURE() << "\"" << w.text.toStdString() << "\" prints with a ligature";
+            joined.Add(w.text);
 }
 
 // Nothing within the least margin of the paper's edges: no word, and no ink
 // at all (rules, boxes, curves) when the page is rendered.
 void InsideTheMargins(const QString& pdf, const PdfText& t) {
     constexpr double m = sslink::PrintMarginPt;
+    Faults on("words on the margin");
     for (const PdfWord& w : t.words) {
         const testsupport::PdfPage& p = t.pages[size_t(w.page - 1)];
         if (w.x0 < m - 0.5 || w.y0 < m - 0.5 || w.x1 > p.width - m + 0.5 || w.y1 > p.height - m + 0.5)
-            ADD_FAILURE() << "\"" << w.text.toStdString() << "\" on the margin of page " << w.page
-                          << " at " << w.x0 << ", " << w.y0 << " - " << w.x1 << ", " << w.y1;
+            on.Add(QStringLiteral("\"%1\" on page %2 at %3, %4 - %5, %6")
+                       .arg(w.text)
+                       .arg(w.page)
+                       .arg(w.x0)
+                       .arg(w.y0)
+                       .arg(w.x1)
+                       .arg(w.y1));
     }
     for (int page = 1; page <= int(t.pages.size()); ++page) {
         const QImage img = testsupport::PdfPageImage(pdf, page, 72); // a pixel a point
