@@ -71,7 +71,7 @@ class TwipsPrint {
     int Width() const;      // of the printable area, in twips
     int Height() const;
     void Text(int x, int y, const QString& s); // y: the top of its line
-    void Pen(int pixels); // width of the rules, in screen pixels (15 twips)
+    void Pen(int pixels);                      // width of the rules, in screen pixels (15 twips)
     void Line(int x1, int y1, int x2, int y2);
     void Box(int x1, int y1, int x2, int y2);
     void NewPage(); // RunError 482 when the printer takes none

@@ -105,9 +105,7 @@ class Printout {
 
     // The next row and the table's bottom still on the page: a page shorter
     // than 60 rows takes fewer.
-    bool RowFits() const {
-        return y_ + 2 * prn_.LineHeight() + 40 <= prn_.PageHeight();
-    }
+    bool RowFits() const { return y_ + 2 * prn_.LineHeight() + 40 <= prn_.PageHeight(); }
 
     void CloseTable(int ncols) {
         const auto& x = Prg().PrnColX;
@@ -178,7 +176,8 @@ class Printout {
 
 // The printer's failures end the printout where they happen; the printout
 // then says so itself ("Print Error!").
-QtPrgPrinter::QtPrgPrinter(QPrinter& printer) : out_(std::make_unique<sslink::TwipsPrint>(printer)) {}
+QtPrgPrinter::QtPrgPrinter(QPrinter& printer)
+    : out_(std::make_unique<sslink::TwipsPrint>(printer)) {}
 QtPrgPrinter::~QtPrgPrinter() = default;
 
 bool QtPrgPrinter::Begin() {

@@ -45,7 +45,9 @@ class Printouts : public ::testing::Test {
         return platform::WindowFind(QString::fromLatin1(name));
     }
     // File > Print with the dialog answered with the PDF file `name`.
-    testsupport::PdfText Print(const QString& name) { return testsupport::ReadPdf(PrintFile(name)); }
+    testsupport::PdfText Print(const QString& name) {
+        return testsupport::ReadPdf(PrintFile(name));
+    }
     // The same, the PDF file's path.
     QString PrintFile(const QString& name) {
         const QString pdf = dir.filePath(name);

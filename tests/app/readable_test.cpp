@@ -88,9 +88,9 @@ class LayoutCaptions : public QObject {
             // word then.
             if (l->wordWrap())
                 text.replace(u' ', u'\n');
-        }
-        else if (auto* b = qobject_cast<QAbstractButton*>(w))
-            text = QString(b->text()).replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = QString(b->text())
+                       .replace(QStringLiteral("&&"), QStringLiteral("\x01"))
                        .remove(u'&')
                        .replace(u'\x01', u'&');
         for (const QString& line : text.split(u'\n'))
@@ -124,7 +124,8 @@ class Faults {
     explicit Faults(const char* what) : what_(what) {}
     ~Faults() {
         if (n_ > 0)
-            ADD_FAILURE() << n_ << " " << what_ << ": " << first_.join(QStringLiteral(" | ")).toStdString()
+            ADD_FAILURE() << n_ << " " << what_ << ": "
+                          << first_.join(QStringLiteral(" | ")).toStdString()
                           << (n_ > first_.size() ? " ..." : "");
     }
     Faults(const Faults&) = delete;
@@ -150,11 +151,14 @@ class Readable : public Printouts, public ::testing::WithParamInterface<Case> {
         return l ? l->text() : QString();
     }
     // A click on button `name` of window `w`, as a person clicks it.
-    static void Click(QWidget* w, const QString& name) { Click(Child<QAbstractButton>(w, name), name); }
+    static void Click(QWidget* w, const QString& name) {
+        Click(Child<QAbstractButton>(w, name), name);
+    }
     static void Click(QAbstractButton* b, const QString& what) {
         ASSERT_TRUE(b && b->isEnabled() && b->isVisible()) << what.toStdString();
         // A radio button takes the click on its mark, at its left.
-        const QPoint at = b->isCheckable() ? QPoint(b->height() / 2, b->height() / 2) : b->rect().center();
+        const QPoint at =
+            b->isCheckable() ? QPoint(b->height() / 2, b->height() / 2) : b->rect().center();
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
         ProgramRun::Settle();
     }
@@ -287,7 +291,8 @@ void ProgramData(Readable& t, Sheet& s) {
     ASSERT_TRUE(t.Open(10, 0, "prgope2_frm"));
     // The page head at 12 points, the table at 10.
     s.sizes = {12, 10};
-    s.captions = {{QStringLiteral("Page. 1"), 12}, {QStringLiteral("File Name: <Untitled>"), 12},
+    s.captions = {{QStringLiteral("Page. 1"), 12},
+                  {QStringLiteral("File Name: <Untitled>"), 12},
                   {QStringLiteral("(None)"), 10}};
     for (int p = 1; p <= 6; ++p)
         s.captions.push_back({QStringLiteral("Program No.%1").arg(p), 10});
@@ -358,7 +363,8 @@ void SimulationGraph(Readable& t, Sheet& s) {
     ASSERT_TRUE(Readable::Until([&] {
         graph = platform::WindowFind(QStringLiteral("msimGraph_frm"));
         return graph != nullptr;
-    })) << "no simulation graph; messages " << t.run->msgs.Numbers().join(' ').toStdString();
+    })) << "no simulation graph; messages "
+        << t.run->msgs.Numbers().join(' ').toStdString();
     t.Activate(graph);
     s.layout = true;
 }
@@ -386,8 +392,10 @@ class Paper {
     bool Ink(int page, double x0, double y0, double x1, double y1) {
         const QImage& img = Page(page);
         const double k = kDpi / 72.0;
-        for (int y = std::max(0, int(y0 * k)); y < std::min(img.height(), int(std::ceil(y1 * k))); ++y)
-            for (int x = std::max(0, int(x0 * k)); x < std::min(img.width(), int(std::ceil(x1 * k))); ++x)
+        for (int y = std::max(0, int(y0 * k)); y < std::min(img.height(), int(std::ceil(y1 * k)));
+             ++y)
+            for (int x = std::max(0, int(x0 * k));
+                 x < std::min(img.width(), int(std::ceil(x1 * k))); ++x)
                 if (qGray(img.pixel(x, y)) < 128)
                     return true;
         return false;
@@ -434,7 +442,8 @@ QString NotWhole(Paper& paper, const std::vector<PdfWord>& line, const std::vect
 
 // The caption on some line of the printout (its letters in order, blanks
 // aside: close columns may print as one word), whole there.
-void CaptionWhole(Paper& paper, const PdfText& t, const std::vector<PdfRun>& runs, const Caption& c) {
+void CaptionWhole(Paper& paper, const PdfText& t, const std::vector<PdfRun>& runs,
+                  const Caption& c) {
     static const QRegularExpression blanks(QStringLiteral("\\s"));
     const QString want = QString(c.text).remove(blanks);
     if (want.isEmpty())
@@ -461,14 +470,17 @@ void CaptionWhole(Paper& paper, const PdfText& t, const std::vector<PdfRun>& run
             }
         }
     ADD_FAILURE() << "\"" << c.text.toStdString() << "\" does not print whole at " << c.size
-                  << " pt: " << (found.isEmpty() ? "not on any line" : found.join("; ").toStdString());
+                  << " pt: "
+                  << (found.isEmpty() ? "not on any line" : found.join("; ").toStdString());
 }
 
 void TextsAtTheirSizes(const std::vector<PdfRun>& runs, const std::vector<double>& sizes) {
     Faults off("texts at a size of no layout");
     for (const PdfRun& r : runs)
-        if (std::none_of(sizes.begin(), sizes.end(), [&](double s) { return std::abs(r.size - s) <= 1; }))
-            off.Add(QStringLiteral("\"%1\" at %2 pt on page %3").arg(r.text).arg(r.size).arg(r.page));
+        if (std::none_of(sizes.begin(), sizes.end(),
+                         [&](double s) { return std::abs(r.size - s) <= 1; }))
+            off.Add(
+                QStringLiteral("\"%1\" at %2 pt on page %3").arg(r.text).arg(r.size).arg(r.page));
 }
 
 void LettersAsTyped(const PdfText& t) {
@@ -486,7 +498,8 @@ void InsideTheMargins(const QString& pdf, const PdfText& t) {
     Faults on("words on the margin");
     for (const PdfWord& w : t.words) {
         const testsupport::PdfPage& p = t.pages[size_t(w.page - 1)];
-        if (w.x0 < m - 0.5 || w.y0 < m - 0.5 || w.x1 > p.width - m + 0.5 || w.y1 > p.height - m + 0.5)
+        if (w.x0 < m - 0.5 || w.y0 < m - 0.5 || w.x1 > p.width - m + 0.5 ||
+            w.y1 > p.height - m + 0.5)
             on.Add(QStringLiteral("\"%1\" on page %2 at %3, %4 - %5, %6")
                        .arg(w.text)
                        .arg(w.page)
@@ -501,8 +514,10 @@ void InsideTheMargins(const QString& pdf, const PdfText& t) {
         const int lo = int(m) - 1, right = img.width() - lo, bottom = img.height() - lo;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
-                if ((x < lo || y < lo || x >= right || y >= bottom) && qGray(img.pixel(x, y)) < 160) {
-                    ADD_FAILURE() << "ink on the margin of page " << page << " at " << x << ", " << y;
+                if ((x < lo || y < lo || x >= right || y >= bottom) &&
+                    qGray(img.pixel(x, y)) < 160) {
+                    ADD_FAILURE() << "ink on the margin of page " << page << " at " << x << ", "
+                                  << y;
                     return;
                 }
     }

@@ -59,8 +59,7 @@ struct PdfText {
                   [](const PdfWord& a, const PdfWord& b) { return a.Cy() < b.Cy(); });
         std::vector<std::vector<PdfWord>> lines;
         for (const PdfWord& w : on) {
-            if (lines.empty() ||
-                std::abs(w.Cy() - lines.back().front().Cy()) > (w.y1 - w.y0) / 3)
+            if (lines.empty() || std::abs(w.Cy() - lines.back().front().Cy()) > (w.y1 - w.y0) / 3)
                 lines.emplace_back();
             lines.back().push_back(w);
         }
@@ -105,10 +104,12 @@ inline QString PdfUnescape(QString text) {
 }
 
 inline PdfText ReadPdf(const QString& pdf) {
-    const QString html = PdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression re(QStringLiteral(
-        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|"
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QString html =
+        PdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression re(
+        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|"
+                       "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     PdfText out;
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
@@ -133,10 +134,10 @@ struct PdfRun {
 };
 
 inline std::vector<PdfRun> ReadPdfRuns(const QString& pdf) {
-    const QString xml = PdfTool(QStringLiteral("pdftohtml"),
-                                {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
-                                 QStringLiteral("-zoom"), QStringLiteral("1"),
-                                 QStringLiteral("-stdout"), pdf});
+    const QString xml =
+        PdfTool(QStringLiteral("pdftohtml"),
+                {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"),
+                 QStringLiteral("-zoom"), QStringLiteral("1"), QStringLiteral("-stdout"), pdf});
     static const QRegularExpression re(QStringLiteral(
         "<page number=\"(\\d+)\"|<fontspec id=\"(\\d+)\" size=\"([\\d.]+)\"|"
         "<text top=\"(-?\\d+)\" left=\"(-?\\d+)\" width=\"(\\d+)\" height=\"(\\d+)\" "
