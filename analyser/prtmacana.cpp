@@ -75,9 +75,12 @@ prtmacana_frm::prtmacana_frm() : Pic1(kPrtmacanaPicW, kPrtmacanaPicH, Qt::white)
         at(NewLabel(QStringLiteral("Label1(%1)").arg(i)), 300, 60 + 240 * i, 1200, 240);
         at(NewLabel(QStringLiteral("Label2(%1)").arg(i)), 1500, 60 + 240 * i, 8700, 240);
     }
-    // Settings.
+    // Settings. Each caption has room for two lines: the amplitude's runs
+    // on in a second line, "(torque)".
     for (int i = 0; i < 2; ++i) {
-        at(NewLabel(QStringLiteral("Label8(%1)").arg(i)), 7560, 900 + 600 * i, 1300, 270);
+        QLabel* caption = NewLabel(QStringLiteral("Label8(%1)").arg(i));
+        at(caption, 7560, 900 + 600 * i, 1300, 540);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         QLineEdit* t = NewBox(QStringLiteral("Text1(%1)").arg(i));
         t->setReadOnly(true);
         at(t, 8900, 870 + 600 * i, 700, 300);
@@ -187,6 +190,14 @@ void prtmacana_frm::Init() {
         copy(QLatin1String(n));
     for (int i = 0; i < 2; ++i)
         C<QLineEdit>(QStringLiteral("Text1(%1)").arg(i))->setText(s->Text1[size_t(i)]->text());
+    // The screen shows the amplitude's caption in two labels, the second
+    // ("(torque)") beneath the first: the printout carries it whole.
+    const QLabel* torque = s->L(QStringLiteral("Label22"));
+    const QString more = torque ? torque->text() : QString();
+    if (!more.isEmpty()) {
+        QLabel* amplitude = L(QStringLiteral("Label8(0)"));
+        amplitude->setText(amplitude->text() + u'\n' + more);
+    }
 }
 
 void RegisterAnalyserForms() {

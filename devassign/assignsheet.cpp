@@ -294,15 +294,18 @@ class SheetJob {
     }
 
     // The client area of `layout` as one page, at its designed size unless
-    // the page is smaller.
-    void Page(QWidget& layout) {
+    // the page is smaller. False when the print dialog was cancelled: no
+    // page at all.
+    bool Page(QWidget& layout) {
         if (!painter_.isActive()) {
-            sslink::PrintTarget(printer_, owner_);
+            if (!sslink::PrintTarget(printer_, owner_))
+                return false;
             sslink::PrintBegin(painter_, printer_);
         } else {
             sslink::PrintNewPage(printer_);
         }
         sslink::PrintWidget(painter_, printer_, layout);
+        return true;
     }
     void End() { sslink::PrintEnd(painter_); }
 
@@ -329,29 +332,31 @@ std::unique_ptr<QWidget> MakeLayout(const QString& name) {
 
 } // namespace
 
-void FUNCDEV2_frm::Print_Dev(int sheet, SheetJob& out) {
+bool FUNCDEV2_frm::Print_Dev(int sheet, SheetJob& out) {
     if (sheet == 0 || sheet == 1) {
         std::unique_ptr<QWidget> w = MakeLayout(QStringLiteral("funcdevprint_FRM"));
         auto* f = qobject_cast<funcdevprint_FRM*>(w.get());
         if (!f)
-            return;
+            return true;
         PinSheetFill(*f, *this, sheet);
         f->SetPrintTime(platform::GeneralDate(QDateTime::currentDateTime()));
-        out.Page(*f);
-    } else if (sheet == 2) {
+        return out.Page(*f);
+    }
+    if (sheet == 2) {
         // The automatic-ON check sheet, filled from the same tables.
         std::unique_ptr<QWidget> w = MakeLayout(QStringLiteral("devchkprint_frm"));
         auto* f = dynamic_cast<devchkprint_frm*>(w.get());
         if (!f)
-            return;
+            return true;
         PrtDevChk(this, *f);
         QLabel* date = f->Label31[4];
         date->setText(platform::GeneralDate(QDateTime::currentDateTime()));
         date->adjustSize();
         if (date->geometry().right() >= f->width())
             date->move(f->width() - date->width() - Tw(45), date->y());
-        out.Page(*f);
+        return out.Page(*f);
     }
+    return true;
 }
 
 void FUNCDEV2_frm::devPrint() {
@@ -362,7 +367,8 @@ void FUNCDEV2_frm::devPrint() {
     SheetJob job(this);
     for (int sheet : sheets) {
         try {
-            Print_Dev(sheet, job);
+            if (!Print_Dev(sheet, job))
+                return; // the print dialog was cancelled
         } catch (const sslink::RunError& e) {
             // The printer's own failure is the File menu's to report; any
             // other failure of a sheet is reported here, by number, rather

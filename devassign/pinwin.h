@@ -74,10 +74,12 @@ class FUNCDEV2_frm : public platform::Form<QWidget> {
     // each (type 12: base unit, extension unit, check sheet; type 14: the
     // amplifier's pins, check sheet; other types nothing). A printer failure
     // throws RunError 482 and ends the print; the pages before it go out.
+    // A cancelled print dialog prints nothing.
     void devPrint();
     // Sheet `sheet` (0, 1 pin sheets, 2 check sheet) as the next page of
-    // `job`; other numbers add nothing.
-    void Print_Dev(int sheet, SheetJob& job);
+    // `job`; other numbers add nothing. False when the print dialog was
+    // cancelled.
+    bool Print_Dev(int sheet, SheetJob& job);
 
     // Window state.
     int CurUnit = 0;

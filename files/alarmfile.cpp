@@ -10,10 +10,8 @@
 #include "platform/filesave.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPrinter>
 
 #include <utility>
@@ -40,11 +38,6 @@ QString Get(const QByteArray& rec, int at, int width) {
     while (s.endsWith(u' '))
         s.chop(1);
     return s;
-}
-
-// Cut or padded with blanks to `width` characters.
-QString Fit(const QString& s, int width) {
-    return s.left(width).leftJustified(width, QLatin1Char(' '));
 }
 
 int LastNamed(const AlarmPage& page) {
@@ -172,45 +165,35 @@ bool AlarmFileLoad(const AlarmPage& page, const QString& path, int ampType) {
 
 void AlarmPrint(const AlarmPage& page) {
     QPrinter printer(QPrinter::HighResolution);
-    sslink::PrintTarget(printer, page.Path ? page.Path->window() : nullptr);
+    if (!sslink::PrintTarget(printer, page.Path ? page.Path->window() : nullptr))
+        return;
     Hourglass hourglass;
     QStringList head(8, QString());
     sslink::DispTextLoad(head, QStringLiteral("1107"), QStringLiteral("12"));
-    QPainter painter;
-    sslink::PrintBegin(painter, printer);
-    // Positions in twips from the left of the printable area.
-    const double scale = printer.resolution() / 1440.0;
-    painter.scale(scale, scale);
-    QFont font(sslink::Sys().SysFontName.isEmpty() ? QStringLiteral("Monospace")
-                                                   : sslink::Sys().SysFontName);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSize(12);
-    painter.setFont(font);
-    const int lineHeight = QFontMetrics(font, &printer).height() * 1440 / printer.resolution();
-    const int ascent = painter.fontMetrics().ascent() * 1440 / printer.resolution();
-    int y = 0;
-    auto line = [&](int x, const QString& text) { painter.drawText(x, y + ascent, text); };
-    line(250, (page.Caption ? page.Caption->text() : QString()) + u' ' +
-                  (page.Path ? page.Path->text() : QString()));
-    y += lineHeight;
+    sslink::TwipsPrint prn(printer);
+    prn.Begin();
+    prn.SysFont(12);
+    prn.At(250, (page.Caption ? page.Caption->text() : QString()) + u' ' +
+                    (page.Path ? page.Path->text() : QString()));
+    prn.EndLine();
     // Each heading over its own column: the blanks that part them would
     // place them by the width of a blank, which differs from font to font.
-    line(250, head[1]);
-    line(700, head[2].trimmed());
-    line(5250, head[3]);
-    line(6750, head[4]);
-    y += lineHeight;
-    line(250, QString(79, u'-'));
-    y += lineHeight;
+    prn.At(250, head[1]);
+    prn.At(700, head[2].trimmed());
+    prn.At(5250, head[3]);
+    prn.At(6750, head[4]);
+    prn.EndLine();
+    prn.At(250, QString(79, u'-'));
+    prn.EndLine();
     const int last = std::max(LastNamed(page), 0);
     for (int n = 0; n <= last; ++n) {
-        line(250, Fit(QString::number(n + 1), 3));
-        line(700, Fit(page.Name[size_t(n)]->text(), 35));
-        line(5250, Fit(page.Value[size_t(n)]->text(), 9));
-        line(6750, Fit(page.Unit[size_t(n)]->text(), 6));
-        y += lineHeight;
+        prn.At(250, sslink::PrintField(QString::number(n + 1), 3));
+        prn.At(700, sslink::PrintField(page.Name[size_t(n)]->text(), 35));
+        prn.At(5250, sslink::PrintField(page.Value[size_t(n)]->text(), 9));
+        prn.At(6750, sslink::PrintField(page.Unit[size_t(n)]->text(), 6));
+        prn.EndLine();
     }
-    sslink::PrintEnd(painter);
+    prn.End();
 }
 
 AlarmPage AlarmPageOf(QWidget* form) {

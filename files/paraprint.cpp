@@ -8,57 +8,14 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPrinter>
 #include <QTableWidget>
 
 namespace ssfiles {
 
 namespace {
-
-// Cut or padded with blanks to `width` characters.
-QString ParaprintFit(const QString& s, int width) {
-    return s.left(width).leftJustified(width, QLatin1Char(' '));
-}
-
-// Line printing in twips from the left edge of the printable area, with
-// pages that advance by themselves.
-class LinePrinter {
-  public:
-    explicit LinePrinter(QPrinter& p) : printer_(p) {}
-    // Lines start `top` twips below the top of the printable area, also on
-    // each new page.
-    void Begin(const QString& font, int size, int top = 0) {
-        top_ = y_ = top;
-        sslink::PrintBegin(painter_, printer_);
-        const double s = printer_.resolution() / 1440.0;
-        painter_.scale(s, s);
-        QFont f(font.isEmpty() ? QStringLiteral("Monospace") : font);
-        f.setStyleHint(QFont::TypeWriter);
-        f.setPointSize(size);
-        painter_.setFont(f);
-        lineHeight_ = QFontMetrics(f, &printer_).height() * 1440 / printer_.resolution();
-        pageHeight_ = int(printer_.height() * 1440.0 / printer_.resolution());
-    }
-    void At(int x, const QString& text) {
-        if (y_ + lineHeight_ > pageHeight_) {
-            sslink::PrintNewPage(printer_);
-            y_ = top_;
-        }
-        painter_.drawText(x, y_ + painter_.fontMetrics().ascent() * 1440 / printer_.resolution(),
-                          text);
-    }
-    void EndLine() { y_ += lineHeight_; }
-    void End() { sslink::PrintEnd(painter_); }
-
-  private:
-    QPrinter& printer_;
-    QPainter painter_;
-    int top_ = 0, y_ = 0, lineHeight_ = 240, pageHeight_ = 15000;
-};
 
 struct Cursor {
     Cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -75,10 +32,12 @@ void ParaPrint(QWidget* form) {
     if (!w)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    sslink::PrintTarget(printer, w);
+    if (!sslink::PrintTarget(printer, w))
+        return;
     Cursor cursor;
-    LinePrinter prn(printer);
-    prn.Begin(sslink::Sys().SysFontName, 12);
+    sslink::TwipsPrint prn(printer);
+    prn.Begin();
+    prn.SysFont(12);
     prn.At(250, w->Label2->text() + QLatin1Char(' ') + w->Label7->text());
     prn.EndLine();
     w->SetRow(0);
@@ -92,7 +51,7 @@ void ParaPrint(QWidget* form) {
             QString t = w->Cell(n, c);
             if (c == 1)
                 t = t.trimmed();
-            prn.At(kPos[c], ParaprintFit(t, kWidth[c]));
+            prn.At(kPos[c], sslink::PrintField(t, kWidth[c]));
         }
         prn.EndLine();
         if (n % 10 == 0) {
@@ -126,10 +85,12 @@ void ParaStaPrint(const StaPage& page) {
     if (c < 4 || c > 11)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    sslink::PrintTarget(printer, g.window());
+    if (!sslink::PrintTarget(printer, g.window()))
+        return;
     Cursor cursor;
-    LinePrinter prn(printer);
-    prn.Begin(sslink::Sys().SysFontName, 12);
+    sslink::TwipsPrint prn(printer);
+    prn.Begin();
+    prn.SysFont(12);
     prn.At(250, page.title + QLatin1Char(' ') + StaPath(c - 3));
     prn.EndLine();
     // Headings in print order: number, name, value, unit, range.
@@ -142,7 +103,7 @@ void ParaStaPrint(const StaPage& page) {
         const QString cells[5] = {GridText(g, r, 0), GridText(g, r, 1).trimmed(), GridText(g, r, c),
                                   GridText(g, r, 2), GridText(g, r, 3)};
         for (int k = 0; k < 5; ++k)
-            prn.At(kPos[k], ParaprintFit(cells[k], kWidth[k]));
+            prn.At(kPos[k], sslink::PrintField(cells[k], kWidth[k]));
         prn.EndLine();
         if ((r - 1) % 10 == 0) {
             prn.At(0, QString(100, QLatin1Char('-')));
@@ -160,11 +121,14 @@ void ParaStaPrintAll(const StaPage& page) {
                                     9500, 10500, 11500, 12500, 13500, 14500};
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    sslink::PrintTarget(printer, g.window());
+    if (!sslink::PrintTarget(printer, g.window()))
+        return;
     printer.setPageOrientation(QPageLayout::Landscape);
     Cursor cursor;
-    LinePrinter prn(printer);
-    prn.Begin(sslink::Sys().SysFontName, 8, 1000);
+    sslink::TwipsPrint prn(printer);
+    prn.Begin();
+    prn.SysFont(8);
+    prn.Top(1000);
     prn.At(13500, platform::GeneralDate(QDateTime::currentDateTime()));
     prn.EndLine();
     prn.EndLine();

@@ -8,9 +8,7 @@
 #include "platform/filesave.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTextCursor>
@@ -290,7 +288,8 @@ bool PrgFileSave(const QListWidget* list) {
 
 void PrgPrint(const QString& label1, const QString& label4, const QListWidget* list) {
     QPrinter printer(QPrinter::HighResolution);
-    sslink::PrintTarget(printer, list ? list->window() : nullptr);
+    if (!sslink::PrintTarget(printer, list ? list->window() : nullptr))
+        return;
     const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -301,30 +300,18 @@ void PrgPrint(const QString& label1, const QString& label4, const QListWidget* l
                 QApplication::restoreOverrideCursor();
         }
     } restore{gui};
-    QPainter p;
-    sslink::PrintBegin(p, printer);
-    const QString name = sslink::Sys().SysFontName;
-    QFont f(name.isEmpty() ? QStringLiteral("Monospace") : name);
-    f.setStyleHint(QFont::TypeWriter);
-    f.setPointSize(12);
-    p.setFont(f);
-    const QFontMetrics fm(f, &printer);
-    const int step = fm.height();
-    const int bottom = printer.height();
-    int y = fm.ascent();
+    sslink::TwipsPrint prn(printer);
+    prn.Begin();
+    prn.SysFont(12);
     auto line = [&](const QString& text) {
-        if (y + fm.descent() > bottom) {
-            sslink::PrintNewPage(printer);
-            y = fm.ascent();
-        }
-        p.drawText(0, y, text);
-        y += step;
+        prn.At(0, text);
+        prn.EndLine();
     };
     line(label1 + u' ' + label4);
     line(QString(39, u'-'));
     for (int i = 0; list && i < list->count(); ++i)
         line(list->item(i)->text());
-    sslink::PrintEnd(p);
+    prn.End();
 }
 
 } // namespace ssfiles

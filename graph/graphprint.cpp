@@ -278,7 +278,8 @@ void graph2Print_frm::CursorPanel(bool shown) {
 
 void clsGraph2::PrintGraph() {
     QPrinter printer(QPrinter::HighResolution);
-    sslink::PrintTarget(printer, QApplication::activeWindow());
+    if (!sslink::PrintTarget(printer, QApplication::activeWindow()))
+        return;
     // A fresh layout for every print: nothing of a print that failed is
     // used again.
     graph2Print_frm f(ampType_, mode_);

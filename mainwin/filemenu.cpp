@@ -242,7 +242,8 @@ void AnalyserPrint() {
     if (!e || !e->Make)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    sslink::PrintTarget(printer, MainForm());
+    if (!sslink::PrintTarget(printer, MainForm()))
+        return;
     std::unique_ptr<QWidget> layout(e->Make());
     layout->setObjectName(QStringLiteral("prtmacana_frm"));
     if (e->Load && !e->Load(layout.get()))

@@ -1,17 +1,17 @@
 #include "program/prgprint.h"
 
 #include "link/printjob.h"
+#include "link/runerror.h"
 #include "platform/msgbox.h"
 #include "program/prglang.h"
 #include "program/prgstore.h"
 #include "program/prgwindows.h"
 
-#include <QFontMetrics>
 #include <QApplication>
-#include <QPainter>
 #include <QPrinter>
 
 #include <cmath>
+#include <utility>
 
 namespace ssprog {
 
@@ -103,6 +103,10 @@ class Printout {
         y_ += 40;
     }
 
+    // The next row and the table's bottom still on the page: a page shorter
+    // than 60 rows takes fewer.
+    bool RowFits() const { return y_ + 2 * prn_.LineHeight() + 40 <= prn_.PageHeight(); }
+
     void CloseTable(int ncols) {
         const auto& x = Prg().PrnColX;
         y_ += prn_.LineHeight();
@@ -135,7 +139,7 @@ class Printout {
             return true;
         };
         while (!allDone() && !prn_.Failed()) {
-            if (onPage == RowsPerPage) {
+            if (onPage == RowsPerPage || (onPage > 0 && !RowFits())) {
                 CloseTable(ncols);
                 NewPage();
                 Head(first, ncols);
@@ -170,71 +174,75 @@ class Printout {
 
 } // namespace
 
-QtPrgPrinter::QtPrgPrinter(QPrinter& printer) : printer_(printer) {}
+// The printer's failures end the printout where they happen; the printout
+// then says so itself ("Print Error!").
+QtPrgPrinter::QtPrgPrinter(QPrinter& printer)
+    : out_(std::make_unique<sslink::TwipsPrint>(printer)) {}
 QtPrgPrinter::~QtPrgPrinter() = default;
 
 bool QtPrgPrinter::Begin() {
-    painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(&printer_)) {
+    try {
+        out_->Begin();
+        begun_ = true;
+    } catch (const sslink::RunError&) {
         failed_ = true;
-        return false;
     }
-    // Twips on the page: 1440 to the inch.
-    const double s = printer_.resolution() / 1440.0;
-    painter_->scale(s, s);
-    return true;
+    return begun_;
 }
 
 int QtPrgPrinter::PageWidth() const {
-    return int(printer_.width() * 1440.0 / printer_.resolution());
+    return out_->Width();
+}
+
+int QtPrgPrinter::PageHeight() const {
+    return out_->Height();
 }
 
 void QtPrgPrinter::FontSize(int pt) {
-    if (!painter_)
-        return;
-    QFont f = painter_->font();
-    f.setPointSize(pt);
-    painter_->setFont(f);
+    if (begun_)
+        out_->Font(pt);
 }
 
 int QtPrgPrinter::LineHeight() const {
-    if (!painter_)
-        return 240;
-    // Font metrics are in device units before the twips scale.
-    const QFontMetrics fm(painter_->font(), &printer_);
-    return int(std::lround(fm.height() * 1440.0 / printer_.resolution()));
+    return begun_ ? out_->LineHeight() : 240;
 }
 
 void QtPrgPrinter::LineWidth(int w) {
-    if (painter_)
-        painter_->setPen(QPen(Qt::black, w * 15.0)); // one screen pixel is 15 twips
+    if (begun_)
+        out_->Pen(w);
 }
 
 void QtPrgPrinter::Text(int x, int y, const QString& s) {
-    if (!painter_)
-        return;
-    const QFontMetrics fm(painter_->font(), &printer_);
-    painter_->drawText(QPointF(x, y + fm.ascent() * 1440.0 / printer_.resolution()), s);
+    if (begun_)
+        out_->Text(x, y, s);
 }
 
 void QtPrgPrinter::Line(int x1, int y1, int x2, int y2) {
-    if (painter_)
-        painter_->drawLine(x1, y1, x2, y2);
+    if (begun_)
+        out_->Line(x1, y1, x2, y2);
 }
 
 void QtPrgPrinter::Box(int x1, int y1, int x2, int y2) {
-    if (painter_)
-        painter_->drawRect(QRect(QPoint(x1, y1), QPoint(x2, y2)));
+    if (begun_)
+        out_->Box(x1, y1, x2, y2);
 }
 
 void QtPrgPrinter::NewPage() {
-    if (painter_ && !printer_.newPage())
+    try {
+        if (begun_)
+            out_->NewPage();
+    } catch (const sslink::RunError&) {
         failed_ = true;
+    }
 }
 
 void QtPrgPrinter::EndDoc() {
-    if (painter_ && painter_->isActive() && !painter_->end())
+    try {
+        if (std::exchange(begun_, false))
+            out_->End();
+    } catch (const sslink::RunError&) {
         failed_ = true;
+    }
 }
 
 void PgfPrint(PrgPrinter& prn) {
@@ -252,8 +260,9 @@ void PgfPrint(PrgPrinter& prn) {
 }
 
 void PgfPrint() {
-    QPrinter printer;
-    sslink::PrintTarget(printer, QApplication::activeWindow());
+    QPrinter printer(QPrinter::HighResolution);
+    if (!sslink::PrintTarget(printer, QApplication::activeWindow()))
+        return;
     QtPrgPrinter prn(printer);
     PgfPrint(prn);
 }

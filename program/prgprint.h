@@ -8,7 +8,10 @@
 #include <memory>
 
 class QPrinter;
-class QPainter;
+
+namespace sslink {
+class TwipsPrint;
+}
 
 namespace ssprog {
 
@@ -16,7 +19,8 @@ class PrgPrinter {
   public:
     virtual ~PrgPrinter() = default;
     virtual bool Begin() = 0;          // false: no document could be started
-    virtual int PageWidth() const = 0; // printable width in twips
+    virtual int PageWidth() const = 0;  // printable width in twips
+    virtual int PageHeight() const = 0; // printable height in twips
     virtual void FontSize(int pt) = 0;
     virtual int LineHeight() const = 0;                    // height of one text line, twips
     virtual void LineWidth(int w) = 0;                     // pen width in pixels of 1/96 inch
@@ -35,6 +39,7 @@ class QtPrgPrinter : public PrgPrinter {
     ~QtPrgPrinter() override;
     bool Begin() override;
     int PageWidth() const override;
+    int PageHeight() const override;
     void FontSize(int pt) override;
     int LineHeight() const override;
     void LineWidth(int w) override;
@@ -46,15 +51,15 @@ class QtPrgPrinter : public PrgPrinter {
     bool Failed() const override { return failed_; }
 
   private:
-    QPrinter& printer_;
-    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<sslink::TwipsPrint> out_;
+    bool begun_ = false;
     bool failed_ = false;
 };
 
 // Prints all programs on `prn`.
 void PgfPrint(PrgPrinter& prn);
 // Prints all programs where the user prints (the default printer, or the
-// print dialog's choice); RunError 482 when the dialog is cancelled.
+// print dialog's choice); nothing when the dialog is cancelled.
 void PgfPrint();
 
 } // namespace ssprog

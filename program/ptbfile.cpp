@@ -21,7 +21,10 @@ namespace ssprog {
 namespace {
 
 constexpr int kPtbfileWidth[7] = {4, 12, 7, 7, 7, 7, 2};
-constexpr int kPrintX[7] = {250, 650, 2650, 4150, 5650, 7150, 8650};
+// Printed columns in twips. The position and the columns after it stand 300
+// twips further right than the layout's 650..8650: at 12 points the point's
+// heading and a three-digit point need about 700 twips, not 400.
+constexpr int kPrintX[7] = {250, 950, 2950, 4450, 5950, 7450, 8950};
 constexpr int kMaxRecords = 255; // a point travels as two hexadecimal digits
 
 bool Numeric(const QString& t, bool integer) {
@@ -152,25 +155,36 @@ void PosPrint(poszq5k_frm& w, PrgPrinter& prn) {
     if (prn.Begin()) {
         prn.FontSize(12);
         const int lh = prn.LineHeight();
-        int y = 0;
-        prn.Text(250, y, w.Label1[1]->text() + QStringLiteral(" ") + w.Label2->text());
-        y += lh;
+        int next = 0;
+        // The top of the next line, on a new page where it would pass the
+        // bottom.
+        auto line = [&] {
+            if (next > 0 && next + lh > prn.PageHeight()) {
+                prn.NewPage();
+                next = 0;
+            }
+            next += lh;
+            return next - lh;
+        };
+        prn.Text(250, line(), w.Label1[1]->text() + QStringLiteral(" ") + w.Label2->text());
+        const int heads = line();
         for (int c = 0; c < 7; ++c)
-            prn.Text(kPrintX[c], y, GridText(g, 0, c));
-        y += lh;
-        prn.Text(0, y, QString(95, QLatin1Char('-')));
-        y += lh;
-        for (int r = 1; r < g.rowCount() && !prn.Failed(); ++r, y += lh)
+            prn.Text(kPrintX[c], heads, GridText(g, 0, c));
+        prn.Text(0, line(), QString(95, QLatin1Char('-')));
+        for (int r = 1; r < g.rowCount() && !prn.Failed(); ++r) {
+            const int y = line();
             for (int c = 0; c < 7; ++c)
-                prn.Text(kPrintX[c], y, GridText(g, r, c).left(kPtbfileWidth[c]).leftJustified(kPtbfileWidth[c]));
+                prn.Text(kPrintX[c], y, sslink::PrintField(GridText(g, r, c), kPtbfileWidth[c]));
+        }
     }
     prn.EndDoc();
     w.PosGridTop();
 }
 
 void PosPrint(poszq5k_frm& w) {
-    QPrinter printer;
-    sslink::PrintTarget(printer, &w);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!sslink::PrintTarget(printer, &w))
+        return;
     QtPrgPrinter prn(printer);
     PosPrint(w, prn);
     // The printer's failure is the File menu's to report.

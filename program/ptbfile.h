@@ -29,6 +29,8 @@ bool PosFileLoad(poszq5k_frm& w, const QString& path);
 // Writes the grid whole to `path`; false after a message, no file written.
 bool PosFileSave(poszq5k_frm& w, const QString& path);
 void PosPrint(poszq5k_frm& w, PrgPrinter& prn);
-void PosPrint(poszq5k_frm& w); // where the user prints; RunError 482 on a printer failure
+// Where the user prints; RunError 482 on a printer failure, nothing when
+// the print dialog is cancelled.
+void PosPrint(poszq5k_frm& w);
 
 } // namespace ssprog

@@ -187,10 +187,15 @@ bool prgope_frm::Form_Load() {
 }
 
 bool prgope_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, &prgope_frm::Form_Activate);
-    else if (e->type() == QEvent::WindowDeactivate)
-        Form_Deactivate();
+    // In the main window's area the main window activates it (a dialog over
+    // the program, such as the print dialog, leaves it active); standing
+    // alone it learns of its activation itself.
+    if (isWindow()) {
+        if (e->type() == QEvent::WindowActivate)
+            QTimer::singleShot(0, this, &prgope_frm::Form_Activate);
+        else if (e->type() == QEvent::WindowDeactivate)
+            Form_Deactivate();
+    }
     return platform::Form<QWidget>::event(e);
 }
 

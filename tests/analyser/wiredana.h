@@ -3,6 +3,7 @@
 // amplifier of one type: its screen opened from the menu, its buttons
 // clicked, the File items chosen from the menu with the file dialog
 // answered, and actions delivered by the event loop while a run waits.
+#include "anaresult.h"
 #include "analyser/anastate.h"
 #include "analyser/anawin.h"
 #include "link/globals.h"
@@ -159,34 +160,8 @@ class WiredAnalyser : public testsupport::WiredProgram {
     // A result file of a made-up result (no measurement behind it): its
     // torque samples are all 0.123456 and its inertia ratio 41.
     QString ResultFile(const QString& name, double gain = -20, double phase = -90) {
-        analyser::AnaState& a = Ana();
-        sslink::SysState& s = Sys();
-        analyser::AnaSettingsReset();
-        for (int i = 2; i < 258; ++i)
-            a.AnaTm222[size_t(i)] = 0.123456;
-        s.AnaMagd[0] = s.AnaPhad[0] = s.AnaWd[0] = 1;
-        s.AnaMagd[1] = s.AnaPhad[1] = s.AnaWd[1] = 300;
-        for (int i = 2; i < 302; ++i) {
-            s.AnaWd[size_t(i)] = 0.1 * std::pow(10.0, (i - 2) * 4.85 / 299);
-            s.AnaMagd[size_t(i)] = gain;
-            s.AnaPhad[size_t(i)] = phase;
-        }
-        a.AnaJm = 1;
-        a.AnaJe = 42;
-        a.AnaWp1 = 200 * analyser::kTwoPi;
-        a.AnaWz1 = 100 * analyser::kTwoPi;
-        a.AnaAmpId = "53494D31";
-        a.AnaMotName = "SM-A10";
-        a.AnaExcAmp = 50;
         const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(analyser::HgfRecords(nullptr));
-        f.close();
-        analyser::AnaStateReset();
-        s.AnaMagd = {};
-        s.AnaPhad = {};
-        s.AnaWd = {};
+        EXPECT_TRUE(testsupport::MadeUpResultFile(path, gain, phase));
         return path;
     }
     // File item `index` (0 open, 1 save) as chosen from the menu, the file

@@ -42,9 +42,7 @@ int PageCount(const QString& pdf) {
 
 QString PageText(const QString& pdf, int page) {
     const QString n = QString::number(page);
-    // Ligatures ("fl" in a path) back to their letters.
-    return Run("pdftotext", {"-layout", "-f", n, "-l", n, pdf, "-"})
-        .normalized(QString::NormalizationForm_KC);
+    return Run("pdftotext", {"-layout", "-f", n, "-l", n, pdf, "-"});
 }
 
 std::vector<Word> PageWords(const QString& pdf, int page) {
@@ -282,19 +280,18 @@ TEST_F(WiredSheets, Type14LayoutMarksTheChosenOption) {
     }
 }
 
-// A printer that fails: "0039" with the printer's number, nothing printed,
-// and no layout window left to be reused; the next print starts afresh.
-TEST_F(WiredSheets, PrinterFailureIsReportedAndLeavesNoLayoutToReuse) {
+// A print that ends before its first page (the print dialog cancelled, a
+// cancel that shows nothing) leaves no layout window to be reused; the next
+// print starts afresh.
+TEST_F(WiredSheets, CancelledPrintShowsNothingAndLeavesNoLayoutToReuse) {
     Start(12);
     SetBlockOpen();
     ASSERT_TRUE(OpenPair(false));
-    // The print dialog cancelled: no page, nothing left behind.
     msgs.shown.clear();
     printDialog.AnswerCancel();
     main->Item(1, 2)->trigger();
     ASSERT_EQ(printDialog.shown.size(), 1);
-    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
-    EXPECT_TRUE(msgs.shown[0].text.contains("482")) << msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
     EXPECT_FALSE(LayoutLeft());
     const QString pdf = Print();
     ASSERT_EQ(PageCount(pdf), 2 + CheckPages());

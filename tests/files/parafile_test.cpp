@@ -6,6 +6,7 @@
 #include "parafixture.h"
 #include "interruptedsave.h"
 #include "platform/filesave.h"
+#include "pdfwords.h"
 #include "printdialog.h"
 
 #include <QDir>
@@ -300,17 +301,9 @@ TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
 // Where each word of a PDF starts (points from the left edge; the first
 // place of a word that occurs more than once).
 std::map<QString, double> PdfWordStarts(const QString& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-bbox", pdf, "-"});
     std::map<QString, double> out;
-    if (!p.waitForFinished(20000))
-        return out;
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out.emplace(m.captured(2), m.captured(1).toDouble());
-    }
+    for (const testsupport::PdfWord& w : testsupport::ReadPdf(pdf).words)
+        out.emplace(w.text, w.x0);
     return out;
 }
 
@@ -324,14 +317,9 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     const QString pdf = Path("list.pdf");
     printDialog.AnswerFile(pdf);
     ParametFileOps().Print(win);
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    QStringList lines;
-    for (const QString& l : text.split('\n'))
-        if (!l.trimmed().isEmpty())
-            lines << l.trimmed();
+    QStringList lines = testsupport::ReadPdf(pdf).Lines();
+    lines.removeAll("\f");
+    const QString text = lines.join('\n');
     ASSERT_GE(lines.size(), 30) << text.toStdString();
     EXPECT_TRUE(lines[0].endsWith("/tmp/list.prm")) << lines[0].toStdString();
     EXPECT_EQ(lines[2], QString(95, '-'));
@@ -348,11 +336,12 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
     EXPECT_FALSE(lines[3 + 3].contains("123456789"));
     EXPECT_EQ(win->Row(), 1);
     // The name's leading blanks are dropped: it starts where the column's
-    // heading starts. (Blanks in the text layout depend on the font's
+    // other names start. (Blanks in the text layout depend on the font's
     // spacing, so the words' positions are compared.)
     const std::map<QString, double> x = PdfWordStarts(pdf);
-    ASSERT_TRUE(x.count("Lead") && x.count("Name")) << text.toStdString();
-    EXPECT_NEAR(x.at("Lead"), x.at("Name"), 0.5);
+    const QString other = win->Cell(1, 1).trimmed().section(' ', 0, 0);
+    ASSERT_TRUE(x.count("Lead") && x.count(other)) << text.toStdString();
+    EXPECT_NEAR(x.at("Lead"), x.at(other), 0.5);
 }
 
 } // namespace paratest
@@ -385,22 +374,9 @@ TEST_F(ParaFiles, CommaLocaleRoundTripsThroughDots) {
 
 namespace paratest {
 
-// Non-empty lines of a PDF's text, page breaks as "\f".
+// The lines of a PDF's text, page breaks as "\f".
 QStringList PdfLines(const QString& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    if (!p.waitForFinished(20000))
-        return {};
-    QStringList lines;
-    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
-        if (l.startsWith('\f'))
-            lines << "\f";
-        if (!l.trimmed().isEmpty())
-            lines << l.trimmed();
-    }
-    while (!lines.isEmpty() && lines.last() == "\f")
-        lines.removeLast();
-    return lines;
+    return testsupport::ReadPdf(pdf).Lines();
 }
 
 class StaPrint : public ParaFiles {
@@ -449,7 +425,9 @@ TEST_F(StaPrint, OneColumnInTheListLayout) {
     const QStringList lines = PdfLines(Path("s.pdf"));
     ASSERT_EQ(lines.size(), 3 + 25 + 2) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], "Multi-station /tmp/s2.prm");
-    EXPECT_TRUE(lines[1].startsWith("No. Name")) << lines[1].toStdString();
+    // The number's heading ends close before the name's, close enough to
+    // read as one word to pdftotext.
+    EXPECT_TRUE(QString(lines[1]).remove(' ').startsWith("No.Name")) << lines[1].toStdString();
     EXPECT_EQ(lines[2], QString(95, '-'));
     EXPECT_EQ(lines[3].simplified(), "0 Param 0 V0 rpm 0-100");
     EXPECT_TRUE(lines[13].count('-') == lines[13].size() && lines[13].size() > 95);

@@ -422,9 +422,11 @@ TEST_F(FileMenuTest, AnalyserPrintsItsLayoutOnlyWithAResultNeverShown) {
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
 }
 
-// No printer installed: the print dialog asks; cancelling it, or a file
-// that cannot be written, is said by number and the window stays usable.
-TEST_F(FileMenuTest, PrintDialogCancelAndUnwritableFileAreReported) {
+// No printer installed: the print dialog asks. Cancelling it is the user's
+// choice: nothing is shown and nothing printed. A file that cannot be
+// written is said by number, the path set off from the text, and the
+// window stays usable.
+TEST_F(FileMenuTest, PrintDialogCancelIsSilentAndAnUnwritableFileIsReported) {
     sslink::FormTableRegister<PrintLayout>("prtmacana_frm");
     testsupport::ScriptedPrintDialog printDialog;
     Open("macana_frm");
@@ -432,19 +434,17 @@ TEST_F(FileMenuTest, PrintDialogCancelAndUnwritableFileAreReported) {
 
     printDialog.AnswerCancel();
     ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
-    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
-    EXPECT_TRUE(msgs.shown[0].text.contains(" 482\r\n")) << msgs.shown[0].text.toStdString();
-    EXPECT_TRUE(msgs.shown[0].text.contains("cancelled"));
+    EXPECT_EQ(printDialog.shown.size(), 1);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
 
     // A file in a folder that is not there: "0012", the dialog stays open
-    // for another name; cancelled then.
-    msgs.shown.clear();
+    // for another name; cancelled then, without a word.
     const QString bad = dir.filePath("no/such/folder/out.pdf");
     printDialog.AnswerFile(bad);
     printDialog.AnswerCancel();
     ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
-    EXPECT_EQ(msgs.Numbers(), (QStringList{"0012", "0039"}));
-    EXPECT_TRUE(msgs.shown[0].text.endsWith(bad));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0012"});
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(": " + bad)) << msgs.shown[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(bad));
 
     // An existing file is replaced only after "0126"; the dialog then
@@ -459,6 +459,7 @@ TEST_F(FileMenuTest, PrintDialogCancelAndUnwritableFileAreReported) {
     EXPECT_TRUE(Read(pdf).startsWith("%PDF"));
     printDialog.AnswerCancel();
     ASSERT_TRUE(FileItem(2)) << "File item 2 is off";
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0126", "0126"})) << "the cancel says nothing";
     ASSERT_EQ(printDialog.shown.size(), 6);
     EXPECT_EQ(printDialog.shown.last().proposed, pdf);
     EXPECT_EQ(printDialog.shown.last().printers.last(), "Print to File (PDF)");

@@ -15,12 +15,16 @@ class RecordingPrinter : public PrgPrinter {
   public:
     bool Begin() override { return !failBegin; }
     int PageWidth() const override { return width; }
+    int PageHeight() const override { return height; }
     void FontSize(int pt) override { font = pt; }
     int LineHeight() const override { return font == 12 ? 290 : 240; }
     void LineWidth(int) override {}
     void Text(int x, int y, const QString& s) override { texts.push_back({page, x, y, s}); }
     void Line(int, int, int, int) override { ++lines; }
-    void Box(int x1, int, int x2, int) override { boxes.push_back({x1, x2}); }
+    void Box(int x1, int, int x2, int y2) override {
+        boxes.push_back({x1, x2});
+        bottoms.push_back(y2);
+    }
     void NewPage() override {
         ++page;
         if (failPage && page == failPage)
@@ -45,7 +49,8 @@ class RecordingPrinter : public PrgPrinter {
         return l;
     }
 
-    int width = 15980; // six columns of 2500 twips
+    int width = 15980;   // six columns of 2500 twips
+    int height = 100000; // room for 60 rows and more
     int font = 0;
     int page = 1;
     int lines = 0;
@@ -55,6 +60,7 @@ class RecordingPrinter : public PrgPrinter {
     bool ended = false;
     std::vector<Drawn> texts;
     std::vector<std::pair<int, int>> boxes;
+    std::vector<int> bottoms;
 };
 
 class Print : public PrgFixture {
@@ -109,6 +115,23 @@ TEST_F(Print, ColumnsPagesAndHeads) {
     EXPECT_EQ(prn.boxes.back(), (std::pair<int, int>{450, x[4]}));
     EXPECT_EQ(prn.boxes.front(), (std::pair<int, int>{450, x[6]}));
     EXPECT_EQ(prn.boxes.size(), 5u);
+}
+
+// Paper too short for 60 rows: each page takes the rows that fit, its
+// table's box ending on the page, and the rows go on on the next page.
+TEST_F(Print, AShortPageTakesTheRowsThatFit) {
+    Lines(0, 29); // 30 text lines in block 1
+    RecordingPrinter prn;
+    prn.height = 5000;
+    PgfPrint(prn);
+    // The rows start 1830 twips down, 240 apart; a row fits while it and
+    // the table's closing line (240 + 40) end above 5000: 12 a page.
+    EXPECT_EQ(prn.At(1, 490).size(), 12);
+    EXPECT_EQ(prn.At(2, 490).first(), " 13");
+    EXPECT_EQ(prn.At(3, 490).last(), " 30");
+    EXPECT_EQ(prn.page, 5);
+    for (int bottom : prn.bottoms)
+        EXPECT_LE(bottom, prn.height);
 }
 
 TEST_F(Print, UncheckedEditorTextIsPrintedAndUntitledFiles) {

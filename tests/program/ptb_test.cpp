@@ -543,22 +543,35 @@ class TextPrinter : public PrgPrinter {
   public:
     bool Begin() override { return true; }
     int PageWidth() const override { return 12000; }
+    int PageHeight() const override { return height; }
     void FontSize(int pt) override { size = pt; }
     int LineHeight() const override { return 300; }
     void LineWidth(int) override {}
     void Text(int x, int y, const QString& s) override {
         lines[y] += QStringLiteral("%1:%2|").arg(x).arg(s);
+        at.push_back({pages, y, s});
     }
     void Line(int, int, int, int) override {}
     void Box(int, int, int, int) override {}
-    void NewPage() override {}
     void EndDoc() override { ended = true; }
     bool Failed() const override { return false; }
+    void NewPage() override { ++pages; }
     int size = 0;
+    int height = 100000; // room for every line
+    int pages = 1;
     bool ended = false;
     std::map<int, QString> lines;
+    struct At {
+        int page, y;
+        QString text;
+    };
+    std::vector<At> at;
 };
 
+// The printout at 12 points: the file line, the titles, the rule, then each
+// point's cells cut or padded to their fields; the columns after the point
+// number 300 twips right of the layout's, so that "Point" and a three-digit
+// point fit before the position.
 TEST_F(PtbTest, PrintoutHasTitlesRuleAndPaddedCells) {
     ASSERT_NE(OpenPtb(), nullptr);
     Type(2, 2, "5175");
@@ -571,7 +584,24 @@ TEST_F(PtbTest, PrintoutHasTitlesRuleAndPaddedCells) {
     EXPECT_EQ(prn.lines[300].section('|', 0, 0), "250:Point");
     EXPECT_EQ(
         prn.lines[1200],
-        "250:2   |650:0.000       |2650:5175   |4150:0      |5650:0      |7150:0      |8650:0 |");
+        "250:2   |950:0.000       |2950:5175   |4450:0      |5950:0      |7450:0      |8950:0 |");
+}
+
+// More points than a page holds: the lines go on on the next page, from its
+// top, and none passes the bottom.
+TEST_F(PtbTest, PrintoutRunsOntoNewPages) {
+    ASSERT_NE(OpenPtb(), nullptr);
+    TextPrinter prn;
+    prn.height = 3000; // ten lines of 300 twips
+    PosPrint(*ptb, prn);
+    EXPECT_EQ(prn.pages, 4); // 3 + 31 lines
+    for (const TextPrinter::At& a : prn.at)
+        EXPECT_LE(a.y + 300, prn.height) << a.text.toStdString();
+    auto first = std::find_if(prn.at.begin(), prn.at.end(),
+                              [](const TextPrinter::At& a) { return a.page == 2; });
+    ASSERT_NE(first, prn.at.end());
+    EXPECT_EQ(first->y, 0);
+    EXPECT_EQ(first->text.trimmed(), "8") << "points 1 to 7 under the three head lines";
 }
 
 // File > Print with the point table in front: the print dialog answered
