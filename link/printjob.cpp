@@ -34,8 +34,7 @@ bool PdfFileUsable(const QString& path) {
         f.remove();
         return true;
     }
-    return MsgShow(QStringLiteral("0126"), path,
-                   platform::MbOkCancel | platform::MbIconQuestion) == platform::IdOk;
+    return AskReplace(path);
 }
 
 } // namespace
