@@ -120,7 +120,7 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput, QString* refused) {
             const devassign::AutoOnRec& a = d.AutoOnTbl[k];
             const int word = (a.AutoFlag[2] + a.AutoFlag[1] + a.AutoFlag[0]).toInt();
             recs.Add(a.AutoParaNo.trimmed().toInt(), d.AutoParaInfo[k],
-                          QStringLiteral("%1").arg(word, 4, 10, QChar('0')));
+                     QStringLiteral("%1").arg(word, 4, 10, QChar('0')));
         }
         return Result(recs, refused);
     }
@@ -139,7 +139,7 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput, QString* refused) {
     int n = 0;
     for (int k = 0; k < 20 && !d.DiPinIfu[size_t(2 * k)].PinName.isEmpty(); ++k, ++n)
         recs.Add(d.DiPinIfu[size_t(2 * k)].ParaNo, d.IfuParaInfo[size_t(2 * k)],
-                      d.DiPinIfu[size_t(2 * k + 1)].ParaValue + d.DiPinIfu[size_t(2 * k)].ParaValue);
+                 d.DiPinIfu[size_t(2 * k + 1)].ParaValue + d.DiPinIfu[size_t(2 * k)].ParaValue);
     const int first = FuncDevNo(5), last = FuncDevNo(6);
     const int pairCount = FuncDevNo(2) - FuncDevNo(1) + 1;
     size_t info = size_t(2 * pairCount + 1);
@@ -153,11 +153,11 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput, QString* refused) {
                 word |= 1u << bit;
         }
         recs.Add(first + a, d.IfuParaInfo.at(info),
-                      QStringLiteral("%1").arg(word, 4, 16, QChar('0')).toUpper());
+                 QStringLiteral("%1").arg(word, 4, 16, QChar('0')).toUpper());
     }
     for (int k = 0; k < 8 && !d.DoPinIfu[size_t(2 * k)].PinName.isEmpty(); ++k, ++info)
         recs.Add(d.DoPinIfu[size_t(2 * k)].ParaNo, d.IfuParaInfo.at(info),
-                      d.DoPinIfu[size_t(2 * k + 1)].ParaValue + d.DoPinIfu[size_t(2 * k)].ParaValue);
+                 d.DoPinIfu[size_t(2 * k + 1)].ParaValue + d.DoPinIfu[size_t(2 * k)].ParaValue);
     (void)n;
     return Result(recs, refused);
 }
@@ -168,7 +168,8 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
     // Whole records only: a file cut inside a record is damaged, not short.
     for (qsizetype at = 0; at < data.size(); at += kDevRecLen)
         if (data.size() - at < kDevRecLen || data.mid(at + kDevRecLen - 2, 2) != "\r\n")
-            throw sslink::RunError(sslink::ErrBadFileFormat, QStringLiteral("record %1").arg(at / kDevRecLen + 1));
+            throw sslink::RunError(sslink::ErrBadFileFormat,
+                                   QStringLiteral("record %1").arg(at / kDevRecLen + 1));
     if (type == 12) {
         int unit = 0, c = 0, a = 0;
         for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {

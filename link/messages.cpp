@@ -41,8 +41,8 @@ int MsgShow(const QString& number, const QString& extra, int style) {
 }
 
 bool AskReplace(const QString& path) {
-    return MsgShow(QStringLiteral("0126"), path,
-                   platform::MbOkCancel | platform::MbIconQuestion) == platform::IdOk;
+    return MsgShow(QStringLiteral("0126"), path, platform::MbOkCancel | platform::MbIconQuestion) ==
+           platform::IdOk;
 }
 
 int AskMsg64() { return MsgShow(QStringLiteral("0064"), QString(), 49); }

@@ -115,7 +115,8 @@ class FileStateKeep {
   public:
     FileStateKeep(QWidget* owner, const char* label)
         : owner_(owner), label_(label), path_(sslink::Sys().UserFilePath),
-          graphPrev_(sslink::Sys().GraphPrevFile), text_(*label ? ControlText(owner, label) : QString()) {}
+          graphPrev_(sslink::Sys().GraphPrevFile),
+          text_(*label ? ControlText(owner, label) : QString()) {}
     ~FileStateKeep() {
         if (taken_)
             return;

@@ -214,7 +214,8 @@ Journal JournalRead(const QString& folder, const QString& entry) {
             return j;
         // Each temporary is the one that journal's save made for its file.
         const QRegularExpressionMatch t = TempPattern().match(QFile::decodeName(temp));
-        if (!t.hasMatch() || QFile::encodeName(t.captured(1)) != BaseOf(QFile::decodeName(target)) ||
+        if (!t.hasMatch() ||
+            QFile::encodeName(t.captured(1)) != BaseOf(QFile::decodeName(target)) ||
             t.captured(2).toLongLong() != j.pid)
             return j;
         j.pairs.emplace_back(temp, target);

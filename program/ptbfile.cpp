@@ -142,11 +142,11 @@ bool PosFileSave(poszq5k_frm& w, const QString& path) {
             }
             // Nor is a cell saved that the file could not be read back with.
             if (!PosFieldValid(c, stored)) {
-                sslink::MsgShow(QStringLiteral("0235"),
-                                QStringLiteral("\r\n%1 %2, %3: \"%4\"")
-                                    .arg(GridText(g, 0, 0), GridText(g, r, 0), GridText(g, 0, c),
-                                         stored),
-                                48);
+                sslink::MsgShow(
+                    QStringLiteral("0235"),
+                    QStringLiteral("\r\n%1 %2, %3: \"%4\"")
+                        .arg(GridText(g, 0, 0), GridText(g, r, 0), GridText(g, 0, c), stored),
+                    48);
                 return false;
             }
         }

@@ -141,12 +141,12 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
         const char* file;
         const char* message;
         QString text;
-    } cases[] = {{"missing.prm", "0039", "An unexpected error occurred. Error: 53"},
-                 {"no/such/x.prm", "0039", "An unexpected error occurred. Error: 76"},
-                 {"huge.prm", "0234",
-                  "The file is too large to be a parameter file and was not read:\r\n" +
-                      Path("huge.prm")},
-                 {"folder.prm", "0039", "An unexpected error occurred. Error: 75"}};
+    } cases[] = {
+        {"missing.prm", "0039", "An unexpected error occurred. Error: 53"},
+        {"no/such/x.prm", "0039", "An unexpected error occurred. Error: 76"},
+        {"huge.prm", "0234",
+         "The file is too large to be a parameter file and was not read:\r\n" + Path("huge.prm")},
+        {"folder.prm", "0039", "An unexpected error occurred. Error: 75"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         msgs.shown.clear();

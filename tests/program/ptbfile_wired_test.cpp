@@ -27,15 +27,7 @@ class PtbFiles : public WiredTest {
     }
     // Clicks cell (r, c) and types `text` and Enter into the focused entry.
     void Enter(int r, int c, const QString& text) {
-        QTableWidget* g = w->Grid1;
-        g->scrollToItem(g->item(r, c));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
-                          g->visualRect(g->model()->index(r, c)).center());
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_EQ(focused, w->Text1) << "the entry box has the focus after a click on a cell";
-        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(focused, text);
-        QTest::keyClick(focused, Qt::Key_Return);
+        testsupport::TypeIntoCell(w->Grid1, r, c, w->Text1, text);
     }
     QStringList Cells() const {
         QStringList out;
