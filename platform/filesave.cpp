@@ -187,11 +187,30 @@ struct Journal {
     bool valid = false; // one this routine could have written, as it stands
 };
 
+// The names a journal holds, read only when it is a plain file of this
+// user (no link, no pipe that would hold the save up) and small.
 QList<QByteArray> JournalParts(const QByteArray& path) {
-    QByteArray list;
-    if (!ReadWhole(QFile::decodeName(path), kJournalMax, list).Ok())
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return list.split('\0');
+    struct stat st {};
+    QByteArray list;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_size <= kJournalMax) {
+        list.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < list.size()) {
+            const ssize_t n = ::read(fd, list.data() + got, size_t(list.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        list.truncate(got);
+    }
+    ::close(fd);
+    return list.isEmpty() ? QList<QByteArray>() : list.split('\0');
 }
 
 Journal JournalRead(const QString& folder, const QString& entry) {
@@ -228,7 +247,7 @@ QStringList Entries(const QString& folder, const QString& pattern) {
     return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-// Every name that a journal in `folder` mentions, whoever wrote it: such a
+// Every name that a journal of this user in `folder` mentions: such a
 // temporary is left alone by the sweeps of leftovers.
 std::set<QByteArray> NamesInJournals(const QString& folder) {
     std::set<QByteArray> names;

@@ -185,10 +185,10 @@ TEST_F(FileSave, TemporariesOfKilledSavesAreCleaned) {
 
 // Files left in a folder by someone else, shaped like the journals of sets
 // whose process has ended and like temporaries, naming paths inside and
-// outside the folder: a save into that folder writes its own file and
-// nothing else, and a sweep of the folder follows none of them. Before, a
-// save renamed the first path of such a journal over the second, wherever
-// they were.
+// outside the folder (and a pipe named like a journal): a save into that
+// folder writes its own file and nothing else, and a sweep of the folder
+// follows none of them and waits on none. Before, a save renamed the first
+// path of such a journal over the second, wherever they were.
 TEST_F(FileSave, LeftoversOfOthersAreNeverActedOn) {
     QTemporaryDir elsewhere;
     const QString victim = elsewhere.filePath("victim.txt");
@@ -223,6 +223,8 @@ TEST_F(FileSave, LeftoversOfOthersAreNeverActedOn) {
     };
     for (const auto& p : planted)
         Write(p.name, p.bytes);
+    // A pipe shaped like a journal, which a reader would wait on for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(".f.set-999999999-12")).constData(), 0600), 0);
     const auto before = testsupport::FolderSnapshot(dir.path());
     const auto beforeElsewhere = testsupport::FolderSnapshot(elsewhere.path());
 

@@ -26,7 +26,7 @@ inline QByteArray FileBytes(const QString& path) {
 }
 
 // What a folder holds, its subfolders included: each entry's path and
-// contents (a link: its target; a folder: a mark).
+// contents (a link: its target; a folder or a pipe: a mark).
 inline QMap<QString, QByteArray> FolderSnapshot(const QString& folder) {
     QMap<QString, QByteArray> out;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -35,7 +35,8 @@ inline QMap<QString, QByteArray> FolderSnapshot(const QString& folder) {
         const QFileInfo fi(it.next());
         out[fi.filePath()] = fi.isSymLink() ? "-> " + QFile::encodeName(fi.symLinkTarget())
                              : fi.isDir()   ? QByteArray("<folder>")
-                                            : FileBytes(fi.filePath());
+                             : fi.isFile()  ? FileBytes(fi.filePath())
+                                            : QByteArray("<special>"); // a pipe is not read
     }
     return out;
 }
