@@ -3,6 +3,7 @@
 #include "devassign/codec.h"
 #include "devassign/devtables.h"
 #include "devassign/pinwin.h"
+#include "link/checks.h"
 #include "link/disptext.h"
 #include "link/formtable.h"
 #include "link/globals.h"
@@ -12,6 +13,9 @@
 
 #include <QLabel>
 #include <QRadioButton>
+
+#include <optional>
+#include <utility>
 
 namespace ssfiles {
 
@@ -30,14 +34,39 @@ constexpr int kDevfileStyle = 48;
 // is not one.
 constexpr qint64 kDevFileLimit = 1 << 20;
 
-QByteArray Field(const QByteArray& b, int width) {
-    return b.leftJustified(width, ' ', true);
-}
+// The records of a file as they are built. A field is never cut: the first
+// text that does not fit its field stops the building and is kept in
+// `refused`.
+struct DevRecords {
+    QByteArray out;
+    std::optional<QString> refused;
 
-QByteArray Record(int no, const ParaInfoRec& info, const QString& value) {
-    return Field(QByteArray::number(no), 3) + Field(info.ParaName, 29) +
-           Field(value.toLatin1(), 8) + Field(info.ParaUnit, 15) + Field(info.ParaRange, 13) +
-           "\r\n";
+    void Add(int no, const ParaInfoRec& info, const QString& value) {
+        const std::pair<QString, int> fields[] = {{QString::number(no), 3},
+                                                  {QString::fromLatin1(info.ParaName), 29},
+                                                  {value, 8},
+                                                  {QString::fromLatin1(info.ParaUnit), 15},
+                                                  {QString::fromLatin1(info.ParaRange), 13}};
+        QByteArray rec;
+        for (const auto& [text, width] : fields) {
+            if (refused)
+                return;
+            if (!sslink::FileFieldFits(text, width))
+                refused = text;
+            rec += text.toLatin1().leftJustified(width, ' ');
+        }
+        if (!refused)
+            out += rec + "\r\n";
+    }
+};
+
+QByteArray Result(const DevRecords& recs, QString* refused) {
+    if (recs.refused) {
+        if (refused)
+            *refused = *recs.refused;
+        return {};
+    }
+    return recs.out;
 }
 
 QString RTrim(QString s) {
@@ -75,13 +104,13 @@ bool TextBetween(const QString& s, int lo, int hi) {
 
 } // namespace
 
-QByteArray DevFileEncode(int ampType, bool dualOnInput) {
+QByteArray DevFileEncode(int ampType, bool dualOnInput, QString* refused) {
     DevState& d = Dev();
-    QByteArray out;
+    DevRecords recs;
     if (ampType == 12) {
         auto pins = [&](const auto& table, const auto& info, int infoBase) {
             for (size_t i = 0; i < table.size(); ++i)
-                out += Record(table[i].ParaNo, info[infoBase + i], table[i].ParaValue);
+                recs.Add(table[i].ParaNo, info[infoBase + i], table[i].ParaValue);
         };
         pins(d.DiPinIfu, d.IfuParaInfo, 0);
         pins(d.DoPinIfu, d.IfuParaInfo, 40);
@@ -90,13 +119,13 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput) {
         for (size_t k = 0; k < d.AutoOnTbl.size(); ++k) {
             const devassign::AutoOnRec& a = d.AutoOnTbl[k];
             const int word = (a.AutoFlag[2] + a.AutoFlag[1] + a.AutoFlag[0]).toInt();
-            out += Record(a.AutoParaNo.trimmed().toInt(), d.AutoParaInfo[k],
-                          QStringLiteral("%1").arg(word, 4, 10, QChar('0')));
+            recs.Add(a.AutoParaNo.trimmed().toInt(), d.AutoParaInfo[k],
+                     QStringLiteral("%1").arg(word, 4, 10, QChar('0')));
         }
-        return out;
+        return Result(recs, refused);
     }
     if (ampType != 14)
-        return out;
+        return {};
     d.OptParaHead = QStringLiteral("0");
     for (const DevPinRec& p : d.DoPinIfu)
         if (p.ParaValue == QLatin1String("07")) {
@@ -106,11 +135,11 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput) {
     const QString old = d.OptPara.ParaValue.leftJustified(4, QLatin1Char('0'));
     d.OptPara.ParaValue = d.OptParaHead + old.mid(1, 2) +
                           (dualOnInput ? QStringLiteral("1") : QStringLiteral("0"));
-    out += Record(d.OptPara.ParaNo, d.OptParaInfo, d.OptPara.ParaValue);
+    recs.Add(d.OptPara.ParaNo, d.OptParaInfo, d.OptPara.ParaValue);
     int n = 0;
     for (int k = 0; k < 20 && !d.DiPinIfu[size_t(2 * k)].PinName.isEmpty(); ++k, ++n)
-        out += Record(d.DiPinIfu[size_t(2 * k)].ParaNo, d.IfuParaInfo[size_t(2 * k)],
-                      d.DiPinIfu[size_t(2 * k + 1)].ParaValue + d.DiPinIfu[size_t(2 * k)].ParaValue);
+        recs.Add(d.DiPinIfu[size_t(2 * k)].ParaNo, d.IfuParaInfo[size_t(2 * k)],
+                 d.DiPinIfu[size_t(2 * k + 1)].ParaValue + d.DiPinIfu[size_t(2 * k)].ParaValue);
     const int first = FuncDevNo(5), last = FuncDevNo(6);
     const int pairCount = FuncDevNo(2) - FuncDevNo(1) + 1;
     size_t info = size_t(2 * pairCount + 1);
@@ -123,19 +152,24 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput) {
                 e.AutoState.trimmed() == QLatin1String("1") && bit >= 0 && bit < 16)
                 word |= 1u << bit;
         }
-        out += Record(first + a, d.IfuParaInfo.at(info),
-                      QStringLiteral("%1").arg(word, 4, 16, QChar('0')).toUpper());
+        recs.Add(first + a, d.IfuParaInfo.at(info),
+                 QStringLiteral("%1").arg(word, 4, 16, QChar('0')).toUpper());
     }
     for (int k = 0; k < 8 && !d.DoPinIfu[size_t(2 * k)].PinName.isEmpty(); ++k, ++info)
-        out += Record(d.DoPinIfu[size_t(2 * k)].ParaNo, d.IfuParaInfo.at(info),
-                      d.DoPinIfu[size_t(2 * k + 1)].ParaValue + d.DoPinIfu[size_t(2 * k)].ParaValue);
+        recs.Add(d.DoPinIfu[size_t(2 * k)].ParaNo, d.IfuParaInfo.at(info),
+                 d.DoPinIfu[size_t(2 * k + 1)].ParaValue + d.DoPinIfu[size_t(2 * k)].ParaValue);
     (void)n;
-    return out;
+    return Result(recs, refused);
 }
 
 int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
                   devassign::DevState& n) {
     int option = -1; // the dual-use pin's side the file chose
+    // Whole records only: a file cut inside a record is damaged, not short.
+    for (qsizetype at = 0; at < data.size(); at += kDevRecLen)
+        if (data.size() - at < kDevRecLen || data.mid(at + kDevRecLen - 2, 2) != "\r\n")
+            throw sslink::RunError(sslink::ErrBadFileFormat,
+                                   QStringLiteral("record %1").arg(at / kDevRecLen + 1));
     if (type == 12) {
         int unit = 0, c = 0, a = 0;
         for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
@@ -238,12 +272,25 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
 
 bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path) {
     const int type = sslink::Sys().AmpType;
-    const QByteArray bytes = DevFileEncode(type, w && w->Option1[0]->isChecked());
+    DevState& d = Dev();
+    // The option parameter takes its new value only with the file.
+    const QString head = d.OptParaHead, option = d.OptPara.ParaValue;
+    auto keep = [&] {
+        d.OptParaHead = head;
+        d.OptPara.ParaValue = option;
+        return false;
+    };
+    QString refused;
+    const QByteArray bytes = DevFileEncode(type, w && w->Option1[0]->isChecked(), &refused);
+    if (bytes.isEmpty() && !refused.isNull()) {
+        sslink::FileTextRefused(refused);
+        return keep();
+    }
     const platform::FileResult r = platform::SaveFile(path, bytes);
     if (!r.Ok()) {
         sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
                         kDevfileStyle);
-        return false;
+        return keep();
     }
     return true;
 }

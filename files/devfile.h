@@ -18,10 +18,12 @@ namespace ssfiles {
 
 // The file's bytes from the assignment tables. Type 14 sets the option
 // parameter's head digit and value anew, as the saved file holds them.
-// `dualOnInput`: the dual-use pin serves as an input.
-QByteArray DevFileEncode(int ampType, bool dualOnInput);
+// `dualOnInput`: the dual-use pin serves as an input. A text that does not
+// fit its field gives no bytes, and the text in `refused`.
+QByteArray DevFileEncode(int ampType, bool dualOnInput, QString* refused = nullptr);
 // Writes the tables to `path` through the one save routine. False after a
-// failure ("0012" shown, the old file as it was).
+// failure ("0012" shown) or a text that does not fit its field ("0231"
+// naming it): the old file and the tables stay as they were.
 bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path);
 // Reads `path` into the tables and repaints the pin rows of the unit
 // shown. The whole file is taken in before a table changes: a damaged one

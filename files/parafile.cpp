@@ -59,17 +59,19 @@ void SetCell(QTableWidget& g, int row, int col, const QString& text) {
 // is read (a grid of millions of rows would never come back).
 constexpr qint64 kMaxRecords = 1000;
 
-// The whole file, or false with "0039" and the error number shown.
-bool ReadAll(const QString& path, QByteArray& data) {
-    const platform::FileResult r =
-        platform::ReadWhole(path, kMaxRecords * kRecLen + kRecLen - 1, data);
+} // namespace
+
+bool ParaFileReadWhole(const QString& path, QByteArray& data) {
+    const platform::FileResult r = platform::ReadWhole(path, kMaxRecords * kRecLen, data);
     if (r.Ok())
         return true;
-    sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), kParafileStyle);
+    if (r.number == 7) // beyond the limit
+        sslink::MsgShow(QStringLiteral("0234"), QStringLiteral("\r\n") + path, kParafileStyle);
+    else
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number),
+                        kParafileStyle);
     return false;
 }
-
-} // namespace
 
 QByteArray RecEncode(const ParaFileRec& r) {
     QByteArray rec(kRecLen, ' ');
@@ -136,7 +138,7 @@ bool ParaFileLoad(QWidget* form) {
     // whole records, leaves the list as it was.
     const QString path = sslink::Sys().UserFilePath;
     std::vector<ParaFileRec> recs;
-    if (!ReadAll(path, data) || !RecordsRead(data, path, recs))
+    if (!ParaFileReadWhole(path, data) || !RecordsRead(data, path, recs))
         return false;
     QTableWidget& g = *w->Grid1;
     const int rows = recs.empty() ? 10 : int(recs.size()) + 1;
@@ -161,7 +163,7 @@ bool SimParaLoad(QWidget* msimu) {
     QByteArray data;
     const QString path = sslink::Sys().UserFilePath;
     std::vector<ParaFileRec> recs;
-    if (!ReadAll(path, data) || !RecordsRead(data, path, recs))
+    if (!ParaFileReadWhole(path, data) || !RecordsRead(data, path, recs))
         return false;
     const auto& tbl = sslink::Sys().SimTbl; // row n at index n
     // Rows 3..7 of the group: PG1, PG2, VG1, VG2, VIC.

@@ -32,14 +32,18 @@ std::vector<ParaFileRec> RecSplit(const QByteArray& data);
 // True when `data` is whole 70-byte records, each ending CR LF (no bytes at
 // all included): a parameter file, not a file cut short or of another kind.
 bool WholeRecords(const QByteArray& data);
+// The bytes of the parameter file `path`, or false with a message: "0234"
+// for a file larger than any parameter file, "0039" with the error number
+// when it cannot be read.
+bool ParaFileReadWhole(const QString& path, QByteArray& data);
 // The records of a parameter file read from `path`, "." left as is. A file
 // that is not whole records gives "0138" with the path and false.
 bool RecordsRead(const QByteArray& data, const QString& path, std::vector<ParaFileRec>& recs);
 
 // Fills the parameter list window from `UserFilePath`. False, and the
-// window unchanged, when the file could not be read or is far longer than
-// any parameter file ("0039" with the error number) or is not whole records
-// ("0138").
+// window unchanged, when the file could not be read ("0039" with the error
+// number), is longer than any parameter file ("0234") or is not whole
+// records ("0138").
 bool ParaFileLoad(QWidget* paramet);
 // Five simulation gains from `UserFilePath` into `Text1`..`Text5` of `msimu`;
 // a file that is not whole records changes no box ("0138").

@@ -29,7 +29,6 @@ constexpr int kParasetStyle = 48;
 constexpr int kAsk = 33;
 constexpr int kInfo = 64;
 const QColor kCyan(0, 255, 255); // FFFF00 in blue-green-red order
-constexpr qint64 kParasetMaxRecords = 1000;
 
 struct ParasetHourglass {
     ParasetHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -233,11 +232,8 @@ bool parasv_frm::PrFlOpen(int k) {
         return false;
     const QString path = sslink::Sys().UserFilePath;
     QByteArray data;
-    const platform::FileResult r = platform::ReadWhole(path, kParasetMaxRecords * kRecLen, data);
-    if (!r.Ok()) {
-        ShowUnexpected(r.number);
+    if (!ParaFileReadWhole(path, data))
         return false;
-    }
     std::vector<ParaFileRec> recs;
     if (!StaRecordsRead(data, recs)) {
         sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kParasetStyle);

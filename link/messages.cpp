@@ -40,6 +40,11 @@ int MsgShow(const QString& number, const QString& extra, int style) {
     return platform::CurrentPresenter().Present(m);
 }
 
+bool AskReplace(const QString& path) {
+    return MsgShow(QStringLiteral("0126"), path, platform::MbOkCancel | platform::MbIconQuestion) ==
+           platform::IdOk;
+}
+
 int AskMsg64() { return MsgShow(QStringLiteral("0064"), QString(), 49); }
 int AskMsg86() { return MsgShow(QStringLiteral("0086"), QString(), 49); }
 

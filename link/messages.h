@@ -13,5 +13,8 @@ int MsgShow(const QString& number, const QString& extra, int style);
 
 int AskMsg64(); // "0064", OK/Cancel with exclamation
 int AskMsg86(); // "0086", OK/Cancel with exclamation
+// "0126" with `path`, OK/Cancel with a question: true when the user agrees
+// that the file `path` is replaced.
+bool AskReplace(const QString& path);
 
 } // namespace sslink

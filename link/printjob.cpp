@@ -37,8 +37,7 @@ bool PdfFileUsable(const QString& path) {
         f.remove();
         return true;
     }
-    return MsgShow(QStringLiteral("0126"), path,
-                   platform::MbOkCancel | platform::MbIconQuestion) == platform::IdOk;
+    return AskReplace(path);
 }
 
 // At least the least margin on each side; more where the printer needs it.

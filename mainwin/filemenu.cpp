@@ -108,6 +108,33 @@ class ComboLock {
     QPointer<QWidget> form_;
 };
 
+// What a read or a save changes before its routine runs (the path, the
+// window's file label, the graph's previous label), put back unless the
+// routine took the file, whichever way it ended.
+class FileStateKeep {
+  public:
+    FileStateKeep(QWidget* owner, const char* label)
+        : owner_(owner), label_(label), path_(sslink::Sys().UserFilePath),
+          graphPrev_(sslink::Sys().GraphPrevFile),
+          text_(*label ? ControlText(owner, label) : QString()) {}
+    ~FileStateKeep() {
+        if (taken_)
+            return;
+        sslink::Sys().UserFilePath = path_;
+        sslink::Sys().GraphPrevFile = graphPrev_;
+        SetControlText(owner_, label_, text_);
+    }
+    FileStateKeep(const FileStateKeep&) = delete;
+    FileStateKeep& operator=(const FileStateKeep&) = delete;
+    void Taken() { taken_ = true; }
+
+  private:
+    QPointer<QWidget> owner_;
+    const char* label_;
+    QString path_, graphPrev_, text_;
+    bool taken_ = false;
+};
+
 void GridSwitch(QWidget* form, const QString& grid) {
     sslink::FileMenuEnable(1);
     if (FileMenuHooksGet().FileMenuByGrid)
@@ -125,7 +152,8 @@ platform::FileDialogRequest DialogFor(const FileRow& row, bool save) {
     }
     r.filter = FilterOf(ext);
     r.defaultExt = ext;
-    r.confirmOverwrite = save;
+    if (save)
+        r.replaceOk = sslink::AskReplace;
     r.hideReadOnly = !save;
     return r;
 }
@@ -143,17 +171,19 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     const QString path = platform::FileDialogShow(DialogFor(row, false));
     if (path.isEmpty())
         return;
-    const QString prevPath = s.UserFilePath;
-    s.UserFilePath = path;
     if (!QFileInfo(path).isFile()) {
         sslink::MsgShow("0131", QString(), kFilemenuStyleExclamation);
         return;
     }
     QPointer<QWidget> owner =
         *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
+    // Flags and switches follow only a read that succeeded: a failed one
+    // leaves the window and the shared state as they were, the file name it
+    // shows (and prints) and the path a later save would take included.
+    FileStateKeep keep(owner, row.label);
+    s.UserFilePath = path;
     if (name == QLatin1String("graph2_frm"))
         s.GraphPrevFile = ControlText(owner, "lblFileName");
-    const QString prevLabel = ControlText(owner, row.label);
     SetControlText(owner, row.label, path);
     const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     bool ok = false;
@@ -162,14 +192,9 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
         if (ops.Open)
             ok = ops.Open(owner, path);
     }
-    // Flags and switches follow only a read that succeeded: a failed one
-    // leaves the window and the shared state as they were, the file name it
-    // shows (and prints) and the path a later save would take included.
-    if (!ok) {
-        SetControlText(owner, row.label, prevLabel);
-        s.UserFilePath = prevPath;
+    if (!ok)
         return;
-    }
+    keep.Taken();
     if (name == QLatin1String("paramet_frm") || name == QLatin1String("poszq5k_frm")) {
         GridSwitch(owner, QStringLiteral("Grid1"));
     } else if (name == QLatin1String("macana_frm")) {
@@ -211,23 +236,23 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
     const QString path = platform::FileDialogShow(DialogFor(row, true));
     if (path.isEmpty())
         return;
-    s.UserFilePath = path;
     QPointer<QWidget> owner =
         *row.owner ? platform::WindowFind(QString::fromLatin1(row.owner)) : active;
-    const QString prevLabel = ControlText(owner, row.label);
-    if (row.labelOnSave)
-        SetControlText(owner, row.label, path);
     const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     if (!ops.Save)
         return;
+    // A save that failed or was refused names no file it did not write,
+    // neither on screen nor as the path a later save would take.
+    FileStateKeep keep(owner, row.label);
+    s.UserFilePath = path;
+    if (row.labelOnSave)
+        SetControlText(owner, row.label, path);
     // The writer saves through the one save routine: the old file is
     // replaced only by a whole new one (it is not deleted first), and the
     // writer reports its own failures.
     ComboLock lock(owner, row.lockCombo);
-    const bool saved = ops.Save(owner, path);
-    // A save that failed or was refused names no file it did not write.
-    if (!saved && owner && row.labelOnSave && ControlText(owner, row.label) == path)
-        SetControlText(owner, row.label, prevLabel);
+    if (ops.Save(owner, path))
+        keep.Taken();
 }
 
 // The analyser result on its print layout, which is made, loaded (and so

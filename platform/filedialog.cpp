@@ -23,7 +23,9 @@ class ScreenFileDialog : public FileDialogPresenter {
         // Also on open any name may be typed: a name that does not exist is
         // the caller's to report.
         d.setFileMode(QFileDialog::AnyFile);
-        d.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        // The question is asked about the name that will be written, once
+        // the default extension is added (FileDialogShow), not here.
+        d.setOption(QFileDialog::DontConfirmOverwrite, true);
         d.setOption(QFileDialog::ReadOnly, false);
         d.setNameFilter(FileDialogFilter(r.filter));
         if (!r.defaultExt.isEmpty())
@@ -71,7 +73,13 @@ QString WithDefaultExt(const QString& name, const QString& ext) {
 }
 
 QString FileDialogShow(const FileDialogRequest& r) {
-    return WithDefaultExt(CurrentFileDialog().Choose(r), r.defaultExt);
+    for (;;) {
+        const QString path = WithDefaultExt(CurrentFileDialog().Choose(r), r.defaultExt);
+        const QFileInfo fi(path);
+        if (path.isEmpty() || !r.save || !r.replaceOk || !(fi.exists() || fi.isSymLink()) ||
+            r.replaceOk(path))
+            return path;
+    }
 }
 
 } // namespace platform

@@ -4,14 +4,19 @@
 // answers with a typed name or a cancel.
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 struct FileDialogRequest {
-    bool save = false;             // save dialog (else open)
-    QString filter;                // "description|pattern|description|pattern..."
-    QString defaultExt;            // without the dot; "" = none
-    bool confirmOverwrite = false; // save: ask before an existing file is replaced
-    bool hideReadOnly = false;     // open: no read-only check box
+    bool save = false;         // save dialog (else open)
+    QString filter;            // "description|pattern|description|pattern..."
+    QString defaultExt;        // without the dot; "" = none
+    bool hideReadOnly = false; // open: no read-only check box
+    // Save: asked, with the path that will be written (default extension
+    // added), before an existing file is replaced; false shows the dialog
+    // again. Unset: no question.
+    std::function<bool(const QString& path)> replaceOk;
 };
 
 class FileDialogPresenter {
@@ -28,7 +33,8 @@ FileDialogPresenter& CurrentFileDialog();
 void SetFileDialog(FileDialogPresenter* p);
 
 // Shows the dialog through the current presenter. A name without an
-// extension gets the default one. The empty text means cancelled.
+// extension gets the default one; a save asks `replaceOk` about that name
+// when a file of that name is there. The empty text means cancelled.
 QString FileDialogShow(const FileDialogRequest& r);
 
 // The filter in the dialog's own form: "desc (pattern);;desc (pattern)".

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -148,6 +149,141 @@ int WriteAll(int fd, const QByteArray& bytes, bool& killed, bool faultable = tru
     return faultErr;
 }
 
+bool InProgress(const QByteArray& path) {
+    FaultState& s = State();
+    std::lock_guard g(s.lock);
+    return s.inProgress.count(path.toStdString()) != 0;
+}
+
+// A leftover the save routine may act on: a plain file (no link, no
+// folder) that this user made.
+bool OwnFile(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// The name of a file inside the folder: no path, nothing that leaves it.
+bool PlainName(const QByteArray& name) {
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
+}
+
+QByteArray NameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray InFolder(const QString& folder, const QByteArray& name) {
+    return QFile::encodeName(folder) + '/' + name;
+}
+
+// A journal is a few pairs of names; a bigger file is none of ours.
+constexpr qint64 kJournalMax = 1 << 16;
+
+// The journal of a set: pairs of a temporary and the file it replaces, both
+// by name inside the journal's folder, each name ended by a NUL.
+struct Journal {
+    QByteArray path; // encoded
+    qint64 pid = 0;
+    std::vector<std::pair<QByteArray, QByteArray>> pairs;
+    bool valid = false; // one this routine could have written, as it stands
+};
+
+// The names a journal holds, read only when it is a plain file of this
+// user (no link, no pipe that would hold the save up) and small.
+QList<QByteArray> JournalParts(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    QByteArray list;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_size <= kJournalMax) {
+        list.resize(qsizetype(st.st_size));
+        qsizetype got = 0;
+        while (got < list.size()) {
+            const ssize_t n = ::read(fd, list.data() + got, size_t(list.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        list.truncate(got);
+    }
+    ::close(fd);
+    return list.isEmpty() ? QList<QByteArray>() : list.split('\0');
+}
+
+Journal JournalRead(const QString& folder, const QString& entry) {
+    Journal j;
+    const QRegularExpressionMatch m = SetPattern().match(entry);
+    if (!m.hasMatch())
+        return j;
+    j.path = InFolder(folder, QFile::encodeName(entry));
+    j.pid = m.captured(2).toLongLong();
+    if (!OwnFile(j.path))
+        return j;
+    const QList<QByteArray> parts = JournalParts(j.path);
+    // Whole pairs, the last name ended by its NUL.
+    if (parts.size() < 3 || parts.size() % 2 != 1 || !parts.last().isEmpty())
+        return j;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QByteArray& temp = parts[i];
+        const QByteArray& target = parts[i + 1];
+        if (!PlainName(temp) || !PlainName(target))
+            return j;
+        // Each temporary is the one that journal's save made for its file.
+        const QRegularExpressionMatch t = TempPattern().match(QFile::decodeName(temp));
+        if (!t.hasMatch() ||
+            QFile::encodeName(t.captured(1)) != BaseOf(QFile::decodeName(target)) ||
+            t.captured(2).toLongLong() != j.pid)
+            return j;
+        j.pairs.emplace_back(temp, target);
+    }
+    j.valid = true;
+    return j;
+}
+
+QStringList Entries(const QString& folder, const QString& pattern) {
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Every name that a journal of this user in `folder` mentions: such a
+// temporary is left alone by the sweeps of leftovers.
+std::set<QByteArray> NamesInJournals(const QString& folder) {
+    std::set<QByteArray> names;
+    for (const QString& e : Entries(folder, QStringLiteral(".*.set-*")))
+        if (SetPattern().match(e).hasMatch())
+            for (const QByteArray& part : JournalParts(InFolder(folder, QFile::encodeName(e))))
+                names.insert(NameOf(part));
+    return names;
+}
+
+// Removes, in `folder`, the temporaries of ended saves (of file `name` only
+// when it is given) that this user made and that no journal names.
+int RemoveOwnLeftovers(const QString& folder, const QString& name) {
+    const QByteArray base = name.isEmpty() ? QByteArray() : BaseOf(name);
+    std::set<QByteArray> named;
+    bool namedRead = false;
+    int removed = 0;
+    for (const QString& e : Entries(folder, QStringLiteral(".*.part-*"))) {
+        const QRegularExpressionMatch m = TempPattern().match(e);
+        if (!m.hasMatch() || (!name.isEmpty() && QFile::encodeName(m.captured(1)) != base))
+            continue;
+        if (!ProcessEnded(m.captured(2).toLongLong()))
+            continue;
+        const QByteArray path = InFolder(folder, QFile::encodeName(e));
+        if (InProgress(path) || !OwnFile(path))
+            continue;
+        if (!std::exchange(namedRead, true))
+            named = NamesInJournals(folder);
+        if (named.count(QFile::encodeName(e)))
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 struct Temp {
     QByteArray target; // encoded path of the file it replaces
     QByteArray path;   // encoded path of the temporary
@@ -192,7 +328,7 @@ FileResult WriteTemp(const SaveItem& item, std::vector<Temp>& temps, bool& kille
                      bool faultable = true) {
     const QFileInfo target(Target(item.path));
     const QString folder = target.absolutePath();
-    RemoveStaleTemporaries(folder, target.fileName());
+    RemoveOwnLeftovers(folder, target.fileName());
 
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
@@ -254,13 +390,62 @@ void SyncFolder(const QByteArray& file) {
     }
 }
 
+// Finishes, in `folder`, the sets whose journal is in place and whose save
+// has ended: every temporary the journal names that is still there is
+// renamed over its file, then the journal goes. Only a journal that this
+// routine could have written is followed: this user's, naming temporaries
+// of its own save and files inside the folder. Any other is left alone (one
+// of this process's own goes). A journal that cannot be finished stays for
+// the next sweep.
+void FinishSets(const QString& folder) {
+    for (const QString& e : Entries(folder, QStringLiteral(".*.set-*"))) {
+        const Journal j = JournalRead(folder, e);
+        if (j.path.isEmpty())
+            continue;
+        const bool ended = ProcessEnded(j.pid) && !InProgress(j.path);
+        if (!ended)
+            continue;
+        if (!j.valid) {
+            if (j.pid == qint64(::getpid()) && OwnFile(j.path))
+                ::unlink(j.path.constData());
+            continue;
+        }
+        bool whole = true;
+        for (const auto& [temp, target] : j.pairs) {
+            const QByteArray tp = InFolder(folder, temp);
+            struct stat st {};
+            if (::lstat(tp.constData(), &st) != 0)
+                continue; // renamed already
+            if (!OwnFile(tp) || ::rename(tp.constData(), InFolder(folder, target).constData()) != 0)
+                whole = false;
+        }
+        SyncFolder(j.path);
+        if (whole) {
+            ::unlink(j.path.constData());
+            SyncFolder(j.path);
+        }
+    }
+}
+
+FileResult SaveSet(const std::vector<SaveItem>& files);
+
 } // namespace
 
 FileResult SaveFile(const QString& path, const QByteArray& bytes) {
-    return SaveFiles({SaveItem{path, bytes}});
+    return SaveSet({SaveItem{path, bytes}});
 }
 
 FileResult SaveFiles(const std::vector<SaveItem>& files) {
+    // A set left half-replaced by a save that died is finished before a
+    // new one is written over it.
+    if (!files.empty() && !files.front().path.isEmpty())
+        FinishSets(QFileInfo(Target(files.front().path)).absolutePath());
+    return SaveSet(files);
+}
+
+namespace {
+
+FileResult SaveSet(const std::vector<SaveItem>& files) {
     std::vector<Temp> temps;
     for (const SaveItem& item : files) {
         if (item.path.isEmpty()) {
@@ -303,7 +488,7 @@ FileResult SaveFiles(const std::vector<SaveItem>& files) {
                 Discard(temps);
                 return Failure(EXDEV); // the files of a set share one folder
             }
-            list += t.path + '\0' + t.target + '\0';
+            list += NameOf(t.path) + '\0' + NameOf(t.target) + '\0';
         }
         unsigned seq;
         {
@@ -367,6 +552,8 @@ FileResult SaveFiles(const std::vector<SaveItem>& files) {
     return {};
 }
 
+} // namespace
+
 FileResult ReadWhole(const QString& path, qint64 maxBytes, QByteArray& bytes) {
     if (path.isEmpty())
         return Missing(QStringLiteral("./"));
@@ -411,87 +598,11 @@ bool IsSaveTemporary(const QString& fileName) {
     return TempPattern().match(fileName).hasMatch() || SetPattern().match(fileName).hasMatch();
 }
 
-namespace {
-
-// Finishes, in `folder`, the sets whose journal is in place and whose save
-// has ended: every temporary the journal names that is still there is
-// renamed over its file, then the journal goes. A journal that cannot be
-// finished stays for the next sweep, and its temporaries are returned so
-// that they are not swept away as leftovers.
-std::set<std::string> FinishSets(const QString& folder) {
-    std::set<std::string> pending;
-    const QDir dir(folder);
-    const QStringList entries =
-        dir.entryList({QStringLiteral(".*.set-*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& e : entries) {
-        const QRegularExpressionMatch m = SetPattern().match(e);
-        if (!m.hasMatch())
-            continue;
-        const QByteArray path = QFile::encodeName(dir.absoluteFilePath(e));
-        QByteArray list;
-        if (!ReadWhole(dir.absoluteFilePath(e), 1 << 20, list).Ok())
-            continue;
-        // Pairs of temporary and file, each ended by a NUL.
-        const QList<QByteArray> parts = list.split('\0');
-        bool ended = ProcessEnded(m.captured(2).toLongLong());
-        {
-            FaultState& s = State();
-            std::lock_guard g(s.lock);
-            ended = ended && !s.inProgress.count(path.toStdString());
-        }
-        bool whole = true;
-        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-            const QByteArray& temp = parts[i];
-            const QByteArray& target = parts[i + 1];
-            struct stat st {};
-            if (temp.isEmpty() || ::lstat(temp.constData(), &st) != 0)
-                continue; // renamed already
-            if (!ended || target.isEmpty() || ::rename(temp.constData(), target.constData()) != 0) {
-                whole = false;
-                pending.insert(temp.toStdString());
-            }
-        }
-        SyncFolder(path);
-        if (ended && whole) {
-            ::unlink(path.constData());
-            SyncFolder(path);
-        }
-    }
-    return pending;
-}
-
-} // namespace
-
-int RemoveStaleTemporaries(const QString& folder, const QString& name) {
+int RemoveStaleTemporaries(const QString& folder) {
     // A set whose journal is in place is finished first: its temporaries
     // are the new files, not leftovers.
-    const std::set<std::string> pending = FinishSets(folder);
-    const QDir dir(folder);
-    const QByteArray base = name.isEmpty() ? QByteArray() : BaseOf(name);
-    const QStringList entries =
-        dir.entryList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden | QDir::System);
-    int removed = 0;
-    for (const QString& e : entries) {
-        const QRegularExpressionMatch m = TempPattern().match(e);
-        if (!m.hasMatch())
-            continue;
-        if (!name.isEmpty() && QFile::encodeName(m.captured(1)) != base)
-            continue;
-        if (!ProcessEnded(m.captured(2).toLongLong()))
-            continue;
-        const QByteArray path = QFile::encodeName(dir.absoluteFilePath(e));
-        if (pending.count(path.toStdString()))
-            continue;
-        {
-            FaultState& s = State();
-            std::lock_guard g(s.lock);
-            if (s.inProgress.count(path.toStdString()))
-                continue;
-        }
-        if (::unlink(path.constData()) == 0)
-            ++removed;
-    }
-    return removed;
+    FinishSets(folder);
+    return RemoveOwnLeftovers(folder, QString());
 }
 
 void SetSaveFault(const SaveFault& f) {

@@ -8,8 +8,10 @@
 // A save killed before it finished leaves its temporary,
 // ".NAME.part-PID-N" beside NAME. Such a temporary is removed by the next
 // save of NAME in that folder, and by RemoveStaleTemporaries (the start-up
-// sweeps the system folder with it), once process PID has ended. The
-// temporary of a save still running in another process is left alone.
+// sweeps the system folder with it), once process PID has ended and only
+// when this user made it. The temporary of a save still running in another
+// process is left alone, and so is anything else a folder holds: a save
+// touches only its own file and the temporaries of its kind.
 #include <QByteArray>
 #include <QString>
 
@@ -38,14 +40,15 @@ struct SaveItem {
     QString path;
     QByteArray bytes;
 };
-// Saves several files of one folder as one set: every new file is written
-// and synced before the first of them replaces its old file, so a failure
-// while writing leaves every old file as it was; and a journal
-// (".NAME.set-PID-N", NAME the first file's) naming each temporary and its
-// file is put in place before the first file is replaced, so that a save
-// killed among the renames is finished by the next sweep of the folder
-// (RemoveStaleTemporaries). Whoever reads the folder after a sweep finds the
-// whole old set or the whole new one.
+// Saves several files of one folder as one set (the settings files of the
+// system folder): every new file is written and synced before the first of
+// them replaces its old file, so a failure while writing leaves every old
+// file as it was; and a journal (".NAME.set-PID-N", NAME the first file's)
+// naming each temporary and its file, by their names in that folder, is
+// put in place before the first file is replaced, so that a save killed
+// among the renames is finished by the next sweep of the folder
+// (RemoveStaleTemporaries) or the next set saved there. Whoever reads the
+// folder after a sweep finds the whole old set or the whole new one.
 FileResult SaveFiles(const std::vector<SaveItem>& files);
 
 // Reads the whole file `path` into `bytes`, refusing a file longer than
@@ -55,11 +58,13 @@ FileResult ReadWhole(const QString& path, qint64 maxBytes, QByteArray& bytes);
 // True for the name (without folder) of a save's temporary file or of a
 // set's journal.
 bool IsSaveTemporary(const QString& fileName);
-// Finishes, in `folder`, every set of files whose save ended after its
-// journal was in place; then removes the temporaries of saves whose process
-// has ended (only those of file `name` when it is given). Returns how many
-// temporaries went.
-int RemoveStaleTemporaries(const QString& folder, const QString& name = QString());
+// Sweeps `folder` (the system folder, the only one that holds a set):
+// finishes every set of files whose save ended after its journal was in
+// place, then removes the temporaries of saves whose process has ended.
+// Only a journal this routine could have written is followed (this user's,
+// naming its own temporaries and files inside the folder by name); any other
+// file is left alone. Returns how many temporaries went.
+int RemoveStaleTemporaries(const QString& folder);
 
 // A failure point for tests: the save's writes fail once `failAfter` bytes
 // have been written since the fault was set (counted over every file of the

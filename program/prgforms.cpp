@@ -13,16 +13,22 @@
 
 #include <QComboBox>
 
+#include <utility>
+
 namespace ssprog {
 
 namespace {
 
 bool FileOpen(QWidget*, const QString& path) {
     sslink::Sys().UserFilePath = path;
-    Prg().PgfPath.clear();
+    // The reader takes the path only after a good read; a refused file
+    // leaves the path of the programs in memory as it was.
+    const QString before = std::exchange(Prg().PgfPath, QString());
     PgfFileOpen();
-    // The reader takes the path only after a good read.
-    return Prg().PgfPath == path;
+    if (Prg().PgfPath == path)
+        return true;
+    Prg().PgfPath = before;
+    return false;
 }
 
 bool FileSave(QWidget*, const QString& path) {

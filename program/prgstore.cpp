@@ -3,11 +3,11 @@
 #include "link/checks.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "platform/filedialog.h"
 #include "platform/filesave.h"
 #include "program/prglang.h"
 #include "program/prgwindows.h"
 
-#include <QFileDialog>
 #include <QRegularExpression>
 
 #include <functional>
@@ -29,15 +29,20 @@ constexpr qint64 PgfMaxBytes = 1 << 20;
 
 PgfSaveDialogFn g_saveDialog;
 
+bool PgfWrite();
+
+// The File menu's save dialog for program files, its overwrite question
+// included.
 std::optional<QString> StandardSaveDialog() {
-    QFileDialog d(nullptr);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilters({QStringLiteral("*.pgf"), QStringLiteral("All File (*.*)")});
-    d.setDefaultSuffix(QStringLiteral("pgf"));
-    if (d.exec() != QDialog::Accepted)
+    platform::FileDialogRequest r;
+    r.save = true;
+    r.filter = QStringLiteral("*.pgf|*.pgf|All File|*.*");
+    r.defaultExt = QStringLiteral("pgf");
+    r.replaceOk = sslink::AskReplace;
+    const QString path = platform::FileDialogShow(r);
+    if (path.isEmpty())
         return std::nullopt;
-    const QStringList f = d.selectedFiles();
-    return f.isEmpty() ? QString() : f.first();
+    return path;
 }
 
 // Ends the words with STOP the way PrgStopAdd does; true when a STOP was
@@ -214,6 +219,7 @@ int PrgSaveAsk() {
     if (a != 6)
         return a;
     QString& path = sslink::Sys().UserFilePath;
+    const QString before = path;
     if (path.isEmpty()) {
         const std::optional<QString> chosen = g_saveDialog ? g_saveDialog() : StandardSaveDialog();
         if (!chosen)
@@ -222,7 +228,9 @@ int PrgSaveAsk() {
             return 0;
         path = *chosen;
     }
-    PgfFileSave();
+    // A failed save keeps no path it did not write to.
+    if (!PgfFileSave())
+        path = before;
     return PrgDirtyChk() ? 2 : 6;
 }
 
@@ -231,6 +239,18 @@ int PrgWriteAsk() {
 }
 
 bool PgfFileSave() {
+    // A refused or failed save leaves the store as it was, working copies
+    // included.
+    const auto before = Prg().PrgStore;
+    const bool ok = PgfWrite();
+    if (!ok)
+        Prg().PrgStore = before;
+    return ok;
+}
+
+namespace {
+
+bool PgfWrite() {
     PrgTextCollect();
     std::array<bool, PrgCount> unchecked{}, stopAdded{};
     QByteArray bytes;
@@ -298,6 +318,8 @@ bool PgfFileSave() {
     }
     return true;
 }
+
+} // namespace
 
 void PgfFileOpen() {
     PrgModState& m = Prg();

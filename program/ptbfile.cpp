@@ -38,6 +38,12 @@ bool Numeric(const QString& t, bool integer) {
     return ok;
 }
 
+// A field as the reader takes it: a number (a whole one but for the
+// position), or the "------" of a read-only item, kept as it was shown.
+bool PosFieldValid(int c, const QString& t) {
+    return (c > 0 && t == QStringLiteral("------")) || Numeric(t.trimmed(), c != 1);
+}
+
 } // namespace
 
 QByteArray PosFileRec(const QStringList& cells) {
@@ -54,7 +60,8 @@ QByteArray PosFileRec(const QStringList& cells) {
 bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows) {
     rows.clear();
     const qsizetype n = bytes.size() / PosRecLen;
-    if (n < 1 || n > kMaxRecords)
+    // A file cut inside a record is damaged, its last record included.
+    if (n < 1 || n > kMaxRecords || bytes.size() % PosRecLen != 0)
         return false;
     for (qsizetype r = 0; r < n; ++r) {
         const QByteArray rec = bytes.mid(r * PosRecLen, PosRecLen);
@@ -67,8 +74,7 @@ bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows) {
             at += kPtbfileWidth[c];
             while (t.endsWith(QLatin1Char(' ')))
                 t.chop(1);
-            // The "------" of a read-only item is kept as it was shown.
-            if (!(c > 0 && t == QStringLiteral("------")) && !Numeric(t.trimmed(), c != 1))
+            if (!PosFieldValid(c, t))
                 return false;
             f << t;
         }
@@ -135,6 +141,15 @@ bool PosFileSave(poszq5k_frm& w, const QString& path) {
                 stored.replace(QLatin1Char(','), QLatin1Char('.'));
             if (!sslink::FileFieldFits(stored, kPtbfileWidth[c])) {
                 sslink::FileTextRefused(stored);
+                return false;
+            }
+            // Nor is a cell saved that the file could not be read back with.
+            if (!PosFieldValid(c, stored)) {
+                sslink::MsgShow(
+                    QStringLiteral("0235"),
+                    QStringLiteral("\r\n%1 %2, %3: \"%4\"")
+                        .arg(GridText(g, 0, 0), GridText(g, r, 0), GridText(g, 0, c), stored),
+                    48);
                 return false;
             }
         }

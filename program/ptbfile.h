@@ -18,15 +18,17 @@ constexpr int PosRecLen = 48;
 // One record from seven cell texts ("," becomes "."; cut or padded).
 QByteArray PosFileRec(const QStringList& cells);
 // The seven fields of every record of `bytes`; false (and `rows` empty) when
-// the bytes are not a point-table file: shorter than a record, more points
-// than a table holds, a record without its line end, or a field that is not
-// a number.
+// the bytes are not a point-table file: shorter than a record, not whole
+// records, more points than a table holds, a record without its line end,
+// or a field that is not a number.
 bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows);
 
 // Fills the window's grid from file `path`; false after a message, with the
 // grid as it was.
 bool PosFileLoad(poszq5k_frm& w, const QString& path);
-// Writes the grid whole to `path`; false after a message, no file written.
+// Writes the grid whole to `path`; false after a message, no file written:
+// a cell the reader would not take back as it stands is refused ("0231" too
+// long or a character without its byte, "0235" no number).
 bool PosFileSave(poszq5k_frm& w, const QString& path);
 void PosPrint(poszq5k_frm& w, PrgPrinter& prn);
 // Where the user prints; RunError 482 on a printer failure, nothing when

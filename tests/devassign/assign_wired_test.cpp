@@ -394,26 +394,63 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
     EXPECT_EQ(fb.readAll(), bytes);
     fb.close();
 
-    // Record 3 with a number field that is no number.
-    QByteArray bad = bytes;
-    bad.replace(2 * 70, 3, "x1 ");
-    pin->Command1[3]->click();
-    const QString c = QDir(folder.Path()).filePath("c.prd");
-    QFile fc(c);
-    ASSERT_TRUE(fc.open(QIODevice::WriteOnly));
-    fc.write(bad);
-    fc.close();
-    const DevState before = Dev();
-    const QString shown = pin->Label3[1]->text();
+    // Damaged files: record 3 with a number field that is no number; a file
+    // cut inside its last record (before, that record was dropped and the
+    // rest taken).
+    QByteArray noNumber = bytes;
+    noNumber.replace(2 * 70, 3, "x1 ");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* error;
+    } damaged[] = {{"no number", noNumber, " 13: "},
+                   {"cut in its last record", bytes.left(bytes.size() - 10), " 321: "}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        pin->Command1[3]->click();
+        const QString c = QDir(folder.Path()).filePath("c.prd");
+        QFile fc(c);
+        ASSERT_TRUE(fc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        fc.write(d.bytes);
+        fc.close();
+        const DevState before = Dev();
+        const QString shown = pin->Label3[1]->text();
+        const QString label = pin->Label17->text();
+        msgs.shown.clear();
+        FileItem(0, c);
+        ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+        EXPECT_TRUE(msgs.shown[0].text.contains(d.error)) << msgs.shown[0].text.toStdString();
+        EXPECT_EQ(pin->Label3[1]->text(), shown);
+        EXPECT_EQ(pin->Label17->text(), label);
+        for (size_t r = 0; r < Dev().DiPinIfu.size(); ++r)
+            EXPECT_EQ(Dev().DiPinIfu[r].ParaValue, before.DiPinIfu[r].ParaValue) << r;
+    }
+}
+
+// A value wider than its 8-byte field (no window should leave one in the
+// tables) is refused before anything is written, with "0231" naming it:
+// the old file, the file name shown and the option parameter stay as they
+// were. Before, it was cut to its first 8 characters without a word.
+TEST_F(Wired14, AValueWiderThanItsFieldIsRefusedBeforeWriting) {
+    ASSERT_TRUE(OpenPair(true));
+    const QString path = QDir(folder.Path()).filePath("keep.prd");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old file");
+    old.close();
     const QString label = pin->Label17->text();
+    const QString option = Dev().OptPara.ParaValue, head = Dev().OptParaHead;
+    Dev().DiPinIfu[1].ParaValue = "1234567"; // with its partner's two digits: 9
     msgs.shown.clear();
-    FileItem(0, c);
-    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
-    EXPECT_TRUE(msgs.shown[0].text.contains(" 13: ")) << msgs.shown[0].text.toStdString();
-    EXPECT_EQ(pin->Label3[1]->text(), shown);
+    FileItem(1, path);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0126", "0231"}));
+    EXPECT_TRUE(msgs.shown.last().text.endsWith("1234567" + Dev().DiPinIfu[0].ParaValue))
+        << msgs.shown.last().text.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the old file");
     EXPECT_EQ(pin->Label17->text(), label);
-    for (size_t r = 0; r < Dev().DiPinIfu.size(); ++r)
-        EXPECT_EQ(Dev().DiPinIfu[r].ParaValue, before.DiPinIfu[r].ParaValue) << r;
+    EXPECT_EQ(Dev().OptPara.ParaValue, option);
+    EXPECT_EQ(Dev().OptParaHead, head);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, WiredFiles,

@@ -6,6 +6,7 @@
 // message before anything is written; a file that is not of the kind is
 // refused on opening and changes nothing on screen.
 #include "files/alarmfile.h"
+#include "interruptedsave.h"
 #include "monitor/alarmdsp_frm.h"
 #include "params/paramet.h"
 #include "platform/filesave.h"
@@ -145,7 +146,7 @@ TEST_F(ParameterFiles, AValueWiderThanItsFieldIsRefusedBeforeWriting) {
     Write(path, "the old file");
     w->Label7->setText("shown.prm");
     File(1, path);
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0126", "0231"})); // replace it? yes; refused
     EXPECT_TRUE(msgs.shown.last().text.endsWith("-838860.8"))
         << msgs.shown.last().text.toStdString();
     EXPECT_EQ(Slurp(path), "the old file");
@@ -196,6 +197,86 @@ TEST_F(ParameterFiles, AFileOfAnotherKindIsRefusedAndTheListStays) {
     EXPECT_EQ(w->Rows(), 2);
 }
 
+// A parameter file far larger than any (50 MB) is refused unread with
+// "0234", which says so and names the file; the list and the file name
+// shown stay. Before, it said "An unexpected error occurred. Error: 7".
+TEST_F(ParameterFiles, AFileTooLargeToBeOneIsRefusedAsSuch) {
+    Start(10);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QStringList shown = Grid(*w);
+    const QString path = dir.filePath("huge.prm");
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(50) << 20)); // sparse: nothing written
+    huge.close();
+    w->Label7->setText("shown.prm");
+    File(0, path);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0234"});
+    EXPECT_TRUE(msgs.shown.last().text.endsWith(path)) << msgs.shown.last().text.toStdString();
+    EXPECT_EQ(Grid(*w), shown);
+    EXPECT_EQ(w->Label7->text(), "shown.prm");
+}
+
+// A folder received from someone else holds files shaped like the journals
+// of a settings save whose process has ended (one naming a file there by
+// name, one naming paths elsewhere) and like temporaries: the list saved
+// into it through the File menu writes its file and changes nothing else,
+// in that folder or elsewhere. Before, the save renamed the journal's first
+// path over its second.
+TEST_F(ParameterFiles, ASaveChangesNothingButItsOwnFile) {
+    Start(10);
+    ASSERT_TRUE(OpenList());
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim.txt");
+    const QString bait = elsewhere.filePath(".bait.part-999999999-1");
+    Write(victim, "someone's file");
+    Write(bait, "bait");
+    Write(dir.filePath("notes.txt"), "notes");
+    Write(dir.filePath(".notes.txt.part-999999999-2"), "bait inside");
+    const QByteArray nul(1, '\0');
+    Write(dir.filePath(".list.prm.set-999999999-3"),
+          bait.toLocal8Bit() + nul + victim.toLocal8Bit() + nul);
+    Write(dir.filePath(".notes.txt.set-999999999-4"),
+          ".notes.txt.part-999999999-2" + nul + "notes.txt" + nul);
+    const auto here = testsupport::FolderSnapshot(dir.path());
+    const auto there = testsupport::FolderSnapshot(elsewhere.path());
+    const QString path = dir.filePath("list.prm");
+    File(1, path);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    auto after = testsupport::FolderSnapshot(dir.path());
+    EXPECT_EQ(after.take(path).size() % 70, 0);
+    EXPECT_EQ(after, here);
+    EXPECT_EQ(testsupport::FolderSnapshot(elsewhere.path()), there);
+}
+
+// Save with a name ending in "." ("x."): the default extension makes it
+// "x..prm", and the overwrite question names that file. Cancel keeps it
+// (the dialog comes again, and is cancelled); OK replaces it. Before, the
+// dialog's own question looked at "x." (not there) and "x..prm" was
+// replaced without a word.
+TEST_F(ParameterFiles, TheOverwriteQuestionNamesThePathWritten) {
+    Start(10);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QString written = dir.filePath("x..prm");
+    Write(written, "kept");
+    const QString label = w->Label7->text();
+    msgs.Answer(platform::IdCancel);
+    File(1, dir.filePath("x."));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0126"});
+    EXPECT_TRUE(msgs.shown.last().text.endsWith(written)) << msgs.shown.last().text.toStdString();
+    EXPECT_EQ(files.asked.size(), 2) << "the dialog comes again after Cancel";
+    EXPECT_EQ(Slurp(written), "kept");
+    EXPECT_EQ(w->Label7->text(), label);
+    msgs.shown.clear();
+    msgs.Answer(platform::IdOk);
+    File(1, dir.filePath("x."));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0126"});
+    EXPECT_EQ(Slurp(written).size(), 70 * (w->Rows() - 1));
+    EXPECT_EQ(w->Label7->text(), written);
+}
+
 // ---- alarm-time value files (.amo) ------------------------------------------------
 
 class AlarmFiles : public WiredFiles {
@@ -239,7 +320,7 @@ TEST_F(AlarmFiles, ValuesComeBackOrAreRefusedBeforeWriting) {
     const QString path = dir.filePath("alarm.amo");
     Write(path, "the old file");
     File(1, path);
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0126", "0231"})); // replace it? yes; refused
     EXPECT_TRUE(msgs.shown.last().text.endsWith("2147483647"));
     EXPECT_EQ(Slurp(path), "the old file");
 
@@ -250,7 +331,7 @@ TEST_F(AlarmFiles, ValuesComeBackOrAreRefusedBeforeWriting) {
     const QStringList shown = Rows(*w);
     ASSERT_EQ(w->Label2[0]->text(), "999999999");
     File(1, path);
-    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0126"}) << "the old file is there";
     alarmWith(7);
     w->Command1[0]->click();
     ASSERT_NE(Rows(*w), shown);

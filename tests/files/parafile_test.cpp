@@ -131,7 +131,7 @@ TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
 
 // A read failure shows "0039" with the error number (it was "0012"); a
 // file far longer than any parameter file (1000 records) is refused before
-// it is read.
+// it is read, with "0234" naming it (it was "0039" with error 7).
 TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     ASSERT_TRUE(Open(10));
     ReadAll();
@@ -140,18 +140,20 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     QDir(dir.path()).mkdir("folder.prm");
     const struct {
         const char* file;
-        const char* number;
-    } cases[] = {{"missing.prm", " 53"},
-                 {"no/such/x.prm", " 76"},
-                 {"huge.prm", " 7"},
-                 {"folder.prm", " 75"}};
+        const char* message;
+        QString text;
+    } cases[] = {
+        {"missing.prm", "0039", "An unexpected error occurred. Error: 53"},
+        {"no/such/x.prm", "0039", "An unexpected error occurred. Error: 76"},
+        {"huge.prm", "0234",
+         "The file is too large to be a parameter file and was not read:\r\n" + Path("huge.prm")},
+        {"folder.prm", "0039", "An unexpected error occurred. Error: 75"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         msgs.shown.clear();
         ASSERT_FALSE(ParametFileOps().Open(win, Path(c.file)));
-        ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
-        EXPECT_EQ(msgs.shown[0].text,
-                  QStringLiteral("An unexpected error occurred. Error:") + c.number);
+        ASSERT_EQ(msgs.Numbers(), QStringList{c.message});
+        EXPECT_EQ(msgs.shown[0].text, c.text);
         EXPECT_EQ(msgs.shown[0].style, 48);
         EXPECT_EQ(win->Rows(), 65);
         EXPECT_EQ(win->Cell(29, 2), "300.0");

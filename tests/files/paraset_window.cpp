@@ -10,6 +10,7 @@
 #include "files/parasetfile.h"
 #include "files/parasv.h"
 #include "mainwin/main_forms.h"
+#include "ondialog.h"
 #include "printdialog.h"
 #include "typing.h"
 #include "typing.h"
@@ -155,23 +156,8 @@ class ParaSetDialog : public DispatchTest {
             ADD_FAILURE() << "File item " << item << " is not there or not enabled";
             return false;
         }
-        bool ran = false;
-        QTimer t;
-        t.setInterval(0);
-        QObject::connect(&t, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<parasv_frm*>(platform::WindowFind("parasv_frm"));
-            if (!d || !d->isVisible() || ran)
-                return;
-            ran = true;
-            t.stop();
-            QPointer<parasv_frm> p(d);
-            script(*d);
-            if (p && p->isVisible())
-                p->reject();
-        });
-        t.start();
-        action->trigger();
-        return ran;
+        return testsupport::WithModal<parasv_frm>(QStringLiteral("parasv_frm"), script,
+                                                  [action] { action->trigger(); });
     }
     // The name box's answer: each text is typed and OK pressed, as long as
     // the box stays open; then it is cancelled. Records whether it stayed

@@ -69,6 +69,7 @@ TEST_F(GraphFile, SmallRecordsRoundTripByteForByte) {
         EXPECT_EQ(m.GraphZeroPos[2], 6);
         EXPECT_TRUE(win->BtnYOptimaze->isEnabled() && win->BtnGraphUp[2]->isEnabled());
         const QString out = folder.File("out.gpf");
+        QFile::remove(out); // the other type's: no question whether to replace it
         ASSERT_TRUE(Save(out));
         EXPECT_EQ(Bytes(out), Bytes(Fixture(name)));
         EXPECT_EQ(win->lblFileName->text(), "out.gpf");
@@ -155,19 +156,21 @@ TEST_F(GraphFile, SavesGoThroughTheOneSaveRoutine) {
     EXPECT_FALSE(File(1)->isEnabled());
     EXPECT_EQ(Bytes(path), "old contents\r\n");
     ASSERT_TRUE(Load(Fixture("small10.gpf")));
-    // A full disk: "0012" with the error, the old file whole, the name kept.
+    // A full disk: "0012" with the error, the old file whole, the name kept,
+    // and the path a later save takes as it was (before, the failed path).
     boxes.shown.clear();
+    const QString before = sslink::Sys().UserFilePath;
     platform::SaveFault f;
     f.failAfter = 100;
     f.error = ENOSPC;
     platform::SetSaveFault(f);
     EXPECT_FALSE(Save(path));
     platform::ClearSaveFault();
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0012"});
-    EXPECT_TRUE(boxes.shown[0].text.contains(" 61")) << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0126", "0012"})); // replace it? yes; failed
+    EXPECT_TRUE(boxes.shown[1].text.contains(" 61")) << boxes.shown[1].text.toStdString();
     EXPECT_EQ(Bytes(path), "old contents\r\n");
     EXPECT_EQ(win->lblFileName->text(), "small10.gpf");
-    EXPECT_EQ(sslink::Sys().UserFilePath, path);
+    EXPECT_EQ(sslink::Sys().UserFilePath, before);
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Hidden | QDir::Files).filter(".part").size(), 0);
     // A folder that does not exist: "0039".
     boxes.shown.clear();
@@ -181,8 +184,8 @@ TEST_F(GraphFile, SavesGoThroughTheOneSaveRoutine) {
     Activate();
     boxes.shown.clear();
     EXPECT_FALSE(Save(path));
-    EXPECT_EQ(boxes.Numbers(), QStringList{""});
-    EXPECT_EQ(boxes.shown.value(0).text, win->MsgText[7]);
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0126", ""}));
+    EXPECT_EQ(boxes.shown.value(1).text, win->MsgText[7]);
     EXPECT_EQ(Bytes(path), "old contents\r\n");
 }
 

@@ -134,15 +134,18 @@ TEST_F(FileMenuTest, OpenOfParametersOnUnitTypeAddsPri) {
     EXPECT_EQ(sslink::StandInLog(), QStringList{"paramet_frm Open " + dir.filePath("set.pri")});
 }
 
+// The missing name is not taken as the path a later save would use: before,
+// it stayed in `UserFilePath`.
 TEST_F(FileMenuTest, OpenOfMissingFileSaysSoAndReadsNothing) {
     auto* page = Stand("paramet_frm");
+    sslink::Sys().UserFilePath = dir.filePath("earlier.prm");
     dialog.Answer(dir.filePath("nothing.prm"));
     ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
     EXPECT_EQ(msgs.Numbers(), QStringList{"0131"});
     EXPECT_EQ(msgs.shown[0].style, 48);
     EXPECT_TRUE(page->Calls.isEmpty());
     EXPECT_EQ(Text("paramet_frm", "Label7"), "");
-    EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("nothing.prm"));
+    EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("earlier.prm"));
 
     // A cancel right after it is silent.
     msgs.shown.clear();
@@ -269,23 +272,29 @@ TEST_F(FileMenuTest, SaveReplacesTheOldFileOnlyWhenTheNewOneIsWhole) {
     const QString path = Make("set.prm", "OLD CONTENTS\r\n");
 
     page->FailFile = true; // the writer stops halfway
+    sslink::Sys().UserFilePath = dir.filePath("earlier.prm");
     dialog.Answer(path);
     ASSERT_TRUE(FileItem(1)) << "File item 1 is off";
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0126"}) << "replace the file that is there?";
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(path));
     EXPECT_EQ(Read(path), "OLD CONTENTS\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.prm"});
     ASSERT_EQ(dialog.asked.size(), 1);
     EXPECT_TRUE(dialog.asked[0].save);
-    EXPECT_TRUE(dialog.asked[0].confirmOverwrite);
+    EXPECT_TRUE(dialog.asked[0].replaceOk);
     // A save that failed names no file it did not write: the window shows
-    // the file name it showed before.
+    // the file name it showed before, and a later save takes the path it
+    // took before (before, the failed path).
     EXPECT_EQ(Text("paramet_frm", "Label7"), QString());
+    EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("earlier.prm"));
 
+    msgs.shown.clear();
     dialog.Answer(path);
     ASSERT_TRUE(FileItem(1)) << "File item 1 is off";
     EXPECT_EQ(Text("paramet_frm", "Label7"), path);
     EXPECT_EQ(Read(path), "paramet_frm\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"set.prm"});
-    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0126"});
     EXPECT_EQ(sslink::Sys().UserFilePath, path);
 }
 

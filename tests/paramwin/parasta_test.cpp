@@ -23,6 +23,7 @@
 #include "files/parasetfile.h"
 #include "files/parasv.h"
 #include "platform/windows.h"
+#include "ondialog.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 #include "typing.h"
@@ -547,23 +548,8 @@ namespace {
 // Runs File menu item `item` (0 Open, 1 Save) with `script` acting on the
 // parameter-set dialog once it is up.
 bool WithSetDialog(int item, const std::function<void(ssfiles::parasv_frm&)>& script) {
-    bool ran = false;
-    QTimer t;
-    t.setInterval(0);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<ssfiles::parasv_frm*>(platform::WindowFind("parasv_frm"));
-        if (!d || !d->isVisible() || ran)
-            return;
-        ran = true;
-        t.stop();
-        QPointer<ssfiles::parasv_frm> p(d);
-        script(*d);
-        if (p && p->isVisible())
-            p->reject();
-    });
-    t.start();
-    mainwin::FileMenuClick(item);
-    return ran;
+    return testsupport::WithModal<ssfiles::parasv_frm>(QStringLiteral("parasv_frm"), script,
+                                                       [item] { mainwin::FileMenuClick(item); });
 }
 
 void ClickSetColumn(ssfiles::parasv_frm& d, int k) {

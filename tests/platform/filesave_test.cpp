@@ -3,6 +3,8 @@
 // cleaned once their process has ended.
 #include "platform/filesave.h"
 
+#include "interruptedsave.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -152,8 +154,7 @@ TEST_F(FileSave, ASetKilledAtAnyRenameIsWholeAfterTheNextSweep) {
     }
     // Process 1 is always there: its set is neither finished nor swept.
     Write(".a.dat.part-1-7", "a-running");
-    Write(".a.dat.set-1-8",
-          Path(".a.dat.part-1-7").toLocal8Bit() + '\0' + Path("a.dat").toLocal8Bit() + '\0');
+    Write(".a.dat.set-1-8", QByteArray(".a.dat.part-1-7\0a.dat\0", 22));
     RemoveStaleTemporaries(dir.path());
     EXPECT_EQ(Read("a.dat"), "a.dat-new");
     EXPECT_EQ(Temporaries(), (QStringList{".a.dat.part-1-7", ".a.dat.set-1-8"}));
@@ -180,6 +181,64 @@ TEST_F(FileSave, TemporariesOfKilledSavesAreCleaned) {
     // A sweep of the folder removes every stale one.
     EXPECT_EQ(RemoveStaleTemporaries(dir.path()), 1);
     EXPECT_EQ(Temporaries(), QStringList{".k.dat.part-1-1"});
+}
+
+// Files left in a folder by someone else, shaped like the journals of sets
+// whose process has ended and like temporaries, naming paths inside and
+// outside the folder (and a pipe named like a journal): a save into that
+// folder writes its own file and nothing else, and a sweep of the folder
+// follows none of them and waits on none. Before, a save renamed the first
+// path of such a journal over the second, wherever they were.
+TEST_F(FileSave, LeftoversOfOthersAreNeverActedOn) {
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim.txt");
+    const QString bait = elsewhere.filePath(".bait.part-999999999-1");
+    for (const QString& f : {victim, bait}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.toLocal8Bit());
+    }
+    Write("in.dat", "inside");
+    Write(".in.dat.part-999999999-5", "the new inside");
+    Write(".x.part-999999999-6", "x");
+    // A temporary's name on a link to a file elsewhere.
+    ASSERT_TRUE(QFile::link(victim, Path(".saved.prm.part-999999999-9")));
+    const QByteArray nul(1, '\0');
+    auto journal = [&](const QByteArray& temp, const QByteArray& target) {
+        return temp + nul + target + nul;
+    };
+    const QByteArray up = "../" + QFileInfo(elsewhere.path()).fileName().toLocal8Bit() + '/';
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } planted[] = {
+        {".saved.prm.set-999999999-2", journal(bait.toLocal8Bit(), victim.toLocal8Bit())},
+        {".in.dat.set-999999999-3",
+         journal(Path(".in.dat.part-999999999-5").toLocal8Bit(), Path("in.dat").toLocal8Bit())},
+        {".a.set-999999999-4", journal(up + ".bait.part-999999999-1", "in.dat")},
+        {".b.set-999999999-7", journal(".in.dat.part-999999999-5", up + "victim.txt")},
+        {".c.set-999999999-8", journal(".x.part-999999999-6", "in.dat")},
+        {".d.set-999999999-10", journal(".in.dat.part-999999999-5", "in.dat") + "tail"},
+        {".e.set-999999999-11", journal(".in.dat.part-1-5", "in.dat")},
+    };
+    for (const auto& p : planted)
+        Write(p.name, p.bytes);
+    // A pipe shaped like a journal, which a reader would wait on for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(".f.set-999999999-12")).constData(), 0600), 0);
+    const auto before = testsupport::FolderSnapshot(dir.path());
+    const auto beforeElsewhere = testsupport::FolderSnapshot(elsewhere.path());
+
+    ASSERT_TRUE(SaveFile(Path("saved.prm"), "saved").Ok());
+    auto after = testsupport::FolderSnapshot(dir.path());
+    EXPECT_EQ(after.take(Path("saved.prm")), "saved");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(testsupport::FolderSnapshot(elsewhere.path()), beforeElsewhere);
+
+    RemoveStaleTemporaries(dir.path());
+    after = testsupport::FolderSnapshot(dir.path());
+    after.remove(Path("saved.prm"));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(testsupport::FolderSnapshot(elsewhere.path()), beforeElsewhere);
 }
 
 } // namespace

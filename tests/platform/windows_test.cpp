@@ -234,7 +234,10 @@ TEST(FileDialogOnScreen, ShowsWholeDates) {
         }
     });
     poll.start(20);
-    platform::FileDialogShow({false, QStringLiteral("Parameter files|*.prm"), QStringLiteral("prm")});
+    platform::FileDialogRequest open;
+    open.filter = QStringLiteral("Parameter files|*.prm");
+    open.defaultExt = QStringLiteral("prm");
+    platform::FileDialogShow(open);
     QDir::setCurrent(before);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     EXPECT_FALSE(seen.isEmpty());

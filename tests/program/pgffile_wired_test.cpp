@@ -6,6 +6,7 @@
 #include "program/prgdata.h"
 #include "program/prgedit.h"
 #include "program/prgstore.h"
+#include "program/prgtest.h"
 #include "typing.h"
 #include "wiredfixture.h"
 
@@ -156,6 +157,61 @@ TEST_F(PgfFiles, TypedProgramsReadBackOrAreRefusedBeforeWriting) {
         EXPECT_EQ(Comm(0), c.saved);
         EXPECT_EQ(Comm(1), "STOP\r\n");
     }
+}
+
+// A program file refused on opening keeps the path of the programs in
+// memory: the test run opened afterwards from the Test menu shows the file
+// they came from. Before, the refused open cleared it, and the test run
+// showed an empty "Program file" over the programs of the last good file.
+TEST_F(PgfFiles, ARefusedOpenKeepsTheProgramFileOfThePrograms) {
+    ASSERT_TRUE(OpenData()) << Dump();
+    const QString good = dir.filePath("good.pgf");
+    const QString bad = dir.filePath("bad.pgf");
+    for (const auto& [path, bytes] : {std::pair{good, QByteArray("TIM(5)\r\nSTOP\r\n")},
+                                      std::pair{bad, QByteArray("MOV(4294967296)\r\nSTOP\r\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    File(0, good);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << Dump();
+    File(0, bad);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0012"});
+    EXPECT_EQ(Comm(0), "TIM(5)\r\nSTOP\r\n");
+    EXPECT_EQ(win->Label2->text(), good);
+    ASSERT_TRUE(MenuItem(7, 6)) << "the test run's menu item is off";
+    auto* test = qobject_cast<prgtest_frm*>(platform::WindowFind(PrgTestName));
+    ASSERT_TRUE(test);
+    EXPECT_EQ(test->Label1[1]->text(), good);
+}
+
+// A File Open of a name that is not there ("0131") and a save that fails
+// ("0012") leave the path a later save takes as it was (none, as the data
+// window opened): the closing question's Yes then asks for a file name.
+// Before, the closing saved to the missing or failing name without asking
+// (and failed again, keeping the window open).
+TEST_F(PgfFiles, AFailedOpenOrSaveLeavesNoPathForTheClosingSave) {
+    ASSERT_TRUE(OpenData()) << Dump();
+    prgedit2_frm* ed = Edit(0);
+    ASSERT_TRUE(ed);
+    Type(ed, {"TIM(3)", "STOP"});
+    File(0, dir.filePath("0131.pgf"));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0131"});
+    EXPECT_EQ(sslink::Sys().UserFilePath, QString());
+    File(1, dir.filePath("no/such/folder/x.pgf"));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0131", "0012"}));
+    EXPECT_EQ(sslink::Sys().UserFilePath, QString());
+    EXPECT_EQ(win->Label2->text(), QString());
+    msgs.shown.clear();
+    const QString chosen = dir.filePath("closing.pgf");
+    files.Answer(chosen);
+    msgs.Answer(platform::IdYes); // "9400": save the changes
+    testsupport::CloseBox(win);
+    QApplication::processEvents();
+    EXPECT_EQ(msgs.Numbers(), QStringList{"9400"});
+    EXPECT_EQ(files.asked.size(), 3) << "the closing asks for a file name";
+    EXPECT_EQ(Slurp(chosen), "TIM(3)\r\nSTOP\r\n" + QByteArray("STOP\r\n").repeated(15));
+    EXPECT_FALSE(win) << "the window closed";
 }
 
 } // namespace

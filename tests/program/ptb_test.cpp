@@ -432,8 +432,6 @@ TEST(PtbFileFormat, DamagedFilesAreRefused) {
     ASSERT_TRUE(PosFileParse(good + good, rows));
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1], "1.000");
-    EXPECT_TRUE(PosFileParse(good + "xyz", rows)); // a tail shorter than a record is not read
-    EXPECT_EQ(rows.size(), 1u);
     QByteArray noEnd = good;
     noEnd[47] = 'x';
     const QByteArray bad[] = {
@@ -444,6 +442,10 @@ TEST(PtbFileFormat, DamagedFilesAreRefused) {
         Rec("1", "1.0a0", "10     0      0      0      0"),
         Rec("1", "1.000", "       0      0      0      0"),
         good.repeated(256),
+        // Cut inside its last record: before, the records before it were
+        // taken without a word.
+        good + "xyz",
+        good + good.left(40),
     };
     for (const QByteArray& b : bad) {
         EXPECT_FALSE(PosFileParse(b, rows)) << b.left(48).constData();
@@ -472,7 +474,7 @@ TEST_F(PtbTest, FilesRoundTripAndChooseTheUnit) {
     QFile w(path);
     ASSERT_TRUE(w.open(QIODevice::WriteOnly));
     w.write(Rec("1", "1.25", "7      0      0      0      1") +
-            Rec("2", "-3.50", "0      0      0      0      0") + "junk");
+            Rec("2", "-3.50", "0      0      0      0      0"));
     w.close();
     FileMenu(files, 0, path);
     EXPECT_EQ(ptb->Grid1->rowCount(), 3);
@@ -522,9 +524,9 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
         platform::SetSaveFault({failAfter, ENOSPC, false});
         FileMenu(files, 1, path);
         platform::ClearSaveFault();
-        ASSERT_EQ(boxes.Numbers(), QStringList{"0039"});
-        EXPECT_TRUE(boxes.shown[0].text.endsWith(" 61\r\n" + path))
-            << boxes.shown[0].text.toStdString();
+        ASSERT_EQ(boxes.Numbers(), (QStringList{"0126", "0039"})); // replace it? yes; failed
+        EXPECT_TRUE(boxes.shown[1].text.endsWith(" 61\r\n" + path))
+            << boxes.shown[1].text.toStdString();
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.size(), 40);

@@ -27,15 +27,7 @@ class PtbFiles : public WiredTest {
     }
     // Clicks cell (r, c) and types `text` and Enter into the focused entry.
     void Enter(int r, int c, const QString& text) {
-        QTableWidget* g = w->Grid1;
-        g->scrollToItem(g->item(r, c));
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
-                          g->visualRect(g->model()->index(r, c)).center());
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_EQ(focused, w->Text1) << "the entry box has the focus after a click on a cell";
-        QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(focused, text);
-        QTest::keyClick(focused, Qt::Key_Return);
+        testsupport::TypeIntoCell(w->Grid1, r, c, w->Text1, text);
     }
     QStringList Cells() const {
         QStringList out;
@@ -76,6 +68,33 @@ TEST_F(PtbFiles, TypedValuesReadBackFromTheirFile) {
     File(0, path);
     EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
     EXPECT_EQ(Cells(), shown);
+}
+
+// A read of the whole table that the amplifier breaks off leaves the
+// points it did not reach without values. File Save refuses such a cell
+// with "0235", which names it, and writes nothing: the file could not be
+// read back. Before, the blanks were saved and the file was refused when
+// it was opened.
+TEST_F(PtbFiles, ACellWithoutANumberIsRefusedBeforeWriting) {
+    ASSERT_TRUE(OpenTable()) << Dump();
+    sim::PointTable t;
+    t.count = 40; // more points than the table showed
+    amp_->SetPoints(sta, t);
+    // The count and the first 33 points answer; then a refusal.
+    amp_->PushFault(sim::Fault{}, 1 + 33 * 6);
+    amp_->PushFault(sim::Fault{sim::FaultKind::Silence}, 8);
+    w->Command1[2]->click();
+    amp_->WaitIdle(60000);
+    amp_->ClearFaults();
+    ASSERT_EQ(w->Grid1->rowCount(), 41) << Dump() << msgs.Numbers().join(' ').toStdString();
+    ASSERT_TRUE(w->Grid1->item(40, 1) == nullptr || w->Grid1->item(40, 1)->text().isEmpty());
+    const QString path = dir.filePath("cut.ptb");
+    msgs.shown.clear();
+    File(1, path);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0235"});
+    EXPECT_TRUE(msgs.shown.last().text.contains(", ")) << msgs.shown.last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(w->Label2->text(), QString());
 }
 
 } // namespace

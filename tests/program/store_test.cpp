@@ -119,6 +119,7 @@ TEST_F(Store, SaveAskAnswers) {
         {"Yes, empty name", true, 6, "", QString(""), 0, false},
         {"Yes, name chosen", true, 6, "", good, 6, true},
         {"Yes, the save fails", true, 6, bad, std::nullopt, 2, false},
+        {"Yes, name chosen, the save fails", true, 6, "", bad, 2, false},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -139,12 +140,15 @@ TEST_F(Store, SaveAskAnswers) {
         QStringList expectBoxes;
         if (c.dirty)
             expectBoxes << "9400";
-        if (c.path == bad)
+        if (c.path == bad || c.dialog == bad)
             expectBoxes << "0012";
         EXPECT_EQ(boxes.Numbers(), expectBoxes) << c.name;
         if (c.dirty) {
             EXPECT_EQ(boxes.shown[0].style, 35) << c.name;
         }
+        // A path is kept only when the file was written there.
+        EXPECT_EQ(sslink::Sys().UserFilePath, c.saved && c.path.isEmpty() ? *c.dialog : c.path)
+            << c.name;
         SetPgfSaveDialog({});
     }
 }

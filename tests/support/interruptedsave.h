@@ -7,8 +7,10 @@
 #include "platform/filesave.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,22 @@ namespace testsupport {
 inline QByteArray FileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// What a folder holds, its subfolders included: each entry's path and
+// contents (a link: its target; a folder or a pipe: a mark).
+inline QMap<QString, QByteArray> FolderSnapshot(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        out[fi.filePath()] = fi.isSymLink() ? "-> " + QFile::encodeName(fi.symLinkTarget())
+                             : fi.isDir()   ? QByteArray("<folder>")
+                             : fi.isFile()  ? FileBytes(fi.filePath())
+                                            : QByteArray("<special>"); // a pipe is not read
+    }
+    return out;
 }
 
 inline QStringList SaveTemporaries(const QString& path) {

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -120,6 +121,24 @@ inline void Type(QWidget* w, const QString& text) {
     QWidget* f = QApplication::focusWidget();
     ASSERT_TRUE(f);
     QTest::keyClicks(f, text);
+}
+
+// Clicks cell (row, col) of `grid`, whose window edits a cell in the entry
+// `entry`, and types `text` over the entry's text, then Enter. False, with
+// a failure added, when the click did not give the entry the focus.
+inline bool TypeIntoCell(QTableWidget* grid, int row, int col, QWidget* entry, const QString& text) {
+    grid->scrollToItem(grid->item(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, col)).center());
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != entry) {
+        ADD_FAILURE() << "the entry box has no focus after a click on cell " << row << "," << col;
+        return false;
+    }
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, text);
+    QTest::keyClick(focused, Qt::Key_Return);
+    return true;
 }
 
 } // namespace testsupport

@@ -501,7 +501,7 @@ TEST_F(PrgOpe, ATypedProgramReadsBackFromItsFileOrIsRefused) {
     ASSERT_FALSE(Open("prgedit_frm")) << Dump();
     const QByteArray before = Slurp(path);
     FileMenu(files, 1, path);
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0231"});
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0126", "0231"})); // replace it? yes; refused
     EXPECT_TRUE(msgs.shown.last().text.endsWith(omega));
     EXPECT_EQ(Slurp(path), before);
 }
