@@ -97,6 +97,8 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     // before it (an editor to the window that opened it), not to the first
     // window made.
     area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // Its close during a wait asks at once; closeEvent puts the rest off.
+    platform::ClosesDuringWaits(this);
     setCentralWidget(area_);
     setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     resize(1024, 720);
@@ -299,11 +301,19 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    // Confirmed while an exchange waits: the windows close, with their own
-    // requests, once it is over.
+    // Confirmed while an exchange waits: a window whose closing ends its
+    // running operation closes now (the operation stops at its next check);
+    // the others close, with their own requests, once the wait is over.
     if (platform::InWait()) {
         e->ignore();
         exitConfirmed_ = true;
+        QList<QPointer<QWidget>> ending;
+        for (QMdiSubWindow* sub : area_->subWindowList())
+            if (QWidget* form = sub->widget(); platform::ClosesDuringWaitsMarked(form))
+                ending << form;
+        for (const QPointer<QWidget>& form : ending)
+            if (form)
+                form->close();
         platform::AfterWaits(this, [this] {
             close();
             exitConfirmed_ = false;

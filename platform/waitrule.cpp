@@ -215,7 +215,9 @@ class WaitGate : public QObject {
         if (t == QEvent::DeferredDelete) {
             // Never under a running handler: once the wait and the handlers
             // below have returned.
-            if (o->isWidgetType() && (InWait() || DispatchDepth() > 1)) {
+            // A frame goes once its window has gone: nothing of it is
+            // running, and the area hands the activation on as it goes.
+            if (o->isWidgetType() && !qobject_cast<QMdiSubWindow*>(o) && (InWait() || DispatchDepth() > 1)) {
                 AfterWaits(o, [o] { o->deleteLater(); });
                 return true;
             }
@@ -452,6 +454,10 @@ bool CloseWaitsItsTurn(QWidget* w) {
 
 void ClosesDuringWaits(QWidget* w) {
     w->setProperty(kCloses, true);
+}
+
+bool ClosesDuringWaitsMarked(const QWidget* w) {
+    return w && w->property(kCloses).toBool();
 }
 
 void NoteClosed(QWidget* w) {

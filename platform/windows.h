@@ -119,6 +119,7 @@ bool CloseWaitsItsTurn(QWidget* w);
 // The window's close acts at once during a wait: its closing rule sets the
 // end flag its running exchange reads, and sends nothing while it waits.
 void ClosesDuringWaits(QWidget* w);
+bool ClosesDuringWaitsMarked(const QWidget* w);
 
 // Base for the program's windows: whatever route closes the window (its close
 // box, code, the frame of a multiple-document area), the collection learns of

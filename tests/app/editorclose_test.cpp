@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +47,8 @@ TEST(EditorClose, TheWindowThatOpenedTheEditorIsActiveAgain) {
         apptest::ProgramRun::Settle();
         ASSERT_FALSE(platform::WindowFind(QStringLiteral("prgedit_frm")))
             << run.msgs.Numbers().join(' ').toStdString();
+        // The editor's frame goes once the poll under way has ended.
+        (void)QTest::qWaitFor([&] { return ActiveName(run) == QLatin1String("prgope_frm"); }, 10000);
         EXPECT_EQ(ActiveName(run), "prgope_frm");
     }
 }

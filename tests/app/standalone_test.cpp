@@ -754,8 +754,9 @@ void Standalone::Analyser() {
     QWidget* msg = nullptr;
     ASSERT_TRUE(Until([&] { return (msg = platform::WindowFind(QStringLiteral("manamsg_frm"))) && msg->isVisible(); },
                       "the second confirmation"));
-    // While the run goes, the screen is activated and its scale fitted,
-    // then the run's window activated again.
+    // While the run goes, the screen is activated and its Fit pressed
+    // (refused as busy: the run waits on the amplifier), then the run's
+    // window activated again; Fit works once the run is over.
     bool clicked = false;
     QTimer during;
     QObject::connect(&during, &QTimer::timeout, s, [&] {
@@ -778,6 +779,9 @@ void Standalone::Analyser() {
     EXPECT_TRUE(clicked);
     EXPECT_EQ(sslink::Sys().AnaMeasFlag, 1);
     ASSERT_TRUE(Until([&] { return !s->Text4->text().isEmpty(); }, "the result on the screen"));
+    const std::string whileRunning = Since(mark); // "0210" if the press met a wait
+    EXPECT_TRUE(whileRunning.empty() || whileRunning == "0210") << whileRunning;
+    ASSERT_TRUE(Click(s, QStringLiteral("Command3(0)")));
     EXPECT_EQ(analyser::Ana().AnaMotName, QStringLiteral("SM-A10/SMA10"));
     // The result saved through File > Save As with the screen active.
     const QString path = dir.filePath(QStringLiteral("result.hgf"));
@@ -799,7 +803,7 @@ void Standalone::Analyser() {
     ASSERT_TRUE(FileItem(0));
     ASSERT_TRUE(Until([&] { return s->Text1[0]->text() != QLatin1String("1"); }, "the older file opened"));
     EXPECT_EQ(s->Text1[0]->text(), QStringLiteral("50")) << "the amplitude the run was made with";
-    EXPECT_EQ(Since(mark), "");
+    EXPECT_EQ(Since(mark), whileRunning);
 }
 
 // The gain search after a measurement: the wizard, the amplifier check, the
