@@ -294,6 +294,20 @@ bool mdimain_frm::event(QEvent* e) {
     return platform::Form<QMainWindow>::event(e);
 }
 
+// The end confirmed during a wait goes on once the waits are over and what
+// the windows put off until then (their exit requests) has run; a little
+// longer at most, so that nothing that keeps coming holds the end up.
+void mdimain_frm::EndAfterWaits(int tries) {
+    platform::AfterWaits(this, [this, tries] {
+        if (platform::PendingAfterWaits() > 0 && tries < 300) {
+            QTimer::singleShot(10, this, [this, tries] { EndAfterWaits(tries + 1); });
+            return;
+        }
+        close();
+        exitConfirmed_ = false;
+    });
+}
+
 void mdimain_frm::closeEvent(QCloseEvent* e) {
     int cancel = 0;
     MDIForm_QueryUnload(cancel, 0);
@@ -314,10 +328,7 @@ void mdimain_frm::closeEvent(QCloseEvent* e) {
         for (const QPointer<QWidget>& form : ending)
             if (form)
                 form->close();
-        platform::AfterWaits(this, [this] {
-            close();
-            exitConfirmed_ = false;
-        });
+        EndAfterWaits(0);
         return;
     }
     // Every child window's closing rule is asked before any of them is

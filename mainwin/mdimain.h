@@ -49,6 +49,7 @@ class mdimain_frm : public platform::Form<QMainWindow> {
   protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void EndAfterWaits(int tries);
 
   private:
     void ChildActivated(QMdiSubWindow* sub);
