@@ -17,7 +17,7 @@ ANALOG = [
     (0x04, "Current feedback", "%", 100, "0 50 100 200", "10 20 50 100 200", "0.1"),
     (0x05, "Bus voltage", "V", 100, "0 100 200 300", "10 20 50 100 200", "0.5"),
     (0x06, "Effective load ratio", "%", 50, "0 50 100", "10 20 50 100", "0.1"),
-    (0x07, "Command pulse frequency", "kpps", 100, "0 10 100 500", "10 20 50 100 200 500", "0.01"),
+    (0x07, "Command pulse freq.", "kpps", 100, "0 10 100 500", "10 20 50 100 200 500", "0.01"),
     (0x80, "Analog speed input", "mV", 1000, "0 1000 5000", "100 200 500 1000 2000 5000", "1"),
     (0x81, "Analog torque input", "mV", 1000, "0 1000 5000", "100 200 500 1000 2000 5000", "1"),
     (0x83, "Regenerative load", "%", 50, "0 50 100", "10 20 50 100", "0.1"),
@@ -76,7 +76,9 @@ def _fixed(text, width, what):
 def anainf2_dat():
     out = []
     for code, name, unit, ydiv, _, _, _ in ANALOG:
-        out.append(f"{code:02X} " + _fixed(name, 24, "channel name") + _fixed(unit, 6, "unit")
+        # The name field holds 24 characters, of which the program shows 22.
+        out.append(f"{code:02X} " + _fixed(_fixed(name, 22, "channel name"), 24, "channel name")
+                   + _fixed(unit, 6, "unit")
                    + _fixed(str(ydiv), 6, "per division"))
     return out
 

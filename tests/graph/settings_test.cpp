@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -58,6 +59,18 @@ class GraphTables : public GraphFixture {
     void TrigOk(int src, bool up, int pos, double level, bool ok = true) {
         TrigDialog(src, up, pos, QString::number(level), ok);
     }
+    // Channel 07h named with the whole 24 characters of its field, of which
+    // the program takes the first 22 ("Command pulse frequenc").
+    void LongChannelName() {
+        QFile f(folder.File(QStringLiteral("anainf2.dat")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        const qsizetype at = bytes.indexOf("\n07 ");
+        ASSERT_GE(at, 0);
+        bytes.replace(at + 4, 24, "Command pulse frequency.");
+        folder.Write(QStringLiteral("anainf2.dat"), bytes);
+    }
     // The channel tables read as the channel dialog's first opening reads
     // them; true when the dialog then opened (the script cancels it).
     bool ReadTables() {
@@ -77,6 +90,7 @@ class GraphTables : public GraphFixture {
 
 TEST_F(GraphTables, ReadJoinsTheAmplifiersChannelsWithTheFiles) {
     graph::graph2_frm* w = OpenWith({0, 0x80, 7});
+    LongChannelName();
     Amp().ClearLog();
     ASSERT_TRUE(ReadTables());
     EXPECT_EQ(Frames(), (QStringList{"41 00", "41 11", "41 12", "41 13", "41 04"}));
@@ -223,6 +237,7 @@ TEST_F(GraphTables, ChannelDialogBuildsTheSettingString) {
 
 TEST_F(GraphTables, ChannelLabelsScaleListsCancelAndBusy) {
     graph::graph2_frm* w = OpenWith({0, 1, 7});
+    LongChannelName();
     // Every channel list shows its longest entry whole ("Command pulse
     // frequenc"), the colour lists and buttons beside it inside the dialog.
     int opened = 0;
