@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -165,6 +166,22 @@ void WindowClosed(QWidget* w) {
         sub->hide();
         QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater,
                          Qt::UniqueConnection);
+        // Once the frame has gone, the window active before it is active
+        // again (the area leaves none active when the frame's deletion had
+        // to wait for a handler).
+        if (QMdiArea* area = sub->mdiArea())
+            QObject::connect(sub, &QObject::destroyed, area, [area] {
+                QTimer::singleShot(0, area, [area] {
+                    if (area->activeSubWindow())
+                        return;
+                    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+                    for (auto it = order.crbegin(); it != order.crend(); ++it)
+                        if ((*it)->isVisible()) {
+                            area->setActiveSubWindow(*it);
+                            return;
+                        }
+                });
+            });
     }
 }
 
