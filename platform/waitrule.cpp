@@ -51,6 +51,15 @@ struct RuleState {
     const QEvent* replaying = nullptr; // the deferred event now delivered
     bool replayArmed = false;
     int afterWaits = 0; // AfterWaits calls not run yet
+    // AfterWaits calls that met a wait or a handler: run as soon as a timer
+    // event being delivered ends, or a little later.
+    struct Blocked {
+        QPointer<QObject> context;
+        bool bound;
+        std::function<void()> fn;
+    };
+    std::vector<Blocked> blocked;
+    bool blockedArmed = false;
     std::function<void(const QString&)> nestedHook;
     std::function<void()> busy;
 };
@@ -284,27 +293,36 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     InstallGate();
 }
 
+void RunBlocked(int depth);
+
 bool Application::notify(QObject* receiver, QEvent* e) {
     RuleState& s = Rule();
-    s.stack.push_back({receiver, e->type()});
-    struct Pop {
-        ~Pop() { Rule().stack.pop_back(); }
-    } pop;
-    try {
-        return QApplication::notify(receiver, e);
-    } catch (const WaitStop& stop) {
-        // What a handler left behind when the rule ended it: the wait cursor
-        // of the handler the event loop called.
-        if (s.stack.size() == 1)
-            while (QApplication::overrideCursor())
-                QApplication::restoreOverrideCursor();
-        if (stop.kind == WaitStop::Nested && e->type() != QEvent::Timer && !s.busyShown) {
-            s.busyShown = true;
-            if (s.busy)
-                s.busy();
+    bool r = false;
+    {
+        s.stack.push_back({receiver, e->type()});
+        struct Pop {
+            ~Pop() { Rule().stack.pop_back(); }
+        } pop;
+        try {
+            r = QApplication::notify(receiver, e);
+        } catch (const WaitStop& stop) {
+            // What a handler left behind when the rule ended it: the wait
+            // cursor of the handler the event loop called.
+            if (s.stack.size() == 1)
+                while (QApplication::overrideCursor())
+                    QApplication::restoreOverrideCursor();
+            if (stop.kind == WaitStop::Nested && e->type() != QEvent::Timer && !s.busyShown) {
+                s.busyShown = true;
+                if (s.busy)
+                    s.busy();
+            }
         }
     }
-    return false;
+    // A poll's tick that ended: what it kept waiting goes before its next
+    // tick, which would otherwise come first whenever the poll overruns.
+    if (s.stack.empty() && !s.blocked.empty() && e->type() == QEvent::Timer)
+        RunBlocked(0);
+    return r;
 }
 
 int DispatchDepth() {
@@ -396,13 +414,17 @@ void SetBusyReporter(std::function<void()> report) {
 
 namespace {
 
-// Looks again a little later while a wait or a handler runs, rather than
-// spin the loop of a wait or of a modal window.
+void ArmBlocked();
+
+// Puts off a call that meets a wait or a handler until the delivery under
+// way ends (or, at the latest, a little later), rather than spin the loop
+// of a wait or of a modal window.
 void RunWhenFree(QPointer<QObject> c, bool bound, std::function<void()> fn, int ms) {
     QTimer::singleShot(ms, qApp, [c, bound, fn = std::move(fn)]() mutable {
         if (!bound || c) {
             if (InWait() || DispatchDepth() > 1) {
-                RunWhenFree(c, bound, std::move(fn), 10);
+                Rule().blocked.push_back({c, bound, std::move(fn)});
+                ArmBlocked();
                 return;
             }
             --Rule().afterWaits;
@@ -413,7 +435,39 @@ void RunWhenFree(QPointer<QObject> c, bool bound, std::function<void()> fn, int 
     });
 }
 
+void ArmBlocked() {
+    RuleState& s = Rule();
+    if (s.blockedArmed)
+        return;
+    s.blockedArmed = true;
+    QTimer::singleShot(10, qApp, [] {
+        Rule().blockedArmed = false;
+        RunBlocked(1);
+    });
+}
+
 } // namespace
+
+// Runs the put-off calls in the order they were put off, when no wait runs
+// and no handler is under the delivery at `depth`.
+void RunBlocked(int depth) {
+    RuleState& s = Rule();
+    if (s.blocked.empty())
+        return;
+    if (InWait() || DispatchDepth() > depth) {
+        ArmBlocked();
+        return;
+    }
+    std::vector<RuleState::Blocked> now;
+    now.swap(s.blocked);
+    for (RuleState::Blocked& b : now) {
+        --s.afterWaits;
+        if (!b.bound || b.context)
+            b.fn();
+    }
+    if (!s.blocked.empty())
+        ArmBlocked();
+}
 
 void AfterWaits(QObject* context, std::function<void()> fn) {
     ++Rule().afterWaits;
@@ -444,8 +498,13 @@ bool CloseWaitsItsTurn(QWidget* w) {
         return false;
     if (!w->property(kClosePending).toBool()) {
         w->setProperty(kClosePending, true);
-        AfterWaits(w, [w] {
+        // A window that has left the table of windows meanwhile (its pair
+        // closed it after its own question) is not asked again.
+        const bool listed = !WindowName(w).isEmpty();
+        AfterWaits(w, [w, listed] {
             w->setProperty(kClosePending, false);
+            if (listed && WindowName(w).isEmpty())
+                return;
             w->close();
         });
     }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -337,35 +338,35 @@ TEST_F(PinWrite12, OneParameterWrittenOnTheWireAndReadOnlySkipped) {
 }
 
 // The close boxes of both windows clicked while Read waits for a reply:
-// the pair stays without a question, the read ends whole, and the pair
-// closes afterwards after its one question.
+// the pair stays without a question while the read ends whole, then closes
+// after its one question.
 TEST_F(PinWrite12, ThePairStaysWhileItReads) {
     SetBlock(0x000A);
     ASSERT_TRUE(Open(true));
     SetPara(100, 0x2002);
     Amp().ClearLog();
     bool closedDuringRead = false;
+    bool pairDuringRead = false;
+    QStringList duringRead{QStringLiteral("none yet")};
+    boxes.Answer(platform::IdOk);
     {
         testsupport::AtFirstWait at([&] {
             closedDuringRead = pin->ReadBusy != 0;
             testsupport::CloseBox(pin);
             testsupport::CloseBox(palette);
+            duringRead = boxes.Numbers();
+            pairDuringRead = platform::WindowLoaded("FUNCDEV1_FRM") && platform::WindowLoaded("FUNCDEV2_frm");
         });
         PinButton(0);
     }
-    QApplication::processEvents();
     EXPECT_TRUE(closedDuringRead) << "the close boxes came after the read";
-    EXPECT_TRUE(boxes.shown.isEmpty());
-    ASSERT_TRUE(platform::WindowLoaded("FUNCDEV1_FRM"));
-    ASSERT_TRUE(platform::WindowLoaded("FUNCDEV2_frm"));
-    EXPECT_EQ(pin->ReadBusy, 0);
-    EXPECT_EQ(pin->Label3[0]->text(), "Reset");
+    EXPECT_TRUE(duringRead.isEmpty()) << duringRead.join(' ').toStdString();
+    EXPECT_TRUE(pairDuringRead);
     EXPECT_EQ(Frames(), QStringList{"3 15 13"} + Reads(kUnit, 100, 155));
-    boxes.Answer(platform::IdOk);
-    testsupport::CloseBox(pin);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !platform::WindowLoaded("FUNCDEV2_frm"); }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(boxes.Numbers(), QStringList{"0181"});
-    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV2_frm"));
+    EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
 }
 
 } // namespace
