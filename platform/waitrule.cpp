@@ -90,10 +90,22 @@ bool WrUnderWidget(const QObject* o) {
     return false;
 }
 
+// The modal window up, where there is a widget application at all (a
+// program of the link alone has none).
+QWidget* ActiveModal() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget()
+                                                                        : nullptr;
+}
+
+void Beep() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
 // Inside a modal window that came up during the innermost wait (a question
 // the waiting handler or the refusal itself asks): it is answered as usual.
 bool WrInNewModal(const QObject* o) {
-    QWidget* m = QApplication::activeModalWidget();
+    QWidget* m = ActiveModal();
     return m && m != Rule().modalAt && WrWithin(o, m);
 }
 
@@ -160,7 +172,7 @@ void RefuseInput(QEvent* e) {
     if (s.busy)
         s.busy();
     else
-        QApplication::beep();
+        Beep();
 }
 
 enum class Verdict { Pass, Refuse, Defer };
@@ -342,7 +354,7 @@ WaitEvents::WaitEvents() {
         tick_ = top.type == QEvent::Timer && qobject_cast<QTimer*>(top.receiver);
     }
     s.tick = tick_;
-    modalAt_ = QApplication::activeModalWidget();
+    modalAt_ = ActiveModal();
     s.modalAt = modalAt_;
     s.busyShown = false;
     ++s.waits;
@@ -403,7 +415,7 @@ bool RefusedDuringWait() {
         if (s.busy)
             s.busy();
         else
-            QApplication::beep();
+            Beep();
     }
     return true;
 }
