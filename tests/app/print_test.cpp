@@ -7,7 +7,6 @@
 // readable_test.cpp.
 #include "printouts.h"
 
-#include "files/ipbox.h"
 #include "params/paramet.h"
 #include "platform/windows.h"
 #include "program/ptbwin.h"
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -95,20 +93,9 @@ TEST_F(Printouts, MultiStationPrintsAllColumnsOnALandscapePage) {
     w->findChild<QPushButton*>(QStringLiteral("Command1(2)"))->click();
     ProgramRun::Settle();
     // The choice box is modal: its first button, once it is up.
-    bool chosen = false;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<ssfiles::prdrumes_frm*>(platform::WindowFind("prdrumes_frm"));
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        chosen = true;
-        box->Command1[0]->click();
-    });
-    poll.start();
+    apptest::LayoutChoice choice(0);
     const PdfText t = Print("stations.pdf");
-    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(choice.Chosen());
     ASSERT_GE(t.pages.size(), 1u);
     EXPECT_GT(t.pages[0].width, t.pages[0].height) << "landscape";
     AllOnTheirPages(t);

@@ -7,10 +7,14 @@
 #include "pdfwords.h"
 #include "platform/windows.h"
 #include "printdialog.h"
+#include "files/ipbox.h"
 #include "programrun.h"
 
 #include <QAction>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,6 +23,30 @@
 #include <memory>
 
 namespace apptest {
+
+// Answers the print-layout choice that the multi-station window shows
+// before it prints: a click on its button `button` once it is up. `Chosen`
+// tells whether it came.
+class LayoutChoice {
+  public:
+    explicit LayoutChoice(int button) {
+        poll_.setInterval(0);
+        QObject::connect(&poll_, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<ssfiles::prdrumes_frm*>(platform::WindowFind("prdrumes_frm"));
+            if (!box || !box->isVisible())
+                return;
+            poll_.stop();
+            chosen_ = true;
+            QTest::mouseClick(box->Command1[size_t(button)], Qt::LeftButton);
+        });
+        poll_.start();
+    }
+    bool Chosen() const { return chosen_; }
+
+  private:
+    QTimer poll_;
+    bool chosen_ = false;
+};
 
 class Printouts : public ::testing::Test {
   public:

@@ -8,7 +8,6 @@
 #include "printouts.h"
 
 #include "anaresult.h"
-#include "files/ipbox.h"
 #include "link/printjob.h"
 #include "params/paramet.h"
 #include "params/parasta.h"
@@ -31,7 +30,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
-#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -180,20 +178,9 @@ class Readable : public Printouts, public ::testing::WithParamInterface<Case> {
     // File > Print with the print-layout choice that the multi-station
     // window shows first answered with its button `button`.
     void FilePrintChoosing(int button) {
-        bool chosen = false;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<ssfiles::prdrumes_frm*>(platform::WindowFind("prdrumes_frm"));
-            if (!box || !box->isVisible())
-                return;
-            poll.stop();
-            chosen = true;
-            QTest::mouseClick(box->Command1[size_t(button)], Qt::LeftButton);
-        });
-        poll.start();
+        LayoutChoice choice(button);
         FilePrint();
-        EXPECT_TRUE(chosen) << "no choice of layout";
+        EXPECT_TRUE(choice.Chosen()) << "no choice of layout";
     }
     // Makes `w` the active child window, as a click on its frame does.
     void Activate(QWidget* w) {
