@@ -24,7 +24,8 @@ commun_frm& commun_frm::Get() {
 
 commun_frm::commun_frm() : comm1_(new platform::SerialPort(this)) {
     // A person's action refused while the program waits on the amplifier.
-    platform::SetBusyReporter([] { MsgShow(QStringLiteral("0210"), QString(), 48); });
+    // It goes by itself: a box would halt the exchange it interrupts.
+    platform::SetBusyReporter([] { MsgNote(QStringLiteral("0210")); });
     // Queued: the handler runs where window events run, never inside a wait.
     connect(comm1_, &platform::SerialPort::commEvent, this, &commun_frm::Comm1_OnComm,
             Qt::QueuedConnection);

@@ -10,7 +10,9 @@
 
 namespace sslink {
 
-int MsgShow(const QString& number, const QString& extra, int style) {
+namespace {
+
+platform::MessageRequest MsgRequest(const QString& number, const QString& extra, int style) {
     QFile f(Link().SysPath + QStringLiteral("message.dat"));
     if (!f.open(QIODevice::ReadOnly))
         throw RunError(ErrFileNotFound, QStringLiteral("File not found: message.dat"));
@@ -37,7 +39,17 @@ int MsgShow(const QString& number, const QString& extra, int style) {
     m.title = QString::fromLatin1(line.mid(5, b2 - 5));
     m.text = QString::fromLatin1(line.mid(b2 + 1)) + extra;
     m.style = style;
-    return platform::CurrentPresenter().Present(m);
+    return m;
+}
+
+} // namespace
+
+int MsgShow(const QString& number, const QString& extra, int style) {
+    return platform::CurrentPresenter().Present(MsgRequest(number, extra, style));
+}
+
+void MsgNote(const QString& number) {
+    platform::CurrentPresenter().Note(MsgRequest(number, QString(), platform::MbIconExclamation));
 }
 
 bool AskReplace(const QString& path) {

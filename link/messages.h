@@ -10,6 +10,9 @@ namespace sslink {
 // no line carries or a line without its second blank raise RunError; no box
 // is shown then.
 int MsgShow(const QString& number, const QString& extra, int style);
+// Tells message `number` without stopping anything: a note that goes by
+// itself (the refusal of an action while the program waits on the amplifier).
+void MsgNote(const QString& number);
 
 int AskMsg64(); // "0064", OK/Cancel with exclamation
 int AskMsg86(); // "0086", OK/Cancel with exclamation

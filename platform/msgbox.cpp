@@ -1,9 +1,15 @@
 #include "platform/msgbox.h"
 #include "platform/windows.h"
 
+#include "platform/waitrule.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace platform {
 
@@ -50,6 +56,48 @@ public:
                 return b.result;
         return CloseResult(m.style);
     }
+
+    // A line at the foot of the main window, over whatever is there, that
+    // goes after a few seconds; it takes no input, so it stands in front of
+    // nothing a person may need meanwhile.
+    void Note(const MessageRequest& m) override {
+        QApplication::beep();
+        QMainWindow* host = qobject_cast<QMainWindow*>(QApplication::activeWindow());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!host && w->isVisible())
+                host = qobject_cast<QMainWindow*>(w);
+        if (!host)
+            return;
+        if (note_ && note_->parentWidget() != host)
+            delete note_;
+        if (!note_) {
+            note_ = new QLabel(host);
+            note_->setObjectName(QStringLiteral("servostatNote"));
+            note_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            note_->setFrameShape(QFrame::Box);
+            note_->setMargin(4);
+            note_->setAutoFillBackground(true);
+            note_->setForegroundRole(QPalette::ToolTipText);
+            note_->setBackgroundRole(QPalette::ToolTipBase);
+            hide_ = new QTimer(note_);
+            hide_->setSingleShot(true);
+            TicksDuringWaits(hide_);
+            QObject::connect(hide_, &QTimer::timeout, note_, &QWidget::hide);
+        }
+        note_->setText(m.text.trimmed());
+        note_->setMaximumWidth(host->width() - 8);
+        note_->setWordWrap(note_->fontMetrics().horizontalAdvance(note_->text()) > host->width() - 16);
+        note_->adjustSize();
+        note_->move(4, host->height() - note_->height() - 4);
+        note_->raise();
+        note_->show();
+        hide_->start(kNoteMs);
+    }
+
+private:
+    static constexpr int kNoteMs = 4000;
+    QPointer<QLabel> note_;
+    QTimer* hide_ = nullptr;
 };
 
 BoxPresenter g_box;
@@ -58,6 +106,7 @@ MessagePresenter* g_presenter = &g_box;
 } // namespace
 
 MessagePresenter& CurrentPresenter() { return *g_presenter; }
+MessagePresenter& ScreenPresenter() { return g_box; }
 void SetPresenter(MessagePresenter* p) { g_presenter = p ? p : &g_box; }
 
 int CloseResult(int style) {

@@ -34,12 +34,20 @@ public:
     virtual ~MessagePresenter() = default;
     // Shows the box modally and returns the button pressed.
     virtual int Present(const MessageRequest& m) = 0;
+    // Tells the person something without stopping anything (the note that an
+    // action was refused while the program waits on the amplifier): on screen
+    // a beep and a note that goes by itself. A presenter that records takes it
+    // as a box answered at once.
+    virtual void Note(const MessageRequest& m) { (void)Present(m); }
 };
 
 // The presenter in use (the on-screen one unless a test installed another).
 MessagePresenter& CurrentPresenter();
 // Installs `p` (nullptr restores the on-screen presenter). Not owned.
 void SetPresenter(MessagePresenter* p);
+// The on-screen presenter, whatever is installed (a test that answers real
+// boxes as a person does records through its own and shows through this).
+MessagePresenter& ScreenPresenter();
 
 // The button a box of `style` returns when it is closed without a choice:
 // Cancel where the box has one, else OK.
