@@ -12,6 +12,13 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef SERVOSTAT_TEST_SCREEN
+    // A screen that holds the main window at the size the program gives it
+    // (the offscreen platform's own is 800 by 800): every control a person
+    // clicks is on the screen.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SERVOSTAT_TEST_SCREEN);
+#endif
     // No system printer, whatever the machine has: every print shows the
     // print dialog, which the tests answer.
     qputenv("CUPS_SERVER", "/nonexistent/servostat-tests/cups.sock");

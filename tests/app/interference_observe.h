@@ -1,0 +1,148 @@
+#pragma once
+// What the interference test sees of a session: the link's waits and the
+// poll ticks among them, every request with the handler that sent it, and
+// every press the person made, with what became of it.
+//
+// A request or a message belongs to the innermost handler running when it
+// is sent: the driver's press (or its replay), another press of the
+// person's, a poll's tick, a box left (its focus going), or other work the
+// program posted. Comparing what the driver's handler sent, in order with
+// repeats, up to the end of the session's every replay, shows whether
+// anything was interleaved or lost, whatever else ran between.
+#include "link/link.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace itest {
+
+inline std::string Str(const QString& s) {
+    return s.toStdString();
+}
+
+enum class By { Nobody, Driver, Person, Tick, Leave, Other };
+
+struct SentRequest {
+    QString text;
+    By by = By::Nobody;
+};
+
+// One press (a mouse button or a key) the person made, and what became of it.
+struct Input {
+    QString what;
+    bool driver = false;
+    bool key = false;
+    int keyCode = 0;
+    quint64 stamp = 0; // a key's time stamp
+    QPointer<QWidget> receiver; // the first widget it reached
+    QPoint at;                  // where it reached it
+    QString face;               // what the receiver showed there then
+    bool reached = false;       // it reached a widget (no modal window blocked it)
+    bool usable = false;        // that widget was enabled and visible
+    bool acting = false;        // it acts during waits, or is a window's frame
+    bool turn = false;          // it waits its turn during waits
+    bool modifier = false;      // a Shift, Ctrl or Alt key
+    bool inModal = false;       // inside the modal window up then
+    int wait = 0;               // the wait it met (0: none)
+    bool tick = false;          // that wait was a poll's
+    bool queued = false;        // something waited its turn already when it came
+    int tickAt = 0;             // poll ticks counted when it came
+    int replays = 0;            // later deliveries of the press to its widget
+    bool reported = false;
+    // The program holds it back and runs it after the wait.
+    bool Held() const {
+        return reached && usable && !acting && !inModal && !modifier && wait > 0 && (tick || turn);
+    }
+    // The program refuses it, with the busy note.
+    bool Refused() const {
+        return reached && usable && !acting && !inModal && !modifier && wait > 0 && !tick && !turn;
+    }
+    // It may reach its widget again, after the wait or what was queued.
+    bool MayReplay() const { return Held() || (reached && usable && queued) || modifier; }
+};
+
+class Observer : public QObject, public sslink::WaitWatcher {
+  public:
+    Observer();
+    ~Observer() override;
+
+    void AtWait() override;
+    void Sent(const QByteArray& cmd, const QByteArray& data, int depth) override;
+    void Refused(const QByteArray& cmd, const QByteArray& data) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+    // The presses delivered while `fn` runs are the person's, named `what`;
+    // with `driver`, they are the driver's.
+    void Person(const QString& what, bool driver, const std::function<void()>& fn);
+
+    // The handler now running, for a message shown.
+    By Current() const;
+
+    // Runs `action` (as an event inside the wait) at the waits `at` counts
+    // as true from now on; `onlyOnce`: at the first only.
+    void ActAt(std::function<bool(int wait, bool tick)> at, std::function<void()> action, bool onlyOnce);
+    void StopActing();
+
+    // Problems seen so far: presses run that should not have, held ones not
+    // run within two poll ticks. `final`: the session is over, nothing held
+    // may still wait.
+    void CheckHeld(bool final);
+
+    QStringList ByDriver() const;
+    QStringList ByPersonOrLeave() const;
+
+    int waits = 0;         // the link's waits since the counts began
+    int ticks = 0;         // poll ticks that reached a wait
+    int actionWaits = 0;   // waits at which the action ran
+    bool actionMetTick = false;
+    int zeroPendingTick = -1; // the last tick at which nothing waited its turn
+    std::vector<SentRequest> sent;
+    QStringList nested;
+    std::deque<Input> inputs;
+    std::vector<std::string> problems;
+    // Focus leaving a box: during a wait (held back) and outside one (run).
+    std::vector<std::pair<QPointer<QWidget>, bool>> leaves;
+
+  private:
+    struct Frame {
+        By by = By::Nobody;
+        bool tickEvent = false; // a QTimer's timer event
+        int serial = 0;
+    };
+    Frame& FrameAt(int depth);
+    void NoteFrame(QObject* o, QEvent* e);
+    void NotePress(QObject* o, QEvent* e);
+    Input* Scoped();
+
+    std::vector<Frame> frames_;
+    int serial_ = 0;
+    int lastTickSerial_ = -1;
+    std::map<quint64, size_t> stamps_;
+    std::map<int, QPointer<QWidget>> modalAtWait_; // the modal window up as each wait began
+    // The person's scope: inputs from this index on are its.
+    bool scoped_ = false;
+    size_t scopeFrom_ = 0;
+    QString scopeWhat_;
+    bool scopeDriver_ = false;
+    long scopeKey_ = -1; // the key input whose press is being delivered
+    std::function<bool(int, bool)> at_;
+    std::function<void()> action_;
+    bool once_ = false;
+};
+
+// What a widget shows under `local` (its text, its state, the entry of a
+// table there): held input runs only on what is unchanged.
+QString Face(QWidget* w, QPoint local);
+
+} // namespace itest

@@ -1,0 +1,448 @@
+// One session of a driver and what is checked after it (the sessions'
+// other half: interference_sessions.cpp).
+#include "interference_sessions.h"
+
+#include "person.h"
+
+#include "link/link.h"
+#include "mainwin/mdimain.h"
+#include "platform/waitrule.h"
+#include "platform/windows.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QThread>
+#include <QTimer>
+
+namespace itest {
+
+namespace person = testsupport::person;
+
+namespace {
+
+// Messages that may come after the window has gone: the link's and the
+// alarm's (its exit requests still meet them) and the main window's own.
+bool AllowedAfterGone(const QString& n) {
+    static const QStringList ok = {"0001", "0002", "0004", "9600", "9602"};
+    return ok.contains(n);
+}
+
+// Windows whose test mode stays when they close, as designed: the third test
+// mode ends on the amplifier itself; type 14's network drive leaves every test
+// operation with the stop pattern only; the analyser leaves type 14 and the
+// variant-2 models in their modes.
+bool ModeStays(const apptest::Kind& k, int array, const QString& window) {
+    if (window == QLatin1String("motor_frm"))
+        return true;
+    if (k.type == 14 && k.variant == 2 && array == 7)
+        return true;
+    return window == QLatin1String("macana_frm") && (k.type == 14 || k.variant == 2);
+}
+
+std::string Waits(const std::set<int>& at) {
+    std::string s;
+    for (int w : at)
+        s += (s.empty() ? "" : ",") + std::to_string(w);
+    return s.empty() ? "-" : s;
+}
+
+// Where two request lists part, with the undisturbed one.
+std::string Parting(const QStringList& got, const QStringList& want) {
+    qsizetype i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i])
+        ++i;
+    auto around = [i](const QStringList& l) {
+        const qsizetype from = std::max<qsizetype>(0, i - 3);
+        return Str((from > 0 ? QStringLiteral("... ") : QString()) + l.mid(from, 8).join(", ") +
+                   (from + 8 < l.size() ? QStringLiteral(" ...") : QString()));
+    };
+    return "they part at " + std::to_string(i) + " of " + std::to_string(got.size()) + " (undisturbed " +
+           std::to_string(want.size()) + "): got " + around(got) + "; undisturbed " + around(want);
+}
+
+// Counts the queued calls the event loop delivers: a pass that delivered one
+// has not found the program idle.
+class QueuedCalls : public QObject {
+  public:
+    QueuedCalls() { qApp->installEventFilter(this); }
+    ~QueuedCalls() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MetaCall)
+            ++count;
+        return QObject::eventFilter(o, e);
+    }
+    int count = 0;
+};
+
+// Nothing left that could run by itself: no wait, no modal window, no
+// running timer, no delayed call.
+bool Idle() {
+    if (sslink::WaitDepth() > 0 || QApplication::activeModalWidget())
+        return false;
+    auto running = [](QObject* root) {
+        for (QTimer* t : root->findChildren<QTimer*>())
+            if (t->isActive())
+                return true;
+        return false;
+    };
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (running(w))
+            return false;
+    const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    return !d || d->children().isEmpty();
+}
+
+std::map<int, quint32> Raw(const std::map<int, sim::Item>& p) {
+    std::map<int, quint32> r;
+    for (const auto& [no, it] : p)
+        r[no] = it.raw;
+    return r;
+}
+
+bool Usable(const QWidget* w) {
+    return w && w->isEnabled() && w->isVisible();
+}
+
+} // namespace
+
+// Runs events until `done`, the program idle after several passes in a row,
+// or, while something still runs (windows that poll), `quietMs` without a
+// further wait.
+void Sessions::RunUntil(const std::function<bool()>& done, int quietMs, int maxMs) {
+    QElapsedTimer all, quiet;
+    all.start();
+    quiet.start();
+    int seen = obs_ ? obs_->waits : 0;
+    int idlePasses = 0;
+    QueuedCalls calls;
+    while (!done() && idlePasses < 3 && quiet.elapsed() < quietMs && all.elapsed() < maxMs) {
+        const int queued = calls.count;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (obs_ && obs_->waits != seen) {
+            seen = obs_->waits;
+            quiet.restart();
+            idlePasses = 0;
+        } else if (calls.count == queued && Idle()) {
+            ++idlePasses;
+        } else {
+            idlePasses = 0;
+        }
+        QThread::msleep(2);
+    }
+}
+
+// What is left once a call has returned: held presses, put-off calls,
+// closes and deletions, queued and delayed calls; a window that polls polls
+// on. False when what was put off never ran.
+bool Sessions::Settle() {
+    QueuedCalls calls;
+    int quiet = 0;
+    RunUntil(
+        [&] {
+            const bool still = sslink::WaitDepth() == 0 && !QApplication::activeModalWidget() &&
+                               platform::PendingAfterWaits() == 0 && calls.count == 0;
+            calls.count = 0;
+            quiet = still ? quiet + 1 : 0;
+            return quiet >= 3;
+        },
+        1000, 3000);
+    // Where a poll runs, until nothing is put off between two of its ticks.
+    if (platform::PendingAfterWaits() > 0 && obs_) {
+        const int from = obs_->ticks;
+        RunUntil([&] { return platform::PendingAfterWaits() == 0 || obs_->ticks > from + 2; }, 60000, 30000);
+    }
+    return platform::PendingAfterWaits() == 0;
+}
+
+std::map<int, sim::Item> Sessions::Params() {
+    std::map<int, sim::Item> p;
+    for (int no = 0; no < 0x400; ++no)
+        if (sim::Item it; run_->Amp().GetParam(station_, no, it))
+            p[no] = it;
+    return p;
+}
+
+void Sessions::Fault(const std::string& what, const std::string& s, size_t logFrom) {
+    QStringList frames;
+    const std::vector<sim::LogEntry> log = run_->Amp().Log();
+    for (size_t i = std::min(log.size(), logFrom); i < log.size(); ++i)
+        frames << QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
+    if (frames.size() > 40)
+        frames = QStringList{QStringLiteral("...")} + frames.mid(frames.size() - 40);
+    QStringList messages = boxes_->Numbers(false);
+    if (!boxes_->notes.isEmpty())
+        messages << QStringLiteral("(notes: %1)").arg(boxes_->notes.join(' '));
+    problems.push_back(what + ": " + s + "\n  frames: " + Str(frames.join(" | ")) +
+                       "\n  messages: " + Str(messages.join(' ')));
+}
+
+// The person types into a box of the window, then, while the status
+// monitor's poll waits, leaves it by a click on the monitor: once the wait is
+// over, the box's leaving runs (its check, its write).
+void Sessions::LeaveEntryDuringPoll() {
+    QWidget* w = Window();
+    QWidget* mon = platform::WindowFind(monitor_);
+    if (!w || !mon)
+        return;
+    QLineEdit* entry = nullptr;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (!entry && Usable(e) && !e->isReadOnly() && !qobject_cast<QComboBox*>(e->parentWidget()))
+            entry = e;
+    QWidget* other = nullptr;
+    for (QAbstractItemView* v : mon->findChildren<QAbstractItemView*>())
+        if (!other && Usable(v))
+            other = v->viewport();
+    for (QAbstractButton* b : mon->findChildren<QAbstractButton*>())
+        if (!other && Usable(b) && (b->focusPolicy() & Qt::ClickFocus))
+            other = b;
+    if (!entry || !other)
+        return;
+    obs_->Person("into a box", false, [&] {
+        person::Click(entry);
+        person::Type(QStringLiteral("7"));
+    });
+    if (QApplication::focusWidget() != entry)
+        return;
+    const size_t from = obs_->leaves.size();
+    const int acted = obs_->actionWaits;
+    QPointer<QWidget> target(other);
+    obs_->ActAt([](int, bool tick) { return tick; },
+                [this, target] {
+                    if (target)
+                        obs_->Person("a click on the status monitor", false, [&] { person::Click(target); });
+                },
+                true);
+    RunUntil([&] { return obs_->actionWaits > acted; }, 60000, 30000);
+    Settle();
+    bool leftInWait = false, ranAfter = false;
+    for (size_t i = from; i < obs_->leaves.size(); ++i)
+        if (obs_->leaves[i].first == entry) {
+            leftInWait = leftInWait || obs_->leaves[i].second;
+            ranAfter = ranAfter || (leftInWait && !obs_->leaves[i].second);
+        }
+    if (leftInWait && !ranAfter)
+        obs_->problems.push_back("a box typed into and left by a click on the status monitor while its poll "
+                                 "waited never had its leaving run");
+}
+
+bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* out) {
+    QString why;
+    if (!StartProgram(&why)) {
+        problems.push_back(Str(why));
+        return false;
+    }
+    if (case_.param >= 0)
+        run_->Amp().SetParam(station_, case_.param, {'0', '0', case_.value});
+    const auto before = Params();
+    run_->Amp().SetAlarm(station_, 0);
+    const size_t logFrom = run_->Amp().Log().size();
+    existing_ = QStringList();
+    opened_.clear();
+    if (act == Act::Monitor && !OpenMonitor())
+        return false;
+    boxes_->watched = [this] { return opened_; };
+    boxes_->onScreen = act == Act::Monitor;
+    boxes_->preferTick = act == Act::Monitor;
+    const bool opening = driver_.button < 0;
+    auto arm = [&] {
+        obs_->waits = 0;
+        if (act != Act::None && act != Act::Monitor)
+            obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, ActionFor(act), false);
+    };
+    if (opening)
+        arm();
+    if (!OpenWindow(opening))
+        return false;
+    if (!opening) {
+        Settle();
+        if (driver_.prefix >= 0 && Window())
+            if (QAbstractButton* p = Button(driver_.prefix); Usable(p))
+                obs_->Person(QStringLiteral("the prefix"), false, [&] { person::Click(p); });
+        Settle();
+        boxes_->Clear();
+        obs_->sent.clear();
+        arm();
+        PressDriver();
+    }
+    // The opening's actions may come at its later waits: a poll's. A
+    // button's exchanges ran inside its press.
+    const int last = at.empty() ? 0 : *at.rbegin();
+    if (opening && last > 0)
+        RunUntil([this, last] { return obs_->waits > last + 2 && obs_->actionWaits > 0; }, 300, 6000);
+    Settle();
+    obs_->StopActing();
+    out->waits = obs_->waits;
+    out->driven = obs_->ByDriver();
+    out->messages = boxes_->Numbers(true);
+    out->open = Window() != nullptr;
+    if (act == Act::Monitor && entry)
+        LeaveEntryDuringPoll();
+    if (act == Act::None && savedFile_.isEmpty())
+        SaveFile();
+    const std::string what = "driver " + Str(driver_.name) + ", " + ActName(act) + " at wait(s) " +
+                             Waits(at) + " of " + Str(opened_.isEmpty() ? QString::number(case_.array) + "/" +
+                                                                               QString::number(case_.index)
+                                                                         : opened_);
+    CloseAll();
+    if (!Settle())
+        Fault(what,
+              "what was put off until the waits were over never ran (" +
+                  std::to_string(platform::PendingAfterWaits()) + " left)",
+              logFrom);
+    obs_->CheckHeld(true);
+    run_->Amp().ClearFaults();
+    Check(act, what, logFrom, before, out);
+    return true;
+}
+
+void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std::map<int, sim::Item>& before,
+                     DriverRun* out) {
+    auto fault = [&](const std::string& s) { Fault(what, s, logFrom); };
+    if (mainGoneInWait_ > 0)
+        fault("the main window was deleted while a wait ran");
+    mainGoneInWait_ = 0;
+    if (!obs_->nested.isEmpty())
+        fault("requests asked for inside another's wait: " + Str(obs_->nested.join(", ")));
+    QStringList stray;
+    for (const QString& n : boxes_->afterGone)
+        if (!AllowedAfterGone(n))
+            stray << n;
+    if (!stray.isEmpty())
+        fault("messages after the window had gone: " + Str(stray.join(' ')));
+    if (boxes_->Numbers(false).contains(QStringLiteral("0039")))
+        fault("an unexpected error was shown: " + Str(boxes_->errors.join(" / ")));
+    if (Main() && Window())
+        fault("the window does not close after the wait");
+    if (!Window()) {
+        const sim::TestOp t = run_->Amp().TestState(station_);
+        if (t.mode != '0' && !ModeStays(case_.kind, case_.array, opened_) && act != Act::LinkCut)
+            fault(std::string("the amplifier is left in test mode ") + t.mode);
+    }
+    for (const std::string& p : obs_->problems)
+        fault(p);
+    for (const std::string& p : boxes_->problems)
+        fault(p);
+    out->params = Params();
+    if (act == Act::None) {
+        driver_.undisturbed = *out;
+        return;
+    }
+    const DriverRun& u = driver_.undisturbed;
+    if (act == Act::Clicks || act == Act::Monitor) {
+        // Nothing was meant to change what the driver's handler does.
+        if (out->driven != u.driven)
+            fault("the driver's requests differ from its undisturbed run's: " + Parting(out->driven, u.driven));
+        if (out->messages != u.messages)
+            fault("the driver's messages differ from its undisturbed run's: " + Str(out->messages.join(' ')) +
+                  "; undisturbed " + Str(u.messages.join(' ')));
+        if (obs_->ByPersonOrLeave().isEmpty() && Raw(out->params) != Raw(u.params))
+            fault("the parameters differ from those of its undisturbed run");
+        // The busy note: once at each wait that refused a press, never else.
+        std::set<int> refused;
+        for (const Input& in : obs_->inputs)
+            if (in.Refused())
+                refused.insert(in.wait);
+        for (const auto& [wait, n] : boxes_->notesAtWait)
+            if (n > 1 || !refused.count(wait))
+                fault(std::to_string(n) + " busy note(s) at wait " + std::to_string(wait) + ", which refused " +
+                      (refused.count(wait) ? "a press" : "nothing"));
+        for (int wait : refused)
+            if (!boxes_->notesAtWait.count(wait))
+                fault("no busy note at wait " + std::to_string(wait) + ", which refused a press");
+        return;
+    }
+    // What the driver writes, it may write; nothing else changes.
+    for (const auto& [no, it] : before) {
+        const auto a = out->params.find(no);
+        const auto d = u.params.find(no);
+        const bool driven = d != u.params.end() && a != out->params.end() && d->second.raw == a->second.raw;
+        if (a != out->params.end() && a->second.raw != it.raw && !driven) {
+            fault("parameter " + std::to_string(no) + " left at " + std::to_string(a->second.raw) + ", was " +
+                  std::to_string(it.raw));
+            break;
+        }
+    }
+}
+
+std::vector<Driver> Sessions::FindDrivers() {
+    std::vector<Driver> drivers;
+    DriverRun r;
+    driver_ = {};
+    driver_.name = QStringLiteral("opening");
+    if (!Session(Act::None, {}, false, &r))
+        return drivers;
+    if (r.waits > 0)
+        drivers.push_back(driver_);
+    // The buttons as they are once the window is open.
+    QString why;
+    if (!StartProgram(&why) || !OpenWindow(false))
+        return drivers;
+    Settle();
+    hasActing_ = !Controls(true, false).isEmpty();
+    canMonitor_ = !(case_.array == 3 && case_.index == 0) && Main()->Item(3, 0)->isEnabled();
+    QStringList names;
+    const auto buttons = AllButtons();
+    std::vector<int> candidates;
+    for (int i = 0; i < buttons.size(); ++i) {
+        QString n = buttons[i]->objectName();
+        if (n.isEmpty())
+            n = buttons[i]->text();
+        names << n;
+        if (Usable(buttons[i]) && !buttons[i]->property("servostatActsDuringWaits").toBool())
+            candidates.push_back(i);
+    }
+    CloseAll();
+    std::vector<int> talking, silent;
+    for (int i : candidates) {
+        driver_ = {i, -1, names[i], {}};
+        if (Session(Act::None, {}, false, &r) && r.waits > 0 && r.open) {
+            drivers.push_back(driver_);
+            talking.push_back(i);
+        } else if (r.open) {
+            silent.push_back(i);
+        }
+    }
+    // A button that talks only once there is data: after the first button
+    // that reads.
+    if (!talking.empty())
+        for (int i : silent) {
+            driver_ = {i, talking.front(), names[i] + " after " + names[talking.front()], {}};
+            if (Session(Act::None, {}, false, &r) && r.waits > 0)
+                drivers.push_back(driver_);
+        }
+    return drivers;
+}
+
+void Sessions::Run(const Driver& driver, Act act, const std::set<int>& at, bool entry) {
+    driver_ = driver;
+    DriverRun r;
+    Session(act, at, entry, &r);
+}
+
+// The program ended as a person ends it: File > Exit from the keyboard, the
+// end confirmed.
+void Sessions::End() {
+    QPointer<mainwin::mdimain_frm> m = Main();
+    if (!m || !obs_)
+        return;
+    person::DismissPopup();
+    bool chosen = false;
+    if (!person::Activate(m)) {
+        problems.push_back("the main window does not take the keys");
+        return;
+    }
+    obs_->Person("File > Exit", false,
+                 [&] { chosen = person::ChooseByKeys(m->menuBar(), m->Item(0, 0), m->Item(1, 3), false); });
+    RunUntil([&] { return !m || !m->isVisible(); }, 1000, 10000);
+    if (!chosen || (m && m->isVisible()))
+        problems.push_back("the program does not end by File > Exit");
+}
+
+} // namespace itest

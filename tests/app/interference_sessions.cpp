@@ -1,0 +1,408 @@
+#include "interference_sessions.h"
+
+#include "person.h"
+
+#include "link/link.h"
+#include "mainwin/mdimain.h"
+#include "platform/waitrule.h"
+#include "platform/windows.h"
+
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+
+namespace itest {
+
+namespace person = testsupport::person;
+using apptest::ProgramRun;
+
+namespace {
+
+bool Pressable(const QWidget* c) {
+    return c && c->isEnabled() && c->isVisible();
+}
+
+bool ActsDuringWaits(const QObject* o) {
+    for (; o; o = o->parent())
+        if (o->property("servostatActsDuringWaits").toBool())
+            return true;
+    return false;
+}
+
+QStringList Names() {
+    QStringList out;
+    for (int i = 0; i < platform::WindowCount(); ++i)
+        out << platform::WindowNameAt(i);
+    return out;
+}
+
+QString NewChild(const QStringList& before) {
+    for (int i = 0; i < platform::WindowCount(); ++i)
+        if (!before.contains(platform::WindowNameAt(i)) &&
+            qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget()))
+            return platform::WindowNameAt(i);
+    return QString();
+}
+
+} // namespace
+
+const char* ActName(Act a) {
+    switch (a) {
+    case Act::None: return "nothing";
+    case Act::Clicks: return "clicks, keys and File > Open";
+    case Act::Acting: return "the controls that act during a wait";
+    case Act::CloseBox: return "close box";
+    case Act::MainClose: return "main window closed";
+    case Act::Alarm: return "alarm";
+    case Act::LinkCut: return "link cut";
+    case Act::Monitor: return "its questions answered while a status monitor polls";
+    }
+    return "?";
+}
+
+Sessions::Sessions(const Case& c) : case_(c) {}
+
+Sessions::~Sessions() {
+    StopProgram();
+}
+
+mainwin::mdimain_frm* Sessions::Main() const {
+    return run_ ? run_->Main() : nullptr;
+}
+
+bool Sessions::StartProgram(QString* why) {
+    ++sessions_;
+    obs_.reset();
+    if (run_ && Main()) {
+        person::DismissPopup();
+        run_->CloseChildren();
+        run_->Amp().ClearFaults();
+        run_->Amp().SetAlarm(station_, 0);
+        run_->Amp().SetTestMode(station_, '0');
+        ProgramRun::Settle();
+    } else {
+        StopProgram();
+        run_ = std::make_unique<ProgramRun>(case_.kind);
+        if (!run_->Start(why))
+            return false;
+        station_ = case_.kind.servo ? 1 : 0;
+        boxes_ = std::make_unique<Boxes>();
+        QObject::connect(Main(), &QObject::destroyed, [this] {
+            if (sslink::WaitDepth() > 0)
+                ++mainGoneInWait_;
+        });
+    }
+    boxes_->Clear();
+    boxes_->problems.clear();
+    boxes_->cancel = false;
+    boxes_->onScreen = false;
+    boxes_->preferTick = false;
+    boxes_->watched = nullptr;
+    files_ = std::make_unique<testsupport::ScriptedFileDialog>();
+    obs_ = std::make_unique<Observer>();
+    boxes_->observer = obs_.get();
+    monitor_.clear();
+    Main()->activateWindow();
+    ProgramRun::Settle();
+    return true;
+}
+
+void Sessions::StopProgram() {
+    files_.reset();
+    if (boxes_)
+        boxes_->observer = nullptr;
+    obs_.reset();
+    boxes_.reset();
+    run_.reset();
+}
+
+QWidget* Sessions::Window() const {
+    if (!opened_.isEmpty())
+        return platform::WindowFind(opened_);
+    // While it opens: the child window that has come since.
+    const QString n = NewChild(existing_);
+    return n.isEmpty() ? nullptr : platform::WindowFind(n);
+}
+
+// Reaches the item through the menu bar, the way turning from session to
+// session: a click on the menu's title and one on the item; Alt with the
+// menu's access key, Down to the item and Enter; F10, Right to the menu,
+// Down and Enter. The last click or key is the driver's with `driver`.
+bool Sessions::OpenByMenu(int array, int index, bool driver) {
+    mainwin::mdimain_frm* m = Main();
+    QAction* entry = m ? m->Item(0, array - 1) : nullptr;
+    QAction* item = m ? m->Item(array, index) : nullptr;
+    if (!item || !entry || !item->isEnabled() || !entry->isEnabled())
+        return false;
+    const int how = sessions_ % 3;
+    const QString name = apptest::Plain(entry->text()) + " > " + apptest::Plain(item->text());
+    QMenuBar* bar = m->menuBar();
+    if (how > 0 && !person::Activate(m)) {
+        problems.push_back("the main window does not take the keys");
+        return false;
+    }
+    QMenu* menu = nullptr;
+    obs_->Person("the menu of " + name, false, [&] {
+        menu = how == 0 ? person::OpenMenu(bar, entry) : person::OpenMenuByKeys(bar, entry, how == 2);
+    });
+    const char* way[] = {"by a click on its title", "by Alt and its access key", "by F10 and the arrows"};
+    bool there = menu != nullptr;
+    if (menu && how > 0)
+        obs_->Person("the arrows to " + name, false, [&] { there = person::ArrowTo(menu, item); });
+    if (!there) {
+        problems.push_back("the menu of " + Str(name) + " could not be reached " + way[how]);
+        person::DismissPopup();
+        return false;
+    }
+    obs_->Person(name, driver, [&] {
+        if (how == 0)
+            person::Click(menu, menu->actionGeometry(item).center());
+        else
+            person::Key(Qt::Key_Return);
+    });
+    return true;
+}
+
+bool Sessions::OpenWindow(bool driver) {
+    existing_ = Names();
+    opened_.clear();
+    if (!OpenByMenu(case_.array, case_.index, driver))
+        return false;
+    opened_ = NewChild(existing_);
+    return true;
+}
+
+bool Sessions::OpenMonitor() {
+    const QStringList before = Names();
+    if (!OpenByMenu(3, 0, false))
+        return false;
+    monitor_ = NewChild(before);
+    const int from = obs_->ticks;
+    RunUntil([&] { return obs_->ticks >= from + 2; }, 60000, 30000);
+    if (obs_->ticks >= from + 2)
+        return true;
+    problems.push_back("the status monitor opened through its menu does not poll");
+    return false;
+}
+
+QList<QAbstractButton*> Sessions::AllButtons() const {
+    QList<QAbstractButton*> out;
+    if (QWidget* w = Window())
+        out = w->findChildren<QAbstractButton*>();
+    return out;
+}
+
+QAbstractButton* Sessions::Button(int i) const {
+    const auto all = AllButtons();
+    return i >= 0 && i < all.size() ? all[i] : nullptr;
+}
+
+// The controls of the window a person could click now (and, with
+// `disabledToo`, those shown disabled, where a click must do nothing).
+QList<QWidget*> Sessions::Controls(bool acting, bool disabledToo) const {
+    QList<QWidget*> out;
+    QWidget* w = Window();
+    if (!w)
+        return out;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        const bool entry = qobject_cast<QLineEdit*>(c) && !qobject_cast<QComboBox*>(c->parentWidget()) &&
+                           !qobject_cast<QAbstractSpinBox*>(c->parentWidget());
+        const bool kind = entry || qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                          qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QAbstractItemView*>(c) ||
+                          qobject_cast<QScrollBar*>(c);
+        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) && ActsDuringWaits(c) == acting)
+            out << c;
+    }
+    return out;
+}
+
+// A press on a control as a person makes it: a click on a button, a click
+// into an entry and a digit typed (left by the next click), the next entry
+// of a list box chosen, a cell of a table clicked, a scroll bar or a spin
+// box stepped. A disabled control gets a click, which must do nothing.
+void Sessions::Press(QWidget* c, const QString& what) {
+    QPointer<QWidget> p(c);
+    obs_->Person(what, false, [&] {
+        if (!p || !p->isVisible())
+            return;
+        if (!p->isEnabled()) {
+            person::Click(p);
+        } else if (auto* e = qobject_cast<QLineEdit*>(p)) {
+            person::Click(e);
+            if (!e->isReadOnly() && QApplication::focusWidget() == e)
+                person::Type(QStringLiteral("7"));
+        } else if (auto* s = qobject_cast<QAbstractSpinBox*>(p)) {
+            person::StepSpinBox(s);
+        } else if (auto* b = qobject_cast<QComboBox*>(p)) {
+            person::ChooseNextEntry(b);
+        } else if (auto* v = qobject_cast<QAbstractItemView*>(p)) {
+            const int rows = v->model() ? v->model()->rowCount(v->rootIndex()) : 0;
+            const int cols = v->model() ? v->model()->columnCount(v->rootIndex()) : 0;
+            if (rows > 0 && cols > 0)
+                person::ClickCell(v, std::min(1, rows - 1), std::min(1, cols - 1));
+            else
+                person::Click(v->viewport());
+        } else if (auto* s = qobject_cast<QScrollBar*>(p)) {
+            person::StepScrollBar(s);
+        } else {
+            person::Click(p);
+        }
+    });
+}
+
+// File > Open through the File menu, with the file the window saved: the
+// menu opened by a click on its title (or still open from a click before),
+// then a click on Open.
+void Sessions::FileOpen() {
+    mainwin::mdimain_frm* m = Main();
+    if (!m)
+        return;
+    QAction* file = m->Item(0, 0);
+    QAction* open = m->Item(1, 0);
+    QMenu* menu = file->menu();
+    if (person::OpenPopup() != menu)
+        obs_->Person("the File menu", false, [&] { person::OpenMenu(m->menuBar(), file); });
+    if (person::OpenPopup() != menu)
+        return;
+    if (!savedFile_.isEmpty())
+        files_->Answer(savedFile_);
+    obs_->Person("File > Open", false, [&] { person::Click(menu, menu->actionGeometry(open).center()); });
+}
+
+// A person's clicks and keys at one wait: every control but those that act
+// during a wait, the driver twice more, and File > Open.
+void Sessions::Clicks() {
+    for (const QPointer<QWidget>& c : [this] {
+             QList<QPointer<QWidget>> l;
+             for (QWidget* w : Controls(false, true))
+                 l << w;
+             return l;
+         }()) {
+        if (c && Window()) {
+            QString n = c->objectName();
+            Press(c, QString::fromLatin1(c->metaObject()->className()) + ' ' + n);
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        if (QAbstractButton* d = Button(driver_.button); d && d->isVisible() && Window())
+            Press(d, driver_.name + QStringLiteral(" again"));
+    FileOpen();
+}
+
+std::function<void()> Sessions::ActionFor(Act a) {
+    switch (a) {
+    case Act::Clicks:
+        return [this] { Clicks(); };
+    case Act::Acting:
+        return [this] {
+            for (QWidget* c : Controls(true, false))
+                if (Window())
+                    Press(c, QStringLiteral("acting ") + c->objectName());
+        };
+    case Act::CloseBox:
+        return [this] {
+            if (QWidget* w = Window())
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                    obs_->Person("the close box", false, [&] { person::ClickCloseBox(sub); });
+        };
+    case Act::MainClose:
+        return [this] {
+            if (Main())
+                person::WindowSystemClose(Main());
+        };
+    case Act::Alarm:
+        return [this] { run_->Amp().SetAlarm(station_, 0x16); };
+    case Act::LinkCut:
+        return [this] { run_->Amp().PushFault(sim::Fault{sim::FaultKind::Silence}, 4); };
+    case Act::None:
+    case Act::Monitor:
+        break;
+    }
+    return nullptr;
+}
+
+void Sessions::PressDriver() {
+    QAbstractButton* b = Button(driver_.button);
+    if (Pressable(b))
+        obs_->Person(driver_.name, true, [&] { person::Click(b); });
+}
+
+// Closes a window as a person does: by its close box, or, where its title
+// bar has none (a confirmation that only takes an answer), by its Cancel or
+// Close button.
+void Sessions::CloseByPerson(QMdiSubWindow* sub) {
+    bool closed = false;
+    obs_->Person("the close box", false, [&] { closed = person::ClickCloseBox(sub); });
+    if (closed || !sub->widget())
+        return;
+    for (QAbstractButton* b : sub->widget()->findChildren<QAbstractButton*>()) {
+        const QString t = apptest::Plain(b->text());
+        if (Pressable(b) && (t == QLatin1String("Cancel") || t == QLatin1String("Close"))) {
+            obs_->Person(t, false, [&] { person::Click(b); });
+            return;
+        }
+    }
+}
+
+// Closes the window under test and every other window the session left, as
+// a person does, through their close boxes.
+void Sessions::CloseAll() {
+    person::DismissPopup();
+    for (int pass = 0; pass < 3 && Main(); ++pass) {
+        QWidget* w = Window();
+        if (!w)
+            break;
+        boxes_->cancel = pass == 1;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            CloseByPerson(sub);
+        RunUntil([this] { return !Window(); }, 300, 5000);
+    }
+    for (int pass = 0; pass < 3 && Main(); ++pass) {
+        QList<QPointer<QMdiSubWindow>> left;
+        for (int i = 0; i < platform::WindowCount(); ++i)
+            if (!existing_.contains(platform::WindowNameAt(i)) || platform::WindowNameAt(i) == monitor_)
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget()))
+                    left << sub;
+        if (left.isEmpty())
+            break;
+        for (const QPointer<QMdiSubWindow>& sub : left)
+            if (sub)
+                CloseByPerson(sub);
+        Settle();
+    }
+    Settle();
+    boxes_->cancel = false;
+}
+
+// The window's File > Save As, chosen through the File menu, with a file of
+// its own kind, when it has one: the file File > Open then offers.
+void Sessions::SaveFile() {
+    savedFile_.clear();
+    QAction* save = Main() ? Main()->Item(1, 1) : nullptr;
+    if (!Window() || !save || !save->isEnabled())
+        return;
+    const QString path = dir_.filePath(QStringLiteral("saved"));
+    QFile::remove(path);
+    files_->Answer(path);
+    OpenByMenu(1, 1, false);
+    Settle();
+    // The window adds its own extension.
+    const QStringList made = QDir(dir_.path()).entryList({QStringLiteral("saved*")}, QDir::Files);
+    if (!made.isEmpty())
+        savedFile_ = dir_.filePath(made.first());
+}
+
+} // namespace itest

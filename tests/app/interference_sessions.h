@@ -1,0 +1,155 @@
+#pragma once
+// The sessions of the interference test for one window of one amplifier
+// kind, in the program as main() starts it. A session (re)starts the
+// program where needed, opens the window through its menu, runs one driver
+// (the window's opening, or a press on one of its buttons) while a person
+// acts at the driver's waits, closes the window by its close box, and checks
+// what became of it (see interference_test.cpp).
+#include "interference_boxes.h"
+#include "interference_observe.h"
+#include "programrun.h"
+#include "scripteddialog.h"
+
+#include "sim/ampsim.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QMdiSubWindow;
+class QMenu;
+class QWidget;
+
+namespace mainwin {
+class mdimain_frm;
+}
+
+namespace itest {
+
+struct Case {
+    apptest::Kind kind;
+    int array = 0, index = 0;
+    // A parameter the amplifier holds before the window opens (a page that
+    // opens only on some settings): number, value; -1 none.
+    int param = -1;
+    quint32 value = 0;
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.kind.Name().toStdString() << "_" << c.array << "_" << c.index;
+}
+
+// What arrives during a session.
+enum class Act {
+    None,      // nothing: the driver undisturbed
+    Clicks,    // every other control, the driver twice, File > Open
+    Acting,    // the controls that act during a wait
+    CloseBox,  // the window's close box
+    MainClose, // the main window closed by its frame
+    Alarm,     // an alarm on the amplifier
+    LinkCut,   // a link that goes silent
+    Monitor,   // a status monitor polls; the questions answered on screen
+};
+const char* ActName(Act a);
+
+// What a run of a driver did.
+struct DriverRun {
+    int waits = 0;
+    QStringList driven;   // requests the driver's handler sent, in order
+    QStringList messages; // boxes the driver's handler showed
+    std::map<int, sim::Item> params;
+    bool open = false; // the window still open after the driver
+};
+
+// A driver: -1 the window's opening, else the index of a button among the
+// window's buttons (their creation order), pressed after `prefix` (-1:
+// none) has run.
+struct Driver {
+    int button = -1;
+    int prefix = -1;
+    QString name;
+    DriverRun undisturbed;
+};
+
+class Sessions {
+  public:
+    explicit Sessions(const Case& c);
+    ~Sessions();
+
+    // The drivers of the window: its opening when it talks, and every button
+    // that talks when pressed (alone, or after a button that reads). Each has
+    // run undisturbed.
+    std::vector<Driver> FindDrivers();
+    // One session of `driver`, with `act` at the waits `at` (Monitor: at the
+    // poll's waits, with `entry` a box typed into and left as well).
+    void Run(const Driver& driver, Act act, const std::set<int>& at, bool entry = false);
+
+    // The program ended through File > Exit.
+    void End();
+
+    bool HasActing() const { return hasActing_; }
+    // A status monitor can be opened beside the window.
+    bool CanMonitor() const { return canMonitor_; }
+    std::vector<std::string> problems;
+
+  private:
+    bool StartProgram(QString* why);
+    void StopProgram();
+    mainwin::mdimain_frm* Main() const;
+    QWidget* Window() const;
+    bool OpenByMenu(int array, int index, bool driver);
+    bool OpenWindow(bool driver);
+    void PressDriver();
+    void CloseByPerson(QMdiSubWindow* sub);
+    void CloseAll();
+    void SaveFile();
+    bool Session(Act act, const std::set<int>& at, bool entry, DriverRun* out);
+    void Check(Act act, const std::string& what, size_t logFrom, const std::map<int, sim::Item>& before,
+               DriverRun* out);
+    void LeaveEntryDuringPoll();
+    bool OpenMonitor();
+
+    // The person's actions.
+    QList<QAbstractButton*> AllButtons() const;
+    QAbstractButton* Button(int i) const;
+    QList<QWidget*> Controls(bool acting, bool disabledToo) const;
+    void Press(QWidget* c, const QString& what);
+    void Clicks();
+    void FileOpen();
+    std::function<void()> ActionFor(Act a);
+
+    // Running events until the program is idle (or, while a poll runs, two
+    // of its ticks later); false when what was put off never ran.
+    void RunUntil(const std::function<bool()>& done, int quietMs, int maxMs);
+    bool Settle();
+    std::map<int, sim::Item> Params();
+    void Fault(const std::string& what, const std::string& s, size_t logFrom);
+
+    const Case case_;
+    Driver driver_;
+    std::unique_ptr<apptest::ProgramRun> run_;
+    std::unique_ptr<Boxes> boxes_;
+    std::unique_ptr<testsupport::ScriptedFileDialog> files_;
+    std::unique_ptr<Observer> obs_;
+    QTemporaryDir dir_;
+    QString savedFile_;
+    QString opened_;
+    QStringList existing_;
+    QString monitor_; // the status monitor opened for the session
+    bool hasActing_ = false;
+    bool canMonitor_ = false;
+    int mainGoneInWait_ = 0;
+    int station_ = 0;
+    int sessions_ = 0; // sessions so far: the way the menus are reached turns
+};
+
+} // namespace itest
