@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace itest {
 
 namespace {
@@ -258,6 +260,9 @@ void Observer::NotePress(QObject* o, QEvent* e) {
     if (index < 0)
         return;
     Input& in = inputs[size_t(index)];
+    if (in.driver && in.reached && !again && !in.replays && atDriverPress &&
+        (t == QEvent::MouseButtonPress || t == QEvent::KeyPress) && o->isWidgetType())
+        std::exchange(atDriverPress, nullptr)();
     f.by = in.driver ? By::Driver : By::Person;
     f.serial = ++serial_;
     if (again) {

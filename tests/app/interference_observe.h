@@ -102,6 +102,9 @@ class Observer : public QObject, public sslink::WaitWatcher {
     QStringList ByDriver() const;
     QStringList ByPersonOrLeave() const;
 
+    // Runs as the driver's press first reaches a widget.
+    std::function<void()> atDriverPress;
+
     int waits = 0;         // the link's waits since the counts began
     int ticks = 0;         // poll ticks that reached a wait
     int actionWaits = 0;   // waits at which the action ran

@@ -156,7 +156,7 @@ bool Sessions::Settle() {
     // Where a poll runs, until nothing is put off between two of its ticks.
     if (platform::PendingAfterWaits() > 0 && obs_) {
         const int from = obs_->ticks;
-        RunUntil([&] { return platform::PendingAfterWaits() == 0 || obs_->ticks > from + 2; }, 60000, 30000);
+        RunUntil([&] { return platform::PendingAfterWaits() == 0 || obs_->ticks > from + 2; }, 1000, 30000);
     }
     return platform::PendingAfterWaits() == 0;
 }
@@ -219,7 +219,10 @@ void Sessions::LeaveEntryDuringPoll() {
                         obs_->Person("a click on the status monitor", false, [&] { person::Click(target); });
                 },
                 true);
-    RunUntil([&] { return obs_->actionWaits > acted; }, 60000, 30000);
+    // A monitor that holds its poll (while another window reads the
+    // parameters) has no wait to leave the box in.
+    RunUntil([&] { return obs_->actionWaits > acted; }, 1000, 30000);
+    obs_->StopActing();
     Settle();
     bool leftInWait = false, ranAfter = false;
     for (size_t i = from; i < obs_->leaves.size(); ++i)
@@ -251,13 +254,13 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     boxes_->onScreen = act == Act::Monitor;
     boxes_->preferTick = act == Act::Monitor;
     const bool opening = driver_.button < 0;
-    auto arm = [&] {
+    // The driver's waits are counted from its press on: what runs before it
+    // (a poll's tick while the pointer moves there) is not the driver's.
+    obs_->atDriverPress = [this, at, action = ActionFor(act)] {
         obs_->waits = 0;
-        if (act != Act::None && act != Act::Monitor)
-            obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, ActionFor(act), false);
+        if (action)
+            obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, action, false);
     };
-    if (opening)
-        arm();
     if (!OpenWindow(opening))
         return false;
     if (!opening) {
@@ -268,9 +271,8 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
         Settle();
         boxes_->Clear();
         obs_->sent.clear();
-        arm();
         PressDriver();
-    }
+        }
     // The opening's actions may come at its later waits: a poll's. A
     // button's exchanges ran inside its press.
     const int last = at.empty() ? 0 : *at.rbegin();
@@ -278,6 +280,7 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
         RunUntil([this, last] { return obs_->waits > last + 2 && obs_->actionWaits > 0; }, 300, 6000);
     Settle();
     obs_->StopActing();
+    obs_->atDriverPress = nullptr;
     out->waits = obs_->waits;
     out->driven = obs_->ByDriver();
     out->messages = boxes_->Numbers(true);

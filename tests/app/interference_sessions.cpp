@@ -191,7 +191,7 @@ bool Sessions::OpenMonitor() {
         return false;
     monitor_ = NewChild(before);
     const int from = obs_->ticks;
-    RunUntil([&] { return obs_->ticks >= from + 2; }, 60000, 30000);
+    RunUntil([&] { return obs_->ticks >= from + 2; }, 1000, 30000);
     if (obs_->ticks >= from + 2)
         return true;
     problems.push_back("the status monitor opened through its menu does not poll");

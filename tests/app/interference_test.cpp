@@ -81,15 +81,17 @@ TEST_P(Interference, EveryDriverMeetsEveryActionAtItsWaits) {
         std::set<int> first;
         for (int w = 1; w <= std::min(waits, 6); ++w)
             first.insert(w);
+        // The sessions compared with the undisturbed run come before those
+        // that leave an alarm in the amplifier's history.
         s.Run(d, Act::Clicks, first);
-        if (s.HasActing())
-            s.Run(d, Act::Acting, {1 + turn % std::min(waits, 3)});
-        for (int k = 0; k < 2; ++k, ++turn)
-            s.Run(d, disruptive[turn % 4], {1 + turn % std::min(waits, 3)});
         if (s.CanMonitor() && (entry || !d.undisturbed.messages.isEmpty())) {
             s.Run(d, Act::Monitor, {}, entry);
             entry = false;
         }
+        if (s.HasActing())
+            s.Run(d, Act::Acting, {1 + turn % std::min(waits, 3)});
+        for (int k = 0; k < 2; ++k, ++turn)
+            s.Run(d, disruptive[turn % 4], {1 + turn % std::min(waits, 3)});
     }
     s.End();
     for (const std::string& p : s.problems)

@@ -40,12 +40,6 @@ inline QPoint InTop(const QWidget* w, QPoint local = {}) {
     return TopWindow(w)->mapFromGlobal(w->mapToGlobal(local));
 }
 
-// The pointer moved over `w` at `local`.
-inline void MoveTo(QWidget* w, QPoint local = {}) {
-    if (QWindow* win = TopWindow(w))
-        QTest::mouseMove(win, InTop(w, local));
-}
-
 inline void Press(QWidget* w, QPoint local = {}, Qt::MouseButton b = Qt::LeftButton) {
     if (QWindow* win = TopWindow(w))
         QTest::mousePress(win, b, {}, InTop(w, local));
@@ -63,6 +57,10 @@ inline void Click(QWidget* w, QPoint local = {}, Qt::MouseButton b = Qt::LeftBut
     if (!win)
         return;
     const QPoint at = InTop(w, local);
+    // The pointer comes from beside the point: a move onto the point where
+    // it already is would not be one (what shows under the pointer, a title
+    // bar's button, follows the moves).
+    QTest::mouseMove(win, at.x() > 0 ? at - QPoint(1, 0) : at + QPoint(1, 0));
     QTest::mouseMove(win, at);
     QTest::mouseClick(win, b, {}, at);
 }
