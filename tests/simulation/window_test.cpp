@@ -165,6 +165,32 @@ TEST_F(SimWindow, BoxesShowTheGainsOfThisOpeningAndKeepWhatWasRead) {
     EXPECT_EQ(Text("msimu_frm", "Text1"), read) << "the gains read were replaced";
 }
 
+// A motor line blank in the columns after the rated speed (106-111, the
+// maximum speed, which the run never reads) still runs. Before, the run
+// stopped with "0039" 13 over them.
+TEST_F(SimWindow, AMotorLineBlankWhereTheRunDoesNotReadRuns) {
+    QFile motors(folder.File(QStringLiteral("MotCnst.dat")));
+    ASSERT_TRUE(motors.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = motors.readAll().split('\n');
+    motors.close();
+    bool blanked = false;
+    for (QByteArray& l : lines)
+        if (l.startsWith("SMA40") && l.size() >= 111) {
+            l.replace(105, 6, QByteArray(6, ' '));
+            blanked = true;
+        }
+    ASSERT_TRUE(blanked);
+    folder.Write(QStringLiteral("MotCnst.dat"), lines.join('\n'));
+    Start(10);
+    OpenSimulation();
+    ManualMachine(QStringLiteral("SMA40"), QStringLiteral("1"), QStringLiteral("300"));
+    Pattern({"10", "50", "80", "50", "110", "2000", "0", "0"});
+    boxes.shown.clear();
+    Run();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_TRUE(Graph());
+}
+
 TEST_F(SimWindow, RunRefusals) {
     Start(10);
     OpenSimulation();
