@@ -317,8 +317,9 @@ TEST_F(SyssetTest, AFolderThatRefusesTheSaveIsNamedWithTheReason) {
             if (platform::IsSaveTemporary(f))
                 left << f;
         EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
-        if (c.autoopeFolder)
+        if (c.autoopeFolder) {
             ASSERT_TRUE(QDir(folder.Path()).rmdir("autoope.dat"));
+        }
     }
 }
 
