@@ -141,6 +141,12 @@ class Boxes : public platform::MessagePresenter {
         return cancel && (m.style & 7) == platform::MbOkCancel ? platform::IdCancel
                                                                  : platform::IdOk;
     }
+    void Note(const platform::MessageRequest& m) override {
+        shown << m.number;
+        const QString w = watched ? watched() : QString();
+        if (!w.isEmpty() && !platform::WindowLoaded(w))
+            afterGone << m.number;
+    }
     bool cancel = false;
     std::function<QString()> watched;
     QStringList shown, afterGone, errors;
