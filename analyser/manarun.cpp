@@ -710,7 +710,7 @@ void manadat_frm::Unload() {
     }
     // Not while the program ends: the end goes on instead.
     if (!exitReq_ && !sslink::MainExiting())
-        QTimer::singleShot(0, [measured = measured_] { AnaScreenAgain(measured); });
+        platform::WhenFree(nullptr, [measured = measured_] { AnaScreenAgain(measured); });
 }
 
 } // namespace analyser

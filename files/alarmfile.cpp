@@ -120,8 +120,7 @@ bool AlarmFileSave(const AlarmPage& page, const QString& path) {
         // The file system's failures (61 to 71) with their description,
         // anything else as an unexpected error; both name the user's file.
         if (r.number >= 61 && r.number <= 71)
-            sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
-                            kStyle);
+            sslink::FileFailureShow(r, kStyle);
         else
             sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(r.number).arg(path), kStyle);
         return false;

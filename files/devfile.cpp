@@ -288,8 +288,7 @@ bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path) {
     }
     const platform::FileResult r = platform::SaveFile(path, bytes);
     if (!r.Ok()) {
-        sslink::MsgShow("0012", QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
-                        kDevfileStyle);
+        sslink::FileFailureShow(r, kDevfileStyle);
         return keep();
     }
     return true;

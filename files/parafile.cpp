@@ -47,13 +47,6 @@ QString Cell(const QTableWidget& g, int row, int col) {
     return it ? it->text() : QString();
 }
 
-void SetCell(QTableWidget& g, int row, int col, const QString& text) {
-    QTableWidgetItem* it = g.item(row, col);
-    if (!it)
-        g.setItem(row, col, it = new QTableWidgetItem);
-    it->setText(text);
-}
-
 // A parameter file holds one record per parameter, numbered in three
 // characters: anything longer is no parameter file and is refused before it
 // is read (a grid of millions of rows would never come back).
@@ -149,8 +142,10 @@ bool ParaFileLoad(QWidget* form) {
         sslink::DotToLocal(r.Value);
         sslink::DotToLocal(r.Range);
         const QString cells[] = {r.No, r.Name, r.Value, r.Unit, r.Range};
+        // The window's own cells: rows beyond those it had get its
+        // alignment too.
         for (int c = 0; c < 5; ++c)
-            SetCell(g, i, c, cells[c]);
+            w->SetCell(i, c, cells[c]);
         g.setRowHeight(i, height);
     }
     w->ParaGridTop();
@@ -225,8 +220,7 @@ bool ParaFileSave(QWidget* form, QTableWidget& grid, int set) {
     const platform::FileResult r = platform::SaveFile(path, out);
     const bool ok = r.Ok();
     if (!ok)
-        sslink::MsgShow(QStringLiteral("0012"),
-                        QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path), kParafileStyle);
+        sslink::FileFailureShow(r, kParafileStyle);
     if (form && form->objectName() != QLatin1String("parasta_frm"))
         if (auto* w = qobject_cast<ssparams::paramet_frm*>(form))
             w->ParaGridTop();

@@ -273,13 +273,10 @@ bool PrgFileSave(const QListWidget* list) {
     const platform::FileResult r = platform::SaveFile(path, out);
     if (!r.Ok()) {
         if (r.number >= 61 && r.number <= 71)
-            sslink::MsgShow(QStringLiteral("0012"),
-                            QStringLiteral("%1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
-                            kPrgfileStyle);
+            sslink::FileFailureShow(r, kPrgfileStyle);
         else
             sslink::MsgShow(QStringLiteral("0039"),
-                            QStringLiteral(" %1\r\n%2 (%3)").arg(r.number).arg(r.text, path),
-                            kPrgfileStyle);
+                            sslink::FileFailureText(r.number, r.text, path), kPrgfileStyle);
         return false;
     }
     Prg().PrgChanged = 0;

@@ -46,6 +46,15 @@ bool HexField(const QByteArray& r, int from, int n, quint32& out) {
     return true;
 }
 
+// Which way a ramp of a factor goes: 1 up, -1 down, 0 none when the entry
+// (the factor times `scale`, rounded) holds the same value at both ends. A
+// factor stepped by sums keeps a rounding residue; compared as it stands,
+// it would cost a needless write and, falling, half a second.
+int RampWay(double from, double to, double scale) {
+    const double a = Round(from * scale), b = Round(to * scale);
+    return a < b ? 1 : a > b ? -1 : 0;
+}
+
 // The kwpc1 range that the first failing trial of the first level gives.
 struct Range {
     double lo, hi;
@@ -173,11 +182,12 @@ int SearchEngine::At_kwpc1(int kwpc1_end, int SearchCount) {
             return 0;
         }
         const double P = G[4];
-        if (k0 < k1) {
+        const int way = RampWay(k0, k1, P);
+        if (way > 0) {
             for (double x = k0; x <= k1; x += 2 * dk)
                 if (!WriteGain(3, Round(x * P)) || !WriteGain(5, 5 * Round(x * P)))
                     return 1;
-        } else if (k0 > k1) {
+        } else if (way < 0) {
             for (double x = k0; x >= k1; x -= 2 * dk) {
                 if (!WriteGain(3, Round(x * P)) || !WriteGain(5, 5 * Round(x * P)))
                     return 1;
@@ -269,23 +279,25 @@ int SearchEngine::ServoDrive(int kwpc1_end, int wsc2_end, SearchGrid& grid, int 
                 return 0;
 
             const double P = G[4];
-            if (k0 < k1) {
+            const int kWay = RampWay(k0, k1, P);
+            if (kWay > 0) {
                 for (double x = k0; x <= k1; x += 2 * dk)
                     if (!WriteGain(3, Round(P * x)) || !WriteGain(5, 5 * Round(P * x)))
                         return 1;
-            } else if (k0 > k1) {
+            } else if (kWay < 0) {
                 for (double x = k0; x >= k1; x -= 2 * dk) {
                     if (!WriteGain(3, Round(P * x)) || !WriteGain(5, 5 * Round(P * x)))
                         return 1;
                     io_.Wait(kFallWait);
                 }
             }
-            if (w0 < w1) {
+            const int wWay = RampWay(w0, w1, w_.GsEntry4Base / 4);
+            if (wWay > 0) {
                 for (double y = w0; y <= w1; y += 2 * dw)
                     if (!WriteGain(4, Round(y * w_.GsEntry4Base / 4)) ||
                         !WriteGain(7, Round(Div(w_.GsEntry7Base, y))))
                         return 1;
-            } else if (w0 > w1) {
+            } else if (wWay < 0) {
                 for (double y = w0; y >= w1; y -= 2 * dw) {
                     if (!WriteGain(4, Round(y * w_.GsEntry4Base / 4)) ||
                         !WriteGain(7, Round(Div(w_.GsEntry7Base, y))))

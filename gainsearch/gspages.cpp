@@ -628,8 +628,6 @@ void bfgainsearch2_frm::closeEvent(QCloseEvent* e) {
 
 inpset_frm::inpset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     setFixedSize(340, 120);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     Label1 = MakeLabel(this, QStringLiteral("Label1"), 12, 18, 190);
     Text1 = MakeBox(this, QStringLiteral("Text1"), 210, 16, 116);
     Command1[0] = MakeButton(this, QStringLiteral("Command1(0)"), 98, 72, 110, 32);
@@ -722,7 +720,11 @@ QWidget* OpenInpset() {
     return platform::WindowOpen(name, [&]() -> QWidget* {
         // A window of its own over the main window, not in its area.
         auto* w = new inpset_frm(sslink::MainMenus().MainForm);
-        w->setWindowFlag(Qt::Dialog, true);
+        // A fixed dialog: its buttons as listed (no minimise or maximise
+        // box), not the desktop's defaults.
+        w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
         platform::WindowLoad(w, name);
         if (!w->Form_Load()) {
             platform::WindowClosed(w);

@@ -627,7 +627,9 @@ bool gainsearchmsg_frm::Form_Load() {
     Label2->setText(t[4]);
     Label3[0]->setText(t[5]);
     Label3[1]->setText(t[6]);
-    Command1->setText(sslink::Sys().BtnText[2]);
+    // Its only button closes it: the common OK text (the second common
+    // text is Cancel).
+    Command1->setText(sslink::Sys().BtnText[1]);
     return true;
 }
 

@@ -34,6 +34,10 @@ commun_frm::commun_frm() : comm1_(new platform::SerialPort(this)) {
 void commun_frm::Comm1_OnComm(int event) {
     if (event != platform::SerialPort::OverflowEvent || Link().RxOverDone == 1)
         return;
+    // The line's answer to an overflow is an exchange of its own: never
+    // inside another's wait, after it.
+    if (platform::LaterIfWaiting(this, [this, event] { Comm1_OnComm(event); }))
+        return;
     Link().RxOverDone = 1;
     comm1_->clearInput();
     comm1_->clearOutput();

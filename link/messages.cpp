@@ -57,6 +57,20 @@ bool AskReplace(const QString& path) {
            platform::IdOk;
 }
 
+QString FileFailureText(int number, const QString& reason, const QString& path) {
+    return QStringLiteral(" %1\r\n%2 (%3)").arg(number).arg(reason, path);
+}
+
+void FileFailureShow(const platform::FileResult& r, int style) {
+    MsgShow(QStringLiteral("0012"), FileFailureText(r.number, r.text, r.file), style);
+}
+
+void SaveNameRefused(const QString& path, const platform::FileResult& why) {
+    platform::FileResult r = why;
+    r.file = path;
+    FileFailureShow(r, platform::MbIconExclamation);
+}
+
 int AskMsg64() { return MsgShow(QStringLiteral("0064"), QString(), 49); }
 int AskMsg86() { return MsgShow(QStringLiteral("0086"), QString(), 49); }
 

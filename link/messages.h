@@ -1,6 +1,8 @@
 #pragma once
 // Messages by number: titles and texts come from "message.dat" in the system
 // folder, read afresh on every call.
+#include "platform/filesave.h"
+
 #include <QString>
 
 namespace sslink {
@@ -19,5 +21,14 @@ int AskMsg86(); // "0086", OK/Cancel with exclamation
 // "0126" with `path`, OK/Cancel with a question: true when the user agrees
 // that the file `path` is replaced.
 bool AskReplace(const QString& path);
+
+// What follows a file message's text: the failure's number, then the
+// system's reason and the file on a line of their own.
+QString FileFailureText(int number, const QString& reason, const QString& path);
+// "0012": the file `r.file` could not be read or written, with the number
+// and the reason of the failure `r`.
+void FileFailureShow(const platform::FileResult& r, int style);
+// Tells a save's file dialog, in "0012", why a name cannot be saved to.
+void SaveNameRefused(const QString& path, const platform::FileResult& why);
 
 } // namespace sslink

@@ -2,6 +2,8 @@
 // A run-time error passed to the caller, with the error number the callers
 // append to message "0039" (53 file not found, 62 input past end of file,
 // 5 invalid procedure call, ...).
+#include "platform/filesave.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -24,6 +26,18 @@ public:
 
 private:
     int number_;
+};
+
+// A file that could not be read or written: the failure keeps the file and
+// the system's reason, for a message that names them.
+class FileRunError : public RunError {
+public:
+    explicit FileRunError(const platform::FileResult& r)
+        : RunError(r.number, r.file + QStringLiteral(": ") + r.text), result_(r) {}
+    const platform::FileResult& result() const { return result_; }
+
+private:
+    platform::FileResult result_;
 };
 
 } // namespace sslink

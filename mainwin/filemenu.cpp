@@ -127,6 +127,8 @@ class FileStateKeep {
     FileStateKeep(const FileStateKeep&) = delete;
     FileStateKeep& operator=(const FileStateKeep&) = delete;
     void Taken() { taken_ = true; }
+    // The label's text before the routine ran.
+    const QString& LabelBefore() const { return text_; }
 
   private:
     QPointer<QWidget> owner_;
@@ -134,6 +136,14 @@ class FileStateKeep {
     QString path_, graphPrev_, text_;
     bool taken_ = false;
 };
+
+// The window's file label names the file once its routine has taken it
+// (not while a failure is reported), unless the routine wrote the label
+// itself.
+void LabelAfter(QWidget* owner, const char* label, const FileStateKeep& keep, const QString& path) {
+    if (*label && ControlText(owner, label) == keep.LabelBefore())
+        SetControlText(owner, label, path);
+}
 
 void GridSwitch(QWidget* form, const QString& grid) {
     sslink::FileMenuEnable(1);
@@ -152,8 +162,10 @@ platform::FileDialogRequest DialogFor(const FileRow& row, bool save) {
     }
     r.filter = FilterOf(ext);
     r.defaultExt = ext;
-    if (save)
+    if (save) {
         r.replaceOk = sslink::AskReplace;
+        r.refused = sslink::SaveNameRefused;
+    }
     r.hideReadOnly = !save;
     return r;
 }
@@ -184,7 +196,6 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     s.UserFilePath = path;
     if (name == QLatin1String("graph2_frm"))
         s.GraphPrevFile = ControlText(owner, "lblFileName");
-    SetControlText(owner, row.label, path);
     const sslink::FormFileOps ops = sslink::FormFileOpsOf(owner);
     bool ok = false;
     {
@@ -195,6 +206,7 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     if (!ok)
         return;
     keep.Taken();
+    LabelAfter(owner, row.label, keep, path);
     if (name == QLatin1String("paramet_frm") || name == QLatin1String("poszq5k_frm")) {
         GridSwitch(owner, QStringLiteral("Grid1"));
     } else if (name == QLatin1String("macana_frm")) {
@@ -245,14 +257,15 @@ void Save(QWidget* active, const QString& name, const FileRow& row) {
     // neither on screen nor as the path a later save would take.
     FileStateKeep keep(owner, row.label);
     s.UserFilePath = path;
-    if (row.labelOnSave)
-        SetControlText(owner, row.label, path);
     // The writer saves through the one save routine: the old file is
     // replaced only by a whole new one (it is not deleted first), and the
     // writer reports its own failures.
     ComboLock lock(owner, row.lockCombo);
-    if (ops.Save(owner, path))
-        keep.Taken();
+    if (!ops.Save(owner, path))
+        return;
+    keep.Taken();
+    if (row.labelOnSave)
+        LabelAfter(owner, row.label, keep, path);
 }
 
 // The analyser result on its print layout, which is made, loaded (and so

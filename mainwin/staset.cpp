@@ -40,13 +40,6 @@ bool HasStationRule(int t) {
     return t == 10 || (t >= 12 && t <= 15);
 }
 
-void ShowError(const sslink::RunError& e) {
-    try {
-        sslink::MsgShow("0039", QStringLiteral(" %1").arg(e.number()), 48);
-    } catch (const sslink::RunError&) {
-    }
-}
-
 } // namespace
 
 staset_frm::staset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
@@ -109,7 +102,7 @@ bool staset_frm::Form_Load() {
         Combo1[1]->setCurrentIndex(Combo1[1]->findText(StaEntries[current]));
         s.CapHold = false;
     } catch (const sslink::RunError& e) {
-        ShowError(e);
+        SettingsErrorShow(e);
         LoadFailed = 1;
     }
     return true;
@@ -135,7 +128,7 @@ void staset_frm::Command1_Click(int index) {
         Confirm();
     } catch (const sslink::RunError& e) {
         s.CapHold = false;
-        ShowError(e);
+        SettingsErrorShow(e);
         platform::WindowUnload(this);
         return;
     }

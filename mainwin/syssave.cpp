@@ -172,14 +172,19 @@ void Write(const SavePlan& p) {
     }
 }
 
-void SyssaveShowError(const RunError& e) {
+} // namespace
+
+void SettingsErrorShow(const RunError& e) {
     try {
-        sslink::MsgShow("0039", QStringLiteral(" %1").arg(e.number()), 48);
+        // A settings file that could not be written is named, with the
+        // system's reason.
+        if (const auto* f = dynamic_cast<const sslink::FileRunError*>(&e))
+            sslink::FileFailureShow(f->result(), 48);
+        else
+            sslink::MsgShow("0039", QStringLiteral(" %1").arg(e.number()), 48);
     } catch (const RunError&) {
     }
 }
-
-} // namespace
 
 const QStringList& SysSaveKeptWindows() {
     static const QStringList kept = {QStringLiteral("mdimain_frm"), QStringLiteral("sysset_frm"),
@@ -198,7 +203,7 @@ platform::SaveItem ValuesWritten(const QString& name, qint64 minSize,
     if (r.number == 53 || r.number == 76)
         throw RunError(sslink::ErrFileNotFound, QStringLiteral("File not found: %1").arg(name));
     if (!r.Ok())
-        throw RunError(r.number, QStringLiteral("%1: %2").arg(name, r.text));
+        throw sslink::FileRunError(r);
     if (bytes.size() < end)
         throw RunError(sslink::ErrPastEnd, QStringLiteral("%1 is too short").arg(name));
     for (const ValueWrite& w : writes)
@@ -209,7 +214,7 @@ platform::SaveItem ValuesWritten(const QString& name, qint64 minSize,
 void SettingsSave(const std::vector<platform::SaveItem>& files) {
     const platform::FileResult r = platform::SaveFiles(files);
     if (!r.Ok())
-        throw RunError(r.number, r.text);
+        throw sslink::FileRunError(r);
 }
 
 void WriteValues(const QString& name, qint64 offset, const QByteArray& bytes, qint64 minSize) {
@@ -233,7 +238,7 @@ void SysSave(sysset_frm& form) {
         if (sslink::MsgShow("0165", QString(), 49) != platform::IdOk)
             return;
     } catch (const RunError& e) {
-        SyssaveShowError(e);
+        SettingsErrorShow(e);
         return;
     }
 
@@ -258,7 +263,7 @@ void SysSave(sysset_frm& form) {
         MainCaptionSet();
     } catch (const RunError& e) {
         s.ReEntry = false;
-        SyssaveShowError(e);
+        SettingsErrorShow(e);
     }
     platform::WindowUnload(&form);
 }

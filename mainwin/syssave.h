@@ -3,6 +3,7 @@
 // rewrites the value bytes of the settings files, switches the automatic
 // start off and runs the start-up again with the new settings. The files
 // are replaced whole through the one save routine, never record by record.
+#include "link/runerror.h"
 #include "platform/filesave.h"
 
 #include <QByteArray>
@@ -27,13 +28,17 @@ struct ValueWrite {
 // other byte as it was: what writing the values in place would leave, for
 // the one save routine to put in place whole. RunError 53 when the file is
 // missing, 62 when it is shorter than `minSize` bytes (its records are not
-// all there) or than the writes reach.
+// all there) or than the writes reach; FileRunError when it cannot be read.
 platform::SaveItem ValuesWritten(const QString& name, qint64 minSize,
                                  const std::vector<ValueWrite>& writes);
 // Saves settings files as one (none replaced unless all are written);
-// RunError with the failure's number (61 disk full, 70 permission denied,
-// 75 other access errors).
+// FileRunError with the failure's number (61 disk full, 70 permission
+// denied, 75 other access errors), the file and the system's reason.
 void SettingsSave(const std::vector<platform::SaveItem>& files);
+// A failed settings save's message: "0012" naming the file and the
+// system's reason when a file could not be read or written, else "0039"
+// with the error's number.
+void SettingsErrorShow(const sslink::RunError& e);
 // One file's values: ValuesWritten and SettingsSave.
 void WriteValues(const QString& name, qint64 offset, const QByteArray& bytes, qint64 minSize);
 

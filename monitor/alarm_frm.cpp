@@ -1,4 +1,5 @@
 #include "monitor/alarm_frm.h"
+#include "platform/waitrule.h"
 
 #include "link/cmdtable.h"
 #include "link/disptext.h"
@@ -390,7 +391,7 @@ void alarm_frm::Timer1_Timer() {
     if (!r.isEmpty() && !closing_) {
         Label5->setText(sslink::Sys().AlarmTime);
         if (resetPending_)
-            QTimer::singleShot(0, this, [this] { Command1_Click(0); });
+            platform::WhenFree(this, [this] { Command1_Click(0); });
         return;
     }
     if (!closing_)

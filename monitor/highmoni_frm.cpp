@@ -1,4 +1,5 @@
 #include "monitor/highmoni_frm.h"
+#include "platform/waitrule.h"
 
 #include "link/cmdtable.h"
 #include "link/dataitem.h"
@@ -329,7 +330,7 @@ bool highsel_frm::Form_Load() {
 void highsel_frm::showEvent(QShowEvent* e) {
     platform::Form<QDialog>::showEvent(e);
     // The reads run once the dialog shows, inside its own event loop.
-    QMetaObject::invokeMethod(this, "Form_Activate", Qt::QueuedConnection);
+    platform::WhenFree(this, [this] { Form_Activate(); });
 }
 
 QString highsel_frm::UnitGet(const QString& address, int position) {

@@ -1,4 +1,5 @@
 #include "monitor/monidsp_frm.h"
+#include "platform/waitrule.h"
 
 #include "link/cmdtable.h"
 #include "link/dataitem.h"
@@ -297,7 +298,7 @@ void monidsp_frm::Timer1_Timer() {
     if (CloseReq)
         close();
     else if (clearPending_)
-        QTimer::singleShot(0, this, [this] { Command1_Click(1); });
+        platform::WhenFree(this, [this] { Command1_Click(1); });
 }
 
 void monidsp_frm::MoniClear() {

@@ -498,7 +498,7 @@ bool TjkSel_frm::Form_Load() {
 
 void TjkSel_frm::showEvent(QShowEvent* e) {
     platform::Form<QDialog>::showEvent(e);
-    QMetaObject::invokeMethod(this, "Form_Activate", Qt::QueuedConnection);
+    platform::WhenFree(this, [this] { Form_Activate(); });
 }
 
 void TjkSel_frm::Form_Activate() {

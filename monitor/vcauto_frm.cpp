@@ -1,4 +1,5 @@
 #include "monitor/vcauto_frm.h"
+#include "platform/waitrule.h"
 
 #include "link/forms.h"
 #include "link/globals.h"
@@ -169,7 +170,7 @@ void vcauto_frm::Timer1_Timer() {
                 return;
             w->ticking_ = false;
             if (w->adjustPending_ && !w->Closing)
-                QTimer::singleShot(0, w, &vcauto_frm::Command1_Click);
+                platform::WhenFree(w, [p = w.data()] { p->Command1_Click(); });
         }
     } done{self};
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -76,15 +77,14 @@ FileResult Missing(const QString& path) {
     return Failure(ENOENT);
 }
 
-// The file a save replaces: a symbolic link is followed to its file.
-QString Target(const QString& path) {
-    const QFileInfo fi(path);
-    if (fi.isSymLink()) {
-        const QString t = fi.symLinkTarget();
-        if (!t.isEmpty())
-            return t;
-    }
-    return fi.absoluteFilePath();
+// As many links as the system itself follows in one name.
+constexpr int kMaxLinks = 40;
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray(".");
+    return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
 QByteArray BaseOf(const QString& name) {
@@ -288,6 +288,7 @@ struct Temp {
     QByteArray target; // encoded path of the file it replaces
     QByteArray path;   // encoded path of the temporary
     bool renamed = false;
+    QString given; // the path the caller named
 };
 
 // True when a test's fault asks the save to die before its next rename (as
@@ -326,7 +327,11 @@ void Discard(std::vector<Temp>& temps) {
 // not counted: the faults count the bytes of the files themselves).
 FileResult WriteTemp(const SaveItem& item, std::vector<Temp>& temps, bool& killed,
                      bool faultable = true) {
-    const QFileInfo target(Target(item.path));
+    QString targetPath;
+    const FileResult where = SaveTarget(item.path, targetPath);
+    if (!where.Ok())
+        return where;
+    const QFileInfo target(targetPath);
     const QString folder = target.absolutePath();
     RemoveOwnLeftovers(folder, target.fileName());
 
@@ -337,6 +342,7 @@ FileResult WriteTemp(const SaveItem& item, std::vector<Temp>& temps, bool& kille
         return Failure(EISDIR);
 
     Temp t;
+    t.given = item.path;
     t.target = targetName;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
@@ -438,16 +444,20 @@ FileResult SaveFile(const QString& path, const QByteArray& bytes) {
 FileResult SaveFiles(const std::vector<SaveItem>& files) {
     // A set left half-replaced by a save that died is finished before a
     // new one is written over it.
-    if (!files.empty() && !files.front().path.isEmpty())
-        FinishSets(QFileInfo(Target(files.front().path)).absolutePath());
+    QString first;
+    if (!files.empty() && SaveTarget(files.front().path, first).Ok())
+        FinishSets(QFileInfo(first).absolutePath());
     return SaveSet(files);
 }
 
 namespace {
 
-FileResult SaveSet(const std::vector<SaveItem>& files) {
+// The save of a set; `at` follows the file being worked on, so that a
+// failure names it.
+FileResult SaveSetAt(const std::vector<SaveItem>& files, QString& at) {
     std::vector<Temp> temps;
     for (const SaveItem& item : files) {
+        at = item.path;
         if (item.path.isEmpty()) {
             Discard(temps);
             return Failure(ENOENT);
@@ -470,7 +480,7 @@ FileResult SaveSet(const std::vector<SaveItem>& files) {
     auto leave = [&temps](const QByteArray& journal, int err) {
         for (const Temp& t : temps)
             Forget(t);
-        Forget(Temp{{}, journal, false});
+        Forget(Temp{{}, journal, false, {}});
         return Failure(err);
     };
     // Several files are replaced as one. A journal that names every
@@ -481,6 +491,7 @@ FileResult SaveSet(const std::vector<SaveItem>& files) {
     // the old one or the new one.
     QByteArray journal;
     if (temps.size() > 1) {
+        at = files.front().path;
         const QString folder = QFileInfo(QFile::decodeName(temps.front().target)).absolutePath();
         QByteArray list;
         for (const Temp& t : temps) {
@@ -520,7 +531,7 @@ FileResult SaveSet(const std::vector<SaveItem>& files) {
             const int err = errno;
             Discard(jt);
             Discard(temps);
-            Forget(Temp{{}, journal, false});
+            Forget(Temp{{}, journal, false, {}});
             return Failure(err);
         }
         jt.front().renamed = true;
@@ -528,6 +539,7 @@ FileResult SaveSet(const std::vector<SaveItem>& files) {
         SyncFolder(journal);
     }
     for (Temp& t : temps) {
+        at = t.given;
         if (KilledBeforeRename())
             return leave(journal, EINTR);
         if (::rename(t.path.constData(), t.target.constData()) != 0) {
@@ -546,15 +558,54 @@ FileResult SaveSet(const std::vector<SaveItem>& files) {
             return leave(journal, EINTR);
         ::unlink(journal.constData());
         SyncFolder(journal);
-        Forget(Temp{{}, journal, false});
+        Forget(Temp{{}, journal, false, {}});
     }
     Discard(temps);
     return {};
 }
 
+FileResult SaveSet(const std::vector<SaveItem>& files) {
+    QString at;
+    FileResult r = SaveSetAt(files, at);
+    if (!r.Ok())
+        r.file = at;
+    return r;
+}
+
 } // namespace
 
-FileResult ReadWhole(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+FileResult SaveTarget(const QString& path, QString& target) {
+    if (path.isEmpty())
+        return Failure(ENOENT);
+    QByteArray p = QFile::encodeName(path);
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(p.constData(), &st) != 0) {
+            // Not there: the save makes it (or finds its folder missing).
+            if (errno == ENOENT)
+                break;
+            return Failure(errno);
+        }
+        if (!S_ISLNK(st.st_mode))
+            break;
+        if (links == kMaxLinks)
+            return Failure(ELOOP);
+        QByteArray to(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.constData(), to.data(), size_t(to.size()));
+        if (n < 0)
+            return Failure(errno);
+        if (n >= to.size())
+            return Failure(ENAMETOOLONG);
+        to.truncate(n);
+        p = to.startsWith('/') ? to : FolderOf(p) + '/' + to;
+    }
+    target = QFile::decodeName(p);
+    return {};
+}
+
+namespace {
+
+FileResult ReadWholeOf(const QString& path, qint64 maxBytes, QByteArray& bytes) {
     if (path.isEmpty())
         return Missing(QStringLiteral("./"));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -592,6 +643,15 @@ FileResult ReadWhole(const QString& path, qint64 maxBytes, QByteArray& bytes) {
     ::close(fd);
     bytes = out;
     return {};
+}
+
+} // namespace
+
+FileResult ReadWhole(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+    FileResult r = ReadWholeOf(path, maxBytes, bytes);
+    if (!r.Ok())
+        r.file = path;
+    return r;
 }
 
 bool IsSaveTemporary(const QString& fileName) {

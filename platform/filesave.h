@@ -26,14 +26,25 @@ namespace platform {
 // files, 70 permission denied, 75 path/file access error, 76 path not found)
 // and the system's description of it.
 struct FileResult {
+    FileResult() = default;
+    FileResult(int n, const QString& t) : number(n), text(t) {}
     int number = 0;
     QString text;
+    QString file; // on failure: the file it concerns, as the caller named it
     bool Ok() const { return number == 0; }
 };
 
-// Replaces the file `path` (a symbolic link: the file it points to) by
-// `bytes`. A new file gets the usual permissions, a replaced one keeps its
-// own.
+// The file a save of `path` writes: `path` itself, or, when it is a
+// symbolic link, the file at the end of its chain of links (which need not
+// exist yet: a dangling link's file is made). Fails for a loop of links (or
+// a chain too long to follow), a name the file system cannot take (too
+// long) and a folder on the way that is no folder. `target` is set only on
+// success.
+FileResult SaveTarget(const QString& path, QString& target);
+
+// Replaces the file `path` (a symbolic link: the file at the end of its
+// chain, every link kept) by `bytes`. A new file gets the usual
+// permissions, a replaced one keeps its own.
 FileResult SaveFile(const QString& path, const QByteArray& bytes);
 
 struct SaveItem {

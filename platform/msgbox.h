@@ -36,9 +36,9 @@ public:
     virtual int Present(const MessageRequest& m) = 0;
     // Tells the person something without stopping anything (the note that an
     // action was refused while the program waits on the amplifier): on screen
-    // a beep and a note that goes by itself. A presenter that records takes it
-    // as a box answered at once.
-    virtual void Note(const MessageRequest& m) { (void)Present(m); }
+    // a beep and a note that goes by itself. A presenter that records notes
+    // it beside the boxes; nothing is answered.
+    virtual void Note(const MessageRequest& m) { (void)m; }
 };
 
 // The presenter in use (the on-screen one unless a test installed another).

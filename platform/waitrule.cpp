@@ -3,13 +3,23 @@
 #include "platform/windows.h"
 
 #include <QAbstractButton>
+#include <QBasicTimer>
+#include <QAbstractItemView>
+#include <QAbstractPrintDialog>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTimerEvent>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -34,9 +44,20 @@ struct ClosedWindow {
     const QWidget* key;
 };
 
-struct DeferredInput {
-    QPointer<QObject> receiver;
+// What waits its turn until no wait runs: a person's input, a focus change
+// an entry's leaving check hangs on, a call put off. One queue, so that what
+// came first goes first.
+struct Held {
+    enum Kind { Input, Focus, Call } kind = Call;
+    QPointer<QObject> target; // the control, or the call's context
+    bool bound = false;       // a call with a context: nothing once it has gone
+    bool inModal = false;     // a call that may run in its modal window's loop
     std::unique_ptr<QEvent> event;
+    std::function<void()> fn;
+    // What a press met under it: it acts only on the same.
+    QRect place;
+    QString look;
+    const QWidget* window = nullptr; // a key's top-level window
 };
 
 struct RuleState {
@@ -44,22 +65,12 @@ struct RuleState {
     int waits = 0;
     bool tick = false;          // the innermost wait is a timer's poll
     QWidget* modalAt = nullptr; // the modal window up when it began
-    bool busyShown = false;     // one busy message per wait
-    QPointer<QWidget> refusedPress;
+    bool busyShown = false;     // one busy note per wait
+    // Presses that were refused or dropped: their releases go with them.
+    std::vector<QPointer<QWidget>> droppedPresses;
     std::vector<ClosedWindow> closed;
-    std::deque<DeferredInput> deferred;
-    const QEvent* replaying = nullptr; // the deferred event now delivered
-    bool replayArmed = false;
-    int afterWaits = 0; // AfterWaits calls not run yet
-    // AfterWaits calls that met a wait or a handler: run as soon as a timer
-    // event being delivered ends, or a little later.
-    struct Blocked {
-        QPointer<QObject> context;
-        bool bound;
-        std::function<void()> fn;
-    };
-    std::vector<Blocked> blocked;
-    bool blockedArmed = false;
+    std::deque<Held> queue;
+    std::vector<const QEvent*> replaying; // held events now delivered
     std::function<void(const QString&)> nestedHook;
     std::function<void()> busy;
 };
@@ -90,23 +101,42 @@ bool WrUnderWidget(const QObject* o) {
     return false;
 }
 
+bool WidgetApp() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 // The modal window up, where there is a widget application at all (a
 // program of the link alone has none).
 QWidget* ActiveModal() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget()
-                                                                        : nullptr;
+    return WidgetApp() ? QApplication::activeModalWidget() : nullptr;
 }
 
 void Beep() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (WidgetApp())
         QApplication::beep();
 }
 
 // Inside a modal window that came up during the innermost wait (a question
-// the waiting handler or the refusal itself asks): it is answered as usual.
+// the waiting handler asks): it is answered as usual.
 bool WrInNewModal(const QObject* o) {
     QWidget* m = ActiveModal();
     return m && m != Rule().modalAt && WrWithin(o, m);
+}
+
+// Inside a question or a standard dialog that is up: their buttons only
+// answer them (the handler that asked goes on once the wait is over), so a
+// person answers them at once whatever polls behind.
+bool WrInAnswerBox(const QObject* o) {
+    QWidget* m = ActiveModal();
+    return m && WrWithin(o, m) &&
+           (qobject_cast<QMessageBox*>(m) || qobject_cast<QFileDialog*>(m) ||
+            qobject_cast<QAbstractPrintDialog*>(m));
+}
+
+// Behind a modal window: the window system would not deliver to it.
+bool WrBlocked(const QObject* o) {
+    QWidget* m = ActiveModal();
+    return m && !WrWithin(o, m);
 }
 
 bool WrIsModifier(const QEvent* e) {
@@ -120,87 +150,6 @@ bool WrIsModifier(const QEvent* e) {
     default:
         return false;
     }
-}
-
-void ArmReplayDeferred(int ms);
-
-void ReplayDeferred() {
-    RuleState& s = Rule();
-    s.replayArmed = false;
-    if (s.deferred.empty())
-        return;
-    if (InWait() || DispatchDepth() > 1) {
-        ArmReplayDeferred(10);
-        return;
-    }
-    DeferredInput d = std::move(s.deferred.front());
-    s.deferred.pop_front();
-    if (!s.deferred.empty())
-        ArmReplayDeferred(0);
-    if (!d.receiver)
-        return;
-    s.replaying = d.event.get();
-    struct DoneGuard {
-        ~DoneGuard() { Rule().replaying = nullptr; }
-    } doneGuard;
-    QCoreApplication::sendEvent(d.receiver, d.event.get());
-}
-
-// While a wait or a handler runs, a short pause rather than a queued call:
-// a queued call would run in the very next wait's events only to look again.
-void ArmReplayDeferred(int ms) {
-    RuleState& s = Rule();
-    if (s.replayArmed)
-        return;
-    s.replayArmed = true;
-    QTimer::singleShot(ms, qApp, ReplayDeferred);
-}
-
-void DeferInput(QObject* o, QEvent* e) {
-    Rule().deferred.push_back({o, std::unique_ptr<QEvent>(e->clone())});
-    ArmReplayDeferred(InWait() ? 10 : 0);
-}
-
-void RefuseInput(QEvent* e) {
-    RuleState& s = Rule();
-    const bool acts = e->type() != QEvent::Wheel &&
-                      !(e->type() == QEvent::KeyPress && WrIsModifier(e)) &&
-                      e->type() != QEvent::MouseButtonRelease && e->type() != QEvent::KeyRelease;
-    if (!acts || s.busyShown)
-        return;
-    s.busyShown = true;
-    if (s.busy)
-        s.busy();
-    else
-        Beep();
-}
-
-enum class Verdict { Pass, Refuse, Defer };
-
-Verdict JudgeInput(QObject* o, QEvent* e) {
-    RuleState& s = Rule();
-    const bool release = e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease;
-    if (WrInNewModal(o) || WrMarked(o, kActs))
-        return Verdict::Pass;
-    // The frame's own title bar: the close box (the window's closing rule
-    // decides), moving and sizing. An activation it causes waits.
-    if (qobject_cast<QMdiSubWindow*>(o) && e->type() != QEvent::Wheel &&
-        e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
-        return Verdict::Pass;
-    if (release) {
-        // The release of a press refused here goes with it; any other (the
-        // end of a press made before the wait: a jog) is kept for later.
-        if (s.refusedPress && s.refusedPress == o) {
-            s.refusedPress = nullptr;
-            return Verdict::Refuse;
-        }
-        return Verdict::Defer;
-    }
-    if (s.tick || WrMarked(o, kTurn))
-        return Verdict::Defer;
-    if (o->isWidgetType() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress))
-        s.refusedPress = static_cast<QWidget*>(o);
-    return Verdict::Refuse;
 }
 
 bool IsPersonInput(QEvent::Type t) {
@@ -222,16 +171,301 @@ bool IsPersonInput(QEvent::Type t) {
     }
 }
 
+bool IsRelease(QEvent::Type t) {
+    return t == QEvent::MouseButtonRelease || t == QEvent::KeyRelease;
+}
+
+bool IsKey(QEvent::Type t) {
+    return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::Shortcut;
+}
+
 // The repeat of a held arrow or button steps again on its own timer.
 bool RepeatsByItself(const QObject* o) {
     return qobject_cast<const QAbstractSpinBox*>(o) || qobject_cast<const QAbstractSlider*>(o) ||
            qobject_cast<const QAbstractButton*>(o);
 }
 
+// What a press at the event's place means on `w` now: the caption and
+// state of a button, the entry of a list box, the cell of a table, the
+// value of a spin box, the item of a menu.
+QString WrLook(const QWidget* w, const QEvent* e) {
+    QPoint at;
+    if (const auto* p = dynamic_cast<const QSinglePointEvent*>(e))
+        at = p->position().toPoint();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text() + (!b->isCheckable() ? QString() : b->isChecked() ? QStringLiteral("|on") : QStringLiteral("|off"));
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return QStringLiteral("%1/%2|").arg(c->currentIndex()).arg(c->count()) + c->currentText();
+    if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return s->text();
+    if (const auto* m = qobject_cast<const QMenu*>(w)) {
+        const QAction* a = m->actionAt(at);
+        return a ? a->text() + (a->isEnabled() ? QStringLiteral("|on") : QStringLiteral("|off")) : QString();
+    }
+    if (const auto* v = qobject_cast<const QAbstractItemView*>(w ? w->parentWidget() : nullptr);
+        v && v->viewport() == w) {
+        const QModelIndex i = v->indexAt(at);
+        return QStringLiteral("%1,%2|").arg(i.row()).arg(i.column()) + i.data().toString();
+    }
+    return QString();
+}
+
+QRect WrPlace(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// Where a person's input does nothing: a disabled or hidden control.
+bool WrInert(const QObject* o) {
+    const auto* w = qobject_cast<const QWidget*>(o);
+    return w && (!w->isEnabled() || !w->isVisible());
+}
+
+void NoteDroppedPress(QObject* o, QEvent::Type t) {
+    if (auto* w = qobject_cast<QWidget*>(o); w && !IsRelease(t))
+        Rule().droppedPresses.push_back(w);
+}
+
+// A press that reached the control: an earlier one's end no longer pends.
+void ForgetDroppedPress(QObject* o) {
+    auto& d = Rule().droppedPresses;
+    d.erase(std::remove_if(d.begin(), d.end(), [o](const QPointer<QWidget>& w) { return !w || w == o; }),
+            d.end());
+}
+
+// The release of a press that was refused or dropped goes with it.
+bool TakeDroppedPress(QObject* o) {
+    auto& d = Rule().droppedPresses;
+    for (auto it = d.begin(); it != d.end(); ++it)
+        if (*it == o) {
+            d.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void ArmWake(int ms);
+void RunOneNow();
+
+void HoldInput(QObject* o, QEvent* e) {
+    Held h;
+    h.kind = Held::Input;
+    h.target = o;
+    h.event.reset(e->clone());
+    if (auto* w = qobject_cast<QWidget*>(o)) {
+        h.window = w->window();
+        if (!IsKey(e->type())) {
+            h.place = WrPlace(w);
+            h.look = WrLook(w, e);
+        }
+    }
+    Rule().queue.push_back(std::move(h));
+    ArmWake(InWait() ? 10 : 0);
+}
+
+void RefuseInput(QEvent* e) {
+    RuleState& s = Rule();
+    const bool acts = e->type() != QEvent::Wheel &&
+                      !(e->type() == QEvent::KeyPress && WrIsModifier(e)) && !IsRelease(e->type());
+    if (!acts || s.busyShown)
+        return;
+    s.busyShown = true;
+    if (s.busy)
+        s.busy();
+    else
+        Beep();
+}
+
+enum class Verdict { Pass, Refuse, Hold, Drop };
+
+// A person's input to `o` while a wait runs events.
+Verdict JudgeInWait(QObject* o, QEvent* e) {
+    RuleState& s = Rule();
+    const QEvent::Type t = e->type();
+    if (WrInNewModal(o) || WrInAnswerBox(o) || WrMarked(o, kActs))
+        return Verdict::Pass;
+    // The frame's own title bar: the close box (the window's closing rule
+    // decides), moving and sizing. An activation it causes waits.
+    if (qobject_cast<QMdiSubWindow*>(o) && t != QEvent::Wheel && !IsKey(t))
+        return Verdict::Pass;
+    if (IsRelease(t)) {
+        // The end of a press made before the wait (a jog let go) is kept.
+        return TakeDroppedPress(o) ? Verdict::Drop : Verdict::Hold;
+    }
+    // Where it would do nothing without a wait, it does nothing now.
+    if (WrInert(o) || WrBlocked(o)) {
+        NoteDroppedPress(o, t);
+        return Verdict::Drop;
+    }
+    if (s.tick || WrMarked(o, kTurn))
+        return Verdict::Hold;
+    NoteDroppedPress(o, t);
+    return Verdict::Refuse;
+}
+
+// The deliverable now of what is held, `below` handlers under the pump:
+// what a question that is up takes goes at once; a call, and input for the
+// windows, once nothing runs below.
+enum class Turn { Now, Later, Drop };
+
+Turn TurnOf(const Held& h, int below) {
+    if (h.kind == Held::Call) {
+        if (h.bound && !h.target)
+            return Turn::Drop;
+        if (below == 0)
+            return Turn::Now;
+        QWidget* m = ActiveModal();
+        return h.inModal && m && WrWithin(h.target, m) ? Turn::Now : Turn::Later;
+    }
+    if (!h.target)
+        return Turn::Drop;
+    const QEvent::Type t = h.event->type();
+    if (WrBlocked(h.target)) {
+        // Behind a question that came up meanwhile: what was meant before
+        // it is stale, but the end of a press still comes once it is gone.
+        return h.kind == Held::Input && IsRelease(t) ? Turn::Later : Turn::Drop;
+    }
+    QWidget* m = ActiveModal();
+    if (below > 0 && !(m && WrWithin(h.target, m)))
+        return Turn::Later;
+    return Turn::Now;
+}
+
+// A held focus change still true: the entry is still left (or still
+// entered), on a window still there.
+bool FocusStillSo(const Held& h) {
+    auto* w = qobject_cast<QWidget*>(h.target.data());
+    if (!w || !w->isVisible() || WrMarked(w, kClosePending))
+        return false;
+    return (h.event->type() == QEvent::FocusIn) == w->hasFocus();
+}
+
+// A held press or key still meets what the person saw: the same control,
+// enabled, visible, in the same place, showing the same; a key's window
+// still has the focus. A release always goes where its press went.
+QObject* InputStillSo(const Held& h) {
+    QObject* o = h.target;
+    const QEvent::Type t = h.event->type();
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w)
+        return o;
+    if (IsKey(t) && t != QEvent::Shortcut) {
+        // Keys go to the focus as it is after what came before them (a Tab).
+        QWidget* f = QApplication::focusWidget();
+        return f && f->window() == h.window ? f : nullptr;
+    }
+    if (IsRelease(t))
+        return TakeDroppedPress(o) ? nullptr : o;
+    if (WrInert(w) || WrPlace(w) != h.place || WrLook(w, h.event.get()) != h.look)
+        return nullptr;
+    return w;
+}
+
+// Delivers one held item, inside the event that the pump came as, so that
+// an error it raises is caught as any handler's is.
+void Deliver(Held& h) {
+    RuleState& s = Rule();
+    if (h.kind == Held::Call) {
+        const std::function<void()> fn = std::move(h.fn);
+        fn();
+        return;
+    }
+    QObject* to = nullptr;
+    if (h.kind == Held::Focus) {
+        if (!FocusStillSo(h))
+            return;
+        to = h.target;
+    } else if (!(to = InputStillSo(h))) {
+        NoteDroppedPress(h.target, h.event->type());
+        if (!IsRelease(h.event->type()))
+            Beep();
+        return;
+    }
+    s.replaying.push_back(h.event.get());
+    struct Done {
+        ~Done() { Rule().replaying.pop_back(); }
+    } done;
+    QCoreApplication::sendEvent(to, h.event.get());
+}
+
+bool AnyNow(int below) {
+    for (const Held& h : Rule().queue)
+        if (TurnOf(h, below) != Turn::Later)
+            return true;
+    return false;
+}
+
+// Takes the first item that may go now, `below` handlers under the pump,
+// dropping on the way what has become stale.
+bool TakeNext(int below, Held* out) {
+    RuleState& s = Rule();
+    for (auto it = s.queue.begin(); it != s.queue.end();) {
+        const Turn turn = TurnOf(*it, below);
+        if (turn == Turn::Later) {
+            ++it;
+            continue;
+        }
+        Held h = std::move(*it);
+        it = s.queue.erase(it);
+        if (turn == Turn::Now) {
+            *out = std::move(h);
+            return true;
+        }
+        if (h.kind == Held::Input) {
+            NoteDroppedPress(h.target, h.event->type());
+            if (!IsRelease(h.event->type()))
+                Beep();
+        }
+    }
+    return false;
+}
+
+// The pump comes as a posted event of its own, one item at a time: an event
+// loop below (a modal window's, a wait's) delivers it too, and no timer is
+// kept from its next tick while an item runs.
+class PumpEvent : public QEvent {
+  public:
+    static QEvent::Type Type() {
+        static const int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    explicit PumpEvent(bool posted) : QEvent(Type()), posted(posted) {}
+    const bool posted;
+};
+
 class WaitGate : public QObject {
   public:
+    // Asks for the pump: at once, or (while nothing can go) a little later.
+    void Kick() {
+        if (posted_)
+            return;
+        posted_ = true;
+        QCoreApplication::postEvent(this, new PumpEvent(true));
+    }
+    void Arm(int ms) {
+        if (ms <= 0) {
+            Kick();
+            return;
+        }
+        if (!wake_.isActive())
+            wake_.start(ms, this);
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() == PumpEvent::Type()) {
+            if (static_cast<PumpEvent*>(e)->posted)
+                posted_ = false;
+            Pump();
+            return true;
+        }
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == wake_.timerId()) {
+            wake_.stop();
+            Kick();
+            return true;
+        }
+        return QObject::event(e);
+    }
+
     bool eventFilter(QObject* o, QEvent* e) override {
-        RuleState& s = Rule();
         const QEvent::Type t = e->type();
         if (t == QEvent::DeferredDelete) {
             // Never under a running handler: once the wait and the handlers
@@ -244,37 +478,21 @@ class WaitGate : public QObject {
             }
             return false;
         }
-        const bool held = InWait() || !s.deferred.empty();
-        if (!held || e == s.replaying)
-            return false;
-        if (IsPersonInput(t)) {
-            // Window-system routing objects pass it on to the widget.
-            if (!o->isWidgetType() && t != QEvent::Shortcut)
-                return false;
-            // Once something waits its turn, what follows waits behind it.
-            if (!InWait()) {
-                if (WrInNewModal(o))
-                    return false;
-                DeferInput(o, e);
-                return true;
-            }
-            switch (JudgeInput(o, e)) {
-            case Verdict::Pass:
-                return false;
-            case Verdict::Defer:
-                DeferInput(o, e);
-                return true;
-            case Verdict::Refuse:
-                RefuseInput(e);
-                return true;
-            }
-        }
         if (!InWait())
             return false;
         if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
-            // A focus that moves because a window closed or hid must not run
-            // the checks a person's leaving a box runs.
-            return o->isWidgetType() && !WrInNewModal(o) && !WrMarked(o, kActs);
+            if (!o->isWidgetType() || WrInNewModal(o) || WrInAnswerBox(o) || WrMarked(o, kActs))
+                return false;
+            // An entry left while a wait runs (its frame's title bar clicked)
+            // is checked, and written, once it is over; a focus that moved
+            // because a window closed or hid runs no check then.
+            Held h;
+            h.kind = Held::Focus;
+            h.target = o;
+            h.event.reset(e->clone());
+            Rule().queue.push_back(std::move(h));
+            ArmWake(10);
+            return true;
         }
         if (t == QEvent::Timer) {
             if (WrInNewModal(o) || WrMarked(o, kTicks))
@@ -285,18 +503,63 @@ class WaitGate : public QObject {
         }
         return false;
     }
+
+  private:
+    void Pump() {
+        RuleState& s = Rule();
+        if (s.queue.empty())
+            return;
+        if (InWait()) {
+            Arm(10);
+            return;
+        }
+        // Under the program's application object this event is on the stack.
+        const int below = std::max(0, DispatchDepth() - 1);
+        Held h;
+        if (!TakeNext(below, &h)) {
+            if (!s.queue.empty())
+                Arm(10);
+            return;
+        }
+        // The next one comes as an event of its own: after this one, or in
+        // an event loop this one runs, or after this one's error.
+        if (!s.queue.empty())
+            Kick();
+        Deliver(h);
+    }
+
+    QBasicTimer wake_;
+    bool posted_ = false;
 };
+
+QPointer<WaitGate>& GateRef() {
+    static QPointer<WaitGate> gate;
+    return gate;
+}
 
 void InstallGate() {
     static QPointer<QCoreApplication> installedOn;
-    static WaitGate* gate = nullptr;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || installedOn == app)
         return;
-    gate = new WaitGate;
+    auto* gate = new WaitGate;
     gate->setParent(app);
     app->installEventFilter(gate);
     installedOn = app;
+    GateRef() = gate;
+}
+
+void RunOneNow() {
+    InstallGate();
+    PumpEvent pe(false);
+    if (WaitGate* g = GateRef())
+        QCoreApplication::sendEvent(g, &pe);
+}
+
+void ArmWake(int ms) {
+    InstallGate();
+    if (WaitGate* g = GateRef())
+        g->Arm(ms);
 }
 
 } // namespace
@@ -305,13 +568,41 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     InstallGate();
 }
 
-void RunBlocked(int depth);
-
 bool Application::notify(QObject* receiver, QEvent* e) {
     RuleState& s = Rule();
     bool r = false;
+    const QEvent::Type t = e->type();
+    // A person's input is judged before anything acts on it, focus given by
+    // a click included: a click refused or held moves no focus.
+    const bool replayed = !s.replaying.empty() && s.replaying.back() == e;
+    if (IsPersonInput(t) && !replayed && (receiver->isWidgetType() || t == QEvent::Shortcut)) {
+        if (!s.droppedPresses.empty() && !IsRelease(t) && !InWait())
+            ForgetDroppedPress(receiver);
+        if (InWait()) {
+            switch (JudgeInWait(receiver, e)) {
+            case Verdict::Pass:
+                break;
+            case Verdict::Hold:
+                HoldInput(receiver, e);
+                return true;
+            case Verdict::Refuse:
+                RefuseInput(e);
+                return true;
+            case Verdict::Drop:
+                return true;
+            }
+        } else if (IsRelease(t) && TakeDroppedPress(receiver)) {
+            // The end of a press that never reached the control.
+            return true;
+        } else if (!s.queue.empty()) {
+            // What waited its turn and may go now goes before what follows
+            // it, each as an event of its own.
+            for (int guard = 0; guard < 10000 && AnyNow(int(s.stack.size())); ++guard)
+                RunOneNow();
+        }
+    }
     {
-        s.stack.push_back({receiver, e->type()});
+        s.stack.push_back({receiver, t});
         struct Pop {
             ~Pop() { Rule().stack.pop_back(); }
         } pop;
@@ -323,17 +614,18 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             if (s.stack.size() == 1)
                 while (QApplication::overrideCursor())
                     QApplication::restoreOverrideCursor();
-            if (stop.kind == WaitStop::Nested && e->type() != QEvent::Timer && !s.busyShown) {
+            if (stop.kind == WaitStop::Nested && t != QEvent::Timer && !s.busyShown) {
                 s.busyShown = true;
                 if (s.busy)
                     s.busy();
             }
         }
     }
-    // A poll's tick that ended: what it kept waiting goes before its next
-    // tick, which would otherwise come first whenever the poll overruns.
-    if (s.stack.empty() && !s.blocked.empty() && e->type() == QEvent::Timer)
-        RunBlocked(0);
+    // An event the loop delivered has ended (a poll's tick, a person's
+    // input, a queued call): what waited for it goes next.
+    if (!s.queue.empty() && !InWait() &&
+        (t == QEvent::Timer || t == QEvent::MetaCall || e->spontaneous()) && AnyNow(int(s.stack.size())))
+        ArmWake(0);
     return r;
 }
 
@@ -365,8 +657,11 @@ WaitEvents::~WaitEvents() {
     --s.waits;
     s.tick = prevTick_;
     s.modalAt = prevModal_;
-    if (s.waits == 0)
+    if (s.waits == 0) {
         s.closed.clear();
+        if (!s.queue.empty())
+            ArmWake(0);
+    }
 }
 
 void WaitEvents::Done() {
@@ -389,7 +684,7 @@ int WaitDepth() {
 }
 
 int PendingAfterWaits() {
-    return Rule().afterWaits + int(Rule().deferred.size());
+    return int(Rule().queue.size());
 }
 
 bool InTickWait() {
@@ -426,64 +721,25 @@ void SetBusyReporter(std::function<void()> report) {
 
 namespace {
 
-void ArmBlocked();
-
-// Puts off a call that meets a wait or a handler until the delivery under
-// way ends (or, at the latest, a little later), rather than spin the loop
-// of a wait or of a modal window.
-void RunWhenFree(QPointer<QObject> c, bool bound, std::function<void()> fn, int ms) {
-    QTimer::singleShot(ms, qApp, [c, bound, fn = std::move(fn)]() mutable {
-        if (!bound || c) {
-            if (InWait() || DispatchDepth() > 1) {
-                Rule().blocked.push_back({c, bound, std::move(fn)});
-                ArmBlocked();
-                return;
-            }
-            --Rule().afterWaits;
-            fn();
-            return;
-        }
-        --Rule().afterWaits;
-    });
-}
-
-void ArmBlocked() {
-    RuleState& s = Rule();
-    if (s.blockedArmed)
-        return;
-    s.blockedArmed = true;
-    QTimer::singleShot(10, qApp, [] {
-        Rule().blockedArmed = false;
-        RunBlocked(1);
-    });
+void PutOff(QObject* context, std::function<void()> fn, bool inModal) {
+    Held h;
+    h.kind = Held::Call;
+    h.target = context;
+    h.bound = context != nullptr;
+    h.inModal = inModal;
+    h.fn = std::move(fn);
+    Rule().queue.push_back(std::move(h));
+    ArmWake(InWait() ? 10 : 0);
 }
 
 } // namespace
 
-// Runs the put-off calls in the order they were put off, when no wait runs
-// and no handler is under the delivery at `depth`.
-void RunBlocked(int depth) {
-    RuleState& s = Rule();
-    if (s.blocked.empty())
-        return;
-    if (InWait() || DispatchDepth() > depth) {
-        ArmBlocked();
-        return;
-    }
-    std::vector<RuleState::Blocked> now;
-    now.swap(s.blocked);
-    for (RuleState::Blocked& b : now) {
-        --s.afterWaits;
-        if (!b.bound || b.context)
-            b.fn();
-    }
-    if (!s.blocked.empty())
-        ArmBlocked();
+void AfterWaits(QObject* context, std::function<void()> fn) {
+    PutOff(context, std::move(fn), false);
 }
 
-void AfterWaits(QObject* context, std::function<void()> fn) {
-    ++Rule().afterWaits;
-    RunWhenFree(context, context != nullptr, std::move(fn), InWait() ? 10 : 0);
+void WhenFree(QObject* context, std::function<void()> fn) {
+    PutOff(context, std::move(fn), true);
 }
 
 bool LaterIfWaiting(QObject* context, std::function<void()> fn) {

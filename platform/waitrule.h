@@ -4,17 +4,27 @@
 // The link lets window events run at the end of every receive, so that the
 // windows stay alive during long exchanges. Whatever runs there must not start
 // a second exchange inside the first, nor take away a window whose handler
-// still runs below. The rule is held here, for every window at once:
+// still runs below; and nothing a person does may halt the exchange or act
+// late on a window that has changed. The rule is held here, for every window:
 //  - a person's action during a wait (a click, a key, a wheel turn, a
-//    shortcut, a menu) is refused with the busy message; during the wait of a
-//    timer's poll, or for a stop or a release, it waits its turn and runs once
-//    the exchange is over;
+//    shortcut, a menu) is refused with the busy note, which goes by itself;
+//    during the wait of a timer's poll, or for a stop or a release, it waits
+//    its turn and runs once the exchange is over, and then only if the
+//    control is still enabled, visible and showing what it showed (else it
+//    is dropped with a beep); a press on a disabled or hidden control does
+//    nothing, as it would without a wait;
+//  - a question or a standard dialog that is up takes its input at once,
+//    whatever polls behind it; other modal windows take theirs once the
+//    poll's tick is over;
+//  - an entry left during a wait runs its leaving check once it is over;
 //  - a window's timer that falls inside a wait skips its turn;
 //  - the activation of another window is done once the wait is over;
 //  - a window closed during a wait is deleted once no handler runs, and the
 //    handler of that window that waited is ended right after the wait;
 //  - an exchange asked for during a wait all the same is never sent: the
 //    handler that asked for it is ended (and in the tests that is a failure).
+// What waits its turn (input, leaving checks, calls put off) goes in one
+// queue, first in, first out, each inside the catch every event runs in.
 // The close box, and controls marked with ActsDuringWaits (a Stop that only
 // sets the flag the waiting handler reads), act at once.
 #include <QApplication>
@@ -89,12 +99,20 @@ void SetBusyReporter(std::function<void()> report);
 // runs events (one reached by code rather than by a click: a menu item).
 bool RefusedDuringWait();
 
-// What AfterWaits and the deferred actions still have to run.
+// What waits its turn still (calls put off, held input and leaving checks).
 int PendingAfterWaits();
 
-// Runs `fn` once no wait runs and no handler is below, from the event loop;
-// nothing when `context` has gone by then.
+// Runs `fn` once no wait runs and no handler is below, from the event loop,
+// after whatever waits its turn before it; nothing when `context` has gone
+// by then. Work a window posts for later that may exchange with the
+// amplifier goes through here, never through a plain queued call: it would
+// run inside whatever wait comes first and be refused there.
 void AfterWaits(QObject* context, std::function<void()> fn);
+
+// Work a window posts for later, in place of a queued call: it runs as a
+// queued call would (in the loop of the modal window it belongs to, too),
+// but never inside a wait and only after what waits its turn before it.
+void WhenFree(QObject* context, std::function<void()> fn);
 
 // For a handler that may run during a wait (a stop, an end): true when a
 // wait runs events now, and `fn` (the handler's exchanges) is then put off

@@ -39,6 +39,7 @@ std::optional<QString> StandardSaveDialog() {
     r.filter = QStringLiteral("*.pgf|*.pgf|All File|*.*");
     r.defaultExt = QStringLiteral("pgf");
     r.replaceOk = sslink::AskReplace;
+    r.refused = sslink::SaveNameRefused;
     const QString path = platform::FileDialogShow(r);
     if (path.isEmpty())
         return std::nullopt;
@@ -85,7 +86,8 @@ QStringList FileLines(const QByteArray& bytes) {
 }
 
 void FileError(int style, int errNo) {
-    sslink::MsgShow("0012", QStringLiteral("'%1' (%2)").arg(sslink::Sys().UserFilePath).arg(errNo),
+    // The text ends in a colon: the appended part starts with a blank.
+    sslink::MsgShow("0012", QStringLiteral(" '%1' (%2)").arg(sslink::Sys().UserFilePath).arg(errNo),
                     style);
 }
 

@@ -125,12 +125,14 @@ void AmpSim::LoadBitPositions() {
 
 // "00"/"05": the amplifier's state before a gain search (the status letter
 // tells of an alarm); "00"/"12": data character 1 "0" when the amplifier
-// cannot run one. 9 characters. Other data numbers: the unit's axis list.
+// cannot run one, which it cannot in a test mode (the analyser's mode check
+// then finds the "0" it asks for); character 4 the test mode. 9 characters.
+// Other data numbers: the unit's axis list.
 AmpSim::Reply AmpSim::Status00(Station& st, const QByteArray& data) {
     if (data == "05")
         return {'A', "0000"};
     if (data == "12")
-        return {'A', QByteArray(st.searchReady ? "100" : "000") + st.top.mode};
+        return {'A', QByteArray(st.searchReady && st.top.mode == '0' ? "100" : "000") + st.top.mode};
     if (data == "40") // test operation's confirmation, the analyser's start permission
         return {'A', QByteArray("000") + st.top.confirm};
     return UnitInfo(st, data);

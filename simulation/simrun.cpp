@@ -88,12 +88,18 @@ int MsimRun() {
         return 1;
     };
     const QString& line = s.MotLine;
-    double c[12] = {};
-    const int cols[12][2] = {{14, 22}, {30, 38}, {40, 48}, {50, 58}, {60, 68}, {70, 78},
-                             {80, 88}, {90, 98}, {24, 29}, {100, 105}, {106, 111}, {1, 1}};
-    for (int i = 0; i < 11; ++i)
+    // Only the columns the run uses: the torque limit's when none is set,
+    // the rated speed's for the analyser's machine.
+    double c[10] = {};
+    const int cols[10][2] = {{14, 22}, {30, 38}, {40, 48}, {50, 58}, {60, 68},
+                             {70, 78}, {80, 88}, {90, 98}, {24, 29}, {100, 105}};
+    const int used = s.Source == 0 ? 9 : 10;
+    for (int i = 0; i < used; ++i) {
+        if (i == 8 && s.TrqLimit != 0)
+            continue;
         if (!MotCol(line, cols[i][0], cols[i][1], c[i]))
             return fail(QStringLiteral("13 MotCnst.dat")); // type mismatch
+    }
     s.Motor[6] = c[0];
     s.Motor[3] = c[1];
     s.Motor[2] = c[2];

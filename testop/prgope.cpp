@@ -192,7 +192,7 @@ bool prgope_frm::event(QEvent* e) {
     // alone it learns of its activation itself.
     if (isWindow()) {
         if (e->type() == QEvent::WindowActivate)
-            QTimer::singleShot(0, this, &prgope_frm::Form_Activate);
+            platform::WhenFree(this, [this] { Form_Activate(); });
         else if (e->type() == QEvent::WindowDeactivate)
             Form_Deactivate();
     }

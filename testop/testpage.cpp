@@ -116,9 +116,16 @@ void TestPage::ClearAlarmFlag() {
 }
 
 bool TestPage::event(QEvent* e) {
-    // The entry talks to the amplifier: it runs once no handler runs.
-    if (e->type() == QEvent::WindowActivate)
-        platform::AfterWaits(this, [this] { Form_Activate(); });
+    // The entry talks to the amplifier: it runs once no handler runs. The
+    // window and its frame both tell of one activation: one entry; and one
+    // that comes while the entry runs (its own messages) is the entry's.
+    if (e->type() == QEvent::WindowActivate && !activatePending_ && busy_ == 0) {
+        activatePending_ = true;
+        platform::AfterWaits(this, [this] {
+            activatePending_ = false;
+            Form_Activate();
+        });
+    }
     return platform::Form<QWidget>::event(e);
 }
 

@@ -108,6 +108,7 @@ class TestPage : public platform::Form<QWidget> {
     bool InputBitSeq();
     bool AlarmAfter(const QByteArray& r);
     int busy_ = 0;
+    bool activatePending_ = false; // an entry put off until no handler runs
 };
 
 } // namespace testop

@@ -69,6 +69,9 @@ int Boxes::Present(const platform::MessageRequest& m) {
 
 void Boxes::Note(const platform::MessageRequest& m) {
     notes << m.number;
+    const QString w = watched ? watched() : QString();
+    if (!w.isEmpty() && !platform::WindowLoaded(w))
+        afterGone << m.number;
     if (platform::InWait() && observer)
         ++notesAtWait[observer->waits];
     if (onScreen)

@@ -55,6 +55,8 @@ class QuietPresenter : public platform::MessagePresenter {
     QuietPresenter();
     ~QuietPresenter() override;
     int Present(const platform::MessageRequest& m) override;
+    // Notes are recorded beside the boxes; they take no answer.
+    void Note(const platform::MessageRequest& m) override { shown.append(m); }
     QList<platform::MessageRequest> shown;
     // Answers in place of the rule above where it returns a button (not 0).
     std::function<int(const platform::MessageRequest&)> answer;

@@ -5,6 +5,7 @@
 // What is saved reads back as it was shown, or the save is refused with a
 // message before anything is written; a file that is not of the kind is
 // refused on opening and changes nothing on screen.
+#include "filesfixture.h"
 #include "files/alarmfile.h"
 #include "interruptedsave.h"
 #include "monitor/alarmdsp_frm.h"
@@ -16,77 +17,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <ostream>
+
+#include <unistd.h>
 
 #include "qstringprint.h"
 
 namespace {
 
-class WiredFiles : public testsupport::WiredProgram {
-  protected:
-    void Start(int type) {
-        StartWired(type, 0, {},
-                   type == 12 || type == 13 ? std::vector<int>{0, 1} : std::vector<int>{});
-    }
-    QWidget* Menu(int array, int index, const char* form) {
-        return MenuOpen(array, index, QLatin1String(form));
-    }
-    void File(int item, const QString& path) { FileMenu(files, item, path); }
-    void Write(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    static QByteArray Slurp(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    void SetPara(int no, char f1, char f2, qint32 value) {
-        amp_->SetParam(sta, no, {f1, f2, quint32(value) & 0xFFFFFFu});
-    }
-
-    testsupport::ScriptedFileDialog files;
-    QTemporaryDir dir;
-};
-
-// ---- parameter files (.prm, .pri) -----------------------------------------------
-
-QStringList Grid(const ssparams::paramet_frm& w) {
-    QStringList out;
-    for (int r = 1; r < w.Rows(); ++r) {
-        QStringList row;
-        for (int c = 0; c < 5; ++c)
-            row << w.Cell(r, c);
-        out << row.join('|');
-    }
-    return out;
-}
-
-struct ListKind {
-    int type;
-    const char* ext;
-    int item; // of the Parameters menu
-};
-void PrintTo(const ListKind& k, std::ostream* os) {
-    *os << "type " << k.type;
-}
-
-class ParameterFiles : public WiredFiles, public ::testing::WithParamInterface<ListKind> {
-  protected:
-    ssparams::paramet_frm* OpenList(int item = 0) {
-        auto* w = qobject_cast<ssparams::paramet_frm*>(Menu(6, item, "paramet_frm"));
-        if (w)
-            w->Command1[2]->click(); // read all
-        return w;
-    }
-};
+using filestest::WiredFiles;
+using filestest::ParameterFiles;
+using filestest::Grid;
+using filestest::ListKind;
 
 // The list with the widest values its ranges allow (the most negative, the
 // longest with decimals, a hexadecimal word) saved and opened again through
@@ -182,7 +134,11 @@ TEST_F(ParameterFiles, AFileOfAnotherKindIsRefusedAndTheListStays) {
         Write(path, c.bytes);
         w->Label7->setText("shown.prm");
         sslink::Sys().UserFilePath = dir.filePath("shown.prm");
+        QString labelWhileShown;
+        msgs.whileShown = [&](const platform::MessageRequest&) { labelWhileShown = w->Label7->text(); };
         File(0, path);
+        msgs.whileShown = nullptr;
+        EXPECT_EQ(labelWhileShown, "shown.prm") << "the refused file is named while its box is up";
         EXPECT_EQ(msgs.Numbers(), QStringList{"0138"});
         EXPECT_TRUE(msgs.shown.last().text.endsWith(path));
         EXPECT_EQ(Grid(*w), shown);
@@ -277,6 +233,108 @@ TEST_F(ParameterFiles, TheOverwriteQuestionNamesThePathWritten) {
     EXPECT_EQ(w->Label7->text(), written);
 }
 
+// A save through symbolic links writes the file at the end of their chain
+// and keeps every link; the overwrite question names that file and comes
+// only when it is there. A loop of links is refused before anything is
+// written, with "0012" naming the name chosen and the reason, and the
+// dialog comes again with that name; a dangling link into a folder that is
+// not there fails the same way. While a failure's box is up, the window
+// still names the file it had. Before, a chain of two links was broken (its
+// first link became a plain file) and a dangling link asked the question.
+TEST_F(ParameterFiles, SavesThroughLinksWriteTheFileAtTheirEnd) {
+    Start(10);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QByteArray oldList = "the old list";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links; // name, where it points
+        const char* saveAs;
+        const char* asked;   // the file the question names ("": none)
+        const char* written; // the file holding the list ("": none)
+        int error;           // errno of a refusal (0: none)
+    };
+    const std::vector<Case> cases = {
+        {"a link", {{"link.prm", "else/target.prm"}}, "link.prm", "else/target.prm",
+         "else/target.prm", 0},
+        {"a chain of two links",
+         {{"link.prm", "else/target.prm"}, {"chain.prm", "link.prm"}},
+         "chain.prm", "else/target.prm", "else/target.prm", 0},
+        {"a dangling link", {{"dangle.prm", "else/missing.prm"}}, "dangle.prm", "",
+         "else/missing.prm", 0},
+        {"a dangling link into no folder", {{"gone.prm", "nowhere/missing.prm"}}, "gone.prm", "",
+         "", ENOENT},
+        {"a loop", {{"loop1.prm", "loop2.prm"}, {"loop2.prm", "loop1.prm"}}, "loop1.prm", "", "",
+         ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir here;
+        ASSERT_TRUE(QDir(here.path()).mkpath("else"));
+        Write(here.filePath("else/target.prm"), oldList);
+        for (const auto& [name, to] : c.links)
+            ASSERT_EQ(::symlink(to, QFile::encodeName(here.filePath(name)).constData()), 0);
+        w->Label7->setText("shown.prm");
+        msgs.shown.clear();
+        files.asked.clear();
+        QString labelWhileShown;
+        msgs.whileShown = [&](const platform::MessageRequest& m) {
+            if (m.number != "0126")
+                labelWhileShown = w->Label7->text();
+        };
+        const QString path = here.filePath(c.saveAs);
+        File(1, path);
+        msgs.whileShown = nullptr;
+
+        QStringList expected;
+        if (*c.asked)
+            expected << "0126";
+        if (c.error)
+            expected << "0012";
+        ASSERT_EQ(msgs.Numbers(), expected);
+        if (*c.asked) {
+            EXPECT_TRUE(msgs.shown[0].text.endsWith(here.filePath(c.asked)))
+                << msgs.shown[0].text.toStdString();
+        }
+        if (c.error) {
+            const QString text = msgs.shown.last().text;
+            EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(c.error))))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith("(" + path + ")")) << text.toStdString();
+            EXPECT_EQ(labelWhileShown, "shown.prm");
+            EXPECT_EQ(w->Label7->text(), "shown.prm");
+        } else {
+            EXPECT_EQ(w->Label7->text(), path);
+        }
+        // A refusal before writing shows the dialog again with the name.
+        const bool refused = c.error == ELOOP;
+        ASSERT_EQ(files.asked.size(), refused ? 2 : 1);
+        if (refused) {
+            EXPECT_EQ(files.asked[1].initial, path);
+        }
+        for (const auto& [name, to] : c.links) {
+            EXPECT_EQ(QFile::symLinkTarget(here.filePath(name)),
+                      QFileInfo(QFileInfo(here.filePath(name)).absolutePath() + '/' + to)
+                          .absoluteFilePath())
+                << name << " is still a link to " << to;
+        }
+        if (*c.written) {
+            EXPECT_EQ(Slurp(here.filePath(c.written)).size(), 70 * (w->Rows() - 1));
+        }
+        if (QString(c.written) != "else/target.prm") {
+            EXPECT_EQ(Slurp(here.filePath("else/target.prm")), oldList);
+        }
+        QStringList made = QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                       QDir::Hidden | QDir::System);
+        QStringList expectMade{"else"};
+        for (const auto& link : c.links)
+            expectMade << link.first;
+        made.sort();
+        expectMade.sort();
+        EXPECT_EQ(made, expectMade) << "nothing else is made";
+    }
+}
+
 // ---- alarm-time value files (.amo) ------------------------------------------------
 
 class AlarmFiles : public WiredFiles {
@@ -355,7 +413,7 @@ TEST_F(AlarmFiles, FailedSavesAreReportedByTheirKind) {
     File(1, full);
     platform::ClearSaveFault();
     ASSERT_EQ(msgs.Numbers(), QStringList{"0012"});
-    EXPECT_TRUE(msgs.shown.last().text.contains(":61\r\n")) << msgs.shown.last().text.toStdString();
+    EXPECT_TRUE(msgs.shown.last().text.contains(": 61\r\n")) << msgs.shown.last().text.toStdString();
     EXPECT_FALSE(QFile::exists(full));
     msgs.shown.clear();
     const QString nowhere = dir.filePath("no/such/folder/x.amo");

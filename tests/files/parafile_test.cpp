@@ -129,6 +129,28 @@ TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
     }
 }
 
+// A list file read after a shorter one: the rows beyond the earlier count
+// are aligned as the window aligns its own (values and ranges right, units
+// left). Before, they were left-aligned below nine right-aligned ones.
+TEST_F(ParaFiles, RowsAddedByALongerFileKeepTheListsAlignment) {
+    ASSERT_TRUE(Open(10));
+    QByteArray whole;
+    for (int i = 0; i < 30; ++i)
+        whole += RecEncode({QString::number(i), "P", "1", "ms", "0-9"});
+    Spit(Path("empty.prm"), "");
+    Spit(Path("whole.prm"), whole);
+    ASSERT_TRUE(ParametFileOps().Open(win, Path("empty.prm")));
+    ASSERT_TRUE(ParametFileOps().Open(win, Path("whole.prm")));
+    ASSERT_EQ(win->Rows(), 31);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    for (int r = 1; r < win->Rows(); ++r) {
+        EXPECT_EQ(Qt::Alignment(win->Grid1->item(r, 2)->textAlignment()), right) << "row " << r;
+        EXPECT_EQ(Qt::Alignment(win->Grid1->item(r, 3)->textAlignment()), left) << "row " << r;
+        EXPECT_EQ(Qt::Alignment(win->Grid1->item(r, 4)->textAlignment()), right) << "row " << r;
+    }
+}
+
 // A read failure shows "0039" with the error number (it was "0012"); a
 // file far longer than any parameter file (1000 records) is refused before
 // it is read, with "0234" naming it (it was "0039" with error 7).
@@ -208,7 +230,7 @@ TEST_F(ParaFiles, UnwritablePathReportsFileFailure) {
         EXPECT_FALSE(ParaFileSave(win, *win->Grid1, 0));
         platform::ClearSaveFault();
         ASSERT_EQ(msgs.Numbers(), QStringList{"0012"});
-        EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral(":%1\r\n").arg(c.number)))
+        EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral(": %1\r\n").arg(c.number)))
             << msgs.shown[0].text.toStdString();
         EXPECT_TRUE(msgs.shown[0].text.endsWith("(" + Path(c.file) + ")"));
         EXPECT_EQ(Slurp(Path("x.prm")), "old contents");

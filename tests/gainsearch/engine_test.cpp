@@ -189,6 +189,39 @@ void FlagCoarse(SearchGrid& g) {
             g.Mtflg[i][j] = 1;
 }
 
+// Pass 1 starts on the point where the first level's final ramp ended
+// (the new lower end, 0.3): the amplifier holds its gains already, so the
+// pass neither ramps nor waits before its first trial. Before, the
+// factor's rounding residue (0.30000000000000004) cost a falling step of
+// entry 3 and half a second.
+TEST_F(Engine, PassOneStartsWithoutARampWhereTheFirstLevelEnded) {
+    Gs().GsOrigGain[3] = "817"; // entry 6 already at its target: no rise
+    io.Trial = [](const std::map<int, double>& g) { return TrialOutcome{100, g.at(3) >= 24}; };
+    ASSERT_EQ(e.At_kwpc1(21, 36), 0);
+    ASSERT_EQ(w.GsLevel1Result, 3);
+    ASSERT_DOUBLE_EQ(Gs().kwpc1_min, 0.3);
+    const size_t waits = io.Waits.size(), writes = io.Writes.size(),
+                 requests = io.Requests.size();
+    io.Trial = [](const std::map<int, double>&) { return TrialOutcome{100, false}; };
+    SearchGrid g;
+    FlagCoarse(g);
+    int count = 36;
+    ASSERT_EQ(e.ServoDrive(21, 21, g, 1, count), 0);
+    double firstStart = -1;
+    for (size_t i = requests; i < io.Requests.size() && firstStart < 0; ++i)
+        if (io.Requests[i].cmd == "AC")
+            firstStart = io.Requests[i].time;
+    ASSERT_GE(firstStart, 0);
+    std::vector<gstest::Write> before;
+    for (size_t i = writes; i < io.Writes.size(); ++i)
+        if (io.Writes[i].time <= firstStart)
+            before.push_back(io.Writes[i]);
+    EXPECT_EQ(Of(before, 3), QList<double>{12}) << "entry 3 once, with the point's gains";
+    EXPECT_EQ(std::count_if(io.Waits.begin() + long(waits), io.Waits.end(),
+                            [&](auto& wt) { return wt.first <= firstStart; }),
+              0);
+}
+
 TEST_F(Engine, PassOneDropsTheHigherCoarsePointsAfterAFailure) {
     Gs().kwpc1_min = 0.2;
     Gs().kwpc1_max = 1.2;

@@ -9,7 +9,9 @@
 #include "interruptedsave.h"
 #include "platform/filesave.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -251,6 +253,35 @@ TEST_F(GsProgram, AnInterruptedWizardSaveLeavesTheOldFileOrTheNew) {
             ASSERT_EQ(ActiveName(), "gainsearchwiz2_frm");
         },
         [&] { platform::WindowUnload(QStringLiteral("gainsearchwiz2_frm")); });
+}
+
+// The in-position range window, opened from wizard page 2, is a fixed
+// dialog of its own whose frame lists its buttons: a close box, no
+// minimise or maximise box.
+TEST_F(GsProgram, InPositionRangeIsAFixedDialog) {
+    Start(10);
+    auto press = [&](const char* window, const char* button) {
+        auto* b = Ctl<QAbstractButton>(QLatin1String(window), QLatin1String(button));
+        ASSERT_TRUE(b && b->isEnabled()) << window << " " << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(testsupport::ChooseMenuItem(8, 1));
+    ASSERT_EQ(ActiveName(), "gainsearchwiz1_frm");
+    press("gainsearchwiz1_frm", "Command1");
+    ASSERT_EQ(ActiveName(), "gainsearchwiz2_frm");
+    press("gainsearchwiz2_frm", "Command2");
+    QWidget* d = Window("inpset_frm");
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->isWindow());
+    const Qt::WindowFlags f = d->windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint) << "the buttons as listed, not the desktop's";
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(d->minimumSize(), d->maximumSize());
+    platform::WindowUnload(QStringLiteral("inpset_frm"));
 }
 
 TEST_F(GsProgram, InPositionRangeDialog) {

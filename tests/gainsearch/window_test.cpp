@@ -221,7 +221,14 @@ TEST_F(SearchWindow, AfterASearchBackKeepsTheResultAndClosingAsksFirst) {
     EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(4)"), QString::number(saved.at(3)));
     EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(5)"), found);
     EXPECT_EQ(Text("gainsearchmsg_frm", "Label4(15)"), "Speed integral time");
-    Click("gainsearchmsg_frm", "Command1");
+    // Its only button closes it: it reads OK (the common OK text), not
+    // Cancel.
+    auto* ok = Ctl<QAbstractButton>("gainsearchmsg_frm", "Command1");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->text(), sslink::Sys().BtnText[1]);
+    EXPECT_EQ(ok->text(), "OK");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_FALSE(Window("gainsearchmsg_frm"));
 
     // Back asks; Cancel keeps the window and its result, and the second

@@ -7,12 +7,16 @@
 #include "mainwin/syssave.h"
 #include "platform/filesave.h"
 #include "platform/serialport.h"
+#include "typing.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace mwtest;
 
@@ -185,8 +189,9 @@ TEST_F(SyssetTest, ASaveKilledAnywhereLeavesTheOldSettingsOrTheNew) {
             platform::ClearSaveFault();
             EXPECT_EQ(struck, n < total);
             if (struck && !killed) {
-                EXPECT_EQ(msgs.Numbers(), (QStringList{"0165", "0039"}));
-                EXPECT_TRUE(msgs.shown.last().text.endsWith(" 61"));
+                EXPECT_EQ(msgs.Numbers(), (QStringList{"0165", "0012"}));
+                EXPECT_TRUE(msgs.shown.last().text.contains(" 61\r\n"))
+                    << msgs.shown.last().text.toStdString();
             }
             // Whatever happened, each file is whole, and all three agree.
             EXPECT_EQ(Read("sysfix.dat"), struck ? oldSys : newSys);
@@ -256,6 +261,65 @@ TEST_F(SyssetTest, ASaveKilledAtAnyRenameLeavesTheWholeOldSetOrTheWholeNew) {
         EXPECT_EQ(sslink::Sys().AmpType, isNew ? 13 : 12);
         EXPECT_EQ(sslink::Sys().UnitStaNo, isNew ? "05" : "07");
         EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+// A settings save the system folder refuses (a folder the program may not
+// write to; a file of the set that is a folder) closes the other windows
+// as every save does, then names the file and the system's reason in
+// "0012"; the settings files and the running settings stay as they were.
+// Before, it said only "An unexpected error occurred. Error: 70".
+TEST_F(SyssetTest, AFolderThatRefusesTheSaveIsNamedWithTheReason) {
+    const struct {
+        const char* what;
+        bool autoopeFolder; // else: the folder refuses every write
+        const char* file;
+        int number, error;
+    } cases[] = {
+        {"permission denied", false, "sysfix.dat", 70, EACCES},
+        {"a folder in a file's place", true, "autoope.dat", 75, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("autoope.dat", "0\r\n");
+        Start(Sysfix({1, 1, 1, 0, 0, 0}), kSyssaveStafix);
+        OpenStandIn("paramet_frm");
+        auto* w = Open();
+        ASSERT_TRUE(w);
+        // A new rate, chosen with the keys.
+        const int rate = (w->Combo1[1]->currentIndex() + 1) % w->Combo1[1]->count();
+        ASSERT_TRUE(testsupport::ChooseEntry(w->Combo1[1], rate));
+        if (c.autoopeFolder) {
+            ASSERT_TRUE(QFile::remove(folder.File("autoope.dat")));
+            ASSERT_TRUE(QDir(folder.Path()).mkdir("autoope.dat"));
+        } else {
+            // The answer of a folder the program may not write to, for a
+            // test run by a user (root) whom no permission stops.
+            platform::SetSaveFault({0, c.error, false});
+        }
+        QTest::mouseClick(w->Command1[0], Qt::LeftButton);
+        platform::ClearSaveFault();
+
+        ASSERT_EQ(msgs.Numbers(), (QStringList{"0165", "0012"}));
+        const QString text = msgs.shown.last().text;
+        EXPECT_TRUE(text.contains(QStringLiteral(" %1\r\n").arg(c.number) +
+                                  QString::fromLocal8Bit(std::strerror(c.error))))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith("(" + folder.File(c.file) + ")")) << text.toStdString();
+        EXPECT_EQ(Read("sysfix.dat"), Sysfix({1, 1, 1, 0, 0, 0}));
+        EXPECT_EQ(Read("stafix.dat"), kSyssaveStafix);
+        EXPECT_EQ(sslink::Sys().AmpType, 1);
+        EXPECT_FALSE(sslink::Sys().ReEntry);
+        EXPECT_FALSE(platform::WindowLoaded("paramet_frm"));
+        EXPECT_FALSE(platform::WindowLoaded("sysset_frm"));
+        QStringList left;
+        for (const QString& f : QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden))
+            if (platform::IsSaveTemporary(f))
+                left << f;
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        if (c.autoopeFolder) {
+            ASSERT_TRUE(QDir(folder.Path()).rmdir("autoope.dat"));
+        }
     }
 }
 

@@ -165,6 +165,34 @@ TEST_F(SimWindow, BoxesShowTheGainsOfThisOpeningAndKeepWhatWasRead) {
     EXPECT_EQ(Text("msimu_frm", "Text1"), read) << "the gains read were replaced";
 }
 
+// The run reads a motor line only where it takes a value: a line blank in
+// its rated speed's columns (100-105, the analyser machine's only) runs on
+// the entered machine. Before, the run required numbers in every column up
+// to 111 and stopped with "0039" 13.
+TEST_F(SimWindow, AMotorLineBlankWhereTheRunDoesNotReadRuns) {
+    QFile motors(folder.File(QStringLiteral("MotCnst.dat")));
+    ASSERT_TRUE(motors.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = motors.readAll().split('\n');
+    motors.close();
+    bool blanked = false;
+    for (QByteArray& l : lines)
+        if (l.startsWith("SMA40") && l.size() >= 111) {
+            l.replace(99, 6, QByteArray(6, ' '));
+            blanked = true;
+        }
+    ASSERT_TRUE(blanked);
+    folder.Write(QStringLiteral("MotCnst.dat"), lines.join('\n'));
+    Start(10);
+    OpenSimulation();
+    ManualMachine(QStringLiteral("SMA40"), QStringLiteral("3"), QStringLiteral("150"));
+    Pattern({"10", "50", "80", "50", "110", "2000", "0", "0"});
+    ASSERT_FALSE(Window("msimusp_frm"));
+    boxes.shown.clear();
+    Run();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+    EXPECT_TRUE(Graph());
+}
+
 TEST_F(SimWindow, RunRefusals) {
     Start(10);
     OpenSimulation();

@@ -34,6 +34,9 @@ public:
         return a == Close ? platform::CloseResult(m.style) : a;
     }
 
+    // A note takes no answer and runs nothing: it is only recorded.
+    void Note(const platform::MessageRequest& m) override { shown.append(m); }
+
     QStringList Numbers() const {
         QStringList n;
         for (const auto& m : shown)

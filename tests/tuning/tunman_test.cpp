@@ -40,14 +40,22 @@ class Tunman : public tuntest::TunFixture {
     // Tab out of the box that has the focus.
     static void Leave() { testsupport::KeyToFocus(Qt::Key_Tab); }
     // A click on the up (+1) or down (-1) arrow beside gain box `index`.
-    static void Arrow(tunman_frm* p, int index, int direction) {
+    static QToolButton* ArrowButton(tunman_frm* p, int index, int direction) {
         QToolButton* arrow = nullptr;
         for (QToolButton* b : p->UpDown1[size_t(index)]->findChildren<QToolButton*>())
             if (b->arrowType() == (direction > 0 ? Qt::UpArrow : Qt::DownArrow))
                 arrow = b;
-        ASSERT_TRUE(arrow && arrow->isVisible() && arrow->isEnabled()) << "no arrow to click";
-        QTest::mouseClick(arrow, Qt::LeftButton);
-        QApplication::processEvents();
+        if (!arrow || !arrow->isVisible() || !arrow->isEnabled()) {
+            ADD_FAILURE() << "no arrow to click";
+            return nullptr;
+        }
+        return arrow;
+    }
+    static void Arrow(tunman_frm* p, int index, int direction) {
+        if (QToolButton* arrow = ArrowButton(p, index, direction)) {
+            QTest::mouseClick(arrow, Qt::LeftButton);
+            QApplication::processEvents();
+        }
     }
 };
 
@@ -395,7 +403,8 @@ namespace {
 // on the amplifier: an arrow moves the focus out of the ratio's box, which
 // writes the ratio (continuous writing on), then the stepped gain. The page
 // closes once those writes are over, never under them, and its closing
-// writes nothing.
+// writes nothing. The close box is clicked once the arrow is let go, as a
+// person's one mouse can: during the writes its step makes.
 TEST_F(Tunman, CloseBoxWhileAnArrowsWritesWaitClosesThePageAfterThem) {
     for (const int type : {10, 14}) {
         SCOPED_TRACE(testing::Message() << "type " << type);
@@ -409,11 +418,20 @@ TEST_F(Tunman, CloseBoxWhileAnArrowsWritesWaitClosesThePageAfterThem) {
         boxes.shown.clear();
         bool openAfterClose = false;
         {
-            testsupport::AtFirstWait close([&] {
-                testsupport::CloseBox(p);
-                openAfterClose = platform::WindowLoaded(QStringLiteral("tunman1_frm"));
-            });
-            Arrow(p, 0, 1);
+            bool released = false;
+            testsupport::AtFirstWait close(
+                [&] {
+                    testsupport::CloseBox(p);
+                    openAfterClose = platform::WindowLoaded(QStringLiteral("tunman1_frm"));
+                },
+                [&] { return released; });
+            QToolButton* arrow = ArrowButton(p, 0, 1);
+            ASSERT_TRUE(arrow);
+            QTest::mousePress(arrow, Qt::LeftButton);
+            released = true;
+            QTest::mouseRelease(arrow, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_TRUE(close.Done()) << "the step waited on nothing";
         }
         EXPECT_TRUE(openAfterClose) << "the close waits for the writes";
         EXPECT_TRUE(QTest::qWaitFor([] { return !platform::WindowLoaded(QStringLiteral("tunman1_frm")); },
