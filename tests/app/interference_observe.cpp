@@ -8,9 +8,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <QMenu>
 #include <QMdiSubWindow>
+#include <QAbstractPrintDialog>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -39,30 +43,34 @@ bool IsModifier(int key) {
            key == Qt::Key_AltGr;
 }
 
-std::string Met(int wait, bool tick, bool queued) {
-    if (wait == 0)
-        return queued ? "after a wait, with a press held before it" : "outside any wait";
-    return "at wait " + std::to_string(wait) + (tick ? " (a poll's)" : "");
+std::string Met(int wait, bool tick) {
+    return wait == 0 ? "outside any wait" : "at wait " + std::to_string(wait) + (tick ? " (a poll's)" : "");
 }
 
 std::string Met(const Input& in) {
-    return Met(in.wait, in.tick, in.queued) + (in.inModal ? " in the modal window up" : "");
+    return Met(in.wait, in.tick) + (in.inModal ? " in the modal window up" : "");
 }
 
 } // namespace
 
 QString Face(QWidget* w, QPoint local) {
-    QString f = QString::fromLatin1(w->metaObject()->className());
+    QString f;
     if (auto* b = qobject_cast<QAbstractButton*>(w))
-        f += ' ' + b->text() + (b->isChecked() ? QStringLiteral(" on") : QString());
+        f = b->text() + (!b->isCheckable() ? QString() : b->isChecked() ? QStringLiteral("|on") : QStringLiteral("|off"));
     else if (auto* c = qobject_cast<QComboBox*>(w))
-        f += ' ' + c->currentText();
-    else if (auto* e = qobject_cast<QLineEdit*>(w))
-        f += ' ' + e->text();
-    else if (auto* v = qobject_cast<QAbstractItemView*>(w->parentWidget()); v && v->viewport() == w)
-        f += ' ' + v->indexAt(local).data().toString();
-    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
-    return f + QStringLiteral(" at %1,%2").arg(at.x()).arg(at.y());
+        f = QStringLiteral("%1/%2|").arg(c->currentIndex()).arg(c->count()) + c->currentText();
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
+        f = s->text();
+    else if (auto* m = qobject_cast<QMenu*>(w)) {
+        const QAction* a = m->actionAt(local);
+        f = a ? a->text() + (a->isEnabled() ? QStringLiteral("|on") : QStringLiteral("|off")) : QString();
+    } else if (auto* v = qobject_cast<QAbstractItemView*>(w->parentWidget()); v && v->viewport() == w) {
+        const QModelIndex i = v->indexAt(local);
+        f = QStringLiteral("%1,%2|").arg(i.row()).arg(i.column()) + i.data().toString();
+    }
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return QString::fromLatin1(w->metaObject()->className()) + ' ' + f +
+           QStringLiteral(" at %1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height());
 }
 
 Observer::Observer() {
@@ -142,21 +150,22 @@ void Observer::Person(const QString& what, bool driver, const std::function<void
         size_t from;
         QString what;
         bool driver;
-        long key;
         ~Saved() {
             o->scoped_ = scoped;
             o->scopeFrom_ = from;
             o->scopeWhat_ = what;
             o->scopeDriver_ = driver;
-            o->scopeKey_ = key;
         }
-    } saved{this, scoped_, scopeFrom_, scopeWhat_, scopeDriver_, scopeKey_};
+    } saved{this, scoped_, scopeFrom_, scopeWhat_, scopeDriver_};
     scoped_ = true;
     scopeFrom_ = inputs.size();
     scopeWhat_ = what;
     scopeDriver_ = driver;
-    scopeKey_ = -1;
     fn();
+    // What the person did in the scope has been judged and, where it
+    // passed, delivered: what reaches a widget later comes again.
+    for (size_t i = scopeFrom_; i < inputs.size(); ++i)
+        inputs[i].open = false;
 }
 
 Input* Observer::Scoped() {
@@ -169,10 +178,47 @@ Input* Observer::Scoped() {
     return &in;
 }
 
-// The first widget a press reaches: what it met there. `modalAtWait` is the
-// modal window that was up when the wait began.
-static void Reached(Input& in, QWidget* w, QPoint at, int waits, int ticks, const QWidget* modalAtWait) {
-    in.reached = true;
+// The widget the window system's press at `pos` of `window` goes to, as
+// the window hands it on: an open menu or list takes it, else the widget
+// under the pointer.
+static QWidget* MouseTarget(QObject* window, QPoint pos) {
+    auto* win = qobject_cast<QWindow*>(window);
+    QWidget* top = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == win)
+            top = w;
+    if (!top)
+        return nullptr;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        const QPoint at = popup->mapFromGlobal(top->mapToGlobal(pos));
+        QWidget* c = popup->rect().contains(at) ? popup->childAt(at) : nullptr;
+        return c ? c : popup;
+    }
+    QWidget* c = top->childAt(pos);
+    return c ? c : top;
+}
+
+// The widget a key goes to: an open menu's, else the one with the focus.
+static QWidget* KeyTarget(QObject* window) {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    if (QWidget* g = QWidget::keyboardGrabber())
+        return g;
+    if (QWidget* f = QApplication::focusWidget())
+        return f;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+
+// What the press met as the program judged it, before anything acted on
+// it. `modalAtWait` is the modal window that was up when the wait began.
+static void Judged(Input& in, QWidget* w, QPoint at, int waits, int ticks, const QWidget* modalAtWait) {
+    in.reached = w != nullptr;
+    in.at = at;
+    if (!w)
+        return;
     in.receiver = w;
     in.at = at;
     in.face = Face(w, at);
@@ -181,100 +227,117 @@ static void Reached(Input& in, QWidget* w, QPoint at, int waits, int ticks, cons
     in.turn = Marked(w, "servostatWaitsItsTurn");
     QWidget* modal = QApplication::activeModalWidget();
     const bool inside = modal && (modal == w || modal->isAncestorOf(w));
-    // Input to a question up takes effect at once during a poll's wait (a
-    // box or a window of the program's own); during another wait only in one
-    // that came up during it.
-    if (platform::InTickWait())
-        in.inModal = inside && (qobject_cast<QMessageBox*>(modal) || !platform::WindowName(modal).isEmpty());
-    else if (platform::InWait())
-        in.inModal = inside && modal != modalAtWait;
-    else
-        in.inModal = inside;
+    // A question that is up takes its input at once during any wait (a
+    // message box, a file or print dialog), and so does a modal window that
+    // came up during this wait.
+    const bool answers = qobject_cast<QMessageBox*>(modal) || qobject_cast<QFileDialog*>(modal) ||
+                         qobject_cast<QAbstractPrintDialog*>(modal);
+    in.inModal = inside && (answers || !platform::InWait() || modal != modalAtWait);
+    in.blocked = modal && !inside;
     in.wait = platform::InWait() ? waits : 0;
     in.tick = platform::InTickWait();
-    in.queued = !platform::InWait() && platform::PendingAfterWaits() > 0;
     in.tickAt = ticks;
+}
+
+// A modal window shown since the press: what was meant before it has gone
+// stale for the windows behind it.
+static bool Overtaken(const Input& in, int modalShows) {
+    if (modalShows == in.modalsAt)
+        return false;
+    QWidget* m = QApplication::activeModalWidget();
+    return !in.receiver || !m || !(m == in.receiver || m->isAncestorOf(in.receiver));
 }
 
 void Observer::NotePress(QObject* o, QEvent* e) {
     Frame& f = FrameAt(platform::DispatchDepth());
     const QEvent::Type t = e->type();
+    const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease;
     long index = -1;
     bool again = false;
-    if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (t == QEvent::KeyPress && !o->isWidgetType() && scoped_) {
-            // The window system's key: a new press of the person's.
-            if (Input* in = Scoped()) {
+    if (!o->isWidgetType()) {
+        // The window system's event, as the window gets it: the program
+        // judges it only where the window hands it on to a widget.
+        if (!scoped_)
+            return;
+        if (key) {
+            const auto* ke = static_cast<QKeyEvent*>(e);
+            if (t == QEvent::KeyPress) {
+                Input* in = Scoped();
                 in->key = true;
-                in->keyCode = key;
-                in->modifier = IsModifier(key);
-                scopeKey_ = long(inputs.size()) - 1;
-            }
-        }
-        if (t == QEvent::KeyPress && o->isWidgetType()) {
-            if (scopeKey_ >= 0 && !inputs[size_t(scopeKey_)].reached && inputs[size_t(scopeKey_)].keyCode == key) {
-                index = scopeKey_;
-                inputs[size_t(index)].stamp = static_cast<QKeyEvent*>(e)->timestamp();
-                Reached(inputs[size_t(index)], static_cast<QWidget*>(o), {}, waits, ticks, modalAtWait_[waits]);
+                in->keyCode = ke->key();
+                in->stamp = ke->timestamp();
+                in->modifier = IsModifier(ke->key());
+                Judged(*in, KeyTarget(o), {}, waits, ticks, modalAtWait_[waits]);
+                in->modalsAt = modalShows_;
+                index = long(inputs.size()) - 1;
             } else {
-                // A key held back comes again with its own time stamp.
-                const quint64 stamp = static_cast<QKeyEvent*>(e)->timestamp();
-                for (int pass = 0; pass < 2 && index < 0; ++pass)
-                    for (size_t i = 0; i < inputs.size() && index < 0; ++i)
-                        if (inputs[i].key && inputs[i].keyCode == key && inputs[i].reached &&
-                            inputs[i].receiver == o && inputs[i].replays == 0 && long(i) != scopeKey_ &&
-                            inputs[i].stamp == stamp && (pass == 1 || inputs[i].MayReplay()))
-                            index = long(i);
-                again = index >= 0;
+                for (size_t i = inputs.size(); i-- > scopeFrom_ && index < 0;)
+                    if (inputs[i].key && inputs[i].keyCode == ke->key())
+                        index = long(i);
             }
         } else {
-            for (size_t i = inputs.size(); i-- > 0 && index < 0;)
-                if (inputs[i].key && inputs[i].keyCode == key)
-                    index = long(i);
+            const auto* me = static_cast<QMouseEvent*>(e);
+            if (t == QEvent::MouseButtonPress) {
+                Input* in = Scoped();
+                in->stamp = me->timestamp();
+                QWidget* w = MouseTarget(o, me->position().toPoint());
+                const QPoint at = w ? w->mapFromGlobal(me->globalPosition().toPoint()) : QPoint();
+                Judged(*in, w, at, waits, ticks, modalAtWait_[waits]);
+                in->modalsAt = modalShows_;
+                index = long(inputs.size()) - 1;
+            } else if (inputs.size() > scopeFrom_) {
+                index = long(inputs.size()) - 1;
+            }
+            if (index >= 0)
+                stamps_[me->timestamp()] = size_t(index);
+        }
+    } else if (key) {
+        // A key the widget gets: the one just typed, or one held back, which
+        // comes again with its own time stamp.
+        const auto* ke = static_cast<QKeyEvent*>(e);
+        for (size_t i = inputs.size(); i-- > 0 && index < 0;)
+            if (inputs[i].key && inputs[i].keyCode == ke->key() && inputs[i].stamp == ke->timestamp())
+                index = long(i);
+        // A key a widget leaves goes on to its parents as the same event.
+        const bool onwards = e == lastKey_;
+        if (t == QEvent::KeyPress)
+            lastKey_ = e;
+        if (index >= 0 && t == QEvent::KeyPress && !onwards) {
+            Input& in = inputs[size_t(index)];
+            if (in.open && !in.passed)
+                in.passed = true;
+            else
+                again = true;
         }
     } else {
         const auto* me = static_cast<QMouseEvent*>(e);
-        const quint64 stamp = me->timestamp();
-        auto it = stamps_.find(stamp);
-        if (it == stamps_.end() && scoped_) {
-            if (t == QEvent::MouseButtonPress) {
-                Scoped();
-                it = stamps_.emplace(stamp, inputs.size() - 1).first;
-            } else if (inputs.size() > scopeFrom_) {
-                it = stamps_.emplace(stamp, inputs.size() - 1).first;
-            }
-        }
-        if (it != stamps_.end()) {
+        if (auto it = stamps_.find(me->timestamp()); it != stamps_.end())
             index = long(it->second);
-            Input& in = inputs[it->second];
-            if (t == QEvent::MouseButtonPress && o->isWidgetType()) {
-                if (!in.reached)
-                    Reached(in, static_cast<QWidget*>(o), me->position().toPoint(), waits, ticks,
-                            modalAtWait_[waits]);
-                else
-                    again = o == in.receiver;
-            }
+        if (index >= 0 && t == QEvent::MouseButtonPress && o == inputs[size_t(index)].receiver) {
+            Input& in = inputs[size_t(index)];
+            if (in.open && !in.passed)
+                in.passed = true;
+            else
+                again = true;
         }
     }
     if (index < 0)
         return;
     Input& in = inputs[size_t(index)];
-    if (in.driver && in.reached && !again && !in.replays && atDriverPress &&
-        (t == QEvent::MouseButtonPress || t == QEvent::KeyPress) && o->isWidgetType())
-        std::exchange(atDriverPress, nullptr)();
     f.by = in.driver ? By::Driver : By::Person;
-    f.serial = ++serial_;
-    if (again) {
-        ++in.replays;
-        if (!in.MayReplay() && !in.reported) {
-            in.reported = true;
-            problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
-                               (in.usable ? "" : "disabled or hidden, ") + Met(in) +
-                               ", reached it again " + Met(platform::InWait() ? waits : 0,
-                                                           platform::InTickWait(), false));
-        }
-    }
+    f.serial = 1 + index;
+    if (in.driver && atDriverPress && !o->isWidgetType() && (t == QEvent::MouseButtonPress || t == QEvent::KeyPress))
+        std::exchange(atDriverPress, nullptr)();
+    if (!again)
+        return;
+    ++in.replays;
+    if ((in.replays == 1 && !in.passed && in.Held()) || in.reported)
+        return;
+    in.reported = true;
+    problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
+                       (in.usable ? "" : "disabled or hidden, ") + Met(in) +
+                       (in.passed ? ", which reached it then," : "") + " reached it again " +
+                       Met(platform::InWait() ? waits : 0, platform::InTickWait()));
 }
 
 bool Observer::eventFilter(QObject* o, QEvent* e) {
@@ -305,6 +368,12 @@ bool Observer::eventFilter(QObject* o, QEvent* e) {
         FrameAt(d) = {parent.by, false, parent.serial};
         NotePress(o, e);
         break;
+    case QEvent::Show:
+        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() &&
+            static_cast<QWidget*>(o)->windowModality() != Qt::NonModal)
+            ++modalShows_;
+        FrameAt(d) = {parent.by, false, parent.serial};
+        break;
     case QEvent::FocusOut:
         if (o->isWidgetType()) {
             FrameAt(d) = {By::Leave, false, ++serial_};
@@ -313,7 +382,11 @@ bool Observer::eventFilter(QObject* o, QEvent* e) {
         }
         [[fallthrough]];
     default:
-        FrameAt(d) = {parent.by, false, parent.serial};
+        // The program's own events (the rule's pump of what waited its turn).
+        if (e->type() >= QEvent::User)
+            FrameAt(d) = {By::Other, false, ++serial_};
+        else
+            FrameAt(d) = {parent.by, false, parent.serial};
         break;
     }
     return false;
@@ -325,8 +398,13 @@ void Observer::CheckHeld(bool final) {
             continue;
         in.reported = true;
         QWidget* w = in.receiver;
-        // Dropped, as it must be, where what was pressed has changed.
-        if (!w || !w->isEnabled() || !w->isVisible() || Face(w, in.at) != in.face)
+        // Dropped, as it must be, where what was pressed has changed or a
+        // question came up in front of it meanwhile; a key where the focus
+        // left its window.
+        if (!w || !w->isEnabled() || !w->isVisible() || Overtaken(in, modalShows_))
+            continue;
+        if (in.key ? !QApplication::focusWidget() || QApplication::focusWidget()->window() != w->window()
+                   : Face(w, in.at) != in.face)
             continue;
         problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", held at wait " +
                            std::to_string(in.wait) + " of a poll, " +

@@ -48,28 +48,29 @@ struct Input {
     QPointer<QWidget> receiver; // the first widget it reached
     QPoint at;                  // where it reached it
     QString face;               // what the receiver showed there then
-    bool reached = false;       // it reached a widget (no modal window blocked it)
+    bool reached = false;       // a window handed it on to a widget
     bool usable = false;        // that widget was enabled and visible
     bool acting = false;        // it acts during waits, or is a window's frame
     bool turn = false;          // it waits its turn during waits
     bool modifier = false;      // a Shift, Ctrl or Alt key
-    bool inModal = false;       // inside the modal window up then
+    bool inModal = false;       // it answers the modal window up
+    bool blocked = false;       // a modal window was up elsewhere
     int wait = 0;               // the wait it met (0: none)
     bool tick = false;          // that wait was a poll's
-    bool queued = false;        // something waited its turn already when it came
     int tickAt = 0;             // poll ticks counted when it came
-    int replays = 0;            // later deliveries of the press to its widget
+    int modalsAt = 0;           // modal windows shown before it
+    bool open = true;           // it is being delivered now
+    bool passed = false;        // it reached its widget then
+    int replays = 0;            // later deliveries of it to its widget
     bool reported = false;
     // The program holds it back and runs it after the wait.
     bool Held() const {
-        return reached && usable && !acting && !inModal && !modifier && wait > 0 && (tick || turn);
+        return reached && usable && !blocked && !acting && !inModal && wait > 0 && (tick || turn);
     }
     // The program refuses it, with the busy note.
     bool Refused() const {
-        return reached && usable && !acting && !inModal && !modifier && wait > 0 && !tick && !turn;
+        return reached && usable && !blocked && !acting && !inModal && !modifier && wait > 0 && !tick && !turn;
     }
-    // It may reach its widget again, after the wait or what was queued.
-    bool MayReplay() const { return Held() || (reached && usable && queued) || modifier; }
 };
 
 class Observer : public QObject, public sslink::WaitWatcher {
@@ -130,15 +131,16 @@ class Observer : public QObject, public sslink::WaitWatcher {
 
     std::vector<Frame> frames_;
     int serial_ = 0;
+    int modalShows_ = 0; // modal windows shown so far
     int lastTickSerial_ = -1;
     std::map<quint64, size_t> stamps_;
+    const QEvent* lastKey_ = nullptr; // the key press last handed to a widget
     std::map<int, QPointer<QWidget>> modalAtWait_; // the modal window up as each wait began
     // The person's scope: inputs from this index on are its.
     bool scoped_ = false;
     size_t scopeFrom_ = 0;
     QString scopeWhat_;
     bool scopeDriver_ = false;
-    long scopeKey_ = -1; // the key input whose press is being delivered
     std::function<bool(int, bool)> at_;
     std::function<void()> action_;
     bool once_ = false;

@@ -184,8 +184,9 @@ void Sessions::Fault(const std::string& what, const std::string& s, size_t logFr
 }
 
 // The person types into a box of the window, then, while the status
-// monitor's poll waits, leaves it by a click on the monitor: once the wait is
-// over, the box's leaving runs (its check, its write).
+// monitor's poll waits, leaves it by a click on the monitor's title bar
+// (which takes effect at once): once the wait is over, the box's leaving
+// runs (its check, its write).
 void Sessions::LeaveEntryDuringPoll() {
     QWidget* w = Window();
     QWidget* mon = platform::WindowFind(monitor_);
@@ -195,13 +196,7 @@ void Sessions::LeaveEntryDuringPoll() {
     for (QLineEdit* e : w->findChildren<QLineEdit*>())
         if (!entry && Usable(e) && !e->isReadOnly() && !qobject_cast<QComboBox*>(e->parentWidget()))
             entry = e;
-    QWidget* other = nullptr;
-    for (QAbstractItemView* v : mon->findChildren<QAbstractItemView*>())
-        if (!other && Usable(v))
-            other = v->viewport();
-    for (QAbstractButton* b : mon->findChildren<QAbstractButton*>())
-        if (!other && Usable(b) && (b->focusPolicy() & Qt::ClickFocus))
-            other = b;
+    auto* other = qobject_cast<QMdiSubWindow*>(mon->parentWidget());
     if (!entry || !other)
         return;
     obs_->Person("into a box", false, [&] {
@@ -212,11 +207,13 @@ void Sessions::LeaveEntryDuringPoll() {
         return;
     const size_t from = obs_->leaves.size();
     const int acted = obs_->actionWaits;
-    QPointer<QWidget> target(other);
+    QPointer<QMdiSubWindow> target(other);
     obs_->ActAt([](int, bool tick) { return tick; },
                 [this, target] {
                     if (target)
-                        obs_->Person("a click on the status monitor", false, [&] { person::Click(target); });
+                        obs_->Person("a click on the status monitor's title bar", false, [&] {
+                            person::Click(target, person::TitleBarRect(target, QStyle::SC_TitleBarLabel).center());
+                        });
                 },
                 true);
     // A monitor that holds its poll (while another window reads the
@@ -231,8 +228,8 @@ void Sessions::LeaveEntryDuringPoll() {
             ranAfter = ranAfter || (leftInWait && !obs_->leaves[i].second);
         }
     if (leftInWait && !ranAfter)
-        obs_->problems.push_back("a box typed into and left by a click on the status monitor while its poll "
-                                 "waited never had its leaving run");
+        obs_->problems.push_back("a box typed into and left by a click on the status monitor's title bar while "
+                                 "its poll waited never had its leaving run");
 }
 
 bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* out) {

@@ -161,10 +161,10 @@ inline bool ChooseByKeys(QMenuBar* bar, QAction* entry, QAction* item, bool f10)
     return true;
 }
 
-// The close button of the sub-window's title bar, in the sub-window's
-// coordinates: the style's own rectangle for it, with the title bar laid out
-// as the sub-window lays it out for drawing.
-inline QRect CloseButtonRect(QMdiSubWindow* sub) {
+// A part of the sub-window's title bar (its close button, its caption), in
+// the sub-window's coordinates: the style's own rectangle for it, with the
+// title bar laid out as the sub-window lays it out for drawing.
+inline QRect TitleBarRect(QMdiSubWindow* sub, QStyle::SubControl part) {
     QStyle* st = sub->style();
     QStyleOptionTitleBar opt;
     opt.initFrom(sub);
@@ -186,7 +186,11 @@ inline QRect CloseButtonRect(QMdiSubWindow* sub) {
     opt.rect = QRect(b, b, sub->width() - 2 * b, height);
     opt.text = sub->windowTitle();
     opt.fontMetrics = sub->fontMetrics();
-    return st->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
+    return st->subControlRect(QStyle::CC_TitleBar, &opt, part, sub);
+}
+
+inline QRect CloseButtonRect(QMdiSubWindow* sub) {
+    return TitleBarRect(sub, QStyle::SC_TitleBarCloseButton);
 }
 
 // The widget a click at `local` of `w` lands on (the topmost there).
