@@ -20,6 +20,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 namespace itest {
 
 namespace person = testsupport::person;
@@ -183,21 +185,37 @@ void Sessions::Fault(const std::string& what, const std::string& s, size_t logFr
                        "\n  messages: " + Str(messages.join(' ')));
 }
 
+// Where a click lands on the sub-window `sub` itself, where another window
+// does not cover it: on its title bar, else anywhere on it; null when it is
+// covered whole.
+static std::optional<QPoint> ShowingPoint(QMdiSubWindow* sub) {
+    const QRect title = person::TitleBarRect(sub, QStyle::SC_TitleBarLabel);
+    for (int x = title.left() + 2; x < title.right(); x += 6)
+        if (person::WidgetAt(sub, {x, title.center().y()}) == sub)
+            return QPoint(x, title.center().y());
+    for (int y = 1; y < sub->height(); y += 8)
+        for (int x = 1; x < sub->width(); x += 8)
+            if (QWidget* at = person::WidgetAt(sub, {x, y}); at == sub || sub->isAncestorOf(at))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
 // The person types into a box of the window, then, while the status
-// monitor's poll waits, leaves it by a click on the monitor's title bar
-// (which takes effect at once): once the wait is over, the box's leaving
-// runs (its check, its write).
+// monitor's poll waits, leaves it by a click on the monitor (its title bar,
+// which takes effect at once, where it shows): once the wait is over, the
+// box is left for good and its leaving runs (its check, its write).
 void Sessions::LeaveEntryDuringPoll() {
     QWidget* w = Window();
     QWidget* mon = platform::WindowFind(monitor_);
-    if (!w || !mon)
+    auto* other = mon ? qobject_cast<QMdiSubWindow*>(mon->parentWidget()) : nullptr;
+    if (!w || !other)
         return;
     QLineEdit* entry = nullptr;
     for (QLineEdit* e : w->findChildren<QLineEdit*>())
         if (!entry && Usable(e) && !e->isReadOnly() && !qobject_cast<QComboBox*>(e->parentWidget()))
             entry = e;
-    auto* other = qobject_cast<QMdiSubWindow*>(mon->parentWidget());
-    if (!entry || !other)
+    const std::optional<QPoint> at = ShowingPoint(other);
+    if (!entry || !at)
         return;
     obs_->Person("into a box", false, [&] {
         person::Click(entry);
@@ -209,27 +227,24 @@ void Sessions::LeaveEntryDuringPoll() {
     const int acted = obs_->actionWaits;
     QPointer<QMdiSubWindow> target(other);
     obs_->ActAt([](int, bool tick) { return tick; },
-                [this, target] {
+                [this, target, at] {
                     if (target)
-                        obs_->Person("a click on the status monitor's title bar", false, [&] {
-                            person::Click(target, person::TitleBarRect(target, QStyle::SC_TitleBarLabel).center());
-                        });
+                        obs_->Person("a click on the status monitor", false, [&] { person::Click(target, *at); });
                 },
                 true);
     // A monitor that holds its poll (while another window reads the
     // parameters) has no wait to leave the box in.
     RunUntil([&] { return obs_->actionWaits > acted; }, 1000, 30000);
     obs_->StopActing();
+    if (obs_->actionWaits == acted)
+        return;
     Settle();
-    bool leftInWait = false, ranAfter = false;
+    bool left = false;
     for (size_t i = from; i < obs_->leaves.size(); ++i)
-        if (obs_->leaves[i].first == entry) {
-            leftInWait = leftInWait || obs_->leaves[i].second;
-            ranAfter = ranAfter || (leftInWait && !obs_->leaves[i].second);
-        }
-    if (leftInWait && !ranAfter)
-        obs_->problems.push_back("a box typed into and left by a click on the status monitor's title bar while "
-                                 "its poll waited never had its leaving run");
+        left = left || (obs_->leaves[i].first == entry && !obs_->leaves[i].second);
+    if (!left)
+        obs_->problems.push_back("a box typed into and left by a click on the status monitor while its poll "
+                                 "waited was never left for its own check");
 }
 
 bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* out) {
