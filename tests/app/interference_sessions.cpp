@@ -358,30 +358,36 @@ void Sessions::CloseByPerson(QMdiSubWindow* sub) {
 }
 
 // Closes the window under test and every other window the session left, as
-// a person does, through their close boxes.
+// a person does, through their close boxes: the window under test first,
+// unless another covers its close box (a window the person last clicked):
+// then the one on top first.
 void Sessions::CloseAll() {
     person::DismissPopup();
-    for (int pass = 0; pass < 3 && Main(); ++pass) {
-        QWidget* w = Window();
-        if (!w)
-            break;
-        boxes_->cancel = pass == 1;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            CloseByPerson(sub);
-        RunUntil([this] { return !Window(); }, 300, 5000);
-    }
-    for (int pass = 0; pass < 3 && Main(); ++pass) {
-        QList<QPointer<QMdiSubWindow>> left;
+    for (int pass = 0; pass < 8 && Main(); ++pass) {
+        QList<QMdiSubWindow*> left;
+        if (QWidget* w = Window())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                left << sub;
         for (int i = 0; i < platform::WindowCount(); ++i)
             if (!existing_.contains(platform::WindowNameAt(i)) || platform::WindowNameAt(i) == monitor_)
-                if (auto* sub = qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget()))
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(platform::WindowAt(i)->parentWidget());
+                    sub && !left.contains(sub))
                     left << sub;
         if (left.isEmpty())
             break;
-        for (const QPointer<QMdiSubWindow>& sub : left)
-            if (sub)
-                CloseByPerson(sub);
-        Settle();
+        QMdiSubWindow* next = left.front();
+        for (QMdiSubWindow* sub : left) {
+            const QRect box = person::CloseButtonRect(sub);
+            if (box.isValid() && person::WidgetAt(sub, box.center()) == sub) {
+                next = sub;
+                break;
+            }
+        }
+        // Asked again after a Cancel, the window under test is let go.
+        boxes_->cancel = pass == 1 && next == left.front() && Window();
+        QPointer<QMdiSubWindow> closing(next);
+        CloseByPerson(next);
+        RunUntil([&] { return !closing || !closing->isVisible(); }, 300, 5000);
     }
     Settle();
     boxes_->cancel = false;
