@@ -98,8 +98,6 @@ void Observer::AtWait() {
         ++ticks;
         CheckHeld(false);
     }
-    if (platform::PendingAfterWaits() == 0)
-        zeroPendingTick = ticks;
     modalAtWait_[waits] = QApplication::activeModalWidget();
     if (!action_ || !at_(waits, tickWait))
         return;
@@ -109,7 +107,6 @@ void Observer::AtWait() {
     QMetaObject::invokeMethod(
         this,
         [this, a] {
-            actionMetTick = actionMetTick || platform::InTickWait();
             ++actionWaits;
             a();
         },

@@ -45,9 +45,9 @@ struct Input {
     bool key = false;
     int keyCode = 0;
     quint64 stamp = 0; // a key's time stamp
-    QPointer<QWidget> receiver; // the first widget it reached
-    QPoint at;                  // where it reached it
-    QString face;               // what the receiver showed there then
+    QPointer<QWidget> receiver; // the widget the window handed it to
+    QPoint at;                  // where on it
+    QString face;               // what it showed there then
     bool reached = false;       // a window handed it on to a widget
     bool usable = false;        // that widget was enabled and visible
     bool acting = false;        // it acts during waits, or is a window's frame
@@ -61,7 +61,7 @@ struct Input {
     int modalsAt = 0;           // modal windows shown before it
     bool open = true;           // it is being delivered now
     bool passed = false;        // it reached its widget then
-    int replays = 0;            // later deliveries of it to its widget
+    int replays = 0;            // deliveries of it after its own (held ones)
     bool reported = false;
     // The program holds it back and runs it after the wait.
     bool Held() const {
@@ -109,8 +109,6 @@ class Observer : public QObject, public sslink::WaitWatcher {
     int waits = 0;         // the link's waits since the counts began
     int ticks = 0;         // poll ticks that reached a wait
     int actionWaits = 0;   // waits at which the action ran
-    bool actionMetTick = false;
-    int zeroPendingTick = -1; // the last tick at which nothing waited its turn
     std::vector<SentRequest> sent;
     QStringList nested;
     std::deque<Input> inputs;
@@ -125,7 +123,6 @@ class Observer : public QObject, public sslink::WaitWatcher {
         int serial = 0;
     };
     Frame& FrameAt(int depth);
-    void NoteFrame(QObject* o, QEvent* e);
     void NotePress(QObject* o, QEvent* e);
     Input* Scoped();
 
