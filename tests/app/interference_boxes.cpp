@@ -32,11 +32,19 @@ Boxes::Boxes() {
     platform::SetPresenter(this);
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-    timer_.start();
+    qApp->installEventFilter(this);
 }
 
 Boxes::~Boxes() {
+    qApp->removeEventFilter(this);
     platform::SetPresenter(nullptr);
+}
+
+bool Boxes::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() &&
+        static_cast<QWidget*>(o)->windowModality() != Qt::NonModal && !timer_.isActive())
+        timer_.start();
+    return false;
 }
 
 int Boxes::Choice(const platform::MessageRequest& m) const {
@@ -100,7 +108,7 @@ bool Boxes::MayAnswerNow(Asked& a) {
     ++a.tries;
     if (platform::InWait() && !platform::InTickWait() && a.tries < kPatience / 5)
         return false;
-    return !(preferTick && !platform::InTickWait() && a.tries < kPatience / 20);
+    return !(preferTick && !platform::InTickWait() && a.tries < kPatience / 100);
 }
 
 void Boxes::Answer(Asked& a) {
@@ -149,6 +157,10 @@ void Boxes::Follow(Asked& a) {
 
 void Boxes::Tick() {
     QWidget* modal = QApplication::activeModalWidget();
+    if (!modal && asked_.empty()) {
+        timer_.stop();
+        return;
+    }
     Asked* a = nullptr;
     if (!asked_.empty()) {
         a = asked_.back().get();

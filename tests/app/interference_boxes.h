@@ -29,12 +29,14 @@ struct Shown {
     By by = By::Nobody;
 };
 
-class Boxes : public platform::MessagePresenter {
+class Boxes : public QObject, public platform::MessagePresenter {
   public:
     Boxes();
     ~Boxes() override;
     int Present(const platform::MessageRequest& m) override;
     void Note(const platform::MessageRequest& m) override;
+    // A modal window shown: the person looks at it until it has gone.
+    bool eventFilter(QObject* o, QEvent* e) override;
 
     QStringList Numbers(bool driverOnly) const;
     void Clear();
@@ -67,7 +69,7 @@ class Boxes : public platform::MessagePresenter {
 
     std::vector<std::unique_ptr<Asked>> asked_; // boxes up, innermost last
     Asked dialog_;                             // the program's modal window up
-    QTimer timer_;
+    QTimer timer_; // runs while a modal window is up
     int keyTurn_ = 0;
 };
 

@@ -96,6 +96,7 @@ void Observer::AtWait() {
     if (tickWait && frames_[d - 1].serial != lastTickSerial_) {
         lastTickSerial_ = frames_[d - 1].serial;
         ++ticks;
+        tickStarts.push_back(waits);
         CheckHeld(false);
     }
     modalAtWait_[waits] = QApplication::activeModalWidget();

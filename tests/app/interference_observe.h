@@ -108,6 +108,7 @@ class Observer : public QObject, public sslink::WaitWatcher {
 
     int waits = 0;         // the link's waits since the counts began
     int ticks = 0;         // poll ticks that reached a wait
+    std::vector<int> tickStarts; // the waits with which a poll's tick began
     int actionWaits = 0;   // waits at which the action ran
     std::vector<SentRequest> sent;
     QStringList nested;

@@ -270,6 +270,7 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     // (a poll's tick while the pointer moves there) is not the driver's.
     obs_->atDriverPress = [this, at, action = ActionFor(act)] {
         obs_->waits = 0;
+        obs_->tickStarts.clear();
         if (action)
             obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, action, false);
     };
@@ -294,6 +295,7 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     obs_->StopActing();
     obs_->atDriverPress = nullptr;
     out->waits = obs_->waits;
+    out->tickStarts = obs_->tickStarts;
     out->driven = obs_->ByDriver();
     out->messages = boxes_->Numbers(true);
     out->open = Window() != nullptr;
@@ -401,6 +403,8 @@ std::vector<Driver> Sessions::FindDrivers() {
         return drivers;
     Settle();
     hasActing_ = !Controls(true, false).isEmpty();
+    for (QLineEdit* e : Window() ? Window()->findChildren<QLineEdit*>() : QList<QLineEdit*>())
+        hasEntry_ = hasEntry_ || (Usable(e) && !e->isReadOnly());
     canMonitor_ = !(case_.array == 3 && case_.index == 0) && Main()->Item(3, 0)->isEnabled();
     QStringList names;
     const auto buttons = AllButtons();

@@ -64,6 +64,7 @@ const char* ActName(Act a);
 // What a run of a driver did.
 struct DriverRun {
     int waits = 0;
+    std::vector<int> tickStarts; // the waits with which a poll's tick began
     QStringList driven;   // requests the driver's handler sent, in order
     QStringList messages; // boxes the driver's handler showed
     std::map<int, sim::Item> params;
@@ -97,6 +98,8 @@ class Sessions {
     void End();
 
     bool HasActing() const { return hasActing_; }
+    // The window has a box to type into.
+    bool HasEntry() const { return hasEntry_; }
     // A status monitor can be opened beside the window.
     bool CanMonitor() const { return canMonitor_; }
     std::vector<std::string> problems;
@@ -146,6 +149,7 @@ class Sessions {
     QStringList existing_;
     QString monitor_; // the status monitor opened for the session
     bool hasActing_ = false;
+    bool hasEntry_ = false;
     bool canMonitor_ = false;
     int mainGoneInWait_ = 0;
     int station_ = 0;

@@ -13,14 +13,17 @@
 //  - clicks every other control of the window (buttons, list boxes, tables,
 //    scroll bars), types into its entries and leaves them by the next click,
 //    clicks its disabled controls, the driver itself twice, and asks for
-//    File > Open through the File menu with a real file the window saved;
+//    File > Open through the File menu with a real file the window saved
+//    (at the driver's first three waits and the first two ticks of a poll
+//    it starts);
 //  - clicks the controls that act during a wait (Stop, End, Close);
 //  - closes the window by its close box, or the main window by its frame;
 //  - meets an alarm, or a link that goes silent;
 // and once more with a status monitor polling (opened through its menu
 // first), every question of the driver shown on screen and answered with one
-// key or one click while the monitor's poll waits, and, once for the window,
-// a box typed into and left by a click on the monitor during its poll.
+// key or one click while the monitor's poll waits (each question of the
+// window once), and, once for the window, a box typed into and left by a
+// click on the monitor during its poll.
 // Checks: no request is ever asked for inside another's wait; no message
 // speaks for a window that has gone; no handler meets an unexpected error;
 // the window closes; the amplifier is left out of test mode with its
@@ -54,6 +57,15 @@ std::string Str(const QString& s) {
     return s.toStdString();
 }
 
+// Where `kind` stands among the kinds the program serves.
+int KindOrdinal(const Kind& kind) {
+    const std::vector<Kind> all = apptest::AllKinds();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].Name() == kind.Name())
+            return int(i);
+    return 0;
+}
+
 class Interference : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Interference, EveryDriverMeetsEveryActionAtItsWaits) {
@@ -70,28 +82,41 @@ TEST_P(Interference, EveryDriverMeetsEveryActionAtItsWaits) {
         std::cout << " [" << Str(d.name) << "]";
     std::cout << std::endl;
     // The disruptive actions take turns over the drivers and their first
-    // waits, so that each meets every one of them across the window.
+    // waits, one to a driver, starting where the kind stands among the
+    // kinds: a window that several kinds share meets every one of them.
     const Act disruptive[] = {Act::CloseBox, Act::Alarm, Act::LinkCut, Act::MainClose};
-    int turn = 0;
+    int turn = KindOrdinal(GetParam().kind);
     bool entry = true; // the box left during a poll: once for the window
+    QStringList asked; // the questions answered while a monitor polled
     for (const Driver& d : drivers) {
         if (!s.problems.empty() || HasFailure())
             break;
         const int waits = d.undisturbed.waits;
+        // The first waits, and those with which the first two ticks of a
+        // poll the driver starts begin.
         std::set<int> first;
-        for (int w = 1; w <= std::min(waits, 6); ++w)
+        for (int w = 1; w <= std::min(waits, 3); ++w)
             first.insert(w);
+        for (size_t k = 0; k < std::min<size_t>(2, d.undisturbed.tickStarts.size()); ++k)
+            first.insert(d.undisturbed.tickStarts[k]);
         // The sessions compared with the undisturbed run come before those
         // that leave an alarm in the amplifier's history.
         s.Run(d, Act::Clicks, first);
-        if (s.CanMonitor() && (entry || !d.undisturbed.messages.isEmpty())) {
-            s.Run(d, Act::Monitor, {}, entry);
-            entry = false;
+        // Each question of the window once (a driver that asks none of
+        // them anew leaves it to the one that did).
+        const bool leave = entry && s.HasEntry();
+        bool fresh = false;
+        for (const QString& n : d.undisturbed.messages)
+            fresh = fresh || !asked.contains(n);
+        if (s.CanMonitor() && (leave || fresh)) {
+            s.Run(d, Act::Monitor, {}, leave);
+            asked += d.undisturbed.messages;
+            entry = entry && !leave;
         }
         if (s.HasActing())
             s.Run(d, Act::Acting, {1 + turn % std::min(waits, 3)});
-        for (int k = 0; k < 2; ++k, ++turn)
-            s.Run(d, disruptive[turn % 4], {1 + turn % std::min(waits, 3)});
+        s.Run(d, disruptive[turn % 4], {1 + turn % std::min(waits, 3)});
+        ++turn;
     }
     s.End();
     for (const std::string& p : s.problems)

@@ -57,10 +57,6 @@ inline void Click(QWidget* w, QPoint local = {}, Qt::MouseButton b = Qt::LeftBut
     if (!win)
         return;
     const QPoint at = InTop(w, local);
-    // The pointer comes from beside the point: a move onto the point where
-    // it already is would not be one (what shows under the pointer, a title
-    // bar's button, follows the moves).
-    QTest::mouseMove(win, at.x() > 0 ? at - QPoint(1, 0) : at + QPoint(1, 0));
     QTest::mouseMove(win, at);
     QTest::mouseClick(win, b, {}, at);
 }
@@ -228,6 +224,11 @@ inline bool ClickCloseBox(QMdiSubWindow* sub) {
     const QRect r = CloseButtonRect(sub);
     if (!r.isValid() || !Uncover(sub, r.center()))
         return false;
+    // The pointer comes from beside the button: what the title bar shows
+    // pressed follows the moves, and a move onto the point where the pointer
+    // already is would not be one.
+    if (QWindow* win = TopWindow(sub))
+        QTest::mouseMove(win, InTop(sub, r.center() - QPoint(1, 0)));
     Click(sub, r.center());
     return true;
 }
