@@ -96,14 +96,11 @@ private:
 class PeerClock : public platform::Clock {
 public:
     using Meter = std::function<double(double* at)>;
-    // The peer's stalls before the clock starts are none of its business.
     PeerClock(double factor, double start, Meter peerStalled)
-        : factor_(factor), now_(start), stalled_(std::move(peerStalled)) {
-        lastReal_ = Real();
-        hold_ = StallHold(Ask(&lastReal_));
-    }
-    // The peer a test holds (it may replace or drop it): a simulated
-    // amplifier or flash target, fed by this process's serial ports.
+        : factor_(factor), now_(start), stalled_(std::move(peerStalled)) {}
+    // The peer a test holds (it may replace or drop it, and may create it
+    // after the clock): a simulated amplifier or flash target, fed by this
+    // process's serial ports.
     template <class Peer>
     PeerClock(double factor, double start, const std::unique_ptr<Peer>& peer)
         : PeerClock(factor, start, [&peer](double* at) {
@@ -115,7 +112,15 @@ public:
     double Now() const override {
         std::lock_guard lk(mu_);
         double at = Real();
-        const double total = Ask(&at);
+        const double total = stalled_ ? stalled_(&at) : 0.0;
+        if (!started_) {
+            // The clock starts here: the peer's stalls before are none of
+            // its business.
+            started_ = true;
+            hold_ = StallHold(total);
+            lastReal_ = at;
+            return now_;
+        }
         // Another reading of the time went further meanwhile.
         if (at <= lastReal_)
             return now_;
@@ -134,14 +139,12 @@ private:
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
     }
-    // The peer's total, and in `at` the real time it counts up to (left as
-    // it is where the peer does not say).
-    double Ask(double* at) const { return stalled_ ? stalled_(at) : 0.0; }
 
     const double factor_;
     mutable std::mutex mu_;
     mutable double now_;
-    mutable double lastReal_ = 0;
+    mutable double lastReal_ = 0; // the real time the clock has reached
+    mutable bool started_ = false;
     Meter stalled_;
     mutable StallHold hold_;
 };
