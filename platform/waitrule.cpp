@@ -384,7 +384,12 @@ void Deliver(Held& h) {
     struct Done {
         ~Done() { Rule().replaying.pop_back(); }
     } done;
-    QCoreApplication::sendEvent(to, h.event.get());
+    // As the window system delivered it (sendEvent would take away that it
+    // is a person's: a click then gives no focus).
+    if (h.event->spontaneous())
+        QCoreApplication::instance()->notify(to, h.event.get());
+    else
+        QCoreApplication::sendEvent(to, h.event.get());
 }
 
 bool AnyNow(int below) {

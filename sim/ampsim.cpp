@@ -211,8 +211,8 @@ bool AmpSim::WaitIdle(int timeoutMs) const {
                         [&] { return handled_ >= CountLocked(LogEntry::Frame); });
 }
 
-double AmpSim::Stalled(const StallMeter::ProgramSide& program) {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1, program);
+double AmpSim::Stalled(const StallMeter::ProgramSide& program, double* at) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, program, at);
 }
 
 void AmpSim::Serve() {

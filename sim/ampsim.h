@@ -400,8 +400,9 @@ public:
     // Real seconds so far that requests waited unread on the line or were
     // being answered, the amplifier's deliberate delays left out (see
     // StallMeter, which `program` tells what the program's side of the line
-    // shows). A test clock does not count them.
-    double Stalled(const StallMeter::ProgramSide& program = {});
+    // shows). A test clock does not count them. `at` gets the real time the
+    // total counts up to.
+    double Stalled(const StallMeter::ProgramSide& program = {}, double* at = nullptr);
 
 private:
     struct Station {

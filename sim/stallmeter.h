@@ -53,8 +53,11 @@ public:
     // no longer on its way, what it wrote after is, however late this meter
     // is asked; an answer that has reached the program's side and waits
     // there untaken stops counting after BackLimit (the program is not
-    // reading), one the line still carries after TransitLimit.
-    double Stalled(int fd, const ProgramSide& p) {
+    // reading), one the line still carries after TransitLimit. `at`, when
+    // given, gets the real time up to which the total counts: a clock that
+    // moves on to that time with it never runs through a stall the meter
+    // counted, however long the asking took.
+    double Stalled(int fd, const ProgramSide& p, double* at = nullptr) {
         int waiting = 0;
         const bool unread = fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
         std::lock_guard lk(mu_);
@@ -140,6 +143,8 @@ public:
         // The answer has reached the program and nothing else waits.
         if (p.received >= 0 && !unread && !flying && !back && depth_ == 0)
             Close(now);
+        if (at)
+            *at = now;
         return stalled_ + (since_ >= 0 ? now - since_ : 0.0);
     }
 

@@ -195,8 +195,8 @@ void FlashTarget::Serve() {
     }
 }
 
-double FlashTarget::Stalled(const sim::StallMeter::ProgramSide& program) {
-    return stall_.Stalled(thread_.joinable() ? master_ : -1, program);
+double FlashTarget::Stalled(const sim::StallMeter::ProgramSide& program, double* at) {
+    return stall_.Stalled(thread_.joinable() ? master_ : -1, program, at);
 }
 
 void FlashTarget::Send(const std::vector<uint8_t>& bytes) {

@@ -78,8 +78,8 @@ public:
     // Real seconds so far that bytes waited unread on the line or were being
     // answered, the erase time left out (see StallMeter, which `program`
     // tells what the program's side of the line shows). A test clock does
-    // not count them.
-    double Stalled(const sim::StallMeter::ProgramSide& program = {});
+    // not count them. `at` gets the real time the total counts up to.
+    double Stalled(const sim::StallMeter::ProgramSide& program = {}, double* at = nullptr);
 
     // Contents of never-erased flash: old firmware, not 0xFF.
     static constexpr uint8_t OldByte = 0x5A;

@@ -133,24 +133,7 @@ class StandaloneClock : public platform::Clock {
         if (at <= last_)
             return now_;
         const double dt = at - last_;
-        if (total < lastStalled_) // the simulator is gone: nothing more to leave out
-            owed_ = 0;
-        else
-            owed_ += total - lastStalled_;
-        lastStalled_ = total;
-        // The meter reads the real time a moment after the question: stalls
-        // beyond this step are left out of the next one.
-        double still = std::min(owed_, dt);
-        owed_ -= still;
-        // A step that was mostly still counts as still.
-        stillRun_ = still * 2 >= dt ? stillRun_ + dt : 0.0;
-        // Past the limit the time runs until the simulator moves again: a
-        // stall that never ends must not hold every later wait as well.
-        if (stillRun_ > MaxStill) {
-            still = 0;
-            owed_ = 0;
-        }
-        now_ += (dt - still) * factor_;
+        now_ += (dt - hold_.Still(total, dt)) * factor_;
         last_ = at;
         return now_;
     }
@@ -164,13 +147,12 @@ class StandaloneClock : public platform::Clock {
         Now();
         std::lock_guard lk(mu_);
         // The stalls so far are the splash's: only later ones are left out.
-        lastStalled_ = meter_->Stalled(testsupport::ProgramLine());
+        hold_ = testsupport::StallHold(meter_->Stalled(testsupport::ProgramLine()));
         last_ = meter_->AskedAt();
         metered_ = true;
     }
 
   private:
-    static constexpr double MaxStill = 10.0; // real seconds in a row
     static double Real() { return testsupport::RemoteStallMeter::Real(); }
 
     const double factor_;
@@ -179,9 +161,7 @@ class StandaloneClock : public platform::Clock {
     mutable std::mutex mu_;
     mutable double now_ = 1000.0;
     mutable double last_ = Real(); // real time the clock has reached
-    mutable double lastStalled_ = 0;
-    mutable double owed_ = 0;      // stalled seconds not yet left out
-    mutable double stillRun_ = 0;
+    mutable testsupport::StallHold hold_;
     bool metered_ = false;
 };
 

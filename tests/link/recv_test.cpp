@@ -2,6 +2,8 @@
 // line resets, the one failure count and the four result forms.
 #include "link/frame.h"
 #include "link/link.h"
+#include "platform/serialport.h"
+#include "platform/waitrule.h"
 #include "linkfixture.h"
 
 #include <QCoreApplication>
@@ -348,6 +350,30 @@ TEST_F(Recv, OverflowResetsTheLineOncePerRun) {
     // Other events do nothing.
     commun_frm::Get().Comm1_OnComm(1001);
     EXPECT_EQ(Amp().EotCount(), 1);
+}
+
+// An overflow met while another exchange waits (its events run) is answered
+// once that wait is over: the line's EOT never falls inside a sequence.
+TEST_F(Recv, AnOverflowMetDuringAWaitIsAnsweredAfterIt) {
+    Start();
+    int overDuring = -1;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            commun_frm::Get().Comm1_OnComm(platform::SerialPort::OverflowEvent);
+            overDuring = Link().RxOverDone;
+        },
+        Qt::QueuedConnection);
+    SendCmd("05", "1A");
+    EXPECT_FALSE(RecvReply(13).isEmpty()); // its wait runs the overflow's event
+    EXPECT_EQ(overDuring, 0) << "the overflow was answered inside the wait";
+    for (int i = 0; i < 200 && Amp().EotCount() == 0; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(Link().RxOverDone, 1);
+    EXPECT_EQ(Amp().EotCount(), 1);
+    EXPECT_EQ(platform::PendingAfterWaits(), 0);
 }
 
 // Real time: the character wait and the line-reset wait last one to two

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <set>
+
 namespace mwtest {
 namespace {
 
@@ -185,10 +187,19 @@ class TickWatch : public QObject {
 
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Timer)
+        if (e->type() == QEvent::Timer) {
             open_.push_back(timer_->interval() > 0 ? frames_() : -1);
+            periods.insert(timer_->interval());
+        }
         return false;
     }
+
+  public:
+    // The timer's interval at each of its timeouts: its period, or 0 for a
+    // tick that follows one that overran.
+    std::set<int> periods;
+
+  protected:
 
   private:
     QTimer* timer_;
@@ -233,8 +244,6 @@ void SlowLine::PollsBackToBack(int type, int index, const char* form, const char
     t.Settle();
     ASSERT_TRUE(chosen) << "the dialog listed its items and took four";
     ASSERT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), platform::TimerMs(100))
-        << "the period stays the designed one";
     const int mark = int(t.amp_->Log().size());
     auto polled = [&] { return int(t.amp_->Log().size()) - mark; };
     TickWatch watch(timer, polled);
@@ -250,6 +259,10 @@ void SlowLine::PollsBackToBack(int type, int index, const char* form, const char
     // multi-axis monitor also the one that drops the reply read while the
     // dialog closed); every later one follows its predecessor.
     EXPECT_LE(watch.started, 2) << "ticks started by a timeout in " << polled() << " requests";
+    // The period stays the designed one; only a tick after an overrun has none.
+    EXPECT_TRUE(watch.periods.count(platform::TimerMs(100)) == 1 && watch.periods.size() <= 2 &&
+                (watch.periods.size() == 1 || watch.periods.count(0) == 1))
+        << "the timer's periods: " << testing::PrintToString(watch.periods);
     EXPECT_TRUE(t.msgs.shown.isEmpty()) << t.msgs.Numbers().join(' ').toStdString();
     // Closed while a poll waits for its reply (the polls run back to back):
     // the poll ends there and no tick follows.

@@ -40,6 +40,12 @@ inline QPoint InTop(const QWidget* w, QPoint local = {}) {
     return TopWindow(w)->mapFromGlobal(w->mapToGlobal(local));
 }
 
+// The pointer moved over `w` at `local`.
+inline void MoveTo(QWidget* w, QPoint local = {}) {
+    if (QWindow* win = TopWindow(w))
+        QTest::mouseMove(win, InTop(w, local));
+}
+
 inline void Press(QWidget* w, QPoint local = {}, Qt::MouseButton b = Qt::LeftButton) {
     if (QWindow* win = TopWindow(w))
         QTest::mousePress(win, b, {}, InTop(w, local));

@@ -1,0 +1,123 @@
+// The wait rule by itself, under the program's application object: what
+// waits its turn goes first in, first out, each inside the catch every event
+// runs in; work posted during a wait waits for it, and runs in the loop of the
+// modal window it belongs to.
+#include "person.h"
+#include "scriptedpresenter.h"
+
+#include "platform/letevents.h"
+#include "platform/waitrule.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+namespace person = testsupport::person;
+
+// A window with a poll of its own: a timer whose tick waits as a reply's
+// wait does, and runs `inWait` there once.
+class Polling {
+  public:
+    Polling() {
+        auto* layout = new QVBoxLayout(&window);
+        button = new QPushButton(QStringLiteral("Press"), &window);
+        layout->addWidget(button);
+        window.resize(200, 80);
+        timer = new QTimer(&window);
+        QObject::connect(timer, &QTimer::timeout, [this] {
+            ++ticks;
+            if (inWait)
+                QMetaObject::invokeMethod(qApp, std::exchange(inWait, nullptr), Qt::QueuedConnection);
+            platform::LetEventsRun();
+        });
+        window.show();
+        person::Activate(&window);
+    }
+    QWidget window;
+    QPushButton* button = nullptr;
+    QTimer* timer = nullptr;
+    int ticks = 0;
+    std::function<void()> inWait;
+};
+
+// Calls put off during a poll's wait and a click held there go after the
+// wait in the order they came; one that fails shows its error as a handler's
+// would and stops none of the others; nothing is left waiting.
+TEST(WaitRule, WhatWaitsItsTurnGoesInOrderEachInItsOwnCatch) {
+    testsupport::ScriptedPresenter msgs;
+    Polling poll;
+    QStringList ran;
+    QObject::connect(poll.button, &QPushButton::clicked, [&] { ran << "click"; });
+    QStringList duringTheWait;
+    bool tick = false;
+    poll.inWait = [&] {
+        tick = platform::InTickWait();
+        platform::AfterWaits(&poll.window, [&] { ran << "first"; });
+        person::Click(poll.button);
+        platform::AfterWaits(&poll.window, [&] {
+            ran << "failing";
+            throw std::runtime_error("the put-off call failed");
+        });
+        platform::WhenFree(&poll.window, [&] { ran << "last"; });
+        duringTheWait = ran;
+    };
+    poll.timer->start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 4; }, 30000)) << ran.join(' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
+    poll.timer->stop();
+    ASSERT_TRUE(tick) << "the calls were not put off in a poll's wait";
+    EXPECT_TRUE(duringTheWait.isEmpty()) << duringTheWait.join(' ').toStdString();
+    EXPECT_EQ(ran, QStringList({"first", "click", "failing", "last"}));
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(msgs.shown[0].text.contains(QLatin1String("the put-off call failed")))
+        << msgs.shown[0].text.toStdString();
+    EXPECT_EQ(platform::PendingAfterWaits(), 0);
+}
+
+// Work a window posts for later while another exchange waits runs after
+// that wait, never inside it; a modal window's own posted work runs in its
+// loop, without waiting for it to close.
+TEST(WaitRule, PostedWorkWaitsForTheWaitAndRunsInItsModalWindow) {
+    QWidget owner;
+    bool ran = false, ranInWait = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            platform::WhenFree(&owner, [&] {
+                ran = true;
+                ranInWait = platform::InWait();
+            });
+        },
+        Qt::QueuedConnection);
+    platform::LetEventsRun();
+    EXPECT_FALSE(ran) << "the posted work ran inside the wait";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 30000));
+    EXPECT_FALSE(ranInWait);
+
+    QDialog dialog;
+    bool inItsLoop = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        platform::WhenFree(&dialog, [&] {
+            inItsLoop = dialog.isVisible();
+            dialog.accept();
+        });
+    });
+    QTimer guard; // the test ends whatever happens
+    QObject::connect(&guard, &QTimer::timeout, &dialog, &QDialog::reject);
+    guard.start(20000);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(inItsLoop);
+    EXPECT_EQ(platform::PendingAfterWaits(), 0);
+}
+
+} // namespace
