@@ -424,9 +424,10 @@ bool TakeNext(int below, Held* out) {
     return false;
 }
 
-// The pump comes as a posted event of its own, one item at a time: an event
-// loop below (a modal window's, a wait's) delivers it too, and no timer is
-// kept from its next tick while an item runs.
+// The pump comes as a posted event of its own: an event loop below (a modal
+// window's, a wait's) delivers it too. It runs what may go, one item to an
+// event inside it, before the loop turns again: a poll's next tick comes
+// after what the person did during the last.
 class PumpEvent : public QEvent {
   public:
     static QEvent::Type Type() {
@@ -457,9 +458,12 @@ class WaitGate : public QObject {
 
     bool event(QEvent* e) override {
         if (e->type() == PumpEvent::Type()) {
-            if (static_cast<PumpEvent*>(e)->posted)
+            if (static_cast<PumpEvent*>(e)->posted) {
                 posted_ = false;
-            Pump();
+                Drain();
+            } else {
+                PumpOne();
+            }
             return true;
         }
         if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == wake_.timerId()) {
@@ -510,7 +514,9 @@ class WaitGate : public QObject {
     }
 
   private:
-    void Pump() {
+    // Everything that may go now goes before the loop turns again (before a
+    // poll's next tick), each item an event of its own.
+    void Drain() {
         RuleState& s = Rule();
         if (s.queue.empty())
             return;
@@ -518,16 +524,35 @@ class WaitGate : public QObject {
             Arm(10);
             return;
         }
-        // Under the program's application object this event is on the stack.
-        const int below = std::max(0, DispatchDepth() - 1);
+        for (int guard = 0; guard < 10000 && !InWait() && AnyNow(Below()); ++guard) {
+            PumpEvent pe(false);
+            QCoreApplication::sendEvent(this, &pe);
+        }
+        if (!s.queue.empty())
+            Arm(10);
+    }
+
+    // The handlers under the pump, the pump's own events left out.
+    int Below() const {
+        int n = 0;
+        for (const DispatchEntry& d : Rule().stack)
+            if (d.receiver != this)
+                ++n;
+        return n;
+    }
+
+    void PumpOne() {
+        RuleState& s = Rule();
+        if (s.queue.empty() || InWait())
+            return;
         Held h;
-        if (!TakeNext(below, &h)) {
+        if (!TakeNext(Below(), &h)) {
             if (!s.queue.empty())
                 Arm(10);
             return;
         }
-        // The next one comes as an event of its own: after this one, or in
-        // an event loop this one runs, or after this one's error.
+        // Where this one opens a window of its own, an event loop it runs
+        // takes what waits for that window.
         if (!s.queue.empty())
             Kick();
         Deliver(h);
