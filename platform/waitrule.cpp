@@ -116,6 +116,18 @@ void Beep() {
         QApplication::beep();
 }
 
+// The busy note, once per wait.
+void ShowBusyOnce() {
+    RuleState& s = Rule();
+    if (s.busyShown)
+        return;
+    s.busyShown = true;
+    if (s.busy)
+        s.busy();
+    else
+        Beep();
+}
+
 // Inside a modal window that came up during the innermost wait (a question
 // the waiting handler asks): it is answered as usual.
 bool WrInNewModal(const QObject* o) {
@@ -244,7 +256,8 @@ bool TakeDroppedPress(QObject* o) {
 }
 
 void ArmWake(int ms);
-void RunOneNow();
+int HandlersBelow();
+void RunAllNow();
 
 void HoldInput(QObject* o, QEvent* e) {
     Held h;
@@ -263,16 +276,10 @@ void HoldInput(QObject* o, QEvent* e) {
 }
 
 void RefuseInput(QEvent* e) {
-    RuleState& s = Rule();
     const bool acts = e->type() != QEvent::Wheel &&
                       !(e->type() == QEvent::KeyPress && WrIsModifier(e)) && !IsRelease(e->type());
-    if (!acts || s.busyShown)
-        return;
-    s.busyShown = true;
-    if (s.busy)
-        s.busy();
-    else
-        Beep();
+    if (acts)
+        ShowBusyOnce();
 }
 
 enum class Verdict { Pass, Refuse, Hold, Drop };
@@ -360,6 +367,14 @@ QObject* InputStillSo(const Held& h) {
     return w;
 }
 
+// Held input that has gone stale: its release goes with it, and the person
+// hears that the press did nothing.
+void DropHeld(const Held& h) {
+    NoteDroppedPress(h.target, h.event->type());
+    if (!IsRelease(h.event->type()))
+        Beep();
+}
+
 // Delivers one held item, inside the event that the pump came as, so that
 // an error it raises is caught as any handler's is.
 void Deliver(Held& h) {
@@ -375,9 +390,7 @@ void Deliver(Held& h) {
             return;
         to = h.target;
     } else if (!(to = InputStillSo(h))) {
-        NoteDroppedPress(h.target, h.event->type());
-        if (!IsRelease(h.event->type()))
-            Beep();
+        DropHeld(h);
         return;
     }
     s.replaying.push_back(h.event.get());
@@ -415,11 +428,8 @@ bool TakeNext(int below, Held* out) {
             *out = std::move(h);
             return true;
         }
-        if (h.kind == Held::Input) {
-            NoteDroppedPress(h.target, h.event->type());
-            if (!IsRelease(h.event->type()))
-                Beep();
-        }
+        if (h.kind == Held::Input)
+            DropHeld(h);
     }
     return false;
 }
@@ -524,21 +534,9 @@ class WaitGate : public QObject {
             Arm(10);
             return;
         }
-        for (int guard = 0; guard < 10000 && !InWait() && AnyNow(Below()); ++guard) {
-            PumpEvent pe(false);
-            QCoreApplication::sendEvent(this, &pe);
-        }
+        RunAllNow();
         if (!s.queue.empty())
             Arm(10);
-    }
-
-    // The handlers under the pump, the pump's own events left out.
-    int Below() const {
-        int n = 0;
-        for (const DispatchEntry& d : Rule().stack)
-            if (d.receiver != this)
-                ++n;
-        return n;
     }
 
     void PumpOne() {
@@ -546,7 +544,7 @@ class WaitGate : public QObject {
         if (s.queue.empty() || InWait())
             return;
         Held h;
-        if (!TakeNext(Below(), &h)) {
+        if (!TakeNext(HandlersBelow(), &h)) {
             if (!s.queue.empty())
                 Arm(10);
             return;
@@ -579,11 +577,24 @@ void InstallGate() {
     GateRef() = gate;
 }
 
-void RunOneNow() {
+// The handlers running, the pump's own events left out.
+int HandlersBelow() {
+    const QObject* gate = GateRef();
+    int n = 0;
+    for (const DispatchEntry& d : Rule().stack)
+        if (d.receiver != gate)
+            ++n;
+    return n;
+}
+
+// Runs what may go now, each item an event of its own.
+void RunAllNow() {
     InstallGate();
-    PumpEvent pe(false);
-    if (WaitGate* g = GateRef())
+    WaitGate* g = GateRef();
+    for (int guard = 0; g && guard < 10000 && !InWait() && AnyNow(HandlersBelow()); ++guard) {
+        PumpEvent pe(false);
         QCoreApplication::sendEvent(g, &pe);
+    }
 }
 
 void ArmWake(int ms) {
@@ -626,9 +637,8 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             return true;
         } else if (!s.queue.empty()) {
             // What waited its turn and may go now goes before what follows
-            // it, each as an event of its own.
-            for (int guard = 0; guard < 10000 && AnyNow(int(s.stack.size())); ++guard)
-                RunOneNow();
+            // it.
+            RunAllNow();
         }
     }
     {
@@ -644,17 +654,14 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             if (s.stack.size() == 1)
                 while (QApplication::overrideCursor())
                     QApplication::restoreOverrideCursor();
-            if (stop.kind == WaitStop::Nested && t != QEvent::Timer && !s.busyShown) {
-                s.busyShown = true;
-                if (s.busy)
-                    s.busy();
-            }
+            if (stop.kind == WaitStop::Nested && t != QEvent::Timer)
+                ShowBusyOnce();
         }
     }
     // An event the loop delivered has ended (a poll's tick, a person's
     // input, a queued call): what waited for it goes next.
     if (!s.queue.empty() && !InWait() &&
-        (t == QEvent::Timer || t == QEvent::MetaCall || e->spontaneous()) && AnyNow(int(s.stack.size())))
+        (t == QEvent::Timer || t == QEvent::MetaCall || e->spontaneous()) && AnyNow(HandlersBelow()))
         ArmWake(0);
     return r;
 }
@@ -734,14 +741,7 @@ void SetNestedHook(std::function<void(const QString&)> hook) {
 bool RefusedDuringWait() {
     if (!InWait())
         return false;
-    RuleState& s = Rule();
-    if (!s.busyShown) {
-        s.busyShown = true;
-        if (s.busy)
-            s.busy();
-        else
-            Beep();
-    }
+    ShowBusyOnce();
     return true;
 }
 

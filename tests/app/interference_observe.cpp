@@ -24,13 +24,6 @@ namespace itest {
 
 namespace {
 
-bool Marked(const QObject* o, const char* mark) {
-    for (; o; o = o->parent())
-        if (o->property(mark).toBool())
-            return true;
-    return false;
-}
-
 bool UnderWidget(const QObject* o) {
     for (o = o->parent(); o; o = o->parent())
         if (o->isWidgetType())

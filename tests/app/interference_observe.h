@@ -31,6 +31,19 @@ inline std::string Str(const QString& s) {
     return s.toStdString();
 }
 
+// `o` or a parent of it carries the mark `mark` (a property set true).
+inline bool Marked(const QObject* o, const char* mark) {
+    for (; o; o = o->parent())
+        if (o->property(mark).toBool())
+            return true;
+    return false;
+}
+
+// A control a click reaches: there, enabled and shown.
+inline bool Usable(const QWidget* w) {
+    return w && w->isEnabled() && w->isVisible();
+}
+
 enum class By { Nobody, Driver, Person, Tick, Leave, Other };
 
 struct SentRequest {

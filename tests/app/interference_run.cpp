@@ -107,10 +107,6 @@ std::map<int, quint32> Raw(const std::map<int, sim::Item>& p) {
     return r;
 }
 
-bool Usable(const QWidget* w) {
-    return w && w->isEnabled() && w->isVisible();
-}
-
 } // namespace
 
 // Runs events until `done`, the program idle after several passes in a row,

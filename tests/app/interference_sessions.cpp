@@ -31,17 +31,6 @@ using apptest::ProgramRun;
 
 namespace {
 
-bool Pressable(const QWidget* c) {
-    return c && c->isEnabled() && c->isVisible();
-}
-
-bool ActsDuringWaits(const QObject* o) {
-    for (; o; o = o->parent())
-        if (o->property("servostatActsDuringWaits").toBool())
-            return true;
-    return false;
-}
-
 QStringList Names() {
     QStringList out;
     for (int i = 0; i < platform::WindowCount(); ++i)
@@ -223,7 +212,7 @@ QList<QWidget*> Sessions::Controls(bool acting, bool disabledToo) const {
         const bool kind = entry || qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
                           qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QAbstractItemView*>(c) ||
                           qobject_cast<QScrollBar*>(c);
-        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) && ActsDuringWaits(c) == acting)
+        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) && Marked(c, "servostatActsDuringWaits") == acting)
             out << c;
     }
     return out;
@@ -336,7 +325,7 @@ std::function<void()> Sessions::ActionFor(Act a) {
 
 void Sessions::PressDriver() {
     QAbstractButton* b = Button(driver_.button);
-    if (Pressable(b))
+    if (Usable(b))
         obs_->Person(driver_.name, true, [&] { person::Click(b); });
 }
 
@@ -350,7 +339,7 @@ void Sessions::CloseByPerson(QMdiSubWindow* sub) {
         return;
     for (QAbstractButton* b : sub->widget()->findChildren<QAbstractButton*>()) {
         const QString t = apptest::Plain(b->text());
-        if (Pressable(b) && (t == QLatin1String("Cancel") || t == QLatin1String("Close"))) {
+        if (Usable(b) && (t == QLatin1String("Cancel") || t == QLatin1String("Close"))) {
             obs_->Person(t, false, [&] { person::Click(b); });
             return;
         }

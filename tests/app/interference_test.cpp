@@ -52,10 +52,7 @@ using apptest::Kind;
 using itest::Act;
 using itest::Case;
 using itest::Driver;
-
-std::string Str(const QString& s) {
-    return s.toStdString();
-}
+using itest::Str;
 
 // Where `kind` stands among the kinds the program serves.
 int KindOrdinal(const Kind& kind) {
