@@ -16,6 +16,7 @@
 #include "link/sigbits.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
+#include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -1081,35 +1082,15 @@ void ClosedPage::Command1_Click(int index) {
 }
 
 bool ClosedPage::Deferred(std::function<void()> act) {
-    if (!inTick_ && sslink::WaitDepth() == 0)
+    if (!inTick_ && platform::ExchangeAllowed())
         return false;
-    // An exchange is waiting on the amplifier: the button's own follows it.
-    pending_.push_back(std::move(act));
-    RunWhenIdle();
-    return true;
-}
-
-void ClosedPage::RunWhenIdle() {
-    if (pendingArmed_)
-        return;
-    pendingArmed_ = true;
-    QTimer::singleShot(10, this, [this] {
-        pendingArmed_ = false;
-        if (Closing)
-            pending_.clear();
-        if (pending_.empty())
-            return;
-        if (inTick_ || sslink::WaitDepth() > 0) {
-            RunWhenIdle();
-            return;
-        }
-        const std::function<void()> act = std::move(pending_.front());
-        pending_.pop_front();
-        QPointer<ClosedPage> self(this);
-        act();
-        if (self && !pending_.empty())
-            RunWhenIdle();
+    // An exchange is waiting on the amplifier: the button's own follows it,
+    // in the one queue of what waits its turn.
+    platform::AfterWaits(this, [this, act = std::move(act)] {
+        if (!Closing)
+            act();
     });
+    return true;
 }
 
 void ClosedPage::Command3_Click(int index) {

@@ -14,7 +14,6 @@
 #include <QStringList>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -121,13 +120,8 @@ class ClosedPage : public platform::Form<QWidget> {
                   bool setCommErr);
     void ReportError(const std::exception& e);
     bool Deferred(std::function<void()> act);
-    void RunWhenIdle();
     bool second_;
     bool inTick_ = false;
-    // Buttons pressed while an exchange waited on the amplifier, in order:
-    // each runs once no exchange waits.
-    std::deque<std::function<void()>> pending_;
-    bool pendingArmed_ = false;
     QStringList texts_;
 };
 

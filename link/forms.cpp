@@ -134,9 +134,11 @@ bool ExitWhenFree(QWidget* form, std::function<void()> exit) {
         exit();
         return false;
     }
-    // The close is accepted; the window goes once its exit has gone.
+    // The close is accepted; the window goes once its exit has gone. The
+    // exit is a stop: it goes between two exchanges of whatever else runs,
+    // once the window's own handler that waits has ended.
     form->setAttribute(Qt::WA_DeleteOnClose, false);
-    platform::AfterWaits(form, [form, exit = std::move(exit)] {
+    platform::TurnWhenFree(form, [form, exit = std::move(exit)] {
         exit();
         form->deleteLater();
     });

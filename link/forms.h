@@ -94,9 +94,10 @@ void FocusIfInFront(QWidget* control);
 void FormHook(QWidget* form);
 
 // The closing of window `form` whose close acts during an exchange's wait
-// (its end flag set by then) but whose exit requests may not go out inside
-// it: `exit` runs now when no wait runs, else once the exchange is over,
-// the window kept until then and deleted after it. True when put off.
+// (its end flag set by then): `exit` runs now when no wait runs; else as a
+// stop, between two exchanges, once no handler of the window waits (at
+// once when none does), the window kept until then and deleted after it.
+// True when it did not run at once outside a wait.
 bool ExitWhenFree(QWidget* form, std::function<void()> exit);
 
 // Not 0: enables File items 0 to 2; 0: disables them and clears `UserFilePath`.

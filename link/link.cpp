@@ -1,6 +1,7 @@
 #include "link/link.h"
 
 #include "link/frame.h"
+#include "link/globals.h"
 #include "link/trace.h"
 #include "link/messages.h"
 #include "platform/clock.h"
@@ -26,6 +27,21 @@ commun_frm::commun_frm() : comm1_(new platform::SerialPort(this)) {
     // A person's action refused while the program waits on the amplifier.
     // It goes by itself: a box would halt the exchange it interrupts.
     platform::SetBusyReporter([] { MsgNote(QStringLiteral("0210")); });
+    // A stop or a poll that takes its turn between two exchanges of another
+    // handler leaves that handler's station and last frame as they were.
+    platform::SetTurnState([] {
+        const LinkState l = Link();
+        const SysState& s = Sys();
+        return [frame = l.LastFrame, sta = l.StaChar, no = s.StaNo, index = s.StaIndex,
+                act = s.ActStation] {
+            Link().LastFrame = frame;
+            Link().StaChar = sta;
+            SysState& s = Sys();
+            s.StaNo = no;
+            s.StaIndex = index;
+            s.ActStation = act;
+        };
+    });
     // Queued: the handler runs where window events run, never inside a wait.
     connect(comm1_, &platform::SerialPort::commEvent, this, &commun_frm::Comm1_OnComm,
             Qt::QueuedConnection);
@@ -100,8 +116,9 @@ void ClearAndResend() {
 
 void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArray& data) {
     // Asked for from inside another exchange's wait: a second sequence
-    // inside the first. It never goes out; the handler that asked ends.
-    if (platform::InWait()) {
+    // inside the first. It never goes out; the handler that asked ends. A
+    // stop or a poll's turn goes between two exchanges of the one below.
+    if (!platform::ExchangeAllowed()) {
         if (WaitWatcher* w = Waits().watcher)
             w->Refused(cmd, data);
         platform::RefuseNested(QString::fromLatin1(cmd + ' ' + data));

@@ -22,6 +22,7 @@
 #include "platform/msgbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -176,6 +177,8 @@ void mdimain_frm::MenuKeys() {
     // know it.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     f10->setContext(Qt::WindowShortcut);
+    // It only opens a menu: it acts at once whatever waits.
+    platform::StartsNoExchange(f10);
     connect(f10, &QShortcut::activated, this, [this] {
         for (QAction* entry : menuBar()->actions())
             if (entry->isVisible() && entry->isEnabled() && entry->menu()) {
@@ -266,8 +269,32 @@ void mdimain_frm::MDIForm_Unload(int&) {
         QCoreApplication::exit(0);
 }
 
+// A menu item chosen while a poll's tick waits on the amplifier runs once
+// the tick is over, if it can still be chosen then; chosen during another
+// exchange it is refused with the busy note.
+bool mdimain_frm::ItemWaits(int array, int index) {
+    if (!platform::InWait())
+        return false;
+    if (!platform::InTickWait()) {
+        platform::RefusedDuringWait();
+        return true;
+    }
+    platform::AfterWaits(this, [this, array, index] {
+        QAction* item = Item(array, index);
+        if (!item || !item->isEnabled() || !item->isVisible()) {
+            QApplication::beep();
+            return;
+        }
+        if (array == 0)
+            mainmenu_Click(index);
+        else
+            submenu_Click(array, index);
+    });
+    return true;
+}
+
 void mdimain_frm::mainmenu_Click(int index) {
-    if (platform::RefusedDuringWait())
+    if (ItemWaits(0, index))
         return;
     if (index == MainEntryCount - 1 && MainWinHooksGet().MenuClick)
         MainWinHooksGet().MenuClick(0, index);
@@ -276,7 +303,7 @@ void mdimain_frm::mainmenu_Click(int index) {
 void mdimain_frm::submenu_Click(int array, int index) {
     // A menu item, whatever way it is chosen, is a person's action: while
     // another exchange waits it would start a second one inside it.
-    if (platform::RefusedDuringWait())
+    if (ItemWaits(array, index))
         return;
     if (array == 2 && index == 4) {
         OpenVersion();

@@ -50,6 +50,7 @@ class mdimain_frm : public platform::Form<QMainWindow> {
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void EndAfterWaits(int tries);
+    bool ItemWaits(int array, int index);
 
   private:
     void ChildActivated(QMdiSubWindow* sub);

@@ -14,14 +14,20 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -29,7 +35,8 @@ namespace platform {
 namespace {
 
 const char* const kActs = "servostatActsDuringWaits";
-const char* const kTurn = "servostatWaitsItsTurn";
+const char* const kShiftStops = "servostatShiftStops";
+const char* const kNoExchange = "servostatStartsNoExchange";
 const char* const kTicks = "servostatTicksDuringWaits";
 const char* const kCloses = "servostatClosesDuringWaits";
 const char* const kClosePending = "servostatClosePending";
@@ -48,7 +55,9 @@ struct ClosedWindow {
 // an entry's leaving check hangs on, a call put off. One queue, so that what
 // came first goes first.
 struct Held {
-    enum Kind { Input, Focus, Call } kind = Call;
+    // Turn: a window's exit that goes as a turn of its own once no handler
+    // of the window runs, also between two exchanges of another's.
+    enum Kind { Input, Focus, Call, Turn } kind = Call;
     QPointer<QObject> target; // the control, or the call's context
     bool bound = false;       // a call with a context: nothing once it has gone
     bool inModal = false;     // a call that may run in its modal window's loop
@@ -71,6 +80,14 @@ struct RuleState {
     std::vector<ClosedWindow> closed;
     std::deque<Held> queue;
     std::vector<const QEvent*> replaying; // held events now delivered
+    // The turn that runs now: exchanges are let through at this depth of
+    // waits, and the handlers from this point of the stack on are its own.
+    int turnWaits = 0;
+    size_t turnBase = 0;
+    int turns = 0;               // turns running, one inside another
+    std::vector<size_t> waitAt;  // where each running wait is on the stack
+    const QEvent* turnTick = nullptr; // a poll's tick let through as a turn
+    std::function<std::function<void()>()> turnState;
     std::function<void(const QString&)> nestedHook;
     std::function<void()> busy;
 };
@@ -97,6 +114,28 @@ bool WrWithin(const QObject* o, const QObject* ancestor) {
 bool WrUnderWidget(const QObject* o) {
     for (o = o->parent(); o; o = o->parent())
         if (o->isWidgetType())
+            return true;
+    return false;
+}
+
+// The window `o` belongs to: the one in a frame of the main window's area,
+// else its top-level window.
+const QObject* WrFormOf(const QObject* o) {
+    const QObject* form = nullptr;
+    for (; o; o = o->parent()) {
+        if (qobject_cast<const QMdiSubWindow*>(o))
+            return form;
+        if (o->isWidgetType())
+            form = o;
+    }
+    return form;
+}
+
+// A handler of `window` runs in the dispatches [from, to) of the stack.
+bool WrHandlerOfIn(const QObject* window, size_t from, size_t to) {
+    const std::vector<DispatchEntry>& st = Rule().stack;
+    for (size_t k = from; k < to && k < st.size(); ++k)
+        if (WrWithin(st[k].receiver, window))
             return true;
     return false;
 }
@@ -197,9 +236,105 @@ bool RepeatsByItself(const QObject* o) {
            qobject_cast<const QAbstractButton*>(o);
 }
 
+bool IsReturn(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Inside a menu bar or an open menu: what goes there only opens, moves
+// through and closes menus; an item chosen is judged where it runs.
+bool WrInMenus(const QObject* o) {
+    for (; o; o = o->parent())
+        if (qobject_cast<const QMenu*>(o) || qobject_cast<const QMenuBar*>(o))
+            return true;
+    return false;
+}
+
+// The list or grid whose cells `o` shows (the view or its viewport).
+const QAbstractItemView* WrViewOf(const QObject* o) {
+    if (const auto* v = qobject_cast<const QAbstractItemView*>(o))
+        return v;
+    const auto* v = qobject_cast<const QAbstractItemView*>(o ? o->parent() : nullptr);
+    return v && v->viewport() == o ? v : nullptr;
+}
+
+// An entry that only edits its text: a line edit (in a spin box or a list
+// box too), a text box, or the page of one.
+bool WrTextEntry(const QObject* o) {
+    if (qobject_cast<const QLineEdit*>(o) || qobject_cast<const QTextEdit*>(o) ||
+        qobject_cast<const QPlainTextEdit*>(o))
+        return true;
+    const QObject* p = o ? o->parent() : nullptr;
+    return qobject_cast<const QTextEdit*>(p) || qobject_cast<const QPlainTextEdit*>(p);
+}
+
+bool WrInComboBox(const QObject* o) {
+    for (; o; o = o->parent())
+        if (qobject_cast<const QComboBox*>(o))
+            return true;
+    return false;
+}
+
+// A line edit whose arrows step the value of the box it belongs to.
+bool WrStepsAValue(const QObject* o) {
+    const QObject* p = o ? o->parent() : nullptr;
+    return qobject_cast<const QAbstractSpinBox*>(o) || qobject_cast<const QAbstractSpinBox*>(p) ||
+           qobject_cast<const QComboBox*>(o) || qobject_cast<const QComboBox*>(p);
+}
+
+// A person's input that starts no exchange: it acts at once whatever waits.
+// Menus and their keys; a modifier; Tab; typing and moving the caret in an
+// entry (not Return, nor the arrows that step a box's value); moving
+// through a list or grid and selecting in it (not Return, nor a double
+// click that edits); scrolling; a key with Shift alone on a page where it
+// stops the motion. What a button, a list box's choice or Return does may
+// exchange: that is judged as an action.
+bool StartsNoExchangeInput(const QObject* o, const QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (WrInMenus(o) || WrMarked(o, kNoExchange))
+        return true;
+    if (t == QEvent::Shortcut)
+        return false;
+    if (qobject_cast<const QScrollBar*>(o))
+        return true;
+    const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease;
+    if (key) {
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        if (WrIsModifier(e))
+            return true;
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            return true;
+        if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
+                Qt::ShiftModifier &&
+            WrMarked(o, kShiftStops))
+            return true;
+        const int code = k->key();
+        if (IsReturn(code))
+            return false;
+        const bool steps = code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_PageUp ||
+                           code == Qt::Key_PageDown;
+        if (WrTextEntry(o))
+            return !(steps && WrStepsAValue(o));
+        if (WrViewOf(o))
+            return code != Qt::Key_Space && code != Qt::Key_Select;
+        return false;
+    }
+    if (t == QEvent::Wheel)
+        return WrTextEntry(o) || WrViewOf(o) || qobject_cast<const QAbstractScrollArea*>(o);
+    // A list box's list opens at a press; the entry let go on is its choice.
+    if ((t == QEvent::MouseButtonPress && WrInComboBox(o)) ||
+        (t == QEvent::MouseButtonRelease && qobject_cast<const QComboBox*>(o)))
+        return true;
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease)
+        return WrTextEntry(o) || (WrViewOf(o) && !WrInComboBox(o));
+    if (t == QEvent::MouseButtonDblClick)
+        return WrTextEntry(o);
+    return false;
+}
+
 // What a press at the event's place means on `w` now: the caption and
-// state of a button, the entry of a list box, the cell of a table, the
-// value of a spin box, the item of a menu.
+// state of a button, the entry of a list box, the cell of a table (its
+// place: a poll may change its text), the value of a spin box, the item of
+// a menu.
 QString WrLook(const QWidget* w, const QEvent* e) {
     QPoint at;
     if (const auto* p = dynamic_cast<const QSinglePointEvent*>(e))
@@ -217,7 +352,7 @@ QString WrLook(const QWidget* w, const QEvent* e) {
     if (const auto* v = qobject_cast<const QAbstractItemView*>(w ? w->parentWidget() : nullptr);
         v && v->viewport() == w) {
         const QModelIndex i = v->indexAt(at);
-        return QStringLiteral("%1,%2|").arg(i.row()).arg(i.column()) + i.data().toString();
+        return QStringLiteral("%1,%2").arg(i.row()).arg(i.column());
     }
     return QString();
 }
@@ -294,6 +429,8 @@ Verdict JudgeInWait(QObject* o, QEvent* e) {
     // decides), moving and sizing. An activation it causes waits.
     if (qobject_cast<QMdiSubWindow*>(o) && t != QEvent::Wheel && !IsKey(t))
         return Verdict::Pass;
+    if (!WrBlocked(o) && StartsNoExchangeInput(o, e))
+        return Verdict::Pass;
     if (IsRelease(t)) {
         // The end of a press made before the wait (a jog let go) is kept.
         return TakeDroppedPress(o) ? Verdict::Drop : Verdict::Hold;
@@ -303,7 +440,7 @@ Verdict JudgeInWait(QObject* o, QEvent* e) {
         NoteDroppedPress(o, t);
         return Verdict::Drop;
     }
-    if (s.tick || WrMarked(o, kTurn))
+    if (s.tick)
         return Verdict::Hold;
     NoteDroppedPress(o, t);
     return Verdict::Refuse;
@@ -315,6 +452,11 @@ Verdict JudgeInWait(QObject* o, QEvent* e) {
 enum class Turn { Now, Later, Drop };
 
 Turn TurnOf(const Held& h, int below) {
+    if (h.kind == Held::Turn) {
+        if (!h.target)
+            return Turn::Drop;
+        return WrHandlerOfIn(h.target, 0, Rule().stack.size()) ? Turn::Later : Turn::Now;
+    }
     if (h.kind == Held::Call) {
         if (h.bound && !h.target)
             return Turn::Drop;
@@ -362,6 +504,9 @@ QObject* InputStillSo(const Held& h) {
     }
     if (IsRelease(t))
         return TakeDroppedPress(o) ? nullptr : o;
+    // A shortcut has no place: it acts where its control still can.
+    if (t == QEvent::Shortcut)
+        return WrInert(w) ? nullptr : w;
     if (WrInert(w) || WrPlace(w) != h.place || WrLook(w, h.event.get()) != h.look)
         return nullptr;
     return w;
@@ -379,7 +524,7 @@ void DropHeld(const Held& h) {
 // an error it raises is caught as any handler's is.
 void Deliver(Held& h) {
     RuleState& s = Rule();
-    if (h.kind == Held::Call) {
+    if (h.kind == Held::Call || h.kind == Held::Turn) {
         const std::function<void()> fn = std::move(h.fn);
         fn();
         return;
@@ -438,14 +583,31 @@ bool TakeNext(int below, Held* out) {
 // window's, a wait's) delivers it too. It runs what may go, one item to an
 // event inside it, before the loop turns again: a poll's next tick comes
 // after what the person did during the last.
+// The posted pump only looks for what may go; each item it delivers, and
+// each turn, is a handler of its own (a box it opens runs nothing queued
+// after it until it is answered).
 class PumpEvent : public QEvent {
+  public:
+    static QEvent::Type PostedType() {
+        static const int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    static QEvent::Type DeliverType() {
+        static const int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    explicit PumpEvent(bool posted) : QEvent(posted ? PostedType() : DeliverType()), posted(posted) {}
+    const bool posted;
+};
+
+class TurnEvent : public QEvent {
   public:
     static QEvent::Type Type() {
         static const int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    explicit PumpEvent(bool posted) : QEvent(Type()), posted(posted) {}
-    const bool posted;
+    explicit TurnEvent(std::function<void()> fn) : QEvent(Type()), fn(std::move(fn)) {}
+    std::function<void()> fn;
 };
 
 class WaitGate : public QObject {
@@ -467,7 +629,12 @@ class WaitGate : public QObject {
     }
 
     bool event(QEvent* e) override {
-        if (e->type() == PumpEvent::Type()) {
+        if (e->type() == TurnEvent::Type()) {
+            const std::function<void()> fn = std::move(static_cast<TurnEvent*>(e)->fn);
+            fn();
+            return true;
+        }
+        if (e->type() == PumpEvent::PostedType() || e->type() == PumpEvent::DeliverType()) {
             if (static_cast<PumpEvent*>(e)->posted) {
                 posted_ = false;
                 Drain();
@@ -514,7 +681,7 @@ class WaitGate : public QObject {
             return true;
         }
         if (t == QEvent::Timer) {
-            if (WrInNewModal(o) || WrMarked(o, kTicks))
+            if (e == Rule().turnTick || WrInNewModal(o) || WrMarked(o, kTicks))
                 return false;
             if (qobject_cast<QTimer*>(o))
                 return WrUnderWidget(o);
@@ -544,7 +711,8 @@ class WaitGate : public QObject {
         if (s.queue.empty() || InWait())
             return;
         Held h;
-        if (!TakeNext(HandlersBelow(), &h)) {
+        // Its own delivery left out.
+        if (!TakeNext(HandlersBelow() - 1, &h)) {
             if (!s.queue.empty())
                 Arm(10);
             return;
@@ -577,12 +745,13 @@ void InstallGate() {
     GateRef() = gate;
 }
 
-// The handlers running, the pump's own events left out.
+// The handlers running, the posted pump's own events left out (an item it
+// delivers, and a turn, count).
 int HandlersBelow() {
     const QObject* gate = GateRef();
     int n = 0;
     for (const DispatchEntry& d : Rule().stack)
-        if (d.receiver != gate)
+        if (d.receiver != gate || d.type != PumpEvent::PostedType())
             ++n;
     return n;
 }
@@ -601,6 +770,94 @@ void ArmWake(int ms) {
     InstallGate();
     if (WaitGate* g = GateRef())
         g->Arm(ms);
+}
+
+// A turn of its own between two exchanges of the handler below: its
+// exchanges go through at this depth of waits, its handlers are those from
+// here up the stack, and the link's state of the handler below is kept.
+class TurnScope {
+  public:
+    TurnScope() {
+        RuleState& s = Rule();
+        prevWaits_ = s.turnWaits;
+        prevBase_ = s.turnBase;
+        prevTick_ = s.tick;
+        s.turnWaits = s.waits;
+        s.turnBase = s.stack.size();
+        s.tick = false;
+        ++s.turns;
+        if (s.turnState)
+            restore_ = s.turnState();
+    }
+    ~TurnScope() {
+        if (restore_)
+            restore_();
+        RuleState& s = Rule();
+        --s.turns;
+        s.turnWaits = prevWaits_;
+        s.turnBase = prevBase_;
+        s.tick = prevTick_;
+    }
+    TurnScope(const TurnScope&) = delete;
+    TurnScope& operator=(const TurnScope&) = delete;
+
+  private:
+    int prevWaits_;
+    size_t prevBase_;
+    bool prevTick_;
+    std::function<void()> restore_;
+};
+
+// Runs `fn` as a turn, an event of its own inside the catch every event
+// runs in.
+void RunTurn(std::function<void()> fn) {
+    InstallGate();
+    TurnScope turn;
+    TurnEvent e(std::move(fn));
+    QCoreApplication::sendEvent(GateRef(), &e);
+}
+
+// Where the innermost wait stands on the stack (the stack's size outside
+// every wait).
+size_t InnermostWaitAt() {
+    const RuleState& s = Rule();
+    return s.waitAt.empty() ? s.stack.size() : s.waitAt.back();
+}
+
+// A poll's tick that falls inside another window's poll takes its turn
+// there, between two of its exchanges, so that polls keep their pace side
+// by side; inside a person's sequence, or while a handler of its own window
+// runs, it skips its turn.
+bool TickTakesTurn(QObject* o) {
+    RuleState& s = Rule();
+    if (!s.tick || !qobject_cast<QTimer*>(o) || !WrUnderWidget(o) || WrMarked(o, kTicks) ||
+        WrInNewModal(o) || WrBlocked(o))
+        return false;
+    const QObject* form = WrFormOf(o);
+    if (!form || WrMarked(form, kClosePending) || WrHandlerOfIn(form, 0, s.stack.size()))
+        return false;
+    for (const ClosedWindow& c : s.closed)
+        if (c.key == form)
+            return false;
+    return true;
+}
+
+// The exits that waited for their window's handlers to end go now, each a
+// turn of its own, first in first out.
+void RunDueTurns() {
+    RuleState& s = Rule();
+    for (int guard = 0; guard < 1000; ++guard) {
+        auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const Held& h) {
+            return h.kind == Held::Turn &&
+                   (!h.target || !WrHandlerOfIn(h.target, 0, InnermostWaitAt()));
+        });
+        if (it == s.queue.end())
+            return;
+        Held h = std::move(*it);
+        s.queue.erase(it);
+        if (h.target)
+            RunTurn(std::move(h.fn));
+    }
 }
 
 } // namespace
@@ -642,6 +899,16 @@ bool Application::notify(QObject* receiver, QEvent* e) {
         }
     }
     {
+        // A poll's tick inside another's poll: a turn of its own.
+        std::optional<TurnScope> turn;
+        struct TickMark {
+            const QEvent* prev;
+            ~TickMark() { Rule().turnTick = prev; }
+        } tickMark{s.turnTick};
+        if (t == QEvent::Timer && InWait() && TickTakesTurn(receiver)) {
+            turn.emplace();
+            s.turnTick = e;
+        }
         s.stack.push_back({receiver, t});
         struct Pop {
             ~Pop() { Rule().stack.pop_back(); }
@@ -687,11 +954,13 @@ WaitEvents::WaitEvents() {
     s.modalAt = modalAt_;
     s.busyShown = false;
     ++s.waits;
+    s.waitAt.push_back(size_t(stackAt_));
 }
 
 WaitEvents::~WaitEvents() {
     RuleState& s = Rule();
     --s.waits;
+    s.waitAt.pop_back();
     s.tick = prevTick_;
     s.modalAt = prevModal_;
     if (s.waits == 0) {
@@ -703,12 +972,14 @@ WaitEvents::~WaitEvents() {
 
 void WaitEvents::Done() {
     RuleState& s = Rule();
+    // Between this exchange and the next: the exits that waited for it.
+    RunDueTurns();
     for (size_t i = size_t(closedAt_); i < s.closed.size(); ++i) {
         const QWidget* gone = s.closed[i].key;
-        bool under = false;
-        for (int k = 0; k < stackAt_ && !under; ++k)
-            under = WrWithin(s.stack[size_t(k)].receiver, gone);
-        if (!under)
+        // Only the handlers of the turn this wait belongs to: what runs
+        // below it learns of its own window at its own wait.
+        bool under = WrHandlerOfIn(gone, s.turns > 0 ? s.turnBase : 0, size_t(stackAt_));
+        if (!under && s.turns == 0)
             if (auto* f = dynamic_cast<const FormHandlers*>(s.closed[i].w.data()))
                 under = f->Loading();
         if (under)
@@ -773,18 +1044,60 @@ void WhenFree(QObject* context, std::function<void()> fn) {
 }
 
 bool LaterIfWaiting(QObject* context, std::function<void()> fn) {
-    if (!InWait())
+    if (ExchangeAllowed())
         return false;
     AfterWaits(context, std::move(fn));
     return true;
+}
+
+bool ExchangeAllowed() {
+    const RuleState& s = Rule();
+    return s.waits == s.turnWaits;
+}
+
+void StopTurn(std::function<void()> fn) {
+    if (ExchangeAllowed())
+        fn();
+    else
+        RunTurn(std::move(fn));
+}
+
+bool HandlerOfBelow(const QObject* window) {
+    return window && WrHandlerOfIn(window, 0, InnermostWaitAt());
+}
+
+void TurnWhenFree(QWidget* window, std::function<void()> fn) {
+    if (!InWait()) {
+        fn();
+        return;
+    }
+    if (!HandlerOfBelow(window)) {
+        RunTurn(std::move(fn));
+        return;
+    }
+    Held h;
+    h.kind = Held::Turn;
+    h.target = window;
+    h.bound = true;
+    h.fn = std::move(fn);
+    Rule().queue.push_back(std::move(h));
+    ArmWake(10);
+}
+
+void SetTurnState(std::function<std::function<void()>()> save) {
+    Rule().turnState = std::move(save);
 }
 
 void ActsDuringWaits(QWidget* control) {
     control->setProperty(kActs, true);
 }
 
-void WaitsItsTurn(QWidget* control) {
-    control->setProperty(kTurn, true);
+void ShiftStops(QWidget* page) {
+    page->setProperty(kShiftStops, true);
+}
+
+void StartsNoExchange(QObject* o) {
+    o->setProperty(kNoExchange, true);
 }
 
 void TicksDuringWaits(QTimer* timer) {

@@ -2,22 +2,32 @@
 // The one rule for what may happen while the program waits on the amplifier.
 //
 // The link lets window events run at the end of every receive, so that the
-// windows stay alive during long exchanges. Whatever runs there must not start
-// a second exchange inside the first, nor take away a window whose handler
-// still runs below; and nothing a person does may halt the exchange or act
-// late on a window that has changed. The rule is held here, for every window:
-//  - a person's action during a wait (a click, a key, a wheel turn, a
-//    shortcut, a menu) is refused with the busy note, which goes by itself;
-//    during the wait of a timer's poll, or for a stop or a release, it waits
-//    its turn and runs once the exchange is over, and then only if the
-//    control is still enabled, visible and showing what it showed (else it
-//    is dropped with a beep); a press on a disabled or hidden control does
-//    nothing, as it would without a wait;
+// windows stay alive during long exchanges. Such a point lies between two
+// exchanges of the handler that waits there: nothing is under way on the
+// wire. Whatever runs there must not break into that handler's sequence,
+// nor take away a window whose handler still runs below; and nothing a
+// person does may halt the exchange, wait on nothing or act late on a
+// window that has changed. The rule is held here, for every window:
+//  - input that starts no exchange acts at once, whatever waits: menus and
+//    their keys, typing and moving the caret in an entry, Tab, selecting in
+//    a list or grid, scrolling, the title bars, a key that stops motion on
+//    a page that has one (see ShiftStops);
+//  - input that may start an exchange (a button, Return, a list box's
+//    choice, a value stepped) is refused with the busy note, which goes by
+//    itself; during the wait of a timer's poll it waits its turn instead and
+//    runs once the exchange is over, and then only if the control is still
+//    enabled, visible and showing what it showed (else it is dropped with a
+//    beep); a press on a disabled or hidden control does nothing, as it
+//    would without a wait;
 //  - a question or a standard dialog that is up takes its input at once,
 //    whatever polls behind it; other modal windows take theirs once the
 //    poll's tick is over;
 //  - an entry left during a wait runs its leaving check once it is over;
-//  - a window's timer that falls inside a wait skips its turn;
+//  - a stop takes its turn at once: it goes out after the reply under way,
+//    before anything further of any other window (StopTurn, TurnWhenFree);
+//  - polls take turns: a window's timer that falls inside another window's
+//    poll runs there, between two of its exchanges; inside a person's
+//    sequence, or its own window's, it skips its turn;
 //  - the activation of another window is done once the wait is over;
 //  - a window closed during a wait is deleted once no handler runs, and the
 //    handler of that window that waited is ended right after the wait;
@@ -79,6 +89,9 @@ class WaitEvents {
 
 // How many waits are running events now.
 int WaitDepth();
+// An exchange may start here: no wait runs events, or the handler runs as a
+// turn of its own between two exchanges of the one below (a stop, a poll).
+bool ExchangeAllowed();
 // The innermost wait is that of a timer's poll (a person's action then
 // waits its turn rather than being refused).
 bool InTickWait();
@@ -119,16 +132,37 @@ void WhenFree(QObject* context, std::function<void()> fn);
 // with AfterWaits; false when it may exchange at once.
 bool LaterIfWaiting(QObject* context, std::function<void()> fn);
 
+// A stop: `fn` (its exchanges) runs now. Where a wait runs events it runs
+// as a turn of its own there, after the reply under way and before anything
+// further of the handler below, whosever it is.
+void StopTurn(std::function<void()> fn);
+// The exit of a window that closes during motion: `fn` runs as a turn of
+// its own as soon as no handler of `window` runs (now, when none waits
+// below), at the next point between two exchanges of whatever else runs;
+// nothing when `window` has gone by then.
+void TurnWhenFree(QWidget* window, std::function<void()> fn);
+// True when a handler of `window` (the form, or a widget in it) runs below
+// the innermost wait.
+bool HandlerOfBelow(const QObject* window);
+
 // A control that acts at once during a wait: its action only sets what the
 // waiting handler reads (a stop, an end), never starts an exchange itself.
 void ActsDuringWaits(QWidget* control);
-// A control whose action waits its turn during a wait, rather than being
-// refused: a stop or a release that must not be lost.
-void WaitsItsTurn(QWidget* control);
+// A page on which a key pressed while Shift alone is held stops the motion
+// (its own key filter does so): such keys reach it at once during a wait.
+void ShiftStops(QWidget* page);
+// An object whose input only opens or moves through something (a shortcut
+// that opens a menu): it acts at once during a wait.
+void StartsNoExchange(QObject* o);
 // A timer that only draws (an animation): it keeps its pace during waits.
 void TicksDuringWaits(QTimer* timer);
 
 // A window's close was accepted and will delete it (Form calls this).
 void NoteClosed(QWidget* w);
+
+// What a turn keeps of the link's state for the handler below it (the
+// station it addresses, the frame it would repeat): `save` is called as the
+// turn begins and returns what puts it back as the turn ends.
+void SetTurnState(std::function<std::function<void()>()> save);
 
 } // namespace platform

@@ -85,6 +85,8 @@ jogope_frm::jogope_frm() : TestPage(kRows, "0001", 100) {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     installEventFilter(this);
+    // Shift's stop reaches the filter whatever waits.
+    platform::ShiftStops(this);
 }
 
 bool jogope_frm::Form_Load() {

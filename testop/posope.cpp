@@ -95,6 +95,8 @@ posope_frm::posope_frm() : TestPage(kPosopeRows, "0002", 50) {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     installEventFilter(this);
+    // Shift's stop reaches the filter whatever waits.
+    platform::ShiftStops(this);
 }
 
 bool posope_frm::Form_Load() {

@@ -122,12 +122,12 @@ prgope_frm::prgope_frm() {
     connect(Timer1, &QTimer::timeout, this, &prgope_frm::Timer1_Timer);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    // Stop, Close and the list (where the Shift key's stop may arrive) act
-    // while the run waits on the amplifier: the stop's requests follow the
-    // reply under way, the exit the wait.
+    // Stop, Close and the Shift key act while the run waits on the
+    // amplifier: the stop's requests follow the reply under way, the exit
+    // the run's end.
     platform::ActsDuringWaits(Command1[1]);
     platform::ActsDuringWaits(Command1[3]);
-    platform::ActsDuringWaits(List1);
+    platform::ShiftStops(this);
     platform::ClosesDuringWaits(this);
 }
 
@@ -275,7 +275,7 @@ bool prgope_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply)
         *reply = got;
     const bool ok = Judge(got);
     // A stop asked for while this reply was awaited goes out now.
-    if (stopPending_ && !platform::InWait() && !stopping_)
+    if (stopPending_ && platform::ExchangeAllowed() && !stopping_)
         PendingStop();
     return ok;
 }
@@ -617,8 +617,13 @@ void prgope_frm::StopAction() {
     if (stopping_)
         return;
     // Asked for while a reply is awaited: the run sends the stop once that
-    // reply is in, or, with no run to take it, once the exchange is over.
-    if (platform::InWait()) {
+    // reply is in; with no handler of the page waiting, it goes as a turn of
+    // its own, after the reply under way.
+    if (!platform::ExchangeAllowed()) {
+        if (!platform::HandlerOfBelow(this)) {
+            platform::StopTurn([this] { StopAction(); });
+            return;
+        }
         if (!std::exchange(stopPending_, true))
             platform::AfterWaits(this, [this] { PendingStop(); });
         return;

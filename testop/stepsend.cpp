@@ -66,10 +66,7 @@ QLabel* StepsendMakeLabel(QWidget* p, const QString& name, const QRect& r) {
 class stepsend_frm::Busy {
   public:
     explicit Busy(stepsend_frm* w) : w_(w) { ++w_->busy_; }
-    ~Busy() {
-        if (--w_->busy_ == 0)
-            w_->stop_.Take();
-    }
+    ~Busy() { --w_->busy_; }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
@@ -130,6 +127,8 @@ stepsend_frm::stepsend_frm() {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     installEventFilter(this);
+    // Shift's stop reaches the filter whatever waits.
+    platform::ShiftStops(this);
 }
 
 void stepsend_frm::RunError(const std::exception& e) {
@@ -679,7 +678,7 @@ void stepsend_frm::Timer2_Timer() {
 void stepsend_frm::AskStop(bool key) {
     StopAsked = 1;
     stopByKey_ = key;
-    stop_.Ask(this, [this] {
+    stop_.Ask([this] {
         if (!closed_ && !EndFlag)
             StopNow();
     });

@@ -105,20 +105,15 @@ bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QStr
     return true;
 }
 
-void PendingStop::Ask(QObject* window, std::function<void()> stop) {
-    if (!platform::InWait()) {
-        stop();
+void PendingStop::Ask(std::function<void()> stop) {
+    if (running_)
         return;
-    }
-    const bool armed = bool(stop_);
-    stop_ = std::move(stop);
-    if (!armed)
-        platform::AfterWaits(window, [this] { Take(); });
-}
-
-void PendingStop::Take() {
-    if (stop_ && !platform::InWait())
-        std::exchange(stop_, nullptr)();
+    running_ = true;
+    struct Done {
+        bool& r;
+        ~Done() { r = false; }
+    } done{running_};
+    platform::StopTurn(std::move(stop));
 }
 
 } // namespace testop

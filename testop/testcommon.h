@@ -48,17 +48,17 @@ bool WriteField(const QString& text, bool decimalItem, const QString& sep, QByte
 bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QString& sep,
                        QString& out, qint64& units);
 
-// A stop a person asks for (a stop button, the Shift key): it never goes out
-// inside an exchange's wait. Asked for during a wait, it goes out when the
-// window's handler that waits ends (Take), or after the wait when none of
-// the window's handlers runs.
+// A stop a person asks for (a stop button, the Shift key): it goes out at
+// once; asked for while a wait runs events, as a turn of its own there,
+// after the reply under way and before anything further of the handler that
+// waits (a start of the same page reads StopAsked and sends no motion
+// word). Asked for again while it is under way, it is the same stop.
 class PendingStop {
   public:
-    void Ask(QObject* window, std::function<void()> stop);
-    void Take();
+    void Ask(std::function<void()> stop);
 
   private:
-    std::function<void()> stop_;
+    bool running_ = false;
 };
 
 } // namespace testop

@@ -103,7 +103,7 @@ void TestPage::AskStop() {
     if (!Activated || Closing)
         return;
     StopAsked = 1;
-    stop_.Ask(this, [this] {
+    stop_.Ask([this] {
         if (!Closing)
             StopNow();
     });

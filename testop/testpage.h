@@ -57,11 +57,10 @@ class TestPage : public platform::Form<QWidget> {
     // The stop pattern of the type.
     QString StopPattern() const;
     void Close();
-    // A stop asked for (the stop button, the Shift key): a start under way
-    // reads StopAsked after its waits and sends no motion word; the stop's
-    // own requests (StopNow) go out at once, or, asked for during a wait,
-    // when the window's handler that waits ends (after the wait when none
-    // of its handlers runs).
+    // A stop asked for (the stop button, the Shift key): its requests
+    // (StopNow) go out at once, between two exchanges where a wait runs; a
+    // start under way reads StopAsked after its waits and sends no motion
+    // word.
     void AskStop();
     virtual void StopNow() = 0;
     int StopAsked = 0;
@@ -87,10 +86,7 @@ class TestPage : public platform::Form<QWidget> {
     class Busy {
       public:
         explicit Busy(TestPage* p) : p_(p) { ++p_->busy_; }
-        ~Busy() {
-            if (--p_->busy_ == 0)
-                p_->stop_.Take();
-        }
+        ~Busy() { --p_->busy_; }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -94,10 +95,14 @@ class PollWaits : public ::testing::Test {
         run.reset();
     }
 
-    // The program of `kind` with the status monitor open through its menu
-    // and polling.
-    bool Start(Kind kind) {
+    // The program of `kind` with the status monitor (or the monitor that
+    // Monitor menu item `monitor` opens) open through its menu and polling;
+    // `baud`: the amplifier's characters take the wire time of that rate;
+    // `stations`: the stations it serves.
+    bool Start(Kind kind, int monitor = 0, int baud = 0, std::vector<int> stations = {}) {
         run = std::make_unique<ProgramRun>(kind);
+        run->baud = baud;
+        run->stations = std::move(stations);
         QString why;
         if (!run->Start(&why)) {
             ADD_FAILURE() << Str(why);
@@ -105,11 +110,24 @@ class PollWaits : public ::testing::Test {
         }
         boxes = std::make_unique<ScreenBoxes>();
         waits = std::make_unique<Waits>();
-        if (!ChooseByMouse(3, 0) || !platform::WindowFind(QStringLiteral("monidsp_frm"))) {
-            ADD_FAILURE() << "Monitor > Status Monitor opened nothing";
+        static const char* const names[] = {"monidsp_frm", "highmoni_frm", "TjkMoni_frm"};
+        if (!ChooseByMouse(3, monitor) || !platform::WindowFind(QLatin1String(names[monitor]))) {
+            ADD_FAILURE() << "Monitor menu item " << monitor << " opened nothing";
             return false;
         }
         return UntilWaits(4);
+    }
+    // Runs `act` inside the next wait of a poll's tick, as events that wait
+    // lets run; false, with a failure, when none came.
+    bool DuringATick(std::function<void()> act) {
+        waits->actedAt = -1;
+        waits->onTick = true;
+        waits->when = nullptr;
+        waits->act = std::move(act);
+        if (QTest::qWaitFor([&] { return waits->actedAt > 0; }, 60000))
+            return true;
+        ADD_FAILURE() << "no poll's wait came";
+        return false;
     }
     mainwin::mdimain_frm* Main() const { return run->Main(); }
 
@@ -184,13 +202,21 @@ TEST_F(PollWaits, TheJogQuestionAnswersToOneKeyWhileTheMonitorPolls) {
     }
 }
 
-// Read All of the parameter list, and a click on the menu bar while it
-// reads: the click is refused with the busy note, which stops nothing; the
-// reading goes on to its end with no box in front of it, with the requests
-// and the values of a reading nobody disturbs.
+// Read All of the parameter list, and while it reads a click on the menu
+// bar and one on the status monitor's Clear: the menu opens at once (it
+// starts no exchange), the Clear is refused with the busy note, which stops
+// nothing; the reading goes on to its end with no box in front of it, with
+// the requests and the values of a reading nobody disturbs, and the refused
+// Clear never acts later.
 TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
     ASSERT_TRUE(Start({1, 0}));
+    // The monitor's poll only reads its items; its Clear writes.
+    const QString poll = waits->sent.last().left(3);
     ASSERT_TRUE(ChooseByMouse(6, 0));
+    Main()->Area()->tileSubWindows();
+    QAbstractButton* clear = Button(QStringLiteral("monidsp_frm"), QStringLiteral("Command1(1)"));
+    ASSERT_TRUE(clear && clear->isEnabled());
+    ASSERT_EQ(person::WidgetAt(clear, clear->rect().center()), clear) << "Clear is covered";
     QAbstractButton* read = Button(QStringLiteral("paramet_frm"), QStringLiteral("Command1_2"));
     ASSERT_TRUE(read && read->isEnabled());
     auto* grid = platform::WindowFind(QStringLiteral("paramet_frm"))->findChild<QTableWidget*>(QStringLiteral("Grid1"));
@@ -221,11 +247,14 @@ TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
     waits->onTick = false;
     waits->when = [] { return !platform::InTickWait(); };
     int from = -1;
+    bool menuOpened = false;
     waits->act = [&] {
         from = waits->sent.size();
         QMenuBar* bar = Main()->menuBar();
         person::Click(bar, bar->actionGeometry(Main()->Item(0, 0)).center());
+        menuOpened = person::OpenPopup() != nullptr;
         person::DismissPopup();
+        person::Click(clear);
     };
     waits->sent.clear();
     person::Click(read);
@@ -233,10 +262,91 @@ TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
     ASSERT_GE(from, 0) << "the click never met the reading's wait";
     EXPECT_LT(from, waits->sent.size() / 2) << "the click came late in the reading";
     EXPECT_EQ(boxesInFront, 0) << "a box halted the reading";
+    EXPECT_TRUE(menuOpened) << "the File menu did not open while the list read";
     EXPECT_EQ(boxes->notes, QStringList{"0210"});
     EXPECT_TRUE(boxes->shown.isEmpty()) << Str(boxes->shown.join(' '));
     EXPECT_EQ(waits->sent, undisturbed);
     EXPECT_EQ(values(), undisturbedValues);
+    // The monitor polls on; the refused Clear never clears.
+    waits->sent.clear();
+    ASSERT_TRUE(UntilWaits(20));
+    for (const QString& r : waits->sent)
+        EXPECT_TRUE(r.startsWith(poll)) << "the refused Clear cleared: " << Str(r);
+}
+
+// The menu keys while a monitor polls at the pace of a 9600-baud line, each
+// pressed while a poll's tick waits on the amplifier: they start no
+// exchange and act at once. Alt with the Test menu's access key opens it,
+// Down marks an item, Escape closes it; F10 opens the first menu and Right
+// walks to Test; ten times each. Return on Test > Jog chooses it: the jog
+// page's question comes once the tick is over.
+TEST_F(PollWaits, MenuKeysActAtOnceWhileAMonitorPolls) {
+    struct Case {
+        Kind kind;
+        int monitor;
+        std::vector<int> stations;
+    };
+    const Case cases[] = {{{1, 0}, 0, {}}, {{13, 0}, 2, {0, 1, 2, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Str(c.kind.Name()));
+        ASSERT_TRUE(Start(c.kind, c.monitor, 9600, c.stations));
+        QMenuBar* bar = Main()->menuBar();
+        QAction* test = Main()->Item(0, 6);
+        ASSERT_TRUE(test && test->menu() && test->isEnabled());
+        for (const bool f10 : {false, true}) {
+            int opened = 0, marked = 0, closed = 0, ticks = 0;
+            for (int i = 0; i < 10; ++i) {
+                ASSERT_TRUE(DuringATick([&] {
+                    ticks += platform::InTickWait() ? 1 : 0;
+                    QMenu* menu = person::OpenMenuByKeys(bar, test, f10);
+                    if (!menu)
+                        return;
+                    ++opened;
+                    QAction* before = menu->activeAction();
+                    person::Key(Qt::Key_Down);
+                    marked += menu->activeAction() && menu->activeAction() != before ? 1 : 0;
+                    person::Key(Qt::Key_Escape);
+                    closed += person::OpenPopup() ? 0 : 1;
+                    person::Key(Qt::Key_Escape); // the menu bar too
+                }));
+            }
+            EXPECT_EQ(ticks, 10);
+            EXPECT_EQ(opened, 10) << (f10 ? "F10" : "Alt+T");
+            EXPECT_EQ(marked, 10) << (f10 ? "F10" : "Alt+T");
+            EXPECT_EQ(closed, 10) << (f10 ? "F10" : "Alt+T");
+        }
+        person::DismissPopup();
+        EXPECT_TRUE(boxes->notes.isEmpty()) << Str(boxes->notes.join(' '));
+        if (c.kind.type == 1) {
+            // Return on Test > Jog: the page opens after the tick and asks.
+            QAction* jog = Main()->Item(7, 0);
+            ASSERT_TRUE(jog && jog->isEnabled());
+            bool chosen = false, askedInTheWait = false;
+            QTimer answer; // the question is answered as it comes: No
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    person::Activate(box);
+                    person::Key(Qt::Key_Escape);
+                }
+            });
+            answer.start(20);
+            ASSERT_TRUE(DuringATick([&] {
+                QMenu* menu = person::OpenMenuByKeys(bar, test, false);
+                if (!menu || !person::ArrowTo(menu, jog))
+                    return;
+                person::Key(Qt::Key_Return);
+                chosen = true;
+                askedInTheWait = !boxes->shown.isEmpty();
+            }));
+            EXPECT_TRUE(chosen);
+            EXPECT_FALSE(askedInTheWait) << "the page opened inside the poll's wait";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return boxes->shown.contains(QStringLiteral("0086")); }, 30000))
+                << "Return on Test > Jog chose nothing";
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 30000));
+            answer.stop();
+        }
+        TearDown();
+    }
 }
 
 // A click on the status monitor's Clear while it is off, during a poll's

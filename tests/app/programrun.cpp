@@ -283,7 +283,10 @@ bool ProgramRun::Start(QString* why) {
         if (kind.type == 7 || kind.type == 9 || kind.type == 12 || kind.type == 13) {
             o.stationMode = true;
             o.stations = kind.servo ? std::vector<int>{0, 1} : std::vector<int>{0};
+            if (!stations.empty())
+                o.stations = stations;
         }
+        o.baud = baud;
         clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
         o.clock = [c = clock_.get()] { return c->Now(); };
         amp_ = std::make_unique<sim::AmpSim>(o);

@@ -114,6 +114,11 @@ class ProgramRun {
     const Kind kind;
     QuietPresenter msgs;
     QByteArray autoope = "0\r\n";      // the automatic-operation switch the start finds
+    // The in-process simulator: the wire time of this rate (0: none), and
+    // the stations it serves where the kind has stations (empty: the
+    // kind's own).
+    int baud = 0;
+    std::vector<int> stations;
     std::function<void()> afterSplash; // runs while the splash is up
 
   private:

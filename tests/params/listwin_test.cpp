@@ -398,7 +398,7 @@ TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
     ASSERT_TRUE(Open(10));
     ReadAll();
     // A click on a row while the next read awaits a reply takes no row; it
-    // is refused with the busy message.
+    // starts no exchange, so it is no refused action either: no busy note.
     msgs.shown.clear();
     QString during = QStringLiteral("<no click>");
     {
@@ -410,7 +410,7 @@ TEST_F(ParaWin, GridClicksAreIgnoredWhileReading) {
     }
     EXPECT_NE(during, "<no click>") << "the read awaited no reply";
     EXPECT_NE(during, "300.0");
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0210"});
+    EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(' ').toStdString();
     ClickCell(29, 0);
     EXPECT_EQ(win->Text11->text(), "300.0");
     EXPECT_EQ(win->Grid1->currentColumn(), 0) << "the whole row is selected again";

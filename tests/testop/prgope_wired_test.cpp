@@ -151,6 +151,27 @@ TEST_F(PrgOpe, StopEndsASyncWaitAtOnceButNotATimedWait) {
     EXPECT_EQ(Count("A0 11"), 0) << Dump();
 }
 
+// Shift alone pressed while the run waits on the amplifier: the stop's row
+// is the next request on the wire, after the reply under way, and the line
+// after the wait never runs.
+TEST_F(PrgOpe, ShiftDuringARunStopsItAfterTheReplyUnderWay) {
+    prgope_frm* w = OpenWith(5, "SYNC(4)\r\nSPN(10)\r\n");
+    ASSERT_TRUE(w);
+    qsizetype at = -1;
+    testsupport::AtWaitWhen shift([this] { return Count("2A 01") >= 3; },
+                                  [&] {
+                                      at = Sent().size();
+                                      testsupport::KeyToFocus(Qt::Key_Shift, Qt::ShiftModifier);
+                                  });
+    Click(w, 0);
+    ASSERT_TRUE(shift.Done()) << Dump();
+    const QStringList s = Sent();
+    ASSERT_GT(s.size(), at) << Dump();
+    EXPECT_EQ(s[at], "A0 131EA5") << "the stop goes out after the reply under way: " << Dump();
+    EXPECT_EQ(Count("A0 11"), 0) << "the line after the wait never ran: " << Dump();
+    EXPECT_EQ(w->StopReq, 1);
+}
+
 TEST_F(PrgOpe, WatchdogAlarmStopsTheRunAndTheWindowStays) {
     prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
     ASSERT_TRUE(w);

@@ -30,6 +30,7 @@ struct TurnCase {
     const char* stopFirst;   // the stop's first request
     const char* stopLast;    // the stop's last request
     const char* motion;      // the start's request that sets the motor going
+    const char* keyStop;     // the first request of the Shift key's stop
     std::function<bool(sim::AmpSim&)> still; // the motor holds still
 };
 
@@ -48,19 +49,19 @@ const TurnCase kCases[] = {
     {"JogType5", 5, 0, [](QWidget* w) { return As<testop::jogope_frm>(w)->Command2[0]; },
      [](QWidget* w) { return As<testop::jogope_frm>(w)->Command1[0]; },
      [](QWidget* w) { return As<testop::jogope_frm>(w)->Text1; }, "", "A1 00000000C2",
-     "A0 110000", "A1 00000010C2", JogStill},
+     "A0 110000", "A1 00000010C2", "A1 00000000C2", JogStill},
     {"JogType1", 1, 0, [](QWidget* w) { return As<testop::jogope_frm>(w)->Command2[0]; },
      [](QWidget* w) { return As<testop::jogope_frm>(w)->Command1[0]; },
      [](QWidget* w) { return As<testop::jogope_frm>(w)->Text1; }, "", "A1 0000000031",
-     "A0 110000", "A1 0000000431", JogStill},
+     "A0 110000", "A1 0000000431", "A1 0000000031", JogStill},
     {"PositioningType5", 5, 1, [](QWidget* w) { return As<testop::posope_frm>(w)->Command1[0]; },
      [](QWidget* w) { return As<testop::posope_frm>(w)->Command1[2]; },
      [](QWidget* w) { return As<testop::posope_frm>(w)->Text1; }, "", "A0 131EA5", "A0 131EA5",
-     "A0 1200020000", MoveHeld},
+     "A0 1200020000", "A0 131EA5", MoveHeld},
     {"StepFeedType5", 5, 5, [](QWidget* w) { return As<testop::stepsend_frm>(w)->Command1[0]; },
      [](QWidget* w) { return As<testop::stepsend_frm>(w)->Command1[1]; },
      [](QWidget* w) { return As<testop::stepsend_frm>(w)->Text1; }, "3", "2A 09",
-     "A1 0001020001", "A1 00001A0801", MoveHeld},
+     "A1 0001020001", "A1 00001A0801", "A0 131EA5", MoveHeld},
 };
 
 class StopTurn : public TestOpTest, public ::testing::WithParamInterface<TurnCase> {
@@ -119,6 +120,31 @@ TEST_P(StopTurn, StopPressedDuringTheStartsWaitWins) {
     // The stop's own requests follow the start's end.
     EXPECT_EQ(Count(c.motion), 0) << "no motion: " << Dump();
     EXPECT_EQ(Count(c.stopLast), 1) << Dump();
+    EXPECT_TRUE(c.still(Amp())) << Dump();
+    EXPECT_TRUE(msgs.Numbers().isEmpty()) << Dump();
+}
+
+// Shift alone pressed while the start waits on the amplifier: the stop's
+// first request is the very next on the wire, after the reply under way,
+// not after the start's sequence; the start sends no motion.
+TEST_P(StopTurn, ShiftDuringTheStartsWaitStopsAfterTheReplyUnderWay) {
+    const TurnCase& c = GetParam();
+    QWidget* w = OpenCase();
+    ASSERT_TRUE(w) << Dump();
+    qsizetype at = -1;
+    {
+        testsupport::AtFirstWait shift([&] {
+            at = Sent().size();
+            testsupport::KeyToFocus(Qt::Key_Shift, Qt::ShiftModifier);
+        });
+        QTest::mouseClick(c.start(w), Qt::LeftButton);
+        EXPECT_TRUE(shift.Done()) << "the start never waited: " << Dump();
+    }
+    const QStringList s = Sent();
+    ASSERT_GT(at, 0) << Dump();
+    ASSERT_GT(s.size(), at) << Dump();
+    EXPECT_EQ(s[at], c.keyStop) << "the stop goes out after the reply under way: " << Dump();
+    EXPECT_EQ(Count(c.motion), 0) << "no motion: " << Dump();
     EXPECT_TRUE(c.still(Amp())) << Dump();
     EXPECT_TRUE(msgs.Numbers().isEmpty()) << Dump();
 }
