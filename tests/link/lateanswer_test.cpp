@@ -154,6 +154,25 @@ TEST_F(LateAnswer, EveryLaterReadAndWriteGetsItsOwnAnswer) {
     }
 }
 
+// A request that acts is never sent again; its silence resets the line.
+// An answer that comes after that reset, while the program would already
+// send its next request, is drained: the next request gets its own.
+TEST_F(LateAnswer, AnAnswerAfterTheLineResetOfARequestThatActsIsDrained) {
+    // A clock twice as fast as real time, starting on a whole second with
+    // the request. The answer comes 4.5 s of the clock after it: past the
+    // character wait (2 s) and the reset after it (ending at 4 s), when the
+    // next request goes out; the drain's character wait ends at 6 s.
+    Start(2.0);
+    Fault late = Plain(FaultKind::Late);
+    late.delayMs = 2250;
+    Amp().PushFault(late);
+    SendCmd("05", "10");
+    EXPECT_EQ(RecvReplyOnce(13), "") << "a silence, as the link saw it";
+    EXPECT_EQ(Run({0x11, {}}), OwnAnswer({0x11, {}}, Raw(0x11)));
+    EXPECT_EQ(Frames(), QStringList({"05 10", "05 11"}));
+    EXPECT_EQ(Amp().EotCount(), 1);
+}
+
 // The drain costs a normal amplifier only where a sending went unanswered:
 // after an error reply or a damaged answer every sending has had its
 // answer and the next request goes out at once; after a silence one more
