@@ -123,9 +123,9 @@ void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArra
 // command. Every answer begins with STX, which nothing inside an answer
 // holds, so the answers begun are counted by it; those owed are read and
 // thrown away, each within the usual character wait, the first wait with
-// nothing ending it (the amplifier dropped the rest). A line that does not
-// settle within as many characters as the owed answers and as much again
-// leaves the last reply in doubt: false.
+// nothing ending it (the amplifier dropped the rest). More answers than
+// sendings, or a line that does not settle within twice the characters of
+// the answers owed, leave the reply in doubt: false.
 bool DrainOwed(int owed, int L, int P) {
     platform::SerialPort& port = Port();
     if (owed <= 0 || !port.isOpen())
@@ -145,7 +145,7 @@ bool DrainOwed(int owed, int L, int P) {
             continue;
         thrown.append(char(c));
         if (c == STX) {
-            --owed; // more than owed: the count was off, and the reply with it
+            --owed; // below none: more answers than sendings, one maybe not ours
             at = 1;
             want = L;
             continue;
