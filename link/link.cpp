@@ -134,26 +134,49 @@ void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArra
     Send(Link().LastFrame);
 }
 
-// After the third failure the frame has been sent a fourth time. Its
-// answer is read and thrown away, with the usual character wait, so that a
-// late answer never passes for the answer to the next request.
-void DrainLastAnswer(int L, int P) {
+// Answers the amplifier may still owe when a receive ends: it may answer
+// every sending it took in, in order, however late the first answer came
+// (past the silence, the EOT and the resend), and the reply frame names no
+// command. Every answer begins with STX, which nothing inside an answer
+// holds, so the answers begun are counted by it; those owed are read and
+// thrown away, each within the usual character wait, the first wait with
+// nothing ending it (the amplifier dropped the rest). More answers than
+// sendings, or a line that does not settle within twice the characters of
+// the answers owed, leave the reply in doubt: false.
+bool DrainOwed(int owed, int L, int P) {
     platform::SerialPort& port = Port();
-    if (!port.isOpen())
-        return;
-    QByteArray r;
-    while (r.size() < L && WaitCount(1)) {
+    if (owed <= 0 || !port.isOpen())
+        return true;
+    const int limit = 2 * owed * L;
+    QByteArray thrown;
+    int at = -1; // characters of the answer being read; -1 between answers
+    int want = L;
+    bool settled = false;
+    while (thrown.size() < limit) {
+        if ((owed <= 0 && at < 0) || !WaitCount(1)) {
+            settled = true;
+            break;
+        }
         const int c = port.readChar();
         if (c < 0)
             continue;
-        r.append(char(c));
-        if (r.size() == P && r[0] == STX && !StatusContinues(char(c))) {
-            WaitCount(3); // an error reply: its ETX and sum
-            break;
+        thrown.append(char(c));
+        if (c == STX) {
+            --owed; // below none: more answers than sendings, one maybe not ours
+            at = 1;
+            want = L;
+            continue;
         }
+        if (at < 0)
+            continue; // noise, or the rest of an answer a flush cut
+        if (++at == P && !StatusContinues(char(c)))
+            want = P + 3; // an error reply: its ETX and sum
+        if (at == want)
+            at = -1;
     }
-    LinkTrace::Get().add("RX thrown away", r);
+    LinkTrace::Get().add("RX thrown away", thrown);
     port.clearInput();
+    return settled && owed >= 0;
 }
 
 } // namespace
@@ -204,18 +227,19 @@ QByteArray Receive(int length, int tries) {
         P = 3;
     }
     const bool once = tries == 1;
+    int sent = 1;  // sendings of the frame in this receive
+    int begun = 0; // answers begun (their STX read)
     while (n != L && k != 3) {
         if (!WaitCount(1)) {
             if (once) {
-                if (port.isOpen()) {
+                if (port.isOpen())
                     ResetLineOnly();
-                    port.clearInput(); // a late answer never counts
-                }
                 r.clear();
                 k = 3;
                 break;
             }
             LineReset();
+            ++sent;
             r.clear();
             n = 0;
             ++k;
@@ -227,6 +251,8 @@ QByteArray Receive(int length, int tries) {
         const int c = port.readChar();
         if (c < 0)
             continue;
+        if (c == STX)
+            ++begun;
         r.append(char(c));
         ++n;
         if (n == P && r[0] == STX && !StatusContinues(char(c))) {
@@ -242,6 +268,7 @@ QByteArray Receive(int length, int tries) {
             if (k != 3)
                 r.clear();
             ClearAndResend();
+            ++sent;
         } else if (n == L) {
             if (ReplyFrameGood(r))
                 break;
@@ -255,11 +282,15 @@ QByteArray Receive(int length, int tries) {
             n = 0;
             r = (k == 3) ? QByteArray("Err") : QByteArray();
             ClearAndResend();
+            ++sent;
         }
     }
     LinkTrace::Get().add("RX", r);
-    if (k == 3 && !once)
-        DrainLastAnswer(L, P);
+    // A late answer never passes for the next request's. After a silence
+    // or a resend (the fourth sending after the third failure included)
+    // the answers still owed are drained before anything else is sent.
+    if (!DrainOwed(sent - begun, L, P) && ReplyFrameGood(r))
+        r = "Err";
     if (Link().StaNoMode == 1 && r.size() >= 2 && r != "Err")
         r.remove(1, 1);
     if (WaitWatcher* w = Waits().watcher)

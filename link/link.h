@@ -47,7 +47,9 @@ void SendCmdTo(const QByteArray& station, const QByteArray& cmd, const QByteArra
 // Reply of `length` characters (without the station character): the good
 // reply with the station character removed; "" after the third silence;
 // STX and the status letter after the third error reply; "Err" after the
-// third damaged frame.
+// third damaged frame. After a silence or a resend the answers the
+// amplifier may still owe are read and thrown away before it returns; a
+// line that does not settle then gives "Err" in place of the reply.
 QByteArray RecvReply(int length);
 // The reply to a request that acts rather than sets (a move or a feed by a
 // distance): the request is never sent again. A lost or damaged answer may

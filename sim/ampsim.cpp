@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -115,6 +116,7 @@ void AmpSim::ClearFaults() {
     std::lock_guard lk(mu_);
     faults_.clear();
     stationFaults_.clear();
+    held_.clear();
 }
 
 void AmpSim::SetItem(int station, int dataNo, Item it) {
@@ -337,41 +339,89 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
                 reply.status = char(tolower(reply.status));
         }
     }
-    if (!answer || fault.kind == FaultKind::Silence)
-        return;
-
-    if (fault.kind == FaultKind::ErrorLetter) {
-        reply.status = fault.letter;
-        reply.data.clear();
-    }
-    if (fault.kind == FaultKind::Data)
-        reply.data = fault.data;
-    QByteArray body2;
-    if (opt_.stationMode)
-        body2.append(StationChar(e.station));
-    body2.append(reply.status);
-    body2.append(reply.data);
-    body2.append(ETX);
-    QByteArray out = STX + body2 + Sum(body2);
-    switch (fault.kind) {
-    case FaultKind::BadSum: out[out.size() - 1] = out[out.size() - 1] == '0' ? '1' : '0'; break;
-    case FaultKind::LowerSum:
-        out[out.size() - 1] = char(tolower(out[out.size() - 1]));
-        out[out.size() - 2] = char(tolower(out[out.size() - 2]));
-        break;
-    case FaultKind::NoEtx: out[out.size() - 3] = 'X'; break;
-    case FaultKind::Cut: out.truncate(out.size() / 2); break;
-    case FaultKind::Garbage: out.append("\x7f?Z"); break;
-    default: break;
+    QByteArray out;
+    if (answer && fault.kind != FaultKind::Silence) {
+        if (fault.kind == FaultKind::ErrorLetter) {
+            reply.status = fault.letter;
+            reply.data.clear();
+        }
+        if (fault.kind == FaultKind::Data)
+            reply.data = fault.data;
+        QByteArray body2;
+        if (opt_.stationMode)
+            body2.append(StationChar(e.station));
+        body2.append(reply.status);
+        body2.append(reply.data);
+        body2.append(ETX);
+        out = STX + body2 + Sum(body2);
+        switch (fault.kind) {
+        case FaultKind::BadSum: out[out.size() - 1] = out[out.size() - 1] == '0' ? '1' : '0'; break;
+        case FaultKind::LowerSum:
+            out[out.size() - 1] = char(tolower(out[out.size() - 1]));
+            out[out.size() - 2] = char(tolower(out[out.size() - 2]));
+            break;
+        case FaultKind::NoEtx: out[out.size() - 3] = 'X'; break;
+        case FaultKind::Cut: out.truncate(out.size() / 2); break;
+        case FaultKind::Garbage: out.append("\x7f?Z"); break;
+        default: break;
+        }
     }
     // The request itself took its wire time to arrive.
+    Answer(out, fault, firstByteTime + frame.size() * double(opt_.bitsPerChar) / std::max(1, opt_.baud));
+}
+
+void AmpSim::Answer(const QByteArray& out, const Fault& fault, double arrivedAt) {
+    const int slowMs = fault.kind == FaultKind::Slow ? fault.delayMs : 0;
+    std::vector<HeldAnswer> ready;
+    {
+        std::lock_guard lk(mu_);
+        if (fault.pastFrames > 0 || !held_.empty()) {
+            // This frame is one more that the held answers waited for; its
+            // own answer goes behind theirs.
+            for (HeldAnswer& h : held_)
+                h.framesLeft = std::max(0, h.framesLeft - 1);
+            held_.push_back({out, fault.pastFrames, fault.gapMs, slowMs});
+            const int gap = held_.front().gapMs;
+            while (!held_.empty() && held_.front().framesLeft == 0) {
+                ready.push_back(held_.front());
+                ready.back().gapMs = gap;
+                held_.pop_front();
+            }
+            if (ready.empty())
+                return;
+        }
+    }
+    if (ready.empty()) {
+        if (out.isEmpty())
+            return;
+        ready.push_back({out, 0, 0, slowMs});
+    }
     if (opt_.baud > 0)
-        WaitUntil(firstByteTime + frame.size() * double(opt_.bitsPerChar) / opt_.baud);
+        WaitUntil(arrivedAt);
     if (fault.kind == FaultKind::Late) {
         StallMeter::Pause onPurpose(stall_);
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
     }
-    WritePaced(out, fault.kind == FaultKind::Slow ? fault.delayMs : 0);
+    bool first = true;
+    for (const HeldAnswer& h : ready) {
+        if (h.out.isEmpty())
+            continue;
+        if (!first)
+            WaitAmpClock(h.gapMs / 1000.0);
+        first = false;
+        WritePaced(h.out, h.slowMs);
+    }
+}
+
+void AmpSim::WaitAmpClock(double seconds) {
+    StallMeter::Pause onPurpose(stall_);
+    auto now = [this] {
+        std::lock_guard lk(mu_);
+        return AmpClock();
+    };
+    const double until = now() + seconds;
+    while (now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void AmpSim::WaitUntil(double t) {

@@ -45,6 +45,13 @@ struct Fault {
     char letter = 'B';
     int delayMs = 0;
     QByteArray data{};
+    // An answer late past the resend: held (with any answers of frames that
+    // come in meanwhile, in order) until this many further frames have come
+    // in, then sent with theirs, `gapMs` of the amplifier's clock apart. The
+    // amplifier still answers every frame it took in, EOT or not. The kind
+    // spoils the held answer as usual (Silence: none).
+    int pastFrames = 0;
+    int gapMs = 30;
 };
 
 struct LogEntry {
@@ -204,6 +211,7 @@ public:
     // Faults for the next requests addressed to `station` only; they come
     // before the faults of the whole line.
     void PushStationFault(int station, Fault f, int times = 1);
+    // Drops the faults not yet met and the answers held late.
     void ClearFaults();
 
     void SetItem(int station, int dataNo, Item it);
@@ -618,6 +626,20 @@ private:
     double machT_ = -1;         // machine time (amplifier's clock) the axes have reached
     long long machTick_ = 0;    // control periods stepped so far
     long long lineTrigTick_ = -1; // when the last own trigger of any axis fell
+
+    // Answers held by a fault late past the resend, in the order of their
+    // frames, each with the further frames it still waits for.
+    struct HeldAnswer {
+        QByteArray out; // empty: the frame goes unanswered
+        int framesLeft = 0;
+        int gapMs = 0;
+        int slowMs = 0;
+    };
+    std::deque<HeldAnswer> held_;
+    // Sends `out`, the answer to a frame whose last byte was on the wire at
+    // `arrivedAt`, or holds it behind a late one.
+    void Answer(const QByteArray& out, const Fault& fault, double arrivedAt);
+    void WaitAmpClock(double seconds); // on purpose, on the amplifier's clock
 
     // Receive state (server thread only).
     QByteArray partial_;

@@ -313,6 +313,42 @@ TEST_F(ParaWin, LinkFailureLeavesTheGridAsItWas) {
     EXPECT_EQ(Frames().size(), 8);
 }
 
+// An amplifier that answers one read only after the link's silence, EOT
+// and resend, and then answers the resend as well. Before, every parameter
+// from the late one on showed its neighbour's value, with no message.
+TEST_F(ParaWin, ReadAllWithAnAnswerLatePastTheResendShowsEveryValueRight) {
+    ASSERT_TRUE(Open(10));
+    // The hidden key switches the out-of-range mark off, so that every
+    // value shows as decoded.
+    QKeyEvent hidden(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    KeyToEntry(hidden);
+    // Values no two alike, hexadecimal and decimal in turn.
+    for (int n = 0; n < 64; ++n)
+        Param(n, n % 3 == 0 ? '0' : '1', '0', 0x100u + 7u * quint32(n));
+    sim::Fault late;
+    late.pastFrames = 1;
+    Amp().PushFault({}, 5); // the count and parameters 0 to 3
+    Amp().PushFault(late);  // parameter 4
+    ReadAll();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(',').toStdString();
+    ASSERT_EQ(win->Rows(), 65) << "the read did not run to its end";
+    for (int n = 0; n < 64; ++n) {
+        const sim::Item it = ParamOf(n);
+        const QString own = it.f1 == '0' ? QStringLiteral("%1").arg(it.raw, 4, 16, QLatin1Char('0')).toUpper()
+                                         : QString::number(it.raw);
+        EXPECT_EQ(win->Cell(n + 1, 2), own) << "parameter " << n;
+    }
+    // Parameter 4 sent twice, every other request once.
+    QStringList want{"16 00"};
+    for (int n = 0; n < 64; ++n) {
+        want << QStringLiteral("15 %1").arg(n, 2, 16, QLatin1Char('0')).toUpper();
+        if (n == 4)
+            want << want.last();
+    }
+    EXPECT_EQ(Frames(), want);
+    EXPECT_EQ(Amp().EotCount(), 1);
+}
+
 TEST_F(ParaWin, ControlModeReadFailureLeavesTheGridWhole) {
     // Types 3 and 8 read the control mode after every value: a failure there
     // leaves the grid as it was, its row count included.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "wiresum.h"
 
 namespace {
@@ -157,6 +159,40 @@ TEST_F(Wire, EotAndNoiseDiscardPartialFrames) {
     EXPECT_EQ(Ask(req), Reply("", 'A', "10000001"));
     EXPECT_EQ(amp->EotCount(), 1);
     EXPECT_EQ(amp->FrameCount(), 1);
+}
+
+// A fault late past the resend: the answer waits for the further frames
+// (EOT is no frame), then goes out with theirs, in order, the gap on the
+// amplifier's clock between them; a frame silenced meanwhile stays silent.
+TEST_F(Wire, AnAnswerLatePastTheResendGoesOutWithTheResendsInOrder) {
+    std::atomic<double> t{100.0};
+    std::atomic<bool> running{false};
+    sim::AmpOptions o;
+    o.clock = [&] { return running ? t.fetch_add(0.001) : t.load(); };
+    Open(o);
+    amp->SetItem(0, 0x01, {'1', '0', 1});
+    const QByteArray req = Request("", "05", "01"), ans = Reply("", 'A', "10000001");
+    sim::Fault late;
+    late.pastFrames = 1;
+    late.gapMs = 30;
+    amp->PushFault(late);
+    EXPECT_EQ(Ask(req, 300), "") << "held";
+    // The resend brings the held answer at once; the resend's own answer
+    // waits for the amplifier's clock to move by the gap.
+    EXPECT_EQ(Ask('\x04' + req), ans);
+    t = t + 0.031;
+    EXPECT_EQ(Ask({}), ans);
+
+    // Past two resends, the second unanswered.
+    running = true;
+    late.pastFrames = 2;
+    amp->PushFault(late);
+    amp->PushFault({sim::FaultKind::Silence});
+    EXPECT_EQ(Ask(req, 300), "");
+    EXPECT_EQ(Ask(req, 300), "");
+    EXPECT_EQ(Ask(req), ans + ans);
+    EXPECT_EQ(amp->FrameCount(), 5);
+    EXPECT_EQ(amp->EotCount(), 1);
 }
 
 TEST_F(Wire, MemoryReadsAndWritesByWidth) {
