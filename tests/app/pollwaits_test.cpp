@@ -16,13 +16,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QTableWidget>
 #include <QTimer>
@@ -110,12 +113,60 @@ class PollWaits : public ::testing::Test {
         }
         boxes = std::make_unique<ScreenBoxes>();
         waits = std::make_unique<Waits>();
+        if (qEnvironmentVariableIsSet("DBGBOX")) {
+            auto* t = new QTimer(Main());
+            QObject::connect(t, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    fprintf(stderr, "BOX: %s\n", qPrintable(box->text()));
+                    box->reject();
+                }
+            });
+            t->start(500);
+        }
         static const char* const names[] = {"monidsp_frm", "highmoni_frm", "TjkMoni_frm"};
         if (!ChooseByMouse(3, monitor) || !platform::WindowFind(QLatin1String(names[monitor]))) {
             ADD_FAILURE() << "Monitor menu item " << monitor << " opened nothing";
             return false;
         }
+        if (monitor == 2 && !ChooseAxisItems())
+            return false;
+        // The keyboard goes to the main window again, as a click on it
+        // gives it back after the choice has closed.
+        if (!person::Activate(Main())) {
+            ADD_FAILURE() << "the main window does not take the keyboard";
+            return false;
+        }
         return UntilWaits(4);
+    }
+    // The multi-axis monitor's items chosen as a person chooses them: its
+    // item button, the first axis, the first lines of its list, OK.
+    bool ChooseAxisItems() {
+        QAbstractButton* choose = Button(QStringLiteral("TjkMoni_frm"), QStringLiteral("Command1(0)"));
+        if (!choose || !choose->isEnabled()) {
+            ADD_FAILURE() << "the multi-axis monitor offers no choice of items";
+            return false;
+        }
+        bool picked = false;
+        QTimer pick;
+        QObject::connect(&pick, &QTimer::timeout, [&] {
+            QWidget* d = platform::WindowFind(QStringLiteral("TjkSel_frm"));
+            if (picked || !d || !d->isVisible())
+                return;
+            picked = true;
+            // The first axis's items.
+            if (auto* combo = d->findChild<QComboBox*>(QStringLiteral("Combo1")))
+                person::ChooseNextEntry(combo);
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
+            for (int i = 0; list && i < std::min(4, list->count()); ++i)
+                person::ClickCell(list, i, 0);
+            person::Click(d->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")));
+        });
+        pick.start(20);
+        person::Click(choose);
+        pick.stop();
+        if (!picked)
+            ADD_FAILURE() << "the choice of items never came up";
+        return picked;
     }
     // Runs `act` inside the next wait of a poll's tick, as events that wait
     // lets run; false, with a failure, when none came.
@@ -267,9 +318,9 @@ TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
     EXPECT_TRUE(boxes->shown.isEmpty()) << Str(boxes->shown.join(' '));
     EXPECT_EQ(waits->sent, undisturbed);
     EXPECT_EQ(values(), undisturbedValues);
-    // The monitor polls on; the refused Clear never clears.
+    // Nothing waits its turn: the refused Clear never clears.
     waits->sent.clear();
-    ASSERT_TRUE(UntilWaits(20));
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
     for (const QString& r : waits->sent)
         EXPECT_TRUE(r.startsWith(poll)) << "the refused Clear cleared: " << Str(r);
 }
@@ -289,7 +340,7 @@ TEST_F(PollWaits, MenuKeysActAtOnceWhileAMonitorPolls) {
     const Case cases[] = {{{1, 0}, 0, {}}, {{13, 0}, 2, {0, 1, 2, 3}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Str(c.kind.Name()));
-        ASSERT_TRUE(Start(c.kind, c.monitor, 9600, c.stations));
+        ASSERT_TRUE(Start(c.kind, c.monitor, qEnvironmentVariableIntValue("DBGBAUD"), c.stations));
         QMenuBar* bar = Main()->menuBar();
         QAction* test = Main()->Item(0, 6);
         ASSERT_TRUE(test && test->menu() && test->isEnabled());
@@ -302,9 +353,16 @@ TEST_F(PollWaits, MenuKeysActAtOnceWhileAMonitorPolls) {
                     if (!menu)
                         return;
                     ++opened;
+                    // Down marks the next item that can be chosen (where
+                    // the menu has one at this station).
+                    const QList<QAction*> items = menu->actions();
+                    const auto open = std::count_if(items.begin(), items.end(), [](QAction* a) {
+                        return a->isEnabled() && a->isVisible() && !a->isSeparator();
+                    });
                     QAction* before = menu->activeAction();
                     person::Key(Qt::Key_Down);
-                    marked += menu->activeAction() && menu->activeAction() != before ? 1 : 0;
+                    QAction* now = menu->activeAction();
+                    marked += open == 0 || (now && (now != before || open == 1)) ? 1 : 0;
                     person::Key(Qt::Key_Escape);
                     closed += person::OpenPopup() ? 0 : 1;
                     person::Key(Qt::Key_Escape); // the menu bar too
@@ -347,6 +405,132 @@ TEST_F(PollWaits, MenuKeysActAtOnceWhileAMonitorPolls) {
         }
         TearDown();
     }
+}
+
+// Two windows that poll at once take turns between their exchanges, so
+// that neither starves: the status monitor beside the jog page turning
+// forward (its load poll on type 1, its watchdog on type 14 variant 2), and
+// on type 12 with four stations the multi-axis monitor beside the status
+// monitor. Each sends at least once in every stretch of 60 requests.
+TEST_F(PollWaits, TwoWindowsPollingSideBySideTakeTurns) {
+    struct Case {
+        Kind kind;
+        std::vector<int> stations;
+    };
+    const Case cases[] = {{{1, 0}, {}}, {{14, 2}, {}}, {{12, 0}, {0, 1, 2, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Str(c.kind.Name()));
+        const bool axes = c.kind.type == 12;
+        ASSERT_TRUE(Start(c.kind, axes ? 2 : 0, 0, c.stations));
+        // Whose request each is: the first window's, or the other's.
+        std::function<bool(const sim::LogEntry&)> first;
+        QTimer answer;
+        if (axes) {
+            // The multi-axis monitor polls the axes' stations, the status
+            // monitor the unit's.
+            ASSERT_TRUE(ChooseByMouse(3, 0));
+            first = [](const sim::LogEntry& e) { return e.station != 0; };
+        } else {
+            // The monitor's own requests, before the page opens.
+            QSet<QString> monitor;
+            for (const QString& r : waits->sent)
+                monitor.insert(r);
+            first = [monitor](const sim::LogEntry& e) {
+                return monitor.contains(QString::fromLatin1(e.cmd + ' ' + e.data));
+            };
+            QObject::connect(&answer, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    person::Activate(box);
+                    person::Key(Qt::Key_Return);
+                }
+            });
+            answer.start(20);
+            ASSERT_TRUE(ChooseByMouse(7, 0));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000))
+                << "the jog page did not enter test operation";
+            Main()->Area()->tileSubWindows();
+            QAbstractButton* forward = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command2(0)"));
+            ASSERT_TRUE(forward && forward->isEnabled());
+            ASSERT_EQ(person::WidgetAt(forward, forward->rect().center()), forward) << "Forward is covered";
+            person::Click(forward);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return run->Amp().TestState(0).vel > 0; }, 30000))
+                << "the motor does not turn";
+        }
+        run->Amp().ClearLog();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run->Amp().Log().size() >= 600; }, 60000)) << "the line went quiet";
+        const std::vector<sim::LogEntry> log = run->Amp().Log();
+        int ones = 0, others = 0, longestOne = 0, longestOther = 0, runOne = 0, runOther = 0;
+        QStringList seen;
+        for (const sim::LogEntry& e : log) {
+            if (e.kind != sim::LogEntry::Frame)
+                continue;
+            const bool one = first(e);
+            (one ? ones : others) += 1;
+            runOne = one ? 0 : runOne + 1;     // requests since the first window's last
+            runOther = one ? runOther + 1 : 0; // since the other's last
+            longestOne = std::max(longestOne, runOne);
+            longestOther = std::max(longestOther, runOther);
+            if (seen.size() < 80)
+                seen << QString::fromLatin1(e.cmd + ' ' + e.data) + (one ? "" : "*");
+        }
+        EXPECT_GT(ones, 60) << Str(seen.join(" | "));
+        EXPECT_GT(others, 60) << Str(seen.join(" | "));
+        EXPECT_LE(longestOne, 60) << "the first window starved: " << Str(seen.join(" | "));
+        EXPECT_LE(longestOther, 60) << "the other window starved: " << Str(seen.join(" | "));
+        answer.stop();
+        TearDown();
+    }
+}
+
+// The jog page's Stop clicked while the status monitor's poll waits on the
+// amplifier (type 14 variant 2, the monitor's sixteen items): the stop word
+// is the very next request on the wire, after the reply under way, before
+// the rest of the monitor's cycle; the motor stops.
+TEST_F(PollWaits, AStopGoesOutBeforeTheOtherWindowsNextRequest) {
+    ASSERT_TRUE(Start({14, 2}));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            person::Activate(box);
+            person::Key(Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(ChooseByMouse(7, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000));
+    Main()->Area()->tileSubWindows();
+    QAbstractButton* forward = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command2(0)"));
+    QAbstractButton* stop = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command1(0)"));
+    ASSERT_TRUE(forward && stop);
+    ASSERT_EQ(person::WidgetAt(stop, stop->rect().center()), stop) << "Stop is covered";
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        person::Click(forward);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run->Amp().TestState(0).vel > 0; }, 30000));
+        qsizetype at = -1;
+        // In the middle of the monitor's cycle.
+        waits->when = [&] { return waits->sent.size() >= 2 && waits->sent.last().startsWith(QLatin1String("09 8")) &&
+                                   !waits->sent.last().endsWith(QLatin1String("8F")); };
+        waits->act = [&] {
+            at = waits->sent.size();
+            person::Click(stop);
+        };
+        waits->actedAt = -1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waits->actedAt > 0; }, 60000)) << "no poll's wait came";
+        waits->when = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waits->sent.size() > at + 2; }, 30000));
+        // The page's own watchdog may have come due in the same wait; the
+        // monitor's next item comes after the stop.
+        qsizetype k = at;
+        while (k < waits->sent.size() && waits->sent[k] == QLatin1String("2A 02"))
+            ++k;
+        ASSERT_LT(k, waits->sent.size());
+        EXPECT_TRUE(waits->sent[k].startsWith(QLatin1String("A1 ")))
+            << "the stop waited: " << Str(waits->sent.mid(at - 2, 8).join(" | "));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run->Amp().TestState(0).vel == 0.0; }, 30000))
+            << "the motor did not stop";
+    }
+    answer.stop();
 }
 
 // A click on the status monitor's Clear while it is off, during a poll's

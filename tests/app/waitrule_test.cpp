@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -118,6 +120,74 @@ TEST(WaitRule, PostedWorkWaitsForTheWaitAndRunsInItsModalWindow) {
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_TRUE(inItsLoop);
     EXPECT_EQ(platform::PendingAfterWaits(), 0);
+}
+
+// A call put off until the waits are over that asks a question of its own:
+// what waits behind it runs once the question is answered, never inside it
+// (where it would, say, unload the window under the asking handler).
+TEST(WaitRule, WhatWaitsBehindAPutOffCallThatAsksWaitsForTheAnswer) {
+    Polling poll;
+    QStringList ran;
+    bool behindRanWhileUp = false;
+    poll.inWait = [&] {
+        platform::AfterWaits(&poll.window, [&] {
+            ran << "asks";
+            QDialog box;
+            // Answered after the loop has turned many times over.
+            int turns = 0;
+            std::function<void()> turn = [&] {
+                behindRanWhileUp = behindRanWhileUp || ran.contains(QLatin1String("behind"));
+                if (++turns < 50)
+                    QTimer::singleShot(2, &box, turn);
+                else
+                    box.accept();
+            };
+            QTimer::singleShot(0, &box, turn);
+            box.exec();
+            ran << "answered";
+        });
+        platform::AfterWaits(&poll.window, [&] { ran << "behind"; });
+    };
+    poll.timer->start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 3; }, 30000)) << ran.join(' ').toStdString();
+    poll.timer->stop();
+    EXPECT_FALSE(behindRanWhileUp);
+    EXPECT_EQ(ran, QStringList({"asks", "answered", "behind"}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
+}
+
+// A double click on a cell whose text the poll changes at every tick, made
+// while the tick waits: it is held, and acts on that cell once the tick is
+// over; what it met there is its place, not the text the poll replaced.
+TEST(WaitRule, AHeldDoubleClickOnAPolledCellActsOnItsPlace) {
+    Polling poll;
+    auto* table = new QTableWidget(3, 2, &poll.window);
+    poll.window.layout()->addWidget(table);
+    poll.window.resize(300, 260);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            table->setItem(r, c, new QTableWidgetItem(QStringLiteral("0")));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QObject::connect(poll.timer, &QTimer::timeout, table, [&] {
+        table->item(1, 1)->setText(QString::number(poll.ticks)); // the poll's value
+    });
+    QList<QPair<int, int>> opened;
+    bool inWait = true;
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, [&](int r, int c) {
+        opened << qMakePair(r, c);
+        inWait = platform::InWait();
+    });
+    QTest::qWait(0);
+    const QRect cell = table->visualItemRect(table->item(1, 1));
+    poll.inWait = [&] {
+        QWindow* win = person::TopWindow(table->viewport());
+        QTest::mouseDClick(win, Qt::LeftButton, {}, person::InTop(table->viewport(), cell.center()));
+    };
+    poll.timer->start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 30000)) << "the double click never acted";
+    poll.timer->stop();
+    EXPECT_EQ(opened, (QList<QPair<int, int>>{{1, 1}}));
+    EXPECT_FALSE(inWait) << "it acted inside the poll's wait";
 }
 
 } // namespace
