@@ -14,7 +14,20 @@ using sslink::Sys;
 
 namespace {
 
-class AnaMeasuring : public anatest::WiredAnalyser {};
+class AnaMeasuring : public anatest::WiredAnalyser {
+  protected:
+    // Start; the screen's Close while the operation confirmation waits for
+    // the operator, which closes it; then OK on both confirmations.
+    void CloseAtTheConfirmation(macana_frm* s) {
+        manaope_frm* ope = StartToConfirm(s);
+        ASSERT_NE(ope, nullptr);
+        Click(s->Command6);
+        ASSERT_TRUE(Until([] { return !platform::WindowLoaded("macana_frm"); }, "the close"));
+        Click(Button(ope, 0));
+        ASSERT_TRUE(Until([this] { return Win<manamsg_frm>("manamsg_frm") != nullptr; }, "the warning"));
+        Click(Button(Win<manamsg_frm>("manamsg_frm"), 0));
+    }
+};
 
 // A click on Start while the confirmations wait for the operator, or while
 // the run uploads, starts no second sequence: without the guard the second
@@ -148,14 +161,7 @@ TEST_F(AnaMeasuring, TheScreenClosedDuringAMeasurementComesBackWithTheResult) {
         const QPointer<macana_frm> first(s);
         const QString h = QLatin1String(how);
         if (h == "Close at the confirmation") {
-            manaope_frm* ope = StartToConfirm(s);
-            ASSERT_NE(ope, nullptr);
-            Click(s->Command6);
-            ASSERT_TRUE(Until([] { return !platform::WindowLoaded("macana_frm"); }, "the close"));
-            Click(Button(ope, 0));
-            ASSERT_TRUE(Until([this] { return Win<manamsg_frm>("manamsg_frm") != nullptr; },
-                              "the warning"));
-            Click(Button(Win<manamsg_frm>("manamsg_frm"), 0));
+            ASSERT_NO_FATAL_FAILURE(CloseAtTheConfirmation(s));
         } else {
             DuringUpload(5, [&] {
                 if (h == "Close during the upload")
@@ -220,14 +226,7 @@ TEST_F(AnaMeasuring, TheScreenClosedDuringASecondMeasurementKeepsItsAmplifierLin
         Amp().ClearLog();
         const QPointer<macana_frm> first(s);
         if (QLatin1String(how) == QLatin1String("Close at the confirmation")) {
-            manaope_frm* ope = StartToConfirm(s);
-            ASSERT_NE(ope, nullptr);
-            Click(s->Command6);
-            ASSERT_TRUE(Until([] { return !platform::WindowLoaded("macana_frm"); }, "the close"));
-            Click(Button(ope, 0));
-            ASSERT_TRUE(Until([this] { return Win<manamsg_frm>("manamsg_frm") != nullptr; },
-                              "the warning"));
-            Click(Button(Win<manamsg_frm>("manamsg_frm"), 0));
+            ASSERT_NO_FATAL_FAILURE(CloseAtTheConfirmation(s));
         } else {
             bool clicked = false;
             DuringUpload(5, [&] {
