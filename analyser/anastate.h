@@ -34,6 +34,10 @@ struct AnaState {
     double OptGainBase = 0; // base gain of the gain search
     QString AnaMotName;     // at most 50 characters
     QString AnaAmpId;       // eight hexadecimal digits
+    // The identification the analyser screen showed when it was closed
+    // while a measurement went on (empty: none), for the screen that comes
+    // back after the measurement.
+    QString AnaScreenId;
     int AnaFileInt1 = 0, AnaFileInt2 = 0;
     int AnaAltFlag = 0;
 

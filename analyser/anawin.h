@@ -50,6 +50,8 @@ class macana_frm : public tuning::TunForm {
     void BusyRefresh();
     // The load-inertia ratio of the result held (`Label14`).
     void RatioShow();
+    // The amplifier's identification (`Label2(1)`) under its heading, read.
+    void IdShow(const QString& name);
     // A measurement's result put back on a screen whose load has cleared
     // it (the screen closed while the measurement went on).
     void MeasuredShow();

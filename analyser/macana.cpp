@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace analyser {
 
@@ -439,11 +440,24 @@ void macana_frm::MeasuredShow() {
     ResultShow();
 }
 
+void macana_frm::IdShow(const QString& name) {
+    Label2[1]->setText(name);
+    Label1[1]->show();
+    IdRead = 1;
+}
+
 void AnaScreenAgain(bool measured) {
     const bool open = platform::WindowLoaded(QStringLiteral("macana_frm"));
+    const QString id = std::exchange(Ana().AnaScreenId, QString());
     auto* screen = qobject_cast<macana_frm*>(sslink::FormShow(QStringLiteral("macana_frm")));
-    if (screen && measured && !open)
+    if (!screen || open)
+        return;
+    if (measured)
         screen->MeasuredShow();
+    // The load has hidden the line the closed screen showed: the same
+    // amplifier is on the line.
+    if (!id.isEmpty())
+        screen->IdShow(id);
 }
 
 void macana_frm::Form_Deactivate() {
@@ -677,9 +691,7 @@ void macana_frm::TabClick(int page) {
             QString name;
             for (int k = 0; k < 4; ++k)
                 name += QChar::fromLatin1(char(id.mid(2 * k, 2).toInt(nullptr, 16)));
-            Label2[1]->setText(name);
-            Label1[1]->show();
-            IdRead = 1;
+            IdShow(name);
         }
     }
     tabPage_ = page;
@@ -786,6 +798,9 @@ void macana_frm::closeEvent(QCloseEvent* e) {
     GraphItemEnable(true);
     Sys().AnaShownFlag = 0;
     sslink::FileMenuEnable(0);
+    // Closed while a measurement goes on, the screen comes back when it
+    // ends, with its identification line.
+    Ana().AnaScreenId = AnaMeasuring() && IdRead == 1 ? Label2[1]->text() : QString();
     tuning::TunForm::closeEvent(e);
 }
 

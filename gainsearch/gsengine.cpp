@@ -390,6 +390,21 @@ int SearchEngine::ServoDrive(int kwpc1_end, int wsc2_end, SearchGrid& grid, int 
 // ---------------------------------------------------------------------------
 // Writing the gains back.
 
+bool SearchEngine::SavedRead() {
+    std::array<QString, 7> texts;
+    for (int e : {3, 4, 5, 6, 7, 8, 2}) {
+        const QString t = io_.DataRead(e);
+        if (t.isEmpty())
+            return false;
+        texts[size_t(OrigIndex(e))] = t;
+    }
+    Gs().GsOrigGain = texts;
+    // The amplifier holds what was just read.
+    w_.HeldKnown = {};
+    w_.HeldPoint = false;
+    return true;
+}
+
 int SearchEngine::RetGain(double ga, int i, const QString& prval, int num) {
     const double v = Int(ga - (ga - Val(prval)) * i / 10);
     if (!WriteGain(num, v)) {
@@ -415,12 +430,21 @@ int SearchEngine::RawMode2(const QString& text) {
 
 int SearchEngine::ExactRestore(bool stopAtFailure) {
     const SearchShared& s = Gs();
-    for (int e = 3; e <= 7; ++e)
-        if (!WriteText(e, s.GsOrigGain[size_t(OrigIndex(e))]) && stopAtFailure)
+    bool all = true;
+    for (int e = 3; e <= 7; ++e) {
+        const bool ok = WriteText(e, s.GsOrigGain[size_t(OrigIndex(e))]);
+        all = all && ok;
+        if (!ok && stopAtFailure)
             return 1;
+    }
     if (!WriteText(8, RatioOfText(s.GsOrigGain[size_t(OrigIndex(8))])))
         return 1;
-    return RawMode2(s.GsOrigGain[size_t(OrigIndex(2))]);
+    if (RawMode2(s.GsOrigGain[size_t(OrigIndex(2))]) != 0)
+        return 1;
+    // The amplifier holds the saved gains again: nothing is owed.
+    if (all)
+        w_.SavedOwed = false;
+    return 0;
 }
 
 int SearchEngine::Restore() {
@@ -448,6 +472,9 @@ int SearchEngine::Restore() {
 
 int SearchEngine::WriteResult() {
     const int type = io_.AmpType();
+    // Until every gain is written the amplifier holds a mix: the saved gains
+    // stay owed.
+    w_.SavedOwed = true;
     // The gain adjustment mode for the written gains (types without one
     // send nothing and wait for nothing).
     if (In(type, {10, 12, 14, 15, 11, 13})) {
@@ -460,6 +487,7 @@ int SearchEngine::WriteResult() {
             return 1;
     if (!WriteText(8, RatioText(w_.GsInertiaRatio)))
         return 1;
+    w_.SavedOwed = false;
     w_.GsState = GsWritten;
     io_.Msg("0097", kStyleOk);
     return 0;
@@ -548,6 +576,14 @@ void SearchEngine::Start() {
         return;
     }
 
+    // The gains to go back to are those the amplifier holds as this search
+    // starts: what the person wrote since the window opened is theirs, not
+    // to be undone by the close.
+    if (!w_.SavedOwed && !SavedRead()) {
+        io_.Msg("0103", kStyleExclamation);
+        return;
+    }
+
     // The window and the base values.
     for (QString& t : sys.GsResult)
         t.clear();
@@ -582,6 +618,7 @@ void SearchEngine::Start() {
         }
         return false;
     };
+    w_.SavedOwed = true;
     if (In(type, {10, 12, 14, 15, 11, 13})) {
         const QByteArray mode = In(type, {11, 13}) ? "00000002" : "00000401";
         if (setupFailed(io_.Ask("84", io_.DataNo(2) + mode, 5)))

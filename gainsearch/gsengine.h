@@ -43,6 +43,9 @@ class SearchIo {
     virtual int Servowrite(int entry, const QString& text) = 0;
     // Data number of gain-table entry `entry`.
     virtual QByteArray DataNo(int entry) = 0;
+    // The display text of gain-table entry `entry` as the amplifier holds
+    // it ("05"); empty when the read failed (already reported).
+    virtual QString DataRead(int entry) = 0;
     // The signal bit of "bitpos.dat" in a status word: "1", "0", "" failed.
     virtual QString SigRead(const QByteArray& cmd, const QByteArray& data) = 0;
     virtual int AmpType() = 0;
@@ -89,6 +92,10 @@ struct SearchWindowState {
     std::array<bool, 8> HeldKnown{};
     double HeldK = 0, HeldW = 0;
     bool HeldPoint = false;
+    // The amplifier holds gains a search wrote and has not yet taken back
+    // (a stopped or failed search, a Write cut short): a new start keeps
+    // the saved gains it still owes instead of reading them again.
+    bool SavedOwed = false;
 };
 
 class SearchEngine {
@@ -105,6 +112,10 @@ class SearchEngine {
     // stopped, 1 a link failure or a failed return to the saved gains).
     int ServoDrive(int kwpc1_end, int wsc2_end, SearchGrid& grid, int StepFlg, int& SearchCount);
 
+    // The saved gains (`GsOrigGain`): entries 3 to 8 and 2 read from the
+    // amplifier, all or none. False at the first failed read (the caller
+    // says "0103").
+    bool SavedRead();
     // One step (1 to 10) of the return ramp of gain `num` from `ga` towards
     // its saved text: 0, or 1 when the write failed.
     int RetGain(double ga, int i, const QString& prval, int num);

@@ -234,14 +234,9 @@ bool gainsearch_frm::Form_Load() {
             W.GsInertiaRatio = Num(sys.GsResult[0]);
             WriteVerify(true);
         }
-        for (int e : {3, 4, 5, 6, 7, 8, 2}) {
-            QByteArray format, digits;
-            const QString t = sslink::DataRead("05", sslink::GainNo(e), format, digits);
-            if (t.isEmpty()) {
-                Msg("0103", kGswindowStyleExclamation);
-                return true;
-            }
-            s.GsOrigGain[size_t(OrigIndex(e))] = t;
+        if (!Engine.SavedRead()) {
+            Msg("0103", kGswindowStyleExclamation);
+            return true;
         }
         Command3[0]->setIcon(Picture(QStringLiteral("27b04of.bmp")));
         Command3[1]->setIcon(Picture(QStringLiteral("27b05of.bmp")));
@@ -494,6 +489,11 @@ int gainsearch_frm::Servowrite(int entry, const QString& text) {
 
 QByteArray gainsearch_frm::DataNo(int entry) {
     return sslink::GainNo(entry);
+}
+
+QString gainsearch_frm::DataRead(int entry) {
+    QByteArray format, digits;
+    return sslink::DataRead("05", sslink::GainNo(entry), format, digits);
 }
 
 QString gainsearch_frm::SigRead(const QByteArray& cmd, const QByteArray& data) {

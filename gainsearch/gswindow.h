@@ -65,6 +65,7 @@ class gainsearch_frm : public platform::Form<QWidget>, public SearchIo {
     bool AlarmRiseChk(const QByteArray& reply) override;
     int Servowrite(int entry, const QString& text) override;
     QByteArray DataNo(int entry) override;
+    QString DataRead(int entry) override;
     QString SigRead(const QByteArray& cmd, const QByteArray& data) override;
     int AmpType() override;
     void Events() override;

@@ -65,6 +65,12 @@ class BenchIo : public gainsearch::SearchIo {
         return Timed([&] { return gainsearch::Servowrite("0", sslink::GainNo(entry), text); });
     }
     QByteArray DataNo(int entry) override { return sslink::GainNo(entry); }
+    QString DataRead(int entry) override {
+        return Timed([&] {
+            QByteArray format, digits;
+            return sslink::DataRead("05", sslink::GainNo(entry), format, digits);
+        });
+    }
     QString SigRead(const QByteArray& cmd, const QByteArray& data) override {
         return Timed([&] { return sslink::SigRead(cmd, data, 13); });
     }
@@ -150,11 +156,8 @@ int main(int argc, char** argv) {
     gainsearch::SearchWindowState w;
     gainsearch::SearchEngine engine(io, w);
     gainsearch::SearchShared& g = gainsearch::Gs();
-    for (int e : {3, 4, 5, 6, 7, 8, 2}) {
-        QByteArray format, digits;
-        g.GsOrigGain[size_t(gainsearch::OrigIndex(e))] =
-            sslink::DataRead("05", sslink::GainNo(e), format, digits);
-    }
+    if (!engine.SavedRead())
+        return 1;
     g.GsLoaded = 1;
     g.GsOptionFlag = -1;
     w.GsJm = 1;

@@ -9,9 +9,21 @@
 
 static volatile std::sig_atomic_t g_stop = 0;
 
+static const char kUsage[] =
+    "Usage: flashsim INFO-FILE [boot|program]\n"
+    "The simulated flash loader of the amplifier on a pseudo-terminal, with the flash blocks of\n"
+    "the information file INFO-FILE: prints the slave's path and serves until interrupted, then\n"
+    "prints what it took. boot (the default) serves the boot loader, program the program mode.\n\n"
+    "  --help  This text.\n";
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s", kUsage);
+            return 0;
+        }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: flashsim INFO-FILE [boot|program]\n");
+        std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     flashsim::Layout layout;

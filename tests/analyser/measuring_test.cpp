@@ -5,6 +5,7 @@
 // delivered by the event loop while the run waits for the amplifier; the
 // confirmations' frames; the screen's inertia ratio after a measurement.
 #include "wiredana.h"
+#include "person.h"
 
 #include <QMdiSubWindow>
 
@@ -13,7 +14,20 @@ using sslink::Sys;
 
 namespace {
 
-class AnaMeasuring : public anatest::WiredAnalyser {};
+class AnaMeasuring : public anatest::WiredAnalyser {
+  protected:
+    // Start; the screen's Close while the operation confirmation waits for
+    // the operator, which closes it; then OK on both confirmations.
+    void CloseAtTheConfirmation(macana_frm* s) {
+        manaope_frm* ope = StartToConfirm(s);
+        ASSERT_NE(ope, nullptr);
+        Click(s->Command6);
+        ASSERT_TRUE(Until([] { return !platform::WindowLoaded("macana_frm"); }, "the close"));
+        Click(Button(ope, 0));
+        ASSERT_TRUE(Until([this] { return Win<manamsg_frm>("manamsg_frm") != nullptr; }, "the warning"));
+        Click(Button(Win<manamsg_frm>("manamsg_frm"), 0));
+    }
+};
 
 // A click on Start while the confirmations wait for the operator, or while
 // the run uploads, starts no second sequence: without the guard the second
@@ -147,14 +161,7 @@ TEST_F(AnaMeasuring, TheScreenClosedDuringAMeasurementComesBackWithTheResult) {
         const QPointer<macana_frm> first(s);
         const QString h = QLatin1String(how);
         if (h == "Close at the confirmation") {
-            manaope_frm* ope = StartToConfirm(s);
-            ASSERT_NE(ope, nullptr);
-            Click(s->Command6);
-            ASSERT_TRUE(Until([] { return !platform::WindowLoaded("macana_frm"); }, "the close"));
-            Click(Button(ope, 0));
-            ASSERT_TRUE(Until([this] { return Win<manamsg_frm>("manamsg_frm") != nullptr; },
-                              "the warning"));
-            Click(Button(Win<manamsg_frm>("manamsg_frm"), 0));
+            ASSERT_NO_FATAL_FAILURE(CloseAtTheConfirmation(s));
         } else {
             DuringUpload(5, [&] {
                 if (h == "Close during the upload")
@@ -180,6 +187,8 @@ TEST_F(AnaMeasuring, TheScreenClosedDuringAMeasurementComesBackWithTheResult) {
         EXPECT_FALSE(w->Text3->text().isEmpty());
         EXPECT_FALSE(w->Label6[2]->text().isEmpty()) << "no gain curve drawn";
         EXPECT_EQ(w->Label14->text(), Ratio(Ana().AnaJe, Ana().AnaJm));
+        EXPECT_FALSE(w->Label1[1]->isHidden()) << "the identification's heading";
+        EXPECT_FALSE(w->Label2[1]->text().isEmpty());
         // The scale follows the buttons: a shift by one division, then the fit.
         const QString bottom = w->Label15[6]->text();
         Click(w->Command3[0]);
@@ -189,6 +198,60 @@ TEST_F(AnaMeasuring, TheScreenClosedDuringAMeasurementComesBackWithTheResult) {
         EXPECT_FALSE(msgs.Numbers().contains("0113"));
         EXPECT_EQ(Param(), 2);
         EXPECT_FALSE(Amp().TestModeOn(sta));
+        TearDown();
+        SetUp();
+    }
+}
+
+// The screen closed during a second measurement (its close box during the
+// upload, its Close at the confirmation) comes back with its "Amplifier:"
+// line and the identification it showed: the second start reads none (the
+// screen had it), and the screen that came back used to show the curves
+// without the line.
+TEST_F(AnaMeasuring, TheScreenClosedDuringASecondMeasurementKeepsItsAmplifierLine) {
+    namespace person = testsupport::person;
+    for (const char* how : {"close box during the upload", "Close at the confirmation"}) {
+        SCOPED_TRACE(how);
+        Begin();
+        macana_frm* s = OpenScreen();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(ToRun(s));
+        ASSERT_TRUE(RunEnded());
+        Settle();
+        ASSERT_FALSE(s->Label1[1]->isHidden());
+        const QString heading = s->Label1[1]->text(), name = s->Label2[1]->text();
+        ASSERT_EQ(heading, "Amplifier:");
+        ASSERT_FALSE(name.isEmpty());
+
+        Amp().ClearLog();
+        const QPointer<macana_frm> first(s);
+        if (QLatin1String(how) == QLatin1String("Close at the confirmation")) {
+            ASSERT_NO_FATAL_FAILURE(CloseAtTheConfirmation(s));
+        } else {
+            bool clicked = false;
+            DuringUpload(5, [&] {
+                clicked = person::ClickCloseBox(qobject_cast<QMdiSubWindow*>(s->parentWidget()));
+            });
+            ASSERT_TRUE(ToRun(s));
+            ASSERT_TRUE(clicked);
+        }
+        ASSERT_TRUE(RunEnded());
+        ASSERT_TRUE(Until([this] {
+            auto* w = Win<macana_frm>("macana_frm");
+            return w && w->Text3->isEnabled();
+        }, "the screen with the result"));
+        macana_frm* w = Win<macana_frm>("macana_frm");
+        EXPECT_NE(first.data(), w) << "the screen closed and came back";
+        EXPECT_FALSE(w->Label1[1]->isHidden());
+        EXPECT_EQ(w->Label1[1]->text(), heading);
+        EXPECT_EQ(w->Label2[1]->text(), name);
+        EXPECT_EQ(Count("1F"), 0) << "the identification was read again";
+        // A click on the tab reads none either: the screen has it.
+        QTest::mouseClick(w->SSTab1, Qt::LeftButton, {}, w->SSTab1->tabRect(1).center());
+        Settle();
+        EXPECT_EQ(w->SSTab1->currentIndex(), 1);
+        EXPECT_EQ(Count("1F"), 0);
+        EXPECT_FALSE(w->Label6[2]->text().isEmpty()) << "no gain curve drawn";
         TearDown();
         SetUp();
     }

@@ -687,6 +687,80 @@ TEST_F(Engine, RestoreAfterAStopRampsFromTheGainsTheAmplifierHolds) {
     EXPECT_EQ(io.Writes.size() - n, 6u);
 }
 
+// The gains a close goes back to are those the amplifier held as the
+// search started: a start after a Write reads them again, so that a second
+// search never undoes the person's Write; a start after a stopped search
+// keeps those it still owes (the amplifier holds the stopped search's
+// gains); a read that fails refuses the start before anything changes.
+TEST_F(Engine, EachStartTakesTheGainsTheAmplifierHoldsAsTheOnesToGoBackTo) {
+    PrepareStart();
+    SmoothMachine();
+    e.Start();
+    ASSERT_EQ(w.GsState, GsDone);
+    EXPECT_EQ(io.Reads, (QList<int>{3, 4, 5, 6, 7, 8, 2}));
+    ASSERT_EQ(e.WriteResult(), 0);
+    const std::map<int, double> written = io.Held;
+    ASSERT_NE(written.at(3), 37);
+    ASSERT_EQ(io.Entry2, "0401");
+
+    struct Case {
+        const char* what;
+        int state;   // what cut a start short before the next (0: none)
+        bool reread; // the next start reads the saved gains again
+    };
+    for (const Case& c : std::vector<Case>{{"after a Write", 0, true},
+                                           {"after a stop", GsStopAsked, false}}) {
+        SCOPED_TRACE(c.what);
+        const std::map<int, double> before = io.Held;
+        const QString mode = io.Entry2;
+        if (c.state != 0) {
+            // A start stopped in its first level: its gains stay.
+            io.OnClose = nullptr;
+            const int s0 = io.Starts;
+            io.OnEvents = [&, s0](int) {
+                if (io.Starts >= s0 + 2 && w.GsState == GsRunning)
+                    w.GsState = c.state;
+            };
+            e.Start();
+            ASSERT_EQ(w.GsState, GsEnding);
+            ASSERT_NE(io.Held.at(3), before.at(3));
+        }
+        // The next start, ended in pass 1; the window's close steps back.
+        io.Reads.clear();
+        const int s0 = io.Starts;
+        io.OnEvents = [&, s0](int) {
+            if (io.Starts >= s0 + 12 && w.GsState == GsRunning)
+                w.GsState = GsEnding;
+        };
+        io.OnClose = [&] { EXPECT_EQ(e.Restore(), 0); };
+        e.Start();
+        EXPECT_EQ(io.Starts, s0 + 12);
+        EXPECT_EQ(io.Reads.size(), c.reread ? 7 : 0);
+        for (int entry = 3; entry <= 8; ++entry)
+            EXPECT_EQ(io.Held.at(entry), before.at(entry)) << "entry " << entry;
+        EXPECT_EQ(io.Entry2, mode);
+        EXPECT_EQ(io.rawWrites.last(), "120000" + mode.toLatin1());
+    }
+
+    // A saved gain that cannot be read: "0103", nothing sent or changed.
+    w.GsState = GsWritten;
+    w.SavedOwed = false;
+    io.OnEvents = nullptr;
+    io.Messages.clear();
+    io.Effects.clear();
+    io.Reads.clear();
+    io.FailReadAt = 4;
+    const auto saved = Gs().GsOrigGain;
+    const size_t requests = io.Requests.size();
+    e.Start();
+    EXPECT_EQ(io.Messages, QStringList{"0103"});
+    EXPECT_EQ(io.Reads, (QList<int>{3, 4, 5, 6}));
+    EXPECT_EQ(Gs().GsOrigGain, saved);
+    EXPECT_EQ(io.Requests.size(), requests) << "sent after a failed read";
+    EXPECT_TRUE(io.Effects.isEmpty());
+    EXPECT_EQ(w.GsState, GsWritten);
+}
+
 TEST_F(Engine, FailedReturnAtTheEndOfTheSearchIsNoSuccess) {
     PrepareStart();
     SmoothMachine();

@@ -49,6 +49,7 @@ class FakeIo : public gainsearch::SearchIo {
     // and requests whose reply tells of an alarm just come up.
     std::vector<int> RefuseAt, AlarmAt;
     int FailWriteAt = -1;  // this gain write (1-based) fails
+    int FailReadAt = -1;   // this gain read (1-based) fails
     int BusyPolls = 0;     // "2C"/"00" answers busy this often after a start
     qint32 M = 131072;     // "02"/"11"
     QString Sig1 = "1", Sig2 = "0";
@@ -69,6 +70,8 @@ class FakeIo : public gainsearch::SearchIo {
     QStringList Messages;
     QStringList Effects; // window effects in order
     std::map<int, double> Held{{3, 37}, {4, 35}, {5, 823}, {6, 817}, {7, 33.7}, {8, 7}};
+    QString Entry2 = "010C"; // display text of entry 2
+    QList<int> Reads;        // gain entries read, in order
     int EventsRun = 0;
     int Starts = 0;
 
@@ -98,6 +101,8 @@ class FakeIo : public gainsearch::SearchIo {
             body = QByteArray(1, Ready) + "000";
         } else if (cmd == "84" && length == 5) {
             rawWrites.push_back(data);
+            if (data.startsWith(DataNo(2)))
+                Entry2 = QString::fromLatin1(data.right(4));
         }
         if (cmd == "2C" && data == DamageData && Starts == DamageTrial)
             body = DamageBody;
@@ -120,6 +125,12 @@ class FakeIo : public gainsearch::SearchIo {
         return 0;
     }
     QByteArray DataNo(int entry) override { return QByteArray::number(entry + 0x10, 16).toUpper(); }
+    QString DataRead(int entry) override {
+        Reads << entry;
+        if (int(Reads.size()) == FailReadAt)
+            return QString();
+        return entry == 2 ? Entry2 : gainsearch::PlainText(Held.at(entry));
+    }
     QString SigRead(const QByteArray&, const QByteArray& data) override {
         return data == "00" ? Sig1 : Sig2;
     }

@@ -3,6 +3,7 @@
 // way the gains go back when the window closes.
 #include "gainsearch/gswindow.h"
 #include "gsfixture.h"
+#include "person.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -269,6 +270,65 @@ TEST_F(SearchWindow, AfterASearchBackKeepsTheResultAndClosingAsksFirst) {
     Click("gainsearch_frm", "Command2(1)");
     EXPECT_FALSE(Window("gainsearch_frm"));
     EXPECT_EQ(QString::number(Held(3)), found);
+}
+
+// A second search after a Write, closed by its close box in pass 1: the
+// gains go back to the written ones, those the amplifier held as that
+// search started; before, they went back to the gains of the window's
+// opening and undid the Write.
+TEST_F(SearchWindow, ASecondSearchClosedAfterAWriteGoesBackToTheWrittenGains) {
+    namespace person = testsupport::person;
+    Start(10);
+    ToSearchWindow();
+    const auto opened = Saved();
+    auto button = [this](const QString& name) { return Ctl<QAbstractButton>("gainsearch_frm", name); };
+    person::Click(button("Command1(0)"));
+    ASSERT_EQ(State(), gainsearch::GsDone);
+    // Write, then Verify: the amplifier agrees with the result.
+    boxes.shown.clear();
+    person::Click(button("Command3(0)"));
+    person::Click(button("Command3(1)"));
+    ASSERT_EQ(boxes.Numbers(), (QStringList{"0096", "0097", "0098", "0099"}));
+    ASSERT_EQ(State(), gainsearch::GsWritten);
+    const auto written = Saved();
+    ASSERT_NE(written.at(3), opened.at(3));
+    ASSERT_NE(written.at(8), opened.at(8));
+    // The mode of entry 2 as the amplifier was last sent it.
+    auto lastMode = [this] {
+        QByteArray m;
+        for (const QByteArray& wr : Writes())
+            if (wr.startsWith(sslink::GainNo(2)))
+                m = wr;
+        return m;
+    };
+    const QByteArray mode = sslink::GainNo(2) + "00000401";
+    ASSERT_EQ(lastMode(), mode);
+
+    // Start again; a few trials into pass 1 (the first level runs six at
+    // most) the close box on the window's title bar.
+    const int before = Trials();
+    bool refused = false;
+    When([&] { return Trials() >= before + 9; }, [&] {
+        auto* sub = qobject_cast<QMdiSubWindow*>(Search()->parentWidget());
+        ASSERT_TRUE(sub);
+        ASSERT_TRUE(person::ClickCloseBox(sub));
+        refused = Window("gainsearch_frm") && State() == gainsearch::GsEnding;
+    });
+    boxes.shown.clear();
+    amp_->ClearLog();
+    person::Click(button("Command1(0)"));
+    QApplication::processEvents();
+    EXPECT_TRUE(refused) << "the close ends the running search first";
+    EXPECT_FALSE(Window("gainsearch_frm"));
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0101"});
+    EXPECT_LE(Trials(), before + 10);
+    // On the wire: stepped back, the exact writes end with the written
+    // gains, the written ratio and the written mode.
+    const QList<QByteArray> w = Writes();
+    ASSERT_GE(w.size(), 7);
+    EXPECT_EQ(w.last(), mode);
+    ExpectHeld(written, 3, 8);
+    EXPECT_EQ(lastMode(), mode);
 }
 
 TEST_F(SearchWindow, RunTimeErrorsAreSaidAndCloseTheWindow) {

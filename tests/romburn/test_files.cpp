@@ -132,6 +132,32 @@ TEST(RomburnInfoFile, CaseTable) {
     }
 }
 
+// An information file cut anywhere before the end of its last address is
+// refused, and the layout in use stays whole: the block lists keep their
+// length in step, the sizes and the user area their values. A cut after
+// the last address gives the same layout again.
+TEST(RomburnInfoFile, ACutFileLeavesTheLayoutInUse) {
+    rbtest::Workspace ws;
+    const QByteArray good = rbtest::ReadFile(ws.Path("fw.inf"));
+    RomReset();
+    ASSERT_TRUE(chkinfFile(ws.Path("fw.inf")));
+    const InfLayout in = Rom();
+    ASSERT_EQ(in.FlashBlocks(), 4u);
+    const qsizetype whole = good.indexOf("207FF") + 5;
+    for (qsizetype cut = 0; cut < good.size(); ++cut) {
+        SCOPED_TRACE(good.left(cut).right(24).toStdString());
+        rbtest::WriteFile(ws.Path("t.inf"), good.left(cut));
+        EXPECT_EQ(chkinfFile(ws.Path("t.inf")), cut >= whole) << cut;
+        const RomState& s = Rom();
+        EXPECT_EQ(s.InfBlockSize, in.InfBlockSize);
+        EXPECT_EQ(s.InfBaud, in.InfBaud);
+        EXPECT_EQ(s.FlashStart, in.FlashStart);
+        EXPECT_EQ(s.FlashEnd, in.FlashEnd);
+        EXPECT_EQ(s.UserAreaStart, in.UserAreaStart);
+        EXPECT_EQ(s.UserAreaEnd, in.UserAreaEnd);
+    }
+}
+
 TEST(RomburnInfoFile, MissingFileIsRunTimeFailure) {
     rbtest::Workspace ws;
     EXPECT_FALSE(chkinfFile(ws.Path("none.inf")));

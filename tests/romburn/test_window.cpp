@@ -6,6 +6,7 @@
 #include "platform/serialport.h"
 #include "sim/romburn/flashsim.h"
 #include "tests/romburn/support.h"
+#include "tests/support/person.h"
 #include "tests/support/qtworkers.h"
 #include "tests/support/testclocks.h"
 #include "tools/romburn/common.h"
@@ -413,6 +414,97 @@ TEST_F(RomburnWindow, RefusedInformationFileAndDeadPortAtStart) {
     EXPECT_EQ(boxes.shown[1].body, ResText(713));
     EXPECT_EQ(Rom().ComPortNo, 1);
     EXPECT_TRUE(w.comSV.isOpen());
+}
+
+// An information file the settings refuse changes nothing: not the flash
+// layout in use, not the files in use in the working folder (the refused
+// file bears their name). Chosen through File > Settings, cut anywhere, or
+// whole with a write-control program the dialog refuses, it is refused,
+// Cancel keeps the settings, and the good image downloads as before. The
+// refused file's blocks used to stay: "image ends at 8FFF, flash at
+// 3FFF(9)" until the program was started again.
+TEST_F(RomburnWindow, ARefusedInformationFileChangesNothingAndTheGoodImageDownloads) {
+    namespace person = testsupport::person;
+    PreStore();
+    Sim(flashsim::Mode::Boot);
+    const QByteArray good = rbtest::ReadFile(ws.Path("fw.inf"));
+    const QByteArray program = rbtest::ReadFile(ws.Path("fw.dat"));
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto type = [](QWidget* box, const QString& text) {
+        person::Click(box);
+        person::Key(Qt::Key_A, Qt::ControlModifier);
+        person::Type(text);
+    };
+    const QString done = ResText(729) + CrLf + ResText(730);
+    // A whole boot download of the good image into an amplifier switched
+    // on afresh in boot mode.
+    auto download = [&] {
+        Sim(flashsim::Mode::Boot);
+        boxes.shown.clear();
+        person::Activate(&w);
+        type(w.txtPath, media + "app.mot");
+        person::Click(w.cmdGoQ4T);
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown.back().body, done);
+        EXPECT_TRUE(Flash().left(image.size()) == image);
+        EXPECT_TRUE(sim->Violations().empty());
+    };
+    download();
+
+    rbtest::WriteFile(media + "small.inf", good.left(good.indexOf(": Flash Memory Range BLOCK 4")) +
+                                               ": User Program Area\r\n20000\r\n2FFFF\r\n");
+    rbtest::WriteFile(media + "small.sub", (rbtest::Rec('0', 0, "") + CrLf +
+                                            rbtest::Rec('2', 0x20000 + 36863, "\x5A") + CrLf)
+                                               .toLatin1());
+    auto cut = [&](const char* at, int offset) { return good.left(good.indexOf(at) + offset); };
+    const QString refused = ResText(711) + CrLf + ResText(747);
+    const QString pastEnd = "Input past end of file(62)";
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray text; // empty: the file as it lies
+        QString body;
+    };
+    const Case cases[] = {
+        {"nothing", "fw.inf", "", refused},
+        {"inside the block size", "fw.inf", cut("byte 128", 7), refused},
+        {"block 3 without its end line", "fw.inf", cut("4000\r\n", 6), pastEnd},
+        {"inside the end of block 4", "fw.inf", cut("FFFF", 2), refused},
+        {"the user area without its end line", "fw.inf", cut("207FF", 0), pastEnd},
+        {"inside the user area's end", "fw.inf", cut("207FF", 4), refused},
+        {"whole, blocks to 7FFF, its program too large", "small.inf", "",
+         ResText(769) + CrLf + "(" + media + "small.sub : 36864 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file == "fw.inf")
+            rbtest::WriteFile(media + c.file, c.text);
+        boxes.shown.clear();
+        bool stayed = false;
+        WhenSettingsShown([&](frmSetting2* d) {
+            person::Activate(d);
+            type(d->txtPath, media + c.file);
+            person::Click(d->cmdGo);
+            stayed = d->isVisible();
+            person::Click(d->CmdCancel); // the settings in use are complete: no question
+        });
+        QMenuBar* bar = w.menuBar();
+        ASSERT_TRUE(person::ChooseByMouse(bar, bar->actions().at(0), w.mnuFileSetCom));
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].body, c.body);
+        EXPECT_EQ(boxes.shown[0].title, ResText(602));
+        EXPECT_EQ(Rom().InfPath, ws.Path("fw.inf"));
+        EXPECT_EQ(Rom().WrCtlPath, ws.Path("fw.dat"));
+        EXPECT_EQ(rbtest::ReadFile(ws.Path("fw.inf")), good);
+        EXPECT_EQ(rbtest::ReadFile(ws.Path("fw.dat")), program);
+        download();
+    }
+    boxes.Answer(MsgResult::Yes);
+    w.close();
 }
 
 TEST_F(RomburnWindow, FailedPortTestKeepsPreviousPort) {

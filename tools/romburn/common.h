@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,18 +53,24 @@ public:
     virtual bool setCnt(double nowCnt, const QString& msg) = 0;
 };
 
-// Module state shared by the conversion, the protocols and the windows.
-struct RomState {
-    // Error trace of the running operation and the text the user is shown.
-    ErrTraceRec ErrTrace;
-    QString ErrText;
-    // From the information file.
+// What the information file gives: taken whole from a file read to its
+// end, never in part from one that was refused.
+struct InfLayout {
     int32_t InfBlockSize = 0;
     int32_t InfBaud = 0;
     std::vector<uint32_t> FlashStart;
     std::vector<uint32_t> FlashEnd;
     uint32_t UserAreaStart = 0;
     uint32_t UserAreaEnd = 0;
+    // Flash blocks with both ends.
+    size_t FlashBlocks() const { return std::min(FlashStart.size(), FlashEnd.size()); }
+};
+
+// Module state shared by the conversion, the protocols and the windows.
+struct RomState : InfLayout {
+    // Error trace of the running operation and the text the user is shown.
+    ErrTraceRec ErrTrace;
+    QString ErrText;
     // Protocol state.
     int RecvTimeout = 5000;
     int DlMode = 0;

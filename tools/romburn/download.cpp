@@ -26,7 +26,8 @@ bool DownloadRun::Convert() {
     // Bytes beyond the last flash block would silently not be written.
     const RomState& s = Rom();
     const qint64 size = QFileInfo(image_).size();
-    const qint64 flashEnd = s.FlashEnd.empty() ? -1 : qint64(s.FlashEnd.back());
+    const size_t blocks = s.FlashBlocks();
+    const qint64 flashEnd = blocks == 0 ? -1 : qint64(s.FlashEnd[blocks - 1]);
     if (size - 1 > flashEnd) {
         const RunFail e = rt::Subscript("Subscript out of range: image ends at " + Hex(uint32_t(size - 1)) +
                                         ", flash at " + Hex(uint32_t(std::max<qint64>(flashEnd, 0))));

@@ -218,7 +218,7 @@ bool dwLdErase(platform::SerialPort& port, const QString& path) {
         if (!QFileInfo::exists(path))
             throw rt::FileNotFound("File not found: " + path);
         s.EraseCount[0] = s.EraseCount[1] = 0;
-        for (size_t i = 0; i < s.FlashStart.size(); ++i) {
+        for (size_t i = 0; i < s.FlashBlocks(); ++i) {
             if (s.DlMode == 1 && s.FlashStart[i] < 0x2000) {
                 ++s.EraseCount[1];
                 continue;
@@ -252,7 +252,7 @@ bool dwLdApp(platform::SerialPort& port, const QString& path) {
         if (Progress())
             Progress()->setIni(double(T), ResText(757), QString());
         bool withStart = s.DlMode == 0;
-        for (size_t i = 0; i < s.FlashStart.size(); ++i) {
+        for (size_t i = 0; i < s.FlashBlocks(); ++i) {
             const qint64 start = s.FlashStart[i];
             const qint64 end = s.FlashEnd[i];
             if (int(i) < s.EraseCount[1])

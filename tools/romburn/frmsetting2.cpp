@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace romburn {
 
@@ -32,6 +33,17 @@ QString DialogFilter(const QString& text) {
 bool SameFolder(const QString& a, const QString& b) {
     return QDir(a).canonicalPath() == QDir(b).canonicalPath();
 }
+
+// The flash layout in use, put back unless the settings are taken: the
+// conversion reads the new information file before the dialog has taken it.
+struct LayoutKeep {
+    InfLayout kept = Rom();
+    bool taken = false;
+    ~LayoutKeep() {
+        if (!taken)
+            static_cast<InfLayout&>(Rom()) = std::move(kept);
+    }
+};
 } // namespace
 
 frmSetting2::frmSetting2(platform::SerialPort& comSV, QWidget* parent)
@@ -136,6 +148,13 @@ bool frmSetting2::Accept() {
         Box(ResText(723) + CrLf + ResText(704), ResText(603), MsgIcon::Error);
         return false;
     }
+    // A refused information file is refused where it lies, before the files
+    // in use in the working folder (perhaps of the same name) are replaced.
+    if (InfLayout checked; QFileInfo::exists(path) && !InfRead(path, checked)) {
+        Box(s.ErrText, ResText(602), MsgIcon::Error);
+        return false;
+    }
+    LayoutKeep keep;
     try {
         const QString W = WorkFolder();
         if (!SameFolder(W, folder)) {
@@ -168,6 +187,7 @@ bool frmSetting2::Accept() {
             s.InfPath = inf;
             s.WrCtlPath = image;
             s.ComPortNo = n;
+            keep.taken = true;
             return true;
         }
         if (s.ComPortNo != 0)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace romburn {
 
@@ -64,16 +65,15 @@ void InfRefused(const QString& detail) {
 // The download takes the bytes of each block from the image in sequence and
 // sends chunks of the block size: blocks that do not adjoin from address 0,
 // or a block size below 1, would put bytes at the wrong place in the flash.
-QString LayoutFault() {
-    const RomState& s = Rom();
+QString LayoutFault(const InfLayout& s) {
     if (s.InfBlockSize < 1)
         return "byte " + QString::number(s.InfBlockSize);
     if (s.InfBaud < 1)
         return "baud " + QString::number(s.InfBaud);
-    if (s.FlashStart.empty())
+    if (s.FlashBlocks() == 0)
         return "BLOCK: none";
     uint32_t next = 0;
-    for (size_t i = 0; i < s.FlashStart.size(); ++i) {
+    for (size_t i = 0; i < s.FlashBlocks(); ++i) {
         if (s.FlashStart[i] != next || s.FlashEnd[i] < s.FlashStart[i])
             return QStringLiteral("BLOCK %1: %2-%3")
                 .arg(i + 1)
@@ -120,8 +120,9 @@ bool FeedLines(const QStringList& lines, Image& image, qint64& highest, const QL
 }
 } // namespace
 
-bool chkinfFile(const QString& path) {
+bool InfRead(const QString& path, InfLayout& l) {
     RomState& s = Rom();
+    l = InfLayout();
     try {
         const QStringList lines = SplitLines(ReadFileBytes(path));
         const int b = FindKey(lines, 0, "byte");
@@ -129,24 +130,22 @@ bool chkinfFile(const QString& path) {
             InfRefused("byte");
             return false;
         }
-        s.InfBlockSize = DecimalValue(lines[b].mid(lines[b].indexOf("byte") + 4));
+        l.InfBlockSize = DecimalValue(lines[b].mid(lines[b].indexOf("byte") + 4));
         const int r = FindKey(lines, b + 1, "baud");
         if (r < 0) {
             InfRefused("baud");
             return false;
         }
-        s.InfBaud = DecimalValue(lines[r].mid(lines[r].indexOf("baud") + 4));
-        s.FlashStart.clear();
-        s.FlashEnd.clear();
+        l.InfBaud = DecimalValue(lines[r].mid(lines[r].indexOf("baud") + 4));
         for (int i = r + 1; i < lines.size(); ++i) {
             if (lines[i].contains(": Flash Memory Range BLOCK")) {
-                s.FlashStart.push_back(HexValue(LineAt(lines, i + 1)));
-                s.FlashEnd.push_back(HexValue(LineAt(lines, i + 2)));
+                l.FlashStart.push_back(HexValue(LineAt(lines, i + 1)));
+                l.FlashEnd.push_back(HexValue(LineAt(lines, i + 2)));
                 i += 2;
             } else if (lines[i].contains(": User Program Area")) {
-                s.UserAreaStart = HexValue(LineAt(lines, i + 1));
-                s.UserAreaEnd = HexValue(LineAt(lines, i + 2));
-                const QString fault = LayoutFault();
+                l.UserAreaStart = HexValue(LineAt(lines, i + 1));
+                l.UserAreaEnd = HexValue(LineAt(lines, i + 2));
+                const QString fault = LayoutFault(l);
                 if (!fault.isEmpty()) {
                     InfRefused(fault);
                     return false;
@@ -161,6 +160,15 @@ bool chkinfFile(const QString& path) {
         ErrAdd("chkinfFile/ON ERROR", "", s.ErrText);
         return false;
     }
+}
+
+bool chkinfFile(const QString& path) {
+    // Read aside: a refused file leaves the layout in use as it was.
+    InfLayout l;
+    if (!InfRead(path, l))
+        return false;
+    static_cast<InfLayout&>(Rom()) = std::move(l);
+    return true;
 }
 
 bool chkSfmtFile(const QString& path) {

@@ -3,6 +3,8 @@
 // S-record files into memory images (byte at offset = address, gaps 0xFF).
 // Every routine returns true or false; a failure has set ErrText and/or added
 // to the error trace.
+#include "tools/romburn/common.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -19,7 +21,10 @@ struct Image {
 // it keeps a record with a wild address from asking for gigabytes.
 constexpr qint64 MaxImageBytes = 16 * 1024 * 1024;
 
-// Reads the information file into the module state.
+// Reads the information file into `layout` alone; the layout in use stays.
+bool InfRead(const QString& path, InfLayout& layout);
+// Reads the information file into the module state: the whole layout of a
+// file read to its end, nothing of a refused one.
 bool chkinfFile(const QString& path);
 // True when the file's first non-empty line begins with "S0".
 bool chkSfmtFile(const QString& path);
