@@ -347,7 +347,7 @@ void clsGraph2::OptimazeGraph() {
             d = 1;
         GraphZeroPos[size_t(k)] = int(z);
         if (disp_ && disp_->CmbYDiv(k))
-            disp_->CmbYDiv(k)->setEditText(QString::number(d, 'g', 15)); // read back with "."
+            disp_->CmbYDiv(k)->setEditText(QString::number(d, 'f', 0)); // whole, as its check takes it
 
         BtnGraph(k);
     }
