@@ -24,6 +24,20 @@ bool IsDecimal(const QString& code, int* value = nullptr) {
 
 } // namespace
 
+void SlotListsSet(const QStringList& texts) {
+    DevState& d = Dev();
+    d.InSlotList = QStringList{QString()};
+    d.OutSlotList = QStringList{QString()};
+    for (int i = 1; i <= 8; ++i) {
+        d.InSlotList << QString::number(i);
+        d.OutSlotList << QString::number(i);
+    }
+    for (int t = 14; t <= 16; ++t)
+        d.InSlotList << texts.value(t);
+    for (int t = 17; t <= 22; ++t)
+        d.OutSlotList << texts.value(t);
+}
+
 QString GetSlotNO(int mode, const QString& slot, int direction) {
     const QStringList& in = Dev().InSlotList;
     const QStringList& out = Dev().OutSlotList;

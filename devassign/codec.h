@@ -4,6 +4,7 @@
 // slots; decoding and encoding the value field of a parameter.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace devassign {
 
 struct FuncDevRec;
 
+// The slot lists from the palette's texts (texts[n] = palette text n):
+// entries 1 to 8 "1" to "8", then the named input slots A, C, F (texts 14
+// to 16) and the named output slots A to F (texts 17 to 22).
+void SlotListsSet(const QStringList& texts);
 // mode 0: stored slot character to slot text (direction 2 = output row);
 // any other mode: slot text to stored slot character.
 QString GetSlotNO(int mode, const QString& slot, int direction);

@@ -2,6 +2,7 @@
 
 #include "devassign/assignsheet.h"
 #include "devassign/autowin.h"
+#include "devassign/codec.h"
 #include "devassign/pairstate.h"
 #include "devassign/pinwin.h"
 #include "link/disptext.h"
@@ -160,14 +161,7 @@ bool FUNCDEV1_FRM::Form_Load() {
     d.InSlotList = QStringList{QString()};
     d.OutSlotList = QStringList{QString()};
     if (slotBoxes) {
-        for (int i = 1; i <= 8; ++i) {
-            d.InSlotList << QString::number(i);
-            d.OutSlotList << QString::number(i);
-        }
-        for (int t = 14; t <= 16; ++t)
-            d.InSlotList << Texts[t];
-        for (int t = 17; t <= 22; ++t)
-            d.OutSlotList << Texts[t];
+        SlotListsSet(Texts);
         Combo1[0]->addItems(d.InSlotList.mid(1));
         Combo1[1]->addItems(d.OutSlotList.mid(1));
         Combo1[0]->setCurrentIndex(0);

@@ -129,7 +129,6 @@ void graph2_frm::PrintCopy(graph2Print_frm& f) {
     for (int i = 0; i < 3; ++i) {
         copy(f.lblTrig[size_t(i)], lblTrig[size_t(i)]);
         copy(f.lblFile[size_t(i)], lblFile[size_t(i)]);
-        copy(f.lblmsec[size_t(i)], lblMsec[size_t(i)]);
         copy(f.lblSampling_[size_t(i)], lblSampling_[size_t(i)]);
     }
     copy(f.LblTrgJK, LblTrgJK);
@@ -143,6 +142,7 @@ void graph2_frm::PrintCopy(graph2Print_frm& f) {
     copy(f.lblMsecUnit, lblMsecUnit);
     f.lblXDiv->setText(CmbXDiv->currentText());
     copy(f.lblMsDev, lblMsDev);
+    f.TimesCopy(lblMsec);
     f.ScaleCopy(lblCH1Zero, lblCH2Zero, *PicScale_);
 
     PrintCursors(f);

@@ -6,6 +6,8 @@
 #include "link/forms.h"
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiSubWindow>
 
@@ -68,6 +70,34 @@ void SetTimeTexts(const std::array<QLabel*, 3>& msec, int timeDev, int xPos) {
     msec[2]->setText(QString::number(left));
     msec[0]->setText(QString::number(left + 5LL * timeDev));
     msec[1]->setText(QString::number(left + 10LL * timeDev));
+    for (size_t i = 0; i < 3; ++i)
+        TimeLabelFit(msec[i], i == 2);
+}
+
+void TimeLabelFit(QLabel* l, bool fromLeft) {
+    const char* key = "laidWidth";
+    if (!l->property(key).isValid())
+        l->setProperty(key, l->width());
+    const int frame = l->width() - l->contentsRect().width();
+    const int w = std::max(l->property(key).toInt(),
+                           l->fontMetrics().horizontalAdvance(l->text()) + frame + 1);
+    if (w == l->width())
+        return;
+    const int x = fromLeft ? l->x() : l->x() + (l->width() - w) / 2;
+    l->setGeometry(x, l->y(), w, l->height());
+}
+
+void ScaleLabelText(QLabel* l, const QString& text, bool bold) {
+    QFont f = l->parentWidget() ? l->parentWidget()->font() : l->font();
+    f.setBold(bold);
+    if (f.pointSizeF() <= 0)
+        f.setPointSizeF(QFontInfo(f).pointSizeF());
+    const int room = l->contentsRect().width();
+    // Half a point at a time, down to the smallest size that still draws.
+    while (QFontMetrics(f).horizontalAdvance(text) > room && f.pointSizeF() > 1.5)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    l->setFont(f);
+    l->setText(text);
 }
 
 void LaySamplingRow(const std::array<QLabel*, 3>& sampling, QWidget* line, QLabel* msDev,

@@ -3,6 +3,7 @@
 // the minimum size, the scale's ticks and numbers, the time labels under the
 // plot and the sampling row at the bottom.
 #include <QRect>
+#include <QString>
 
 #include <array>
 
@@ -30,6 +31,12 @@ void LayTimeLabels(const std::array<QLabel*, 3>& msec, QLabel* unit, const QRect
 // The times at the plot's left edge (2), middle (0) and right edge (1) for
 // `timeDev` per division, the plot scrolled by `xPos` divisions.
 void SetTimeTexts(const std::array<QLabel*, 3>& msec, int timeDev, int xPos);
+// A time label as wide as its number needs, never narrower than laid out:
+// the left one (`fromLeft`) grows to the right, the others about their middle.
+void TimeLabelFit(QLabel* l, bool fromLeft);
+// A scale number shown whole in its label's room: where it is wider, the
+// label's font steps down from the scale strip's until it fits.
+void ScaleLabelText(QLabel* l, const QString& text, bool bold);
 // The sampling row along the bottom of a window `formH` high, right to left
 // from the Quit button: the period's unit (1), value (2, underlined by
 // `line`) and caption (0); above it the time per division with its unit.

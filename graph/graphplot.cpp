@@ -1,5 +1,6 @@
 // Drawing of the record and the vertical scales of the two analog channels.
 #include "graph/clsgraph2.h"
+#include "graph/graphlayout.h"
 #include "graph/picturebox.h"
 #include "graph/traceruns.h"
 
@@ -258,22 +259,13 @@ void clsGraph2::BtnGraph(int ch) {
     if (on)
         YDiv[size_t(ch)] = LeadingValue(cmb->currentText());
     for (int d = 0; d <= 10; ++d) {
-        QLabel* l = disp_->lblChZero(ch, d);
-        if (l) {
-            l->setText(on ? NumText(-YDiv[size_t(ch)] * (d - z)) : QString());
-            QFont fn = l->font();
-            fn.setBold(false);
-            l->setFont(fn);
-        }
+        if (QLabel* l = disp_->lblChZero(ch, d))
+            ScaleLabelText(l, on ? NumText(-YDiv[size_t(ch)] * (d - z)) : QString(), false);
         disp_->SetTickColor(ch, d + 1, Qt::black);
     }
     if (z >= 0 && z <= 10) {
-        if (QLabel* l = disp_->lblChZero(ch, z)) {
-            l->setText(QStringLiteral("0"));
-            QFont fn = l->font();
-            fn.setBold(true);
-            l->setFont(fn);
-        }
+        if (QLabel* l = disp_->lblChZero(ch, z))
+            ScaleLabelText(l, QStringLiteral("0"), true);
         disp_->SetTickColor(ch, z + 1, QColor(255, 0, 0));
     }
     if (disp_->PicScale())
@@ -347,7 +339,7 @@ void clsGraph2::OptimazeGraph() {
             d = 1;
         GraphZeroPos[size_t(k)] = int(z);
         if (disp_ && disp_->CmbYDiv(k))
-            disp_->CmbYDiv(k)->setEditText(QString::number(d, 'g', 15)); // read back with "."
+            disp_->CmbYDiv(k)->setEditText(QString::number(d, 'f', 0)); // whole, as its check takes it
 
         BtnGraph(k);
     }

@@ -1,6 +1,7 @@
 // The graph's printout: the print layout's controls and layout steps, and
 // the model's print of one page.
 #include "graph/graphprint.h"
+#include "graph/graphlayout.h"
 
 #include "graph/picturebox.h"
 #include "link/forms.h"
@@ -256,6 +257,14 @@ void graph2Print_frm::ScaleCopy(const std::array<QLabel*, 11>& ch1Zero,
     }
     for (size_t i = 0; i < PicScale_->lines.size() && i < scale.lines.size(); ++i)
         PicScale_->lines[i].color = scale.lines[i].color;
+}
+
+void graph2Print_frm::TimesCopy(const std::array<QLabel*, 3>& msec) {
+    for (size_t i = 0; i < 3; ++i) {
+        lblmsec[i]->setText(msec[i]->text());
+        TimeLabelFit(lblmsec[i], i == 2);
+    }
+    lblMsecUnit->move(lblmsec[1]->x(), lblMsecUnit->y());
 }
 
 void graph2Print_frm::CursorPanel(bool shown) {

@@ -39,6 +39,8 @@ class graph2Print_frm : public QWidget, public GraphDisplay {
     // window being printed.
     void ScaleCopy(const std::array<QLabel*, 11>& ch1Zero, const std::array<QLabel*, 11>& ch2Zero,
                    const PictureBox& scale);
+    // The times under the plot, each label as wide as its number needs.
+    void TimesCopy(const std::array<QLabel*, 3>& msec);
 
     // GraphDisplay
     PictureBox* PicGraph() override { return PicGraph_; }

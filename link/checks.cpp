@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <charconv>
+
 namespace sslink {
 
 namespace {
@@ -32,6 +34,21 @@ template <class Pred> int ScanFirst(const QString& text, int n, Pred ok) {
 
 QString LocaleSep() {
     return QLocale().decimalPoint();
+}
+
+QString EntryNumber(double v, int decimals) {
+    QLocale loc;
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (v == 0)
+        v = 0; // no "-0"
+    return loc.toString(v, 'f', decimals < 0 ? QLocale::FloatingPointShortest : decimals);
+}
+
+QString EntryNumber(float v) {
+    // Widened to double, 0.2f would show its binary noise (0.200000003).
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return EntryNumber(r.ec == std::errc() ? QByteArray(buf, int(r.ptr - buf)).toDouble() : double(v));
 }
 
 int ChkDigits(const QString& text, int n) {

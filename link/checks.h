@@ -9,6 +9,12 @@ namespace sslink {
 
 // The locale's decimal separator (what formatting 0 with "." gives).
 QString LocaleSep();
+// A number as an entry shows it, in the form the entries' checks take back:
+// fixed notation (no exponent), the locale's decimal separator and no group
+// separators. decimals < 0: the fewest digits that give the value again; a
+// single-precision value gives its own shortest digits.
+QString EntryNumber(double v, int decimals = -1);
+QString EntryNumber(float v);
 
 int ChkDigits(const QString& text, int n);       // "0"-"9"
 int ChkAlnum(const QString& text, int n);        // "0"-"9", "A"-"Z", "a"-"z"

@@ -100,6 +100,14 @@ void AmpSim::Stop() {
     }
 }
 
+void AmpSim::Fresh() {
+    std::lock_guard lk(mu_);
+    for (auto& [no, st] : stations_) {
+        st = Station();
+        Seed(no, st);
+    }
+}
+
 void AmpSim::PushFault(Fault f, int times) {
     std::lock_guard lk(mu_);
     for (int i = 0; i < times; ++i)

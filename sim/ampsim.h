@@ -219,6 +219,9 @@ public:
     void SetParam(int station, int paraNo, Item it);
     bool GetParam(int station, int paraNo, Item& it) const;
     void SetAlarm(int station, int alarmNo); // 0 = none
+    // Every station as the amplifier starts: what a client or a test left in
+    // it (a test mode, parameters, alarms, memory, programs) is gone.
+    void Fresh();
     // Operation status: the status digit ('0' = ready) and the stop cause
     // ('0' = none, '1'..'6').
     void SetOpStatus(int station, char statusDigit, char stopCause);

@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <cmath>
+
 namespace simulation {
 
 namespace {
@@ -65,6 +67,12 @@ bool PlainNumber(const QString& t, double& v) {
     bool ok = false;
     v = QLocale::c().toDouble(c, &ok);
     return ok;
+}
+
+// The torque limit as its box takes it back: whole digits only, so a
+// fractional limit from the motor file shows its whole part.
+QString TrqLimitText(double v) {
+    return v != 0 ? sslink::EntryNumber(std::floor(v), 0) : QString();
 }
 
 // The motor's values the simulation takes from its line.
@@ -190,7 +198,7 @@ bool msimumot_frm::Form_Load() {
 
     for (QLineEdit* t : {Text1, Text2, Text3, Text4, Text5})
         t->clear();
-    Text3->setText(QLocale().toString(s.LoadRatioText));
+    Text3->setText(sslink::EntryNumber(s.LoadRatioText));
     analyser::AnaState& a = analyser::Ana();
     if (Sys().AnaMeasFlag == 0 && s.Source == 1)
         a.AnaMotName.clear();
@@ -233,8 +241,8 @@ bool msimumot_frm::Form_Load() {
         Option1[1]->setChecked(true);
         Option1_Click(1);
     }
-    Text4->setText(QLocale().toString(s.ResFreqText));
-    Text1->setText(s.TrqLimit != 0 ? QLocale().toString(s.TrqLimit) : QString());
+    Text4->setText(sslink::EntryNumber(s.ResFreqText, 0));
+    Text1->setText(TrqLimitText(s.TrqLimit));
     Text5->setText(QString::number(s.Friction));
     Text2->setText(s.AnaFile);
     loaded_ = true;
@@ -336,7 +344,7 @@ void msimumot_frm::Combo1_Click() {
     }
     TakeMotor(line);
     const MsimState& s = Msim();
-    Text1->setText(s.TrqLimit != 0 ? QLocale().toString(s.TrqLimit) : QString());
+    Text1->setText(TrqLimitText(s.TrqLimit));
 }
 
 void msimumot_frm::Command2_Click() {
@@ -368,7 +376,7 @@ void msimumot_frm::SrchMotName() {
         a.AnaMotName.clear();
     }
     Label11->setText(a.AnaMotName);
-    Text1->setText(s.TrqLimit != 0 ? QLocale().toString(s.TrqLimit) : QString());
+    Text1->setText(TrqLimitText(s.TrqLimit));
 }
 
 void msimumot_frm::Refuse(int tab, QWidget* box, bool hide) {

@@ -18,8 +18,6 @@ void msimGraph_frm::PrintCopy(graph::graph2Print_frm& f) {
         copy(f.LblChScl[size_t(ch)], LblChScl[size_t(ch)]);
     }
     for (int i = 0; i < 3; ++i) {
-        
-        copy(f.lblmsec[size_t(i)], lblMsec[size_t(i)]);
         copy(f.lblSampling_[size_t(i)], lblSampling_[size_t(i)]);
     }
     copy(f.lblCH1, lblCH1);
@@ -29,6 +27,7 @@ void msimGraph_frm::PrintCopy(graph::graph2Print_frm& f) {
     copy(f.lblMsecUnit, lblMsecUnit);
     f.lblXDiv->setText(CmbXDiv->currentText());
     copy(f.lblMsDev, lblMsDev);
+    f.TimesCopy(lblMsec);
     f.ScaleCopy(lblCH1Zero, lblCH2Zero, *PicScale_);
 
     PrintCursors(f);

@@ -21,7 +21,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -191,7 +190,7 @@ void msimu_frm::Form_Activate() {
     if (!activated_) {
         const int v[5] = {s.PG1, s.VG1, s.PG2, 0, s.VIC};
         for (int i = 0; i < 5; ++i)
-            Text[size_t(i)]->setText(i == 3 ? QLocale().toString(s.VG2) : QString::number(v[i]));
+            Text[size_t(i)]->setText(i == 3 ? sslink::EntryNumber(s.VG2, 0) : QString::number(v[i]));
         for (int i = 0; i < 5; ++i) {
             UpDown[size_t(i)]->blockSignals(true);
             UpDown[size_t(i)]->setValue(i == 3 ? int(s.VG2) : v[i]);

@@ -144,7 +144,7 @@ bool chggainset_frm::Form_Load() {
         const double gd2b = QLocale().toDouble(Val(12).trimmed(), &ok);
         if (!ok)
             throw sslink::RunError(13, QStringLiteral("Type mismatch: \"%1\"").arg(Val(12)));
-        Text3->setText(QLocale().toString(gd2b, 'f', 1));
+        Text3->setText(sslink::EntryNumber(gd2b, 1));
         Text4->setText(Val(13));
         Text5->setText(Val(14));
         Text6->setText(Val(15));

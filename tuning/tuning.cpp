@@ -174,7 +174,7 @@ QString Fmt01(const QString& text) {
     double v = loc.toDouble(text.trimmed(), &ok);
     if (!ok)
         v = 0;
-    return loc.toString(v, 'f', 1);
+    return sslink::EntryNumber(v, 1);
 }
 
 void ReadTune(bool varGain, int mode, QLabel* label) {

@@ -451,11 +451,10 @@ bool tungain_frm::Form_Load() {
         L(QStringLiteral("Label1(3)"))->setText(T(3));
         C<QPushButton>(QStringLiteral("Command1"))->setText(Sys().BtnText[1]);
         C<QPushButton>(QStringLiteral("Command2"))->setText(Sys().BtnText[2]);
-        const QLocale loc;
         Combo2->clear();
-        Combo2->addItems({loc.toString(0.2, 'f', 1), loc.toString(0.5, 'f', 1), QStringLiteral("1"),
+        Combo2->addItems({sslink::EntryNumber(0.2, 1), sslink::EntryNumber(0.5, 1), QStringLiteral("1"),
                           QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10")});
-        Combo2->setCurrentText(loc.toString(double(Tun().TunSampTime), 'g', 7));
+        Combo2->setCurrentText(sslink::EntryNumber(Tun().TunSampTime));
         DialogBorder();
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->move(0, 0);

@@ -344,9 +344,14 @@ bool ProgramRun::Start(QString* why) {
         *why = QStringLiteral("no main window (messages: %1)").arg(msgs.Numbers().join(' '));
         return false;
     }
-    // The amplifier as commissioning finds it on the types with tuning
-    // tables: parameter block B2 open and the gains in manual mode 1, so
-    // that the menus reach the manual tuning page and the device assignment.
+    Commission();
+    return true;
+}
+
+// The amplifier as commissioning finds it on the types with tuning tables:
+// parameter block B2 open and the gains in manual mode 1, so that the menus
+// reach the manual tuning page and the device assignment.
+void ProgramRun::Commission() {
     const auto& tbl = sslink::Sys().TunTbl;
     if (amp_ && kind.type >= 10 && tbl.size() > 2) {
         const bool unit = kind.type == 11 || kind.type == 13;
@@ -354,7 +359,13 @@ bool ProgramRun::Start(QString* why) {
         amp_->SetParam(station, tbl[1].No.trimmed().toInt(), {'0', '0', 0x000A});
         amp_->SetParam(station, tbl[2].No.trimmed().toInt(), {'0', '0', unit ? 0x0004u : 0x0300u});
     }
-    return true;
+}
+
+void ProgramRun::FreshAmp() {
+    if (!amp_)
+        return;
+    amp_->Fresh();
+    Commission();
 }
 
 mainwin::mdimain_frm* ProgramRun::Main() const {

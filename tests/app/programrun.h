@@ -107,6 +107,9 @@ class ProgramRun {
     void CloseChildren();
     // Lets pending events and deferred deletes run.
     static void Settle();
+    // The simulated amplifier as the start left it, whatever the windows
+    // opened since left in it (nothing for the standalone simulator).
+    void FreshAmp();
 
     sim::AmpSim& Amp() { return *amp_; }
     QString SysPath() const { return sysPath_; }
@@ -127,6 +130,7 @@ class ProgramRun {
     QString slave_;
     QString ampErrors_;
     bool StartStandalone(QString* why);
+    void Commission();
     std::unique_ptr<sim::AmpSim> amp_;
     std::unique_ptr<QProcess> proc_;
     std::unique_ptr<testsupport::RemoteStallMeter> meter_; // outlives the clock that asks it

@@ -139,6 +139,7 @@ void Extras(apptest::ProgramRun& run, const QString& prefix, int& failures) {
     if (enabled(7, 6)) {
         // The running-step display over the test run, on a program of three
         // steps and STOP.
+        run.FreshAmp();
         sim::PrgMemory m;
         m.words[0] = 0x01000000;
         const quint32 prog[] = {0x11000001, 0x0200001E, 0x24FFFF9C, 0x01000000};
@@ -335,6 +336,11 @@ int main(int argc, char** argv) {
             return 0;
         };
         for (const apptest::MenuItem& item : run.Items()) {
+            // Each test page starts on the amplifier as it was at the start:
+            // the jog page of some kinds leaves its test mode on, which the
+            // next pages would refuse ("0043").
+            if (item.array == 7)
+                run.FreshAmp();
             asking = prefix + QStringLiteral("%1-%2").arg(item.array).arg(item.index, 2, 10, QLatin1Char('0'));
             const auto opened = run.Open(item);
             asking.clear();

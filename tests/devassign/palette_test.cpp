@@ -2,11 +2,14 @@
 // entries from the device files, hidden devices and their reveal by key,
 // what a drag carries with the slot chosen in its box, damaged device
 // files, closing and reopening.
+#include "devassign/codec.h"
+#include "devassign/devmatrix.h"
 #include "devfixture.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -147,6 +150,71 @@ TEST_F(Palette12, MissingParameterFileIsReported) {
     ASSERT_EQ(boxes.Numbers(), QStringList{"0039"});
     EXPECT_TRUE(boxes.shown[0].text.endsWith("53"));
     EXPECT_FALSE(platform::WindowLoaded("FUNCDEV1_FRM"));
+}
+
+// What the named slot texts say against what the device-by-slot matrix
+// marks, for every slot character on each side: "In C: slots 5-8" on an
+// input row where the matrix rings slots 5 to 8 of the input side. A
+// character that marks nothing on the input side (B, D, E) shows an output
+// group's text, which names its side. Before, the output texts read "Slots
+// 1-2" to "Slots 7-8" while the matrix rang 1-4 and 5-8, and two of them
+// could not be told apart from the input texts.
+void SlotTextsAgreeWithTheMatrix() {
+    static const QRegularExpression named(QStringLiteral("^(In|Out) ([A-F]): slots ([1-8])-([1-8])$"));
+    QStringList seen;
+    for (const char* c : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "A", "B", "C", "D", "E", "F"})
+        for (const bool input : {true, false}) {
+            const QString ch = QString::fromLatin1(c);
+            SCOPED_TRACE((input ? "input " : "output ") + ch.toStdString());
+            const QString text = GetSlotNO(0, ch, input ? 1 : 2);
+            const unsigned marks = SlotsOf(ch, input);
+            // The text goes back to its character when a row is packed.
+            EXPECT_EQ(GetSlotNO(1, text, 0), ch) << text.toStdString();
+            if (ch == QLatin1String("0")) {
+                EXPECT_EQ(text, "-");
+                EXPECT_EQ(marks, 0u);
+                continue;
+            }
+            if (ch[0].isDigit()) {
+                EXPECT_EQ(text, ch);
+                EXPECT_EQ(marks, 1u << (ch.toInt() - 1));
+                continue;
+            }
+            const auto m = named.match(text);
+            ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+            EXPECT_EQ(m.captured(2), ch) << text.toStdString();
+            unsigned said = 0;
+            for (int s = m.captured(3).toInt(); s <= m.captured(4).toInt(); ++s)
+                said |= 1u << (s - 1);
+            if (marks != 0) {
+                EXPECT_EQ(m.captured(1), input ? "In" : "Out") << text.toStdString();
+                EXPECT_EQ(said, marks) << text.toStdString();
+            } else {
+                // Nothing on the input side: the text is the output group's.
+                EXPECT_TRUE(input);
+                EXPECT_EQ(m.captured(1), "Out") << text.toStdString();
+            }
+            if (!seen.contains(text))
+                seen << text;
+        }
+    // Three input and six output groups, each its own text.
+    EXPECT_EQ(seen.size(), 9) << seen.join(" | ").toStdString();
+}
+
+TEST_F(Palette12, NamedSlotTextsAgreeWithTheMatrix) {
+    ASSERT_TRUE(Open(false));
+    // The palette's own slot lists and boxes, from the type's text file.
+    EXPECT_EQ(palette->Combo1[0]->itemText(8), Dev().InSlotList[9]);
+    EXPECT_EQ(palette->Combo1[1]->itemText(13), Dev().OutSlotList[14]);
+    SlotTextsAgreeWithTheMatrix();
+}
+
+// Type 14 shows no slots, yet its text file names the slot groups too; they
+// say the same.
+TEST_F(Palette14, NamedSlotTextsAgreeWithTheMatrix) {
+    ASSERT_TRUE(Open(false));
+    SlotListsSet(palette->Texts);
+    SlotTextsAgreeWithTheMatrix();
 }
 
 TEST_F(Palette14, NoSlotBoxesAndFixedDragSlots) {

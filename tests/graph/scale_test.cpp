@@ -1,7 +1,8 @@
 // The time and amplitude boxes of the graph window, typed into and left with
 // Enter as a user does: digits only, clamped to their ranges, the record never
 // spread over more than 32767 divisions, the scroll bar and time labels kept
-// in step, and nothing applied while a setting dialog has the focus.
+// in step, and nothing applied while a setting dialog has the focus; the
+// scale and time numbers whole at the largest scales.
 #include "graphfixture.h"
 
 #include <QKeyEvent>
@@ -169,5 +170,105 @@ TEST_F(GraphScales, TypedEntriesAreAppliedOnLeavingAndNeverJoinTheLists) {
     EXPECT_EQ(now, xList);
     EXPECT_EQ(y->count(), yCount);
     EXPECT_EQ(m.TimeDev, 40);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+}
+
+namespace {
+
+// The numbers of the scale and under the plot shown whole. Before, at
+// 130000 a division "1300000" lost its first digit and "-130000" its sign
+// (the labels had room for five digits and a sign), and at 9999999 ms a
+// division the time labels cut "49999995".
+class GraphLabels : public GraphScales {
+  protected:
+    // A record of both analog channels, each sample alternating between
+    // `lo` and `hi`, the last at `lastMs`, opened through File > Open.
+    void OpenBoth(double lastMs, double lo, double hi) {
+        graph::GraphFileData f;
+        f.ampType = sslink::Sys().AmpType;
+        f.texts.chName[0] = QStringLiteral("Speed");
+        f.texts.chName[1] = QStringLiteral("Torque");
+        f.aSel = {0, 1};
+        for (int ch = 0; ch < 2; ++ch)
+            f.yDivList[size_t(ch)] = QStringList{"10", "100", "1000"};
+        for (int i = 0; i <= 100; ++i) {
+            f.t.push_back(lastMs * i / 100);
+            for (int ch = 0; ch < 2; ++ch)
+                f.a[size_t(ch)].push_back(i % 2 ? hi : lo);
+        }
+        for (auto& d : f.d)
+            d.assign(f.t.size(), 0);
+        folder.Write("both.gpf", graph::GraphFileFormat(f, QStringLiteral("GRAPH2_FILE"), 0));
+        FileItem(0, folder.File("both.gpf"));
+        ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        ASSERT_TRUE(win->m_clsGraph2->GraphDataOK);
+    }
+    // Every label of channel `ch` shows −perDiv × (d − zero) whole in its
+    // room, inside the scale strip.
+    void ScaleWhole(graph::graph2_frm* w, int ch, qint64 perDiv) {
+        const int z = w->m_clsGraph2->GraphZeroPos[size_t(ch)];
+        for (int d = 0; d <= 10; ++d) {
+            SCOPED_TRACE(QStringLiteral("channel %1 line %2").arg(ch).arg(d).toStdString());
+            QLabel* l = w->lblChZero(ch, d);
+            EXPECT_EQ(l->text(), QString::number(-perDiv * (d - z)));
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                << l->text().toStdString();
+            EXPECT_GE(l->x(), 0);
+            EXPECT_LE(l->x() + l->width(), w->PicScale()->width());
+            // Never smaller than can be read on the screen and on paper.
+            EXPECT_GE(l->font().pointSizeF(), 4.5) << l->text().toStdString();
+        }
+    }
+    static void TimesWhole(graph::graph2_frm* w, const QStringList& want) {
+        EXPECT_EQ(Times(w), want);
+        for (QLabel* l : w->lblMsec)
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                << l->text().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(GraphLabels, ScaleAndTimeNumbersWholeAtTheLargestScales) {
+    Start(10);
+    graph::graph2_frm* w = Open();
+    OpenBoth(1e9, -100, 100);
+    const QRect plot = w->PicGraph()->geometry();
+    for (int ch = 0; ch < 2; ++ch) {
+        TypeAndEnter(w->CmbYDiv(ch), "130000");
+        ASSERT_EQ(w->CmbYDiv(ch)->currentText(), "130000");
+    }
+    // The zero line at the bottom edge, then at the top: the largest
+    // numbers, positive and negative, at every line.
+    for (const bool down : {true, false})
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int i = 0; i < 10; ++i)
+                Press((down ? w->BtnGraphDown : w->BtnGraphUp)[size_t(ch)]);
+            ASSERT_EQ(w->m_clsGraph2->GraphZeroPos[size_t(ch)], down ? 10 : 0);
+            ScaleWhole(w, ch, 130000);
+        }
+    EXPECT_EQ(w->lblChZero(0, 10)->text(), "-1300000");
+
+    TypeAndEnter(w->CmbXDiv, "9999999");
+    TimesWhole(w, {"0", "49999995", "99999990"});
+    ScrollTo(w->HScroll1, w->HScroll1->maximum());
+    ASSERT_EQ(w->HScroll1->maximum(), 91);
+    TimesWhole(w, {"909999909", "959999904", "1009999899"});
+    // The automatic scale of a signal over the whole 32-bit range.
+    TearDown();
+    Start(10);
+    w = Open();
+    OpenBoth(1000, -2147483648.0, 2147483647.0);
+    Press(w->BtnYOptimaze);
+    for (int ch = 0; ch < 2; ++ch) {
+        ASSERT_EQ(w->CmbYDiv(ch)->currentText(), "515396080");
+        ScaleWhole(w, ch, 515396080);
+    }
+    // Back to small numbers: the scale's own font again.
+    for (int ch = 0; ch < 2; ++ch)
+        TypeAndEnter(w->CmbYDiv(ch), "10");
+    for (int d = 0; d <= 10; ++d)
+        EXPECT_EQ(w->lblChZero(0, d)->font().pointSizeF(), w->PicScale()->font().pointSizeF());
+    EXPECT_EQ(w->PicGraph()->geometry(), plot) << "the plot changed its size";
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
 }

@@ -121,6 +121,51 @@ TEST_F(TunRange, EntryOutsideTheTableRaises) {
     EXPECT_THROW(ChkTunRange(0, "1"), RunError);
 }
 
+// The numbers the windows fill into their entries (the simulation's VG2,
+// resonance frequency, torque and load ratio, the tuning ratios, the
+// inertia monitor's sampling time) in the form those entries' checks take
+// back, in every locale: before, some showed the locale's group separator
+// ("2,000") or an exponent ("4e-05") and their own OK refused them.
+TEST_F(TunRange, EntryNumbersPassTheEntriesChecks) {
+    Sys().TunTbl[6] = {"106", "0", "99999"};  // whole digits only
+    Sys().TunTbl[12] = {"112", "0", "99999"}; // the locale's decimals
+    struct Case {
+        const char* place;
+        double value;
+        int decimals;
+        const char* c; // as C shows it; other locales put their separator in
+    } cases[] = {
+        {"VG2", 1500, 0, "1500"},
+        {"resonance frequency", 2000, 0, "2000"},
+        {"torque limit", 300, 0, "300"},
+        {"load ratio", 0.00001, -1, "0.00001"},
+        {"load ratio", 250.5, -1, "250.5"},
+        {"tuning ratio", 12345.64, 1, "12345.6"},
+        {"tuning ratio", 0, 1, "0.0"},
+        {"tuning ratio", -0.0, 1, "0.0"},
+    };
+    for (const QLocale::Language lang : {QLocale::C, QLocale::English, QLocale::German}) {
+        QLocale::setDefault(QLocale(lang));
+        const QString sep = QLocale().decimalPoint();
+        for (const Case& k : cases) {
+            SCOPED_TRACE(QLocale().name().toStdString() + " " + k.place);
+            const QString t = EntryNumber(k.value, k.decimals);
+            EXPECT_EQ(t, QString::fromLatin1(k.c).replace(u'.', sep));
+            if (k.decimals == 0) {
+                EXPECT_EQ(ChkNumRange(t, 0, 99999), 0);
+                EXPECT_TRUE(ChkTunRange(6, t));
+            } else {
+                EXPECT_TRUE(ChkTunRange(12, t));
+            }
+        }
+        // A single-precision value shows its own digits, not its double's.
+        EXPECT_EQ(EntryNumber(0.2f), QString("0.2").replace(u'.', sep));
+        EXPECT_EQ(EntryNumber(0.00004f), QString("0.00004").replace(u'.', sep));
+        EXPECT_TRUE(ChkTunRange(12, EntryNumber(0.00004f)));
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+}
+
 TEST(Conversions, SeparatorScans) {
     struct Case {
         const char* in;

@@ -1,12 +1,17 @@
 // The simulation from the program's menu against the simulated amplifier:
 // the gains from the amplifier and from a parameter file, the machine and
-// pattern dialogs, and a run checked against the SciPy reference of the
-// same sampled loop (make_run_reference.py).
+// pattern dialogs (the machine dialog's own numbers in three locales), and a
+// run checked against the SciPy reference of the same sampled loop
+// (make_run_reference.py).
+#include "person.h"
 #include "simfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextStream>
 
 #include <cmath>
@@ -328,3 +333,85 @@ TEST_F(SimWindow, PatternEntryChecks) {
     EXPECT_EQ(Msim().Speed, 0); // the zero speed stays stored
     EXPECT_EQ(Msim().SubDlg, 0);
 }
+
+// Every number the machine dialog fills in, its own OK takes back in every
+// locale. Before, the resonance frequency's 2000 showed as "2,000" (the
+// group separator of an English locale) and OK refused it with "0014", again
+// at every opening.
+class MachineLocale : public SimProgram, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        SimProgram::SetUp();
+        before_ = QLocale();
+        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
+    }
+    void TearDown() override {
+        SimProgram::TearDown();
+        QLocale::setDefault(before_);
+    }
+    // A click of the mouse on a control of the machine dialog (an option
+    // button on its round mark).
+    void Press(const char* control) {
+        auto* b = Ctl<QAbstractButton>("msimumot_frm", QString::fromLatin1(control));
+        ASSERT_TRUE(b && b->isEnabled() && b->isVisible()) << control;
+        QPoint at;
+        if (auto* option = qobject_cast<QRadioButton*>(b)) {
+            QStyleOptionButton o;
+            o.initFrom(option);
+            at = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &o, option).center();
+        }
+        testsupport::person::Click(b, at);
+    }
+    // The machine dialog opened from the simulation window's button.
+    void OpenMachine() {
+        Activate(QStringLiteral("msimu_frm"));
+        auto* b = Ctl<QAbstractButton>("msimu_frm", "Command5");
+        ASSERT_TRUE(b);
+        testsupport::person::Click(b);
+        ASSERT_TRUE(Window("msimumot_frm"));
+    }
+    QLocale before_;
+};
+
+TEST_P(MachineLocale, TheDialogsOwnNumbersPassItsOk) {
+    const QLocale loc;
+    ASSERT_EQ(loc.name(), QLocale(QString::fromLatin1(GetParam())).name());
+    Start(10);
+    OpenSimulation();
+    OpenMachine();
+    MachineTab(1);
+    Press("Option1(1)");
+    MachineTab(0);
+    ChooseMotor(QStringLiteral("SMA40"));
+    // The motor's own torque limit, 300 %.
+    EXPECT_EQ(Text("msimumot_frm", "Text1"), "300");
+    // The machine tab as the dialog fills it, taken by its OK as it stands:
+    // first the defaults, then (opening after opening) a ratio with decimals
+    // typed as the locale writes it.
+    const struct {
+        double ratio;
+        int freq;
+        bool typed;
+    } openings[] = {{1, 2000, false}, {2.5, 1500, true}, {2.5, 1500, false}, {2.5, 1500, false}};
+    for (const auto& o : openings) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(o.ratio).arg(o.freq).toStdString());
+        if (!Window("msimumot_frm"))
+            OpenMachine();
+        MachineTab(1);
+        if (o.typed) {
+            Type("msimumot_frm", "Text3", loc.toString(o.ratio));
+            Type("msimumot_frm", "Text4", QString::number(o.freq));
+        } else {
+            EXPECT_EQ(Text("msimumot_frm", "Text3"), loc.toString(o.ratio));
+            EXPECT_EQ(Text("msimumot_frm", "Text4"), QString::number(o.freq));
+        }
+        Press("Command3(1)");
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        EXPECT_FALSE(Window("msimumot_frm"));
+        EXPECT_EQ(Msim().LoadRatio, float(o.ratio));
+        EXPECT_EQ(Msim().ResFreq, float(o.freq));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MachineLocale, ::testing::Values("C", "en_US", "de_DE"),
+                         [](const auto& info) { return std::string(info.param); });

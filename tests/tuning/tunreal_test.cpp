@@ -3,11 +3,13 @@
 // time of the inertia monitor and the monitor itself under the program's
 // clock, following the simulated machine's inertia.
 #include "ticks.h"
+#include "person.h"
 #include "tunfixture.h"
 
 #include "tuning/tunreal.h"
 
 #include <QComboBox>
+#include <QLocale>
 #include <QLineEdit>
 #include <QImage>
 #include <QPixmap>
@@ -215,6 +217,46 @@ TEST_F(AutoPage, SamplingTimeOfTheInertiaMonitor) {
     p->Command7->click();
     p = OpenAuto(0x010C);
     EXPECT_EQ(Tun().TunSampTime, 1.0f);
+}
+
+// The sampling time the dialog shows, its own OK takes back in every locale:
+// before, a time of 0.00004 s showed as "4e-05" and OK refused it with
+// "0014" at the next opening.
+TEST_F(AutoPage, SamplingTimeShownPassesItsOwnCheck) {
+    struct Restore {
+        QLocale was;
+        ~Restore() { QLocale::setDefault(was); }
+    } restore;
+    for (const char* name : {"C", "en_US", "de_DE"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const QString sep = QLocale().decimalPoint();
+        Start(10);
+        tunreal_frm* p = OpenAuto(0x010C);
+        ASSERT_NE(p, nullptr);
+        auto ok = [](QWidget* d) {
+            auto* b = d->findChild<QPushButton*>("Command1");
+            ASSERT_TRUE(b);
+            testsupport::person::Click(b);
+        };
+        auto* d = qobject_cast<tungain_frm*>(PageButton(p, "Command6", "tungain_frm"));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Combo2->itemText(0), QString("0.2").replace(u'.', sep));
+        testsupport::Type(d->Combo2, QString("0.00004").replace(u'.', sep));
+        ok(d);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+        EXPECT_EQ(Tun().TunSampTime, 0.00004f);
+        for (int opening = 0; opening < 2; ++opening) {
+            d = qobject_cast<tungain_frm*>(PageButton(p, "Command6", "tungain_frm"));
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->Combo2->currentText(), QString("0.00004").replace(u'.', sep));
+            ok(d);
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(',').toStdString();
+            EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("tungain_frm")));
+            EXPECT_EQ(Tun().TunSampTime, 0.00004f);
+        }
+        TearDown();
+    }
 }
 
 TEST_F(AutoPage, InertiaMonitorFollowsTheMachineAndNeverWritesTheEstimate) {
