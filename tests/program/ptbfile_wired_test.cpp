@@ -211,9 +211,12 @@ TEST_F(PtbFiles, AFileWithValuesTheEntryRefusesIsNotTakenNorSent) {
     ASSERT_EQ(before.size(), 3 * 7);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // A name with blanks and letters beyond ASCII, long as names come.
-        const QString path = dir.filePath(QStringLiteral("Tisch für Achse %1 ").arg(c.name) +
-                                          QString(60, QLatin1Char('x')) + QStringLiteral(".ptb"));
+        // A name of 255 bytes, the longest a name can be, with blanks and
+        // letters beyond ASCII.
+        QString name = QStringLiteral("Tisch für Achse %1 ").arg(c.name);
+        name += QString(255 - 4 - int(name.toUtf8().size()), QLatin1Char('x')) + QStringLiteral(".ptb");
+        ASSERT_EQ(name.toUtf8().size(), 255);
+        const QString path = dir.filePath(name);
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
