@@ -33,21 +33,8 @@ DecimalRow FirstDecimalRow(const ssparams::paramet_frm& w) {
 
 class ParameterValues : public ParameterFiles {
   protected:
-    // File item `item` chosen with the mouse, the dialog answered `path`.
-    void FileByMouse(int item, const QString& path) {
-        testsupport::ActivateAndFocus(main);
-        QAction* entry = main->Item(0, 0);
-        QAction* a = main->Item(1, item);
-        ASSERT_TRUE(entry && a && a->isEnabled()) << "File item " << item << " is off";
-        files.Answer(path);
-        ASSERT_TRUE(testsupport::person::ChooseByMouse(main->menuBar(), entry, a));
-        QApplication::processEvents();
-    }
-    void Press(QPushButton* b) {
-        testsupport::person::Click(b);
-        amp_->WaitIdle(60000);
-        QApplication::processEvents();
-    }
+    void FileByMouse(int item, const QString& path) { FileMenuByMouse(files, item, path); }
+    void Press(QPushButton* b) { ClickAndWait(b); }
     // The write fields of parameter `no` that went out (a write carries the
     // parameter number, the mode, the decimals digit and the value).
     QByteArrayList Writes(int no) const {
@@ -56,13 +43,6 @@ class ParameterValues : public ParameterFiles {
         for (const sim::LogEntry& e : amp_->Log())
             if (e.kind == sim::LogEntry::Frame && e.data.size() == 10 && e.data.startsWith(hex))
                 out << e.cmd + ' ' + e.data;
-        return out;
-    }
-    QStringList Frames() const {
-        QStringList out;
-        for (const sim::LogEntry& e : amp_->Log())
-            if (e.kind == sim::LogEntry::Frame)
-                out << QString::fromLatin1(e.cmd + ' ' + e.data);
         return out;
     }
 };

@@ -553,6 +553,15 @@ bool WithSetDialog(int item, const std::function<void(ssfiles::parasv_frm&)>& sc
                                                        [item] { mainwin::FileMenuClick(item); });
 }
 
+// A temporary folder that is the current one while it lives (the station
+// sets' dialog works in the current folder).
+struct CurrentFolder {
+    QTemporaryDir dir;
+    QString was = QDir::currentPath();
+    CurrentFolder() { QDir::setCurrent(dir.path()); }
+    ~CurrentFolder() { QDir::setCurrent(was); }
+};
+
 void ClickSetColumn(ssfiles::parasv_frm& d, int k) {
     QTableWidget* g = d.MSFlexGrid1;
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, k)).center());
@@ -561,12 +570,7 @@ void ClickSetColumn(ssfiles::parasv_frm& d, int k) {
 // The station columns read from the amplifier go to parameter files through
 // the File menu and come back from them into the emptied columns.
 TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
-    QTemporaryDir dir;
-    struct Folder {
-        QString was = QDir::currentPath();
-        ~Folder() { QDir::setCurrent(was); }
-    } keep;
-    QDir::setCurrent(dir.path());
+    const CurrentFolder here;
     Start(12, {1, -1, 3});
     parasta_frm* w = Window();
     ASSERT_TRUE(w);
@@ -632,12 +636,7 @@ TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
 // "0014" names the parameter, the column's write lists it with "0029".
 // Before, the cell's own write sent the value without a check.
 TEST_F(StaProgram, AStationSetsValueItsEntryRefusesIsNeverSent) {
-    QTemporaryDir dir;
-    struct Folder {
-        QString was = QDir::currentPath();
-        ~Folder() { QDir::setCurrent(was); }
-    } keep;
-    QDir::setCurrent(dir.path());
+    const CurrentFolder here;
     Start(12, {1, -1, 3});
     parasta_frm* w = Window();
     ASSERT_TRUE(w);

@@ -42,22 +42,8 @@ class PtbFiles : public WiredTest {
     }
     void File(int item, const QString& path) { FileMenu(files, item, path); }
 
-    // File item `item` chosen with the mouse, the dialog answered `path`.
-    void FileByMouse(int item, const QString& path) {
-        testsupport::ActivateAndFocus(main);
-        QAction* entry = main->Item(0, 0);
-        QAction* a = main->Item(1, item);
-        ASSERT_TRUE(entry && a && a->isEnabled()) << "File item " << item << " is off";
-        files.Answer(path);
-        ASSERT_TRUE(testsupport::person::ChooseByMouse(main->menuBar(), entry, a));
-        QApplication::processEvents();
-    }
-    // A click on button `b` of the table, the amplifier's answers awaited.
-    void Press(QPushButton* b) {
-        testsupport::person::Click(b);
-        amp_->WaitIdle(60000);
-        QApplication::processEvents();
-    }
+    void FileByMouse(int item, const QString& path) { FileMenuByMouse(files, item, path); }
+    void Press(QPushButton* b) { ClickAndWait(b); }
     // The value fields of the writes of column c (1 to 6) that went out.
     QByteArrayList Written(int c) const {
         QByteArrayList out;
