@@ -146,7 +146,7 @@ QString closedreinf_frm::Dataget(const QByteArray& cmd, const QByteArray& dn, QB
 int closedreinf_frm::BlkServowrite(const QString& mode, const QByteArray& dn, const QString& value) {
     const QByteArray v = value.toLatin1().rightJustified(8, '0').right(6);
     if (!sslink::IsHexDigits(v)) {
-        sslink::MsgShow(QStringLiteral("0014"), value, kExcl);
+        sslink::MsgShow(QStringLiteral("0014"), QStringLiteral("\r\n") + value, kExcl);
         return 1;
     }
     sslink::SendCmd(CmdRow[2].left(2), dn + mode.toLatin1() + "0" + v);

@@ -72,7 +72,7 @@ int DevParaWrite(const QString& station, char writeMode, const QString& value,
     const QByteArray field = WriteField(dn, writeMode, type, value);
     if (field.isEmpty()) {
         // Nothing that does not fit the item goes into a frame.
-        sslink::MsgShow("0014", value, 48);
+        sslink::MsgShow("0014", QStringLiteral("\r\n") + value, 48);
         return 1;
     }
     QByteArray reply;

@@ -80,15 +80,23 @@ bool AlarmRowFits(const AlarmRow& row) {
     return true;
 }
 
-bool AlarmFileParse(const QByteArray& data, std::vector<AlarmRow>& rows) {
+bool AlarmFileParse(const QByteArray& data, std::vector<AlarmRow>& rows, QString* why) {
     rows.clear();
-    if (data.isEmpty() || data.size() % kAlarmRecLen != 0 ||
-        data.size() / kAlarmRecLen > kAlarmRows)
+    auto refuse = [why](const QString& w) {
+        if (why)
+            *why = w;
         return false;
+    };
+    if (data.isEmpty())
+        return refuse(QStringLiteral("The file is empty"));
+    if (data.size() / kAlarmRecLen > kAlarmRows)
+        return refuse(QStringLiteral("More than %1 records").arg(kAlarmRows));
+    if (data.size() % kAlarmRecLen != 0)
+        return refuse(QStringLiteral("The file ends inside record %1").arg(data.size() / kAlarmRecLen + 1));
     for (qsizetype at = 0; at < data.size(); at += kAlarmRecLen) {
         const QByteArray rec = data.mid(at, kAlarmRecLen);
         if (rec.right(2) != "\r\n")
-            return false;
+            return refuse(QStringLiteral("Record %1 does not end in CR LF").arg(at / kAlarmRecLen + 1));
         // The row number is not read: the record's place decides the row.
         rows.push_back({Get(rec, kNameAt, kNameWidth), Get(rec, kValueAt, kValueWidth),
                         Get(rec, kUnitAt, kUnitWidth)});
@@ -122,7 +130,7 @@ bool AlarmFileSave(const AlarmPage& page, const QString& path) {
         if (r.number >= 61 && r.number <= 71)
             sslink::FileFailureShow(r, kStyle);
         else
-            sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(r.number).arg(path), kStyle);
+            sslink::FileErrorShow(r.number, r.text, path, kStyle);
         return false;
     }
     return true;
@@ -134,14 +142,17 @@ bool AlarmFileLoad(const AlarmPage& page, const QString& path, int ampType) {
     const platform::FileResult r =
         platform::ReadWhole(path, qint64(kAlarmRows) * kAlarmRecLen, data);
     if (!r.Ok()) {
-        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(r.number).arg(path), kStyle);
+        sslink::FileErrorShow(r.number,
+                              r.number == 7 ? QStringLiteral("More than %1 records").arg(kAlarmRows)
+                                            : r.text,
+                              path, kStyle);
         return false;
     }
     // Checked whole before a label changes: a damaged file loses nothing.
     std::vector<AlarmRow> rows;
-    if (!AlarmFileParse(data, rows)) {
-        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(sslink::ErrBadFileFormat).arg(path),
-                        kStyle);
+    QString why;
+    if (!AlarmFileParse(data, rows, &why)) {
+        sslink::FileErrorShow(sslink::ErrBadFileFormat, why, path, kStyle);
         return false;
     }
     if (ampType == 12 || ampType == 13) {

@@ -36,8 +36,9 @@ struct AlarmRow {
 // Record of row `n` (0-based): fields cut or padded, "," turned into ".".
 QByteArray AlarmRecEncode(int n, const AlarmRow& row);
 // The rows of a whole file, "." left as is. False for a file that is not
-// made of 1 to 18 whole records each ending in CR LF.
-bool AlarmFileParse(const QByteArray& data, std::vector<AlarmRow>& rows);
+// made of 1 to 18 whole records each ending in CR LF; `why`, when given,
+// says what is wrong.
+bool AlarmFileParse(const QByteArray& data, std::vector<AlarmRow>& rows, QString* why = nullptr);
 
 // True when the row's captions fit their fields as they stand (name 35,
 // value 9, unit 6 single-byte characters); else false after "0231".

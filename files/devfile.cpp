@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <optional>
 #include <utility>
@@ -75,12 +76,47 @@ QString RTrim(QString s) {
     return s;
 }
 
-int ToInt(const QString& text) {
+int ToInt(const QString& text, qsizetype at) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok || v < -32768 || v > 32767)
-        throw sslink::RunError(13, QStringLiteral("Type mismatch"));
+        throw sslink::RunError(13, QStringLiteral("Record %1: the parameter number \"%2\" is not a number")
+                                       .arg(at / kDevRecLen + 1)
+                                       .arg(text.trimmed()));
     return v;
+}
+
+// A value the pin window would not write there: the file is refused as a
+// whole ("0236"), not as damaged.
+class ValueRefused : public sslink::RunError {
+  public:
+    ValueRefused(int no, const QString& value, const QString& what)
+        : sslink::RunError(sslink::ErrBadFileFormat,
+                           QStringLiteral("No.%1: \"%2\" is not %3").arg(no).arg(value, what)) {}
+};
+
+bool HexDigits(const QString& s) {
+    for (const QChar c : s)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return false;
+    return true;
+}
+
+// Whether `key` (two characters) names a device of `list`, as the palette
+// offers them.
+bool DeviceOf(const std::vector<FuncDevRec>& list, const QString& key) {
+    return key.size() == 2 && devassign::DevIndexByKey(list, key) >= 0;
+}
+
+// A type-12 pin's value as the pin window builds it: a slot character the
+// pin's side offers (a slot 1 to 8, a group letter, "0" for none), "0", and
+// a device of that side.
+void CheckPin12(int no, const QString& value, bool out, const std::vector<FuncDevRec>& list) {
+    const QString offered = out ? QStringLiteral("012345678ABCDEF") : QStringLiteral("012345678ACF");
+    if (value.size() != 4 || !offered.contains(value[0]) || value[1] != QLatin1Char('0') ||
+        !DeviceOf(list, value.mid(2, 2)))
+        throw ValueRefused(no, value, QStringLiteral("a slot and device the pin window offers"));
 }
 
 QString NameByCode(const std::vector<FuncDevRec>& list, const QString& code) {
@@ -92,7 +128,7 @@ QString NameByCode(const std::vector<FuncDevRec>& list, const QString& code) {
 
 template <size_t N> DevPinRec& PinAt(std::array<DevPinRec, N>& t, int i) {
     if (i < 0 || size_t(i) >= N)
-        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("pin row"));
+        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("More pins than the window has"));
     return t[size_t(i)];
 }
 
@@ -169,17 +205,23 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
     for (qsizetype at = 0; at < data.size(); at += kDevRecLen)
         if (data.size() - at < kDevRecLen || data.mid(at + kDevRecLen - 2, 2) != "\r\n")
             throw sslink::RunError(sslink::ErrBadFileFormat,
-                                   QStringLiteral("record %1").arg(at / kDevRecLen + 1));
+                                   QStringLiteral("Record %1 is cut or does not end in CR LF")
+                                       .arg(at / kDevRecLen + 1));
     if (type == 12) {
         int unit = 0, c = 0, a = 0;
         for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
             const QByteArray rec = data.mid(at, kDevRecLen);
             const QString noText = QString::fromLatin1(rec.left(3));
             const QString value = QString::fromLatin1(rec.mid(32, 8));
-            const int v = ToInt(noText);
+            const int v = ToInt(noText, at);
             if (v >= FuncDevNo(5) && v <= FuncDevNo(6)) {
                 if (a < 0 || a >= int(n.AutoOnTbl.size()))
-                    throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("automatic ON"));
+                    throw sslink::RunError(sslink::ErrSubscript,
+                                           QStringLiteral("More automatic-ON records than the window has"));
+                const QString flags = RTrim(value);
+                static const QRegularExpression onOff(QStringLiteral("^0[01]{3}$"));
+                if (!onOff.match(flags).hasMatch())
+                    throw ValueRefused(v, flags, QStringLiteral("an automatic-ON setting (0 or 1 each)"));
                 devassign::AutoOnRec& e = n.AutoOnTbl[size_t(a++)];
                 e.AutoParaNo = RTrim(noText);
                 e.AutoFlag[0] = value.mid(3, 1);
@@ -207,6 +249,7 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
                 else if (li == 0 || li == 2 || li == 5)
                     slot = texts.value(li == 0 ? 14 : li == 2 ? 15 : 16);
             }
+            CheckPin12(v, RTrim(value), out, out ? n.OutDevList : n.InDevList);
             const QString name = NameByCode(out ? n.OutDevList : n.InDevList, value.mid(2, 2));
             DevPinRec* t = nullptr;
             if (!out)
@@ -227,13 +270,22 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
             const QByteArray rec = data.mid(at, kDevRecLen);
             const QString s = QString::fromLatin1(rec.left(3)).trimmed();
             const QString value = QString::fromLatin1(rec.mid(32, 8));
-            const int v = ToInt(s);
+            const int v = ToInt(s, at);
+            const QString word = RTrim(value);
+            if (word.size() != 4 || !HexDigits(word))
+                throw sslink::RunError(13, QStringLiteral("No.%1: \"%2\" is not four hexadecimal digits")
+                                               .arg(v)
+                                               .arg(word));
             if (v == FuncDevNo(1) - 1) {
+                if (!QStringLiteral("01").contains(word[0]) || !QStringLiteral("01").contains(word[3]))
+                    throw ValueRefused(v, word, QStringLiteral("an option setting the pin window makes"));
                 option = value.mid(3, 1) == QLatin1String("1") ? 0 : 1;
                 n.OptParaHead = value.left(1);
                 p = 0;
             }
             auto pair = [&](auto& table, const std::vector<FuncDevRec>& list) {
+                if (!DeviceOf(list, word.mid(0, 2)) || !DeviceOf(list, word.mid(2, 2)))
+                    throw ValueRefused(v, word, QStringLiteral("two devices the pin window offers"));
                 DevPinRec& lo = PinAt(table, p);
                 DevPinRec& hi = PinAt(table, p + 1);
                 lo.DevName = NameByCode(list, value.mid(2, 2));
@@ -252,15 +304,12 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
                 pair(n.DoPinIfu, n.OutDevList);
             }
             if (TextBetween(s, FuncDevNo(5), FuncDevNo(6))) {
-                bool ok = false;
-                const quint32 word = value.left(4).toUInt(&ok, 16);
-                if (!ok)
-                    throw sslink::RunError(13, QStringLiteral("Type mismatch"));
+                const quint32 bits = word.toUInt(nullptr, 16);
                 for (devassign::AutoDevRec& e : n.InDevAuto) {
                     if (e.AutoPara.isEmpty() || e.AutoPara.trimmed().toInt() != v)
                         continue;
                     const int bit = e.BitNo.trimmed().toInt();
-                    e.AutoState = bit >= 0 && bit < 16 && ((word >> bit) & 1u)
+                    e.AutoState = bit >= 0 && bit < 16 && ((bits >> bit) & 1u)
                                       ? QStringLiteral("1")
                                       : QStringLiteral("0");
                 }
@@ -306,16 +355,21 @@ bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
     QByteArray data;
     const platform::FileResult fr = platform::ReadWhole(path, kDevFileLimit, data);
     if (!fr.Ok()) {
-        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(fr.number).arg(path), kDevfileStyle);
+        sslink::FileErrorShow(fr.number, fr.text, path, kDevfileStyle);
         return false;
     }
-    // Every record is taken into a copy first: a damaged file changes nothing.
+    // Every record is taken into a copy first: a damaged file, or one with a
+    // value the pin window would not write, changes nothing.
     DevState n = Dev();
     int option = -1;
     try {
         option = DevFileDecode(type, data, texts, n);
+    } catch (const ValueRefused& e) {
+        sslink::MsgShow("0236", QStringLiteral("\r\n%1 (%2)").arg(QString::fromStdString(e.what()), path),
+                        kDevfileStyle);
+        return false;
     } catch (const sslink::RunError& e) {
-        sslink::MsgShow("0039", QStringLiteral(" %1: %2").arg(e.number()).arg(path), kDevfileStyle);
+        sslink::FileErrorShow(e.number(), QString::fromStdString(e.what()), path, kDevfileStyle);
         return false;
     }
     // The dual-use pin moves first (which empties its rows); the pairs the

@@ -61,8 +61,7 @@ bool ParaFileReadWhole(const QString& path, QByteArray& data) {
     if (r.number == 7) // beyond the limit
         sslink::MsgShow(QStringLiteral("0234"), QStringLiteral("\r\n") + path, kParafileStyle);
     else
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number),
-                        kParafileStyle);
+        sslink::FileErrorShow(r.number, r.text, path, kParafileStyle);
     return false;
 }
 

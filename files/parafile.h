@@ -33,8 +33,8 @@ std::vector<ParaFileRec> RecSplit(const QByteArray& data);
 // all included): a parameter file, not a file cut short or of another kind.
 bool WholeRecords(const QByteArray& data);
 // The bytes of the parameter file `path`, or false with a message: "0234"
-// for a file larger than any parameter file, "0039" with the error number
-// when it cannot be read.
+// for a file larger than any parameter file, "0039" with the error number,
+// the reason and the file when it cannot be read.
 bool ParaFileReadWhole(const QString& path, QByteArray& data);
 // The records of a parameter file read from `path`, "." left as is. A file
 // that is not whole records gives "0138" with the path and false.

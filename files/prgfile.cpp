@@ -56,7 +56,9 @@ struct Keyword {
 constexpr Keyword kTimes{"TIMES(", 1, 99, 0, -1, 0, false};
 constexpr Keyword kSpn{"SPN(", 0, 9999, 32, 3, 4, false};
 constexpr Keyword kMov{"MOV(", -9999999, 9999999, 32, 5, 8, true};
-constexpr Keyword kStc{"STC(", 0, 99999, 32, 2, 8, false};
+// A file takes no STC the editor refuses: what the file holds goes to the
+// amplifier as it stands.
+constexpr Keyword kStc{"STC(", 0, 50000, 32, 2, 8, false};
 constexpr Keyword kSync{"SYNC(", 0, 31, 16, -1, 0, false};
 constexpr Keyword kTim{"TIM(", 1, 50, 16, -1, 0, false};
 
@@ -178,12 +180,15 @@ PrgCheck PrgCompile(const QStringList& lines, PrgSource src,
             const Keyword* k = KeywordOf(line);
             double v = 0;
             const Verdict verdict = k ? Argument(line, *k, src, v) : Verdict::Refused;
-            if (verdict == Verdict::Overflow)
+            if (verdict == Verdict::Overflow) {
+                c.reason = QStringLiteral("the number of \"%1\" is too large").arg(line);
                 return refuse("0039", QStringLiteral(" %1").arg(sslink::ErrOverflow));
-            if (verdict == Verdict::BadParen)
+            }
+            if (verdict == Verdict::BadParen) {
+                c.reason = QStringLiteral("\")\" stands before \"(\" in \"%1\"").arg(line);
                 return refuse("0039", QStringLiteral(" %1").arg(sslink::ErrInvalidCall));
-            const double max = (k == &kStc && src == PrgSource::Editor) ? 50000 : k ? k->max : 0;
-            bool inRange = verdict == Verdict::Ok && v >= k->min && v <= max;
+            }
+            bool inRange = verdict == Verdict::Ok && v >= k->min && v <= k->max;
             if (k == &kSync && verdict == Verdict::Ok && v == 99)
                 inRange = true;
             // TIMES only before the first command.
@@ -231,12 +236,15 @@ bool PrgFileLoad(QListWidget* list) {
     QByteArray bytes;
     const platform::FileResult r = platform::ReadWhole(path, kMaxFileBytes, bytes);
     if (!r.Ok()) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), kPrgfileStyle);
+        sslink::FileErrorShow(r.number, r.text, path, kPrgfileStyle);
         return false;
     }
     const PrgCheck c = PrgCompile(PrgFileLines(bytes), PrgSource::File, Prg().PrgOpeCmd);
     if (!c.Ok()) {
-        sslink::MsgShow(c.msg, c.extra, kPrgfileStyle);
+        if (c.msg == QLatin1String("0039"))
+            sslink::FileErrorShow(c.extra.trimmed().toInt(), c.reason, path, kPrgfileStyle);
+        else
+            sslink::MsgShow(c.msg, c.extra, kPrgfileStyle);
         return false;
     }
     PrgApply(c, list);

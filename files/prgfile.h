@@ -34,13 +34,14 @@ struct PrgState {
 PrgState& Prg();
 
 // Where a program text comes from: a file, or the editor, whose check reads
-// values as real numbers and allows STC up to 50000 only.
+// values as real numbers (a file's as the whole numbers the loader reads).
 enum class PrgSource { File, Editor };
 
 // The outcome of checking a whole program text.
 struct PrgCheck {
     QString msg;    // "" when every line was accepted; else "0015", "0023", "0035" or "0039"
     QString extra;  // what the message appends: the line, or the run-time error number
+    QString reason; // of a run-time error: what in the line caused it
     QStringList list;          // the accepted lines as shown and saved, TIMES included
     std::vector<QString> cmds; // translated commands
     double times = 1.0;

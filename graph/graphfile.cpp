@@ -50,7 +50,7 @@ class Lines {
     // The next line without its line end; ReadFail 62 past the end.
     QString Next() {
         if (at_ >= bytes_.size())
-            throw ReadFail{sslink::ErrPastEnd, QStringLiteral("line %1").arg(line_ + 1)};
+            throw ReadFail{sslink::ErrPastEnd, QStringLiteral("The file ends before line %1").arg(line_ + 1)};
         int end = int(bytes_.indexOf('\n', at_));
         const int next = end < 0 ? int(bytes_.size()) : end + 1;
         if (end < 0)
@@ -108,14 +108,15 @@ class Values {
     Values(Lines& l, int count) : lines_(l) {
         fields_ = Fields(l.Next());
         if (fields_.size() < count)
-            throw ReadFail{sslink::ErrPastEnd, QStringLiteral("line %1").arg(l.LineNo())};
+            throw ReadFail{sslink::ErrPastEnd,
+                           QStringLiteral("Line %1 has fewer values than it must hold").arg(l.LineNo())};
     }
     double Real() {
         const QString& f = fields_.at(i_++);
         bool ok = false;
         const double v = f.toLatin1().toDouble(&ok); // "." whatever the locale
         if (!ok || !std::isfinite(v))
-            throw ReadFail{13, QStringLiteral("line %1: %2").arg(lines_.LineNo()).arg(f)};
+            throw ReadFail{13, QStringLiteral("Line %1: \"%2\" is not a number").arg(lines_.LineNo()).arg(f)};
         return v;
     }
     // A whole number within lo .. hi; a number outside, or a fraction, is a
@@ -123,7 +124,11 @@ class Values {
     int Int(int lo, int hi) {
         const double v = Real();
         if (v != std::floor(v) || v < lo || v > hi)
-            throw ReadFail{6, QStringLiteral("line %1: %2").arg(lines_.LineNo()).arg(v)};
+            throw ReadFail{6, QStringLiteral("Line %1: %2 lies outside %3 to %4")
+                                  .arg(lines_.LineNo())
+                                  .arg(v)
+                                  .arg(lo)
+                                  .arg(hi)};
         return int(v);
     }
     bool Truth() {
@@ -132,7 +137,9 @@ class Values {
             return true;
         if (f == QLatin1String("#FALSE#"))
             return false;
-        throw ReadFail{13, QStringLiteral("line %1: %2").arg(lines_.LineNo()).arg(f)};
+        throw ReadFail{13, QStringLiteral("Line %1: \"%2\" is neither #TRUE# nor #FALSE#")
+                               .arg(lines_.LineNo())
+                               .arg(f)};
     }
     QString Str() { return fields_.at(i_++); }
 
@@ -153,7 +160,7 @@ QStringList ListEntries(const QString& line) {
 
 void ChannelRanges(const GraphFileData& f, int mode, int line) {
     auto bad = [line](int v) {
-        throw ReadFail{6, QStringLiteral("line %1: %2").arg(line).arg(v)};
+        throw ReadFail{6, QStringLiteral("Line %1: %2 is no channel or trigger setting").arg(line).arg(v)};
     };
     const int aMax = mode == 0 ? 255 : 100;
     for (int a : f.aSel)
@@ -282,7 +289,7 @@ GraphFileStatus GraphFileParse(const QByteArray& bytes, const QString& fileId, i
         bool ok = true;
         const double type = comma < 0 ? 10 : first.mid(comma + 1).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(type))
-            throw ReadFail{13, QStringLiteral("line 1: %1").arg(first)};
+            throw ReadFail{13, QStringLiteral("Line 1: \"%1\" names no amplifier type").arg(first)};
         if (type != ampType)
             return GraphFileStatus::OtherType;
         f.ampType = ampType;
@@ -295,7 +302,8 @@ GraphFileStatus GraphFileParse(const QByteArray& bytes, const QString& fileId, i
         if (c < 0)
             return GraphFileStatus::CountNegative;
         if (c == 0 || c > 32767)
-            throw ReadFail{6, QStringLiteral("line 2: %1").arg(countLine)};
+            throw ReadFail{6, QStringLiteral("Line 2: \"%1\" is not a count of 1 to 32767 samples")
+                                  .arg(countLine)};
         const int n = int(c);
         const bool st = mode == 0 && Stations(ampType);
         GraphFileTexts& x = f.texts;
@@ -429,7 +437,7 @@ bool clsGraph2::GraphLoad() {
     QByteArray bytes;
     const platform::FileResult rr = platform::ReadWhole(path, MaxFileBytes, bytes);
     if (!rr.Ok()) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(rr.number), 48);
+        sslink::FileErrorShow(rr.number, rr.text, path, 48);
         return false;
     }
     GraphFileData f;
@@ -444,7 +452,7 @@ bool clsGraph2::GraphLoad() {
         sslink::MsgShow(QStringLiteral("0120"), QString(), 48);
         return true;
     case GraphFileStatus::ReadError:
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(number), 48);
+        sslink::FileErrorShow(number, detail, path, 48);
         return false;
     case GraphFileStatus::Ok:
         break;

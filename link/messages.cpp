@@ -65,6 +65,10 @@ void FileFailureShow(const platform::FileResult& r, int style) {
     MsgShow(QStringLiteral("0012"), FileFailureText(r.number, r.text, r.file), style);
 }
 
+void FileErrorShow(int number, const QString& reason, const QString& path, int style) {
+    MsgShow(QStringLiteral("0039"), FileFailureText(number, reason, path), style);
+}
+
 void SaveNameRefused(const QString& path, const platform::FileResult& why) {
     platform::FileResult r = why;
     r.file = path;

@@ -28,6 +28,10 @@ QString FileFailureText(int number, const QString& reason, const QString& path);
 // "0012": the file `r.file` could not be read or written, with the number
 // and the reason of the failure `r`.
 void FileFailureShow(const platform::FileResult& r, int style);
+// "0039": the file `path` could not be taken (damaged, or not read or
+// written), with the error's number and the reason; the file is named,
+// whatever the reason.
+void FileErrorShow(int number, const QString& reason, const QString& path, int style);
 // Tells a save's file dialog, in "0012", why a name cannot be saved to.
 void SaveNameRefused(const QString& path, const platform::FileResult& why);
 

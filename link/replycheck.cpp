@@ -18,11 +18,13 @@ namespace {
 
 constexpr int Style = 48;
 
-// Detail code shown with "0002" for an error letter.
+// Detail code shown with "0002" for an error letter, after the message's
+// text, which reads whole without one (a reply of any other letter, three
+// damaged frames).
 QString DetailCode(char l) {
     const char u = char(l >= 'a' && l <= 'z' ? l - 32 : l);
     if (u >= 'B' && u <= 'F')
-        return QStringLiteral("00%1").arg(u - 'A');
+        return QStringLiteral(" Code: 00%1").arg(u - 'A');
     return {};
 }
 

@@ -217,6 +217,15 @@ int ParaInputChk(const QString& entry, const QString& range, int off) {
     return r;
 }
 
+bool ParaValueTakes(const QString& value, const QString& range, int off, const QByteArray& format,
+                    const QString& shown) {
+    if (format.size() < 2)
+        return false;
+    if ((TypeBits(format[0]) & 1) || format[1] == '0')
+        return ParaInputChk(value, range, off) == 1;
+    return shown == value;
+}
+
 namespace {
 
 // `text` (digits with one separator `sep`, an optional leading "-") rounded

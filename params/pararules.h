@@ -74,6 +74,13 @@ int ParaRangeRule(const QString& entry, const QString& range, int off, int* faul
 // The same for the windows that pass the range and the switch-off flag:
 // where the rule cannot be completed it shows "0039" first.
 int ParaInputChk(const QString& entry, const QString& range, int off);
+// Whether `value`, about to be written, is one the entry takes: within its
+// range for a parameter the amplifier shows by decimal digits (display type
+// with bit 0, or no decimals digit: `format`), or, for one whose display
+// blanks digits, only as the amplifier shows it (`shown`). A value from a
+// file or from the amplifier goes out only when it passes.
+bool ParaValueTakes(const QString& value, const QString& range, int off, const QByteArray& format,
+                    const QString& shown);
 
 // Adjusts an entry typed for a row whose value cell shows `cell` and whose
 // range is `range` (upper case, decimals cut and filled to the cell's,

@@ -282,10 +282,13 @@ int parasta_frm::WtParaSel(char mode, int row, int col) {
         return 1;
     if (TypeBits(format[0]) & 8)
         return 0;
+    // Text that does not fit the parameter, or a value its entry refuses
+    // (from a station set's file, say), never goes into a frame.
     const QByteArray field = ParaWriteField(row - FirstRow, mode, value, format);
-    if (field.isEmpty()) {
-        // Text that does not fit the parameter never goes into a frame.
-        sslink::MsgShow("0014", QStringLiteral(" %1").arg(Cell(row, 0)), StyleOk);
+    if (field.isEmpty() ||
+        !ParaValueTakes(ParastaioTrimRight(value), Cell(row, 3), RangeOff, format, shown)) {
+        sslink::MsgShow("0014", QStringLiteral("\r\n") + ListEntry(Text(5), row - FirstRow),
+                        StyleOk);
         return 1;
     }
     SendTo(Cmd(5), field);
@@ -333,11 +336,7 @@ parasta_frm::WriteEnd parasta_frm::WtPara(int col) {
         QByteArray format, digits;
         if (!PrDataget(Cmd(3), sslink::Hex2(r - FirstRow).toLatin1(), shown, format, digits))
             return WriteEnd::Stopped;
-        bool valid;
-        if ((TypeBits(format[0]) & 1) || format[1] == '0')
-            valid = ParaInputChk(cell, Cell(r, 3), RangeOff) == 1;
-        else
-            valid = shown == cell;
+        const bool valid = ParaValueTakes(cell, Cell(r, 3), RangeOff, format, shown);
         if (!self)
             return WriteEnd::Stopped;
         if (!valid)

@@ -86,10 +86,13 @@ int paramet_frm::Servowrite(char mode) {
         return 1;
     if (TypeBits(format[0]) & 8)
         return 0;
+    // Text that does not fit the parameter, or a value its entry refuses
+    // (from a file, say), never goes into a frame.
     const QByteArray field = ParaWriteField(row - 1, mode, value, format);
-    if (field.isEmpty()) {
-        // Text that does not fit the parameter never goes into a frame.
-        sslink::MsgShow("0014", QStringLiteral(" %1").arg(Cell(row, 0)), StyleOk);
+    if (field.isEmpty() ||
+        !ParaValueTakes(ParawriteTrimRight(value), Cell(row, 4), RangeOff, format, shown)) {
+        sslink::MsgShow("0014", QStringLiteral("\r\n") + ParawriteListEntry(Heading(), row - 1),
+                        StyleOk);
         return 1;
     }
     Send(Cmd(1), field);
@@ -143,6 +146,21 @@ void paramet_frm::Allparawrite() {
     QPointer<paramet_frm> self(this);
     if (Cell(1, 0).isEmpty()) {
         sslink::MsgShow("0009", QString(), StyleOk);
+        sslink::GridSelReset();
+        return;
+    }
+    // A value its entry refuses (from a file, say) stops the block write
+    // before it begins: a refusal in the middle would leave the block half
+    // written.
+    QString refused;
+    for (int i = 1; i < Rows(); ++i) {
+        const QString cell = ParawriteTrimRight(Cell(i, 2));
+        if (!cell.isEmpty() && !cell.startsWith(QLatin1String("---")) &&
+            !ParaValueTakes(cell, Cell(i, 4), RangeOff, "10", cell))
+            refused += ParawriteListEntry(Heading(), i - 1);
+    }
+    if (!refused.isEmpty()) {
+        sslink::MsgShow("0029", refused, StyleOk);
         sslink::GridSelReset();
         return;
     }
@@ -281,12 +299,7 @@ void paramet_frm::Allparawrite2() {
         if (!ReadRow(i - 1, shown, format))
             return;
         SetRow(i);
-        bool valid;
-        if ((TypeBits(format[0]) & 1) || format[1] == '0')
-            valid = InputChk(cell) == 1;
-        else
-            valid = shown == ParawriteTrimRight(cell);
-        if (!valid) {
+        if (!ParaValueTakes(ParawriteTrimRight(cell), Cell(i, 4), RangeOff, format, shown)) {
             refused += ParawriteListEntry(Heading(), i - 1);
         } else {
             SetRow(i);

@@ -4,16 +4,54 @@
 #include "platform/waitrule.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 namespace platform {
 
 namespace {
+
+// The box wraps its text at the places a line may break, but cuts off a
+// run wider than itself that has none (a long file name): such a run gets
+// line breaks of its own, so that the rest of it and what follows (the
+// reason, the closing parenthesis) stay on screen.
+QString WithRoomToWrap(const QString& text, const QFontMetrics& fm, int room) {
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    QString out;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype to = lines.toNextBoundary();
+        if (to < 0)
+            to = text.size();
+        const QString run = text.mid(from, to - from);
+        if (fm.horizontalAdvance(run) <= room) {
+            out += run;
+        } else {
+            QString line;
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                // A surrogate pair stays whole.
+                const qsizetype n = run[i].isHighSurrogate() && i + 1 < run.size() ? 2 : 1;
+                const QString c = run.mid(i, n);
+                i += n - 1;
+                if (!line.isEmpty() && fm.horizontalAdvance(line + c) > room) {
+                    out += line + QLatin1Char('\n');
+                    line.clear();
+                }
+                line += c;
+            }
+            out += line;
+        }
+        from = to;
+    }
+    return out;
+}
 
 class BoxPresenter : public MessagePresenter {
 public:
@@ -22,7 +60,12 @@ public:
         box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
         ModalFrame(&box);
         box.setWindowTitle(m.title);
-        box.setText(m.text);
+        // Half the screen at most, below the box's own width for a wrapped
+        // text, whatever the screen.
+        const QScreen* screen = box.screen();
+        const int room = std::min(400, (screen ? screen->availableGeometry().width() : 800) / 2 - 40);
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        box.setText(WithRoomToWrap(m.text, label ? label->fontMetrics() : box.fontMetrics(), room));
         switch (m.style & 0x70) {
         case MbIconStop: box.setIcon(QMessageBox::Critical); break;
         case MbIconQuestion: box.setIcon(QMessageBox::Question); break;

@@ -85,9 +85,10 @@ QStringList FileLines(const QByteArray& bytes) {
     return lines;
 }
 
-void FileError(int style, int errNo) {
+void FileError(int style, int errNo, const QString& reason) {
     // The text ends in a colon: the appended part starts with a blank.
-    sslink::MsgShow("0012", QStringLiteral(" '%1' (%2)").arg(sslink::Sys().UserFilePath).arg(errNo),
+    sslink::MsgShow("0012",
+                    QStringLiteral(" '%1' (%2: %3)").arg(sslink::Sys().UserFilePath).arg(errNo).arg(reason),
                     style);
 }
 
@@ -299,7 +300,7 @@ bool PgfWrite() {
     }
     const platform::FileResult saved = platform::SaveFile(sslink::Sys().UserFilePath, bytes);
     if (!saved.Ok()) {
-        FileError(16, saved.number);
+        FileError(16, saved.number, saved.text);
         return false;
     }
     Prg().PrgDirty = 0;
@@ -329,7 +330,7 @@ void PgfFileOpen() {
     QByteArray bytes;
     const platform::FileResult read = platform::ReadWhole(path, PgfMaxBytes, bytes);
     if (!read.Ok()) {
-        FileError(0, read.number);
+        FileError(0, read.number, read.text);
         return;
     }
 
@@ -338,6 +339,7 @@ void PgfFileOpen() {
     const auto before = m.PrgStore;
     const int savedRange = m.PrgRangeChk;
     int failNo = 0;
+    QString failWhy;
     {
         HostSwap swap(win, PrgWinInstalled());
         m.PrgRangeChk = 0;
@@ -373,6 +375,7 @@ void PgfFileOpen() {
             const quint32 w = PrgLineChk(p, line);
             if (m.ChkState.NumTooBig) {
                 failNo = FeOverflow;
+                failWhy = QStringLiteral("a number beyond 32 bits in \"%1\"").arg(line);
                 break;
             }
             if (w == 0) {
@@ -381,6 +384,7 @@ void PgfFileOpen() {
             }
             if (j >= PrgSlots) {
                 failNo = FeSubscript;
+                failWhy = QStringLiteral("more than %1 steps in program %2").arg(PrgSlots).arg(p + 1);
                 break;
             }
             r.WorkWord[size_t(j++)] = w;
@@ -392,7 +396,7 @@ void PgfFileOpen() {
     if (failNo) {
         // Nothing of a failed read reaches the store or the windows.
         m.PrgStore = before;
-        FileError(0, failNo);
+        FileError(0, failNo, failWhy);
         return;
     }
     win.Replay();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace ssprog {
@@ -27,21 +28,35 @@ constexpr int kPtbfileWidth[7] = {4, 12, 7, 7, 7, 7, 2};
 constexpr int kPrintX[7] = {250, 950, 2950, 4450, 5950, 7450, 8950};
 constexpr int kMaxRecords = 255; // a point travels as two hexadecimal digits
 
-bool Numeric(const QString& t, bool integer) {
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    if (integer)
-        t.toLongLong(&ok);
-    else
-        t.toDouble(&ok); // "." here, whatever the locale
-    return ok;
+// A field as the reader takes it: a number (a whole one but for the
+// position, "." its separator), or the "------" of a read-only item, kept as
+// it was shown.
+bool PosFieldValid(int c, const QString& t) {
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return (c > 0 && t == QStringLiteral("------")) || (c == 1 ? decimal : whole).match(t).hasMatch();
 }
 
-// A field as the reader takes it: a number (a whole one but for the
-// position), or the "------" of a read-only item, kept as it was shown.
-bool PosFieldValid(int c, const QString& t) {
-    return (c > 0 && t == QStringLiteral("------")) || Numeric(t.trimmed(), c != 1);
+int FileDecimals(const QString& position) {
+    const qsizetype at = position.indexOf(QLatin1Char('.'));
+    return at < 0 ? 0 : int(position.size() - at - 1);
+}
+
+// What the entry takes in column `c` of a table whose positions carry
+// `decimals` decimals, as its message says it: "-999.999 to 999.999".
+QString RangeText(int c, int decimals) {
+    if (c != 1)
+        return QStringLiteral("0 to %1").arg(PosColMax(c));
+    QString max = QString::number(PosDigitsMax);
+    if (decimals > 0)
+        max.insert(max.size() - decimals, QLatin1Char('.'));
+    return QStringLiteral("-%1 to %1").arg(max);
+}
+
+bool Refused(PosFileFault* fault, bool range, int point, int column, const QString& why) {
+    if (fault)
+        *fault = {range, point, column, why};
+    return false;
 }
 
 } // namespace
@@ -57,16 +72,27 @@ QByteArray PosFileRec(const QStringList& cells) {
     return rec + "\r\n";
 }
 
-bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows) {
+bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows, PosFileFault* fault) {
     rows.clear();
+    if (fault)
+        *fault = {};
     const qsizetype n = bytes.size() / PosRecLen;
+    if (n < 1)
+        return Refused(fault, false, 0, -1,
+                       QStringLiteral("Shorter than the record of one point (%1 bytes)").arg(PosRecLen));
+    if (n > kMaxRecords)
+        return Refused(fault, false, 0, -1,
+                       QStringLiteral("More points than a table holds (%1)").arg(kMaxRecords));
     // A file cut inside a record is damaged, its last record included.
-    if (n < 1 || n > kMaxRecords || bytes.size() % PosRecLen != 0)
-        return false;
+    if (bytes.size() % PosRecLen != 0)
+        return Refused(fault, false, int(n) + 1, -1, QStringLiteral("the file ends inside the record"));
+    std::vector<QStringList> out;
+    int unit = 0; // the decimals of the first position, which choose the unit
     for (qsizetype r = 0; r < n; ++r) {
+        const int point = int(r) + 1;
         const QByteArray rec = bytes.mid(r * PosRecLen, PosRecLen);
         if (rec.mid(46, 2) != "\r\n")
-            return false;
+            return Refused(fault, false, point, -1, QStringLiteral("the record does not end in CR LF"));
         QStringList f;
         int at = 0;
         for (int c = 0; c < 7; ++c) {
@@ -75,26 +101,76 @@ bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows) {
             while (t.endsWith(QLatin1Char(' ')))
                 t.chop(1);
             if (!PosFieldValid(c, t))
-                return false;
+                return Refused(fault, false, point, c, QStringLiteral("\"%1\" is not a number").arg(t));
             f << t;
         }
-        rows.push_back(f);
+        // The window shows point n on row n: a record numbered otherwise
+        // would show its values under another point than the one they go to.
+        if (f[0] != QString::number(point))
+            return Refused(fault, false, point, 0, QStringLiteral("\"%1\" is not its place").arg(f[0]));
+        if (r == 0)
+            unit = FileDecimals(f[1]);
+        for (int c = 1; c < 7; ++c) {
+            if (f[c] == QStringLiteral("------"))
+                continue;
+            if (c == 1 && FileDecimals(f[1]) > PosDecimalsMax)
+                return Refused(fault, true, point, c,
+                               QStringLiteral("%1 has more decimals than a unit gives (%2)")
+                                   .arg(f[c])
+                                   .arg(PosDecimalsMax));
+            if (c == 1 && FileDecimals(f[1]) != unit)
+                return Refused(fault, true, point, c,
+                               QStringLiteral("%1 is not in the first point's unit (%2 decimals)")
+                                   .arg(f[c])
+                                   .arg(unit));
+            if (!PosValueValid(c, f[c], QLatin1Char('.')))
+                return Refused(fault, true, point, c,
+                               QStringLiteral("%1 lies outside %2").arg(f[c], RangeText(c, unit)));
+        }
+        out.push_back(f);
     }
+    rows = std::move(out);
     return true;
 }
+
+namespace {
+
+// `fault` naming its point and column by the window's headings.
+QString FaultText(const QTableWidget& g, const PosFileFault& fault) {
+    QString where;
+    if (fault.point > 0)
+        where = QStringLiteral("%1 %2").arg(GridText(g, 0, 0)).arg(fault.point);
+    if (fault.column >= 0)
+        where += QStringLiteral(", ") + GridText(g, 0, fault.column);
+    return where.isEmpty() ? fault.why : where + QStringLiteral(": ") + fault.why;
+}
+
+// The refusal of file `path` for `fault`.
+void PosFileRefused(const QTableWidget& g, const QString& path, const PosFileFault& fault) {
+    const QString why = FaultText(g, fault);
+    if (fault.range)
+        sslink::MsgShow(QStringLiteral("0236"), QStringLiteral("\r\n%1 (%2)").arg(why, path), 48);
+    else
+        sslink::FileErrorShow(sslink::ErrBadFileFormat, why, path, 48);
+}
+
+} // namespace
 
 bool PosFileLoad(poszq5k_frm& w, const QString& path) {
     std::vector<QStringList> rows;
     QByteArray bytes;
     const platform::FileResult r =
         platform::ReadWhole(path, qint64(kMaxRecords + 1) * PosRecLen, bytes);
-    if (!r.Ok()) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(r.number), 48);
+    // Checked whole before the grid changes: a damaged file loses nothing.
+    PosFileFault fault;
+    if (r.number == 7) {
+        fault.why = QStringLiteral("More points than a table holds (%1)").arg(kMaxRecords);
+    } else if (!r.Ok()) {
+        sslink::FileErrorShow(r.number, r.text, path, 48);
         return false;
     }
-    // Checked whole before the grid changes: a damaged file loses nothing.
-    if (!PosFileParse(bytes, rows)) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + path, 48);
+    if (!fault.why.isEmpty() || !PosFileParse(bytes, rows, &fault)) {
+        PosFileRefused(*w.Grid1, path, fault);
         return false;
     }
     Ptb().PosLoading = 1;
@@ -143,22 +219,19 @@ bool PosFileSave(poszq5k_frm& w, const QString& path) {
                 sslink::FileTextRefused(stored);
                 return false;
             }
-            // Nor is a cell saved that the file could not be read back with.
-            if (!PosFieldValid(c, stored)) {
-                sslink::MsgShow(
-                    QStringLiteral("0235"),
-                    QStringLiteral("\r\n%1 %2, %3: \"%4\"")
-                        .arg(GridText(g, 0, 0), GridText(g, r, 0), GridText(g, 0, c), stored),
-                    48);
-                return false;
-            }
         }
         all += PosFileRec(cells);
     }
+    // Nor is a table saved that its file could not be read back with.
+    std::vector<QStringList> back;
+    PosFileFault fault;
+    if (!PosFileParse(all, back, &fault)) {
+        sslink::MsgShow(QStringLiteral("0235"), QStringLiteral("\r\n") + FaultText(g, fault), 48);
+        return false;
+    }
     const platform::FileResult r = platform::SaveFile(path, all);
     if (!r.Ok()) {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1\r\n%2").arg(r.number).arg(path),
-                        48);
+        sslink::FileErrorShow(r.number, r.text, path, 48);
         return false;
     }
     w.PosGridTop();

@@ -35,7 +35,6 @@ constexpr int PtbwinTw(int t) {
 }
 constexpr int kCols = 6;
 constexpr int kMaxPoints = 255; // a point travels as two hexadecimal digits
-const std::array<int, 7> kColMax{0, 0, 5175, 20000, 20000, 20000, 3};
 
 QChar Sep() {
     return QLocale().decimalPoint().at(0);
@@ -62,6 +61,36 @@ struct WaitCursor {
 };
 
 } // namespace
+
+int PosColMax(int col) {
+    static const std::array<int, 7> max{0, 0, 5175, 20000, 20000, 20000, 3};
+    return col >= 0 && col < 7 ? max[size_t(col)] : 0;
+}
+
+bool PosValueValid(int col, const QString& text, QChar sep) {
+    if (col < 1 || col > kCols)
+        return false;
+    QString digits = text;
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    const qsizetype at = digits.indexOf(sep);
+    if (at >= 0) {
+        if (col != 1 || at == 0 || digits.size() - at - 1 < 1 ||
+            digits.size() - at - 1 > PosDecimalsMax)
+            return false;
+        digits.remove(at, 1);
+    }
+    if (digits.isEmpty() || digits.size() > 18)
+        return false;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    const qint64 v = (negative ? -1 : 1) * digits.toLongLong();
+    if (col == 1)
+        return v >= -PosDigitsMax && v <= PosDigitsMax;
+    return !negative && v <= PosColMax(col);
+}
 
 QString GridText(const QTableWidget& g, int r, int c) {
     const QTableWidgetItem* it = g.item(r, c);
@@ -309,9 +338,20 @@ QString poszq5k_frm::Dataget(const QByteArray& cmd, const QByteArray& dataNo, QS
     return QString::fromLatin1(data.right(4));
 }
 
+QString PosCellRef(const QTableWidget& g, int r, int c) {
+    return QStringLiteral("%1 %2, %3").arg(GridText(g, 0, 0), GridText(g, r, 0), GridText(g, 0, c));
+}
+
 int poszq5k_frm::Servowrite(const QString& mode) {
     const int col = Ptb().PosNowCol, row = CurRow();
     QString text = Cell(row, col);
+    // A value the entry would refuse never goes out, whichever way it came
+    // into the cell; the dashes of a read-only item are skipped below.
+    if (text != QStringLiteral("------") && !PosValueValid(col, text, Sep())) {
+        sslink::MsgShow(QStringLiteral("0014"),
+                        QStringLiteral("\r\n%1: %2").arg(PosCellRef(*Grid1, row, col), text), 48);
+        return 1;
+    }
     QString fmt;
     if (Dataget(PosCmdRows[size_t(col)].first, Hex2(row), fmt).isEmpty())
         return 1;
@@ -340,7 +380,9 @@ int poszq5k_frm::Servowrite(const QString& mode) {
     if (!ok) {
         // Nothing that is not the item's number goes into a frame (a cell
         // showing "------" of an item that is no longer read-only).
-        sslink::MsgShow(QStringLiteral("0014"), text, 48);
+        sslink::MsgShow(QStringLiteral("0014"),
+                        QStringLiteral("\r\n%1: %2").arg(PosCellRef(*Grid1, row, col), Cell(row, col)),
+                        48);
         return 1;
     }
     value = value.rightJustified(8, QLatin1Char('0'));
@@ -362,7 +404,7 @@ int poszq5k_frm::InputChk() {
         return v >= PosMin[size_t(Combo1->currentIndex())] &&
                v <= PosMax[size_t(Combo1->currentIndex())];
     if (col >= 2 && col <= kCols)
-        return v >= 0 && v <= kColMax[size_t(col)];
+        return v >= 0 && v <= PosColMax(col);
     return 1;
 }
 

@@ -30,6 +30,21 @@ PtbShared& Ptb();
 
 // Text of a grid cell, empty when it holds none.
 QString GridText(const QTableWidget& g, int r, int c);
+// "Point 3, Speed": the cell (r, c) of the point table as its messages name it.
+QString PosCellRef(const QTableWidget& g, int r, int c);
+
+// The entry's ranges, which the point-table file's reader and the writes
+// hold too: columns 2 to 6 (speed, acceleration, deceleration, dwell,
+// auxiliary code) take whole numbers from 0 to PosColMax(c); a position
+// takes at most PosDecimalsMax decimals, its digits without the separator
+// lying within -PosDigitsMax to PosDigitsMax in every unit.
+int PosColMax(int col);
+constexpr qint64 PosDigitsMax = 999999;
+constexpr int PosDecimalsMax = 3;
+// True when `text`, with the decimal separator `sep`, is a value the entry
+// of column `col` (1 to 6) takes: digits with an optional leading "-" and,
+// for a position only, one separator followed by digits.
+bool PosValueValid(int col, const QString& text, QChar sep);
 
 class poszq5k_frm : public platform::Form<QWidget> {
     Q_OBJECT

@@ -3,11 +3,13 @@
 // conflict marks, writing with read-back and comparing, and the
 // device-assignment files through the File menu.
 #include "link/stations.h"
+#include "person.h"
 #include "wiredfixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -396,15 +398,16 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
 
     // Damaged files: record 3 with a number field that is no number; a file
     // cut inside its last record (before, that record was dropped and the
-    // rest taken).
+    // rest taken). The message names the error, the reason and the file
+    // (before, only the error number and the file).
     QByteArray noNumber = bytes;
     noNumber.replace(2 * 70, 3, "x1 ");
     const struct {
         const char* what;
         QByteArray bytes;
         const char* error;
-    } damaged[] = {{"no number", noNumber, " 13: "},
-                   {"cut in its last record", bytes.left(bytes.size() - 10), " 321: "}};
+    } damaged[] = {{"no number", noNumber, " 13\r\nRecord 3: the parameter number \"x1\" is not a number ("},
+                   {"cut in its last record", bytes.left(bytes.size() - 10), " 321\r\nRecord "}};
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.what);
         pin->Command1[3]->click();
@@ -420,10 +423,87 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
         FileItem(0, c);
         ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
         EXPECT_TRUE(msgs.shown[0].text.contains(d.error)) << msgs.shown[0].text.toStdString();
+        EXPECT_TRUE(msgs.shown[0].text.endsWith(" (" + c + ")")) << msgs.shown[0].text.toStdString();
         EXPECT_EQ(pin->Label3[1]->text(), shown);
         EXPECT_EQ(pin->Label17->text(), label);
         for (size_t r = 0; r < Dev().DiPinIfu.size(); ++r)
             EXPECT_EQ(Dev().DiPinIfu[r].ParaValue, before.DiPinIfu[r].ParaValue) << r;
+    }
+}
+
+// A file whose values the pin window would never write there (a device no
+// list has, a slot an input pin does not offer, an automatic-ON flag other
+// than 0 or 1, an option digit beyond 1) is refused whole with "0236"
+// naming the parameter, the value and the file; the tables stay, and Write
+// then sends what they hold, none of the file's values. Before, such a
+// file opened (an unknown device shown under the first device's name) and
+// Write sent its values.
+TEST_P(WiredFiles, AFileWithValuesThePinWindowWouldNotWriteIsRefused) {
+    const int type = GetParam().first;
+    Start(type, GetParam().second);
+    SetBlockOpen();
+    ASSERT_TRUE(OpenPair(true));
+    const QString good = QDir(folder.Path()).filePath("good.prd");
+    FileItem(1, good);
+    QFile fg(good);
+    ASSERT_TRUE(fg.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fg.readAll();
+    fg.close();
+    struct Case {
+        const char* what;
+        int record; // 0-based
+        const char* value;
+    };
+    const std::vector<Case> cases =
+        type == 12 ? std::vector<Case>{{"a device no list has", 0, "1099"},
+                                       {"slot B on an input pin", 0, "B001"},
+                                       {"no hexadecimal digits", 0, "ZZZZ"},
+                                       {"an automatic-ON flag of 2", 96, "0201"}}
+                   : std::vector<Case>{{"a device no list has", 1, "9901"},
+                                       {"an option digit beyond 1", 0, "2001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray changed = bytes;
+        changed.replace(c.record * 70 + 32, 8, QByteArray(c.value).leftJustified(8, ' '));
+        const int no = changed.mid(c.record * 70, 3).trimmed().toInt();
+        const QString path = QDir(folder.Path()).filePath("changed.prd");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(changed);
+        f.close();
+        const DevState before = Dev();
+        msgs.shown.clear();
+        FileItem(0, path);
+        ASSERT_EQ(msgs.Numbers(), QStringList{"0236"});
+        EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral("No.%1: \"%2\"").arg(no).arg(c.value)))
+            << msgs.shown[0].text.toStdString();
+        EXPECT_TRUE(msgs.shown[0].text.endsWith(" (" + path + ")")) << msgs.shown[0].text.toStdString();
+        EXPECT_EQ(pin->Label17->text(), good);
+        for (size_t r = 0; r < Dev().DiPinIfu.size(); ++r)
+            EXPECT_EQ(Dev().DiPinIfu[r].ParaValue, before.DiPinIfu[r].ParaValue) << r;
+
+        // Write: the tables' values go out, not the file's.
+        amp_->ClearLog();
+        msgs.shown.clear();
+        // The main window as large as the pair needs, and the pin window
+        // brought in front of the palette by a click on its caption, as a
+        // person does.
+        main->resize(1400, 1000);
+        QApplication::processEvents();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(pin->parentWidget())) {
+            const QRect caption = testsupport::person::TitleBarRect(sub, QStyle::SC_TitleBarLabel);
+            testsupport::person::Click(sub, {caption.left() + 8, caption.center().y()});
+        }
+        QWidget* write = pin->Command1[1];
+        ASSERT_EQ(testsupport::person::WidgetAt(write, write->rect().center()), write)
+            << "the Write button is covered";
+        testsupport::person::Click(write);
+        amp_->WaitIdle(60000);
+        EXPECT_EQ(msgs.Numbers().value(0), "0175");
+        const QByteArray value = QByteArray(c.value);
+        for (const sim::LogEntry& e : amp_->Log())
+            EXPECT_FALSE(e.kind == sim::LogEntry::Frame && e.cmd == "94" && e.data.endsWith(value))
+                << e.data.constData();
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace paratest {
@@ -151,9 +153,18 @@ TEST_F(ParaFiles, RowsAddedByALongerFileKeepTheListsAlignment) {
     }
 }
 
-// A read failure shows "0039" with the error number (it was "0012"); a
-// file far longer than any parameter file (1000 records) is refused before
-// it is read, with "0234" naming it (it was "0039" with error 7).
+// "0039" for a file that could not be read: the number, the system's
+// reason and the file.
+QString Failed(int number, int err, const QString& path) {
+    return QStringLiteral("An unexpected error occurred. Error: %1\r\n%2 (%3)")
+        .arg(number)
+        .arg(QString::fromLocal8Bit(std::strerror(err)), path);
+}
+
+// A read failure shows "0039" with the error number (it was "0012"), the
+// system's reason and the file (it was the number alone); a file far
+// longer than any parameter file (1000 records) is refused before it is
+// read, with "0234" naming it (it was "0039" with error 7).
 TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     ASSERT_TRUE(Open(10));
     ReadAll();
@@ -165,11 +176,11 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
         const char* message;
         QString text;
     } cases[] = {
-        {"missing.prm", "0039", "An unexpected error occurred. Error: 53"},
-        {"no/such/x.prm", "0039", "An unexpected error occurred. Error: 76"},
+        {"missing.prm", "0039", Failed(53, ENOENT, Path("missing.prm"))},
+        {"no/such/x.prm", "0039", Failed(76, ENOENT, Path("no/such/x.prm"))},
         {"huge.prm", "0234",
          "The file is too large to be a parameter file and was not read:\r\n" + Path("huge.prm")},
-        {"folder.prm", "0039", "An unexpected error occurred. Error: 75"}};
+        {"folder.prm", "0039", Failed(75, EISDIR, Path("folder.prm"))}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         msgs.shown.clear();

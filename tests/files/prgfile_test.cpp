@@ -48,7 +48,11 @@ TEST(PrgCompile, EachLineCheckedAndTranslated) {
         {"MOV(9999999)", "", "A0 120098967F"},
         {"MOV(-10000000)", "0015", ""},
         {"MOV(1-2)", "0015", ""},
-        {"STC(99999)", "", "A0 100001869F"},
+        // A file's STC is held to the editor's range: before, a file's
+        // STC(99999) was taken and sent, where the editor refuses it.
+        {"STC(50000)", "", "A0 100000C350"},
+        {"STC(50001)", "0015", ""},
+        {"STC(99999)", "0015", ""},
         {"STC(100000)", "0015", ""},
         {"SYNC(31)", "", "SYNC(31)"},
         {"SYNC(32)", "0015", ""},
@@ -121,8 +125,11 @@ TEST(PrgCompile, StepLimitAtThreeHundredCommands) {
     EXPECT_EQ(k.extra, " stop");
 }
 
-TEST(PrgCompile, EditorAllowsLessTimeConstantAndReadsRealNumbers) {
-    EXPECT_TRUE(Compile({"STC(60000)"}).Ok());
+// A file's STC is held to the editor's limit, 50000 (before, a file took up
+// to 99999 and its value went to the amplifier).
+TEST(PrgCompile, FileAndEditorTakeOneTimeConstantEditorReadsRealNumbers) {
+    EXPECT_EQ(Compile({"STC(60000)"}).msg, "0015");
+    EXPECT_TRUE(Compile({"STC(50000)"}).Ok());
     EXPECT_EQ(Compile({"STC(60000)"}, PrgSource::Editor).msg, "0015");
     EXPECT_TRUE(Compile({"STC(50000)"}, PrgSource::Editor).Ok());
     // A long digit string fails its range check in the editor.
@@ -155,7 +162,7 @@ class PrgFiles : public ::testing::Test {
 };
 
 TEST_F(PrgFiles, LoadedProgramSavesUpperCaseWithoutEmptyLines) {
-    Spit(Path("a.prg"), "times(2)\r\nspn(500)\n\r\nmov(-200) back\rSTC(60000)\r\ntim(1)\r\nstop\r\n");
+    Spit(Path("a.prg"), "times(2)\r\nspn(500)\n\r\nmov(-200) back\rSTC(50000)\r\ntim(1)\r\nstop\r\n");
     sslink::Sys().UserFilePath = Path("a.prg");
     ASSERT_TRUE(PrgFileLoad(&list));
     EXPECT_EQ(Prg().PrgCmdCount, 5);
@@ -167,7 +174,7 @@ TEST_F(PrgFiles, LoadedProgramSavesUpperCaseWithoutEmptyLines) {
     sslink::Sys().UserFilePath = Path("b.prg");
     ASSERT_TRUE(PrgFileSave(&list));
     EXPECT_EQ(Prg().PrgChanged, 0);
-    const QByteArray saved = "TIMES(2)\r\nSPN(500)\r\nMOV(-200) BACK\r\nSTC(60000)\r\nTIM(1)\r\nSTOP\r\n";
+    const QByteArray saved = "TIMES(2)\r\nSPN(500)\r\nMOV(-200) BACK\r\nSTC(50000)\r\nTIM(1)\r\nSTOP\r\n";
     EXPECT_EQ(Slurp(Path("b.prg")), saved);
     // Read back and saved again: the same bytes.
     list.clear();

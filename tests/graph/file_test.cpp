@@ -110,19 +110,22 @@ TEST_F(GraphFile, SmallRecordsRoundTripByteForByte) {
 }
 
 TEST_F(GraphFile, RefusedFilesLeaveTheRecordOnScreenAsItWas) {
+    // "0039" names the error, the reason and the file (it named the error
+    // number alone).
     const struct {
         const char* file;
         QStringList boxes; // "" is the window's own notice (text 80)
+        const char* said = "";
     } cases[] = {
         {"refuse_case.gpf", {""}},              // identifier differs in case: not a graph file
         {"refuse_type.gpf", {"0120"}},          // saved for type 11
-        {"refuse_count0.gpf", {"0039", ""}},
+        {"refuse_count0.gpf", {"0039", ""}, " 6\r\nLine 2: "},
         {"refuse_negative.gpf", {""}},
-        {"refuse_truncated.gpf", {"0039", ""}}, // two sample lines short
-        {"refuse_number.gpf", {"0039", ""}},    // a sample that is no number
-        {"refuse_channel.gpf", {"0039", ""}},   // analog channel 300
-        {"refuse_position.gpf", {"0039", ""}},  // trigger position 55
-        {"refuse_truth.gpf", {"0039", ""}},     // TRUE without its marks
+        {"refuse_truncated.gpf", {"0039", ""}, " 62\r\nThe file ends before line "},
+        {"refuse_number.gpf", {"0039", ""}, "\" is not a number"},
+        {"refuse_channel.gpf", {"0039", ""}, ": 300 is no channel or trigger setting"},
+        {"refuse_position.gpf", {"0039", ""}, ": 55 is no channel or trigger setting"},
+        {"refuse_truth.gpf", {"0039", ""}, "\" is neither #TRUE# nor #FALSE#"},
         {"small_msim.gpf", {""}},               // the simulation's graph
         {"no_such_file.gpf", {"0131"}},         // the File menu's, last: it keeps the name
     };
@@ -136,6 +139,11 @@ TEST_F(GraphFile, RefusedFilesLeaveTheRecordOnScreenAsItWas) {
         boxes.shown.clear();
         EXPECT_FALSE(Load(Fixture(c.file)));
         EXPECT_EQ(boxes.Numbers(), c.boxes);
+        if (*c.said && !boxes.shown.isEmpty()) {
+            const QString text = boxes.shown[0].text;
+            EXPECT_TRUE(text.contains(QLatin1String(c.said))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(" (" + Fixture(c.file) + ")")) << text.toStdString();
+        }
         EXPECT_EQ(State(), before);
         EXPECT_FALSE(win->m_bWaveOK || win->TrigOK);
         if (c.boxes != QStringList{"0131"}) {

@@ -169,8 +169,16 @@ TEST_F(ReplyCheck, DecisionTable) {
         EXPECT_EQ(ChkReply("", RecvReply(13)), r.result);
         QStringList got;
         for (const auto& m : boxes.shown) {
-            const QString extra = m.text.section(':', -1).trimmed();
+            // What follows the label of the text: the alarm number, the
+            // detail code.
+            const qsizetype at = m.text.lastIndexOf(':');
+            const QString extra = at < 0 ? QString() : m.text.mid(at + 1).trimmed();
             got << (m.number == "0002" || m.number == "0004" ? m.number + "=" + extra : m.number);
+            // Without a code "0002" reads whole: no label waits for one
+            // (it ended "Code:" with nothing after it).
+            if (m.number == "0002" && extra.isEmpty()) {
+                EXPECT_TRUE(m.text.endsWith('.')) << m.text.toStdString();
+            }
         }
         EXPECT_EQ(got, r.messages);
         EXPECT_EQ(Sys().AlarmSeen[0], r.seenAfter);

@@ -232,14 +232,17 @@ TEST_F(AlarmValues, DamagedFilesAreRefusedAndChangeNothing) {
     auto w = Open();
     const sslink::FormFileOps ops = ssfiles::AlarmFileOps();
     const QByteArray good = ssfiles::AlarmRecEncode(0, {"Speed", "12", "r/min"});
+    // The message names the reason and the file (before, the number and
+    // the file only).
     struct Case {
         const char* what;
         QByteArray bytes;
+        const char* said;
     } cases[] = {
-        {"empty", QByteArray()},
-        {"a cut record", good + good.left(30)},
-        {"no line end", good.left(53) + "XX"},
-        {"19 records", good.repeated(19)},
+        {"empty", QByteArray(), " 321\r\nThe file is empty ("},
+        {"a cut record", good + good.left(30), " 321\r\nThe file ends inside record 2 ("},
+        {"no line end", good.left(53) + "XX", " 321\r\nRecord 1 does not end in CR LF ("},
+        {"19 records", good.repeated(19), " 7\r\nMore than 18 records ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +257,10 @@ TEST_F(AlarmValues, DamagedFilesAreRefusedAndChangeNothing) {
         f.close();
         EXPECT_FALSE(ops.Open(w, path));
         EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        if (!boxes.shown.isEmpty()) {
+            EXPECT_TRUE(boxes.shown[0].text.contains(c.said)) << boxes.shown[0].text.toStdString();
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(" (" + path + ")")) << boxes.shown[0].text.toStdString();
+        }
         EXPECT_EQ(w->Label1[0]->text(), "row 0");
         EXPECT_EQ(w->Label1[17]->text(), "row 17") << "not even a unit type's rows are emptied";
     }

@@ -24,6 +24,7 @@
 #include "files/parasv.h"
 #include "platform/windows.h"
 #include "ondialog.h"
+#include "person.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 #include "typing.h"
@@ -552,6 +553,15 @@ bool WithSetDialog(int item, const std::function<void(ssfiles::parasv_frm&)>& sc
                                                        [item] { mainwin::FileMenuClick(item); });
 }
 
+// A temporary folder that is the current one while it lives (the station
+// sets' dialog works in the current folder).
+struct CurrentFolder {
+    QTemporaryDir dir;
+    QString was = QDir::currentPath();
+    CurrentFolder() { QDir::setCurrent(dir.path()); }
+    ~CurrentFolder() { QDir::setCurrent(was); }
+};
+
 void ClickSetColumn(ssfiles::parasv_frm& d, int k) {
     QTableWidget* g = d.MSFlexGrid1;
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, k)).center());
@@ -560,12 +570,7 @@ void ClickSetColumn(ssfiles::parasv_frm& d, int k) {
 // The station columns read from the amplifier go to parameter files through
 // the File menu and come back from them into the emptied columns.
 TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
-    QTemporaryDir dir;
-    struct Folder {
-        QString was = QDir::currentPath();
-        ~Folder() { QDir::setCurrent(was); }
-    } keep;
-    QDir::setCurrent(dir.path());
+    const CurrentFolder here;
     Start(12, {1, -1, 3});
     parasta_frm* w = Window();
     ASSERT_TRUE(w);
@@ -623,6 +628,69 @@ TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
         back << w->Cell(r, 0) + "|" + w->Cell(r, 4) + "|" + w->Cell(r, 6);
     EXPECT_EQ(back, shown);
     EXPECT_EQ(sslink::Link().StaChar, staChar);
+}
+
+// A station set whose file holds a value its entry refuses (station 3's
+// position loop gain at 99999, range 1 to 1000) is read into its column as
+// the file has it; writing that cell, or the column, sends nothing for it:
+// "0014" names the parameter, the column's write lists it with "0029".
+// Before, the cell's own write sent the value without a check.
+TEST_F(StaProgram, AStationSetsValueItsEntryRefusesIsNeverSent) {
+    const CurrentFolder here;
+    Start(12, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    testsupport::person::Click(w->Command3[4]); // station information
+    testsupport::person::Click(w->Command1[2]); // read all
+    const int row = 2 + 4;                       // parameter 4
+    ASSERT_EQ(w->Cell(row, 3), "1-1000");
+    msgs.Answer(platform::IdOk); // "0127"
+    ASSERT_TRUE(WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
+        ClickSetColumn(d, 3);
+        d.Command3->click();
+    }));
+    const QString three = sslink::Sys().StaFilePath[2];
+    QFile f(three);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes.replace(4 * 70 + 32, 8, "99999   ");
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    msgs.Answer(platform::IdOk); // "0128"
+    ASSERT_TRUE(WithSetDialog(0, [&](ssfiles::parasv_frm& d) {
+        const auto found = d.File1->findItems(QFileInfo(three).fileName(), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        d.File1->setCurrentItem(found.first());
+        QTest::keyClick(d.File1, Qt::Key_3);
+        ClickSetColumn(d, 3);
+        d.Command3->click();
+    }));
+    ASSERT_EQ(w->Cell(row, 6), "99999");
+    auto sent = [&] {
+        QByteArrayList out;
+        for (const sim::LogEntry& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame && e.cmd == "94" && e.station == 3 &&
+                e.data.startsWith("04"))
+                out << e.data;
+        return out;
+    };
+    const struct {
+        QPushButton* button;
+        const char* said;
+    } writes[] = {{w->Command1[4], "0014"}, {w->Command1[1], "0029"}};
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.said);
+        testsupport::person::ClickCell(w->MSFlexGrid1, row, 6);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        testsupport::person::Click(c.button);
+        amp_->WaitIdle(60000);
+        EXPECT_TRUE(msgs.Numbers().contains(c.said)) << msgs.Numbers().join(' ').toStdString();
+        EXPECT_TRUE(Shown(c.said).contains("04")) << Shown(c.said).toStdString();
+        EXPECT_TRUE(sent().isEmpty()) << sent().join(' ').toStdString();
+        EXPECT_EQ(Raw(3, 4), 35u) << "the amplifier keeps its own";
+    }
 }
 
 } // namespace

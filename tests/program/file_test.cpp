@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstring>
+
 namespace prgtest {
 namespace {
 
@@ -161,12 +164,16 @@ TEST_F(PgfFile, AFailedReadChangesNothing) {
         const char* name;
         QByteArray file; // empty: no file at all
         int errNo;
+        const char* reason;
     } cases[] = {
-        {"no file", {}, 53},
-        {"a folder", "<folder>", 75},
-        {"a number beyond 32 bits", "TIM(1)\r\nSTOP\r\nXYZ\r\nMOV(4294967296)\r\nSTOP\r\n", 6},
-        {"more than 120 steps in one program", "STOP\r\n" + tooMany + "STOP\r\n", 9},
-        {"far too large for a program file", QByteArray(2 << 20, 'A'), 7},
+        {"no file", {}, 53, std::strerror(ENOENT)},
+        {"a folder", "<folder>", 75, std::strerror(EISDIR)},
+        {"a number beyond 32 bits", "TIM(1)\r\nSTOP\r\nXYZ\r\nMOV(4294967296)\r\nSTOP\r\n", 6,
+         "a number beyond 32 bits in \"MOV(4294967296)\""},
+        {"more than 120 steps in one program", "STOP\r\n" + tooMany + "STOP\r\n", 9,
+         "more than 120 steps in program 2"},
+        {"far too large for a program file", QByteArray(2 << 20, 'A'), 7,
+         "The file is larger than 1048576 bytes"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -184,8 +191,10 @@ TEST_F(PgfFile, AFailedReadChangesNothing) {
         PgfFileOpen();
         ASSERT_EQ(boxes.Numbers(), QStringList{"0012"}) << c.name;
         EXPECT_EQ(boxes.shown[0].style, 0) << c.name;
-        EXPECT_TRUE(
-            boxes.shown[0].text.endsWith(QStringLiteral("'%1' (%2)").arg(path).arg(c.errNo)))
+        // The reason follows the number (before, the number alone).
+        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("'%1' (%2: ").arg(path).arg(c.errNo)))
+            << c.name << ": " << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("%1)").arg(c.reason)))
             << c.name << ": " << boxes.shown[0].text.toStdString();
         for (int p = 0; p < PrgCount; ++p) {
             EXPECT_EQ(Prg().PrgStore[size_t(p)].CommText, before[size_t(p)].CommText) << c.name;
@@ -309,7 +318,7 @@ TEST_F(PgfFile, AFailedSaveKeepsTheOldFileAndTheState) {
         platform::ClearSaveFault();
         ASSERT_EQ(boxes.Numbers(), QStringList{"0012"});
         EXPECT_TRUE(
-            boxes.shown[0].text.endsWith(QStringLiteral("'%1' (%2)").arg(c.file).arg(c.number)))
+            boxes.shown[0].text.contains(QStringLiteral("'%1' (%2: ").arg(c.file).arg(c.number)))
             << boxes.shown[0].text.toStdString();
         EXPECT_EQ(ReadFile(), "TIM(1)\r\nSTOP\r\n");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"prog.pgf"});

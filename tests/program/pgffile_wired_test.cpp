@@ -185,6 +185,34 @@ TEST_F(PgfFiles, ARefusedOpenKeepsTheProgramFileOfThePrograms) {
     EXPECT_EQ(test->Label1[1]->text(), good);
 }
 
+// A program file whose values lie beyond the ranges the amplifier gives
+// (TIM up to 4 here) opens, as its reader takes any number, but Write
+// checks every program against those ranges first: the editor lists the
+// line, and no program word goes to the amplifier.
+TEST_F(PgfFiles, AFilesValueBeyondTheAmplifiersRangeIsNeverWritten) {
+    sim::PrgMemory m;
+    m.argRange[0x02] = {1, 4};
+    ASSERT_TRUE(OpenData()) << Dump();
+    amp_->SetProgram(sta, m);
+    const QString path = dir.filePath("beyond.pgf");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("TIM(5)\r\nSTOP\r\n");
+    f.close();
+    File(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << Dump();
+    amp_->ClearLog();
+    QTest::mouseClick(win->Command1[1], Qt::LeftButton); // Write
+    amp_->WaitIdle(60000);
+    QApplication::processEvents();
+    prgedit2_frm* ed = PrgEditors().Editor(0);
+    ASSERT_NE(ed, nullptr) << Dump();
+    ASSERT_EQ(ed->List1->count(), 1);
+    EXPECT_TRUE(ed->List1->item(0)->text().startsWith(QStringLiteral(" 1:")));
+    for (const QString& frame : Sent())
+        EXPECT_FALSE(frame.startsWith("99 ")) << frame.toStdString();
+}
+
 // A File Open of a name that is not there ("0131") and a save that fails
 // ("0012") leave the path a later save takes as it was (none, as the data
 // window opened): the closing question's Yes then asks for a file name.

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 namespace {
 
 using namespace ssprog;
@@ -429,7 +431,7 @@ TEST(PtbFileFormat, RecordsAreFixedWidthWithDots) {
 TEST(PtbFileFormat, DamagedFilesAreRefused) {
     const QByteArray good = Rec("1", "1.000", "10     0      0      0      0");
     std::vector<QStringList> rows;
-    ASSERT_TRUE(PosFileParse(good + good, rows));
+    ASSERT_TRUE(PosFileParse(good + Rec("2", "1.000", "10     0      0      0      0"), rows));
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1], "1.000");
     QByteArray noEnd = good;
@@ -517,7 +519,7 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
     EXPECT_EQ(At(1, 1), "4.000");
 
     // A save that fails anywhere keeps the old file whole and names the
-    // user's file (it named the temporary beside it).
+    // user's file (it named the temporary beside it), after the reason.
     for (qint64 failAfter : {0, 47, 48 * 20 + 3}) {
         SCOPED_TRACE(failAfter);
         boxes.shown.clear();
@@ -525,7 +527,9 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
         FileMenu(files, 1, path);
         platform::ClearSaveFault();
         ASSERT_EQ(boxes.Numbers(), (QStringList{"0126", "0039"})); // replace it? yes; failed
-        EXPECT_TRUE(boxes.shown[1].text.endsWith(" 61\r\n" + path))
+        EXPECT_TRUE(boxes.shown[1].text.endsWith(" 61\r\n" +
+                                                 QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                                                 " (" + path + ")"))
             << boxes.shown[1].text.toStdString();
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));

@@ -1,12 +1,16 @@
 // Point-table files as a user meets them: the point table opened from the
 // Programs menu, values typed into its cells key by key, File Save and
 // File Open from the main window's File menu with the file dialog answered.
+#include "person.h"
 #include "program/ptbwin.h"
 #include "typing.h"
 #include "wiredfixture.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -37,6 +41,18 @@ class PtbFiles : public WiredTest {
         return out;
     }
     void File(int item, const QString& path) { FileMenu(files, item, path); }
+
+    void FileByMouse(int item, const QString& path) { FileMenuByMouse(files, item, path); }
+    void Press(QPushButton* b) { ClickAndWait(b); }
+    // The value fields of the writes of column c (1 to 6) that went out.
+    QByteArrayList Written(int c) const {
+        QByteArrayList out;
+        const QByteArray cmd = w->PosCmdRows[size_t(c + 6)].first;
+        for (const sim::LogEntry& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame && e.cmd == cmd)
+                out << e.data;
+        return out;
+    }
 
     QPointer<poszq5k_frm> w;
     ScriptedFileDialog files;
@@ -95,6 +111,161 @@ TEST_F(PtbFiles, ACellWithoutANumberIsRefusedBeforeWriting) {
     EXPECT_TRUE(msgs.shown.last().text.contains(", ")) << msgs.shown.last().text.toStdString();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(w->Label2->text(), QString());
+}
+
+// Record `n` of a point-table file: point number, position and the five
+// fields after it as they stand in the file.
+QByteArray Rec(int n, const char* pos, const char* speed, const char* acc = "0",
+               const char* dec = "0", const char* dwell = "0", const char* aux = "0") {
+    QByteArray r = QByteArray::number(n).leftJustified(4, ' ') +
+                   QByteArray(pos).leftJustified(12, ' ');
+    for (const char* f : {speed, acc, dec, dwell})
+        r += QByteArray(f).leftJustified(7, ' ');
+    return r + QByteArray(aux).leftJustified(2, ' ') + "\r\n";
+}
+
+QByteArray Points(const QList<QByteArray>& recs) {
+    QByteArray out;
+    for (const QByteArray& r : recs)
+        out += r;
+    return out;
+}
+
+// Files whose values the entry refuses, and damaged ones, opened from the
+// File menu: each is refused whole with a message by number that names the
+// point, the column, the value or what is damaged, and the file; the table
+// stays as it was, and Write All then sends the table's own values, never
+// one of the file's. Before, a speed of 99999 (range 0 to 5175) opened
+// without a word and Write All sent it; a damaged file was reported as
+// "Error: <path>" without the reason, one of 300 points as "Error: 7"
+// without the file.
+TEST_F(PtbFiles, AFileWithValuesTheEntryRefusesIsNotTakenNorSent) {
+    ASSERT_TRUE(OpenTable()) << Dump();
+    const QByteArray p1 = Rec(1, "1.000", "10"), p2 = Rec(2, "-2.500", "20"),
+                     p3 = Rec(3, "3.000", "30");
+    QByteArray random(48 * 3, '\0');
+    QRandomGenerator gen(55);
+    for (char& c : random)
+        c = char(gen.bounded(256));
+    QByteArray abc = p1 + p2 + p3;
+    abc.replace(48 + 16, 3, "abc");
+    QByteArray longer;
+    for (int n = 1; n <= 300; ++n)
+        longer += Rec(n, "0.000", "0");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* number;
+        QString said; // in the message, before the file's path
+        quint32 value; // the file's value as it would have gone out (0: none)
+    } cases[] = {
+        {"speed beyond its range", Points({p1, p2, Rec(3, "3.000", "99999")}), "0236",
+         "Point 3, Speed: 99999 lies outside 0 to 5175", 99999},
+        {"negative speed", Points({p1, p2, Rec(3, "3.000", "-1")}), "0236",
+         "Point 3, Speed: -1 lies outside 0 to 5175", 0xFFFFFF},
+        {"negative dwell", Points({p1, Rec(2, "-2.500", "20", "0", "0", "-500")}), "0236",
+         "Point 2, Dwell: -500 lies outside 0 to 20000", 0xFFFE0C},
+        {"acceleration too long", Points({p1, Rec(2, "-2.500", "20", "9999999")}), "0236",
+         "Point 2, Accel.: 9999999 lies outside 0 to 20000", 0},
+        {"auxiliary code beyond 3", Points({p1, p2, Rec(3, "3.000", "30", "0", "0", "0", "12")}),
+         "0236", "Point 3, Aux. code: 12 lies outside 0 to 3", 12},
+        {"position beyond its unit", Points({p1, Rec(2, "-1000.000", "20")}), "0236",
+         "Point 2, Position: -1000.000 lies outside -999.999 to 999.999", 0},
+        {"position with four decimals", Points({Rec(1, "1.2345", "10"), p2}), "0236",
+         "Point 1, Position: 1.2345 has more decimals than a unit gives (3)", 12345},
+        {"position in another unit", Points({p1, Rec(2, "5000.5", "20")}), "0236",
+         "Point 2, Position: 5000.5 is not in the first point's unit (3 decimals)", 50005},
+        {"cut inside its last record", (p1 + p2 + p3).left(48 * 3 - 5), "0039",
+         "Error: 321\r\nPoint 3: the file ends inside the record", 0},
+        {"letters in a field", abc, "0039", "Error: 321\r\nPoint 2, Speed: \"abc\" is not a number", 0},
+        {"random bytes", random, "0039", "Error: 321\r\nPoint 1", 0},
+        {"more points than a table holds", longer, "0039",
+         "Error: 321\r\nMore points than a table holds (255)", 0},
+        {"a record out of its place", Points({p1, Rec(7, "-2.500", "20")}), "0039",
+         "Error: 321\r\nPoint 2, Point: \"7\" is not its place", 0},
+    };
+    // The table as a good file leaves it: three points.
+    const QString good = dir.filePath("good.ptb");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(p1 + p2 + p3);
+    }
+    FileByMouse(0, good);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << Dump();
+    const QStringList before = Cells();
+    ASSERT_EQ(before.size(), 3 * 7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A name of 255 bytes, the longest a name can be, with blanks and
+        // letters beyond ASCII.
+        QString name = QStringLiteral("Tisch für Achse %1 ").arg(c.name);
+        name += QString(255 - 4 - int(name.toUtf8().size()), QLatin1Char('x')) + QStringLiteral(".ptb");
+        ASSERT_EQ(name.toUtf8().size(), 255);
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        msgs.shown.clear();
+        FileByMouse(0, path);
+        ASSERT_EQ(msgs.Numbers(), QStringList{c.number}) << Dump();
+        const QString text = msgs.shown[0].text;
+        EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" (") + path + QStringLiteral(")")))
+            << text.toStdString();
+        if (QString(c.number) == "0039") {
+            EXPECT_FALSE(text.contains(QStringLiteral("Error: 7"))) << text.toStdString();
+        }
+        EXPECT_EQ(Cells(), before);
+        EXPECT_EQ(w->Label2->text(), good);
+
+        // Write All, confirmed: the table's own values go out, none of the
+        // file's.
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(w->Command1[3]);
+        EXPECT_EQ(msgs.Numbers(), (QStringList{"0203", "0028"})) << Dump();
+        for (int col = 1; col <= 6; ++col) {
+            const QByteArrayList sent = Written(col);
+            EXPECT_EQ(sent.size(), 3) << col;
+            const QByteArray value = QByteArray::number(c.value, 16).toUpper().rightJustified(6, '0');
+            for (const QByteArray& d : sent) {
+                EXPECT_TRUE(c.value == 0 || !d.endsWith(value)) << col << " " << d.constData();
+            }
+        }
+        EXPECT_EQ(amp_->Points(sta).At(3, 2), 30u);
+    }
+}
+
+// A value the entry refuses that comes into the table from the amplifier
+// (it holds a speed of 99999) is not written back, by Write nor by Write
+// All: "0014" names the point, the column and the value after the text's
+// own full stop. Before, the write checked only that the value fits 24 bits,
+// and the refusal read "...and the range.99999".
+TEST_F(PtbFiles, AValueTheEntryRefusesIsNeverWritten) {
+    sim::PointTable t;
+    t.count = 3;
+    t.At(3, 2) = 99999;
+    ASSERT_TRUE(OpenTable()) << Dump();
+    amp_->SetPoints(sta, t);
+    Press(w->Command1[2]); // Read All
+    ASSERT_EQ(w->Grid1->item(3, 2)->text(), "99999") << Dump();
+    for (QPushButton* b : {w->Command1[0], w->Command1[3]}) {
+        // The cell clicked for Write; Write All goes through every cell.
+        testsupport::person::ClickCell(w->Grid1, 3, 2);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(b);
+        const QStringList expected = b == w->Command1[0] ? QStringList{"0014"}
+                                                          : QStringList{"0203", "0014"};
+        ASSERT_EQ(msgs.Numbers(), expected) << Dump();
+        EXPECT_TRUE(msgs.shown.last().text.endsWith(
+            QStringLiteral("and the range.\r\nPoint 3, Speed: 99999")))
+            << msgs.shown.last().text.toStdString();
+        for (const QByteArray& d : Written(2))
+            EXPECT_FALSE(d.startsWith("03")) << d.constData();
+    }
 }
 
 } // namespace

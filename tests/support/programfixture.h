@@ -20,6 +20,7 @@
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
 #include "mainwin/program.h"
+#include "person.h"
 #include "platform/windows.h"
 #include "scripteddialog.h"
 #include "scriptedpresenter.h"
@@ -30,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStyle>
 #include <QTest>
@@ -317,6 +319,25 @@ class WiredProgram : public ProgramFixture {
         if (!path.isEmpty())
             files.Answer(path);
         a->trigger();
+        QApplication::processEvents();
+    }
+
+    // File item `item` chosen with the mouse as a person does (a click on
+    // the File menu's title, one on the item), `files` answering the file
+    // dialog with `path`.
+    void FileMenuByMouse(ScriptedFileDialog& files, int item, const QString& path) {
+        person::Activate(main);
+        QAction* entry = main ? main->Item(0, 0) : nullptr;
+        QAction* a = main ? main->Item(1, item) : nullptr;
+        ASSERT_TRUE(entry && a && a->isEnabled()) << "File item " << item << " is not there or off";
+        files.Answer(path);
+        ASSERT_TRUE(person::ChooseByMouse(main->menuBar(), entry, a)) << "the File menu did not open";
+        QApplication::processEvents();
+    }
+    // A click on `w` as a person makes it, the amplifier's answers awaited.
+    void ClickAndWait(QWidget* w) {
+        person::Click(w);
+        amp_->WaitIdle(60000);
         QApplication::processEvents();
     }
 

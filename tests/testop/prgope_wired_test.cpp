@@ -125,6 +125,46 @@ TEST_F(PrgOpe, TimesThreeWithStopSyncAndMove) {
     EXPECT_EQ(amp_->TestState(sta).mode, '0');
 }
 
+// A program file whose STC the editor refuses (60000; the editor takes up
+// to 50000), or whose TIM is beyond the number the loader reads, is not
+// taken: "0015" names the line, "0039" the reason and the file, and Start
+// then runs the program held before; nothing of the file reaches the
+// amplifier. Before, a file's STC up to 99999 was taken and sent.
+TEST_F(PrgOpe, AProgramFileWithAValueTheEditorRefusesIsNotTakenNorRun) {
+    prgope_frm* w = OpenWith(5, "SPN(10)\r\n");
+    ASSERT_TRUE(w) << Dump();
+    const struct {
+        const char* program;
+        const char* number;
+        const char* said;
+    } files_[] = {{"SPN(20)\r\nSTC(60000)\r\n", "0015", " STC(60000)"},
+                  {"SPN(20)\r\nTIM(40000)\r\n", "0039", "Error: 6\r\nthe number of \"TIM(40000)\" is too large"}};
+    for (const auto& f : files_) {
+        SCOPED_TRACE(f.program);
+        folder.Write(QStringLiteral("bad.prg"), f.program);
+        files.Answer(folder.File(QStringLiteral("bad.prg")));
+        msgs.shown.clear();
+        mainwin::FileMenuClick(0);
+        ASSERT_EQ(msgs.Numbers(), QStringList{f.number});
+        EXPECT_TRUE(msgs.shown[0].text.contains(f.said)) << msgs.shown[0].text.toStdString();
+        if (QString(f.number) == "0039") {
+            EXPECT_TRUE(msgs.shown[0].text.endsWith(" (" + folder.File("bad.prg") + ")"))
+                << msgs.shown[0].text.toStdString();
+        }
+        EXPECT_EQ(w->Label4->text(), folder.File("t.prg"));
+        ASSERT_EQ(w->List1->count(), 1);
+        EXPECT_EQ(w->List1->item(0)->text(), "SPN(10)");
+    }
+    amp_->ClearLog();
+    msgs.shown.clear();
+    Click(w, 0);
+    const QStringList ran = Program();
+    EXPECT_TRUE(ran.contains("A0 11000A")) << Dump();
+    EXPECT_FALSE(ran.contains("A0 110014")) << Dump();
+    EXPECT_TRUE(ran.filter("A0 10").isEmpty()) << Dump();
+    Click(w, 3);
+}
+
 TEST_F(PrgOpe, StopEndsASyncWaitAtOnceButNotATimedWait) {
     prgope_frm* w = OpenWith(5, "SYNC(4)\r\nSPN(10)\r\n");
     ASSERT_TRUE(w);
