@@ -431,7 +431,14 @@ Verdict JudgeInWait(QObject* o, QEvent* e) {
         return Verdict::Pass;
     if (!WrBlocked(o) && StartsNoExchangeInput(o, e))
         return Verdict::Pass;
+
     if (IsRelease(t)) {
+        // An entry of a list box's open list let go on is its choice: an
+        // action like a press.
+        if (t == QEvent::MouseButtonRelease && WrInComboBox(o) && WrViewOf(o) && !s.tick) {
+            ShowBusyOnce();
+            return Verdict::Drop;
+        }
         // The end of a press made before the wait (a jog let go) is kept.
         return TakeDroppedPress(o) ? Verdict::Drop : Verdict::Hold;
     }
@@ -830,8 +837,9 @@ size_t InnermostWaitAt() {
 // runs, it skips its turn.
 bool TickTakesTurn(QObject* o) {
     RuleState& s = Rule();
-    if (!s.tick || !qobject_cast<QTimer*>(o) || !WrUnderWidget(o) || WrMarked(o, kTicks) ||
-        WrInNewModal(o) || WrBlocked(o))
+    // (A question up in front of it stops no poll: outside every wait a
+    // poll behind a modal window polls on too.)
+    if (!s.tick || !qobject_cast<QTimer*>(o) || !WrUnderWidget(o) || WrMarked(o, kTicks) || WrInNewModal(o))
         return false;
     const QObject* form = WrFormOf(o);
     if (!form || WrMarked(form, kClosePending) || WrHandlerOfIn(form, 0, s.stack.size()))

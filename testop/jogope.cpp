@@ -262,13 +262,13 @@ int jogope_frm::Servowrite(int k, const QString& mode, const QString& text) {
     return Ex(ParaWriteRow + k, mode.toLatin1() + field, 5) ? 0 : 1;
 }
 
-bool jogope_frm::Datawrite() {
-    if (!RunEx(SpeedRow, HexField(Text1->text().toInt(), 4), 5))
+bool jogope_frm::Datawrite(const QString& speed, const QString& acc) {
+    if (!RunEx(SpeedRow, HexField(speed.toInt(), 4), 5))
         return false;
     if (sslink::Sys().AmpType == 7) {
         // As typed: the write pads it to its six value digits (padded to
         // eight here, a hexadecimal item would not fit them).
-        const QString t = Text2->text();
+        const QString& t = acc;
         if (Servowrite(0, QStringLiteral("1"), t) != 0 ||
             Servowrite(1, QStringLiteral("1"), t) != 0) {
             Close();
@@ -276,7 +276,7 @@ bool jogope_frm::Datawrite() {
         }
         return !Closing;
     }
-    return RunEx(AccRow, HexField(Text2->text().toInt(), 8), 5);
+    return RunEx(AccRow, HexField(acc.toInt(), 8), 5);
 }
 
 void jogope_frm::Command2_Click(int index) {
@@ -287,6 +287,9 @@ void jogope_frm::Command2_Click(int index) {
     StopAsked = 0;
     const sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
+    // The values as they are as the start is pressed: a key typed while
+    // the start waits counts from the next start.
+    const QString speed = Text1->text(), acc = Text2->text();
     try {
         [&] {
             QByteArray r;
@@ -303,17 +306,18 @@ void jogope_frm::Command2_Click(int index) {
                     return;
                 }
             }
-            const std::pair<QLineEdit*, qint32> boxes[] = {{Text1, MaxSpeed}, {Text2, MaxAccTime}};
-            for (const auto& [box, limit] : boxes) {
-                if (box->text().isEmpty())
+            const std::tuple<QLineEdit*, QString, qint32> boxes[] = {{Text1, speed, MaxSpeed},
+                                                                     {Text2, acc, MaxAccTime}};
+            for (const auto& [box, text, limit] : boxes) {
+                if (text.isEmpty())
                     return;
-                if (sslink::ChkNumRange(box->text(), 0, limit) != 0) {
+                if (sslink::ChkNumRange(text, 0, limit) != 0) {
                     sslink::MsgShow("0014", QString(), 48);
                     box->setFocus();
                     return;
                 }
             }
-            if (!Datawrite())
+            if (!Datawrite(speed, acc))
                 return;
             QByteArray word;
             if (OldSignalType(t)) {

@@ -46,7 +46,9 @@ class jogope_frm : public TestPage {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
-    bool Datawrite();
+    // Writes the speed and the acceleration time as they were checked at
+    // the start (what is typed meanwhile counts from the next start).
+    bool Datawrite(const QString& speed, const QString& acc);
     int Servowrite(int k, const QString& mode, const QString& text);
     // Sends a row in a run handler: a failed reply or an alarm that has
     // just arisen closes the window. True when the handler may go on.

@@ -326,9 +326,9 @@ int posope_frm::Servowrite(int k, const QString& mode, const QString& value) {
     return Ex(ItemWriteRow + k, mode.toLatin1() + field, 5) ? 0 : 1;
 }
 
-bool posope_frm::CheckBox(int i, bool& empty, qint64& value) {
+bool posope_frm::CheckBox(int i, QString& text, bool& empty, qint64& value) {
     QLineEdit* box = i == 0 ? Text1 : i == 1 ? Text2 : Text3;
-    const QString t = box->text();
+    const QString t = text;
     empty = t.isEmpty();
     if (empty)
         return false;
@@ -337,6 +337,7 @@ bool posope_frm::CheckBox(int i, bool& empty, qint64& value) {
         QString norm;
         if (!NormaliseDistance(t, d, MaxDistance, sslink::LocaleSep(), norm, value))
             return false;
+        text = norm;
         box->setText(norm);
         return true;
     }
@@ -354,6 +355,9 @@ void posope_frm::Start(int index) {
     // Only a stop asked for from now on ends this start.
     StopAsked = 0;
     const int t = sslink::Sys().AmpType;
+    // The values as they are as the start is pressed: a key typed while
+    // the start waits counts from the next start.
+    QString texts[3] = {Text1->text(), Text2->text(), Text3->text()};
     try {
         [&] {
             if (t == 7 || t == 14) {
@@ -373,7 +377,7 @@ void posope_frm::Start(int index) {
             qint64 v[3] = {};
             for (int i = 0; i < 3; ++i) {
                 bool empty = false;
-                if (!CheckBox(i, empty, v[i])) {
+                if (!CheckBox(i, texts[i], empty, v[i])) {
                     if (!empty) {
                         sslink::MsgShow("0014", QString(), 48);
                         (i == 0 ? Text1 : i == 1 ? Text2 : Text3)->setFocus();
@@ -382,7 +386,7 @@ void posope_frm::Start(int index) {
                 }
             }
             if (t == 7)
-                Datawrite2(index);
+                Datawrite2(index, texts);
             else
                 Datawrite(index, v[0], v[1], v[2]);
         }();
@@ -413,7 +417,7 @@ bool posope_frm::Datawrite(int index, qint64 speed, qint64 time, qint64 distance
     return RunEx(StartRow, HexField(index == 1 ? -distance : distance, 8), 5, nullptr, true);
 }
 
-bool posope_frm::Datawrite2(int index) {
+bool posope_frm::Datawrite2(int index, const QString texts[3]) {
     const QString held = Tmpstop();
     if (held.isEmpty()) {
         Close();
@@ -426,7 +430,7 @@ bool posope_frm::Datawrite2(int index) {
         return RunEx(PosopeSignalRow, "00020001", 5) && RunEx(PosopeSignalRow, "01020001", 5) &&
                RunEx(PosopeSignalRow, "00020001", 5);
     }
-    ItemText = {Text1->text(), Text2->text(), Text2->text(), Text3->text(), QStringLiteral("0")};
+    ItemText = {texts[0], texts[1], texts[1], texts[2], QStringLiteral("0")};
     for (int i = 0; i < 5; ++i)
         ItemValue[size_t(i)] = TextValue(ItemText[size_t(i)]);
     for (int i = 0; i < 5; ++i) {
@@ -486,7 +490,8 @@ bool posope_frm::eventFilter(QObject* o, QEvent* e) {
     if (bi >= 0 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
         bool empty = false;
         qint64 v = 0;
-        if (!CheckBox(bi, empty, v) && !empty) {
+        QString text = boxes[bi]->text();
+        if (!CheckBox(bi, text, empty, v) && !empty) {
             sslink::MsgShow("0014", QString(), 48);
             boxes[bi]->selectAll();
         }

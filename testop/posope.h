@@ -56,10 +56,11 @@ class posope_frm : public TestPage {
   private:
     // The typed value of box `i` (0..2) checked; false after "0014" or when
     // the box is empty (`empty` tells which).
-    bool CheckBox(int i, bool& empty, qint64& value);
+    // Checks `text`, the entry i's (normalised in place, and shown so).
+    bool CheckBox(int i, QString& text, bool& empty, qint64& value);
     void Start(int index);
     bool Datawrite(int index, qint64 speed, qint64 time, qint64 distance);
-    bool Datawrite2(int index);
+    bool Datawrite2(int index, const QString texts[3]);
     int Servowrite(int k, const QString& mode, const QString& value);
     bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false);
 };

@@ -467,13 +467,13 @@ void stepsend_frm::Start() {
         }
     }
     if (AmountType(t))
-        Datawrite();
+        Datawrite(text);
     else if (WordType(t))
-        Datawrite2();
+        Datawrite2(text);
 }
 
-bool stepsend_frm::Datawrite() {
-    if (!RunEx(AmountRow, HexField(Text1->text().toInt(), 8)) || !RunEx(StepsendSignalRow, "00000031"))
+bool stepsend_frm::Datawrite(const QString& amount) {
+    if (!RunEx(AmountRow, HexField(amount.toInt(), 8)) || !RunEx(StepsendSignalRow, "00000031"))
         return false;
     // A stop asked for during the start's waits wins over it.
     if (StopAsked)
@@ -481,7 +481,7 @@ bool stepsend_frm::Datawrite() {
     return RunEx(StepsendStartRow, sslink::GuardValue, true); // a feed: never sent twice
 }
 
-bool stepsend_frm::Datawrite2() {
+bool stepsend_frm::Datawrite2(const QString& amount) {
     QPointer<stepsend_frm> self(this);
     if (EndFlag || closed_)
         return false;
@@ -499,7 +499,7 @@ bool stepsend_frm::Datawrite2() {
         return RunEx(StepsendSignalRow, "00020001") && RunEx(StepsendSignalRow, "01020001") &&
                RunEx(StepsendSignalRow, "00020001");
     }
-    const quint32 word = FeedWord(Text1->text().toInt());
+    const quint32 word = FeedWord(amount.toInt());
     if (!RunEx(StepsendSignalRow, HexField(word, 8)))
         return false;
     const QString ready = sslink::SigWait("12", "80", 1);

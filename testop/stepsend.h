@@ -69,8 +69,9 @@ class stepsend_frm : public platform::Form<QWidget> {
     // refused reply or an alarm that has just come.
     bool RunEx(int row, const QByteArray& tail, bool once = false);
     void Start();
-    bool Datawrite();
-    bool Datawrite2();
+    // The amount as it was checked at the start.
+    bool Datawrite(const QString& amount);
+    bool Datawrite2(const QString& amount);
     void Posstop();
     void Posstop2();
     QString Tmpstop();

@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QWindow>
 #include <QMouseEvent>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <utility>
@@ -108,10 +110,12 @@ void Observer::AtWait() {
 }
 
 void Observer::Sent(const QByteArray& cmd, const QByteArray& data, int depth) {
+    // Sent while a wait runs events: a stop's or a poll's turn between two
+    // exchanges (one asked for otherwise is refused, never sent).
+    (void)depth;
     const QString text = QString::fromLatin1(cmd + ' ' + data);
-    if (depth > 0)
-        nested << text;
-    sent.push_back({text, Current()});
+    const size_t d = std::min(size_t(platform::DispatchDepth()), frames_.size());
+    sent.push_back({text, Current(), d == 0 ? QString() : frames_[d - 1].form});
 }
 
 void Observer::Refused(const QByteArray& cmd, const QByteArray& data) {
@@ -134,29 +138,42 @@ void Observer::StopActing() {
     action_ = nullptr;
 }
 
-void Observer::Person(const QString& what, bool driver, const std::function<void()>& fn) {
+static bool Overtaken(const Input& in, int modalShows);
+
+void Observer::Person(const QString& what, bool driver, const std::function<void()>& fn, Does does) {
     struct Saved {
         Observer* o;
         bool scoped;
         size_t from;
         QString what;
         bool driver;
+        Does does;
         ~Saved() {
             o->scoped_ = scoped;
             o->scopeFrom_ = from;
             o->scopeWhat_ = what;
             o->scopeDriver_ = driver;
+            o->scopeDoes_ = does;
         }
-    } saved{this, scoped_, scopeFrom_, scopeWhat_, scopeDriver_};
+    } saved{this, scoped_, scopeFrom_, scopeWhat_, scopeDriver_, scopeDoes_};
     scoped_ = true;
     scopeFrom_ = inputs.size();
     scopeWhat_ = what;
     scopeDriver_ = driver;
+    scopeDoes_ = does;
     fn();
     // What the person did in the scope has been judged and, where it
-    // passed, delivered: what reaches a widget later comes again.
-    for (size_t i = scopeFrom_; i < inputs.size(); ++i)
-        inputs[i].open = false;
+    // passed, delivered: what reaches a widget later comes again. What was
+    // meant to act at once has.
+    for (size_t i = scopeFrom_; i < inputs.size(); ++i) {
+        Input& in = inputs[i];
+        in.open = false;
+        if (in.AtOnce() && !in.passed && !in.reported && !Overtaken(in, modalShows_)) {
+            in.reported = true;
+            problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " + Met(in) +
+                               ", did not act at once");
+        }
+    }
 }
 
 Input* Observer::Scoped() {
@@ -166,6 +183,7 @@ Input* Observer::Scoped() {
     Input& in = inputs.back();
     in.what = scopeWhat_;
     in.driver = scopeDriver_;
+    in.does = scopeDoes_;
     return &in;
 }
 
@@ -215,7 +233,23 @@ static void Judged(Input& in, QWidget* w, QPoint at, int waits, int ticks, const
     in.face = Face(w, at);
     in.usable = w->isEnabled() && w->isVisible();
     in.acting = Marked(w, "servostatActsDuringWaits") || qobject_cast<QMdiSubWindow*>(w);
-    in.turn = Marked(w, "servostatWaitsItsTurn");
+    // What the press meets is what it does: one that lands on an open menu
+    // (one left open takes the next click) only moves through or closes
+    // menus, whatever it was aimed at; one aimed at an entry, a list or a
+    // scroll bar that lands on something else (a window that came in
+    // front) is a press on that.
+    bool menus = false;
+    for (const QObject* p = w; p; p = p->parent())
+        menus = menus || qobject_cast<const QMenu*>(p) || p->inherits("QMenuBar");
+    if (in.does == Does::Exchange && menus)
+        in.does = Does::Nothing;
+    QWidget* parent = w->parentWidget();
+    auto* view = qobject_cast<QAbstractItemView*>(parent);
+    const bool quiet = menus || qobject_cast<QLineEdit*>(w) || qobject_cast<QScrollBar*>(w) ||
+                       qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(parent) ||
+                       (view && view->viewport() == w);
+    if (in.does == Does::Nothing && !quiet && !in.key)
+        in.does = Does::Exchange;
     QWidget* modal = QApplication::activeModalWidget();
     const bool inside = modal && (modal == w || modal->isAncestorOf(w));
     // A question that is up takes its input at once during any wait (a
@@ -247,7 +281,11 @@ void Observer::NotePress(QObject* o, QEvent* e) {
     bool again = false;
     if (!o->isWidgetType()) {
         // The window system's event, as the window gets it: the program
-        // judges it only where the window hands it on to a widget.
+        // judges it only where the window hands it on to a widget. A new
+        // key, whatever object it comes in (often the last one's place), is
+        // not the last one going on.
+        if (t == QEvent::KeyPress)
+            lastKey_ = nullptr;
         if (!scoped_)
             return;
         if (key) {
@@ -289,16 +327,19 @@ void Observer::NotePress(QObject* o, QEvent* e) {
         for (size_t i = inputs.size(); i-- > 0 && index < 0;)
             if (inputs[i].key && inputs[i].keyCode == ke->key() && inputs[i].stamp == ke->timestamp())
                 index = long(i);
-        // A key a widget leaves goes on to its parents as the same event.
-        const bool onwards = e == lastKey_;
+        // A key a widget leaves goes on to its parents as the same event
+        // (later too, after what its handler let run).
+        const bool onwards = e == lastKey_ || (index >= 0 && inputs[size_t(index)].event == e);
         if (t == QEvent::KeyPress)
             lastKey_ = e;
         if (index >= 0 && t == QEvent::KeyPress && !onwards) {
             Input& in = inputs[size_t(index)];
-            if (in.open && !in.passed)
+            if (in.open && !in.passed) {
                 in.passed = true;
-            else
+                in.event = e;
+            } else {
                 again = true;
+            }
         }
     } else {
         const auto* me = static_cast<QMouseEvent*>(e);
@@ -322,7 +363,9 @@ void Observer::NotePress(QObject* o, QEvent* e) {
     if (!again)
         return;
     ++in.replays;
-    if ((in.replays == 1 && !in.passed && in.Held()) || in.reported)
+    // A key that only moves through menus may reach them twice (a menu
+    // hands it on to the bar that opened it).
+    if ((in.replays == 1 && !in.passed && in.Held()) || in.reported || (in.key && in.does == Does::Nothing))
         return;
     in.reported = true;
     problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
@@ -331,24 +374,45 @@ void Observer::NotePress(QObject* o, QEvent* e) {
                        Met(platform::InWait() ? waits : 0, platform::InTickWait()));
 }
 
+// The window of the program's table that `o` belongs to ("" none).
+static QString OwnerOf(const QObject* o) {
+    for (; o; o = o->parent())
+        if (o->isWidgetType())
+            if (const QString n = platform::WindowName(static_cast<const QWidget*>(o)); !n.isEmpty())
+                return n;
+    return QString();
+}
+
 bool Observer::eventFilter(QObject* o, QEvent* e) {
     const int d = platform::DispatchDepth();
     if (d <= 0)
         return false;
+    struct Owner {
+        Observer* self;
+        int d;
+        QObject* o;
+        ~Owner() {
+            if (d >= 1 && size_t(d) <= self->frames_.size())
+                self->frames_[size_t(d) - 1].owner = OwnerOf(o);
+        }
+    } owner{this, d, o};
     // What is not a handler of its own runs for the one below it.
     const Frame parent = d >= 2 && size_t(d - 1) <= frames_.size() ? frames_[size_t(d) - 2] : Frame{};
     switch (e->type()) {
     case QEvent::Timer: {
         Frame& f = FrameAt(d);
-        const auto* timer = qobject_cast<QTimer*>(o);
+        auto* timer = qobject_cast<QTimer*>(o);
         f.tickEvent = timer != nullptr;
         f.by = timer && UnderWidget(timer) ? By::Tick : By::Other;
         f.serial = ++serial_;
+        f.form = timer ? OwnerOf(timer) : QString();
+        if (timer && !f.form.isEmpty())
+            NoteTick(timer, f.form, d);
         break;
     }
     case QEvent::MetaCall: {
         Frame& f = FrameAt(d);
-        f = {By::Other, false, ++serial_};
+        f = {By::Other, false, ++serial_, {}, {}};
         break;
     }
     case QEvent::MouseButtonPress:
@@ -356,18 +420,18 @@ bool Observer::eventFilter(QObject* o, QEvent* e) {
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        FrameAt(d) = {parent.by, false, parent.serial};
+        FrameAt(d) = {parent.by, false, parent.serial, parent.form, {}};
         NotePress(o, e);
         break;
     case QEvent::Show:
         if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() &&
             static_cast<QWidget*>(o)->windowModality() != Qt::NonModal)
             ++modalShows_;
-        FrameAt(d) = {parent.by, false, parent.serial};
+        FrameAt(d) = {parent.by, false, parent.serial, parent.form, {}};
         break;
     case QEvent::FocusOut:
         if (o->isWidgetType()) {
-            FrameAt(d) = {By::Leave, false, ++serial_};
+            FrameAt(d) = {By::Leave, false, ++serial_, {}, {}};
             leaves.push_back({static_cast<QWidget*>(o), platform::InWait()});
             break;
         }
@@ -375,9 +439,9 @@ bool Observer::eventFilter(QObject* o, QEvent* e) {
     default:
         // The program's own events (the rule's pump of what waited its turn).
         if (e->type() >= QEvent::User)
-            FrameAt(d) = {By::Other, false, ++serial_};
+            FrameAt(d) = {By::Other, false, ++serial_, {}, {}};
         else
-            FrameAt(d) = {parent.by, false, parent.serial};
+            FrameAt(d) = {parent.by, false, parent.serial, parent.form, {}};
         break;
     }
     return false;
@@ -385,7 +449,9 @@ bool Observer::eventFilter(QObject* o, QEvent* e) {
 
 void Observer::CheckHeld(bool final) {
     for (Input& in : inputs) {
-        if (in.reported || !in.Held() || in.replays > 0 || (!final && ticks <= in.tickAt + 2))
+        // A press that reached its control at once (a list box's list opened)
+        // has its choice in its release, which the observer does not follow.
+        if (in.reported || !in.Held() || in.replays > 0 || in.passed || (!final && ticks <= in.tickAt + 2))
             continue;
         in.reported = true;
         QWidget* w = in.receiver;
@@ -409,6 +475,38 @@ QStringList Observer::ByDriver() const {
         if (s.by == By::Driver)
             out << s.text;
     return out;
+}
+
+// A poll's tick that comes due while another window's poll waits takes
+// its turn there, between two exchanges: polls keep their pace side by
+// side. One that comes then and does not run, twice in a row, is starved.
+// (Inside its own window's handler, or a person's sequence, it may wait.)
+void Observer::NoteTick(QTimer* timer, const QString& form, int depth) {
+    Turns& t = turns_[timer];
+    if (!t.watched) {
+        t.watched = true;
+        QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
+            Turns& u = turns_[timer];
+            u.due = false;
+            u.skipped = 0;
+        });
+    }
+    if (t.due && ++t.skipped >= 2 && !t.reported) {
+        t.reported = true;
+        problems.push_back("the poll of " + Str(form) + " was passed over twice in a row while another "
+                           "window's poll waited");
+    }
+    t.due = false;
+    // Is another window's poll waiting below, and none of this window's?
+    if (!platform::InTickWait())
+        return;
+    bool other = false;
+    for (int k = 0; k + 1 < depth && k < int(frames_.size()); ++k) {
+        if (frames_[size_t(k)].form == form || frames_[size_t(k)].owner == form)
+            return;
+        other = other || (frames_[size_t(k)].tickEvent && !frames_[size_t(k)].form.isEmpty());
+    }
+    t.due = other;
 }
 
 QStringList Observer::ByPersonOrLeave() const {

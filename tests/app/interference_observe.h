@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class QEvent;
+class QTimer;
 class QWidget;
 
 namespace itest {
@@ -49,7 +51,15 @@ enum class By { Nobody, Driver, Person, Tick, Leave, Other };
 struct SentRequest {
     QString text;
     By by = By::Nobody;
+    QString form; // a tick's: the window whose poll it is
 };
+
+// What a person's press is for, as the person knows it: it only opens a
+// menu, types, selects or scrolls (and so acts at once, whatever waits); it
+// chooses a menu item, whose work may talk to the amplifier; or it is a
+// press that may start an exchange (a button, a list box's choice, a value
+// stepped, Return).
+enum class Does { Exchange, Nothing, Item };
 
 // One press (a mouse button or a key) the person made, and what became of it.
 struct Input {
@@ -63,8 +73,8 @@ struct Input {
     QString face;               // what it showed there then
     bool reached = false;       // a window handed it on to a widget
     bool usable = false;        // that widget was enabled and visible
-    bool acting = false;        // it acts during waits, or is a window's frame
-    bool turn = false;          // it waits its turn during waits
+    bool acting = false;        // a stop, an end or a close, or a window's frame
+    Does does = Does::Exchange; // what the person pressed it for
     bool modifier = false;      // a Shift, Ctrl or Alt key
     bool inModal = false;       // it answers the modal window up
     bool blocked = false;       // a modal window was up elsewhere
@@ -75,15 +85,21 @@ struct Input {
     bool open = true;           // it is being delivered now
     bool passed = false;        // it reached its widget then
     int replays = 0;            // deliveries of it after its own (held ones)
+    const QEvent* event = nullptr; // a key's event as it first reached its widget
     bool reported = false;
-    // The program holds it back and runs it after the wait.
-    bool Held() const {
-        return reached && usable && !blocked && !acting && !inModal && wait > 0 && (tick || turn);
-    }
-    // The program refuses it, with the busy note.
+    // What a person expects of it during a wait: a press that may start an
+    // exchange waits its turn while a poll waits, and runs once the poll's
+    // tick is over (within two ticks), unless what was pressed has visibly
+    // changed; while another sequence waits it is refused, and the busy note
+    // says so. A menu item chosen is refused likewise (its work waits its
+    // turn in a poll's wait). A press that opens a menu, types, selects or
+    // scrolls acts at once, as do a stop and an answer to a question up.
+    bool Counts() const { return reached && usable && !blocked && !inModal && wait > 0; }
+    bool Held() const { return Counts() && !acting && does == Does::Exchange && tick; }
     bool Refused() const {
-        return reached && usable && !blocked && !acting && !inModal && !modifier && wait > 0 && !tick && !turn;
+        return Counts() && !acting && !modifier && !tick && (does == Does::Exchange || does == Does::Item);
     }
+    bool AtOnce() const { return Counts() && (acting || does != Does::Exchange); }
 };
 
 class Observer : public QObject, public sslink::WaitWatcher {
@@ -96,9 +112,11 @@ class Observer : public QObject, public sslink::WaitWatcher {
     void Refused(const QByteArray& cmd, const QByteArray& data) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
-    // The presses delivered while `fn` runs are the person's, named `what`;
-    // with `driver`, they are the driver's.
-    void Person(const QString& what, bool driver, const std::function<void()>& fn);
+    // The presses delivered while `fn` runs are the person's, named `what`,
+    // made for `does`; with `driver`, they are the driver's. A press meant to
+    // act at once that did not is a problem.
+    void Person(const QString& what, bool driver, const std::function<void()>& fn,
+                Does does = Does::Exchange);
 
     // The handler now running, for a message shown.
     By Current() const;
@@ -115,6 +133,7 @@ class Observer : public QObject, public sslink::WaitWatcher {
 
     QStringList ByDriver() const;
     QStringList ByPersonOrLeave() const;
+
 
     // Runs as the driver's press first reaches a widget.
     std::function<void()> atDriverPress;
@@ -135,8 +154,18 @@ class Observer : public QObject, public sslink::WaitWatcher {
         By by = By::Nobody;
         bool tickEvent = false; // a QTimer's timer event
         int serial = 0;
+        QString form;           // the window whose poll a tick is
+        QString owner;          // the window the event's receiver belongs to
     };
     Frame& FrameAt(int depth);
+    void NoteTick(QTimer* timer, const QString& form, int depth);
+    struct Turns {
+        bool watched = false;
+        bool due = false; // came while another window's poll waited
+        int skipped = 0;
+        bool reported = false;
+    };
+    std::map<QTimer*, Turns> turns_;
     void NotePress(QObject* o, QEvent* e);
     Input* Scoped();
 
@@ -152,6 +181,7 @@ class Observer : public QObject, public sslink::WaitWatcher {
     size_t scopeFrom_ = 0;
     QString scopeWhat_;
     bool scopeDriver_ = false;
+    Does scopeDoes_ = Does::Exchange;
     std::function<bool(int, bool)> at_;
     std::function<void()> action_;
     bool once_ = false;

@@ -28,11 +28,13 @@ namespace person = testsupport::person;
 
 namespace {
 
-// Messages that may come after the window has gone: the link's and the
-// alarm's (its exit requests still meet them) and the main window's own.
-bool AllowedAfterGone(const QString& n) {
-    static const QStringList ok = {"0001", "0002", "0004", "9600", "9602"};
-    return ok.contains(n);
+// Messages that may come after the window has gone: the main window's own;
+// and where the line went silent or an alarm came, the link's and the
+// alarm's, which the window's exit requests still meet.
+bool AllowedAfterGone(const QString& n, Act act) {
+    static const QStringList main = {"9600", "9602"};
+    static const QStringList link = {"0001", "0002", "0004"};
+    return main.contains(n) || ((act == Act::LinkCut || act == Act::Alarm) && link.contains(n));
 }
 
 // Windows whose test mode stays when they close, as designed: the third test
@@ -254,6 +256,7 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     const auto before = Params();
     run_->Amp().SetAlarm(station_, 0);
     const size_t logFrom = run_->Amp().Log().size();
+    shiftAt_.clear();
     existing_ = QStringList();
     opened_.clear();
     if (act == Act::Monitor && !OpenMonitor())
@@ -325,7 +328,7 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
         fault("requests asked for inside another's wait: " + Str(obs_->nested.join(", ")));
     QStringList stray;
     for (const QString& n : boxes_->afterGone)
-        if (!AllowedAfterGone(n))
+        if (!AllowedAfterGone(n, act))
             stray << n;
     if (!stray.isEmpty())
         fault("messages after the window had gone: " + Str(stray.join(' ')));
@@ -348,7 +351,26 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
         return;
     }
     const DriverRun& u = driver_.undisturbed;
-    if (act == Act::Clicks || act == Act::Monitor) {
+    if (act == Act::Shift) {
+        // Shift stops at once: its stop is the next request on the wire;
+        // the driver's last request (its motion) never follows it.
+        const QString motion = u.driven.isEmpty() ? QString() : u.driven.last();
+        for (size_t at : shiftAt_) {
+            if (at >= obs_->sent.size()) {
+                fault("Shift at request " + std::to_string(at) + " sent no stop");
+                continue;
+            }
+            if (obs_->sent[at].text != shiftStop_)
+                fault("Shift at request " + std::to_string(at) + " was followed by " + Str(obs_->sent[at].text) +
+                      ", not by its stop " + Str(shiftStop_));
+            if (motion != shiftStop_)
+                for (size_t i = at; i < obs_->sent.size(); ++i)
+                    if (obs_->sent[i].by == By::Driver && obs_->sent[i].text == motion)
+                        fault("the motion " + Str(motion) + " went out after the Shift");
+        }
+        return;
+    }
+    if (act == Act::Clicks || act == Act::Monitor || act == Act::Late) {
         // Nothing was meant to change what the driver's handler does.
         if (out->driven != u.driven)
             fault("the driver's requests differ from its undisturbed run's: " + Parting(out->driven, u.driven));
@@ -359,16 +381,20 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
             fault("the parameters differ from those of its undisturbed run");
         // The busy note: once at each wait that refused a press, never else.
         std::set<int> refused;
+        std::map<int, std::string> refusedWhat;
         for (const Input& in : obs_->inputs)
-            if (in.Refused())
+            if (in.Refused()) {
                 refused.insert(in.wait);
+                refusedWhat[in.wait] = Str(in.what) + " on " + Str(in.face);
+            }
         for (const auto& [wait, n] : boxes_->notesAtWait)
             if (n > 1 || !refused.count(wait))
                 fault(std::to_string(n) + " busy note(s) at wait " + std::to_string(wait) + ", which refused " +
                       (refused.count(wait) ? "a press" : "nothing"));
         for (int wait : refused)
             if (!boxes_->notesAtWait.count(wait))
-                fault("no busy note at wait " + std::to_string(wait) + ", which refused a press");
+                fault("no busy note at wait " + std::to_string(wait) + ", which refused a press (" +
+                      refusedWhat[wait] + ")");
         return;
     }
     // What the driver writes, it may write; nothing else changes.
@@ -389,46 +415,72 @@ std::vector<Driver> Sessions::FindDrivers() {
     DriverRun r;
     driver_ = {};
     driver_.name = QStringLiteral("opening");
-    if (!Session(Act::None, {}, false, &r))
+    // The menu item the program's menu states leave on opens its window.
+    if (!Session(Act::None, {}, false, &r)) {
+        problems.push_back("the menu item that is on opened nothing");
         return drivers;
+    }
     if (r.waits > 0)
         drivers.push_back(driver_);
-    // The buttons as they are once the window is open.
+    // The controls as they are once the window is open.
     QString why;
-    if (!StartProgram(&why) || !OpenWindow(false))
+    if (!StartProgram(&why) || !OpenWindow(false)) {
+        problems.push_back("the window does not open a second time: " + Str(why));
         return drivers;
+    }
     Settle();
+    if (!Window()) {
+        // A window that asks and closes again as it opens (nothing to
+        // drive beyond its opening).
+        CloseAll();
+        return drivers;
+    }
     hasActing_ = !Controls(true, false).isEmpty();
     for (QLineEdit* e : Window() ? Window()->findChildren<QLineEdit*>() : QList<QLineEdit*>())
         hasEntry_ = hasEntry_ || (Usable(e) && !e->isReadOnly());
     canMonitor_ = !(case_.array == 3 && case_.index == 0) && Main()->Item(3, 0)->isEnabled();
-    QStringList names;
-    const auto buttons = AllButtons();
-    std::vector<int> candidates;
-    for (int i = 0; i < buttons.size(); ++i) {
-        QString n = buttons[i]->objectName();
-        if (n.isEmpty())
-            n = buttons[i]->text();
-        names << n;
-        if (Usable(buttons[i]) && !buttons[i]->property("servostatActsDuringWaits").toBool())
-            candidates.push_back(i);
+    LearnShiftStop();
+    struct Candidate {
+        DriverKind kind;
+        int index;
+        QString name;
+    };
+    std::vector<Candidate> candidates;
+    QStringList buttonNames;
+    for (const DriverKind k : {DriverKind::Button, DriverKind::ListBox, DriverKind::EntryReturn, DriverKind::GridReturn}) {
+        const QList<QWidget*> all = DriverControls(k);
+        for (int i = 0; i < all.size(); ++i) {
+            QString n = all[i]->objectName();
+            if (auto* b = qobject_cast<QAbstractButton*>(all[i]); n.isEmpty() && b)
+                n = b->text();
+            if (k == DriverKind::Button)
+                buttonNames << n;
+            else if (k == DriverKind::ListBox)
+                n += QStringLiteral(" (its next entry)");
+            else
+                n = QStringLiteral("Return in ") + n;
+            const auto* e = qobject_cast<QLineEdit*>(all[i]);
+            if (Usable(all[i]) && !all[i]->property("servostatActsDuringWaits").toBool() && !(e && e->isReadOnly()))
+                candidates.push_back({k, i, n});
+        }
     }
     CloseAll();
     std::vector<int> talking, silent;
-    for (int i : candidates) {
-        driver_ = {i, -1, names[i], {}};
+    for (const Candidate& c : candidates) {
+        driver_ = {c.index, -1, c.name, {}, c.kind};
         if (Session(Act::None, {}, false, &r) && r.waits > 0 && r.open) {
             drivers.push_back(driver_);
-            talking.push_back(i);
-        } else if (r.open) {
-            silent.push_back(i);
+            if (c.kind == DriverKind::Button)
+                talking.push_back(c.index);
+        } else if (r.open && c.kind == DriverKind::Button) {
+            silent.push_back(c.index);
         }
     }
     // A button that talks only once there is data: after the first button
     // that reads.
     if (!talking.empty())
         for (int i : silent) {
-            driver_ = {i, talking.front(), names[i] + " after " + names[talking.front()], {}};
+            driver_ = {i, talking.front(), buttonNames[i] + " after " + buttonNames[talking.front()], {}};
             if (Session(Act::None, {}, false, &r) && r.waits > 0)
                 drivers.push_back(driver_);
         }

@@ -58,6 +58,8 @@ const char* ActName(Act a) {
     case Act::Alarm: return "alarm";
     case Act::LinkCut: return "link cut";
     case Act::Monitor: return "its questions answered while a status monitor polls";
+    case Act::Shift: return "Shift";
+    case Act::Late: return "an answer late past the resend";
     }
     return "?";
 }
@@ -199,6 +201,46 @@ QAbstractButton* Sessions::Button(int i) const {
     return i >= 0 && i < all.size() ? all[i] : nullptr;
 }
 
+// The window's controls of a kind that may drive it, in creation order.
+QList<QWidget*> Sessions::DriverControls(DriverKind k) const {
+    QList<QWidget*> out;
+    QWidget* w = Window();
+    if (!w)
+        return out;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        switch (k) {
+        case DriverKind::Button:
+            if (qobject_cast<QAbstractButton*>(c))
+                out << c;
+            break;
+        case DriverKind::ListBox:
+            if (qobject_cast<QComboBox*>(c))
+                out << c;
+            break;
+        case DriverKind::EntryReturn:
+            if (auto* e = qobject_cast<QLineEdit*>(c);
+                e && !qobject_cast<QComboBox*>(c->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(c->parentWidget()) &&
+                !qobject_cast<QAbstractItemView*>(c->parentWidget() ? c->parentWidget()->parentWidget() : nullptr))
+                out << c;
+            break;
+        case DriverKind::GridReturn:
+            if (auto* v = qobject_cast<QAbstractItemView*>(c); v && !qobject_cast<QComboBox*>(v->parentWidget()) &&
+                                                              v->window() == w->window() && v->model() &&
+                                                              v->model()->rowCount(v->rootIndex()) > 0)
+                out << c;
+            break;
+        }
+    }
+    return out;
+}
+
+QWidget* Sessions::DriverWidget() const {
+    if (driver_.button < 0)
+        return nullptr;
+    const QList<QWidget*> all = DriverControls(driver_.kind);
+    return driver_.button < all.size() ? all[driver_.button] : nullptr;
+}
+
 // The controls of the window a person could click now (and, with
 // `disabledToo`, those shown disabled, where a click must do nothing).
 QList<QWidget*> Sessions::Controls(bool acting, bool disabledToo) const {
@@ -222,34 +264,67 @@ QList<QWidget*> Sessions::Controls(bool acting, bool disabledToo) const {
 // into an entry and a digit typed (left by the next click), the next entry
 // of a list box chosen, a cell of a table clicked, a scroll bar or a spin
 // box stepped. A disabled control gets a click, which must do nothing.
+// What only types, opens a list, selects or scrolls must act at once; a
+// digit typed into an entry shows there at once.
 void Sessions::Press(QWidget* c, const QString& what) {
     QPointer<QWidget> p(c);
-    obs_->Person(what, false, [&] {
-        if (!p || !p->isVisible())
+    if (!p || !p->isVisible())
+        return;
+    if (!p->isEnabled()) {
+        obs_->Person(what, false, [&] { person::Click(p); });
+    } else if (auto* e = qobject_cast<QLineEdit*>(p)) {
+        obs_->Person(what, false, [&] { person::Click(e); }, Does::Nothing);
+        if (!p || e->isReadOnly() || QApplication::focusWidget() != e)
             return;
-        if (!p->isEnabled()) {
-            person::Click(p);
-        } else if (auto* e = qobject_cast<QLineEdit*>(p)) {
-            person::Click(e);
-            if (!e->isReadOnly() && QApplication::focusWidget() == e)
-                person::Type(QStringLiteral("7"));
-        } else if (auto* s = qobject_cast<QAbstractSpinBox*>(p)) {
-            person::StepSpinBox(s);
-        } else if (auto* b = qobject_cast<QComboBox*>(p)) {
-            person::ChooseNextEntry(b);
-        } else if (auto* v = qobject_cast<QAbstractItemView*>(p)) {
-            const int rows = v->model() ? v->model()->rowCount(v->rootIndex()) : 0;
-            const int cols = v->model() ? v->model()->columnCount(v->rootIndex()) : 0;
-            if (rows > 0 && cols > 0)
-                person::ClickCell(v, std::min(1, rows - 1), std::min(1, cols - 1));
-            else
-                person::Click(v->viewport());
-        } else if (auto* s = qobject_cast<QScrollBar*>(p)) {
-            person::StepScrollBar(s);
-        } else {
-            person::Click(p);
+        const QString before = e->text();
+        const int waits = obs_->waits;
+        const bool full = e->maxLength() <= before.size() && !e->hasSelectedText();
+        obs_->Person(what + QStringLiteral(" typed into"), false, [&] { person::Type(QStringLiteral("7")); },
+                     Does::Nothing);
+        if (!p)
+            return;
+        if (platform::InWait() && obs_->waits == waits && e->text() == before && !e->validator() && !full)
+            obs_->problems.push_back("a digit typed into " + Str(what) + " at wait " + std::to_string(waits) +
+                                     " did not show at once");
+        // Taken back at once, as a person who typed into the wrong box: what
+        // the window does with the box is what it would do untouched.
+        if (e->text() != before && QApplication::focusWidget() == e) {
+            obs_->Person(what + QStringLiteral(" typed back"), false,
+                         [&] { person::Key(Qt::Key_Z, Qt::ControlModifier); }, Does::Nothing);
+            if (p && platform::InWait() && e->text() != before)
+                obs_->problems.push_back("Ctrl+Z in " + Str(what) + " at wait " + std::to_string(waits) +
+                                         " did not take the digit back at once");
         }
-    });
+    } else if (auto* sb = qobject_cast<QAbstractSpinBox*>(p)) {
+        obs_->Person(what, false, [&] { person::Click(sb); }, Does::Nothing);
+        if (p && QApplication::focusWidget() && sb->isAncestorOf(QApplication::focusWidget()))
+            obs_->Person(what + QStringLiteral(" stepped"), false, [&] { person::Key(Qt::Key_Up); });
+    } else if (auto* b = qobject_cast<QComboBox*>(p)) {
+        // The list opens at once; the entry let go on is the choice.
+        obs_->Person(what + QStringLiteral(" opened"), false, [&] { person::Click(b); }, Does::Nothing);
+        QAbstractItemView* list = p ? b->view() : nullptr;
+        if (!list || !list->isVisible())
+            return;
+        const int next = b->currentIndex() + 1 < b->count() ? b->currentIndex() + 1 : 0;
+        obs_->Person(what, false, [&] { person::ClickCell(list, next, b->modelColumn()); });
+        Escape();
+    } else if (auto* v = qobject_cast<QAbstractItemView*>(p)) {
+        const int rows = v->model() ? v->model()->rowCount(v->rootIndex()) : 0;
+        const int cols = v->model() ? v->model()->columnCount(v->rootIndex()) : 0;
+        obs_->Person(
+            what, false,
+            [&] {
+                if (rows > 0 && cols > 0)
+                    person::ClickCell(v, std::min(1, rows - 1), std::min(1, cols - 1));
+                else
+                    person::Click(v->viewport());
+            },
+            Does::Nothing);
+    } else if (auto* sc = qobject_cast<QScrollBar*>(p)) {
+        obs_->Person(what, false, [&] { person::StepScrollBar(sc); }, Does::Nothing);
+    } else {
+        obs_->Person(what, false, [&] { person::Click(p); });
+    }
 }
 
 // File > Open through the File menu, with the file the window saved: the
@@ -263,12 +338,53 @@ void Sessions::FileOpen() {
     QAction* open = m->Item(1, 0);
     QMenu* menu = file->menu();
     if (person::OpenPopup() != menu)
-        obs_->Person("the File menu", false, [&] { person::OpenMenu(m->menuBar(), file); });
-    if (person::OpenPopup() != menu)
+        obs_->Person("the File menu", false, [&] { person::OpenMenu(m->menuBar(), file); }, Does::Nothing);
+    if (person::OpenPopup() != menu) {
+        if (platform::InWait() && !QApplication::activeModalWidget())
+            obs_->problems.push_back("a click on the File menu's title at wait " + std::to_string(obs_->waits) +
+                                     " did not open it at once");
         return;
+    }
     if (!savedFile_.isEmpty())
         files_->Answer(savedFile_);
-    obs_->Person("File > Open", false, [&] { person::Click(menu, menu->actionGeometry(open).center()); });
+    // An item that is off does nothing.
+    obs_->Person("File > Open", false, [&] { person::Click(menu, menu->actionGeometry(open).center()); },
+                 open->isEnabled() ? Does::Item : Does::Nothing);
+}
+
+// A menu or list left open closed as a person closes it: Escape.
+void Sessions::Escape() {
+    obs_->Person("Escape", false, [] { person::DismissPopup(); }, Does::Nothing);
+}
+
+// The menus from the keyboard at one wait: Alt with the File menu's access
+// key opens it at once, Escape closes it; F10 opens the first menu at once.
+void Sessions::MenuKeys() {
+    mainwin::mdimain_frm* m = Main();
+    if (!m || QApplication::activeModalWidget() || !platform::InWait())
+        return;
+    Escape();
+    QMenuBar* bar = m->menuBar();
+    QAction* file = m->Item(0, 0);
+    const int wait = obs_->waits;
+    for (const bool f10 : {false, true}) {
+        if (!person::Activate(m))
+            return;
+        QMenu* opened = nullptr;
+        obs_->Person(f10 ? "F10" : "Alt and the File menu's access key", false,
+                     [&] { opened = person::OpenMenuByKeys(bar, file, f10); }, Does::Nothing);
+        if (!opened && !QApplication::activeModalWidget())
+            obs_->problems.push_back(std::string(f10 ? "F10" : "Alt+F") + " at wait " + std::to_string(wait) +
+                                     " did not open the File menu at once");
+        Escape();
+        if (person::OpenPopup())
+            obs_->problems.push_back("Escape at wait " + std::to_string(wait) + " did not close the menu");
+        // The menu bar left as well: it gives the keyboard back.
+        for (int i = 0; i < 3 && QWidget::keyboardGrabber(); ++i)
+            obs_->Person("Escape", false, [] { person::Key(Qt::Key_Escape); }, Does::Nothing);
+        if (QWidget::keyboardGrabber())
+            obs_->problems.push_back("Escape at wait " + std::to_string(wait) + " did not leave the menu bar");
+    }
 }
 
 // A person's clicks and keys at one wait: every control but those that act
@@ -286,8 +402,9 @@ void Sessions::Clicks() {
         }
     }
     for (int k = 0; k < 2; ++k)
-        if (QAbstractButton* d = Button(driver_.button); d && d->isVisible() && Window())
+        if (QWidget* d = DriverWidget(); d && d->isVisible() && Window())
             Press(d, driver_.name + QStringLiteral(" again"));
+    MenuKeys();
     FileOpen();
 }
 
@@ -316,6 +433,14 @@ std::function<void()> Sessions::ActionFor(Act a) {
         return [this] { run_->Amp().SetAlarm(station_, 0x16); };
     case Act::LinkCut:
         return [this] { run_->Amp().PushFault(sim::Fault{sim::FaultKind::Silence}, 4); };
+    case Act::Shift:
+        return [this] { ShiftStop(); };
+    case Act::Late:
+        return [this] {
+            sim::Fault late;
+            late.pastFrames = 1;
+            run_->Amp().PushFault(late, 1);
+        };
     case Act::None:
     case Act::Monitor:
         break;
@@ -324,9 +449,82 @@ std::function<void()> Sessions::ActionFor(Act a) {
 }
 
 void Sessions::PressDriver() {
-    QAbstractButton* b = Button(driver_.button);
-    if (Usable(b))
-        obs_->Person(driver_.name, true, [&] { person::Click(b); });
+    QWidget* c = DriverWidget();
+    if (!Usable(c))
+        return;
+    switch (driver_.kind) {
+    case DriverKind::Button:
+        obs_->Person(driver_.name, true, [&] { person::Click(c); });
+        break;
+    case DriverKind::ListBox: {
+        auto* b = static_cast<QComboBox*>(c);
+        obs_->Person(driver_.name + QStringLiteral(" opened"), false, [&] { person::Click(b); }, Does::Nothing);
+        QAbstractItemView* list = b->view();
+        if (!list || !list->isVisible())
+            break;
+        const int next = b->currentIndex() + 1 < b->count() ? b->currentIndex() + 1 : 0;
+        obs_->Person(driver_.name, true, [&] { person::ClickCell(list, next, b->modelColumn()); });
+        break;
+    }
+    case DriverKind::EntryReturn:
+        obs_->Person(driver_.name + QStringLiteral(" clicked into"), false, [&] { person::Click(c); }, Does::Nothing);
+        if (QApplication::focusWidget() == c)
+            obs_->Person(driver_.name, true, [&] { person::Key(Qt::Key_Return); });
+        break;
+    case DriverKind::GridReturn: {
+        auto* v = static_cast<QAbstractItemView*>(c);
+        const int rows = v->model()->rowCount(v->rootIndex());
+        const int cols = v->model()->columnCount(v->rootIndex());
+        obs_->Person(driver_.name + QStringLiteral(" cell"), false,
+                     [&] { person::ClickCell(v, std::min(1, rows - 1), std::max(0, cols - 1)); }, Does::Nothing);
+        obs_->Person(driver_.name, true, [&] { person::Key(Qt::Key_Return); });
+        break;
+    }
+    }
+    Escape();
+}
+
+// Where Shift stops the motion, the stop's first request as it goes with
+// nothing waiting: what a Shift during a wait must send next.
+void Sessions::LearnShiftStop() {
+    shiftStop_.clear();
+    // Program operation's stop is a flag its run reads where its design
+    // puts it (a line's start, a ready or SYNC wait), not at once: its own
+    // tests follow it.
+    static const QStringList pages = {"jogope_frm", "posope_frm", "stepsend_frm"};
+    QWidget* w = Window();
+    if (!w || !pages.contains(platform::WindowName(w)))
+        return;
+    Settle();
+    const size_t from = obs_->sent.size();
+    // The keyboard's focus into the page, as a click into its entry (or
+    // its list) gives it.
+    QWidget* into = nullptr;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (!into && Usable(e))
+            into = e;
+    for (QAbstractItemView* v : w->findChildren<QAbstractItemView*>())
+        if (!into && Usable(v))
+            into = v->viewport();
+    if (!into)
+        return;
+    obs_->Person("into the page", false, [&] { person::Click(into); }, Does::Nothing);
+    obs_->Person("Shift", false, [&] { person::Key(Qt::Key_Shift, Qt::ShiftModifier); }, Does::Nothing);
+    Settle();
+    for (size_t i = from; i < obs_->sent.size() && shiftStop_.isEmpty(); ++i)
+        if (obs_->sent[i].by != By::Tick)
+            shiftStop_ = obs_->sent[i].text;
+}
+
+// Shift pressed while the page waits: its stop goes out after the reply
+// under way, the very next request of all.
+void Sessions::ShiftStop() {
+    QWidget* w = Window();
+    QWidget* f = QApplication::focusWidget();
+    if (!w || !f || !w->isAncestorOf(f) || QApplication::activeModalWidget())
+        return;
+    shiftAt_.push_back(obs_->sent.size());
+    obs_->Person("Shift", false, [&] { person::Key(Qt::Key_Shift, Qt::ShiftModifier); }, Does::Nothing);
 }
 
 // Closes a window as a person does: by its close box, or, where its title

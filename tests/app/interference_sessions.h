@@ -58,6 +58,8 @@ enum class Act {
     Alarm,     // an alarm on the amplifier
     LinkCut,   // a link that goes silent
     Monitor,   // a status monitor polls; the questions answered on screen
+    Shift,     // the Shift key on a page where it stops the motion
+    Late,      // the amplifier answers a request late, past the link's resend
 };
 const char* ActName(Act a);
 
@@ -71,14 +73,19 @@ struct DriverRun {
     bool open = false; // the window still open after the driver
 };
 
-// A driver: -1 the window's opening, else the index of a button among the
-// window's buttons (their creation order), pressed after `prefix` (-1:
-// none) has run.
+// A driver: -1 the window's opening, else the index of a control of its
+// `kind` among the window's (their creation order), pressed after button
+// `prefix` (-1: none) has run: a click on a button (check boxes too), the
+// next entry of a list box chosen, Return in an entry, a cell of a grid
+// clicked and Return there.
+enum class DriverKind { Button, ListBox, EntryReturn, GridReturn };
+
 struct Driver {
     int button = -1;
     int prefix = -1;
     QString name;
     DriverRun undisturbed;
+    DriverKind kind = DriverKind::Button;
 };
 
 class Sessions {
@@ -98,6 +105,8 @@ class Sessions {
     void End();
 
     bool HasActing() const { return hasActing_; }
+    // Shift stops the motion on the window, and sends a stop.
+    bool ShiftStops() const { return !shiftStop_.isEmpty(); }
     // The window has a box to type into.
     bool HasEntry() const { return hasEntry_; }
     // A status monitor can be opened beside the window.
@@ -124,10 +133,16 @@ class Sessions {
     // The person's actions.
     QList<QAbstractButton*> AllButtons() const;
     QAbstractButton* Button(int i) const;
+    QList<QWidget*> DriverControls(DriverKind k) const;
+    QWidget* DriverWidget() const;
     QList<QWidget*> Controls(bool acting, bool disabledToo) const;
     void Press(QWidget* c, const QString& what);
     void Clicks();
     void FileOpen();
+    void MenuKeys();
+    void Escape();
+    void ShiftStop();
+    void LearnShiftStop();
     std::function<void()> ActionFor(Act a);
 
     // Running events until the program is idle (or, while a poll runs, two
@@ -148,6 +163,10 @@ class Sessions {
     QString opened_;
     QStringList existing_;
     QString monitor_; // the status monitor opened for the session
+    // Pages where Shift stops the motion: the first request of that stop
+    // (learned with nothing waiting), and where the Shift came in `sent`.
+    QString shiftStop_;
+    std::vector<size_t> shiftAt_;
     bool hasActing_ = false;
     bool hasEntry_ = false;
     bool canMonitor_ = false;

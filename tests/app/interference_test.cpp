@@ -112,6 +112,13 @@ TEST_P(Interference, EveryDriverMeetsEveryActionAtItsWaits) {
         }
         if (s.HasActing())
             s.Run(d, Act::Acting, {1 + turn % std::min(waits, 3)});
+        // Shift at the first waits of what the page starts.
+        if (s.ShiftStops() && d.button >= 0)
+            s.Run(d, Act::Shift, {1 + turn % std::min(waits, 2)});
+        // An answer late past the link's resend, at the first driver's
+        // first wait (the next request's answer).
+        if (&d == &drivers.front())
+            s.Run(d, Act::Late, {1});
         s.Run(d, disruptive[turn % 4], {1 + turn % std::min(waits, 3)});
         ++turn;
     }

@@ -105,6 +105,8 @@ class PollWaits : public ::testing::Test {
     bool Start(Kind kind, int monitor = 0, int baud = 0, std::vector<int> stations = {}) {
         run = std::make_unique<ProgramRun>(kind);
         run->baud = baud;
+        if (baud > 0)
+            run->clockFactor = 1.0; // the line's pace is real time
         run->stations = std::move(stations);
         QString why;
         if (!run->Start(&why)) {
@@ -113,16 +115,6 @@ class PollWaits : public ::testing::Test {
         }
         boxes = std::make_unique<ScreenBoxes>();
         waits = std::make_unique<Waits>();
-        if (qEnvironmentVariableIsSet("DBGBOX")) {
-            auto* t = new QTimer(Main());
-            QObject::connect(t, &QTimer::timeout, [] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    fprintf(stderr, "BOX: %s\n", qPrintable(box->text()));
-                    box->reject();
-                }
-            });
-            t->start(500);
-        }
         static const char* const names[] = {"monidsp_frm", "highmoni_frm", "TjkMoni_frm"};
         if (!ChooseByMouse(3, monitor) || !platform::WindowFind(QLatin1String(names[monitor]))) {
             ADD_FAILURE() << "Monitor menu item " << monitor << " opened nothing";
@@ -340,7 +332,7 @@ TEST_F(PollWaits, MenuKeysActAtOnceWhileAMonitorPolls) {
     const Case cases[] = {{{1, 0}, 0, {}}, {{13, 0}, 2, {0, 1, 2, 3}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Str(c.kind.Name()));
-        ASSERT_TRUE(Start(c.kind, c.monitor, qEnvironmentVariableIntValue("DBGBAUD"), c.stations));
+        ASSERT_TRUE(Start(c.kind, c.monitor, 9600, c.stations));
         QMenuBar* bar = Main()->menuBar();
         QAction* test = Main()->Item(0, 6);
         ASSERT_TRUE(test && test->menu() && test->isEnabled());

@@ -287,7 +287,7 @@ bool ProgramRun::Start(QString* why) {
                 o.stations = stations;
         }
         o.baud = baud;
-        clock_ = std::make_unique<testsupport::PeerClock>(100.0, 1000.0, amp_);
+        clock_ = std::make_unique<testsupport::PeerClock>(clockFactor, 1000.0, amp_);
         o.clock = [c = clock_.get()] { return c->Now(); };
         amp_ = std::make_unique<sim::AmpSim>(o);
         QString err;

@@ -122,6 +122,10 @@ class ProgramRun {
     // kind's own).
     int baud = 0;
     std::vector<int> stations;
+    // How many times faster than real time the program's clock runs (the
+    // splash, the link's waits, the windows' timers); a line paced at a
+    // baud rate needs real time (1).
+    double clockFactor = 100.0;
     std::function<void()> afterSplash; // runs while the splash is up
 
   private:
