@@ -6,6 +6,7 @@
 #include "link/checks.h"
 #include "link/cmdtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/mainexit.h"
@@ -13,8 +14,8 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "mainwin/dispatch.h"
-#include "link/formtable.h"
 #include "mainwin/mdimain.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include <QAction>
@@ -73,7 +74,9 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     // the amplifier, which shows it again, with its result, when it ends.
     platform::ClosesDuringWaits(this);
     setFixedSize(Px(9795), Px(8070));
-    auto at = [](QWidget* w, int l, int t, int wd, int h) { w->setGeometry(Px(l), Px(t), Px(wd), Px(h)); };
+    auto at = [](QWidget* w, int l, int t, int wd, int h) {
+        w->setGeometry(Px(l), Px(t), Px(wd), Px(h));
+    };
 
     Picture1 = NewLabel(QStringLiteral("Picture1"));
     Picture2 = NewLabel(QStringLiteral("Picture2"));
@@ -137,18 +140,21 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     };
     for (int i = 0; i < 2; ++i) {
         Text1[size_t(i)] = NewBox(QStringLiteral("Text1(%1)").arg(i));
-        inPage(Picture4_0, NewLabel(QStringLiteral("Label8(%1)").arg(i)), 60, 120 + 600 * i, 1200, 270);
+        inPage(Picture4_0, NewLabel(QStringLiteral("Label8(%1)").arg(i)), 60, 120 + 600 * i, 1200,
+               270);
         inPage(Picture4_0, Text1[size_t(i)], 1300, 90 + 600 * i, 700, 300);
-        inPage(Picture4_0, NewLabel(QStringLiteral("Label19(%1)").arg(i)), 2050, 120 + 600 * i, 700, 270);
+        inPage(Picture4_0, NewLabel(QStringLiteral("Label19(%1)").arg(i)), 2050, 120 + 600 * i, 700,
+               270);
     }
     for (int i = 0; i < 3; ++i)
-        inPage(Picture4_0, NewLabel(QStringLiteral("Label9(%1)").arg(i)), 60, 1080 + 230 * i, 2700, 230);
+        inPage(Picture4_0, NewLabel(QStringLiteral("Label9(%1)").arg(i)), 60, 1080 + 230 * i, 2700,
+               230);
     inPage(Picture4_0, NewLabel(QStringLiteral("Label22")), 60, 400, 2700, 200);
     for (int i = 0; i < 2; ++i) {
         Option1[size_t(i)] = NewOption(QStringLiteral("Option1(%1)").arg(i));
         inPage(Picture4_1, Option1[size_t(i)], 60, 60 + 330 * i, 2600, 300);
         connect(Option1[size_t(i)], &QRadioButton::clicked, this,
-                [this, i] { Label10->setEnabled(i == 1); });
+                platform::Slot([this, i] { Label10->setEnabled(i == 1); }));
     }
     Label10 = NewLabel(QStringLiteral("Label10"));
     Label10->setWordWrap(true);
@@ -172,7 +178,8 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     static const int headY[] = {40, 40, 40, 1290};
     static const int headW[] = {740, 810, 1140, 1100}; // each clear of the next
     for (int i = 0; i < 4; ++i)
-        inPage(p3, NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], headW[i], 240);
+        inPage(p3, NewLabel(QStringLiteral("Label5(%1)").arg(i)), headX[i], headY[i], headW[i],
+               240);
     for (int i = 0; i < 4; ++i) {
         Label6[size_t(i)] = NewLabel(QStringLiteral("Label6(%1)").arg(i));
         Label7[size_t(i)] = NewLabel(QStringLiteral("Label7(%1)").arg(i));
@@ -202,12 +209,16 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     at(Combo1, 6900, 4900 + Down, 800, 330);
     at(Combo2, 6900, 5300 + Down, 800, 330);
     for (int i = 0; i < 2; ++i) {
-        Command3[size_t(i)] = NewButton(QStringLiteral("Command3(%1)").arg(i), i == 0 ? "\u25B2" : "\u25BC");
-        Command4[size_t(i)] = NewButton(QStringLiteral("Command4(%1)").arg(i), i == 0 ? "\u25B2" : "\u25BC");
+        Command3[size_t(i)] =
+            NewButton(QStringLiteral("Command3(%1)").arg(i), i == 0 ? "\u25B2" : "\u25BC");
+        Command4[size_t(i)] =
+            NewButton(QStringLiteral("Command4(%1)").arg(i), i == 0 ? "\u25B2" : "\u25BC");
         at(Command3[size_t(i)], 7750 + 420 * i, 4900 + Down, 400, 330);
         at(Command4[size_t(i)], 7750 + 420 * i, 5300 + Down, 400, 330);
-        connect(Command3[size_t(i)], &QPushButton::clicked, this, [this, i] { Shift(true, i); });
-        connect(Command4[size_t(i)], &QPushButton::clicked, this, [this, i] { Shift(false, i); });
+        connect(Command3[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Shift(true, i); }));
+        connect(Command4[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Shift(false, i); }));
     }
     at(NewLabel(QStringLiteral("Label12b")), 8650, 4950 + Down, 1000, 270);
     Command5 = NewButton(QStringLiteral("Command5"));
@@ -222,31 +233,34 @@ macana_frm::macana_frm() : Pic1(kPicW, kPicH, kPlotBack), Pic2(kPicW, kPicH, kPl
     Command6 = NewButton(QStringLiteral("Command6"));
     at(Command6, 8350, 7300, 1350, 450);
 
-    connect(Command1[0], &QPushButton::clicked, this, [this] { Start(); });
-    connect(Command5, &QPushButton::clicked, this, [this] { ScaleFit(); });
-    connect(Command8, &QPushButton::clicked, this, [this] { Redraw(); });
-    connect(Command7, &QPushButton::clicked, this, [] { sslink::FormShow(QStringLiteral("nfset_frm")); });
-    connect(Command2[0], &QPushButton::clicked, this, [] {
-        if (Sys().AnaMeasFlag == 1)
-            Sys().SimFromAna = 1;
-        sslink::FormShow(QStringLiteral("msimu_frm"));
-    });
-    connect(Command2[1], &QPushButton::clicked, this, [] { mainwin::MenuDispatch(8, 1); });
-    connect(Command6, &QPushButton::clicked, this, [this] {
-        ScreenReady = 0;
-        Sys().UserFilePath.clear();
-        platform::WindowUnload(this);
-    });
-    connect(Combo1, &QComboBox::currentTextChanged, this, [this] { ComboGainApply(); });
-    connect(Combo2, &QComboBox::activated, this, [this] {
-        PhaseUserChg = 1;
-        ComboPhaseApply();
-    });
-    connect(Combo2, &QComboBox::currentTextChanged, this, [this] {
-        if (PhaseUserChg == 1)
-            ComboPhaseApply();
-    });
-    connect(SSTab1, &QTabBar::tabBarClicked, this, [this](int i) { TabClick(i); });
+    connect(Command1[0], &QPushButton::clicked, this, platform::Slot([this] { Start(); }));
+    connect(Command5, &QPushButton::clicked, this, platform::Slot([this] { ScaleFit(); }));
+    connect(Command8, &QPushButton::clicked, this, platform::Slot([this] { Redraw(); }));
+    connect(Command7, &QPushButton::clicked, this,
+            platform::Slot([] { sslink::FormShow(QStringLiteral("nfset_frm")); }));
+    connect(Command2[0], &QPushButton::clicked, this, platform::Slot([] {
+                if (Sys().AnaMeasFlag == 1)
+                    Sys().SimFromAna = 1;
+                sslink::FormShow(QStringLiteral("msimu_frm"));
+            }));
+    connect(Command2[1], &QPushButton::clicked, this,
+            platform::Slot([] { mainwin::MenuDispatch(8, 1); }));
+    connect(Command6, &QPushButton::clicked, this, platform::Slot([this] {
+                ScreenReady = 0;
+                Sys().UserFilePath.clear();
+                platform::WindowUnload(this);
+            }));
+    connect(Combo1, &QComboBox::currentTextChanged, this,
+            platform::Slot([this] { ComboGainApply(); }));
+    connect(Combo2, &QComboBox::activated, this, platform::Slot([this] {
+                PhaseUserChg = 1;
+                ComboPhaseApply();
+            }));
+    connect(Combo2, &QComboBox::currentTextChanged, this, platform::Slot([this] {
+                if (PhaseUserChg == 1)
+                    ComboPhaseApply();
+            }));
+    connect(SSTab1, &QTabBar::tabBarClicked, this, platform::Slot([this](int i) { TabClick(i); }));
     Combo2->installEventFilter(this);
     Text3->installEventFilter(this);
     Text4->installEventFilter(this);
@@ -277,8 +291,8 @@ bool macana_frm::Form_Load() {
         Label1[1]->setText(T(3));
         SSTab1->setTabText(0, T(4));
         SSTab1->setTabText(1, T(5));
-        const char* names[] = {"Label8(0)", "Label8(1)", "Label9(0)", "Label9(1)", "Label9(2)",
-                               "Option1(0)", "Option1(1)", "Label10"};
+        const char* names[] = {"Label8(0)", "Label8(1)",  "Label9(0)",  "Label9(1)",
+                               "Label9(2)", "Option1(0)", "Option1(1)", "Label10"};
         for (int i = 0; i < 8; ++i) {
             if (QLabel* l = L(QLatin1String(names[i])))
                 l->setText(T(6 + i));
@@ -475,10 +489,11 @@ bool AnaMeasuring() {
 }
 
 void AnaScreenRefresh() {
-    QTimer::singleShot(0, qApp, [] {
-        if (auto* s = qobject_cast<macana_frm*>(platform::WindowFind(QStringLiteral("macana_frm"))))
-            s->BusyRefresh();
-    });
+    QTimer::singleShot(0, qApp, platform::Slot([] {
+                           if (auto* s = qobject_cast<macana_frm*>(
+                                   platform::WindowFind(QStringLiteral("macana_frm"))))
+                               s->BusyRefresh();
+                       }));
 }
 
 bool macana_frm::IsActiveChild() const {
@@ -604,9 +619,9 @@ void macana_frm::ScaleFit() {
     AnaScaleState& sc = AnaScale();
     static const int gainLim[] = {30, 60, 120, 240, 360, 480, 600};
     static const int gainDiv[] = {5, 10, 20, 40, 60, 80, 100};
-    static const int phLim[] = {150, 225, 300, 450, 600, 675, 750, 900, 1050,
+    static const int phLim[] = {150,  225,  300,  450,  600,  675,  750,  900,  1050,
                                 1125, 1200, 1350, 1500, 1575, 1800, 1950, 2025, 2100};
-    static const int phDiv[] = {30, 45, 60, 90, 120, 135, 150, 180, 210,
+    static const int phDiv[] = {30,  45,  60,  90,  120, 135, 150, 180, 210,
                                 225, 240, 270, 300, 315, 360, 390, 405, 420};
     for (int pic = 0; pic < 2; ++pic) {
         const bool gain = pic == 0;
@@ -656,7 +671,8 @@ void macana_frm::MarkerEnter(bool second) {
     // The leading number of the text.
     const QString t = (second ? Text3 : Text4)->text().trimmed();
     int n = 0;
-    while (n < t.size() && (t[n].isDigit() || t[n] == '.' || (n == 0 && (t[n] == '-' || t[n] == '+'))))
+    while (n < t.size() &&
+           (t[n].isDigit() || t[n] == '.' || (n == 0 && (t[n] == '-' || t[n] == '+'))))
         ++n;
     const double v = t.left(n).toDouble();
     if (v < 0.1 || v > 2000) {
@@ -724,7 +740,8 @@ bool macana_frm::Form_KeyDown(QKeyEvent* e) {
         return true;
     }
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
-        if (QApplication::focusWidget() == Combo2->lineEdit() || QApplication::focusWidget() == Combo2)
+        if (QApplication::focusWidget() == Combo2->lineEdit() ||
+            QApplication::focusWidget() == Combo2)
             PhaseUserChg = 1;
         return false;
     }
@@ -786,22 +803,24 @@ void macana_frm::Start() {
 }
 
 void macana_frm::closeEvent(QCloseEvent* e) {
-    // A start sequence still waiting for the amplifier keeps the screen
-    // until it is over; the end of the program goes on once it has finished.
-    if (seq_.Running()) {
-        exitReq_ = exitReq_ || sslink::MainExiting();
-        e->ignore();
-        if (!exitReq_)
-            platform::AfterWaits(this, [this] { close(); });
-        return;
-    }
-    GraphItemEnable(true);
-    Sys().AnaShownFlag = 0;
-    sslink::FileMenuEnable(0);
-    // Closed while a measurement goes on, the screen comes back when it
-    // ends, with its identification line.
-    Ana().AnaScreenId = AnaMeasuring() && IdRead == 1 ? Label2[1]->text() : QString();
-    tuning::TunForm::closeEvent(e);
+    platform::Caught([&] {
+        // A start sequence still waiting for the amplifier keeps the screen
+        // until it is over; the end of the program goes on once it has finished.
+        if (seq_.Running()) {
+            exitReq_ = exitReq_ || sslink::MainExiting();
+            e->ignore();
+            if (!exitReq_)
+                platform::AfterWaits(this, [this] { close(); });
+            return;
+        }
+        GraphItemEnable(true);
+        Sys().AnaShownFlag = 0;
+        sslink::FileMenuEnable(0);
+        // Closed while a measurement goes on, the screen comes back when it
+        // ends, with its identification line.
+        Ana().AnaScreenId = AnaMeasuring() && IdRead == 1 ? Label2[1]->text() : QString();
+        tuning::TunForm::closeEvent(e);
+    });
 }
 
 } // namespace analyser

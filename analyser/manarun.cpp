@@ -5,6 +5,7 @@
 #include "analyser/anawin.h"
 #include "analyser/manalysis.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/mainexit.h"
@@ -14,7 +15,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "link/stations.h"
-#include "link/formtable.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/filesave.h"
 #include "platform/letevents.h"
@@ -91,11 +92,20 @@ QString MotorName(const QString& key, quint32 resolution) {
         return {};
     int column = 0;
     switch (resolution) {
-    case 4000: column = 1; break;
-    case 8192: column = 2; break;
-    case 16384: column = 3; break;
-    case 10000: column = 5; break;
-    default: column = resolution >= 131072 ? 4 : 0;
+    case 4000:
+        column = 1;
+        break;
+    case 8192:
+        column = 2;
+        break;
+    case 16384:
+        column = 3;
+        break;
+    case 10000:
+        column = 5;
+        break;
+    default:
+        column = resolution >= 131072 ? 4 : 0;
     }
     while (true) {
         const QByteArray rec = f.read(111);
@@ -154,7 +164,8 @@ void ConfirmLayout(tuning::TunForm* f, int count) {
     auto* grid = new QGridLayout(f);
     for (int i = 1; i <= count; ++i) {
         QLabel* l = new QLabel(f->T(i + 1), f);
-        l->setObjectName(count == 1 ? QStringLiteral("Label1(0)") : QStringLiteral("Label%1").arg(i));
+        l->setObjectName(count == 1 ? QStringLiteral("Label1(0)")
+                                    : QStringLiteral("Label%1").arg(i));
         l->setWordWrap(true);
         l->setMinimumWidth(420);
         grid->addWidget(l, i - 1, 0, 1, -1);
@@ -181,24 +192,26 @@ void AnaConfirm::CloseOwn() {
 }
 
 void AnaConfirm::closeEvent(QCloseEvent* e) {
-    if (!own_ && !closed_) {
-        // The frame, the end of the program or a station change: Cancel. The
-        // end of the program goes on even when the write-back got no answer.
-        const bool ending = sslink::MainExiting();
-        QPointer<AnaConfirm> self(this);
-        const bool done = Cancel();
-        if (!self)
-            return;
-        if (!done && !ending) {
-            e->ignore();
-            return;
+    platform::Caught([&] {
+        if (!own_ && !closed_) {
+            // The frame, the end of the program or a station change: Cancel. The
+            // end of the program goes on even when the write-back got no answer.
+            const bool ending = sslink::MainExiting();
+            QPointer<AnaConfirm> self(this);
+            const bool done = Cancel();
+            if (!self)
+                return;
+            if (!done && !ending) {
+                e->ignore();
+                return;
+            }
         }
-    }
-    const bool first = !closed_;
-    closed_ = true;
-    tuning::TunForm::closeEvent(e);
-    if (first)
-        AfterClose(false);
+        const bool first = !closed_;
+        closed_ = true;
+        tuning::TunForm::closeEvent(e);
+        if (first)
+            AfterClose(false);
+    });
 }
 
 manaope_frm::manaope_frm() {
@@ -277,11 +290,12 @@ void manaope_frm::Ok() {
         return;
     }
     // The start time, which the analysis later writes over with its records.
-    const QString line = QLatin1Char('"') +
-                         QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
-                         QLatin1Char('"') + QStringLiteral("\r\n");
-    const platform::FileResult res =
-        platform::SaveFile(sslink::Link().SysPath + QStringLiteral("/manadat.log"), line.toLatin1());
+    const QString line =
+        QLatin1Char('"') +
+        QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
+        QLatin1Char('"') + QStringLiteral("\r\n");
+    const platform::FileResult res = platform::SaveFile(
+        sslink::Link().SysPath + QStringLiteral("/manadat.log"), line.toLatin1());
     if (!res.Ok()) {
         sslink::MsgShow(res.number == 70 ? "0122" : "0039", QStringLiteral(" ") + res.text, kExcl);
         return;
@@ -347,11 +361,13 @@ bool manadat_frm::Form_Load() {
         grid->addWidget(NewLabel(QStringLiteral("Label5"), T(7)), 0, 2);
         const char* names[] = {"Label1", "Label2", "Label3"};
         for (int p = 0; p < 3; ++p) {
-            grid->addWidget(NewLabel(QStringLiteral("%1(0)").arg(QLatin1String(names[p])), T(2 + p)), p + 1, 0);
+            grid->addWidget(
+                NewLabel(QStringLiteral("%1(0)").arg(QLatin1String(names[p])), T(2 + p)), p + 1, 0);
             Marker[size_t(p)] = NewLabel(QStringLiteral("%1(1)").arg(QLatin1String(names[p])));
             Marker[size_t(p)]->setFixedSize(24, 16);
             Marker[size_t(p)]->setAutoFillBackground(true);
-            Marker[size_t(p)]->setStyleSheet(QStringLiteral("background: white; border: 1px solid gray"));
+            Marker[size_t(p)]->setStyleSheet(
+                QStringLiteral("background: white; border: 1px solid gray"));
             grid->addWidget(Marker[size_t(p)], p + 1, 1);
             ProgressBar[size_t(p)] = new QProgressBar(this);
             ProgressBar[size_t(p)]->setObjectName(QStringLiteral("ProgressBar%1").arg(p + 1));
@@ -367,7 +383,8 @@ bool manadat_frm::Form_Load() {
         grid->addWidget(ProgressBar[3], 4, 2);
         Command1Btn = NewButton(QStringLiteral("Command1"), T(10));
         grid->addWidget(Command1Btn, 5, 2, Qt::AlignRight);
-        connect(Command1Btn, &QPushButton::clicked, this, [this] { Command1_Click(0); });
+        connect(Command1Btn, &QPushButton::clicked, this,
+                platform::Slot([this] { Command1_Click(0); }));
         // The stop button is pressed while the run waits on the amplifier.
         platform::ActsDuringWaits(Command1Btn);
         for (QProgressBar* b : ProgressBar)
@@ -462,7 +479,7 @@ int manadat_frm::Tungope() {
         return 1;
     if (bit == QLatin1String("0")) {
         const int v = Sys().ModelVariant;
-        const char* msg = ((type == 10 || type == 11) && v == 2) ? "9612"
+        const char* msg = ((type == 10 || type == 11) && v == 2)  ? "9612"
                           : ((type == 11 && v < 2) || type == 13) ? "9613"
                                                                   : "9614";
         sslink::MsgShow(msg, QString(), kExcl);
@@ -525,7 +542,8 @@ int manadat_frm::Tungope() {
         r = Ex("AD", "00" + Guard(), 5);
         if (Fail(r) || Alarm(r))
             return 1;
-        Marker[size_t(phase)]->setStyleSheet(QStringLiteral("background: rgb(0,0,128); border: 1px solid gray"));
+        Marker[size_t(phase)]->setStyleSheet(
+            QStringLiteral("background: rgb(0,0,128); border: 1px solid gray"));
         do {
             r = Ex("2D", "00", 9);
             if (Fail(r) || Alarm(r))
@@ -551,7 +569,8 @@ int manadat_frm::Tungope() {
 int manadat_frm::SpdDataGet(int phase) {
     AnaState& a = Ana();
     platform::LetEventsRun();
-    for (Samples* p : {&a.AnaTm222, &a.AnaTm177, &a.AnaTm711, &a.AnaWr222, &a.AnaWr177, &a.AnaWr711}) {
+    for (Samples* p :
+         {&a.AnaTm222, &a.AnaTm177, &a.AnaTm711, &a.AnaWr222, &a.AnaWr177, &a.AnaWr711}) {
         (*p)[0] = 1;
         (*p)[1] = 256;
     }
@@ -627,7 +646,8 @@ void manadat_frm::AfterRun() {
     s.AnaMeasFlag = 1;
     s.AnaShownFlag = 1;
     measured_ = AnaFailed == 0;
-    if (auto* screen = qobject_cast<macana_frm*>(platform::WindowFind(QStringLiteral("macana_frm")))) {
+    if (auto* screen =
+            qobject_cast<macana_frm*>(platform::WindowFind(QStringLiteral("macana_frm")))) {
         const double f1 = a.AnaWp1 / kTwoPi, f2 = a.AnaWz1 / kTwoPi;
         if (f1 > 0 && f1 <= 1125)
             screen->Text4->setText(QString::number(std::nearbyint(f1), 'f', 0));
@@ -644,39 +664,41 @@ void manadat_frm::AfterRun() {
 }
 
 void manadat_frm::closeEvent(QCloseEvent* e) {
-    if (running_ || unloading_) {
-        // The run ends at its next check point and closes the window then;
-        // a close during the restoring waits for its end. The end of the
-        // program goes on after them.
-        AnaStopReq = 1;
-        closeReq_ = true;
-        exitReq_ = exitReq_ || sslink::MainExiting();
-        e->ignore();
-        return;
-    }
-    if (platform::InWait()) {
-        // Another window's exchange waits: the restoring goes after it.
-        e->ignore();
-        platform::AfterWaits(this, [this] { close(); });
-        return;
-    }
-    const bool first = !closed_;
-    if (first) {
-        closed_ = true;
-        unloading_ = true;
-        QPointer<manadat_frm> self(this);
-        try {
-            Unload();
-        } catch (const std::exception& ex) {
-            tuning::ReportErrText(ex);
-        }
-        if (!self)
+    platform::Caught([&] {
+        if (running_ || unloading_) {
+            // The run ends at its next check point and closes the window then;
+            // a close during the restoring waits for its end. The end of the
+            // program goes on after them.
+            AnaStopReq = 1;
+            closeReq_ = true;
+            exitReq_ = exitReq_ || sslink::MainExiting();
+            e->ignore();
             return;
-        unloading_ = false;
-    }
-    tuning::TunForm::closeEvent(e);
-    if (first)
-        AfterClose(exitReq_);
+        }
+        if (platform::InWait()) {
+            // Another window's exchange waits: the restoring goes after it.
+            e->ignore();
+            platform::AfterWaits(this, [this] { close(); });
+            return;
+        }
+        const bool first = !closed_;
+        if (first) {
+            closed_ = true;
+            unloading_ = true;
+            QPointer<manadat_frm> self(this);
+            try {
+                Unload();
+            } catch (const std::exception& ex) {
+                tuning::ReportErrText(ex);
+            }
+            if (!self)
+                return;
+            unloading_ = false;
+        }
+        tuning::TunForm::closeEvent(e);
+        if (first)
+            AfterClose(exitReq_);
+    });
 }
 
 void manadat_frm::Unload() {

@@ -11,6 +11,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/caught.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 
@@ -72,7 +73,7 @@ closedreinf_frm::closedreinf_frm(QWidget* parent) : platform::Form<QWidget>(pare
         t->setGeometry(Tw(1680), Tw(top - 15), Tw(1300), Tw(330));
         t->setAlignment(Qt::AlignRight);
         t->installEventFilter(this);
-        connect(t, &QLineEdit::returnPressed, this, [this, i] { Text1_Check(i); });
+        connect(t, &QLineEdit::returnPressed, this, platform::Slot([this, i] { Text1_Check(i); }));
         Text1[size_t(i)] = t;
         Label2[size_t(i)] = label(QStringLiteral("Label2(%1)").arg(i), 3120, top, 1500);
     }
@@ -81,7 +82,7 @@ closedreinf_frm::closedreinf_frm(QWidget* parent) : platform::Form<QWidget>(pare
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(k));
         b->setGeometry(Tw(120 + k * 1560), Tw(1800), Tw(1440), Tw(405));
-        connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, k] { Command1_Click(k); }));
         Command1[size_t(k)] = b;
     }
 }
@@ -109,7 +110,8 @@ bool closedreinf_frm::Form_Load() {
                                    QStringLiteral("Input past end of file: encoder rows"));
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()), kExcl);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromStdString(e.what()), kExcl);
         } catch (const std::exception&) {
         }
         // Without its rows the page has nothing it could send.
@@ -143,7 +145,8 @@ QString closedreinf_frm::Dataget(const QByteArray& cmd, const QByteArray& dn, QB
     return sslink::DataDecode(fmt + digits, sslink::F1Rule::DecimalDigit);
 }
 
-int closedreinf_frm::BlkServowrite(const QString& mode, const QByteArray& dn, const QString& value) {
+int closedreinf_frm::BlkServowrite(const QString& mode, const QByteArray& dn,
+                                   const QString& value) {
     const QByteArray v = value.toLatin1().rightJustified(8, '0').right(6);
     if (!sslink::IsHexDigits(v)) {
         sslink::MsgShow(QStringLiteral("0014"), QStringLiteral("\r\n") + value, kExcl);
@@ -211,7 +214,8 @@ void closedreinf_frm::Allpararead() {
         } guard{this, self};
         QApplication::restoreOverrideCursor();
         sslink::MsgShow(QStringLiteral("9502"), QString(), kExcl);
-        const bool ok = sslink::MsgShow(QStringLiteral("9503"), QString(), kExclOkCancel) != platform::IdCancel;
+        const bool ok =
+            sslink::MsgShow(QStringLiteral("9503"), QString(), kExclOkCancel) != platform::IdCancel;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         bool withheld = false;
         if (ok) {
@@ -231,12 +235,15 @@ void closedreinf_frm::Allpararead() {
         if (!Restore())
             return;
         QApplication::restoreOverrideCursor();
-        sslink::MsgShow(!ok ? QStringLiteral("9508") : withheld ? QStringLiteral("9509") : QStringLiteral("9504"),
+        sslink::MsgShow(!ok        ? QStringLiteral("9508")
+                        : withheld ? QStringLiteral("9509")
+                                   : QStringLiteral("9504"),
                         QString(), kExcl);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()), kExcl);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromStdString(e.what()), kExcl);
         } catch (const std::exception&) {
         }
     }
@@ -263,7 +270,8 @@ void closedreinf_frm::Allparawrite2() {
         }
     } guard{this, self};
     sslink::MsgShow(QStringLiteral("9502"), QString(), kExcl);
-    const bool ok = sslink::MsgShow(QStringLiteral("9506"), QString(), kExclOkCancel) != platform::IdCancel;
+    const bool ok =
+        sslink::MsgShow(QStringLiteral("9506"), QString(), kExclOkCancel) != platform::IdCancel;
     QString notWritten;
     bool mismatch = false;
     if (ok) {
@@ -310,20 +318,23 @@ int closedreinf_frm::ChkParaRange(int row, const QString& text) {
         return -1;
     if (PositionsWithin(text, min, max, 4))
         return 0;
-    sslink::MsgShow(QStringLiteral("9513"),
-                    QStringLiteral(" ( ") + min + QStringLiteral(" - ") + max + QStringLiteral(" )"), 0);
+    sslink::MsgShow(
+        QStringLiteral("9513"),
+        QStringLiteral(" ( ") + min + QStringLiteral(" - ") + max + QStringLiteral(" )"), 0);
     return -1;
 }
 
 bool closedreinf_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            for (size_t i = 0; i < Text1.size(); ++i)
-                if (Text1[i] == o)
-                    Text1_Check(int(i));
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                for (size_t i = 0; i < Text1.size(); ++i)
+                    if (Text1[i] == o)
+                        Text1_Check(int(i));
+        }
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void closedreinf_frm::Text1_Check(int index) {
@@ -377,9 +388,11 @@ void closedreinf_frm::Command1_Click(int index) {
 }
 
 void closedreinf_frm::closeEvent(QCloseEvent* e) {
-    Closing = 1;
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        Closing = 1;
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 } // namespace closedloop

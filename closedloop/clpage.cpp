@@ -5,8 +5,8 @@
 #include "link/checks.h"
 #include "link/dataitem.h"
 #include "link/disptext.h"
-#include "link/formtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
@@ -14,6 +14,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/waitrule.h"
@@ -113,7 +114,7 @@ QLineEdit* ClosedPage::MakeEntry(int i, const QRect& r) {
     t->setGeometry(r);
     t->setAlignment(Qt::AlignRight);
     t->installEventFilter(this);
-    connect(t, &QLineEdit::returnPressed, this, [this, i] { Text1_Check(i); });
+    connect(t, &QLineEdit::returnPressed, this, platform::Slot([this, i] { Text1_Check(i); }));
     Text1[size_t(i)] = t;
     return t;
 }
@@ -193,7 +194,7 @@ void ClosedPage::BuildSecondLayout() {
     Label1[6]->setText(QStringLiteral("-"));
     Command6[0] = button(QStringLiteral("Command6"), col(0) + 1260, 2340, 420);
     Command6[0]->setText(QStringLiteral("+"));
-    connect(Command6[0], &QPushButton::clicked, this, [this] { SelectShow(); });
+    connect(Command6[0], &QPushButton::clicked, this, platform::Slot([this] { SelectShow(); }));
     line(20, 1350, 1500, 4450);
     line(21, 1350, 1800, 4450);
     Label9[4] = label(QStringLiteral("Label9(4)"), 120, 3600, 1300);
@@ -362,7 +363,8 @@ void ClosedPage::Build() {
     auto* frame = new QFrame(this);
     frame->setObjectName(second_ ? QStringLiteral("Frame2") : QStringLiteral("Frame2(1)"));
     frame->setFrameShape(QFrame::Box);
-    frame->setGeometry(ClpageTw(7260), ClpageTw(frameTop), ClpageTw(4380), ClpageTw(420 + (places - framed) * 390));
+    frame->setGeometry(ClpageTw(7260), ClpageTw(frameTop), ClpageTw(4380),
+                       ClpageTw(420 + (places - framed) * 390));
     Label11 = label(QStringLiteral("Label11(0)"), 7380, frameTop + 60, 3000);
     for (int i = 0; i < places; ++i) {
         const int y = i < framed ? 600 + i * 390 : frameTop + 420 + (i - framed) * 390;
@@ -377,38 +379,43 @@ void ClosedPage::Build() {
     for (size_t k = 0; k < clears.size(); ++k) {
         const int y = 600 + clears[k] * 390 - 45;
         Command1[k] = button(QStringLiteral("Command1(%1)").arg(k), 11580, y, 840);
-        connect(Command1[k], &QPushButton::clicked, this, [this, k] { Command1_Click(int(k)); });
+        connect(Command1[k], &QPushButton::clicked, this,
+                platform::Slot([this, k] { Command1_Click(int(k)); }));
     }
     const int monBottom = frameTop + 420 + (places - framed) * 390 + 120;
     for (int k = 0; k < 2; ++k) {
-        Command3[size_t(k)] = button(QStringLiteral("Command3(%1)").arg(k), 7320 + k * 1260, monBottom, 1140);
-        connect(Command3[size_t(k)], &QPushButton::clicked, this, [this, k] { Command3_Click(k); });
+        Command3[size_t(k)] =
+            button(QStringLiteral("Command3(%1)").arg(k), 7320 + k * 1260, monBottom, 1140);
+        connect(Command3[size_t(k)], &QPushButton::clicked, this,
+                platform::Slot([this, k] { Command3_Click(k); }));
     }
     // Buttons along the foot.
     const int foot = H - 570;
     Command2 = button(QStringLiteral("Command2"), 120, foot, 1500);
-    connect(Command2, &QPushButton::clicked, this, [this] { SelectShow(); });
-    QPushButton* read = button(second_ ? QStringLiteral("Command4(0)") : QStringLiteral("Command6(0)"), 1740, foot, 1400);
-    QPushButton* write = button(second_ ? QStringLiteral("Command4(1)") : QStringLiteral("Command6(1)"), 3240, foot, 1400);
-    connect(read, &QPushButton::clicked, this, [this] { ReadAll(); });
-    connect(write, &QPushButton::clicked, this, [this] { WriteAll(); });
+    connect(Command2, &QPushButton::clicked, this, platform::Slot([this] { SelectShow(); }));
+    QPushButton* read = button(
+        second_ ? QStringLiteral("Command4(0)") : QStringLiteral("Command6(0)"), 1740, foot, 1400);
+    QPushButton* write = button(
+        second_ ? QStringLiteral("Command4(1)") : QStringLiteral("Command6(1)"), 3240, foot, 1400);
+    connect(read, &QPushButton::clicked, this, platform::Slot([this] { ReadAll(); }));
+    connect(write, &QPushButton::clicked, this, platform::Slot([this] { WriteAll(); }));
     if (second_) {
         Command4[0] = read;
         Command4[1] = write;
         Command5 = button(QStringLiteral("Command5"), 4740, foot, 1800);
-        connect(Command5, &QPushButton::clicked, this, [this] { EncoderShow(); });
+        connect(Command5, &QPushButton::clicked, this, platform::Slot([this] { EncoderShow(); }));
     } else {
         Command6[0] = read;
         Command6[1] = write;
     }
     Command4[2] = button(QStringLiteral("Command4(2)"), W - 1420, foot, 1300);
-    connect(Command4[2], &QPushButton::clicked, this, [this] { CloseButton(); });
+    connect(Command4[2], &QPushButton::clicked, this, platform::Slot([this] { CloseButton(); }));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer1, &QTimer::timeout, this, platform::Slot([this] { Timer1_Timer(); }));
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, platform::Slot([this] { Timer2_Timer(); }));
 }
 
 QFrame* ClosedPage::Line(int n) const {
@@ -429,8 +436,8 @@ void ClosedPage::Lamp(QLabel* l, bool red) {
 
 void ClosedPage::ReportError(const std::exception& e) {
     try {
-        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()),
-                        kStyleExcl);
+        sslink::MsgShow(QStringLiteral("0039"),
+                        QStringLiteral(" ") + QString::fromStdString(e.what()), kStyleExcl);
     } catch (const std::exception&) {
     }
 }
@@ -540,7 +547,8 @@ bool ClosedPage::Form_Load() {
         // Rows and items beyond the page's places have no control to show in.
         if (Rows.size() > (second_ ? 10u : 8u))
             Rows.resize(second_ ? 10 : 8);
-        Items = MoniRead(second_ ? QStringLiteral("remonitor.idx") : QStringLiteral("fcmonitor.idx"));
+        Items =
+            MoniRead(second_ ? QStringLiteral("remonitor.idx") : QStringLiteral("fcmonitor.idx"));
         if (Items.size() > (second_ ? 6u : 8u))
             Items.resize(second_ ? 6 : 8);
         for (size_t i = 0; i < Label2.size(); ++i) {
@@ -570,11 +578,28 @@ bool ClosedPage::Form_Load() {
                                        QStringLiteral("Input past end of file: reencoderid.dat"));
             if (type == 10 || type == 11) {
                 const bool eleven = type == 11;
-                for (QWidget* w : std::initializer_list<QWidget*>{
-                         findChild<QFrame*>(QStringLiteral("Shape4")), Line(19), Label5[3], Label6[5],
-                         Label10[0], Combo1[8], Label9[0], Label9[1], Label9[2], Label9[3], Label9[4],
-                         Label9[5], Label19[0], Label19[1], Label12[0], Label12[1], Label12[2],
-                         Label13[0], Label13[1], Combo1[0], Label14})
+                for (QWidget* w :
+                     std::initializer_list<QWidget*>{findChild<QFrame*>(QStringLiteral("Shape4")),
+                                                     Line(19),
+                                                     Label5[3],
+                                                     Label6[5],
+                                                     Label10[0],
+                                                     Combo1[8],
+                                                     Label9[0],
+                                                     Label9[1],
+                                                     Label9[2],
+                                                     Label9[3],
+                                                     Label9[4],
+                                                     Label9[5],
+                                                     Label19[0],
+                                                     Label19[1],
+                                                     Label12[0],
+                                                     Label12[1],
+                                                     Label12[2],
+                                                     Label13[0],
+                                                     Label13[1],
+                                                     Combo1[0],
+                                                     Label14})
                     w->setVisible(eleven);
                 Text1[0]->setVisible(!eleven);
             }
@@ -593,7 +618,7 @@ void ClosedPage::CloseLater() {
     Closing = 1;
     Timer1->stop();
     Timer2->stop();
-    QTimer::singleShot(0, this, [this] { close(); });
+    QTimer::singleShot(0, this, platform::Slot([this] { close(); }));
 }
 
 void ClosedPage::Form_Activate() {
@@ -702,7 +727,9 @@ void ClosedPage::Polarity() {
     const QString sel = RowText(SelRow());
     if (sel.size() < 3)
         return;
-    const QString sign = sel[2] == u'0' ? QStringLiteral("+") : sel[2] == u'1' ? QStringLiteral("-") : QString();
+    const QString sign = sel[2] == u'0'   ? QStringLiteral("+")
+                         : sel[2] == u'1' ? QStringLiteral("-")
+                                          : QString();
     if (sign.isEmpty())
         return;
     if (second_)
@@ -747,10 +774,9 @@ void ClosedPage::Allpararead() {
                 bool ok = false;
                 const int pos = readOnly ? 0 : v.trimmed().toInt(&ok);
                 if (!readOnly && (!ok || pos < 0 || pos >= c->count()))
-                    throw sslink::RunError(sslink::ErrInvalidCall,
-                                           QStringLiteral("Invalid property value: row %1 reads %2")
-                                               .arg(i)
-                                               .arg(v));
+                    throw sslink::RunError(
+                        sslink::ErrInvalidCall,
+                        QStringLiteral("Invalid property value: row %1 reads %2").arg(i).arg(v));
                 c->setCurrentIndex(pos);
             } else {
                 entry->setText(readOnly ? QString() : v);
@@ -831,27 +857,30 @@ int ClosedPage::ChkParaRange(int row, const QString& text) {
     // (ParaDefGet has said why): it is refused.
     if (!sslink::ParaDefGet(no.trimmed(), min, max))
         return -1;
-    const bool inside = row == SelRow() ? PositionsWithin(text, min, max, INT_MAX)
-                                        : NumberWithin(text, min, max);
+    const bool inside =
+        row == SelRow() ? PositionsWithin(text, min, max, INT_MAX) : NumberWithin(text, min, max);
     if (inside)
         return 0;
     sslink::MsgShow(QStringLiteral("9300"),
-                    no + QStringLiteral(" : ( ") + min + QStringLiteral(" - ") + max + QStringLiteral(" )"),
+                    no + QStringLiteral(" : ( ") + min + QStringLiteral(" - ") + max +
+                        QStringLiteral(" )"),
                     kStyleOk);
     return -1;
 }
 
 bool ClosedPage::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        // Only the user leaving the entry counts: a message box or another
-        // window taking the focus is no leaving.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            for (size_t i = 0; i < Text1.size(); ++i)
-                if (Text1[i] == o)
-                    Text1_Check(int(i));
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            // Only the user leaving the entry counts: a message box or another
+            // window taking the focus is no leaving.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                for (size_t i = 0; i < Text1.size(); ++i)
+                    if (Text1[i] == o)
+                        Text1_Check(int(i));
+        }
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void ClosedPage::Text1_Check(int index) {
@@ -871,7 +900,8 @@ void ClosedPage::Text1_Check(int index) {
         sslink::MsgShow(QStringLiteral("0014"), QString(), kStyleExcl);
         refuse();
     } else {
-        if (index == SelRow() && !text.isEmpty() && sslink::ChkDigits(text, int(text.size())) == 0) {
+        if (index == SelRow() && !text.isEmpty() &&
+            sslink::ChkDigits(text, int(text.size())) == 0) {
             text = text.rightJustified(4, u'0');
             t->setText(text);
         }
@@ -1127,7 +1157,8 @@ void ClosedPage::SelectShow() {
     // exchange under way has read it.
     if (Deferred([this] { SelectShow(); }))
         return;
-    sslink::FormShow(second_ ? QStringLiteral("closdselectre_frm") : QStringLiteral("closdselectfc_frm"));
+    sslink::FormShow(second_ ? QStringLiteral("closdselectre_frm")
+                             : QStringLiteral("closdselectfc_frm"));
 }
 
 void ClosedPage::EncoderShow() {
@@ -1138,14 +1169,17 @@ void ClosedPage::EncoderShow() {
 }
 
 void ClosedPage::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    Timer2->stop();
-    Closing = 1;
-    platform::WindowUnload(second_ ? QStringLiteral("closdselectre_frm") : QStringLiteral("closdselectfc_frm"));
-    if (second_)
-        platform::WindowUnload(QStringLiteral("closedreinf_frm"));
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        Timer1->stop();
+        Timer2->stop();
+        Closing = 1;
+        platform::WindowUnload(second_ ? QStringLiteral("closdselectre_frm")
+                                       : QStringLiteral("closdselectfc_frm"));
+        if (second_)
+            platform::WindowUnload(QStringLiteral("closedreinf_frm"));
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 } // namespace closedloop

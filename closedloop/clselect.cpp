@@ -8,6 +8,7 @@
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/msgbox.h"
 
 #include <QFocusEvent>
@@ -46,13 +47,15 @@ SelectDialog::SelectDialog(bool second, QWidget* parent)
     auto group = [this](int g, const QString& frameName, int y, int first, int count, int w) {
         auto* f = new QWidget(this);
         f->setObjectName(frameName);
-        f->setGeometry(ClselectTw(2310), ClselectTw(y - 30), ClselectTw(count * w + 60), ClselectTw(345));
+        f->setGeometry(ClselectTw(2310), ClselectTw(y - 30), ClselectTw(count * w + 60),
+                       ClselectTw(345));
         for (int k = first; k < first + count; ++k) {
             auto* o = new QRadioButton(f);
             o->setObjectName(QStringLiteral("Option%1(%2)").arg(g).arg(k));
             o->setAutoExclusive(false);
             o->setGeometry(ClselectTw((k - first) * w), 0, ClselectTw(w - 60), ClselectTw(330));
-            connect(o, &QRadioButton::clicked, this, [this, g, k] { Option_Click(g, k); });
+            connect(o, &QRadioButton::clicked, this,
+                    platform::Slot([this, g, k] { Option_Click(g, k); }));
             Option[size_t(g)][size_t(k)] = o;
         }
         return f;
@@ -63,7 +66,7 @@ SelectDialog::SelectDialog(bool second, QWidget* parent)
         t->setGeometry(ClselectTw(x), ClselectTw(y - 30), ClselectTw(1000), ClselectTw(330));
         t->setAlignment(Qt::AlignRight);
         t->installEventFilter(this);
-        connect(t, &QLineEdit::returnPressed, this, [this, i] { Text1_Check(i); });
+        connect(t, &QLineEdit::returnPressed, this, platform::Slot([this, i] { Text1_Check(i); }));
         Text1[size_t(i)] = t;
     };
     if (!second) {
@@ -95,14 +98,16 @@ SelectDialog::SelectDialog(bool second, QWidget* parent)
         const int tops2[] = {3840, 4440, 5040};
         for (int k = 0; k < 3; ++k) {
             Label3[size_t(k)] = label(QStringLiteral("Label3(%1)").arg(k), 120, tops2[k], 2100);
-            Frame2[size_t(k)] = group(5 + k, QStringLiteral("Frame2(%1)").arg(k), tops2[k], 0, 3, 1650);
+            Frame2[size_t(k)] =
+                group(5 + k, QStringLiteral("Frame2(%1)").arg(k), tops2[k], 0, 3, 1650);
         }
     }
     for (int k = 0; k < 2; ++k) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(k));
-        b->setGeometry(ClselectTw(W - 3120 + k * 1560), ClselectTw(second ? 5595 : 3390), ClselectTw(1440), ClselectTw(405));
-        connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        b->setGeometry(ClselectTw(W - 3120 + k * 1560), ClselectTw(second ? 5595 : 3390),
+                       ClselectTw(1440), ClselectTw(405));
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, k] { Command1_Click(k); }));
         Command1[size_t(k)] = b;
     }
 }
@@ -224,11 +229,13 @@ bool SelectDialog::Form_Load() {
             sel.chop(1);
         for (int g = 1; g <= 4; ++g) {
             if (sel.size() < 5 - g)
-                throw sslink::RunError(sslink::ErrInvalidCall,
-                                       QStringLiteral("Invalid procedure call: selection \"%1\"").arg(sel));
+                throw sslink::RunError(
+                    sslink::ErrInvalidCall,
+                    QStringLiteral("Invalid procedure call: selection \"%1\"").arg(sel));
             const QChar c = sel[4 - g];
             if (!c.isDigit())
-                throw sslink::RunError(13, QStringLiteral("Type mismatch: selection \"%1\"").arg(sel));
+                throw sslink::RunError(13,
+                                       QStringLiteral("Type mismatch: selection \"%1\"").arg(sel));
             Option_Click(g, c.digitValue());
         }
         ShowLevels();
@@ -244,7 +251,8 @@ bool SelectDialog::Form_Load() {
         List = ListRead(second_ ? QStringLiteral("reppara.idx") : QStringLiteral("fcppara.idx"));
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromStdString(e.what()), 48);
         } catch (const std::exception&) {
         }
         if (second_)
@@ -269,14 +277,16 @@ bool SelectDialog::Form_Load() {
 }
 
 bool SelectDialog::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            for (size_t i = 0; i < Text1.size(); ++i)
-                if (Text1[i] == o)
-                    Text1_Check(int(i));
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                for (size_t i = 0; i < Text1.size(); ++i)
+                    if (Text1[i] == o)
+                        Text1_Check(int(i));
+        }
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 int SelectDialog::ChkParaRange(int row, const QString& text) {
@@ -289,9 +299,9 @@ int SelectDialog::ChkParaRange(int row, const QString& text) {
         if (NumberWithin(text, min, max))
             return 0;
     }
-    sslink::MsgShow(QStringLiteral("9300"),
-                    no + QStringLiteral(" : ( ") + min + QStringLiteral(" - ") + max + QStringLiteral(" )"),
-                    0);
+    sslink::MsgShow(
+        QStringLiteral("9300"),
+        no + QStringLiteral(" : ( ") + min + QStringLiteral(" - ") + max + QStringLiteral(" )"), 0);
     return -1;
 }
 
@@ -311,7 +321,9 @@ void SelectDialog::Text1_Check(int index) {
     } else if (ChkParaRange(index + (second_ ? 5 : 6), text) != 0) {
         refused = true;
     } else if (!second_ && index == 1 && type == 10) {
-        t->setText(QLocale().toString(QLocale().toDouble(text.trimmed()), 'f', 1).remove(QLocale().groupSeparator()));
+        t->setText(QLocale()
+                       .toString(QLocale().toDouble(text.trimmed()), 'f', 1)
+                       .remove(QLocale().groupSeparator()));
     }
     if (refused) {
         t->selectAll();
@@ -334,7 +346,8 @@ void SelectDialog::Command1_Click(int index) {
             const QString sign = o2 == 1 ? QStringLiteral("-") : QStringLiteral("+");
             if (second_) {
                 if (sslink::Sys().AmpType == 11 && page->Text1[9])
-                    page->Text1[9]->setText(QStringLiteral("0%1%2%3").arg(Stored(7)).arg(Stored(6)).arg(Stored(5)));
+                    page->Text1[9]->setText(
+                        QStringLiteral("0%1%2%3").arg(Stored(7)).arg(Stored(6)).arg(Stored(5)));
                 page->Command6[0]->setText(sign);
             } else {
                 page->Label1[5]->setText(sign);

@@ -15,13 +15,14 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -160,9 +161,11 @@ DEVCHK_FRM::DEVCHK_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
     // The legend: its four samples hold the colours the display paints with.
     static constexpr int kLegendTop[4] = {570, 1050, 1560, 2040};
     for (int i = 0; i < 4; ++i) {
-        Label29[size_t(i)] =
-            Cell(this, i == 3 ? 8040 : 8160, kLegendTop[i], i == 3 ? 1665 : i == 2 ? 1450 : 1560,
-                 i == 3 ? 495 : 375, false);
+        Label29[size_t(i)] = Cell(this, i == 3 ? 8040 : 8160, kLegendTop[i],
+                                  i == 3   ? 1665
+                                  : i == 2 ? 1450
+                                           : 1560,
+                                  i == 3 ? 495 : 375, false);
         Label29[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Label29[size_t(i)]->setWordWrap(true);
         Label30[size_t(i)] = Cell(this, 9720, 480 + 480 * i, 735, 375, true);
@@ -175,8 +178,10 @@ DEVCHK_FRM::DEVCHK_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
     Shape10->show();
     for (int i = 0; i < 5; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
-        Command1[size_t(i)]->setGeometry(AutowinTw(8400), AutowinTw(3000 + 600 * i), AutowinTw(1920), AutowinTw(450));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[size_t(i)]->setGeometry(AutowinTw(8400), AutowinTw(3000 + 600 * i),
+                                         AutowinTw(1920), AutowinTw(450));
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
 }
 
@@ -391,7 +396,8 @@ void DEVCHK_FRM::AutoInit() {
             const qint64 at = qint64(first + i) * kDefRecLen;
             const QByteArray rec = all.mid(at, 69);
             if (rec.size() < 69)
-                throw sslink::RunError(sslink::ErrBadFileFormat, QStringLiteral("definition record"));
+                throw sslink::RunError(sslink::ErrBadFileFormat,
+                                       QStringLiteral("definition record"));
             const QString init = QString::fromLatin1(rec.mid(63, 6));
             if (s.AmpType == 12) {
                 AutoOnRec& r = d.AutoOnTbl[size_t(i)];
@@ -427,8 +433,7 @@ void DEVCHK_FRM::PaintAuto() {
         return;
     }
     for (size_t i = 1; i < d.InDevAuto.size() && i - 1 < Label40.size(); ++i)
-        SetBack(Label40[i - 1],
-                d.InDevAuto[i].AutoState == QLatin1String("1") ? On() : Off());
+        SetBack(Label40[i - 1], d.InDevAuto[i].AutoState == QLatin1String("1") ? On() : Off());
 }
 
 void DEVCHK_FRM::ShapeInit() {
@@ -481,9 +486,8 @@ void DEVCHK_FRM::ShapeInit() {
     }
     // An input's name is grey when the device has an automatic-ON setting.
     for (size_t i = 1; i < d.InDevList.size() && i - 1 < Label31.size(); ++i)
-        SetBack(Label31[i - 1], i < d.InDevAuto.size() && !d.InDevAuto[i].AutoState.isEmpty()
-                                    ? On()
-                                    : Off());
+        SetBack(Label31[i - 1],
+                i < d.InDevAuto.size() && !d.InDevAuto[i].AutoState.isEmpty() ? On() : Off());
 }
 
 void DEVCHK_FRM::DevMapMake() {
@@ -561,29 +565,31 @@ void DEVCHK_FRM::Label40_Click(int index) {
 }
 
 bool DEVCHK_FRM::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease ||
-        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-        return platform::Form<QWidget>::eventFilter(watched, event);
-    auto* l = qobject_cast<QLabel*>(watched);
-    if (!l || !l->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-        return false;
-    const int type = sslink::Sys().AmpType;
-    if (type == 12) {
-        // Only the three automatic-ON rows react.
-        for (int row : {0, 15, 16})
-            for (int k = 0; k < 8; ++k)
-                if (InCell[size_t(k)][size_t(row)] == l) {
-                    AutoCellToggle(row, k + 2);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (event->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return platform::Form<QWidget>::eventFilter(watched, event);
+        auto* l = qobject_cast<QLabel*>(watched);
+        if (!l || !l->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            return false;
+        const int type = sslink::Sys().AmpType;
+        if (type == 12) {
+            // Only the three automatic-ON rows react.
+            for (int row : {0, 15, 16})
+                for (int k = 0; k < 8; ++k)
+                    if (InCell[size_t(k)][size_t(row)] == l) {
+                        AutoCellToggle(row, k + 2);
+                        return true;
+                    }
+        } else if (type == 14) {
+            for (int r = 0; r < 30; ++r)
+                if (Label40[size_t(r)] == l) {
+                    Label40_Click(r);
                     return true;
                 }
-    } else if (type == 14) {
-        for (int r = 0; r < 30; ++r)
-            if (Label40[size_t(r)] == l) {
-                Label40_Click(r);
-                return true;
-            }
-    }
-    return false;
+        }
+        return false;
+    });
 }
 
 void DEVCHK_FRM::Command1_Click(int index) {
@@ -629,14 +635,16 @@ void DEVCHK_FRM::QueryUnload(int& cancel) {
 }
 
 void DEVCHK_FRM::closeEvent(QCloseEvent* e) {
-    // A read, write or comparison still waiting on the amplifier finishes
-    // first.
-    if (AutoReadBusy == 1 || AutoWriteBusy == 1) {
-        e->ignore();
-        return;
-    }
-    sslink::Sys().MoniHold = 0;
-    e->accept();
+    platform::Caught([&] {
+        // A read, write or comparison still waiting on the amplifier finishes
+        // first.
+        if (AutoReadBusy == 1 || AutoWriteBusy == 1) {
+            e->ignore();
+            return;
+        }
+        sslink::Sys().MoniHold = 0;
+        e->accept();
+    });
 }
 
 } // namespace devassign

@@ -12,6 +12,7 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -63,11 +64,14 @@ FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
     QGroupBox* frames[2] = {Frame1, Frame2};
     for (int k = 0; k < 2; ++k) {
         Label2[size_t(k)] = new QLabel(frames[k]);
-        Label2[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(240), PaletteTw(1815), PaletteTw(240));
+        Label2[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(240), PaletteTw(1815),
+                                       PaletteTw(240));
         Combo1[size_t(k)] = new QComboBox(frames[k]);
-        Combo1[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(480), PaletteTw(1815), PaletteTw(300));
+        Combo1[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(480), PaletteTw(1815),
+                                       PaletteTw(300));
         Label4[size_t(k)] = new QLabel(frames[k]);
-        Label4[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(840), PaletteTw(2745), PaletteTw(240));
+        Label4[size_t(k)]->setGeometry(PaletteTw(80), PaletteTw(840), PaletteTw(2745),
+                                       PaletteTw(240));
     }
     for (int i = 0; i < PaletteInRows; ++i) {
         QLabel* l = new QLabel(Frame1);
@@ -89,8 +93,10 @@ FUNCDEV1_FRM::FUNCDEV1_FRM(QWidget* parent) : platform::Form<QWidget>(parent) {
     }
     for (int i = 0; i < 2; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
-        Command1[size_t(i)]->setGeometry(PaletteTw(3360), PaletteTw(i == 1 ? 6000 : 6840), PaletteTw(2295), PaletteTw(495));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[size_t(i)]->setGeometry(PaletteTw(3360), PaletteTw(i == 1 ? 6000 : 6840),
+                                         PaletteTw(2295), PaletteTw(495));
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -231,28 +237,32 @@ void FUNCDEV1_FRM::HiddenReveal() {
 }
 
 void FUNCDEV1_FRM::keyPressEvent(QKeyEvent* e) {
-    if (e->keyCombination() == sslink::HiddenKey()) {
-        HiddenReveal();
-        return;
-    }
-    platform::Form<QWidget>::keyPressEvent(e);
+    platform::Caught([&] {
+        if (e->keyCombination() == sslink::HiddenKey()) {
+            HiddenReveal();
+            return;
+        }
+        platform::Form<QWidget>::keyPressEvent(e);
+    });
 }
 
 bool FUNCDEV1_FRM::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonPress) {
-        auto* l = qobject_cast<QLabel*>(o);
-        if (l && l->property("kind").isValid()) {
-            if (DragBegin(l->property("kind").toInt(), l->property("row").toInt())) {
-                auto* drag = new QDrag(l);
-                auto* mime = new QMimeData;
-                mime->setText(l->text());
-                drag->setMimeData(mime);
-                drag->exec(Qt::MoveAction);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* l = qobject_cast<QLabel*>(o);
+            if (l && l->property("kind").isValid()) {
+                if (DragBegin(l->property("kind").toInt(), l->property("row").toInt())) {
+                    auto* drag = new QDrag(l);
+                    auto* mime = new QMimeData;
+                    mime->setText(l->text());
+                    drag->setMimeData(mime);
+                    drag->exec(Qt::MoveAction);
+                }
+                return true;
             }
-            return true;
         }
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void FUNCDEV1_FRM::Command1_Click(int index) {
@@ -292,29 +302,31 @@ void FUNCDEV1_FRM::QueryUnload(int& cancel) {
 }
 
 void FUNCDEV1_FRM::closeEvent(QCloseEvent* e) {
-    sslink::SysState& s = sslink::Sys();
-    const bool asked = TakeQueryDone();
-    if (PalettePinReading()) {
-        e->ignore();
-        return;
-    }
-    if (s.UnloadFlag[0] != -1) {
-        if (!asked && sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1) {
-            s.UnloadFlag[0] = 1;
+    platform::Caught([&] {
+        sslink::SysState& s = sslink::Sys();
+        const bool asked = TakeQueryDone();
+        if (PalettePinReading()) {
             e->ignore();
             return;
         }
-        s.MoniHold = 0;
-        sslink::FileMenuEnable(0);
-        platform::WindowUnload(QStringLiteral("DEVCHK_FRM"));
-        s.UnloadFlag[0] = 0;
-    }
-    if (!Closing().pinWindow) {
-        Closing().palette = true;
-        platform::WindowUnload(QStringLiteral("FUNCDEV2_frm"));
-        Closing().palette = false;
-    }
-    e->accept();
+        if (s.UnloadFlag[0] != -1) {
+            if (!asked && sslink::MsgShow("0181", QString(), kStyleOkCancelInfo) != 1) {
+                s.UnloadFlag[0] = 1;
+                e->ignore();
+                return;
+            }
+            s.MoniHold = 0;
+            sslink::FileMenuEnable(0);
+            platform::WindowUnload(QStringLiteral("DEVCHK_FRM"));
+            s.UnloadFlag[0] = 0;
+        }
+        if (!Closing().pinWindow) {
+            Closing().palette = true;
+            platform::WindowUnload(QStringLiteral("FUNCDEV2_frm"));
+            Closing().palette = false;
+        }
+        e->accept();
+    });
 }
 
 void RegisterDevAssignForms() {

@@ -13,14 +13,15 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -136,21 +137,25 @@ FUNCDEV2_frm::FUNCDEV2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Frame1->setGeometry(PinwinTw(7800), PinwinTw(3600), PinwinTw(2175), PinwinTw(1335));
     for (int i = 0; i < 2; ++i) {
         Option1[size_t(i)] = new QRadioButton(Frame1);
-        Option1[size_t(i)]->setGeometry(PinwinTw(240), PinwinTw(i == 0 ? 360 : 840), PinwinTw(1800), PinwinTw(300));
-        connect(Option1[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                Option1_Click(i);
-        });
+        Option1[size_t(i)]->setGeometry(PinwinTw(240), PinwinTw(i == 0 ? 360 : 840), PinwinTw(1800),
+                                        PinwinTw(300));
+        connect(Option1[size_t(i)], &QRadioButton::toggled, this,
+                platform::Slot([this, i](bool on) {
+                    if (on)
+                        Option1_Click(i);
+                }));
     }
     const int btnPos[4][2] = {{7320, 5160}, {9000, 5160}, {7320, 5760}, {9000, 5760}};
     for (int i = 0; i < 4; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
-        Command1[size_t(i)]->setGeometry(PinwinTw(btnPos[i][0]), PinwinTw(btnPos[i][1]), PinwinTw(1500), PinwinTw(495));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[size_t(i)]->setGeometry(PinwinTw(btnPos[i][0]), PinwinTw(btnPos[i][1]),
+                                         PinwinTw(1500), PinwinTw(495));
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
     Label11[0] = MakeLabel(this, 120, 6000, 7215);
     Label11[1] = MakeLabel(this, 120, 6255, 7215);
-    connect(Combo1, &QComboBox::activated, this, &FUNCDEV2_frm::Combo1_Click);
+    connect(Combo1, &QComboBox::activated, this, platform::Slot(this, &FUNCDEV2_frm::Combo1_Click));
     // Every cell of a pin row takes a device dragged from the palette.
     for (int side = 1; side <= 2; ++side)
         for (int r = 0; r < (side == 1 ? 42 : 18); ++r)
@@ -182,8 +187,8 @@ void FUNCDEV2_frm::FitColumns() {
     // Type 14 shows no slot column: its pin names cover it.
     const bool noSlotColumn = sslink::Sys().AmpType == 14;
     const int slot = noSlotColumn ? 0
-                          : std::max(0, widest(d.InSlotList + d.OutSlotList) + SlotIndent + room -
-                                            Label2[0]->width());
+                                  : std::max(0, widest(d.InSlotList + d.OutSlotList) + SlotIndent +
+                                                    room - Label2[0]->width());
     const int func = std::max(0, widest(names) + room - Label3[0]->width());
     if (slot == 0 && func == 0)
         return;
@@ -199,13 +204,15 @@ void FUNCDEV2_frm::FitColumns() {
         grow(funcCell, shift + slot, func);
     };
     for (int b = 0; b < 3; ++b)
-        fitBlock(b * block, Label7[size_t(3 * b)], Label7[size_t(3 * b + 1)], Label7[size_t(3 * b + 2)]);
+        fitBlock(b * block, Label7[size_t(3 * b)], Label7[size_t(3 * b + 1)],
+                 Label7[size_t(3 * b + 2)]);
     for (int r = 0; r < 42; ++r)
-        fitBlock(r >= 20 && r < 40 ? block : 0, Label1[size_t(r)], Label2[size_t(r)], Label3[size_t(r)]);
+        fitBlock(r >= 20 && r < 40 ? block : 0, Label1[size_t(r)], Label2[size_t(r)],
+                 Label3[size_t(r)]);
     for (int r = 0; r < 18; ++r)
         fitBlock(2 * block, Label4[size_t(r)], Label5[size_t(r)], Label6[size_t(r)]);
     for (QWidget* w : std::initializer_list<QWidget*>{Label8[1], Frame1, Command1[0], Command1[1],
-                                                       Command1[2], Command1[3]})
+                                                      Command1[2], Command1[3]})
         grow(w, 2 * block, 0);
     setFixedSize(width() + 3 * block, height());
 }
@@ -441,70 +448,74 @@ void FUNCDEV2_frm::QueryUnload(int& cancel) {
 }
 
 void FUNCDEV2_frm::closeEvent(QCloseEvent* e) {
-    sslink::SysState& s = sslink::Sys();
-    if (ReadBusy == 1) {
-        // The link is still waiting for this window's reply.
-        e->ignore();
-        return;
-    }
-    s.MoniHold = 0;
-    if (!Closing().palette) {
-        Closing().pinWindow = true;
-        const bool gone = platform::WindowUnload(QStringLiteral("FUNCDEV1_FRM"));
-        Closing().pinWindow = false;
-        if (!gone || s.UnloadFlag[0] == 1) {
+    platform::Caught([&] {
+        sslink::SysState& s = sslink::Sys();
+        if (ReadBusy == 1) {
+            // The link is still waiting for this window's reply.
             e->ignore();
             return;
         }
-    }
-    sslink::FileMenuEnable(0);
-    if (s.AmpType == 12) {
-        sslink::StaFixSelect();
-        s.ActStation = QStringLiteral("-1");
-    }
-    sslink::FormHook(this);
-    e->accept();
+        s.MoniHold = 0;
+        if (!Closing().palette) {
+            Closing().pinWindow = true;
+            const bool gone = platform::WindowUnload(QStringLiteral("FUNCDEV1_FRM"));
+            Closing().pinWindow = false;
+            if (!gone || s.UnloadFlag[0] == 1) {
+                e->ignore();
+                return;
+            }
+        }
+        sslink::FileMenuEnable(0);
+        if (s.AmpType == 12) {
+            sslink::StaFixSelect();
+            s.ActStation = QStringLiteral("-1");
+        }
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 bool FUNCDEV2_frm::eventFilter(QObject* o, QEvent* e) {
-    const int side = o->property("dropSide").toInt();
-    if (side != 0 && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
-        auto* de = static_cast<QDragMoveEvent*>(e);
-        if (de->mimeData() && de->mimeData()->hasText())
-            de->acceptProposedAction();
-        return true;
-    }
-    if (side != 0 && e->type() == QEvent::Drop) {
-        auto* de = static_cast<QDropEvent*>(e);
-        if (!de->mimeData() || !de->mimeData()->hasText())
+    return platform::CaughtOr(true, [&]() -> bool {
+        const int side = o->property("dropSide").toInt();
+        if (side != 0 && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
+            auto* de = static_cast<QDragMoveEvent*>(e);
+            if (de->mimeData() && de->mimeData()->hasText())
+                de->acceptProposedAction();
             return true;
-        de->acceptProposedAction();
-        const int row = o->property("row").toInt();
-        const QString caption = de->mimeData()->text();
-        try {
-            if (side == 1)
-                DiDragDrop(row, caption);
-            else
-                DoDragDrop(row, caption);
-        } catch (const sslink::RunError& err) {
-            ShowRunError(err);
         }
-        return true;
-    }
-    if (e->type() == QEvent::MouseButtonRelease) {
-        const int row = o->property("row").toInt();
-        for (QLabel* l : Label3)
-            if (l == o) {
-                Label3_Click(row);
+        if (side != 0 && e->type() == QEvent::Drop) {
+            auto* de = static_cast<QDropEvent*>(e);
+            if (!de->mimeData() || !de->mimeData()->hasText())
                 return true;
+            de->acceptProposedAction();
+            const int row = o->property("row").toInt();
+            const QString caption = de->mimeData()->text();
+            try {
+                if (side == 1)
+                    DiDragDrop(row, caption);
+                else
+                    DoDragDrop(row, caption);
+            } catch (const sslink::RunError& err) {
+                ShowRunError(err);
             }
-        for (QLabel* l : Label6)
-            if (l == o) {
-                Label6_Click(row);
-                return true;
-            }
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) {
+            const int row = o->property("row").toInt();
+            for (QLabel* l : Label3)
+                if (l == o) {
+                    Label3_Click(row);
+                    return true;
+                }
+            for (QLabel* l : Label6)
+                if (l == o) {
+                    Label6_Click(row);
+                    return true;
+                }
+        }
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 // ---- unit choice, buttons, dual-use pin, clearing ---------------------------
@@ -562,8 +573,7 @@ void FUNCDEV2_frm::Command1_Click(int index) {
                 if (DiErrCount != 0 || DoErrCount != 0)
                     sslink::MsgShow("0192", QString(), kPinwinStyleExcl);
             }
-        }
-        else if (index == 1) {
+        } else if (index == 1) {
             AllDevWrite();
         } else if (index == 2) {
             AllDevVerify();
@@ -571,7 +581,8 @@ void FUNCDEV2_frm::Command1_Click(int index) {
             DevInit(1);
             sslink::LabelClear(Label17);
             if (sslink::Sys().AmpType == 12) {
-                ShowRows(CurUnit == 0 ? DiIfuRows : DiExtRows, CurUnit == 0 ? DoIfuRows : DoExtRows);
+                ShowRows(CurUnit == 0 ? DiIfuRows : DiExtRows,
+                         CurUnit == 0 ? DoIfuRows : DoExtRows);
                 DiEditRow = DoEditRow = -1;
                 UnitCmp();
                 if (DiErrCount != 0 || DoErrCount != 0)

@@ -8,6 +8,7 @@
 #include "link/messages.h"
 #include "link/printjob.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,7 +66,7 @@ IPBox_frm::IPBox_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1_%1").arg(i));
         Place(b, 615 + 1920 * i, 1080, 1575, 375);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, i] { Command1_Click(i); }));
         Command1[size_t(i)] = b;
     }
     // Enter in the input box means OK.
@@ -81,8 +82,7 @@ IPBox_frm::~IPBox_frm() {
 bool IPBox_frm::Form_Load() {
     sslink::SetFormFont(this, -1);
     if (QWidget* owner = parentWidget())
-        move(owner->frameGeometry().topLeft() +
-             QPoint(3120 / TwipsPerPixel, 2000 / TwipsPerPixel));
+        move(owner->frameGeometry().topLeft() + QPoint(3120 / TwipsPerPixel, 2000 / TwipsPerPixel));
     QStringList texts(21);
     if (!sslink::DispTextLoad(texts, QStringLiteral("9201"), QStringLiteral("93")))
         return false;
@@ -152,7 +152,7 @@ prdrumes_frm::prdrumes_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1_%1").arg(i));
         Place(b, 360 + 1800 * i, 960, 1600, 375);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, i] { Command1_Click(i); }));
         Command1[size_t(i)] = b;
     }
 }

@@ -7,6 +7,7 @@
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/msgbox.h"
 
 #include <QApplication>
@@ -174,38 +175,45 @@ parasv_frm::parasv_frm(QWidget* parent) : platform::Form<QDialog>(parent) {
     ParasvPlace(Command3, 7200, 3960, 1935, 375);
     ParasvPlace(Command1[0], 7200, 4440, 1935, 375);
 
-    connect(Command1[0], &QPushButton::clicked, this, &QDialog::reject);
-    connect(Command1[1], &QPushButton::clicked, this, &parasv_frm::SelectAll_Click);
-    connect(Command1[2], &QPushButton::clicked, this, &parasv_frm::Rename_Click);
-    connect(Command2, &QPushButton::clicked, this, &parasv_frm::NewFolder_Click);
-    connect(Command3, &QPushButton::clicked, this, &parasv_frm::Command3_Click);
+    connect(Command1[0], &QPushButton::clicked, this, platform::Slot(this, &QDialog::reject));
+    connect(Command1[1], &QPushButton::clicked, this,
+            platform::Slot(this, &parasv_frm::SelectAll_Click));
+    connect(Command1[2], &QPushButton::clicked, this,
+            platform::Slot(this, &parasv_frm::Rename_Click));
+    connect(Command2, &QPushButton::clicked, this,
+            platform::Slot(this, &parasv_frm::NewFolder_Click));
+    connect(Command3, &QPushButton::clicked, this,
+            platform::Slot(this, &parasv_frm::Command3_Click));
     connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col, int, int prevCol) {
+            platform::Slot([this](int row, int col, int, int prevCol) {
                 // The current cell always stands in row 2 of a station column.
                 if (row != 2 || col < 1) {
                     const QSignalBlocker block(MSFlexGrid1);
                     MSFlexGrid1->setCurrentCell(2, col >= 1 ? col : (prevCol >= 1 ? prevCol : 1));
                 }
                 ChgFlEnbl();
-            });
-    connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this](int, int) { GridToggle(); });
-    connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
-        if (SaveMode())
-            Rename_Click();
-    });
+            }));
+    connect(MSFlexGrid1, &QTableWidget::cellClicked, this,
+            platform::Slot([this](int, int) { GridToggle(); }));
+    connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, platform::Slot([this](int, int) {
+                if (SaveMode())
+                    Rename_Click();
+            }));
     connect(Dir1, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* it) { OpenFolder(it->data(Qt::UserRole).toString()); });
-    connect(Drive1, &QComboBox::activated, this, [this](int i) {
-        const QString root = Drive1->itemText(i);
-        if (!QFileInfo(root).isReadable()) {
-            sslink::MsgShow(QStringLiteral("0132"), QStringLiteral("Error 68"), kParasvStyle);
-            return;
-        }
-        OpenFolder(root);
-    });
+            platform::Slot(
+                [this](QListWidgetItem* it) { OpenFolder(it->data(Qt::UserRole).toString()); }));
+    connect(Drive1, &QComboBox::activated, this, platform::Slot([this](int i) {
+                const QString root = Drive1->itemText(i);
+                if (!QFileInfo(root).isReadable()) {
+                    sslink::MsgShow(QStringLiteral("0132"), QStringLiteral("Error 68"),
+                                    kParasvStyle);
+                    return;
+                }
+                OpenFolder(root);
+            }));
     connect(Combo1, &QComboBox::activated, this,
-            [this](int i) { ApplyPattern(Combo1->itemText(i)); });
-    connect(Text1, &QLineEdit::textChanged, this, [this] { TextChgFlag = 1; });
+            platform::Slot([this](int i) { ApplyPattern(Combo1->itemText(i)); }));
+    connect(Text1, &QLineEdit::textChanged, this, platform::Slot([this] { TextChgFlag = 1; }));
     // The type box's keys reach the box itself (its line edit's focus
     // proxy), which hands them to the line edit.
     for (QObject* o : {static_cast<QObject*>(MSFlexGrid1), static_cast<QObject*>(File1),
@@ -301,19 +309,21 @@ bool parasv_frm::Form_Load() {
 }
 
 void parasv_frm::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    Drive1->clear();
-    for (const QFileInfo& d : QDir::drives())
-        Drive1->addItem(d.absoluteFilePath());
-    const QString cur = QDir::currentPath();
-    for (int i = Drive1->count() - 1; i >= 0; --i)
-        if (cur.startsWith(Drive1->itemText(i))) {
-            Drive1->setCurrentIndex(i);
-            break;
-        }
-    RefreshDirs();
-    RefreshFiles();
-    MSFlexGrid1->setFocus();
+    platform::Caught([&] {
+        QDialog::showEvent(e);
+        Drive1->clear();
+        for (const QFileInfo& d : QDir::drives())
+            Drive1->addItem(d.absoluteFilePath());
+        const QString cur = QDir::currentPath();
+        for (int i = Drive1->count() - 1; i >= 0; --i)
+            if (cur.startsWith(Drive1->itemText(i))) {
+                Drive1->setCurrentIndex(i);
+                break;
+            }
+        RefreshDirs();
+        RefreshFiles();
+        MSFlexGrid1->setFocus();
+    });
 }
 
 void parasv_frm::AcCell() {
@@ -347,7 +357,7 @@ void parasv_frm::RefreshDirs() {
     Dir1->clear();
     const QString cur = QDir::currentPath();
     QStringList chain;
-    for (QDir d(cur);; ) {
+    for (QDir d(cur);;) {
         chain.prepend(d.absolutePath());
         if (d.isRoot() || !d.cdUp())
             break;
@@ -384,8 +394,9 @@ void parasv_frm::RefreshFiles() {
 void parasv_frm::ApplyPattern(const QString& pattern) {
     // A pattern names files of this folder only; anything else is replaced.
     QString p = pattern;
-    const bool ok = !p.isEmpty() && !p.contains(QLatin1Char('/')) &&
-                    QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).isValid();
+    const bool ok =
+        !p.isEmpty() && !p.contains(QLatin1Char('/')) &&
+        QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).isValid();
     if (!ok)
         p = Texts.size() > 23 ? Texts[23] : QStringLiteral("*.*");
     Combo1->setEditText(p);
@@ -546,74 +557,76 @@ void parasv_frm::DirDelete() {
 }
 
 bool parasv_frm::eventFilter(QObject* watched, QEvent* e) {
-    const QEvent::Type t = e->type();
-    if (watched == MSFlexGrid1->viewport()) {
-        auto* src = [&]() -> QObject* {
-            if (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop)
-                return static_cast<QDropEvent*>(e)->source();
-            return nullptr;
-        }();
-        if (src != File1 || SaveMode())
+    return platform::CaughtOr(true, [&]() -> bool {
+        const QEvent::Type t = e->type();
+        if (watched == MSFlexGrid1->viewport()) {
+            auto* src = [&]() -> QObject* {
+                if (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop)
+                    return static_cast<QDropEvent*>(e)->source();
+                return nullptr;
+            }();
+            if (src != File1 || SaveMode())
+                return false;
+            auto* de = static_cast<QDropEvent*>(e);
+            const int x = qRound(de->position().x()) * ParasvTwipsPerPixel;
+            if (t == QEvent::Drop)
+                DropAt(x);
+            else
+                DrpSelCell(x);
+            MSFlexGrid1->setFocus();
+            de->setDropAction(Qt::CopyAction);
+            de->accept();
+            return true;
+        }
+        if (t != QEvent::KeyPress)
             return false;
-        auto* de = static_cast<QDropEvent*>(e);
-        const int x = qRound(de->position().x()) * ParasvTwipsPerPixel;
-        if (t == QEvent::Drop)
-            DropAt(x);
-        else
-            DrpSelCell(x);
-        MSFlexGrid1->setFocus();
-        de->setDropAction(Qt::CopyAction);
-        de->accept();
-        return true;
-    }
-    if (t != QEvent::KeyPress)
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (watched == MSFlexGrid1) {
+            if (IsEnter(key)) {
+                GridToggle();
+                return true;
+            }
+            if (IsDelete(key)) {
+                GridDelete();
+                return true;
+            }
+        } else if (watched == File1) {
+            if (IsDelete(key)) {
+                FileDelete();
+                return true;
+            }
+            // Digit keys drop the selected file onto columns 1 to 8.
+            static const int kDigitX[8] = {1620, 2490, 3420, 4410, 5460, 6330, 7455, 8370};
+            if (!SaveMode() && key >= Qt::Key_1 && key <= Qt::Key_8) {
+                DropAt(kDigitX[key - Qt::Key_1]);
+                return true;
+            }
+        } else if (watched == Dir1) {
+            if (IsEnter(key)) {
+                if (const QListWidgetItem* it = Dir1->currentItem())
+                    OpenFolder(it->data(Qt::UserRole).toString());
+                return true;
+            }
+            if (IsDelete(key)) {
+                DirDelete();
+                return true;
+            }
+        } else if (watched == Combo1 || watched == Combo1->lineEdit()) {
+            if (IsEnter(key)) {
+                ApplyPattern(Combo1->currentText());
+                return true;
+            }
+        } else if (watched == Text1) {
+            const bool apply = IsEnter(key) && !SaveMode() && TextChgFlag == 1;
+            TextChgFlag = 0; // a change the key makes sets it again
+            if (apply) {
+                Combo1->setCurrentIndex(0);
+                ApplyPattern(Text1->text() + Combo1->itemText(0));
+            }
+            return IsEnter(key);
+        }
         return false;
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (watched == MSFlexGrid1) {
-        if (IsEnter(key)) {
-            GridToggle();
-            return true;
-        }
-        if (IsDelete(key)) {
-            GridDelete();
-            return true;
-        }
-    } else if (watched == File1) {
-        if (IsDelete(key)) {
-            FileDelete();
-            return true;
-        }
-        // Digit keys drop the selected file onto columns 1 to 8.
-        static const int kDigitX[8] = {1620, 2490, 3420, 4410, 5460, 6330, 7455, 8370};
-        if (!SaveMode() && key >= Qt::Key_1 && key <= Qt::Key_8) {
-            DropAt(kDigitX[key - Qt::Key_1]);
-            return true;
-        }
-    } else if (watched == Dir1) {
-        if (IsEnter(key)) {
-            if (const QListWidgetItem* it = Dir1->currentItem())
-                OpenFolder(it->data(Qt::UserRole).toString());
-            return true;
-        }
-        if (IsDelete(key)) {
-            DirDelete();
-            return true;
-        }
-    } else if (watched == Combo1 || watched == Combo1->lineEdit()) {
-        if (IsEnter(key)) {
-            ApplyPattern(Combo1->currentText());
-            return true;
-        }
-    } else if (watched == Text1) {
-        const bool apply = IsEnter(key) && !SaveMode() && TextChgFlag == 1;
-        TextChgFlag = 0; // a change the key makes sets it again
-        if (apply) {
-            Combo1->setCurrentIndex(0);
-            ApplyPattern(Text1->text() + Combo1->itemText(0));
-        }
-        return IsEnter(key);
-    }
-    return false;
+    });
 }
 
 } // namespace ssfiles

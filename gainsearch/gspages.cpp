@@ -15,6 +15,7 @@
 #include "link/paratbl.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/filesave.h"
 #include "platform/waitrule.h"
 #include "tuning/tuning.h"
@@ -71,8 +72,9 @@ void RestorePointer() {
 void LoadError(const sslink::RunError& e) {
     RestorePointer();
     try {
-        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(e.number()).arg(QString::fromStdString(e.what())),
-                        kGspagesStyleExclamation);
+        sslink::MsgShow(
+            "0039", QStringLiteral(" %1 %2").arg(e.number()).arg(QString::fromStdString(e.what())),
+            kGspagesStyleExclamation);
     } catch (const sslink::RunError&) {
     }
 }
@@ -83,7 +85,8 @@ void ShowPicture(QLabel* box, const QString& file) {
     if (!QFile::exists(path))
         throw sslink::RunError(sslink::ErrFileNotFound, QStringLiteral("File not found: ") + path);
     if (!p.load(path))
-        throw sslink::RunError(sslink::ErrBadFileFormat, QStringLiteral("Invalid picture: ") + path);
+        throw sslink::RunError(sslink::ErrBadFileFormat,
+                               QStringLiteral("Invalid picture: ") + path);
     box->setPixmap(p);
 }
 
@@ -122,16 +125,18 @@ gainsearchwiz1_frm::gainsearchwiz1_frm(QWidget* parent) : platform::Form<QWidget
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     Picture2 = MakeLabel(this, QStringLiteral("Picture2"), 12, 12, 160, 200);
     for (int i = 0; i <= 6; ++i)
-        Label1[size_t(i)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(i), 188, 12 + 20 * i, 420);
+        Label1[size_t(i)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(i), 188, 12 + 20 * i, 420);
     Label2 = MakeLabel(this, QStringLiteral("Label2"), 188, 162, 420);
     QFont bold = Label2->font();
     bold.setBold(true);
     Label2->setFont(bold);
     for (int i = 7; i <= 11; ++i)
-        Label1[size_t(i)] = MakeLabel(this, QStringLiteral("Label1(%1)").arg(i), 188, 186 + 20 * (i - 7), 420);
+        Label1[size_t(i)] =
+            MakeLabel(this, QStringLiteral("Label1(%1)").arg(i), 188, 186 + 20 * (i - 7), 420);
     Label3 = MakeLabel(this, QStringLiteral("Label3"), 188, 300, 420);
     Command1 = MakeButton(this, QStringLiteral("Command1"), 490, 372, 116, 32);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(); }));
     // The close box ends the wizard at once, also while Next reads: the
     // reads end with the page, and nothing more is read for it.
     platform::ClosesDuringWaits(this);
@@ -186,8 +191,10 @@ void gainsearchwiz1_frm::Command1_Click() {
 }
 
 void gainsearchwiz1_frm::closeEvent(QCloseEvent* e) {
-    ProgOpeItem(true);
-    e->accept();
+    platform::Caught([&] {
+        ProgOpeItem(true);
+        e->accept();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -211,8 +218,8 @@ gainsearchwiz2_frm::gainsearchwiz2_frm(QWidget* parent) : platform::Form<QWidget
     Check1->setText(QStringLiteral("Do not show this message next time"));
     Command2 = MakeButton(this, QStringLiteral("Command2"), 188, 392, 170, 32);
     Command1 = MakeButton(this, QStringLiteral("Command1"), 490, 392, 116, 32);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(); }));
+    connect(Command2, &QPushButton::clicked, this, platform::Slot([this] { Command2_Click(); }));
 }
 
 bool gainsearchwiz2_frm::Form_Load() {
@@ -250,9 +257,11 @@ void gainsearchwiz2_frm::Command2_Click() {
 }
 
 void gainsearchwiz2_frm::closeEvent(QCloseEvent* e) {
-    ProgOpeItem(true);
-    GsWizWrite(sslink::Link().SysPath, Check1->isChecked());
-    e->accept();
+    platform::Caught([&] {
+        ProgOpeItem(true);
+        GsWizWrite(sslink::Link().SysPath, Check1->isChecked());
+        e->accept();
+    });
 }
 
 bool GsWizWrite(const QString& folder, bool ticked) {
@@ -262,7 +271,8 @@ bool GsWizWrite(const QString& folder, bool ticked) {
     platform::FileResult r = platform::ReadWhole(path, 1024 * 1024, bytes);
     if (!r.Ok() && QFile::exists(path)) {
         RestorePointer();
-        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(r.number).arg(r.text), kGspagesStyleExclamation);
+        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(r.number).arg(r.text),
+                        kGspagesStyleExclamation);
         return false;
     }
     if (!r.Ok())
@@ -274,7 +284,8 @@ bool GsWizWrite(const QString& folder, bool ticked) {
     r = platform::SaveFile(path, bytes);
     if (!r.Ok()) {
         RestorePointer();
-        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(r.number).arg(r.text), kGspagesStyleExclamation);
+        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(r.number).arg(r.text),
+                        kGspagesStyleExclamation);
         return false;
     }
     return true;
@@ -299,9 +310,10 @@ bfgainsearch1_frm::bfgainsearch1_frm(QWidget* parent) : platform::Form<QWidget>(
     Command2[1]->setGeometry(12, 192, 170, 32);
     Command2[0]->setGeometry(338, 192, 110, 32);
     Command2[2]->setGeometry(458, 192, 110, 32);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(); }));
     for (int i = 0; i < 3; ++i)
-        connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        connect(Command2[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command2_Click(i); }));
     Text1->installEventFilter(this);
 }
 
@@ -413,14 +425,18 @@ void bfgainsearch1_frm::Command2_Click(int index) {
 }
 
 bool bfgainsearch1_frm::eventFilter(QObject* o, QEvent* e) {
-    if (o == Text1 && e->type() == QEvent::FocusOut)
-        Text1_LostFocus();
-    return false;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (o == Text1 && e->type() == QEvent::FocusOut)
+            Text1_LostFocus();
+        return false;
+    });
 }
 
 void bfgainsearch1_frm::closeEvent(QCloseEvent* e) {
-    ProgOpeItem(true);
-    e->accept();
+    platform::Caught([&] {
+        ProgOpeItem(true);
+        e->accept();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -464,13 +480,15 @@ bfgainsearch2_frm::bfgainsearch2_frm(QWidget* parent) : platform::Form<QWidget>(
         Option1[size_t(i)]->setObjectName(QStringLiteral("Option1(%1)").arg(i));
         Option1[size_t(i)]->setGeometry(190, 140 + 24 * i, 250, 22);
         connect(Option1[size_t(i)], &QRadioButton::clicked, this,
-                [i] { Gs().GsOptionFlag = i == 0 ? -1 : 0; });
+                platform::Slot([i] { Gs().GsOptionFlag = i == 0 ? -1 : 0; }));
     }
     Label2 = MakeLabel(this, QStringLiteral("Label2"), 12, 206, 556);
     Command2 = MakeButton(this, QStringLiteral("Command2"), 12, 252, 170, 32);
     for (int i = 0; i < 3; ++i) {
-        Command1[size_t(i)] = MakeButton(this, QStringLiteral("Command1(%1)").arg(i), 218 + 120 * i, 252, 110, 32);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[size_t(i)] =
+            MakeButton(this, QStringLiteral("Command1(%1)").arg(i), 218 + 120 * i, 252, 110, 32);
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
     Text1->installEventFilter(this);
     Text2->installEventFilter(this);
@@ -521,7 +539,8 @@ bool bfgainsearch2_frm::Form_Load() {
     } catch (const sslink::RunError& e) {
         LoadError(e);
     } catch (const std::out_of_range&) {
-        LoadError(sslink::RunError(sslink::ErrSubscript, QStringLiteral("Subscript out of range: tuning entry 6")));
+        LoadError(sslink::RunError(sslink::ErrSubscript,
+                                   QStringLiteral("Subscript out of range: tuning entry 6")));
     }
     return true;
 }
@@ -590,37 +609,41 @@ void bfgainsearch2_frm::Command1_Click(int index) {
 }
 
 bool bfgainsearch2_frm::eventFilter(QObject* o, QEvent* e) {
-    if (checking_ || (o != Text1 && o != Text2))
-        return false;
-    bool run = false;
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        run = k == Qt::Key_Return || k == Qt::Key_Enter;
-    } else if (e->type() == QEvent::FocusOut) {
-        // A message box or another window taking the focus is no leaving.
-        const auto r = static_cast<QFocusEvent*>(e)->reason();
-        run = r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
-    }
-    if (!run)
-        return false;
-    QPointer<bfgainsearch2_frm> self(this);
-    checking_ = true;
-    try {
-        if (o == Text1)
-            RatioCheck();
-        else
-            LimitCheck();
-    } catch (const sslink::RunError& err) {
-        LoadError(err);
-    }
-    if (self)
-        checking_ = false;
-    return e->type() == QEvent::KeyPress;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (checking_ || (o != Text1 && o != Text2))
+            return false;
+        bool run = false;
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            run = k == Qt::Key_Return || k == Qt::Key_Enter;
+        } else if (e->type() == QEvent::FocusOut) {
+            // A message box or another window taking the focus is no leaving.
+            const auto r = static_cast<QFocusEvent*>(e)->reason();
+            run = r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+        }
+        if (!run)
+            return false;
+        QPointer<bfgainsearch2_frm> self(this);
+        checking_ = true;
+        try {
+            if (o == Text1)
+                RatioCheck();
+            else
+                LimitCheck();
+        } catch (const sslink::RunError& err) {
+            LoadError(err);
+        }
+        if (self)
+            checking_ = false;
+        return e->type() == QEvent::KeyPress;
+    });
 }
 
 void bfgainsearch2_frm::closeEvent(QCloseEvent* e) {
-    ProgOpeItem(true);
-    e->accept();
+    platform::Caught([&] {
+        ProgOpeItem(true);
+        e->accept();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -633,7 +656,8 @@ inpset_frm::inpset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Command1[0] = MakeButton(this, QStringLiteral("Command1(0)"), 98, 72, 110, 32);
     Command1[1] = MakeButton(this, QStringLiteral("Command1(1)"), 216, 72, 110, 32);
     for (int i = 0; i < 2; ++i)
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     Text1->installEventFilter(this);
 }
 
@@ -697,22 +721,26 @@ void inpset_frm::Command1_Click(int index) {
 }
 
 bool inpset_frm::event(QEvent* e) {
-    // The read once the activation is over, and never inside another
-    // exchange's wait (an activation may come there).
-    if (e->type() == QEvent::WindowActivate)
-        platform::AfterWaits(this, [this] { Form_Activate(); });
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // The read once the activation is over, and never inside another
+        // exchange's wait (an activation may come there).
+        if (e->type() == QEvent::WindowActivate)
+            platform::AfterWaits(this, [this] { Form_Activate(); });
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 bool inpset_frm::eventFilter(QObject* o, QEvent* e) {
-    if (o == Text1 && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            EntryOk();
-            return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (o == Text1 && e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                EntryOk();
+                return true;
+            }
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 QWidget* OpenInpset() {

@@ -16,6 +16,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "platform/animation.h"
+#include "platform/caught.h"
 #include "platform/msgbox.h"
 #include "platform/waitrule.h"
 #include "tuning/tunform.h"
@@ -75,15 +76,17 @@ QPixmap Picture(const QString& file) {
     if (!QFile::exists(path))
         throw sslink::RunError(sslink::ErrFileNotFound, QStringLiteral("File not found: ") + path);
     if (!p.load(path))
-        throw sslink::RunError(sslink::ErrBadFileFormat, QStringLiteral("Invalid picture: ") + path);
+        throw sslink::RunError(sslink::ErrBadFileFormat,
+                               QStringLiteral("Invalid picture: ") + path);
     return p;
 }
 
 void ShowRunError(const sslink::RunError& e) {
     GswindowRestorePointer();
     try {
-        sslink::MsgShow("0039", QStringLiteral(" %1 %2").arg(e.number()).arg(QString::fromStdString(e.what())),
-                        kGswindowStyleExclamation);
+        sslink::MsgShow(
+            "0039", QStringLiteral(" %1 %2").arg(e.number()).arg(QString::fromStdString(e.what())),
+            kGswindowStyleExclamation);
     } catch (const sslink::RunError&) {
         // Without the message file there is nothing more to say.
     }
@@ -98,7 +101,8 @@ int Servowrite(const QByteArray& writemode, const QByteArray& dataNo, const QStr
     QByteArray format, digits;
     if (sslink::DataRead("05", dataNo, format, digits).isEmpty())
         return 1;
-    if (format.isEmpty() || (GswindowHexDigit(format[0]) >= 0 && (GswindowHexDigit(format[0]) & 8) != 0))
+    if (format.isEmpty() ||
+        (GswindowHexDigit(format[0]) >= 0 && (GswindowHexDigit(format[0]) & 8) != 0))
         return 0; // read-only
     const QByteArray field = sslink::DataWriteField(format, data);
     if (field.isEmpty())
@@ -125,7 +129,8 @@ gainsearch_frm::gainsearch_frm(QWidget* parent) : platform::Form<QWidget>(parent
     setFixedSize(620, 450);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     for (int i = 0; i < 3; ++i)
-        Label1[size_t(i)] = GswindowMakeLabel(this, QStringLiteral("Label1(%1)").arg(i), 12, 10 + 20 * i, 420);
+        Label1[size_t(i)] =
+            GswindowMakeLabel(this, QStringLiteral("Label1(%1)").arg(i), 12, 10 + 20 * i, 420);
     Animation1 = new platform::Animation(this);
     Animation1->setObjectName(QStringLiteral("Animation1"));
     Animation1->setGeometry(470, 8, 80, 56);
@@ -135,8 +140,10 @@ gainsearch_frm::gainsearch_frm(QWidget* parent) : platform::Form<QWidget>(parent
     Label1[3] = GswindowMakeLabel(this, QStringLiteral("Label1(3)"), 12, 80, 200);
     for (int i = 0; i < 3; ++i) {
         const int y = 104 + 28 * i;
-        Label1[size_t(4 + i)] = GswindowMakeLabel(this, QStringLiteral("Label1(%1)").arg(4 + i), 24, y, 96);
-        Label3[size_t(13 + i)] = GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(13 + i), 122, y, 10);
+        Label1[size_t(4 + i)] =
+            GswindowMakeLabel(this, QStringLiteral("Label1(%1)").arg(4 + i), 24, y, 96);
+        Label3[size_t(13 + i)] =
+            GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(13 + i), 122, y, 10);
         auto* bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("ProgressBar%1").arg(i + 1));
         bar->setGeometry(136, y, 300, 20);
@@ -157,24 +164,33 @@ gainsearch_frm::gainsearch_frm(QWidget* parent) : platform::Form<QWidget>(parent
     Label1[9] = GswindowMakeLabel(this, QStringLiteral("Label1(9)"), 120, 248, 200);
     for (int r = 0; r < 6; ++r) {
         const int y = 272 + 24 * r;
-        Label3[size_t(r)] = GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(r), 24, y, 160);
-        Label4[size_t(r)] = GswindowMakeLabel(this, QStringLiteral("Label4(%1)").arg(r), 190, y, 90);
+        Label3[size_t(r)] =
+            GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(r), 24, y, 160);
+        Label4[size_t(r)] =
+            GswindowMakeLabel(this, QStringLiteral("Label4(%1)").arg(r), 190, y, 90);
         Label4[size_t(r)]->setFrameShape(QFrame::Panel);
         Label4[size_t(r)]->setFrameShadow(QFrame::Sunken);
         Label4[size_t(r)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Label3[size_t(6 + r)] = GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(6 + r), 288, y, 60);
+        Label3[size_t(6 + r)] =
+            GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(6 + r), 288, y, 60);
     }
 
     for (int i = 0; i < 3; ++i) {
-        Command1[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command1(%1)").arg(i), 470, 100 + 42 * i, 130, 34);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command1(%1)").arg(i), 470,
+                                                 100 + 42 * i, 130, 34);
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
     for (int i = 0; i < 2; ++i) {
-        Command3[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command3(%1)").arg(i), 470 + 68 * i, 280, 62, 48);
+        Command3[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command3(%1)").arg(i),
+                                                 470 + 68 * i, 280, 62, 48);
         Command3[size_t(i)]->setIconSize(QSize(32, 32));
-        connect(Command3[size_t(i)], &QPushButton::clicked, this, [this, i] { Command3_Click(i); });
-        Command2[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command2(%1)").arg(i), 360 + 120 * i, 404, 110, 32);
-        connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        connect(Command3[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command3_Click(i); }));
+        Command2[size_t(i)] = GswindowMakeButton(this, QStringLiteral("Command2(%1)").arg(i),
+                                                 360 + 120 * i, 404, 110, 32);
+        connect(Command2[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command2_Click(i); }));
     }
     // Pause, Stop, Back and End of a running search only change the run
     // state, which the search reads between its requests: they act while it
@@ -365,7 +381,8 @@ void gainsearch_frm::Verify() {
         rows.push_back({Texts[14], Fixed1(held[8]), Fixed1(W.GsInertiaRatio)});
     for (int e = 3; e <= 7; ++e)
         if (held[size_t(e)] != W.GsGain[size_t(e)])
-            rows.push_back({Texts[15 + e - 3], PlainText(held[size_t(e)]), PlainText(W.GsGain[size_t(e)])});
+            rows.push_back(
+                {Texts[15 + e - 3], PlainText(held[size_t(e)]), PlainText(W.GsGain[size_t(e)])});
     if (rows.empty()) {
         Msg("0099", kGswindowStyleOk);
         return;
@@ -452,19 +469,21 @@ void gainsearch_frm::CloseAfterWaits() {
 }
 
 void gainsearch_frm::closeEvent(QCloseEvent* e) {
-    // A close that ends no running search (during the opening's reads, a
-    // write or a verify) waits its turn: its closing may step the gains back.
-    if (platform::InWait() && !Running()) {
-        e->ignore();
-        CloseAfterWaits();
-        return;
-    }
-    if (!Form_QueryUnload() || !Form_Unload()) {
-        e->ignore();
-        return;
-    }
-    Animation1->Close();
-    e->accept();
+    platform::Caught([&] {
+        // A close that ends no running search (during the opening's reads, a
+        // write or a verify) waits its turn: its closing may step the gains back.
+        if (platform::InWait() && !Running()) {
+            e->ignore();
+            CloseAfterWaits();
+            return;
+        }
+        if (!Form_QueryUnload() || !Form_Unload()) {
+            e->ignore();
+            return;
+        }
+        Animation1->Close();
+        e->accept();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -569,7 +588,8 @@ void gainsearch_frm::AnimationPlay() {
     const QString path = sslink::Link().SysPath + QStringLiteral("search.avi");
     QString why;
     if (!Animation1->Open(path, &why))
-        throw sslink::RunError(QFile::exists(path) ? sslink::ErrBadFileFormat : sslink::ErrFileNotFound,
+        throw sslink::RunError(QFile::exists(path) ? sslink::ErrBadFileFormat
+                                                   : sslink::ErrFileNotFound,
                                path + QStringLiteral(": ") + why);
     Animation1->Play();
 }
@@ -604,17 +624,20 @@ gainsearchmsg_frm::gainsearchmsg_frm(QWidget* parent) : platform::Form<QWidget>(
     Label1 = GswindowMakeLabel(this, QStringLiteral("Label1"), 12, 10, 396, 40);
     Label2 = GswindowMakeLabel(this, QStringLiteral("Label2"), 12, 58, 160);
     for (int c = 0; c < 2; ++c)
-        Label3[size_t(c)] = GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(c), 180 + 110 * c, 58, 100);
+        Label3[size_t(c)] =
+            GswindowMakeLabel(this, QStringLiteral("Label3(%1)").arg(c), 180 + 110 * c, 58, 100);
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 3; ++c) {
             QLabel* l = GswindowMakeLabel(this, QStringLiteral("Label4(%1)").arg(3 * r + c),
-                                  c == 0 ? 12 : 180 + 110 * (c - 1), 82 + 22 * r, c == 0 ? 160 : 100);
+                                          c == 0 ? 12 : 180 + 110 * (c - 1), 82 + 22 * r,
+                                          c == 0 ? 160 : 100);
             if (c > 0)
                 l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Label4[size_t(3 * r + c)] = l;
         }
     Command1 = GswindowMakeButton(this, QStringLiteral("Command1"), 300, 212, 108, 30);
-    connect(Command1, &QPushButton::clicked, this, [this] { platform::WindowUnload(this); });
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot([this] { platform::WindowUnload(this); }));
 }
 
 bool gainsearchmsg_frm::Form_Load() {
@@ -638,8 +661,10 @@ void gainsearchmsg_frm::Form_Activate() {
 }
 
 void gainsearchmsg_frm::closeEvent(QCloseEvent* e) {
-    ProgOpeItem(true);
-    e->accept();
+    platform::Caught([&] {
+        ProgOpeItem(true);
+        e->accept();
+    });
 }
 
 } // namespace gainsearch

@@ -5,9 +5,10 @@
 #include "graph/clsgraph2.h"
 #include "graph/graphprint.h"
 #include "graph/picturebox.h"
+#include "platform/caught.h"
 
-#include <QIcon>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -66,8 +67,8 @@ void MovePair(std::array<int, 2>& pos, bool chained, bool both, int index, float
 } // namespace
 
 void CursorBars::CursorsBuild(QWidget* form, QWidget* plot,
-                              const std::array<QLabel*, 2>& scaleCaptions,
-                              const QString& divSuffix, const CursorStyle& style) {
+                              const std::array<QLabel*, 2>& scaleCaptions, const QString& divSuffix,
+                              const CursorStyle& style) {
     form_ = form;
     plot_ = plot;
     scaleCaptions_ = &scaleCaptions;
@@ -96,9 +97,12 @@ void CursorBars::CursorsBuild(QWidget* form, QWidget* plot,
         linChainH[size_t(i)] = Rule(form, style.chain);
         linChainV[size_t(i)] = Rule(form, style.chain);
     }
-    QObject::connect(BtnCursor, &QPushButton::clicked, form, [this] { BtnCursor_Click(); });
-    QObject::connect(BtnChainH, &QPushButton::clicked, form, [this] { BtnChainH_Click(); });
-    QObject::connect(BtnChainV, &QPushButton::clicked, form, [this] { BtnChainV_Click(); });
+    QObject::connect(BtnCursor, &QPushButton::clicked, form,
+                     platform::Slot([this] { BtnCursor_Click(); }));
+    QObject::connect(BtnChainH, &QPushButton::clicked, form,
+                     platform::Slot([this] { BtnChainH_Click(); }));
+    QObject::connect(BtnChainV, &QPushButton::clicked, form,
+                     platform::Slot([this] { BtnChainV_Click(); }));
     BtnChainH->hide();
     BtnChainV->hide();
 }
@@ -156,10 +160,10 @@ void CursorBars::BtnCursor_Click() {
         if (CursorDlg) {
             CursorDlg->show();
             // Its activation fills it once this handler has returned.
-            QTimer::singleShot(0, CursorDlg, [d = CursorDlg] {
-                if (d && d->isVisible())
-                    d->Form_Activate();
-            });
+            QTimer::singleShot(0, CursorDlg, platform::Slot([d = CursorDlg] {
+                                   if (d && d->isVisible())
+                                       d->Form_Activate();
+                               }));
         }
         if (m.CursorSelHV != 0)
             CursorV();
@@ -174,28 +178,28 @@ void CursorBars::BtnCursor_Click() {
 
 void CursorBars::CursorH() {
     for (QWidget* w : {static_cast<QWidget*>(BtnChainV), static_cast<QWidget*>(LblABV[0]),
-                       static_cast<QWidget*>(LblABV[1]), PicCursorV[0], PicCursorV[1],
-                       linChainV[0], linChainV[1], linChainV[2]})
+                       static_cast<QWidget*>(LblABV[1]), PicCursorV[0], PicCursorV[1], linChainV[0],
+                       linChainV[1], linChainV[2]})
         w->hide();
     CursorModel().ChainHOn = !CursorModel().ChainHOn;
     BtnChainH_Click(); // the chain stays as it was; its picture is refreshed
     for (QWidget* w : {static_cast<QWidget*>(BtnChainH), static_cast<QWidget*>(LblABH[0]),
-                       static_cast<QWidget*>(LblABH[1]), PicCursorH[0], PicCursorH[1],
-                       linChainH[0], linChainH[1], linChainH[2]})
+                       static_cast<QWidget*>(LblABH[1]), PicCursorH[0], PicCursorH[1], linChainH[0],
+                       linChainH[1], linChainH[2]})
         w->show();
     CursorHSetup();
 }
 
 void CursorBars::CursorV() {
     for (QWidget* w : {static_cast<QWidget*>(BtnChainH), static_cast<QWidget*>(LblABH[0]),
-                       static_cast<QWidget*>(LblABH[1]), PicCursorH[0], PicCursorH[1],
-                       linChainH[0], linChainH[1], linChainH[2]})
+                       static_cast<QWidget*>(LblABH[1]), PicCursorH[0], PicCursorH[1], linChainH[0],
+                       linChainH[1], linChainH[2]})
         w->hide();
     CursorModel().ChainVOn = !CursorModel().ChainVOn;
     BtnChainV_Click();
     for (QWidget* w : {static_cast<QWidget*>(BtnChainV), static_cast<QWidget*>(LblABV[0]),
-                       static_cast<QWidget*>(LblABV[1]), PicCursorV[0], PicCursorV[1],
-                       linChainV[0], linChainV[1], linChainV[2]})
+                       static_cast<QWidget*>(LblABV[1]), PicCursorV[0], PicCursorV[1], linChainV[0],
+                       linChainV[1], linChainV[2]})
         w->show();
     CursorVSetup();
 }
@@ -218,8 +222,8 @@ void CursorBars::CursorHSetup() {
     const QRect plot = plot_->geometry();
     const QSize outer = PlotOuter();
     for (int i = 0; i < 2; ++i)
-        PicCursorH[size_t(i)]->setGeometry(plot.x() + CursorModel().CursorPosH[size_t(i)],
-                                           plot.y(), BarW, outer.height());
+        PicCursorH[size_t(i)]->setGeometry(plot.x() + CursorModel().CursorPosH[size_t(i)], plot.y(),
+                                           BarW, outer.height());
     LblABH[1]->resize(LblABH[1]->width(), LblABH[0]->height());
     for (QLabel* l : LblABH)
         l->move(l->x(), outer.height() - l->height() - 2);
@@ -313,8 +317,7 @@ bool CursorBars::CursorBarEvent(QObject* o, QEvent* e) {
         return false;
     const int i = h >= 0 ? h : v;
     const QEvent::Type t = e->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove &&
-        t != QEvent::MouseButtonRelease)
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
         return false;
     auto* me = static_cast<QMouseEvent*>(e);
     switch (t) {
@@ -385,10 +388,10 @@ void CursorBars::PrintCursors(graph2Print_frm& f) {
         }
         f.linChainH[2]->setGeometry(std::min(x[0], x[1]), f.linChainH[2]->y(),
                                     std::abs(x[1] - x[0]) + 1, 1);
-        f.BtnChainH->move(x[0] + (x[1] - x[0]) / 2 - f.BtnChainH->width() / 2,
-                          f.BtnChainH->y());
+        f.BtnChainH->move(x[0] + (x[1] - x[0]) / 2 - f.BtnChainH->width() / 2, f.BtnChainH->y());
         f.BtnChainH->setPixmap(m.CurImgData[m.ChainHOn ? 0 : 1]);
-        f.BtnChainH->setProperty("picture", m.ChainHOn ? "graphChainHOn.bmp" : "graphChainHOff.bmp");
+        f.BtnChainH->setProperty("picture",
+                                 m.ChainHOn ? "graphChainHOn.bmp" : "graphChainHOff.bmp");
     } else {
         const double sy = double(f.PicGraph_->height()) / plot_->height();
         int y[2];
@@ -402,18 +405,18 @@ void CursorBars::PrintCursors(graph2Print_frm& f) {
         }
         f.linChainV[2]->setGeometry(f.linChainV[2]->x(), std::min(y[0], y[1]), 1,
                                     std::abs(y[1] - y[0]) + 1);
-        f.BtnChainV->move(f.BtnChainV->x(),
-                          y[0] + (y[1] - y[0]) / 2 - f.BtnChainV->height() / 2);
+        f.BtnChainV->move(f.BtnChainV->x(), y[0] + (y[1] - y[0]) / 2 - f.BtnChainV->height() / 2);
         f.BtnChainV->setPixmap(m.CurImgData[m.ChainVOn ? 2 : 3]);
-        f.BtnChainV->setProperty("picture", m.ChainVOn ? "graphChainVOn.bmp" : "graphChainVOff.bmp");
+        f.BtnChainV->setProperty("picture",
+                                 m.ChainVOn ? "graphChainVOn.bmp" : "graphChainVOff.bmp");
     }
     const std::pair<QLineEdit*, const QLineEdit*> boxes[] = {
-        {f.txtA, d.txtA},     {f.txtB, d.txtB},       {f.txtA_B, d.txtA_B},
-        {f.txtAV, d.txtAV},   {f.txtMax, d.txtMax},   {f.txtMin, d.txtMin},
+        {f.txtA, d.txtA},       {f.txtB, d.txtB},       {f.txtA_B, d.txtA_B},
+        {f.txtAV, d.txtAV},     {f.txtMax, d.txtMax},   {f.txtMin, d.txtMin},
         {f.txtAVal, d.txtAVal}, {f.txtBVal, d.txtBVal}, {f.txtA_BVal, d.txtA_BVal}};
     for (const auto& [to, from] : boxes)
         to->setText(from->text());
-    const std::pair<QLabel*, const QLabel*> labels[] = {{f.lblA, d.lblA},   {f.lblB, d.lblB},
+    const std::pair<QLabel*, const QLabel*> labels[] = {{f.lblA, d.lblA},     {f.lblB, d.lblB},
                                                         {f.lblA_B, d.lblA_B}, {f.lblAV, d.lblAV},
                                                         {f.lblMax, d.lblMax}, {f.lblMin, d.lblMin}};
     for (const auto& [to, from] : labels)

@@ -14,14 +14,15 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/controls.h"
 #include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -190,9 +191,9 @@ void graph2_frm::Build() {
         BtnGraphUp[size_t(i)]->setText(QStringLiteral("^"));
         BtnGraphDown[size_t(i)]->setText(QStringLiteral("v"));
         connect(BtnGraphUp[size_t(i)], &QPushButton::clicked, this,
-                [this, i] { BtnGraphUp_Click(i); });
+                platform::Slot([this, i] { BtnGraphUp_Click(i); }));
         connect(BtnGraphDown[size_t(i)], &QPushButton::clicked, this,
-                [this, i] { BtnGraphDown_Click(i); });
+                platform::Slot([this, i] { BtnGraphDown_Click(i); }));
     }
 
     BtnWave = MakeButton(this, 580, 32, 69, 38);
@@ -236,22 +237,28 @@ void graph2_frm::Build() {
                        static_cast<QWidget*>(txtHardName)})
         platform::ActsDuringWaits(w);
     platform::ClosesDuringWaits(this);
-    connect(BtnStart, &QPushButton::clicked, this, &graph2_frm::BtnStart_Click);
-    connect(BtnStop, &QPushButton::clicked, this, &graph2_frm::BtnStop_Click);
-    connect(BtnQuit, &QPushButton::clicked, this, &graph2_frm::BtnQuit_Click);
-    connect(BtnTuning, &QPushButton::clicked, this, &graph2_frm::BtnTuning_Click);
-    connect(BtnYOptimaze, &QPushButton::clicked, this, &graph2_frm::BtnYOptimaze_Click);
-    connect(BtnWave, &QPushButton::clicked, this, &graph2_frm::BtnWave_Click);
-    connect(BtnTrigger, &QPushButton::clicked, this, &graph2_frm::BtnTrigger_Click);
+    connect(BtnStart, &QPushButton::clicked, this,
+            platform::Slot(this, &graph2_frm::BtnStart_Click));
+    connect(BtnStop, &QPushButton::clicked, this, platform::Slot(this, &graph2_frm::BtnStop_Click));
+    connect(BtnQuit, &QPushButton::clicked, this, platform::Slot(this, &graph2_frm::BtnQuit_Click));
+    connect(BtnTuning, &QPushButton::clicked, this,
+            platform::Slot(this, &graph2_frm::BtnTuning_Click));
+    connect(BtnYOptimaze, &QPushButton::clicked, this,
+            platform::Slot(this, &graph2_frm::BtnYOptimaze_Click));
+    connect(BtnWave, &QPushButton::clicked, this, platform::Slot(this, &graph2_frm::BtnWave_Click));
+    connect(BtnTrigger, &QPushButton::clicked, this,
+            platform::Slot(this, &graph2_frm::BtnTrigger_Click));
     ClickLabelsInstall();
     CursorsBuild();
-    connect(HScroll1, &QScrollBar::valueChanged, this, &graph2_frm::HScroll1_Change);
-    connect(CmbXDiv, &QComboBox::activated, this, &graph2_frm::CmbXDiv_Click);
-    connect(txtHardName, &QLineEdit::textChanged, this, &graph2_frm::txtHardName_Change);
+    connect(HScroll1, &QScrollBar::valueChanged, this,
+            platform::Slot(this, &graph2_frm::HScroll1_Change));
+    connect(CmbXDiv, &QComboBox::activated, this, platform::Slot(this, &graph2_frm::CmbXDiv_Click));
+    connect(txtHardName, &QLineEdit::textChanged, this,
+            platform::Slot(this, &graph2_frm::txtHardName_Change));
     txtHardName->installEventFilter(this); // the whole name is selected on focus
     for (int ch = 0; ch < 2; ++ch) {
         connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this,
-                [this, ch] { CmbYDiv_LostFocus(ch); });
+                platform::Slot([this, ch] { CmbYDiv_LostFocus(ch); }));
     }
     // The scale boxes' handlers sit on the boxes themselves.
     for (QComboBox* box : {CmbXDiv, CmbYDiv_[0], CmbYDiv_[1]}) {
@@ -519,9 +526,11 @@ void graph2_frm::Form_Deactivate() {
 }
 
 void graph2_frm::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (m_clsGraph2 && !unloaded_)
-        Form_Resize();
+    platform::Caught([&] {
+        QWidget::resizeEvent(e);
+        if (m_clsGraph2 && !unloaded_)
+            Form_Resize();
+    });
 }
 
 void graph2_frm::Form_Resize() {
@@ -566,19 +575,21 @@ void graph2_frm::Form_Resize() {
 }
 
 void graph2_frm::closeEvent(QCloseEvent* e) {
-    if (!unloaded_)
-        Form_Unload();
-    e->accept();
-    // Closed while a wait runs (the run's own, or another window's): a run
-    // below ends at its next check, the stations it armed are stopped once
-    // the wait is over, and the window goes after that.
-    if (platform::InWait() && testAttribute(Qt::WA_DeleteOnClose)) {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        platform::AfterWaits(this, [this] {
-            StopStations();
-            deleteLater();
-        });
-    }
+    platform::Caught([&] {
+        if (!unloaded_)
+            Form_Unload();
+        e->accept();
+        // Closed while a wait runs (the run's own, or another window's): a run
+        // below ends at its next check, the stations it armed are stopped once
+        // the wait is over, and the window goes after that.
+        if (platform::InWait() && testAttribute(Qt::WA_DeleteOnClose)) {
+            setAttribute(Qt::WA_DeleteOnClose, false);
+            platform::AfterWaits(this, [this] {
+                StopStations();
+                deleteLater();
+            });
+        }
+    });
 }
 
 void graph2_frm::Form_Unload() {

@@ -4,6 +4,7 @@
 #include "graph/graphcursor.h"
 #include "link/forms.h"
 #include "link/messages.h"
+#include "platform/caught.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -90,14 +91,15 @@ graph2Cursor_frm::graph2Cursor_frm(QWidget* parent)
         gCh->addButton(optCh[size_t(i)], i);
         // A choice made from code counts as a click when it changes the
         // selection, as a click by the user does.
-        connect(optCursor[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                optCursor_Click(i);
-        });
-        connect(optCh[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                optCh_Click(i);
-        });
+        connect(optCursor[size_t(i)], &QRadioButton::toggled, this,
+                platform::Slot([this, i](bool on) {
+                    if (on)
+                        optCursor_Click(i);
+                }));
+        connect(optCh[size_t(i)], &QRadioButton::toggled, this, platform::Slot([this, i](bool on) {
+                    if (on)
+                        optCh_Click(i);
+                }));
     }
     const int y0 = 78, dy = 28;
     lblA = Label(this, 8, y0);
@@ -125,17 +127,18 @@ graph2Cursor_frm::graph2Cursor_frm(QWidget* parent)
     BtnClose = new QPushButton(this);
     BtnClose->setGeometry(262, 240, 88, 26);
     BtnClose->setAutoDefault(false);
-    connect(BtnClose, &QPushButton::clicked, this, &graph2Cursor_frm::BtnClose_Click);
+    connect(BtnClose, &QPushButton::clicked, this,
+            platform::Slot(this, &graph2Cursor_frm::BtnClose_Click));
     for (QLineEdit* b : {txtA, txtB})
         b->installEventFilter(this);
-    connect(txtA, &QLineEdit::textEdited, this, [this] {
-        if (refused_ == txtA)
-            refused_ = nullptr;
-    });
-    connect(txtB, &QLineEdit::textEdited, this, [this] {
-        if (refused_ == txtB)
-            refused_ = nullptr;
-    });
+    connect(txtA, &QLineEdit::textEdited, this, platform::Slot([this] {
+                if (refused_ == txtA)
+                    refused_ = nullptr;
+            }));
+    connect(txtB, &QLineEdit::textEdited, this, platform::Slot([this] {
+                if (refused_ == txtB)
+                    refused_ = nullptr;
+            }));
     // Load: box colours, the system font; topmost from the window flags.
     BakChg(1);
     sslink::SetFormFont(this, 0);
@@ -157,10 +160,12 @@ void graph2Cursor_frm::BakChg(int XYmode) {
 }
 
 bool graph2Cursor_frm::event(QEvent* e) {
-    const bool r = QDialog::event(e);
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return r;
+    return platform::CaughtOr(true, [&]() -> bool {
+        const bool r = QDialog::event(e);
+        if (e->type() == QEvent::WindowActivate)
+            Form_Activate();
+        return r;
+    });
 }
 
 void graph2Cursor_frm::Form_Activate() {
@@ -217,11 +222,9 @@ void graph2Cursor_frm::CursorHVSet(int hv) {
     m.CursorSelHV = hv;
     if (hv == 0) {
         optCursor[0]->setChecked(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{lblA, lblB, lblA_B, txtA, txtB, txtA_B,
-                                                          lblAV, txtAV, lblMax, txtMax, lblMin,
-                                                          txtMin, lblUnit[0], lblUnit[1],
-                                                          lblUnit[2], lblmsec[0], lblmsec[1],
-                                                          lblmsec[2]})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 lblA, lblB, lblA_B, txtA, txtB, txtA_B, lblAV, txtAV, lblMax, txtMax, lblMin,
+                 txtMin, lblUnit[0], lblUnit[1], lblUnit[2], lblmsec[0], lblmsec[1], lblmsec[2]})
             w->setEnabled(true);
         txtA->clear();
         txtB->clear();
@@ -233,9 +236,9 @@ void graph2Cursor_frm::CursorHVSet(int hv) {
             b->setEnabled(false);
             b->clear();
         }
-        for (QWidget* w : std::initializer_list<QWidget*>{lblmsec[0], lblmsec[1], lblmsec[2], lblAV,
-                                                          lblMax, lblMin, lblUnit[0], lblUnit[1],
-                                                          lblUnit[2]})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{lblmsec[0], lblmsec[1], lblmsec[2], lblAV, lblMax,
+                                             lblMin, lblUnit[0], lblUnit[1], lblUnit[2]})
             w->setEnabled(false);
         m_tgtForm->CursorV();
     }
@@ -345,38 +348,44 @@ void graph2Cursor_frm::TypedTime(int i) {
 }
 
 bool graph2Cursor_frm::eventFilter(QObject* o, QEvent* e) {
-    const int i = o == txtA ? 0 : o == txtB ? 1 : -1;
-    if (i >= 0) {
-        switch (e->type()) {
-        case QEvent::FocusIn:
-            QTimer::singleShot(0, this, [box = static_cast<QLineEdit*>(o)] { box->selectAll(); });
-            break;
-        case QEvent::FocusOut:
-            TypedTime(i);
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                // Enter moves on to the other box, which takes this one's time.
-                (i == 0 ? txtB : txtA)->setFocus();
-                if (!isActiveWindow())
-                    TypedTime(i); // no focus change reaches a window that is not active
-                return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        const int i = o == txtA ? 0 : o == txtB ? 1 : -1;
+        if (i >= 0) {
+            switch (e->type()) {
+            case QEvent::FocusIn:
+                QTimer::singleShot(0, this, platform::Slot([box = static_cast<QLineEdit*>(o)] {
+                                       box->selectAll();
+                                   }));
+                break;
+            case QEvent::FocusOut:
+                TypedTime(i);
+                break;
+            case QEvent::KeyPress: {
+                const int key = static_cast<QKeyEvent*>(e)->key();
+                if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                    // Enter moves on to the other box, which takes this one's time.
+                    (i == 0 ? txtB : txtA)->setFocus();
+                    if (!isActiveWindow())
+                        TypedTime(i); // no focus change reaches a window that is not active
+                    return true;
+                }
+                break;
             }
-            break;
+            default:
+                break;
+            }
         }
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(o, e);
+        return QDialog::eventFilter(o, e);
+    });
 }
 
 void graph2Cursor_frm::keyPressEvent(QKeyEvent* e) {
-    // Esc does not close the read-out; only its button and its close box do.
-    if (e->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(e);
+    platform::Caught([&] {
+        // Esc does not close the read-out; only its button and its close box do.
+        if (e->key() == Qt::Key_Escape)
+            return;
+        QDialog::keyPressEvent(e);
+    });
 }
 
 void graph2Cursor_frm::BtnClose_Click() {
@@ -386,15 +395,17 @@ void graph2Cursor_frm::BtnClose_Click() {
 }
 
 void graph2Cursor_frm::closeEvent(QCloseEvent* e) {
-    // The close box ends the panel; the next showing applies the captions
-    // again, as a fresh dialog would.
-    e->accept();
-    CaptionSet = false;
-    refused_ = nullptr;
-    if (m_tgtForm) {
-        m_tgtForm->CursorModel().CursorBtn = true;
-        m_tgtForm->BtnCursor_Click();
-    }
+    platform::Caught([&] {
+        // The close box ends the panel; the next showing applies the captions
+        // again, as a fresh dialog would.
+        e->accept();
+        CaptionSet = false;
+        refused_ = nullptr;
+        if (m_tgtForm) {
+            m_tgtForm->CursorModel().CursorBtn = true;
+            m_tgtForm->BtnCursor_Click();
+        }
+    });
 }
 
 } // namespace graph

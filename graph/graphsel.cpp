@@ -9,16 +9,17 @@
 #include "link/messages.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 #include "platform/registry.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <vector>
@@ -144,16 +145,20 @@ void graph2Sel_frm::Build() {
     BtnOK->setDefault(true); // Enter presses OK
     BtnCancel = new QPushButton(this);
     BtnCancel->setGeometry(288, 240, 88, 28);
-    connect(BtnOK, &QPushButton::clicked, this, &graph2Sel_frm::BtnOK_Click);
-    connect(BtnCancel, &QPushButton::clicked, this, &graph2Sel_frm::BtnCancel_Click);
+    connect(BtnOK, &QPushButton::clicked, this, platform::Slot(this, &graph2Sel_frm::BtnOK_Click));
+    connect(BtnCancel, &QPushButton::clicked, this,
+            platform::Slot(this, &graph2Sel_frm::BtnCancel_Click));
     for (int ch = 0; ch < 2; ++ch) {
         connect(CmbAChColor[size_t(ch)], &QComboBox::currentIndexChanged, this,
-                [this, ch] { ColorSwatch(CmbAChColor[size_t(ch)], ShapeAChColor[size_t(ch)]); });
+                platform::Slot([this, ch] {
+                    ColorSwatch(CmbAChColor[size_t(ch)], ShapeAChColor[size_t(ch)]);
+                }));
         CmbACh[size_t(ch)]->installEventFilter(this);
     }
     for (int k = 0; k < 4; ++k)
         connect(CmbDChColor[size_t(k)], &QComboBox::currentIndexChanged, this,
-                [this, k] { ColorSwatch(CmbDChColor[size_t(k)], ShapeDChColor[size_t(k)]); });
+                platform::Slot(
+                    [this, k] { ColorSwatch(CmbDChColor[size_t(k)], ShapeDChColor[size_t(k)]); }));
 }
 
 bool graph2Sel_frm::MultiAxis() const {
@@ -164,8 +169,7 @@ bool graph2Sel_frm::MultiAxis() const {
 void graph2Sel_frm::ColorSwatch(QComboBox* list, QLabel* swatch) {
     const int i = list->currentIndex();
     swatch->setStyleSheet(
-        i < 0 ? QString()
-              : QStringLiteral("background: %1").arg(clsGraph2::ColorOf(i).name()));
+        i < 0 ? QString() : QStringLiteral("background: %1").arg(clsGraph2::ColorOf(i).name()));
 }
 
 bool graph2Sel_frm::Form_Load() {
@@ -204,8 +208,8 @@ bool graph2Sel_frm::SetUp() {
         // up beside its channels.
         const int up = Label1->y() - lblGraphSel[0]->y();
         for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            const bool station = w == Label1 || std::find(Combo1.begin(), Combo1.end(), w) !=
-                                                    Combo1.end() ||
+            const bool station = w == Label1 ||
+                                 std::find(Combo1.begin(), Combo1.end(), w) != Combo1.end() ||
                                  std::find(Combo2.begin(), Combo2.end(), w) != Combo2.end();
             if (station)
                 w->move(w->x(), w->y() - up);
@@ -342,19 +346,23 @@ void graph2Sel_frm::FitChannelLists() {
 }
 
 void graph2Sel_frm::showEvent(QShowEvent* e) {
-    // Measured again in the fonts the lists show with on the screen, which
-    // the desktop may give them only now.
-    FitChannelLists();
-    QDialog::showEvent(e);
+    platform::Caught([&] {
+        // Measured again in the fonts the lists show with on the screen, which
+        // the desktop may give them only now.
+        FitChannelLists();
+        QDialog::showEvent(e);
+    });
 }
 
 bool graph2Sel_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && (o == CmbACh[0] || o == CmbACh[1]) &&
-        IsHiddenKey(static_cast<QKeyEvent*>(e))) {
-        AChListFill(true);
-        return true;
-    }
-    return QDialog::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress && (o == CmbACh[0] || o == CmbACh[1]) &&
+            IsHiddenKey(static_cast<QKeyEvent*>(e))) {
+            AChListFill(true);
+            return true;
+        }
+        return QDialog::eventFilter(o, e);
+    });
 }
 
 void graph2Sel_frm::BtnOK_Click() {
@@ -389,8 +397,7 @@ void graph2Sel_frm::BtnOK_Click() {
             g.AChStaSel[size_t(ch)] = {DataOf(Combo1[size_t(ch)]),
                                        Combo1[size_t(ch)]->currentIndex()};
         for (int k = 0; k < 4; ++k)
-            g.DChStaSel[size_t(k)] = {DataOf(Combo2[size_t(k)]),
-                                      Combo2[size_t(k)]->currentIndex()};
+            g.DChStaSel[size_t(k)] = {DataOf(Combo2[size_t(k)]), Combo2[size_t(k)]->currentIndex()};
     }
     sslink::LabelClear(owner_.lblFileName);
     m_bCancel = false;
@@ -421,8 +428,10 @@ void graph2Sel_frm::BtnCancel_Click() {
 }
 
 void graph2Sel_frm::reject() {
-    m_bCancel = true;
-    QDialog::reject();
+    platform::Caught([&] {
+        m_bCancel = true;
+        QDialog::reject();
+    });
 }
 
 } // namespace graph

@@ -13,18 +13,19 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/windows.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
@@ -83,33 +84,36 @@ void graph2_frm::ClickLabelsInstall() {
 }
 
 bool graph2_frm::eventFilter(QObject* o, QEvent* e) {
-    if (CursorBarEvent(o, e) || ScaleBoxEvent(o, e))
-        return true;
-    if (o == CmbXDiv || o == CmbYDiv_[0] || o == CmbYDiv_[1])
-        return platform::Form<QWidget>::eventFilter(o, e);
-    for (QWidget* bar : {PicCursorH[0], PicCursorH[1], PicCursorV[0], PicCursorV[1]})
-        if (o == bar)
-            return platform::Form<QWidget>::eventFilter(o, e);
-    if (o == txtHardName) {
-        // After the click that gave the focus has placed the caret.
-        if (e->type() == QEvent::FocusIn)
-            QTimer::singleShot(0, txtHardName, [box = txtHardName] { box->selectAll(); });
-        return platform::Form<QWidget>::eventFilter(o, e);
-    }
-    if (e->type() != QEvent::MouseButtonRelease)
-        return platform::Form<QWidget>::eventFilter(o, e);
-    for (int i = 0; i < 4; ++i)
-        if (o == lblClick[size_t(i)]) {
-            lblClick_Click(i);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (CursorBarEvent(o, e) || ScaleBoxEvent(o, e))
             return true;
+        if (o == CmbXDiv || o == CmbYDiv_[0] || o == CmbYDiv_[1])
+            return platform::Form<QWidget>::eventFilter(o, e);
+        for (QWidget* bar : {PicCursorH[0], PicCursorH[1], PicCursorV[0], PicCursorV[1]})
+            if (o == bar)
+                return platform::Form<QWidget>::eventFilter(o, e);
+        if (o == txtHardName) {
+            // After the click that gave the focus has placed the caret.
+            if (e->type() == QEvent::FocusIn)
+                QTimer::singleShot(0, txtHardName,
+                                   platform::Slot([box = txtHardName] { box->selectAll(); }));
+            return platform::Form<QWidget>::eventFilter(o, e);
         }
-    const bool trig = o == LblTrgJK || o == picTrig || o == lblTrig[0] || o == lblTrig[1] ||
-                      o == lblTrig[2];
-    if (trig)
-        BtnTrigger_Click();
-    else
-        BtnWave_Click();
-    return true;
+        if (e->type() != QEvent::MouseButtonRelease)
+            return platform::Form<QWidget>::eventFilter(o, e);
+        for (int i = 0; i < 4; ++i)
+            if (o == lblClick[size_t(i)]) {
+                lblClick_Click(i);
+                return true;
+            }
+        const bool trig =
+            o == LblTrgJK || o == picTrig || o == lblTrig[0] || o == lblTrig[1] || o == lblTrig[2];
+        if (trig)
+            BtnTrigger_Click();
+        else
+            BtnWave_Click();
+        return true;
+    });
 }
 
 void graph2_frm::lblClick_Click(int i) {
@@ -455,8 +459,7 @@ void graph2_frm::CmbXDiv_LostFocus() {
         // The record never spans more than 32767 divisions.
         const bool has = m.BuffSize() > 0;
         QString text;
-        if (!XDivAccept(CmbXDiv->currentText(), has, has ? m.TimeSum(m.BuffSize() - 1) : 0,
-                        text)) {
+        if (!XDivAccept(CmbXDiv->currentText(), has, has ? m.TimeSum(m.BuffSize() - 1) : 0, text)) {
             Refuse(CmbXDiv, XDivLast_);
             return;
         }
@@ -467,7 +470,8 @@ void graph2_frm::CmbXDiv_LostFocus() {
     } catch (const std::exception& e) {
         const auto* run = dynamic_cast<const sslink::RunError*>(&e);
         sslink::MsgShow(QStringLiteral("0039"),
-                        run ? QString::number(run->number()) : QString::fromLocal8Bit(e.what()), 48);
+                        run ? QString::number(run->number()) : QString::fromLocal8Bit(e.what()),
+                        48);
     }
 }
 
@@ -498,7 +502,8 @@ bool graph2_frm::ScaleBoxEvent(QObject* o, QEvent* e) {
         return graph::ScaleBoxEvent(CmbXDiv, e, [this] { CmbXDiv_LostFocus(); });
     for (int i = 0; i < 2; ++i)
         if (o == CmbYDiv_[size_t(i)])
-            return graph::ScaleBoxEvent(CmbYDiv_[size_t(i)], e, [this, i] { CmbYDiv_LostFocus(i); });
+            return graph::ScaleBoxEvent(CmbYDiv_[size_t(i)], e,
+                                        [this, i] { CmbYDiv_LostFocus(i); });
     return false;
 }
 
@@ -523,6 +528,5 @@ void graph2_frm::HScroll1_Change() {
     if (m.CursorBtn)
         CursorRecalc(2);
 }
-
 
 } // namespace graph

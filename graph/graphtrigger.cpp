@@ -3,12 +3,13 @@
 // axis of the source.
 #include "graph/graph2.h"
 #include "graph/graphdlgs.h"
-#include "graph/scaleentry.h"
 #include "graph/graphstate.h"
+#include "graph/scaleentry.h"
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,7 +93,8 @@ void graph2Trigger_frm::Build() {
         cmdUpDown[size_t(i)]->setGeometry(96 + 40 * i, 110, 36, 36);
         cmdUpDown[size_t(i)]->setIconSize(QSize(24, 24));
         cmdUpDown[size_t(i)]->setAutoDefault(false);
-        connect(cmdUpDown[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdUpDown_Click(i); });
+        connect(cmdUpDown[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { cmdUpDown_Click(i); }));
     }
     lblTriggrt[3] = GraphtriggerLabel(this, 12, 162);
     CmbPosition = GraphtriggerList(this, 96, 158, 64);
@@ -103,14 +105,18 @@ void graph2Trigger_frm::Build() {
     BtnCancel = new QPushButton(this);
     BtnCancel->setGeometry(230, 198, 88, 28);
     BtnCancel->setAutoDefault(false);
-    connect(BtnOK, &QPushButton::clicked, this, &graph2Trigger_frm::BtnOK_Click);
-    connect(BtnCancel, &QPushButton::clicked, this, &graph2Trigger_frm::BtnCancel_Click);
-    connect(CmbSource, &QComboBox::activated, this, &graph2Trigger_frm::CmbSource_Click);
+    connect(BtnOK, &QPushButton::clicked, this,
+            platform::Slot(this, &graph2Trigger_frm::BtnOK_Click));
+    connect(BtnCancel, &QPushButton::clicked, this,
+            platform::Slot(this, &graph2Trigger_frm::BtnCancel_Click));
+    connect(CmbSource, &QComboBox::activated, this,
+            platform::Slot(this, &graph2Trigger_frm::CmbSource_Click));
     CmbSource->installEventFilter(this);
     // Keys and focus reach the editable box itself (it hands them to its
     // line edit directly): the level's handlers sit on the box.
     CmbLevel->installEventFilter(this);
-    connect(CmbLevel->lineEdit(), &QLineEdit::textEdited, this, [this] { refused_ = false; });
+    connect(CmbLevel->lineEdit(), &QLineEdit::textEdited, this,
+            platform::Slot([this] { refused_ = false; }));
 }
 
 bool graph2Trigger_frm::MultiAxis() const {
@@ -280,36 +286,40 @@ bool graph2Trigger_frm::LevelCheck() {
 }
 
 bool graph2Trigger_frm::eventFilter(QObject* o, QEvent* e) {
-    if (o == CmbSource && e->type() == QEvent::KeyPress &&
-        IsHiddenKey(static_cast<QKeyEvent*>(e))) {
-        TrigSrcListFill(true);
-        CmbSource_Click();
-        return true;
-    }
-    if (o == CmbLevel) {
-        switch (e->type()) {
-        case QEvent::FocusIn:
-            // After the click that gave the focus has placed the caret.
-            QTimer::singleShot(0, CmbLevel, [box = CmbLevel] { box->lineEdit()->selectAll(); });
-            break;
-        case QEvent::FocusOut:
-            // Not when its own list opens.
-            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
-                LevelCheck();
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                LevelCheck();
-                return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (o == CmbSource && e->type() == QEvent::KeyPress &&
+            IsHiddenKey(static_cast<QKeyEvent*>(e))) {
+            TrigSrcListFill(true);
+            CmbSource_Click();
+            return true;
+        }
+        if (o == CmbLevel) {
+            switch (e->type()) {
+            case QEvent::FocusIn:
+                // After the click that gave the focus has placed the caret.
+                QTimer::singleShot(0, CmbLevel, platform::Slot([box = CmbLevel] {
+                                       box->lineEdit()->selectAll();
+                                   }));
+                break;
+            case QEvent::FocusOut:
+                // Not when its own list opens.
+                if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+                    LevelCheck();
+                break;
+            case QEvent::KeyPress: {
+                const int key = static_cast<QKeyEvent*>(e)->key();
+                if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                    LevelCheck();
+                    return true;
+                }
+                break;
             }
-            break;
+            default:
+                break;
+            }
         }
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(o, e);
+        return QDialog::eventFilter(o, e);
+    });
 }
 
 void graph2Trigger_frm::BtnOK_Click() {
@@ -328,8 +338,8 @@ void graph2Trigger_frm::BtnOK_Click() {
     const int station = multi && Combo1->currentIndex() >= 0 ? Combo1->currentData().toInt() : -1;
     if (multi && station == -1) {
         Combo1->setFocus();
-        sslink::MsgShow(QString::fromLatin1(sslink::Sys().AmpType == 12 ? "0183" : "0149"), QString(),
-                        48);
+        sslink::MsgShow(QString::fromLatin1(sslink::Sys().AmpType == 12 ? "0183" : "0149"),
+                        QString(), 48);
         return;
     }
     m.TrigSrc = src;
@@ -361,8 +371,10 @@ void graph2Trigger_frm::BtnCancel_Click() {
 }
 
 void graph2Trigger_frm::reject() {
-    m_bCancel = true;
-    QDialog::reject();
+    platform::Caught([&] {
+        m_bCancel = true;
+        QDialog::reject();
+    });
 }
 
 } // namespace graph

@@ -1,5 +1,6 @@
 #include "graph/picturebox.h"
 
+#include "platform/caught.h"
 #include "platform/controls.h"
 
 #include <QPainter>
@@ -20,25 +21,29 @@ void PictureBox::Cls() {
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-    for (const LineCtl& l : lines) {
-        if (!l.visible)
-            continue;
-        p.setPen(l.color);
-        p.drawLine(l.line);
-    }
+    platform::Caught([&] {
+        QPainter p(this);
+        p.drawImage(0, 0, image_);
+        for (const LineCtl& l : lines) {
+            if (!l.visible)
+                continue;
+            p.setPen(l.color);
+            p.drawLine(l.line);
+        }
+    });
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) {
-    // Keep what was drawn until the owner redraws.
-    if (image_.size() != size() && !size().isEmpty()) {
-        QImage n(size(), QImage::Format_RGB32);
-        n.fill(back_);
-        QPainter p(&n);
-        p.drawImage(0, 0, image_);
-        image_ = n;
-    }
+    platform::Caught([&] {
+        // Keep what was drawn until the owner redraws.
+        if (image_.size() != size() && !size().isEmpty()) {
+            QImage n(size(), QImage::Format_RGB32);
+            n.fill(back_);
+            QPainter p(&n);
+            p.drawImage(0, 0, image_);
+            image_ = n;
+        }
+    });
 }
 
 } // namespace graph

@@ -2,6 +2,7 @@
 #include "graph/scaleentry.h"
 
 #include "graph/clsgraph2.h"
+#include "platform/caught.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -60,10 +61,10 @@ bool ScaleBoxEvent(QComboBox* box, QEvent* e, const std::function<void()>& apply
     switch (e->type()) {
     case QEvent::FocusIn:
         // After the click that gave the focus has placed the caret.
-        QTimer::singleShot(0, box, [box] {
-            if (box->lineEdit())
-                box->lineEdit()->selectAll();
-        });
+        QTimer::singleShot(0, box, platform::Slot([box] {
+                               if (box->lineEdit())
+                                   box->lineEdit()->selectAll();
+                           }));
         return false;
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)

@@ -4,6 +4,7 @@
 #include "link/globals.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 #include "platform/filesave.h"
 #include "platform/hooks.h"
 
@@ -254,12 +255,14 @@ FormFileOps StandInForm::FileOps() {
 }
 
 void StandInForm::closeEvent(QCloseEvent* e) {
-    if (RefuseClose) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-    CloseEffects(name_);
+    platform::Caught([&] {
+        if (RefuseClose) {
+            e->ignore();
+            return;
+        }
+        e->accept();
+        CloseEffects(name_);
+    });
 }
 
 } // namespace sslink

@@ -2,8 +2,9 @@
 
 #include "link/frame.h"
 #include "link/globals.h"
-#include "link/trace.h"
 #include "link/messages.h"
+#include "link/trace.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "platform/waitrule.h"
@@ -43,8 +44,8 @@ commun_frm::commun_frm() : comm1_(new platform::SerialPort(this)) {
         };
     });
     // Queued: the handler runs where window events run, never inside a wait.
-    connect(comm1_, &platform::SerialPort::commEvent, this, &commun_frm::Comm1_OnComm,
-            Qt::QueuedConnection);
+    connect(comm1_, &platform::SerialPort::commEvent, this,
+            platform::Slot(this, &commun_frm::Comm1_OnComm), Qt::QueuedConnection);
 }
 
 void commun_frm::Comm1_OnComm(int event) {
@@ -117,7 +118,9 @@ void ClearAndResend() {
 void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArray& data) {
     // Asked for from inside another exchange's wait: a second sequence
     // inside the first. It never goes out; the handler that asked ends. A
-    // stop or a poll's turn goes between two exchanges of the one below.
+    // stop or a poll's turn goes between two exchanges of the one below. A
+    // handler the rule has ended asks for nothing more.
+    platform::EndIfEnded();
     if (!platform::ExchangeAllowed()) {
         if (WaitWatcher* w = Waits().watcher)
             w->Refused(cmd, data);

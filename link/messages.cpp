@@ -1,5 +1,7 @@
 #include "link/messages.h"
 
+#include "platform/waitrule.h"
+
 #include "link/datamiss.h"
 #include "link/link.h"
 #include "link/runerror.h"
@@ -28,12 +30,14 @@ platform::MessageRequest MsgRequest(const QString& number, const QString& extra,
     f.close();
     if (!found) {
         NoteMissing(QStringLiteral("message %1 in message.dat").arg(number));
-        throw RunError(ErrPastEnd, QStringLiteral("Input past end of file: message %1").arg(number));
+        throw RunError(ErrPastEnd,
+                       QStringLiteral("Input past end of file: message %1").arg(number));
     }
     const qsizetype b1 = line.indexOf(' ');
     const qsizetype b2 = b1 < 0 ? -1 : line.indexOf(' ', b1 + 1);
     if (b2 < 5)
-        throw RunError(ErrInvalidCall, QStringLiteral("Invalid procedure call: message %1").arg(number));
+        throw RunError(ErrInvalidCall,
+                       QStringLiteral("Invalid procedure call: message %1").arg(number));
     platform::MessageRequest m;
     m.number = number;
     m.title = QString::fromLatin1(line.mid(5, b2 - 5));
@@ -45,6 +49,10 @@ platform::MessageRequest MsgRequest(const QString& number, const QString& extra,
 } // namespace
 
 int MsgShow(const QString& number, const QString& extra, int style) {
+    // A handler the wait rule has ended says nothing more: its box would
+    // speak for what no longer runs (the answer is the box's close).
+    if (platform::HandlerEnded())
+        return platform::CloseResult(style);
     return platform::CurrentPresenter().Present(MsgRequest(number, extra, style));
 }
 
@@ -75,7 +83,11 @@ void SaveNameRefused(const QString& path, const platform::FileResult& why) {
     FileFailureShow(r, platform::MbIconExclamation);
 }
 
-int AskMsg64() { return MsgShow(QStringLiteral("0064"), QString(), 49); }
-int AskMsg86() { return MsgShow(QStringLiteral("0086"), QString(), 49); }
+int AskMsg64() {
+    return MsgShow(QStringLiteral("0064"), QString(), 49);
+}
+int AskMsg86() {
+    return MsgShow(QStringLiteral("0086"), QString(), 49);
+}
 
 } // namespace sslink

@@ -2,6 +2,7 @@
 
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/msgbox.h"
 
 #include <QTimer>
@@ -18,11 +19,29 @@ constexpr int kErrInternal = 51;
 
 } // namespace
 
-ServostatApp::ServostatApp(int& argc, char** argv) : platform::Application(argc, argv) {}
+ServostatApp::ServostatApp(int& argc, char** argv) : platform::Application(argc, argv) {
+    platform::SetErrorReporter([this](QObject* receiver, QEvent* e, std::exception_ptr error) {
+        Report(receiver, e, error);
+    });
+}
+
+ServostatApp::~ServostatApp() {
+    platform::SetErrorReporter(nullptr);
+}
 
 bool ServostatApp::notify(QObject* receiver, QEvent* e) {
     try {
         return platform::Application::notify(receiver, e);
+    } catch (...) {
+        platform::NoteArrival("an error no handler caught");
+        Report(receiver, e, std::current_exception());
+    }
+    return false;
+}
+
+void ServostatApp::Report(QObject* receiver, QEvent* e, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
     } catch (const sslink::RunError& err) {
         Escaped(receiver, e, err.number(), QString::fromUtf8(err.what()));
     } catch (const std::exception& err) {
@@ -30,7 +49,6 @@ bool ServostatApp::notify(QObject* receiver, QEvent* e) {
     } catch (...) {
         Escaped(receiver, e, kErrInternal, QStringLiteral("Internal error"));
     }
-    return false;
 }
 
 void ServostatApp::Escaped(QObject* receiver, QEvent* e, int number, const QString& text) {
@@ -38,7 +56,7 @@ void ServostatApp::Escaped(QObject* receiver, QEvent* e, int number, const QStri
         // A timer that fails again while its error is shown would open a
         // box inside the box on every tick: it stops.
         ++further_;
-        if (e->type() == QEvent::Timer) {
+        if (e && receiver && e->type() == QEvent::Timer) {
             if (auto* t = qobject_cast<QTimer*>(receiver))
                 t->stop();
             else

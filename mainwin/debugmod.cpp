@@ -11,6 +11,7 @@
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/splash.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include <QCloseEvent>
@@ -165,7 +166,8 @@ debugmod_frm::debugmod_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Option1[size_t(k)] = new QRadioButton(Frame1);
         Option1[size_t(k)]->setObjectName(QStringLiteral("Option1(%1)").arg(k));
         Option1[size_t(k)]->setGeometry(Twips(120), Twips(240 + 300 * k), Twips(1560), Twips(285));
-        connect(Option1[size_t(k)], &QRadioButton::clicked, this, [this] { Option1_Click(); });
+        connect(Option1[size_t(k)], &QRadioButton::clicked, this,
+                platform::Slot([this] { Option1_Click(); }));
     }
     l1(2, 300, 1335);
     l1(3, 2010, 1320);
@@ -199,14 +201,15 @@ debugmod_frm::debugmod_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Command1[size_t(k)]->setObjectName(QStringLiteral("Command1(%1)").arg(k));
         Command1[size_t(k)]->setGeometry(Twips(buttonPos[k][0]), Twips(buttonPos[k][1]),
                                          Twips(1455), Twips(495));
-        connect(Command1[size_t(k)], &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        connect(Command1[size_t(k)], &QPushButton::clicked, this,
+                platform::Slot([this, k] { Command1_Click(k); }));
     }
     // Closing ends a read after the unit in hand, also while it waits.
     platform::ClosesDuringWaits(this);
     platform::ActsDuringWaits(Command1[1]);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer1, &QTimer::timeout, this, platform::Slot([this] { Timer1_Timer(); }));
     for (QLineEdit* t : {Text11, Text22, Text33, Text44})
         t->installEventFilter(this);
 }
@@ -253,7 +256,7 @@ bool debugmod_frm::Form_Load() {
 
 void debugmod_frm::Form_Activate() {
     if (LoadFailed == 1) {
-        QTimer::singleShot(0, this, [this] { platform::WindowUnload(this); });
+        QTimer::singleShot(0, this, platform::Slot([this] { platform::WindowUnload(this); }));
         return;
     }
     if (Identified == 1 || busy_ || closing_)
@@ -268,7 +271,7 @@ void debugmod_frm::Form_Activate() {
     if (ok)
         Identified = 1;
     else
-        QTimer::singleShot(0, this, [this] { platform::WindowUnload(this); });
+        QTimer::singleShot(0, this, platform::Slot([this] { platform::WindowUnload(this); }));
 }
 
 void debugmod_frm::Form_Unload() {
@@ -513,38 +516,42 @@ void debugmod_frm::Text_KeyPress(QLineEdit* box, int key) {
 }
 
 bool debugmod_frm::eventFilter(QObject* watched, QEvent* e) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box)
+    return platform::CaughtOr(true, [&]() -> bool {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box)
+            return platform::Form<QWidget>::eventFilter(watched, e);
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            Text_GotFocus(box);
+            // A click that gave the focus places the cursor after this; select again.
+            QTimer::singleShot(0, box, platform::Slot([box] { box->selectAll(); }));
+            break;
+        case QEvent::FocusOut:
+            Text_LostFocus(box);
+            break;
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            const int code = enter ? 13 : (k->text().isEmpty() ? 0 : k->text()[0].unicode());
+            Trap([&] { Text_KeyPress(box, code); });
+            if (enter)
+                return true; // consumed
+            break;
+        }
+        default:
+            break;
+        }
         return platform::Form<QWidget>::eventFilter(watched, e);
-    switch (e->type()) {
-    case QEvent::FocusIn:
-        Text_GotFocus(box);
-        // A click that gave the focus places the cursor after this; select again.
-        QTimer::singleShot(0, box, [box] { box->selectAll(); });
-        break;
-    case QEvent::FocusOut:
-        Text_LostFocus(box);
-        break;
-    case QEvent::KeyPress: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        const int code = enter ? 13 : (k->text().isEmpty() ? 0 : k->text()[0].unicode());
-        Trap([&] { Text_KeyPress(box, code); });
-        if (enter)
-            return true; // consumed
-        break;
-    }
-    default:
-        break;
-    }
-    return platform::Form<QWidget>::eventFilter(watched, e);
+    });
 }
 
 void debugmod_frm::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    closing_ = true;
-    e->accept();
-    Form_Unload();
+    platform::Caught([&] {
+        Timer1->stop();
+        closing_ = true;
+        e->accept();
+        Form_Unload();
+    });
 }
 
 void OpenDebugmod() {

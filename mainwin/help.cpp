@@ -10,6 +10,7 @@
 #include "link/settings.h"
 #include "link/stations.h"
 #include "mainwin/mdimain.h"
+#include "platform/caught.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -68,8 +69,8 @@ void ShowSection(const QString& caption) {
     auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
     if (sub && !sub->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint);
         sub->show();
     }
 }
@@ -190,7 +191,8 @@ syshelp_frm::syshelp_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     lay->addWidget(Command1, 0, Qt::AlignRight);
-    connect(Command1, &QPushButton::clicked, this, &syshelp_frm::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &syshelp_frm::Command1_Click));
     setFixedSize(520, 400);
 }
 
@@ -212,17 +214,17 @@ bool syshelp_frm::Form_Load() {
         }
         LoadFailed = 1;
         // The window goes when it becomes active; it may already be.
-        QTimer::singleShot(0, this, [this] {
-            if (ActiveForm() == this)
-                Form_Activate();
-        });
+        QTimer::singleShot(0, this, platform::Slot([this] {
+                               if (ActiveForm() == this)
+                                   Form_Activate();
+                           }));
     }
     return true;
 }
 
 void syshelp_frm::Form_Activate() {
     if (LoadFailed == 1 && !unloadPending_ && (unloadPending_ = true))
-        QTimer::singleShot(0, this, [this] { platform::WindowUnload(this); });
+        QTimer::singleShot(0, this, platform::Slot([this] { platform::WindowUnload(this); }));
 }
 
 void syshelp_frm::Command1_Click() {
@@ -230,8 +232,10 @@ void syshelp_frm::Command1_Click() {
 }
 
 void syshelp_frm::closeEvent(QCloseEvent* e) {
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 } // namespace mainwin

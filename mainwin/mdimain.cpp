@@ -1,5 +1,6 @@
 #include "mainwin/mdimain.h"
 
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include "link/forms.h"
@@ -18,8 +19,8 @@
 #include "mainwin/numlibs.h"
 #include "mainwin/version.h"
 #include "platform/controls.h"
-#include "platform/waitrule.h"
 #include "platform/msgbox.h"
+#include "platform/waitrule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,14 +116,15 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
         for (int i = 0; i < GroupSize[array]; ++i) {
             QAction* a = menu->addAction(QString());
             a->setObjectName(QStringLiteral("submenu%1(%2)").arg(array).arg(i));
-            connect(a, &QAction::triggered, this, [this, array, i] { submenu_Click(array, i); });
+            connect(a, &QAction::triggered, this,
+                    platform::Slot([this, array, i] { submenu_Click(array, i); }));
             items_[array].push_back(a);
         }
     }
     QAction* help = menuBar()->addAction(QString());
     help->setObjectName(QStringLiteral("mainmenu(10)"));
     MenuKeys();
-    connect(help, &QAction::triggered, this, [this] { mainmenu_Click(10); });
+    connect(help, &QAction::triggered, this, platform::Slot([this] { mainmenu_Click(10); }));
     main_[MainEntryCount - 1] = help;
     for (QAction* a : main_)
         items_[0].push_back(a);
@@ -132,10 +134,10 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
     // the active window does not have yet stays off.
     for (int i = 0; i < 3; ++i) {
         QAction* a = items_[1][size_t(i)];
-        connect(a, &QAction::enabledChanged, this, [a, i](bool on) {
-            if (on && !FileItemUsable(i))
-                a->setEnabled(false);
-        });
+        connect(a, &QAction::enabledChanged, this, platform::Slot([a, i](bool on) {
+                    if (on && !FileItemUsable(i))
+                        a->setEnabled(false);
+                }));
     }
     sslink::MainMenus().HelpEntry = help;
     sslink::MainMenus().MainForm = this;
@@ -144,21 +146,24 @@ mdimain_frm::mdimain_frm(QWidget* parent) : platform::Form<QMainWindow>(parent) 
         return self ? self->Item(array, index) : nullptr;
     };
     sslink::MainMenus().ForcedOutput = items_[7].size() > 3 ? items_[7][3] : nullptr;
-    sslink::MainExit().Exiting = [self = QPointer<mdimain_frm>(this)] { return self && self->exiting_; };
+    sslink::MainExit().Exiting = [self = QPointer<mdimain_frm>(this)] {
+        return self && self->exiting_;
+    };
     sslink::MainExit().Resume = [self = QPointer<mdimain_frm>(this)] {
         if (!self)
             return;
-        QTimer::singleShot(0, self, [self] {
-            if (!self)
-                return;
-            self->exitConfirmed_ = true;
-            self->close();
-            if (self)
-                self->exitConfirmed_ = false;
-        });
+        QTimer::singleShot(0, self, platform::Slot([self] {
+                               if (!self)
+                                   return;
+                               self->exitConfirmed_ = true;
+                               self->close();
+                               if (self)
+                                   self->exitConfirmed_ = false;
+                           }));
     };
 
-    connect(area_, &QMdiArea::subWindowActivated, this, &mdimain_frm::ChildActivated);
+    connect(area_, &QMdiArea::subWindowActivated, this,
+            platform::Slot(this, &mdimain_frm::ChildActivated));
 }
 
 mdimain_frm::~mdimain_frm() {
@@ -179,13 +184,13 @@ void mdimain_frm::MenuKeys() {
     f10->setContext(Qt::WindowShortcut);
     // It only opens a menu: it acts at once whatever waits.
     platform::StartsNoExchange(f10);
-    connect(f10, &QShortcut::activated, this, [this] {
-        for (QAction* entry : menuBar()->actions())
-            if (entry->isVisible() && entry->isEnabled() && entry->menu()) {
-                menuBar()->setActiveAction(entry);
-                return;
-            }
-    });
+    connect(f10, &QShortcut::activated, this, platform::Slot([this] {
+                for (QAction* entry : menuBar()->actions())
+                    if (entry->isVisible() && entry->isEnabled() && entry->menu()) {
+                        menuBar()->setActiveAction(entry);
+                        return;
+                    }
+            }));
 }
 
 QAction* mdimain_frm::Item(int array, int index) const {
@@ -238,14 +243,14 @@ void mdimain_frm::MDIForm_Load() {
 void mdimain_frm::MDIForm_Activate() {
     if (LoadFailed == 1)
         // Not from inside the activation itself: the closing asks first.
-        QTimer::singleShot(0, this, [this] { close(); });
+        QTimer::singleShot(0, this, platform::Slot([this] { close(); }));
 }
 
 void mdimain_frm::MDIForm_QueryUnload(int& cancel, int) {
     const auto& busy = sslink::Sys().ParaBusy;
     if (std::any_of(busy.begin(), busy.end(), [](int b) { return b == 1; })) {
-        CloseQuestion([] { return sslink::MsgShow("9602", QString(), kMdimainStyleExclamation); }, "9602",
-                      QStringLiteral("A write to the amplifier is in progress."),
+        CloseQuestion([] { return sslink::MsgShow("9602", QString(), kMdimainStyleExclamation); },
+                      "9602", QStringLiteral("A write to the amplifier is in progress."),
                       kMdimainStyleExclamation);
         cancel = -1;
         return;
@@ -314,11 +319,13 @@ void mdimain_frm::submenu_Click(int array, int index) {
 }
 
 bool mdimain_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        MDIForm_Activate();
-    else if (e->type() == QEvent::WindowDeactivate)
-        MDIForm_Deactivate();
-    return platform::Form<QMainWindow>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::WindowActivate)
+            MDIForm_Activate();
+        else if (e->type() == QEvent::WindowDeactivate)
+            MDIForm_Deactivate();
+        return platform::Form<QMainWindow>::event(e);
+    });
 }
 
 // The end confirmed during a wait goes on once the waits are over and what
@@ -327,7 +334,8 @@ bool mdimain_frm::event(QEvent* e) {
 void mdimain_frm::EndAfterWaits(int tries) {
     platform::AfterWaits(this, [this, tries] {
         if (platform::PendingAfterWaits() > 0 && tries < 300) {
-            QTimer::singleShot(10, this, [this, tries] { EndAfterWaits(tries + 1); });
+            QTimer::singleShot(10, this,
+                               platform::Slot([this, tries] { EndAfterWaits(tries + 1); }));
             return;
         }
         close();
@@ -336,72 +344,74 @@ void mdimain_frm::EndAfterWaits(int tries) {
 }
 
 void mdimain_frm::closeEvent(QCloseEvent* e) {
-    int cancel = 0;
-    MDIForm_QueryUnload(cancel, 0);
-    if (cancel != 0) {
-        e->ignore();
-        return;
-    }
-    // Confirmed while an exchange waits: a window whose closing ends its
-    // running operation closes now (the operation stops at its next check);
-    // the others close, with their own requests, once the wait is over.
-    if (platform::InWait()) {
-        e->ignore();
-        exitConfirmed_ = true;
-        QList<QPointer<QWidget>> ending;
+    platform::Caught([&] {
+        int cancel = 0;
+        MDIForm_QueryUnload(cancel, 0);
+        if (cancel != 0) {
+            e->ignore();
+            return;
+        }
+        // Confirmed while an exchange waits: a window whose closing ends its
+        // running operation closes now (the operation stops at its next check);
+        // the others close, with their own requests, once the wait is over.
+        if (platform::InWait()) {
+            e->ignore();
+            exitConfirmed_ = true;
+            QList<QPointer<QWidget>> ending;
+            for (QMdiSubWindow* sub : area_->subWindowList())
+                if (QWidget* form = sub->widget(); platform::ClosesDuringWaitsMarked(form))
+                    ending << form;
+            for (const QPointer<QWidget>& form : ending)
+                if (form)
+                    form->close();
+            EndAfterWaits(0);
+            return;
+        }
+        // Every child window's closing rule is asked before any of them is
+        // unloaded: one that refuses keeps them all open. One that waits on the
+        // amplifier while it unloads finishes first and then resumes the end.
+        QList<QPointer<QWidget>> forms;
         for (QMdiSubWindow* sub : area_->subWindowList())
-            if (QWidget* form = sub->widget(); platform::ClosesDuringWaitsMarked(form))
-                ending << form;
-        for (const QPointer<QWidget>& form : ending)
-            if (form)
-                form->close();
-        EndAfterWaits(0);
-        return;
-    }
-    // Every child window's closing rule is asked before any of them is
-    // unloaded: one that refuses keeps them all open. One that waits on the
-    // amplifier while it unloads finishes first and then resumes the end.
-    QList<QPointer<QWidget>> forms;
-    for (QMdiSubWindow* sub : area_->subWindowList())
-        if (QWidget* form = sub->widget(); form && platform::WindowName(form) != QString())
-            forms << form;
-    // Kept open: the next close asks every window again.
-    auto refused = [&] {
+            if (QWidget* form = sub->widget(); form && platform::WindowName(form) != QString())
+                forms << form;
+        // Kept open: the next close asks every window again.
+        auto refused = [&] {
+            exiting_ = false;
+            for (const QPointer<QWidget>& f : forms)
+                platform::FormQueryForget(f);
+            e->ignore();
+        };
+        for (const QPointer<QWidget>& form : forms)
+            if (form && !platform::FormQueryUnload(form))
+                return refused();
+        exiting_ = true;
+        for (const QPointer<QWidget>& form : forms)
+            if (form && !platform::WindowUnload(form))
+                return refused();
         exiting_ = false;
-        for (const QPointer<QWidget>& f : forms)
-            platform::FormQueryForget(f);
-        e->ignore();
-    };
-    for (const QPointer<QWidget>& form : forms)
-        if (form && !platform::FormQueryUnload(form))
-            return refused();
-    exiting_ = true;
-    for (const QPointer<QWidget>& form : forms)
-        if (form && !platform::WindowUnload(form))
-            return refused();
-    exiting_ = false;
-    e->accept();
-    MDIForm_Unload(cancel);
-    // The end may come from inside a handler that waits on the amplifier (a
-    // close while a child's exchange waits): deleting the main window there
-    // would take that child with it under its own running handler. It leaves
-    // the table of windows now and is deleted once no handler runs.
-    if (testAttribute(Qt::WA_DeleteOnClose)) {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        platform::WindowClosed(this);
-        DeleteWhenIdle(this);
-    }
+        e->accept();
+        MDIForm_Unload(cancel);
+        // The end may come from inside a handler that waits on the amplifier (a
+        // close while a child's exchange waits): deleting the main window there
+        // would take that child with it under its own running handler. It leaves
+        // the table of windows now and is deleted once no handler runs.
+        if (testAttribute(Qt::WA_DeleteOnClose)) {
+            setAttribute(Qt::WA_DeleteOnClose, false);
+            platform::WindowClosed(this);
+            DeleteWhenIdle(this);
+        }
+    });
 }
 
 void DeleteWhenIdle(QWidget* w, int retryMs) {
-    QTimer::singleShot(retryMs, w, [w] {
-        // Called from the event loop itself, with no handler below it. While a
-        // wait runs, look again a little later rather than spin its loop.
-        if (ServostatApp::DispatchDepth() > 1 || sslink::WaitDepth() > 0)
-            DeleteWhenIdle(w, 10);
-        else
-            w->deleteLater();
-    });
+    QTimer::singleShot(retryMs, w, platform::Slot([w] {
+                           // Called from the event loop itself, with no handler below it. While a
+                           // wait runs, look again a little later rather than spin its loop.
+                           if (ServostatApp::DispatchDepth() > 1 || sslink::WaitDepth() > 0)
+                               DeleteWhenIdle(w, 10);
+                           else
+                               w->deleteLater();
+                       }));
 }
 
 void mdimain_frm::ChildActivated(QMdiSubWindow* sub) {

@@ -3,6 +3,7 @@
 #include "link/disptext.h"
 #include "link/forms.h"
 #include "link/globals.h"
+#include "platform/caught.h"
 #include "platform/controls.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,7 @@ const QString kSplashName = QStringLiteral("setup_frm");
 constexpr int kSplashTextCount = 100;
 
 QLabel* SplashMakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
-                  double points) {
+                        double points) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
@@ -85,18 +86,22 @@ bool setup_frm::Form_Load() {
 
 void setup_frm::Form_Activate() {
     if (LoadFailed == 1)
-        QTimer::singleShot(0, this, [this] { close(); });
+        QTimer::singleShot(0, this, platform::Slot([this] { close(); }));
 }
 
 bool setup_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::WindowActivate)
+            Form_Activate();
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void setup_frm::closeEvent(QCloseEvent* e) {
-    e->accept();
-    sslink::FormHook(this);
+    platform::Caught([&] {
+        e->accept();
+        sslink::FormHook(this);
+    });
 }
 
 void ShowSplash() {

@@ -12,6 +12,7 @@
 #include "mainwin/splash.h"
 #include "mainwin/stachange.h"
 #include "mainwin/syssave.h"
+#include "platform/caught.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -55,7 +56,8 @@ staset_frm::staset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Command1[i] = new QPushButton(this);
         Command1[i]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         Place(Command1[i], i == 0 ? 600 : 3120, 1200, 1695, 495);
-        connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[i], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
 }
 
@@ -170,7 +172,7 @@ void staset_frm::Confirm() {
 
 void staset_frm::Form_Activate() {
     if (LoadFailed == 1)
-        QTimer::singleShot(0, this, [this] { platform::WindowUnload(this); });
+        QTimer::singleShot(0, this, platform::Slot([this] { platform::WindowUnload(this); }));
 }
 
 void staset_frm::Form_Unload() {
@@ -178,8 +180,10 @@ void staset_frm::Form_Unload() {
 }
 
 void staset_frm::closeEvent(QCloseEvent* e) {
-    e->accept();
-    Form_Unload();
+    platform::Caught([&] {
+        e->accept();
+        Form_Unload();
+    });
 }
 
 void OpenStaset() {

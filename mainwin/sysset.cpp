@@ -10,6 +10,7 @@
 #include "mainwin/splash.h"
 #include "mainwin/syssave.h"
 #include "mainwin/version.h"
+#include "platform/caught.h"
 #include "platform/registry.h"
 
 #include <QAction>
@@ -98,13 +99,15 @@ sysset_frm::sysset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
             SyssetPlace(Combo1[i], 2540, comboTop[i], 2850, 300);
         else
             SyssetPlace(Combo1[i], 82, 300, 2380, 300);
-        connect(Combo1[i], &QComboBox::activated, this, [this, i] { Combo1_Click(i); });
+        connect(Combo1[i], &QComboBox::activated, this,
+                platform::Slot([this, i] { Combo1_Click(i); }));
     }
     for (int i = 0; i < 2; ++i) {
         Option2[i] = new QRadioButton(Frame2);
         Option2[i]->setObjectName(QStringLiteral("Option2(%1)").arg(i));
         SyssetPlace(Option2[i], 210, i == 0 ? 255 : 765, 1815, 375);
-        connect(Option2[i], &QRadioButton::clicked, this, [this, i] { Option2_Click(i); });
+        connect(Option2[i], &QRadioButton::clicked, this,
+                platform::Slot([this, i] { Option2_Click(i); }));
     }
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -114,7 +117,8 @@ sysset_frm::sysset_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Command1[i] = new QPushButton(this);
         Command1[i]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         SyssetPlace(Command1[i], i == 0 ? 1800 : 4440, i == 0 ? 3120 : 3135, 1800, 495);
-        connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[i], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
 
     // Key preview: the window sees key presses before its controls.
@@ -304,7 +308,7 @@ void sysset_frm::Command1_Click(int index) {
 
 void sysset_frm::Form_Activate() {
     if (LoadFailed == 1)
-        QTimer::singleShot(0, this, [this] { platform::WindowUnload(this); });
+        QTimer::singleShot(0, this, platform::Slot([this] { platform::WindowUnload(this); }));
 }
 
 void sysset_frm::Form_KeyDown(QKeyCombination key) {
@@ -324,20 +328,24 @@ void sysset_frm::Form_Unload() {
 }
 
 bool sysset_frm::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const QKeyCombination key = KeyOf(k);
-        if (key == sslink::HiddenKey() || key == NoParityKey()) {
-            Form_KeyDown(key);
-            return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const QKeyCombination key = KeyOf(k);
+            if (key == sslink::HiddenKey() || key == NoParityKey()) {
+                Form_KeyDown(key);
+                return true;
+            }
         }
-    }
-    return platform::Form<QWidget>::eventFilter(watched, e);
+        return platform::Form<QWidget>::eventFilter(watched, e);
+    });
 }
 
 void sysset_frm::closeEvent(QCloseEvent* e) {
-    e->accept();
-    Form_Unload();
+    platform::Caught([&] {
+        e->accept();
+        Form_Unload();
+    });
 }
 
 void OpenSysset() {

@@ -9,6 +9,7 @@
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
 #include "mainwin/splash.h"
+#include "platform/caught.h"
 #include "platform/registry.h"
 
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ version_frm::version_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(Twips(5040), Twips(5505), Twips(1575), Twips(495));
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(); }));
 
     installEventFilter(this);
     for (QWidget* c : findChildren<QWidget*>())
@@ -109,7 +110,7 @@ bool version_frm::Form_Load() {
 void version_frm::Form_Activate() {
     sslink::HelpMenuEnable(0);
     if (LoadFailed == 1)
-        QTimer::singleShot(0, this, [this] { platform::WindowUnload(this); });
+        QTimer::singleShot(0, this, platform::Slot([this] { platform::WindowUnload(this); }));
 }
 
 void version_frm::Form_Deactivate() {
@@ -131,20 +132,24 @@ void version_frm::Form_KeyDown(QKeyCombination key) {
 }
 
 bool version_frm::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const QKeyCombination key = KeyOf(k);
-        if (key == sslink::HiddenKey()) {
-            Form_KeyDown(key);
-            return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const QKeyCombination key = KeyOf(k);
+            if (key == sslink::HiddenKey()) {
+                Form_KeyDown(key);
+                return true;
+            }
         }
-    }
-    return platform::Form<QWidget>::eventFilter(watched, e);
+        return platform::Form<QWidget>::eventFilter(watched, e);
+    });
 }
 
 void version_frm::closeEvent(QCloseEvent* e) {
-    e->accept();
-    Form_Unload();
+    platform::Caught([&] {
+        e->accept();
+        Form_Unload();
+    });
 }
 
 void OpenVersion() {

@@ -5,6 +5,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "monitor/monicommon.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 
@@ -149,10 +150,11 @@ absdata_frm::absdata_frm(QWidget* parent) : DiagPage(parent) {
     Command1->setObjectName(QStringLiteral("Command1"));
     buttons->addWidget(Command1);
     top->addLayout(buttons);
-    connect(Command1, &QPushButton::clicked, this, &absdata_frm::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &absdata_frm::Command1_Click));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &absdata_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &absdata_frm::Timer1_Timer));
 }
 
 bool absdata_frm::OldType() const {
@@ -384,8 +386,9 @@ void absdata_frm::TickOld() {
         bool ok = false;
         const qint64 v = text.trimmed().toLongLong(&ok);
         qint32 s = 0;
-        if (ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max() &&
-            scaleOk_[0] && scaleOk_[1] && ScaledValue(ScaleVal[1], ScaleVal[0], v, s))
+        if (ok && v >= std::numeric_limits<qint32>::min() &&
+            v <= std::numeric_limits<qint32>::max() && scaleOk_[0] && scaleOk_[1] &&
+            ScaledValue(ScaleVal[1], ScaleVal[0], v, s))
             scaled = QString::number(s);
     }
     Label2[1]->setText(scaled);

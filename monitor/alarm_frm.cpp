@@ -1,4 +1,5 @@
 #include "monitor/alarm_frm.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include "link/cmdtable.h"
@@ -27,8 +28,8 @@ namespace monitor {
 namespace {
 
 constexpr int AlarmGroupRows = 13; // most rows group 10 may hold
-constexpr int RowsUsed = 11;  // rows 0 to 10
-constexpr int MaxPrefix = 4;  // prefix texts of a parameter-error record
+constexpr int RowsUsed = 11;       // rows 0 to 10
+constexpr int MaxPrefix = 4;       // prefix texts of a parameter-error record
 
 // A read that stopped after a failed request (already reported) or because
 // the window is closing.
@@ -94,14 +95,15 @@ alarm_frm::alarm_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 2; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         bottom->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(bottom);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &alarm_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &alarm_frm::Timer1_Timer));
 }
 
 bool alarm_frm::OldType() const {
@@ -176,8 +178,10 @@ void alarm_frm::Form_Unload() {
 }
 
 void alarm_frm::closeEvent(QCloseEvent* e) {
-    Form_Unload();
-    e->accept();
+    platform::Caught([&] {
+        Form_Unload();
+        e->accept();
+    });
 }
 
 bool alarm_frm::Item(int row, const QByteArray& data, int length, QByteArray& reply) {

@@ -7,6 +7,7 @@
 #include "link/globals.h"
 #include "link/runerror.h"
 #include "monitor/monicommon.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include <QCloseEvent>
@@ -57,7 +58,8 @@ alarmdsp_frm::alarmdsp_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 3; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
@@ -139,9 +141,9 @@ bool alarmdsp_frm::AlarmRead() {
         bool num = false;
         const int n = r.mid(2, 4).toInt(&num, 16);
         if (!num)
-            throw sslink::RunError(sslink::ErrBadFileFormat,
-                                   QStringLiteral("Value count %1 is no number")
-                                       .arg(QLatin1String(r.mid(2, 4))));
+            throw sslink::RunError(
+                sslink::ErrBadFileFormat,
+                QStringLiteral("Value count %1 is no number").arg(QLatin1String(r.mid(2, 4))));
         LastRow = n - 1;
         MoniFileOpen(f, MoniFileChoose());
         for (int row = 0; row <= LastRow; ++row) {
@@ -177,8 +179,7 @@ bool alarmdsp_frm::AlarmData() {
     const int base = RowDn(rows_.at(1)).toInt(nullptr, 16);
     for (int row = 0; row <= LastRow && row < MoniRows; ++row) {
         QByteArray r;
-        const bool ok =
-            Exchange(RowCmd(rows_.at(1)), sslink::Hex2(base + row).toLatin1(), 17, r);
+        const bool ok = Exchange(RowCmd(rows_.at(1)), sslink::Hex2(base + row).toLatin1(), 17, r);
         if (!self || !ok || CloseReq)
             return false;
         Label2[size_t(row)]->setText(MoniValueDecode(r));
@@ -203,11 +204,13 @@ void alarmdsp_frm::Command1_Click(int index) {
 }
 
 void alarmdsp_frm::closeEvent(QCloseEvent* e) {
-    CloseReq = true;
-    sslink::FileMenuEnable(0);
-    sslink::Sys().AlarmWinOpen = false;
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        CloseReq = true;
+        sslink::FileMenuEnable(0);
+        sslink::Sys().AlarmWinOpen = false;
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 } // namespace monitor

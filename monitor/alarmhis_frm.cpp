@@ -9,6 +9,7 @@
 #include "link/runerror.h"
 #include "monitor/alarmmsg.h"
 #include "monitor/pageutil.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 
 #include <QCloseEvent>
@@ -59,13 +60,14 @@ alarmhis_frm::alarmhis_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 2; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         bottom->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(bottom);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &alarmhis_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &alarmhis_frm::Timer1_Timer));
 }
 
 bool alarmhis_frm::OldType() const {
@@ -289,8 +291,10 @@ void alarmhis_frm::Form_Unload() {
 }
 
 void alarmhis_frm::closeEvent(QCloseEvent* e) {
-    Form_Unload();
-    e->accept();
+    platform::Caught([&] {
+        Form_Unload();
+        e->accept();
+    });
 }
 
 void alarmhis_frm::Command1_Click(int index) {

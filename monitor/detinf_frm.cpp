@@ -7,6 +7,7 @@
 #include "link/link.h"
 #include "link/runerror.h"
 #include "monitor/pageutil.h"
+#include "platform/caught.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -91,7 +92,8 @@ detinf_frm::detinf_frm(QWidget* opener, QWidget* parent)
     row->addStretch();
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    connect(Command1, &QPushButton::clicked, this, &detinf_frm::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &detinf_frm::Command1_Click));
     row->addWidget(Command1);
     top->addLayout(row);
 }
@@ -196,8 +198,10 @@ void detinf_frm::Form_Activate() {
 }
 
 void detinf_frm::showEvent(QShowEvent* e) {
-    platform::Form<QDialog>::showEvent(e);
-    Form_Activate();
+    platform::Caught([&] {
+        platform::Form<QDialog>::showEvent(e);
+        Form_Activate();
+    });
 }
 
 void detinf_frm::Command1_Click() {
@@ -205,10 +209,12 @@ void detinf_frm::Command1_Click() {
 }
 
 void detinf_frm::closeEvent(QCloseEvent* e) {
-    sslink::FormHook(this);
-    e->accept();
-    // A modal run ends with the window.
-    done(0);
+    platform::Caught([&] {
+        sslink::FormHook(this);
+        e->accept();
+        // A modal run ends with the window.
+        done(0);
+    });
 }
 
 void detinf_frm::ShowModal(QWidget* opener) {

@@ -4,6 +4,7 @@
 #include "link/disptext.h"
 #include "link/forms.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -57,18 +58,22 @@ void DiagPage::Unload() {
 }
 
 void DiagPage::showEvent(QShowEvent* e) {
-    MoniPage::showEvent(e);
-    if (std::exchange(fitted_, true))
-        return;
-    adjustSize();
-    FitFrame();
+    platform::Caught([&] {
+        MoniPage::showEvent(e);
+        if (std::exchange(fitted_, true))
+            return;
+        adjustSize();
+        FitFrame();
+    });
 }
 
 bool DiagPage::event(QEvent* e) {
-    const bool done = MoniPage::event(e);
-    if (e->type() == QEvent::LayoutRequest && fitted_)
-        FitFrame();
-    return done;
+    return platform::CaughtOr(true, [&]() -> bool {
+        const bool done = MoniPage::event(e);
+        if (e->type() == QEvent::LayoutRequest && fitted_)
+            FitFrame();
+        return done;
+    });
 }
 
 void DiagPage::FitFrame() {
@@ -81,14 +86,16 @@ void DiagPage::FitFrame() {
 }
 
 void DiagPage::closeEvent(QCloseEvent* e) {
-    Closing = true;
-    if (std::exchange(closed_, true)) {
+    platform::Caught([&] {
+        Closing = true;
+        if (std::exchange(closed_, true)) {
+            e->accept();
+            return;
+        }
+        Form_Unload();
+        sslink::FormHook(this);
         e->accept();
-        return;
-    }
-    Form_Unload();
-    sslink::FormHook(this);
-    e->accept();
+    });
 }
 
 namespace {

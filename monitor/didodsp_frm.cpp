@@ -8,6 +8,7 @@
 #include "link/runerror.h"
 #include "link/stations.h"
 #include "monitor/detinf_frm.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 
 #include <QCloseEvent>
@@ -50,9 +51,9 @@ int NumberField(const QByteArray& f) {
     bool ok = false;
     const int v = f.trimmed().toInt(&ok);
     if (!ok)
-        throw sslink::RunError(sslink::ErrBadFileFormat,
-                               QStringLiteral("Unit map field %1 is no number")
-                                   .arg(QLatin1String(f)));
+        throw sslink::RunError(
+            sslink::ErrBadFileFormat,
+            QStringLiteral("Unit map field %1 is no number").arg(QLatin1String(f)));
     return v;
 }
 
@@ -70,8 +71,8 @@ std::vector<PinMapRec> PinMapParse(const QByteArray& data) {
     std::vector<PinMapRec> out;
     for (qsizetype at = 0; at + PinRecLen - 2 <= data.size(); at += PinRecLen) {
         const QByteArray rec = data.mid(at, PinRecLen - 2);
-        out.push_back({TrimRight(rec.left(16)), LeadingInt(rec.mid(16, 3)),
-                       LeadingInt(rec.mid(19, 2))});
+        out.push_back(
+            {TrimRight(rec.left(16)), LeadingInt(rec.mid(16, 3)), LeadingInt(rec.mid(19, 2))});
     }
     return out;
 }
@@ -122,14 +123,15 @@ didodsp_frm::didodsp_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 2; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &didodsp_frm::Timer1_Timer);
-    connect(Combo1, &QComboBox::activated, this, &didodsp_frm::Combo1_Click);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &didodsp_frm::Timer1_Timer));
+    connect(Combo1, &QComboBox::activated, this, platform::Slot(this, &didodsp_frm::Combo1_Click));
 }
 
 bool didodsp_frm::Older() const {
@@ -175,8 +177,8 @@ bool didodsp_frm::Form_Load() {
 }
 
 UnitMapRec didodsp_frm::UnitMap(bool output, int unit, bool search) const {
-    const QByteArray idx = ReadWhole(output ? QStringLiteral("dopmac.idx")
-                                            : QStringLiteral("dipmac.idx"));
+    const QByteArray idx =
+        ReadWhole(output ? QStringLiteral("dopmac.idx") : QStringLiteral("dipmac.idx"));
     const int type = sslink::Sys().AmpType;
     if (idx.size() < qsizetype(type) * kMacIdxRecLen - 2)
         throw sslink::RunError(sslink::ErrPastEnd, QStringLiteral("Input past end of file"));
@@ -190,10 +192,9 @@ UnitMapRec didodsp_frm::UnitMap(bool output, int unit, bool search) const {
         if (r.Unit == unit)
             return r;
     }
-    throw sslink::RunError(sslink::ErrPastEnd,
-                           QStringLiteral("Input past end of file: no unit %1 in %2")
-                               .arg(unit)
-                               .arg(name));
+    throw sslink::RunError(
+        sslink::ErrPastEnd,
+        QStringLiteral("Input past end of file: no unit %1 in %2").arg(unit).arg(name));
 }
 
 void didodsp_frm::Labelinit() {
@@ -295,7 +296,8 @@ didodsp_frm::ReadEnd didodsp_frm::WordsRead(bool output) {
         last = u.LastWord;
         start = u.FirstRec;
     }
-    const std::vector<PinMapRec> recs = PinMapParse(ReadWhole(output ? s.DopMapFile : s.DipMapFile));
+    const std::vector<PinMapRec> recs =
+        PinMapParse(ReadWhole(output ? s.DopMapFile : s.DipMapFile));
     const QByteArray row = rows_.at(output ? 3 : 2);
     const int base = RowDn(row).toInt(nullptr, 16);
     size_t r = size_t(std::max(start, 1) - 1);
@@ -464,10 +466,12 @@ void didodsp_frm::Command1_Click(int index) {
 }
 
 void didodsp_frm::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    CloseReq = true;
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        Timer1->stop();
+        CloseReq = true;
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 } // namespace monitor

@@ -2,13 +2,14 @@
 
 #include "link/cmdtable.h"
 #include "link/dataitem.h"
-#include "link/replycheck.h"
 #include "link/disptext.h"
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/link.h"
+#include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 
 #include <QAction>
@@ -104,13 +105,14 @@ funcdsp_frm::funcdsp_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 2; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(Indexed("Command1", i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &funcdsp_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &funcdsp_frm::Timer1_Timer));
 }
 
 bool funcdsp_frm::Form_Load() {
@@ -275,11 +277,13 @@ void funcdsp_frm::Command1_Click(int index) {
 }
 
 void funcdsp_frm::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    CloseReq = true;
-    ForcedOutputEnable(true);
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        Timer1->stop();
+        CloseReq = true;
+        ForcedOutputEnable(true);
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -334,7 +338,8 @@ funcdsp2_frm::funcdsp2_frm(QWidget* parent) : MoniPage(parent) {
             g->addWidget(name, 3 + i, 0);
             for (int a = 0; a < 8; ++a) {
                 const int arr = b == 2 ? a + 14 : a + 6;
-                QLabel* cell = NewLabel(this, Indexed(QStringLiteral("Label%1").arg(arr).toLatin1(), row));
+                QLabel* cell =
+                    NewLabel(this, Indexed(QStringLiteral("Label%1").arg(arr).toLatin1(), row));
                 cell->setMinimumSize(18, 16);
                 if (b == 2)
                     OutCell[size_t(a)][size_t(i)] = cell;
@@ -353,13 +358,14 @@ funcdsp2_frm::funcdsp2_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 2; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(Indexed("Command1", i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &funcdsp2_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &funcdsp2_frm::Timer1_Timer));
 }
 
 bool funcdsp2_frm::Form_Load() {
@@ -635,18 +641,20 @@ void funcdsp2_frm::Command1_Click(int index) {
 }
 
 void funcdsp2_frm::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    const sslink::SysState& s = sslink::Sys();
-    const QString last = sslink::StaToNum(QString::fromLatin1(LastAxisChar));
-    if (last != QString::number(SavedSta))
-        CurrentStation(SavedSta);
-    // Forced output belongs to the unit: it comes back only there.
-    if (QStringLiteral("%1").arg(SavedSta, 2, 10, QLatin1Char('0')) ==
-        QStringLiteral("%1").arg(s.UnitStaNo.trimmed().toInt(), 2, 10, QLatin1Char('0')))
-        ForcedOutputEnable(true);
-    CloseReq = true;
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        Timer1->stop();
+        const sslink::SysState& s = sslink::Sys();
+        const QString last = sslink::StaToNum(QString::fromLatin1(LastAxisChar));
+        if (last != QString::number(SavedSta))
+            CurrentStation(SavedSta);
+        // Forced output belongs to the unit: it comes back only there.
+        if (QStringLiteral("%1").arg(SavedSta, 2, 10, QLatin1Char('0')) ==
+            QStringLiteral("%1").arg(s.UnitStaNo.trimmed().toInt(), 2, 10, QLatin1Char('0')))
+            ForcedOutputEnable(true);
+        CloseReq = true;
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 } // namespace monitor

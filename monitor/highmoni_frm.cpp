@@ -1,4 +1,5 @@
 #include "monitor/highmoni_frm.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include "link/cmdtable.h"
@@ -72,7 +73,8 @@ highmoni_frm::highmoni_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 3; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
@@ -80,7 +82,7 @@ highmoni_frm::highmoni_frm(QWidget* parent) : MoniPage(parent) {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     // Designed at 50 ms; the page sets 100 ms before it starts it.
     Timer1->setInterval(platform::TimerMs(50));
-    connect(Timer1, &QTimer::timeout, this, &highmoni_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &highmoni_frm::Timer1_Timer));
     pace_ = std::make_unique<PollPace>(Timer1);
 }
 
@@ -102,8 +104,7 @@ bool highmoni_frm::Form_Load() {
         Command1[2]->setText(sslink::Sys().BtnText[3]);
         Command1[1]->setEnabled(false);
         // The last choice for this type and station kind, with its last values.
-        const sslink::SysState::HighMoniSlot& slot =
-            sslink::Sys().HighMoniSave[size_t(HighSlot())];
+        const sslink::SysState::HighMoniSlot& slot = sslink::Sys().HighMoniSave[size_t(HighSlot())];
         MoniShared& m = Moni();
         bool any = false;
         for (size_t r = 0; r < 4; ++r) {
@@ -262,20 +263,22 @@ void highmoni_frm::Command1_Click(int index) {
 }
 
 void highmoni_frm::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    // The choice and the rows shown stay for the next opening.
-    sslink::SysState::HighMoniSlot& slot = sslink::Sys().HighMoniSave[size_t(HighSlot())];
-    const MoniShared& m = Moni();
-    for (size_t r = 0; r < 4; ++r) {
-        slot[r][HighCmd] = m.HighMoniCmd[r];
-        slot[r][HighIdx] = m.HighMoniIdx[r];
-        slot[r][HighName] = Label2[r]->text();
-        slot[r][HighValue] = Label3[r]->text();
-        slot[r][HighUnit] = Label4[r]->text();
-    }
-    sslink::FormHook(this);
-    CloseReq = true;
-    e->accept();
+    platform::Caught([&] {
+        Timer1->stop();
+        // The choice and the rows shown stay for the next opening.
+        sslink::SysState::HighMoniSlot& slot = sslink::Sys().HighMoniSave[size_t(HighSlot())];
+        const MoniShared& m = Moni();
+        for (size_t r = 0; r < 4; ++r) {
+            slot[r][HighCmd] = m.HighMoniCmd[r];
+            slot[r][HighIdx] = m.HighMoniIdx[r];
+            slot[r][HighName] = Label2[r]->text();
+            slot[r][HighValue] = Label3[r]->text();
+            slot[r][HighUnit] = Label4[r]->text();
+        }
+        sslink::FormHook(this);
+        CloseReq = true;
+        e->accept();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -296,7 +299,8 @@ highsel_frm::highsel_frm(highmoni_frm* page, QWidget* parent)
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         Command1[size_t(i)]->setAutoDefault(false);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
@@ -328,9 +332,11 @@ bool highsel_frm::Form_Load() {
 }
 
 void highsel_frm::showEvent(QShowEvent* e) {
-    platform::Form<QDialog>::showEvent(e);
-    // The reads run once the dialog shows, inside its own event loop.
-    platform::WhenFree(this, [this] { Form_Activate(); });
+    platform::Caught([&] {
+        platform::Form<QDialog>::showEvent(e);
+        // The reads run once the dialog shows, inside its own event loop.
+        platform::WhenFree(this, [this] { Form_Activate(); });
+    });
 }
 
 QString highsel_frm::UnitGet(const QString& address, int position) {
@@ -362,12 +368,13 @@ void highsel_frm::Form_Activate() {
         bool ok = false;
         const int n = r.mid(2, 4).toInt(&ok, 16);
         if (!ok)
-            throw sslink::RunError(sslink::ErrBadFileFormat,
-                                   QStringLiteral("Item count %1 is no number")
-                                       .arg(QLatin1String(r.mid(2, 4))));
+            throw sslink::RunError(
+                sslink::ErrBadFileFormat,
+                QStringLiteral("Item count %1 is no number").arg(QLatin1String(r.mid(2, 4))));
         if (n > kMaxItems)
-            throw sslink::RunError(sslink::ErrSubscript,
-                                   QStringLiteral("Subscript out of range: %1 monitor items").arg(n));
+            throw sslink::RunError(
+                sslink::ErrSubscript,
+                QStringLiteral("Subscript out of range: %1 monitor items").arg(n));
         MoniFileOpen(f, MoniFileChoose());
         const int base = RowDn(rows_.at(1)).toInt(nullptr, 16);
         for (int k = 0; k < n; ++k) {
@@ -451,10 +458,12 @@ void highsel_frm::Command1_Click(int index) {
 }
 
 void highsel_frm::done(int r) {
-    if (page_ && !page_->CloseReq)
-        page_->Timer1->start(platform::TimerMs(100));
-    sslink::FormHook(this);
-    QDialog::done(r);
+    platform::Caught([&] {
+        if (page_ && !page_->CloseReq)
+            page_->Timer1->start(platform::TimerMs(100));
+        sslink::FormHook(this);
+        QDialog::done(r);
+    });
 }
 
 } // namespace monitor

@@ -2,6 +2,7 @@
 
 #include "link/forms.h"
 #include "link/globals.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 
 #include <QGridLayout>
@@ -51,10 +52,11 @@ inertia_frm::inertia_frm(QWidget* parent) : DiagPage(parent) {
     Command1->setObjectName(QStringLiteral("Command1"));
     buttons->addWidget(Command1);
     top->addLayout(buttons);
-    connect(Command1, &QPushButton::clicked, this, &inertia_frm::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &inertia_frm::Command1_Click));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &inertia_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &inertia_frm::Timer1_Timer));
 }
 
 bool inertia_frm::Form_Load() {

@@ -1,4 +1,5 @@
 #include "monitor/monidsp_frm.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include "link/cmdtable.h"
@@ -30,7 +31,8 @@ namespace {
 using sslink::RunError;
 
 // A unit index from a memory cell's character: a digit, anything else 0.
-template <size_t N> const QString& MonidspUnitOf(const std::array<QString, N>& table, const QString& ch) {
+template <size_t N>
+const QString& MonidspUnitOf(const std::array<QString, N>& table, const QString& ch) {
     const int i = (!ch.isEmpty() && ch[0] >= u'0' && ch[0] <= u'9') ? ch[0].unicode() - '0' : 0;
     if (i >= int(N))
         throw RunError(sslink::ErrSubscript,
@@ -70,13 +72,14 @@ monidsp_frm::monidsp_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 3; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &monidsp_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &monidsp_frm::Timer1_Timer));
 }
 
 bool monidsp_frm::ExtraType() const {
@@ -367,10 +370,12 @@ void monidsp_frm::Command1_Click(int index) {
 }
 
 void monidsp_frm::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    CloseReq = true;
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        Timer1->stop();
+        CloseReq = true;
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 } // namespace monitor

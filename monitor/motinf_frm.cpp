@@ -4,6 +4,7 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "monitor/mottype.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -35,7 +36,7 @@ motinf_frm::motinf_frm(QWidget* parent) : DiagPage(parent) {
         grid->addWidget(Label2[size_t(i)], i + 1, 1);
     }
     grid->addWidget(Command1, 4, 1, Qt::AlignRight);
-    connect(Command1, &QPushButton::clicked, this, [this] { close(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { close(); }));
 }
 
 bool motinf_frm::Form_Load() {

@@ -4,6 +4,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -42,7 +43,8 @@ name_frm::name_frm(QWidget* parent) : DiagPage(parent) {
     for (int i = 0; i < 2; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
     Command2 = new QPushButton(this);
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -63,10 +65,10 @@ name_frm::name_frm(QWidget* parent) : DiagPage(parent) {
     // The second button lies out of sight: it is the Escape key's.
     Command1[1]->setVisible(false);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] { Command1_Click(1); });
-    connect(Command2, &QPushButton::clicked, this, [this] { close(); });
+    connect(esc, &QShortcut::activated, this, platform::Slot([this] { Command1_Click(1); }));
+    connect(Command2, &QPushButton::clicked, this, platform::Slot([this] { close(); }));
     // Enter only checks the entry; it writes nothing.
-    connect(Text1, &QLineEdit::returnPressed, this, [this] { EntryCheck(); });
+    connect(Text1, &QLineEdit::returnPressed, this, platform::Slot([this] { EntryCheck(); }));
 }
 
 bool name_frm::Form_Load() {

@@ -6,14 +6,15 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 
 #include <QColor>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QPalette>
 #include <QMdiSubWindow>
 #include <QMetaObject>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -98,13 +99,11 @@ void FitFrame(QWidget* form) {
 
 void CloseLater(QWidget* form) {
     QPointer<QWidget> w(form);
-    QMetaObject::invokeMethod(
-        form,
-        [w] {
-            if (w)
-                w->close();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(form, platform::Slot([w] {
+                                  if (w)
+                                      w->close();
+                              }),
+                              Qt::QueuedConnection);
 }
 
 int LeadingInt(const QByteArray& text) {
@@ -121,13 +120,15 @@ int LeadingInt(const QByteArray& text) {
 }
 
 bool MoniPage::event(QEvent* e) {
-    if (isWindow()) {
-        if (e->type() == QEvent::WindowActivate)
-            Form_Activate();
-        else if (e->type() == QEvent::WindowDeactivate)
-            Form_Deactivate();
-    }
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (isWindow()) {
+            if (e->type() == QEvent::WindowActivate)
+                Form_Activate();
+            else if (e->type() == QEvent::WindowDeactivate)
+                Form_Deactivate();
+        }
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 } // namespace monitor

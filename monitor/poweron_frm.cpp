@@ -3,6 +3,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "monitor/monicommon.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -33,7 +34,7 @@ poweron_frm::poweron_frm(QWidget* parent) : DiagPage(parent) {
     grid->addWidget(Label1[2], 3, 0);
     grid->addWidget(Label2[1], 4, 0);
     grid->addWidget(Command1, 5, 0, Qt::AlignRight);
-    connect(Command1, &QPushButton::clicked, this, [this] { close(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { close(); }));
 }
 
 bool poweron_frm::Form_Load() {
@@ -80,7 +81,8 @@ void poweron_frm::Form_Activate() {
             return;
         }
         quint32 v = 0;
-        const QString n = HexU32(r.mid(2, 8), v) ? QString::number(v) : QString::fromLatin1(r.mid(2, 8));
+        const QString n =
+            HexU32(r.mid(2, 8), v) ? QString::number(v) : QString::fromLatin1(r.mid(2, 8));
         Label2[i]->setText(n + QStringLiteral("  ") + CountUnit[i]);
     }
     if (!self)

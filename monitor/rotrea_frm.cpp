@@ -6,6 +6,7 @@
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,8 +75,10 @@ rotrea_frm::rotrea_frm(QWidget* parent) : DiagPage(parent) {
     buttons->addWidget(Command2);
     buttons->addWidget(Command1);
     top->addLayout(buttons);
-    connect(Command1, &QPushButton::clicked, this, &rotrea_frm::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &rotrea_frm::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &rotrea_frm::Command1_Click));
+    connect(Command2, &QPushButton::clicked, this,
+            platform::Slot(this, &rotrea_frm::Command2_Click));
 }
 
 bool rotrea_frm::Form_Load() {
@@ -152,9 +155,9 @@ bool rotrea_frm::ReadOld() {
     bool ok = false;
     const int count = r.mid(2, 4).toInt(&ok, 16);
     if (!ok)
-        throw sslink::RunError(ErrTypeMismatch,
-                               QStringLiteral("Type mismatch: reason count %1")
-                                   .arg(QString::fromLatin1(r.mid(2, 4))));
+        throw sslink::RunError(
+            ErrTypeMismatch,
+            QStringLiteral("Type mismatch: reason count %1").arg(QString::fromLatin1(r.mid(2, 4))));
     QFile f(sslink::Link().SysPath + QStringLiteral("rotrea.dat"));
     // A missing file lists every reason as the amplifier sent it.
     (void)f.open(QIODevice::ReadOnly);
@@ -210,9 +213,9 @@ bool rotrea_frm::RotreaProc() {
     bool ok = false;
     const int count = r.mid(2, 4).toInt(&ok, 16);
     if (!ok)
-        throw sslink::RunError(ErrTypeMismatch,
-                               QStringLiteral("Type mismatch: reason count %1")
-                                   .arg(QString::fromLatin1(r.mid(2, 4))));
+        throw sslink::RunError(
+            ErrTypeMismatch,
+            QStringLiteral("Type mismatch: reason count %1").arg(QString::fromLatin1(r.mid(2, 4))));
     QFile f(sslink::Link().SysPath + QStringLiteral("rotrea2.dat"));
     QByteArray file;
     if (f.open(QIODevice::ReadOnly))

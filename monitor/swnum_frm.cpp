@@ -2,6 +2,7 @@
 
 #include "link/forms.h"
 #include "link/globals.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -31,7 +32,7 @@ swnum_frm::swnum_frm(QWidget* parent) : DiagPage(parent) {
     grid->addWidget(Label1[1], 1, 0);
     grid->addWidget(Label2, 1, 1);
     grid->addWidget(Command1, 2, 1, Qt::AlignRight);
-    connect(Command1, &QPushButton::clicked, this, [this] { close(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { close(); }));
 }
 
 bool swnum_frm::Form_Load() {

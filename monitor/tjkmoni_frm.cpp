@@ -10,6 +10,7 @@
 #include "link/runerror.h"
 #include "link/stations.h"
 #include "monitor/monicommon.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/waitrule.h"
 
@@ -106,13 +107,14 @@ TjkMoni_frm::TjkMoni_frm(QWidget* parent) : MoniPage(parent) {
     for (int i = 0; i < 3; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TjkMoni_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &TjkMoni_frm::Timer1_Timer));
     pace_ = std::make_unique<PollPace>(Timer1);
     // Closing while a tick, the clearing or the opening's check of the axes
     // waits ends it after that reply (CloseReq); Close only closes.
@@ -377,24 +379,26 @@ void TjkMoni_frm::Command1_Click(int index) {
 }
 
 void TjkMoni_frm::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    CloseReq = true;
-    if (UnitType()) {
-        sslink::StaFixSelect();
-        // The choice stays for the next opening, each item with the caption
-        // shown for it.
-        size_t n = 0;
-        const MultiTable& work = Moni().MultiMoniWork;
-        for (int r = 0; r < 9; ++r) {
-            sslink::SysState::MultiMoniAxis& stored = *StoredTable(r);
-            stored = work[size_t(r)];
-            for (sslink::MultiMoniItem& it : stored)
-                if (it.No != -1 && n < 16)
-                    it.Text[AxisCaption] = Label5[n++]->text();
+    platform::Caught([&] {
+        Timer1->stop();
+        CloseReq = true;
+        if (UnitType()) {
+            sslink::StaFixSelect();
+            // The choice stays for the next opening, each item with the caption
+            // shown for it.
+            size_t n = 0;
+            const MultiTable& work = Moni().MultiMoniWork;
+            for (int r = 0; r < 9; ++r) {
+                sslink::SysState::MultiMoniAxis& stored = *StoredTable(r);
+                stored = work[size_t(r)];
+                for (sslink::MultiMoniItem& it : stored)
+                    if (it.No != -1 && n < 16)
+                        it.Text[AxisCaption] = Label5[n++]->text();
+            }
         }
-    }
-    sslink::FormHook(this);
-    e->accept();
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -418,11 +422,12 @@ TjkSel_frm::TjkSel_frm(TjkMoni_frm* page, QWidget* parent)
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         Command1[size_t(i)]->setAutoDefault(false);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         buttons->addWidget(Command1[size_t(i)]);
     }
     top->addLayout(buttons);
-    connect(Combo1, &QComboBox::activated, this, &TjkSel_frm::Combo1_Click);
+    connect(Combo1, &QComboBox::activated, this, platform::Slot(this, &TjkSel_frm::Combo1_Click));
     setFixedSize(sizeHint());
     // Its close box during an axis's reading closes it at once (the choice
     // as it was, the monitor's poll restarted); the reading ends there.
@@ -497,8 +502,10 @@ bool TjkSel_frm::Form_Load() {
 }
 
 void TjkSel_frm::showEvent(QShowEvent* e) {
-    platform::Form<QDialog>::showEvent(e);
-    platform::WhenFree(this, [this] { Form_Activate(); });
+    platform::Caught([&] {
+        platform::Form<QDialog>::showEvent(e);
+        platform::WhenFree(this, [this] { Form_Activate(); });
+    });
 }
 
 void TjkSel_frm::Form_Activate() {
@@ -609,8 +616,9 @@ void TjkSel_frm::AxisChoose(int index) {
             ItemCmds << QString::fromLatin1(RowCmd(rows_.at(1))) + u' ' + sslink::Hex2(base + i);
         const int row = AxisRow(CurAxis);
         if (row < 0)
-            throw sslink::RunError(sslink::ErrSubscript,
-                                   QStringLiteral("Station %1 is no axis of the unit").arg(CurAxis));
+            throw sslink::RunError(
+                sslink::ErrSubscript,
+                QStringLiteral("Station %1 is no axis of the unit").arg(CurAxis));
         for (const sslink::MultiMoniItem& it : Moni().MultiMoniWork[size_t(row)])
             if (it.No >= 0 && it.No < List1->count())
                 List1->item(it.No)->setSelected(true);
@@ -712,16 +720,18 @@ void TjkSel_frm::Command1_Click(int index) {
 }
 
 void TjkSel_frm::done(int r) {
-    // A dialog left any other way than by OK leaves the choice as it was.
-    if (!LoadFailed && OkDone != -1)
-        Moni().MultiMoniWork = WorkCopy;
-    MoniShared& m = Moni();
-    if (page_ && !page_->CloseReq)
-        page_->Timer1->start(platform::TimerMs(100));
-    m.MultiMoniSkip = -1;
-    sslink::Sys().UnloadFlag[1] = 0;
-    sslink::FormHook(this);
-    QDialog::done(r);
+    platform::Caught([&] {
+        // A dialog left any other way than by OK leaves the choice as it was.
+        if (!LoadFailed && OkDone != -1)
+            Moni().MultiMoniWork = WorkCopy;
+        MoniShared& m = Moni();
+        if (page_ && !page_->CloseReq)
+            page_->Timer1->start(platform::TimerMs(100));
+        m.MultiMoniSkip = -1;
+        sslink::Sys().UnloadFlag[1] = 0;
+        sslink::FormHook(this);
+        QDialog::done(r);
+    });
 }
 
 } // namespace monitor

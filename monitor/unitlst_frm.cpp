@@ -8,6 +8,7 @@
 #include "link/runerror.h"
 #include "link/stations.h"
 #include "monitor/mottype.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 
 #include <QApplication>
@@ -70,12 +71,13 @@ unitlst_frm::unitlst_frm(QWidget* parent) : MoniPage(parent) {
     buttons->addStretch();
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    connect(Command1, &QPushButton::clicked, this, &unitlst_frm::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &unitlst_frm::Command1_Click));
     buttons->addWidget(Command1);
     top->addLayout(buttons);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &unitlst_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &unitlst_frm::Timer1_Timer));
 }
 
 QString unitlst_frm::Cell(int row, int col) const {
@@ -132,8 +134,8 @@ bool unitlst_frm::Form_Load() {
     // fitted after, since the border decides the room left to the page.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint |
-                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint);
     FitFrame(this);
     return true;
 }
@@ -410,11 +412,13 @@ void unitlst_frm::Form_Deactivate() {
 }
 
 void unitlst_frm::closeEvent(QCloseEvent* e) {
-    Timer1->stop();
-    sslink::StaFixSelect();
-    CloseReq = true;
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        Timer1->stop();
+        sslink::StaFixSelect();
+        CloseReq = true;
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 } // namespace monitor

@@ -1,4 +1,5 @@
 #include "monitor/vcauto_frm.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include "link/forms.h"
@@ -60,11 +61,13 @@ vcauto_frm::vcauto_frm(QWidget* parent) : DiagPage(parent) {
     buttons->addStretch();
     buttons->addWidget(Command2);
     top->addLayout(buttons);
-    connect(Command1, &QPushButton::clicked, this, &vcauto_frm::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &vcauto_frm::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &vcauto_frm::Command1_Click));
+    connect(Command2, &QPushButton::clicked, this,
+            platform::Slot(this, &vcauto_frm::Command2_Click));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &vcauto_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &vcauto_frm::Timer1_Timer));
 }
 
 bool vcauto_frm::OldType() const {
@@ -184,8 +187,9 @@ void vcauto_frm::Timer1_Timer() {
         return;
     }
     qint32 v = 0;
-    Label2[0]->setText((HexS16(r.mid(2, 4), v) ? QString::number(v) : QString::fromLatin1(r.mid(2, 4))) +
-                       QStringLiteral("  ") + ValUnit[0]);
+    Label2[0]->setText(
+        (HexS16(r.mid(2, 4), v) ? QString::number(v) : QString::fromLatin1(r.mid(2, 4))) +
+        QStringLiteral("  ") + ValUnit[0]);
 
     QString second;
     const int type = s.AmpType;

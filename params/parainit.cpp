@@ -10,6 +10,7 @@
 #include "params/paraint.h"
 #include "params/paramet.h"
 #include "params/selectcls.h"
+#include "platform/caught.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -58,7 +59,8 @@ selectcls_frm::selectcls_frm(QWidget* parent) : platform::Form<QDialog>(parent) 
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1_%1").arg(i));
         Place(Command1[size_t(i)], 240 + 2760 * i, 2280, 1935, 495);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
     Command1[0]->setDefault(true);
 }
@@ -94,9 +96,11 @@ void selectcls_frm::Command1_Click(int index) {
 }
 
 void selectcls_frm::reject() {
-    // Closed by the window's own close box or Esc: no class was chosen.
-    ClassCancel() = 1;
-    QDialog::reject();
+    platform::Caught([&] {
+        // Closed by the window's own close box or Esc: no class was chosen.
+        ClassCancel() = 1;
+        QDialog::reject();
+    });
 }
 
 int SelectClass(QWidget* parent) {

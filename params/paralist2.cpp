@@ -1,9 +1,9 @@
 // The read-only parameter list window.
 #include "params/paralist2.h"
 
+#include "link/checks.h"
 #include "link/cmdtable.h"
 #include "link/dataitem.h"
-#include "link/checks.h"
 #include "link/disptext.h"
 #include "link/forms.h"
 #include "link/globals.h"
@@ -14,6 +14,7 @@
 #include "link/stations.h"
 #include "params/paraint.h"
 #include "params/pararules.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include <QCloseEvent>
@@ -101,7 +102,7 @@ paralist2_frm::paralist2_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(Px(2160), Px(4680), Px(1575), Px(495));
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(); }));
     // Closing while the list is read stops the reading at its next reply.
     platform::ClosesDuringWaits(this);
     platform::ActsDuringWaits(Command1);
@@ -330,10 +331,12 @@ void paralist2_frm::Form_Deactivate() {
 }
 
 void paralist2_frm::closeEvent(QCloseEvent* e) {
-    // However it closes (its close box too), a reading under way stops at
-    // its next reply.
-    CloseReq = 1;
-    platform::Form<QWidget>::closeEvent(e);
+    platform::Caught([&] {
+        // However it closes (its close box too), a reading under way stops at
+        // its next reply.
+        CloseReq = 1;
+        platform::Form<QWidget>::closeEvent(e);
+    });
 }
 
 void paralist2_frm::Command1_Click() {

@@ -10,6 +10,7 @@
 #include "link/runerror.h"
 #include "link/stations.h"
 #include "params/paraint.h"
+#include "platform/caught.h"
 #include "platform/registry.h"
 #include "platform/waitrule.h"
 
@@ -92,7 +93,8 @@ paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1_%1").arg(i));
         ParametPlace(Command1[size_t(i)], 8520, ys[i], 1575, 495);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     }
     // The read-only list and the initial values are built apart from this
     // window: their buttons wait for them.
@@ -115,8 +117,9 @@ paramet_frm::paramet_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         Label3[size_t(i)] = label("Label3", 240 + 1500 * i, 4980, 1400, 255);
         Label3[size_t(i)]->hide();
     }
-    connect(Grid1, &QTableWidget::cellClicked, this, [this] { Grid1_Click(); });
-    connect(Grid1, &QTableWidget::cellDoubleClicked, this, [this] { Grid1_DblClick(); });
+    connect(Grid1, &QTableWidget::cellClicked, this, platform::Slot([this] { Grid1_Click(); }));
+    connect(Grid1, &QTableWidget::cellDoubleClicked, this,
+            platform::Slot([this] { Grid1_DblClick(); }));
     Grid1->installEventFilter(this);
     Text11->installEventFilter(this);
     for (QPushButton* b : Command1)
@@ -293,13 +296,11 @@ void paramet_frm::Form_Deactivate() {
     if (Reading && !Closing) {
         sslink::MsgShow("0137", QString::fromLatin1(Station) + Text(21), StyleOk);
         QPointer<paramet_frm> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self)
-                    platform::WindowToFront(self);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, platform::Slot([self] {
+                                      if (self)
+                                          platform::WindowToFront(self);
+                                  }),
+                                  Qt::QueuedConnection);
         return;
     }
     const bool toList = toParaList_;
@@ -423,29 +424,33 @@ bool paramet_frm::Form_KeyDown(int key, Qt::KeyboardModifiers mods) {
 }
 
 bool paramet_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (Form_KeyDown(k->key(), k->modifiers()))
-            return true;
-        if (o == Text11 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-            Text11_Enter();
-            return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (Form_KeyDown(k->key(), k->modifiers()))
+                return true;
+            if (o == Text11 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+                Text11_Enter();
+                return true;
+            }
         }
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void paramet_frm::closeEvent(QCloseEvent* e) {
-    if (Sys().ParaBusy[0] == 1) {
-        sslink::MsgShow("9602", QString(), StyleOk);
-        Closing = 0;
-        e->ignore();
-        return;
-    }
-    Closing = 1;
-    e->accept();
-    Form_Unload();
-    platform::Form<QWidget>::closeEvent(e);
+    platform::Caught([&] {
+        if (Sys().ParaBusy[0] == 1) {
+            sslink::MsgShow("9602", QString(), StyleOk);
+            Closing = 0;
+            e->ignore();
+            return;
+        }
+        Closing = 1;
+        e->accept();
+        Form_Unload();
+        platform::Form<QWidget>::closeEvent(e);
+    });
 }
 
 void paramet_frm::Form_Unload() {

@@ -15,6 +15,7 @@
 #include "link/stations.h"
 #include "params/paraint.h"
 #include "params/pararules.h"
+#include "platform/caught.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,11 +40,11 @@ namespace {
 
 constexpr char kParastaName[] = "parasta_frm";
 constexpr int ParastaTwipsPerPixel = 15;
-constexpr int StyleQuestion = 33;     // question, OK and Cancel
-constexpr int StyleInfoCancel = 65;   // information, OK and Cancel
-constexpr int DesignRows = 258;       // 256 parameter rows
-constexpr int GridHeight = 3765;      // twips
-constexpr int ScrollHeight = 255;     // twips
+constexpr int StyleQuestion = 33;   // question, OK and Cancel
+constexpr int StyleInfoCancel = 65; // information, OK and Cancel
+constexpr int DesignRows = 258;     // 256 parameter rows
+constexpr int GridHeight = 3765;    // twips
+constexpr int ScrollHeight = 255;   // twips
 
 int ParastaPx(int twips) {
     return twips / ParastaTwipsPerPixel;
@@ -85,10 +86,10 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     HScroll->setRange(FirstStaCol, LastStaCol - VisibleStaCols + 1);
     HScroll->setPageStep(VisibleStaCols);
     ParastaPlace(HScroll, 5300, 720 + GridHeight - ScrollHeight, 3350, ScrollHeight);
-    connect(HScroll, &QScrollBar::valueChanged, this, [this](int v) {
-        if (v != leftCol_)
-            SetLeftCol(v);
-    });
+    connect(HScroll, &QScrollBar::valueChanged, this, platform::Slot([this](int v) {
+                if (v != leftCol_)
+                    SetLeftCol(v);
+            }));
     Text11 = new QLineEdit(this);
     Text11->setObjectName(QStringLiteral("Text11"));
     ParastaPlace(Text11, 3480, 5400, 1350, 345);
@@ -107,7 +108,8 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Label1[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1[2] = label(QStringLiteral("Label1(2)"), 2640, 480, 5895, 240);
     for (int i = 0; i < 5; ++i) {
-        Label2[size_t(i)] = label(QStringLiteral("Label2(%1)").arg(i), 120 + 180 * i, 5600, 165, 225);
+        Label2[size_t(i)] =
+            label(QStringLiteral("Label2(%1)").arg(i), 120 + 180 * i, 5600, 165, 225);
         Label2[size_t(i)]->hide();
         Label2[size_t(i)]->setProperty("neverShown", true); // the printouts' headings
     }
@@ -121,28 +123,34 @@ parasta_frm::parasta_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Command1[5]->setObjectName(QStringLiteral("Command1(5)"));
     ParastaPlace(Command1[5], 8760, 5280, 1500, 495);
     for (int i = 0; i < 6; ++i)
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
     for (int i = 0; i < 5; ++i) {
         Command3[size_t(i)] = new QPushButton(this);
         Command3[size_t(i)]->setObjectName(QStringLiteral("Command3(%1)").arg(i));
         ParastaPlace(Command3[size_t(i)], 8760, 2880 + 480 * i, 1500, 380);
-        connect(Command3[size_t(i)], &QPushButton::clicked, this, [this, i] { Command3_Click(i); });
+        connect(Command3[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command3_Click(i); }));
     }
-    connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this] { MSFlexGrid1_Click(); });
-    connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this, [this] { MSFlexGrid1_DblClick(); });
-    connect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        if (c >= FirstStaCol && !Busy)
-            MSFlexGrid1->setCurrentCell(std::max(FirstRow, topRow_), c, QItemSelectionModel::NoUpdate);
-    });
+    connect(MSFlexGrid1, &QTableWidget::cellClicked, this,
+            platform::Slot([this] { MSFlexGrid1_Click(); }));
+    connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this,
+            platform::Slot([this] { MSFlexGrid1_DblClick(); }));
+    connect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            platform::Slot([this](int c) {
+                if (c >= FirstStaCol && !Busy)
+                    MSFlexGrid1->setCurrentCell(std::max(FirstRow, topRow_), c,
+                                                QItemSelectionModel::NoUpdate);
+            }));
     // The heading rows show in the header, whoever writes their cells.
     connect(MSFlexGrid1->model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& a, const QModelIndex& b) {
+            platform::Slot([this](const QModelIndex& a, const QModelIndex& b) {
                 if (a.row() < FirstRow)
                     for (int c = a.column(); c <= b.column(); ++c)
                         RefreshHeader(c);
-            });
+            }));
     connect(MSFlexGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int v) { topRow_ = v + FirstRow; });
+            platform::Slot([this](int v) { topRow_ = v + FirstRow; }));
     MSFlexGrid1->installEventFilter(this);
     MSFlexGrid1->viewport()->installEventFilter(this);
     Text11->installEventFilter(this);
@@ -193,8 +201,9 @@ bool parasta_frm::Form_Load() {
         if (sslink::CmdGroupRead("63", 10, sslink::CmdGroupReq::Rows(8), CmdRow) != 0)
             LoadFailed = 1;
         else if (CmdRow.size() < 6)
-            throw sslink::RunError(sslink::ErrBadFileFormat,
-                                   QStringLiteral("Command group 63 has %1 rows").arg(CmdRow.size()));
+            throw sslink::RunError(
+                sslink::ErrBadFileFormat,
+                QStringLiteral("Command group 63 has %1 rows").arg(CmdRow.size()));
         const int widths[12] = {400, 2800, 900, 1200, 750, 750, 750, 750, 750, 750, 750, 750};
         for (int c = 0; c < 12; ++c)
             MSFlexGrid1->setColumnWidth(c, ParastaPx(widths[c]));
@@ -368,13 +377,11 @@ void parasta_frm::Form_Deactivate() {
     if (Busy) {
         sslink::MsgShow("0137", QString::fromLatin1(OpStation) + Text(9), StyleOk);
         QPointer<parasta_frm> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self)
-                    platform::WindowToFront(self);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, platform::Slot([self] {
+                                      if (self)
+                                          platform::WindowToFront(self);
+                                  }),
+                                  Qt::QueuedConnection);
         return;
     }
     // The read-only list works on the station this window chose for it.
@@ -385,16 +392,18 @@ void parasta_frm::Form_Deactivate() {
 }
 
 void parasta_frm::closeEvent(QCloseEvent* e) {
-    if (Sys().ParaBusy[1] == 1) {
-        sslink::MsgShow("9602", QString(), StyleOk);
-        Closing = 0;
-        e->ignore();
-        return;
-    }
-    Closing = 1;
-    e->accept();
-    Form_Unload();
-    platform::Form<QWidget>::closeEvent(e);
+    platform::Caught([&] {
+        if (Sys().ParaBusy[1] == 1) {
+            sslink::MsgShow("9602", QString(), StyleOk);
+            Closing = 0;
+            e->ignore();
+            return;
+        }
+        Closing = 1;
+        e->accept();
+        Form_Unload();
+        platform::Form<QWidget>::closeEvent(e);
+    });
 }
 
 void parasta_frm::Form_Unload() {
@@ -702,16 +711,18 @@ bool parasta_frm::Form_KeyDown(int key, Qt::KeyboardModifiers mods) {
 }
 
 bool parasta_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (Form_KeyDown(k->key(), k->modifiers()))
-            return true;
-        if (o == Text11 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-            ParaKeyEdit();
-            return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (Form_KeyDown(k->key(), k->modifiers()))
+                return true;
+            if (o == Text11 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+                ParaKeyEdit();
+                return true;
+            }
         }
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 // Enter in the edit box: the entry adjusted to the row's display format
@@ -756,7 +767,8 @@ void parasta_frm::StaGridLabel() {
 void parasta_frm::StaHighlight(bool on) {
     QPalette p = MSFlexGrid1->palette();
     const QPalette std = palette();
-    p.setColor(QPalette::Highlight, on ? std.color(QPalette::Highlight) : std.color(QPalette::Base));
+    p.setColor(QPalette::Highlight,
+               on ? std.color(QPalette::Highlight) : std.color(QPalette::Base));
     p.setColor(QPalette::HighlightedText,
                on ? std.color(QPalette::HighlightedText) : std.color(QPalette::Text));
     MSFlexGrid1->setPalette(p);

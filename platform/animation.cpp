@@ -1,5 +1,6 @@
 #include "platform/animation.h"
 
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include <QFile>
@@ -137,10 +138,10 @@ Animation::Animation(QWidget* parent) : QLabel(parent), timer_(new QTimer(this))
     // It only draws: it goes on playing while the program waits on the
     // amplifier, which is when it is shown.
     TicksDuringWaits(timer_);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        if (!frames_.empty())
-            Show((frame_ + 1) % int(frames_.size()));
-    });
+    connect(timer_, &QTimer::timeout, this, platform::Slot([this] {
+                if (!frames_.empty())
+                    Show((frame_ + 1) % int(frames_.size()));
+            }));
 }
 
 bool Animation::Open(const QString& path, QString* error) {

@@ -1,3 +1,4 @@
+#include "platform/caught.h"
 #include "platform/filedialog.h"
 
 #include <QApplication>
@@ -35,27 +36,31 @@ class SaveCheckedDialog : public QFileDialog {
         name_->installEventFilter(this);
         // After the dialog's own update of the button: a name it greys the
         // button out for is one to refuse with a word, so the button stays.
-        connect(name_, &QLineEdit::textChanged, this, [this] {
-            auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            QPushButton* save = box ? box->button(QDialogButtonBox::Save) : nullptr;
-            if (save && !save->isEnabled() && !Usable())
-                save->setEnabled(true);
-        });
+        connect(name_, &QLineEdit::textChanged, this, platform::Slot([this] {
+                    auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                    QPushButton* save = box ? box->button(QDialogButtonBox::Save) : nullptr;
+                    if (save && !save->isEnabled() && !Usable())
+                        save->setEnabled(true);
+                }));
     }
 
     void accept() override {
-        if (!Refused())
-            QFileDialog::accept();
+        platform::Caught([&] {
+            if (!Refused())
+                QFileDialog::accept();
+        });
     }
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == name_ && e->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent*>(e)->key();
-            if ((k == Qt::Key_Return || k == Qt::Key_Enter) && Refused())
-                return true;
-        }
-        return QFileDialog::eventFilter(o, e);
+        return platform::CaughtOr(true, [&]() -> bool {
+            if (o == name_ && e->type() == QEvent::KeyPress) {
+                const int k = static_cast<QKeyEvent*>(e)->key();
+                if ((k == Qt::Key_Return || k == Qt::Key_Enter) && Refused())
+                    return true;
+            }
+            return QFileDialog::eventFilter(o, e);
+        });
     }
 
   private:
@@ -111,8 +116,8 @@ class ScreenFileDialog : public FileDialogPresenter {
             const QString sample = QLocale::system().toString(
                 QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
             QHeaderView* h = list->header();
-            h->resizeSection(3, std::max(h->sectionSize(3),
-                                         list->fontMetrics().horizontalAdvance(sample) + 24));
+            h->resizeSection(
+                3, std::max(h->sectionSize(3), list->fontMetrics().horizontalAdvance(sample) + 24));
         }
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
             return QString();

@@ -1,3 +1,4 @@
+#include "platform/caught.h"
 #include "platform/helpviewer.h"
 
 #include <QApplication>
@@ -5,12 +6,12 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScreen>
-#include <QStyle>
-#include <QToolButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -78,14 +79,16 @@ void MakeWindow() {
     b->setOpenExternalLinks(false);
     b->setOpenLinks(true);
     // Back and forward through the topics shown.
-    QToolButton* back = HistoryButton(w, QStyle::SP_ArrowBack, QStringLiteral("Back"),
-                                      QStringLiteral("Back"));
+    QToolButton* back =
+        HistoryButton(w, QStyle::SP_ArrowBack, QStringLiteral("Back"), QStringLiteral("Back"));
     QToolButton* forward = HistoryButton(w, QStyle::SP_ArrowForward, QStringLiteral("Forward"),
                                          QStringLiteral("Forward"));
-    QObject::connect(back, &QToolButton::clicked, b, &QTextBrowser::backward);
-    QObject::connect(forward, &QToolButton::clicked, b, &QTextBrowser::forward);
-    QObject::connect(b, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
-    QObject::connect(b, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    QObject::connect(back, &QToolButton::clicked, b, platform::Slot(b, &QTextBrowser::backward));
+    QObject::connect(forward, &QToolButton::clicked, b, platform::Slot(b, &QTextBrowser::forward));
+    QObject::connect(b, &QTextBrowser::backwardAvailable, back,
+                     platform::Slot(back, &QToolButton::setEnabled));
+    QObject::connect(b, &QTextBrowser::forwardAvailable, forward,
+                     platform::Slot(forward, &QToolButton::setEnabled));
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
     bar->addWidget(back);
@@ -97,10 +100,11 @@ void MakeWindow() {
     lay->addLayout(bar);
     lay->addWidget(b);
     w->resize(640, 480);
-    QObject::connect(b, &QTextBrowser::sourceChanged, w, [w, b] {
-        const QString t = b->documentTitle();
-        w->setWindowTitle(t.isEmpty() ? QFileInfo(b->source().toLocalFile()).fileName() : t);
-    });
+    QObject::connect(b, &QTextBrowser::sourceChanged, w, platform::Slot([w, b] {
+                         const QString t = b->documentTitle();
+                         w->setWindowTitle(
+                             t.isEmpty() ? QFileInfo(b->source().toLocalFile()).fileName() : t);
+                     }));
     s.window = w;
     s.browser = b;
     s.file.clear();

@@ -1,3 +1,4 @@
+#include "platform/caught.h"
 #include "platform/hooks.h"
 
 #include <QEvent>
@@ -41,11 +42,13 @@ class ControlGate : public QObject, public HookListener {
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == control_ && e->type() == QEvent::EnabledChange && !applying_) {
-            wanted_ = !control_->testAttribute(Qt::WA_ForceDisabled);
-            Apply();
-        }
-        return false;
+        return platform::CaughtOr(true, [&]() -> bool {
+            if (o == control_ && e->type() == QEvent::EnabledChange && !applying_) {
+                wanted_ = !control_->testAttribute(Qt::WA_ForceDisabled);
+                Apply();
+            }
+            return false;
+        });
     }
 
   private:

@@ -1,4 +1,5 @@
 #include "platform/msgbox.h"
+#include "platform/caught.h"
 #include "platform/windows.h"
 
 #include "platform/waitrule.h"
@@ -54,7 +55,7 @@ QString WithRoomToWrap(const QString& text, const QFontMetrics& fm, int room) {
 }
 
 class BoxPresenter : public MessagePresenter {
-public:
+  public:
     int Present(const MessageRequest& m) override {
         QMessageBox box(QApplication::activeWindow());
         box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
@@ -63,15 +64,26 @@ public:
         // Half the screen at most, below the box's own width for a wrapped
         // text, whatever the screen.
         const QScreen* screen = box.screen();
-        const int room = std::min(400, (screen ? screen->availableGeometry().width() : 800) / 2 - 40);
+        const int room =
+            std::min(400, (screen ? screen->availableGeometry().width() : 800) / 2 - 40);
         const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         box.setText(WithRoomToWrap(m.text, label ? label->fontMetrics() : box.fontMetrics(), room));
         switch (m.style & 0x70) {
-        case MbIconStop: box.setIcon(QMessageBox::Critical); break;
-        case MbIconQuestion: box.setIcon(QMessageBox::Question); break;
-        case MbIconExclamation: box.setIcon(QMessageBox::Warning); break;
-        case MbIconInformation: box.setIcon(QMessageBox::Information); break;
-        default: box.setIcon(QMessageBox::NoIcon); break;
+        case MbIconStop:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MbIconQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MbIconExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MbIconInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
         }
         struct Btn {
             QMessageBox::StandardButton std;
@@ -79,12 +91,17 @@ public:
         };
         QList<Btn> buttons;
         switch (m.style & 0x7) {
-        case MbOkCancel: buttons = {{QMessageBox::Ok, IdOk}, {QMessageBox::Cancel, IdCancel}}; break;
+        case MbOkCancel:
+            buttons = {{QMessageBox::Ok, IdOk}, {QMessageBox::Cancel, IdCancel}};
+            break;
         case MbYesNoCancel:
-            buttons = {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo},
+            buttons = {{QMessageBox::Yes, IdYes},
+                       {QMessageBox::No, IdNo},
                        {QMessageBox::Cancel, IdCancel}};
             break;
-        default: buttons = {{QMessageBox::Ok, IdOk}}; break;
+        default:
+            buttons = {{QMessageBox::Ok, IdOk}};
+            break;
         }
         for (const Btn& b : buttons)
             box.addButton(b.std);
@@ -125,11 +142,12 @@ public:
             hide_ = new QTimer(note_);
             hide_->setSingleShot(true);
             TicksDuringWaits(hide_);
-            QObject::connect(hide_, &QTimer::timeout, note_, &QWidget::hide);
+            QObject::connect(hide_, &QTimer::timeout, note_, platform::Slot(note_, &QWidget::hide));
         }
         note_->setText(m.text.trimmed());
         note_->setMaximumWidth(host->width() - 8);
-        note_->setWordWrap(note_->fontMetrics().horizontalAdvance(note_->text()) > host->width() - 16);
+        note_->setWordWrap(note_->fontMetrics().horizontalAdvance(note_->text()) >
+                           host->width() - 16);
         note_->adjustSize();
         note_->move(4, host->height() - note_->height() - 4);
         note_->raise();
@@ -137,7 +155,7 @@ public:
         hide_->start(kNoteMs);
     }
 
-private:
+  private:
     static constexpr int kNoteMs = 4000;
     QPointer<QLabel> note_;
     QTimer* hide_ = nullptr;
@@ -148,9 +166,15 @@ MessagePresenter* g_presenter = &g_box;
 
 } // namespace
 
-MessagePresenter& CurrentPresenter() { return *g_presenter; }
-MessagePresenter& ScreenPresenter() { return g_box; }
-void SetPresenter(MessagePresenter* p) { g_presenter = p ? p : &g_box; }
+MessagePresenter& CurrentPresenter() {
+    return *g_presenter;
+}
+MessagePresenter& ScreenPresenter() {
+    return g_box;
+}
+void SetPresenter(MessagePresenter* p) {
+    g_presenter = p ? p : &g_box;
+}
 
 int CloseResult(int style) {
     const int set = style & 0x7;

@@ -1,5 +1,6 @@
 #include "platform/printer.h"
 
+#include "platform/caught.h"
 #include "platform/registry.h"
 
 #include <QDialogButtonBox>
@@ -48,11 +49,11 @@ void CheckFileOnPrint(QPrintDialog& d, const PrintFileCheck& check) {
     if (!buttons || !file)
         return;
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, &d, nullptr);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, [&d, file, check] {
-        if (file->isEnabled() && !check(file->text()))
-            return;
-        d.accept();
-    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, platform::Slot([&d, file, check] {
+                         if (file->isEnabled() && !check(file->text()))
+                             return;
+                         d.accept();
+                     }));
 }
 
 } // namespace

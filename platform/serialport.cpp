@@ -1,5 +1,6 @@
 #include "platform/serialport.h"
 
+#include "platform/caught.h"
 #include "platform/registry.h"
 
 #include <QDeadlineTimer>
@@ -135,10 +136,10 @@ bool Apply(QSerialPort& port, const ParsedSettings& s, bool pty) {
 } // namespace
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
-    connect(port_, &QSerialPort::readyRead, this, [this] {
-        countReceived();
-        checkOverflow();
-    });
+    connect(port_, &QSerialPort::readyRead, this, platform::Slot([this] {
+                countReceived();
+                checkOverflow();
+            }));
 }
 
 SerialPort::~SerialPort() {
@@ -333,8 +334,12 @@ QByteArray SerialPort::read(int n) {
     return got;
 }
 
-qint64 SerialPort::SentTotal() { return g_sent; }
-qint64 SerialPort::ReceivedTotal() { return g_received; }
+qint64 SerialPort::SentTotal() {
+    return g_sent;
+}
+qint64 SerialPort::ReceivedTotal() {
+    return g_received;
+}
 SerialPort::InputFlush SerialPort::LastInputFlush() {
     std::lock_guard lk(g_flushMu);
     return g_flush;
@@ -347,7 +352,9 @@ SerialPort::Opening SerialPort::LastOpening() {
     std::lock_guard lk(g_flushMu);
     return g_opening;
 }
-double SerialPort::LastSendAt() { return g_lastSendAt; }
+double SerialPort::LastSendAt() {
+    return g_lastSendAt;
+}
 qint64 SerialPort::WaitingInDevices() {
     std::lock_guard lk(g_openMu);
     qint64 total = 0;

@@ -1,13 +1,14 @@
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include "platform/windows.h"
 
 #include <QAbstractButton>
-#include <QBasicTimer>
 #include <QAbstractItemView>
 #include <QAbstractPrintDialog>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QBasicTimer>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -44,6 +45,10 @@ const char* const kClosePending = "servostatClosePending";
 struct DispatchEntry {
     QObject* receiver;
     QEvent::Type type;
+    QEvent* event = nullptr;
+    // Delivered by an event loop (a person's input, a timer, a posted or
+    // queued event), not sent from inside a handler (a close, a show).
+    bool fromLoop = false;
 };
 
 struct ClosedWindow {
@@ -84,10 +89,16 @@ struct RuleState {
     // waits, and the handlers from this point of the stack on are its own.
     int turnWaits = 0;
     size_t turnBase = 0;
-    int turns = 0;               // turns running, one inside another
-    std::vector<size_t> waitAt;  // where each running wait is on the stack
+    int turns = 0;                    // turns running, one inside another
+    std::vector<size_t> waitAt;       // where each running wait is on the stack
     const QEvent* turnTick = nullptr; // a poll's tick let through as a turn
     std::function<std::function<void()>()> turnState;
+    // A handler the rule ended, from this point of the stack up: what it
+    // still asks of the link ends it again, and it shows no message.
+    bool ended = false;
+    size_t endedBase = 0;
+    ErrorReporter report;
+    std::function<void(const char*)> arrival;
     std::function<void(const QString&)> nestedHook;
     std::function<void()> busy;
 };
@@ -340,14 +351,17 @@ QString WrLook(const QWidget* w, const QEvent* e) {
     if (const auto* p = dynamic_cast<const QSinglePointEvent*>(e))
         at = p->position().toPoint();
     if (const auto* b = qobject_cast<const QAbstractButton*>(w))
-        return b->text() + (!b->isCheckable() ? QString() : b->isChecked() ? QStringLiteral("|on") : QStringLiteral("|off"));
+        return b->text() + (!b->isCheckable() ? QString()
+                            : b->isChecked()  ? QStringLiteral("|on")
+                                              : QStringLiteral("|off"));
     if (const auto* c = qobject_cast<const QComboBox*>(w))
         return QStringLiteral("%1/%2|").arg(c->currentIndex()).arg(c->count()) + c->currentText();
     if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
         return s->text();
     if (const auto* m = qobject_cast<const QMenu*>(w)) {
         const QAction* a = m->actionAt(at);
-        return a ? a->text() + (a->isEnabled() ? QStringLiteral("|on") : QStringLiteral("|off")) : QString();
+        return a ? a->text() + (a->isEnabled() ? QStringLiteral("|on") : QStringLiteral("|off"))
+                 : QString();
     }
     if (const auto* v = qobject_cast<const QAbstractItemView*>(w ? w->parentWidget() : nullptr);
         v && v->viewport() == w) {
@@ -375,7 +389,8 @@ void NoteDroppedPress(QObject* o, QEvent::Type t) {
 // A press that reached the control: an earlier one's end no longer pends.
 void ForgetDroppedPress(QObject* o) {
     auto& d = Rule().droppedPresses;
-    d.erase(std::remove_if(d.begin(), d.end(), [o](const QPointer<QWidget>& w) { return !w || w == o; }),
+    d.erase(std::remove_if(d.begin(), d.end(),
+                           [o](const QPointer<QWidget>& w) { return !w || w == o; }),
             d.end());
 }
 
@@ -603,7 +618,8 @@ class PumpEvent : public QEvent {
         static const int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    explicit PumpEvent(bool posted) : QEvent(posted ? PostedType() : DeliverType()), posted(posted) {}
+    explicit PumpEvent(bool posted)
+        : QEvent(posted ? PostedType() : DeliverType()), posted(posted) {}
     const bool posted;
 };
 
@@ -636,65 +652,71 @@ class WaitGate : public QObject {
     }
 
     bool event(QEvent* e) override {
-        if (e->type() == TurnEvent::Type()) {
-            const std::function<void()> fn = std::move(static_cast<TurnEvent*>(e)->fn);
-            fn();
-            return true;
-        }
-        if (e->type() == PumpEvent::PostedType() || e->type() == PumpEvent::DeliverType()) {
-            if (static_cast<PumpEvent*>(e)->posted) {
-                posted_ = false;
-                Drain();
-            } else {
-                PumpOne();
+        return platform::CaughtOr(true, [&]() -> bool {
+            if (e->type() == TurnEvent::Type()) {
+                const std::function<void()> fn = std::move(static_cast<TurnEvent*>(e)->fn);
+                fn();
+                return true;
             }
-            return true;
-        }
-        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == wake_.timerId()) {
-            wake_.stop();
-            Kick();
-            return true;
-        }
-        return QObject::event(e);
+            if (e->type() == PumpEvent::PostedType() || e->type() == PumpEvent::DeliverType()) {
+                if (static_cast<PumpEvent*>(e)->posted) {
+                    posted_ = false;
+                    Drain();
+                } else {
+                    PumpOne();
+                }
+                return true;
+            }
+            if (e->type() == QEvent::Timer &&
+                static_cast<QTimerEvent*>(e)->timerId() == wake_.timerId()) {
+                wake_.stop();
+                Kick();
+                return true;
+            }
+            return QObject::event(e);
+        });
     }
 
     bool eventFilter(QObject* o, QEvent* e) override {
-        const QEvent::Type t = e->type();
-        if (t == QEvent::DeferredDelete) {
-            // Never under a running handler: once the wait and the handlers
-            // below have returned.
-            // A frame goes once its window has gone: nothing of it is
-            // running, and the area hands the activation on as it goes.
-            if (o->isWidgetType() && !qobject_cast<QMdiSubWindow*>(o) && (InWait() || DispatchDepth() > 1)) {
-                AfterWaits(o, [o] { o->deleteLater(); });
+        return platform::CaughtOr(true, [&]() -> bool {
+            const QEvent::Type t = e->type();
+            if (t == QEvent::DeferredDelete) {
+                // Never under a running handler: once the wait and the handlers
+                // below have returned.
+                // A frame goes once its window has gone: nothing of it is
+                // running, and the area hands the activation on as it goes.
+                if (o->isWidgetType() && !qobject_cast<QMdiSubWindow*>(o) &&
+                    (InWait() || DispatchDepth() > 1)) {
+                    AfterWaits(o, [o] { o->deleteLater(); });
+                    return true;
+                }
+                return false;
+            }
+            if (!InWait())
+                return false;
+            if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
+                if (!o->isWidgetType() || WrInNewModal(o) || WrInAnswerBox(o) || WrMarked(o, kActs))
+                    return false;
+                // An entry left while a wait runs (its frame's title bar clicked)
+                // is checked, and written, once it is over; a focus that moved
+                // because a window closed or hid runs no check then.
+                Held h;
+                h.kind = Held::Focus;
+                h.target = o;
+                h.event.reset(e->clone());
+                Rule().queue.push_back(std::move(h));
+                ArmWake(10);
                 return true;
             }
+            if (t == QEvent::Timer) {
+                if (e == Rule().turnTick || WrInNewModal(o) || WrMarked(o, kTicks))
+                    return false;
+                if (qobject_cast<QTimer*>(o))
+                    return WrUnderWidget(o);
+                return o->isWidgetType() && RepeatsByItself(o);
+            }
             return false;
-        }
-        if (!InWait())
-            return false;
-        if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
-            if (!o->isWidgetType() || WrInNewModal(o) || WrInAnswerBox(o) || WrMarked(o, kActs))
-                return false;
-            // An entry left while a wait runs (its frame's title bar clicked)
-            // is checked, and written, once it is over; a focus that moved
-            // because a window closed or hid runs no check then.
-            Held h;
-            h.kind = Held::Focus;
-            h.target = o;
-            h.event.reset(e->clone());
-            Rule().queue.push_back(std::move(h));
-            ArmWake(10);
-            return true;
-        }
-        if (t == QEvent::Timer) {
-            if (e == Rule().turnTick || WrInNewModal(o) || WrMarked(o, kTicks))
-                return false;
-            if (qobject_cast<QTimer*>(o))
-                return WrUnderWidget(o);
-            return o->isWidgetType() && RepeatsByItself(o);
-        }
-        return false;
+        });
     }
 
   private:
@@ -839,7 +861,8 @@ bool TickTakesTurn(QObject* o) {
     RuleState& s = Rule();
     // (A question up in front of it stops no poll: outside every wait a
     // poll behind a modal window polls on too.)
-    if (!s.tick || !qobject_cast<QTimer*>(o) || !WrUnderWidget(o) || WrMarked(o, kTicks) || WrInNewModal(o))
+    if (!s.tick || !qobject_cast<QTimer*>(o) || !WrUnderWidget(o) || WrMarked(o, kTicks) ||
+        WrInNewModal(o))
         return false;
     const QObject* form = WrFormOf(o);
     if (!form || WrMarked(form, kClosePending) || WrHandlerOfIn(form, 0, s.stack.size()))
@@ -917,32 +940,112 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             turn.emplace();
             s.turnTick = e;
         }
-        s.stack.push_back({receiver, t});
+        const bool fromLoop = e->spontaneous() || t == QEvent::Timer || t == QEvent::MetaCall ||
+                              t == QEvent::DeferredDelete || t >= QEvent::User ||
+                              t == QEvent::SockAct || t == QEvent::UpdateRequest ||
+                              t == QEvent::LayoutRequest || t == QEvent::Quit;
+        s.stack.push_back({receiver, t, e, fromLoop});
         struct Pop {
-            ~Pop() { Rule().stack.pop_back(); }
+            ~Pop() {
+                RuleState& r = Rule();
+                r.stack.pop_back();
+                if (r.ended && r.stack.size() <= r.endedBase)
+                    r.ended = false;
+            }
         } pop;
         try {
             r = QApplication::notify(receiver, e);
-        } catch (const WaitStop& stop) {
-            // What a handler left behind when the rule ended it: the wait
-            // cursor of the handler the event loop called.
-            if (s.stack.size() == 1)
-                while (QApplication::overrideCursor())
-                    QApplication::restoreOverrideCursor();
-            if (stop.kind == WaitStop::Nested && t != QEvent::Timer)
-                ShowBusyOnce();
+        } catch (const WaitStop&) {
+            // Every handler of the program's runs inside its own catch: one
+            // that comes here has crossed Qt's frames.
+            NoteArrival("the wait rule's end of a handler");
+            HandlerException();
         }
     }
     // An event the loop delivered has ended (a poll's tick, a person's
     // input, a queued call): what waited for it goes next.
     if (!s.queue.empty() && !InWait() &&
-        (t == QEvent::Timer || t == QEvent::MetaCall || e->spontaneous()) && AnyNow(HandlersBelow()))
+        (t == QEvent::Timer || t == QEvent::MetaCall || e->spontaneous()) &&
+        AnyNow(HandlersBelow()))
         ArmWake(0);
     return r;
 }
 
 int DispatchDepth() {
     return int(Rule().stack.size());
+}
+
+namespace {
+
+// What a handler the rule ended left behind: the wait cursor of the
+// handler the event loop called; a request refused inside another's wait
+// tells the person the program is busy. The handler's sequence ends with
+// it: from the last dispatch an event loop delivered (the press, the tick)
+// up, what it still asks of the link ends it again.
+void Stopped(const WaitStop& stop) {
+    RuleState& s = Rule();
+    const QEvent::Type t = s.stack.empty() ? QEvent::None : s.stack.back().type;
+    if (s.stack.size() <= 1)
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    if (stop.kind == WaitStop::Nested && t != QEvent::Timer)
+        ShowBusyOnce();
+    if (s.stack.empty())
+        return;
+    size_t base = 0;
+    for (size_t k = s.stack.size(); k-- > 0;)
+        if (s.stack[k].fromLoop) {
+            base = k;
+            break;
+        }
+    if (!s.ended || base < s.endedBase)
+        s.endedBase = base;
+    s.ended = true;
+}
+
+} // namespace
+
+void HandlerException() noexcept {
+    RuleState& s = Rule();
+    try {
+        throw;
+    } catch (const WaitStop& stop) {
+        Stopped(stop);
+    } catch (...) {
+        QObject* receiver = s.stack.empty() ? nullptr : s.stack.back().receiver;
+        QEvent* event = s.stack.empty() ? nullptr : s.stack.back().event;
+        try {
+            if (s.report) {
+                s.report(receiver, event, std::current_exception());
+            } else {
+                NoteArrival("an error no handler caught");
+            }
+        } catch (...) {
+        }
+    }
+}
+
+void SetErrorReporter(ErrorReporter report) {
+    Rule().report = std::move(report);
+}
+
+bool HandlerEnded() {
+    const RuleState& s = Rule();
+    return s.ended && s.stack.size() > s.endedBase;
+}
+
+void EndIfEnded() {
+    if (HandlerEnded())
+        throw WaitStop{WaitStop::Gone};
+}
+
+void NoteArrival(const char* what) {
+    if (Rule().arrival)
+        Rule().arrival(what);
+}
+
+void SetArrivalHook(std::function<void(const char* what)> hook) {
+    Rule().arrival = std::move(hook);
 }
 
 WaitEvents::WaitEvents() {
@@ -993,6 +1096,8 @@ void WaitEvents::Done() {
         if (under)
             throw WaitStop{WaitStop::Gone};
     }
+    // A handler ended inside one of the calls it made goes no further.
+    EndIfEnded();
 }
 
 int WaitDepth() {
@@ -1008,6 +1113,7 @@ bool InTickWait() {
 }
 
 void RefuseNested(const QString& what) {
+    EndIfEnded();
     if (Rule().nestedHook)
         Rule().nestedHook(what);
     throw WaitStop{WaitStop::Nested};

@@ -60,9 +60,9 @@ class Application : public QApplication {
 // under another application object).
 int DispatchDepth();
 
-// Thrown where the rule ends a handler, caught where its event was
-// dispatched. Deliberately no std::exception: the handlers' own catches of
-// errors let it pass.
+// Thrown where the rule ends a handler, caught by the program's own catch
+// around every entry from Qt (platform/caught.h). Deliberately no
+// std::exception: the handlers' own catches of errors let it pass.
 struct WaitStop {
     enum Kind { Nested, Gone } kind;
 };
@@ -79,13 +79,26 @@ class WaitEvents {
     void Done();
 
   private:
-    int stackAt_;   // dispatches below this wait
-    int closedAt_;  // closes noted before it
+    int stackAt_;      // dispatches below this wait
+    int closedAt_;     // closes noted before it
     QWidget* modalAt_; // the modal window already up when it began
-    bool tick_;     // the waiting handler is a timer's
+    bool tick_;        // the waiting handler is a timer's
     bool prevTick_;
     QWidget* prevModal_;
 };
+
+// A handler the rule ended inside one of its calls (a close, a choice that
+// a signal carried): true until its whole sequence has returned. Such a
+// handler shows no message; EndIfEnded ends it where it asks the link for
+// more (throws WaitStop).
+bool HandlerEnded();
+void EndIfEnded();
+
+// An exception of the program that reached the application's own catch at
+// event dispatch, through Qt's frames (every handler has its own catch):
+// the tests fail on it.
+void NoteArrival(const char* what);
+void SetArrivalHook(std::function<void(const char* what)> hook);
 
 // How many waits are running events now.
 int WaitDepth();

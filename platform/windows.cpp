@@ -1,9 +1,10 @@
+#include "platform/caught.h"
 #include "platform/windows.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -93,7 +94,7 @@ bool WindowLoad(QWidget* w, const QString& name) {
     w->setObjectName(name);
     w->setAttribute(Qt::WA_DeleteOnClose);
     WindowsSt().list.push_back(Entry{w, w, name});
-    QObject::connect(w, &QObject::destroyed, [w] { Remove(w); });
+    QObject::connect(w, &QObject::destroyed, platform::Slot([w] { Remove(w); }));
     return true;
 }
 
@@ -164,24 +165,25 @@ void WindowClosed(QWidget* w) {
     // own deletion, and deleting the frame would take the window with it.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->hide();
-        QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater,
-                         Qt::UniqueConnection);
+        QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater, Qt::UniqueConnection);
         // Once the frame has gone, the window active before it is active
         // again (the area leaves none active when the frame's deletion had
         // to wait for a handler).
         if (QMdiArea* area = sub->mdiArea())
-            QObject::connect(sub, &QObject::destroyed, area, [area] {
-                QTimer::singleShot(0, area, [area] {
-                    if (area->activeSubWindow())
-                        return;
-                    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-                    for (auto it = order.crbegin(); it != order.crend(); ++it)
-                        if ((*it)->isVisible()) {
-                            area->setActiveSubWindow(*it);
-                            return;
-                        }
-                });
-            });
+            QObject::connect(sub, &QObject::destroyed, area, platform::Slot([area] {
+                                 QTimer::singleShot(
+                                     0, area, platform::Slot([area] {
+                                         if (area->activeSubWindow())
+                                             return;
+                                         const QList<QMdiSubWindow*> order =
+                                             area->subWindowList(QMdiArea::ActivationHistoryOrder);
+                                         for (auto it = order.crbegin(); it != order.crend(); ++it)
+                                             if ((*it)->isVisible()) {
+                                                 area->setActiveSubWindow(*it);
+                                                 return;
+                                             }
+                                     }));
+                             }));
     }
 }
 

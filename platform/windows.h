@@ -3,9 +3,10 @@
 // (the class name the program gives it, such as "paramet_frm"). A name is
 // loaded at most once; opening a loaded window only brings it to the front;
 // closing by code runs the window's own close handler, which may refuse.
+#include "platform/caught.h"
+#include <QDialog>
 #include <QEvent>
 #include <QString>
-#include <QDialog>
 #include <QWidget>
 
 #include <functional>
@@ -129,7 +130,7 @@ bool ClosesDuringWaitsMarked(const QWidget* w);
 template <class Base> class Form : public Base, public FormHandlers {
   public:
     template <class... Args>
-        requires std::is_constructible_v<Base, Args&&...>
+    requires std::is_constructible_v<Base, Args&&...>
     explicit Form(Args&&... args) : Base(std::forward<Args>(args)...) {
         if constexpr (std::is_base_of_v<QDialog, Base>)
             ModalFrame(this);
@@ -137,17 +138,19 @@ template <class Base> class Form : public Base, public FormHandlers {
 
   protected:
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::Close && CloseWaitsItsTurn(this)) {
-            e->ignore();
-            return true;
-        }
-        const bool r = Base::event(e);
-        if (e->type() == QEvent::Close && e->isAccepted()) {
-            if (this->testAttribute(Qt::WA_DeleteOnClose))
-                NoteClosed(this);
-            WindowClosed(this);
-        }
-        return r;
+        return platform::CaughtOr(true, [&]() -> bool {
+            if (e->type() == QEvent::Close && CloseWaitsItsTurn(this)) {
+                e->ignore();
+                return true;
+            }
+            const bool r = Base::event(e);
+            if (e->type() == QEvent::Close && e->isAccepted()) {
+                if (this->testAttribute(Qt::WA_DeleteOnClose))
+                    NoteClosed(this);
+                WindowClosed(this);
+            }
+            return r;
+        });
     }
 };
 

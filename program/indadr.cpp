@@ -9,6 +9,7 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "program/prgedit.h"
 #include "program/prglang.h"
 
@@ -100,7 +101,7 @@ indadr_frm::indadr_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     for (int k = 0; k < 3; ++k) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(k));
-        connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, k] { Command1_Click(k); }));
         Command1[size_t(k)] = b;
     }
     Command1[0]->setGeometry(356, 206, 86, 30);
@@ -141,11 +142,13 @@ bool indadr_frm::Form_Load() {
             return true;
         }
         if (int(RegCmd.size()) < kRows)
-            throw sslink::RunError(sslink::ErrSubscript,
-                                   QStringLiteral("Command group AB has %1 rows").arg(RegCmd.size()));
+            throw sslink::RunError(
+                sslink::ErrSubscript,
+                QStringLiteral("Command group AB has %1 rows").arg(RegCmd.size()));
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
         } catch (const std::exception&) {
         }
         LoadFailed = 1;
@@ -217,10 +220,13 @@ void indadr_frm::RegWrite() {
     };
     std::vector<Entry> entries;
     for (int n = 1; n <= 4; ++n)
-        entries.push_back({'D', n, txtRegValD[size_t(n - 1)], txtRegValD[size_t(n - 1)]->text().trimmed()});
+        entries.push_back(
+            {'D', n, txtRegValD[size_t(n - 1)], txtRegValD[size_t(n - 1)]->text().trimmed()});
     for (int n = 1; n <= 4; ++n)
-        entries.push_back({'R', n, txtRegValR[size_t(n - 1)], txtRegValR[size_t(n - 1)]->text().trimmed()});
-    if (std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.text.isEmpty(); })) {
+        entries.push_back(
+            {'R', n, txtRegValR[size_t(n - 1)], txtRegValR[size_t(n - 1)]->text().trimmed()});
+    if (std::all_of(entries.begin(), entries.end(),
+                    [](const Entry& e) { return e.text.isEmpty(); })) {
         WaitPointer(false);
         sslink::MsgShow(QStringLiteral("0014"), QString(), 48);
         txtRegValD[0]->setFocus();
@@ -231,8 +237,8 @@ void indadr_frm::RegWrite() {
         if (e.text.isEmpty() || ValueOk(e.text, e.value))
             continue;
         WaitPointer(false);
-        sslink::MsgShow(QStringLiteral("0029"), QStringLiteral("%1%2: %3").arg(e.kind).arg(e.n).arg(e.text),
-                        48);
+        sslink::MsgShow(QStringLiteral("0029"),
+                        QStringLiteral("%1%2: %3").arg(e.kind).arg(e.n).arg(e.text), 48);
         EditSelAll(e.box);
         e.box->setFocus();
         return;
@@ -296,23 +302,25 @@ bool indadr_frm::ValueChk(QLineEdit* box) {
 }
 
 bool indadr_frm::eventFilter(QObject* o, QEvent* e) {
-    auto* box = qobject_cast<QLineEdit*>(o);
-    if (box && !checking_ && box->isEnabled()) {
-        if (e->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent*>(e)->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+    return platform::CaughtOr(true, [&]() -> bool {
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (box && !checking_ && box->isEnabled()) {
+            if (e->type() == QEvent::KeyPress) {
+                const int k = static_cast<QKeyEvent*>(e)->key();
+                if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                    ValueChk(box);
+                    return true;
+                }
+                const QString typed = static_cast<QKeyEvent*>(e)->text();
+                if (!typed.isEmpty() && typed[0].isPrint() &&
+                    box->text().size() - box->selectedText().size() >= kTypedMax)
+                    return true;
+            } else if (e->type() == QEvent::FocusOut && isVisible()) {
                 ValueChk(box);
-                return true;
             }
-            const QString typed = static_cast<QKeyEvent*>(e)->text();
-            if (!typed.isEmpty() && typed[0].isPrint() &&
-                box->text().size() - box->selectedText().size() >= kTypedMax)
-                return true;
-        } else if (e->type() == QEvent::FocusOut && isVisible()) {
-            ValueChk(box);
         }
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void indadr_frm::Command1_Click(int index) {

@@ -8,6 +8,7 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 #include "program/prgedit.h"
 #include "program/prglang.h"
@@ -122,7 +123,7 @@ prgope2_frm::prgope2_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(k));
         b->setGeometry(Tw(4800), Tw(180 + 600 * k), Tw(1455), Tw(495));
-        connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, k] { Command1_Click(k); }));
         Command1[size_t(k)] = b;
     }
     Frame1 = new QGroupBox(this);
@@ -651,20 +652,22 @@ void prgope2_frm::QueryUnload(int& cancel) {
 }
 
 void prgope2_frm::closeEvent(QCloseEvent* e) {
-    if (sslink::Sys().ParaBusy[3] == 1) {
-        sslink::MsgShow(QStringLiteral("9602"), QString(), 48);
-        e->ignore();
-        return;
-    }
-    if (!TakeQueryDone() && PrgSaveAsk() == 2) {
-        e->ignore();
-        return;
-    }
-    Unloaded = 1;
-    PrgEditors().UnloadAll();
-    Prg().PgfPath.clear();
-    sslink::FileMenuEnable(0);
-    e->accept();
+    platform::Caught([&] {
+        if (sslink::Sys().ParaBusy[3] == 1) {
+            sslink::MsgShow(QStringLiteral("9602"), QString(), 48);
+            e->ignore();
+            return;
+        }
+        if (!TakeQueryDone() && PrgSaveAsk() == 2) {
+            e->ignore();
+            return;
+        }
+        Unloaded = 1;
+        PrgEditors().UnloadAll();
+        Prg().PgfPath.clear();
+        sslink::FileMenuEnable(0);
+        e->accept();
+    });
 }
 
 } // namespace ssprog

@@ -4,6 +4,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/messages.h"
+#include "platform/caught.h"
 #include "program/prglang.h"
 #include "program/prgstate.h"
 
@@ -94,20 +95,22 @@ prgedit2_frm::prgedit2_frm(int index, QWidget* parent)
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Label3(%1)").arg(k));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(PrgeditTw(320), PrgeditTw(1040 + 180 * k), PrgeditTw(k == 0 ? 375 : 380), PrgeditTw(165));
+        l->setGeometry(PrgeditTw(320), PrgeditTw(1040 + 180 * k), PrgeditTw(k == 0 ? 375 : 380),
+                       PrgeditTw(165));
         Label3[size_t(k)] = l;
     }
     for (int k = 0; k < 5; ++k) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(k));
         b->setGeometry(PrgeditTw(5160), PrgeditTw(840 + 720 * k), PrgeditTw(1455), PrgeditTw(495));
-        connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, k] { Command1_Click(k); }));
         Command1[size_t(k)] = b;
     }
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(PrgeditTw(270), PrgeditTw(4560), PrgeditTw(5800), PrgeditTw(930));
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+    connect(List1, &QListWidget::itemDoubleClicked, this,
+            platform::Slot([this] { List1_DblClick(); }));
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(PrgeditTw(270), PrgeditTw(4560), PrgeditTw(5800), PrgeditTw(930));
@@ -116,22 +119,22 @@ prgedit2_frm::prgedit2_frm(int index, QWidget* parent)
     Label2->installEventFilter(this);
     Label2->lower();
 
-    connect(Text1, &QPlainTextEdit::textChanged, this, [this] {
-        if (EditIdx < PrgCount)
-            Command1[3]->setEnabled(true);
-        Prg().PrgEditCur = EditIdx;
-        LineNoShow();
-    });
+    connect(Text1, &QPlainTextEdit::textChanged, this, platform::Slot([this] {
+                if (EditIdx < PrgCount)
+                    Command1[3]->setEnabled(true);
+                Prg().PrgEditCur = EditIdx;
+                LineNoShow();
+            }));
     // Scrolling by bar, keys, wheel or a drag with the mouse all move the
     // scroll bar or the caret.
-    connect(Text1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        Prg().PrgEditCur = EditIdx;
-        LineNoShow();
-    });
-    connect(Text1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        Prg().PrgEditCur = EditIdx;
-        LineNoShow();
-    });
+    connect(Text1->verticalScrollBar(), &QScrollBar::valueChanged, this, platform::Slot([this] {
+                Prg().PrgEditCur = EditIdx;
+                LineNoShow();
+            }));
+    connect(Text1, &QPlainTextEdit::cursorPositionChanged, this, platform::Slot([this] {
+                Prg().PrgEditCur = EditIdx;
+                LineNoShow();
+            }));
 }
 
 prgedit2_frm::~prgedit2_frm() {
@@ -319,15 +322,19 @@ void prgedit2_frm::Label2_Click() {
 }
 
 bool prgedit2_frm::eventFilter(QObject* o, QEvent* e) {
-    if (o == Label2 && e->type() == QEvent::MouseButtonRelease)
-        Label2_Click();
-    return platform::Form<QWidget>::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (o == Label2 && e->type() == QEvent::MouseButtonRelease)
+            Label2_Click();
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void prgedit2_frm::closeEvent(QCloseEvent* e) {
-    if (EditIdx >= 0 && EditIdx < PrgEditCount)
-        PrgEditors().PrgEditOpen[size_t(EditIdx)] = 0;
-    e->accept();
+    platform::Caught([&] {
+        if (EditIdx >= 0 && EditIdx < PrgEditCount)
+            PrgEditors().PrgEditOpen[size_t(EditIdx)] = 0;
+        e->accept();
+    });
 }
 
 // ---- The editors as the language and the store see them ----

@@ -10,6 +10,7 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/waitrule.h"
 #include "program/prgdata.h"
@@ -82,13 +83,13 @@ prgope3_frm::prgope3_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(Prgope3Tw(2640), Prgope3Tw(4740), Prgope3Tw(1320), Prgope3Tw(450));
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(); }));
     // Close asked for while a tick or the activation waits only marks it:
     // the window closes when that has ended.
     platform::ActsDuringWaits(Command1);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &prgope3_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &prgope3_frm::Timer1_Timer));
 }
 
 prgope3_frm::~prgope3_frm() = default;
@@ -124,12 +125,14 @@ bool prgope3_frm::Form_Load() {
         if (sslink::CmdGroupRead("AD", 24, sslink::CmdGroupReq::Rows(), AdRows) != 0)
             return false;
         if (int(AdRows.size()) < kRowsNeeded)
-            throw sslink::RunError(sslink::ErrSubscript,
-                                   QStringLiteral("Command group AD has %1 rows").arg(AdRows.size()));
+            throw sslink::RunError(
+                sslink::ErrSubscript,
+                QStringLiteral("Command group AD has %1 rows").arg(AdRows.size()));
         return true;
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
         } catch (const std::exception&) {
         }
         return false;
@@ -155,7 +158,8 @@ int prgope3_frm::RunPrgNoGet() {
 }
 
 QString prgope3_frm::PrgWordRead(int address, bool& failed) {
-    sslink::SendCmd(WordCmd, QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper().toLatin1());
+    sslink::SendCmd(
+        WordCmd, QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper().toLatin1());
     const QByteArray reply = sslink::RecvReply(13);
     failed = sslink::ChkReply(QString(), reply) != 0;
     if (failed || !Prgope3IsHex8(reply.mid(2, 8)))
@@ -313,7 +317,8 @@ void prgope3_frm::Form_Activate() {
         Timer1->start(platform::TimerMs(kTickMs));
     } catch (const std::exception& e) {
         try {
-            sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
+            sslink::MsgShow(QStringLiteral("0039"),
+                            QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
         } catch (const std::exception&) {
         }
     }
@@ -408,18 +413,20 @@ void prgope3_frm::Command1_Click() {
 }
 
 void prgope3_frm::closeEvent(QCloseEvent* e) {
-    if (unloaded_) {
+    platform::Caught([&] {
+        if (unloaded_) {
+            e->accept();
+            return;
+        }
+        if (InActivate == 1) {
+            // The activation closes the window when it ends.
+            CloseReq = 1;
+            e->ignore();
+            return;
+        }
+        Form_Unload();
         e->accept();
-        return;
-    }
-    if (InActivate == 1) {
-        // The activation closes the window when it ends.
-        CloseReq = 1;
-        e->ignore();
-        return;
-    }
-    Form_Unload();
-    e->accept();
+    });
 }
 
 void prgope3_frm::Form_Unload() {

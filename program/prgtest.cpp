@@ -11,6 +11,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/waitrule.h"
 #include "program/prgope3.h"
@@ -59,11 +60,12 @@ std::vector<std::pair<QString, int>> SignalList(const QString& file, int min, in
     const QByteArray all = f.readAll();
     const int count = int(all.size() / 8);
     if (count < min || count > max)
-        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("%1 holds %2 signals, not %3 to %4")
-                                                         .arg(file)
-                                                         .arg(count)
-                                                         .arg(min)
-                                                         .arg(max));
+        throw sslink::RunError(sslink::ErrSubscript,
+                               QStringLiteral("%1 holds %2 signals, not %3 to %4")
+                                   .arg(file)
+                                   .arg(count)
+                                   .arg(min)
+                                   .arg(max));
     std::vector<std::pair<QString, int>> out;
     for (int i = 0; i < count; ++i) {
         const QByteArray rec = all.mid(i * 8, 8);
@@ -92,13 +94,15 @@ void PrgLamp::SetLit(bool on) {
 }
 
 void PrgLamp::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    // Dark: a faint ring only, so that the place of the lamp stays visible.
-    p.setPen(lit_ ? QPen(Qt::black) : QPen(QColor(190, 190, 190)));
-    p.setBrush(lit_ ? QBrush(QColor(230, 40, 30)) : Qt::NoBrush);
-    p.drawEllipse(r);
+    platform::Caught([&] {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        // Dark: a faint ring only, so that the place of the lamp stays visible.
+        p.setPen(lit_ ? QPen(Qt::black) : QPen(QColor(190, 190, 190)));
+        p.setBrush(lit_ ? QBrush(QColor(230, 40, 30)) : Qt::NoBrush);
+        p.drawEllipse(r);
+    });
 }
 
 prgtest_frm::prgtest_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
@@ -121,7 +125,7 @@ prgtest_frm::prgtest_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         auto* c = new QCheckBox(this);
         c->setObjectName(QStringLiteral("Check1(%1)").arg(i));
         c->setGeometry(x, y, 20, 20);
-        connect(c, &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
+        connect(c, &QCheckBox::toggled, this, platform::Slot([this, i] { Check1_Click(i); }));
         Check1[size_t(i)] = c;
         Label3[size_t(i)] = label(QStringLiteral("Label3(%1)").arg(i), x + 22, y, 100);
     }
@@ -136,14 +140,14 @@ prgtest_frm::prgtest_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     for (int k = 0; k < 2; ++k) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(k));
-        connect(b, &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, k] { Command1_Click(k); }));
         Command1[size_t(k)] = b;
     }
     Command1[1]->setGeometry(300, 370, 140, 30);
     Command1[0]->setGeometry(450, 370, 98, 30);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &prgtest_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &prgtest_frm::Timer1_Timer));
     // The inputs only rebuild the words the next poll sends, and Close only
     // asks the poll to close at its end: they act while a poll waits. A
     // close during a wait ends the entry after its reply; the exit follows.
@@ -158,10 +162,11 @@ prgtest_frm::~prgtest_frm() = default;
 void prgtest_frm::RunError(const std::exception& e) {
     const auto* re = dynamic_cast<const sslink::RunError*>(&e);
     try {
-        sslink::MsgShow(QStringLiteral("0039"),
-                        re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
-                           : QStringLiteral(" ") + QString::fromUtf8(e.what()),
-                        48);
+        sslink::MsgShow(
+            QStringLiteral("0039"),
+            re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
+               : QStringLiteral(" ") + QString::fromUtf8(e.what()),
+            48);
     } catch (const std::exception&) {
     }
 }
@@ -213,13 +218,15 @@ bool prgtest_frm::Form_Load() {
         }
         Label1[1]->setText(Prg().PgfPath);
         PrgTestCmd.clear();
-        if (sslink::CmdGroupRead("AC", kPrgtestRows, sslink::CmdGroupReq::Rows(), PrgTestCmd) != 0) {
+        if (sslink::CmdGroupRead("AC", kPrgtestRows, sslink::CmdGroupReq::Rows(), PrgTestCmd) !=
+            0) {
             LoadFailed = 1; // the table's fault has been shown
             return true;
         }
         if (int(PrgTestCmd.size()) < kPrgtestRows)
-            throw sslink::RunError(sslink::ErrSubscript,
-                                   QStringLiteral("Command group AC has %1 rows").arg(PrgTestCmd.size()));
+            throw sslink::RunError(
+                sslink::ErrSubscript,
+                QStringLiteral("Command group AC has %1 rows").arg(PrgTestCmd.size()));
         signalBit_ = sslink::BitPosField(1);
         for (int i = 0; i <= InLast; ++i) {
             Label3[size_t(i)]->show();
@@ -557,8 +564,8 @@ void prgtest_frm::TestModeEnd() {
             sslink::SendCmd(cmd, data);
             return sslink::ChkReply(QString(), sslink::RecvReply(5)) == 0;
         };
-        if (!Ex(6, sslink::GuardValue, 5) || !Ex(5, "00000000", 5) || !Ex(7, sslink::GuardValue, 5) ||
-            !ok("8B", "000000"))
+        if (!Ex(6, sslink::GuardValue, 5) || !Ex(5, "00000000", 5) ||
+            !Ex(7, sslink::GuardValue, 5) || !ok("8B", "000000"))
             return;
         if (IdClass == 0) {
             // Its answer is taken but not judged.
@@ -574,22 +581,24 @@ void prgtest_frm::TestModeEnd() {
 }
 
 void prgtest_frm::closeEvent(QCloseEvent* e) {
-    if (closing_) {
-        e->accept();
-        return;
-    }
-    closing_ = true;
-    Timer1->stop();
-    e->accept();
-    sslink::ExitWhenFree(this, [this] {
-        try {
-            Form_Unload();
-        } catch (const std::exception& ex) {
-            RunError(ex);
-            PrgTestState().PrgTestClosed = 1;
+    platform::Caught([&] {
+        if (closing_) {
+            e->accept();
+            return;
         }
-        // The display without its test window would poll a test that is over.
-        StepWinUnload(false);
+        closing_ = true;
+        Timer1->stop();
+        e->accept();
+        sslink::ExitWhenFree(this, [this] {
+            try {
+                Form_Unload();
+            } catch (const std::exception& ex) {
+                RunError(ex);
+                PrgTestState().PrgTestClosed = 1;
+            }
+            // The display without its test window would poll a test that is over.
+            StepWinUnload(false);
+        });
     });
 }
 
@@ -624,7 +633,8 @@ void prgtest_frm::Form_Unload() {
                 sh.PrgTestClosed = 1;
                 return;
             }
-            TestInText = v == QLatin1String("1") ? Hex8(1u << signalBit_) : QStringLiteral("00000000");
+            TestInText =
+                v == QLatin1String("1") ? Hex8(1u << signalBit_) : QStringLiteral("00000000");
         }
         // Every simulated input released but the test-operation signal.
         const bool sig = HexWord(TestInText.toLatin1()) >> signalBit_ & 1;

@@ -11,6 +11,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include <QApplication>
@@ -126,28 +127,29 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Grid1->verticalHeader()->hide();
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(Grid1, &QTableWidget::cellClicked, this, [this] { Grid1_Click(); });
+    connect(Grid1, &QTableWidget::cellClicked, this, platform::Slot([this] { Grid1_Click(); }));
     const int bx = 8040;
     const int tops[4] = {840, 1680, 2520, 3480};
     for (int k = 0; k < 4; ++k) {
         Command1[k] = new QPushButton(this);
         Command1[k]->setObjectName(QStringLiteral("Command1(%1)").arg(k));
         Command1[k]->setGeometry(PtbwinTw(bx), PtbwinTw(tops[k]), PtbwinTw(1575), PtbwinTw(495));
-        connect(Command1[k], &QPushButton::clicked, this, [this, k] { Command1_Click(k); });
+        connect(Command1[k], &QPushButton::clicked, this,
+                platform::Slot([this, k] { Command1_Click(k); }));
     }
     Command2 = new QPushButton(this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(PtbwinTw(bx), PtbwinTw(4320), PtbwinTw(1575), PtbwinTw(495));
-    connect(Command2, &QPushButton::clicked, this, [this] {
-        PosClosing = 1;
-        close();
-    });
+    connect(Command2, &QPushButton::clicked, this, platform::Slot([this] {
+                PosClosing = 1;
+                close();
+            }));
     Label3[0] = label(QStringLiteral("Label3(0)"), 480, 4170, 615, 345);
     Label3[0]->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setGeometry(PtbwinTw(1200), PtbwinTw(4110), PtbwinTw(1095), PtbwinTw(345));
-    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    connect(Combo1, &QComboBox::activated, this, platform::Slot([this] { Combo1_Click(); }));
     // Room for the unit ("x 0.001 mm") up to the caption that follows.
     Label3[1] = label(QStringLiteral("Label3(1)"), 2370, 4170, 1320, 345);
     Label1[2] = label(QStringLiteral("Label1(2)"), 3750, 4170, 1275, 345);
@@ -155,14 +157,16 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(PtbwinTw(5070), PtbwinTw(4110), PtbwinTw(1665), PtbwinTw(345));
-    connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_Enter(); });
+    connect(Text1, &QLineEdit::returnPressed, this, platform::Slot([this] { Text1_Enter(); }));
     Label3[2] = label(QStringLiteral("Label3(2)"), 480, 4590, 7335, 450);
     Label3[2]->setWordWrap(true);
     for (int k = 0; k < 2; ++k) {
         Command3[k] = new QPushButton(this);
         Command3[k]->setObjectName(QStringLiteral("Command3(%1)").arg(k));
-        Command3[k]->setGeometry(PtbwinTw(k ? 5070 : 1470), PtbwinTw(5145), PtbwinTw(1575), PtbwinTw(495));
-        connect(Command3[k], &QPushButton::clicked, this, [this, k] { Command3_Click(k); });
+        Command3[k]->setGeometry(PtbwinTw(k ? 5070 : 1470), PtbwinTw(5145), PtbwinTw(1575),
+                                 PtbwinTw(495));
+        connect(Command3[k], &QPushButton::clicked, this,
+                platform::Slot([this, k] { Command3_Click(k); }));
     }
     // Arrow keys reach the window before the entry box or the grid.
     Text1->installEventFilter(this);
@@ -273,15 +277,17 @@ bool poszq5k_frm::Form_Load() {
 }
 
 bool poszq5k_frm::event(QEvent* e) {
-    // In the main window's area the main window activates it; standing alone
-    // it learns of its activation itself.
-    if (this->isWindow()) {
-        if (e->type() == QEvent::WindowActivate)
-            Form_Activate();
-        else if (e->type() == QEvent::WindowDeactivate)
-            Form_Deactivate();
-    }
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // In the main window's area the main window activates it; standing alone
+        // it learns of its activation itself.
+        if (this->isWindow()) {
+            if (e->type() == QEvent::WindowActivate)
+                Form_Activate();
+            else if (e->type() == QEvent::WindowDeactivate)
+                Form_Deactivate();
+        }
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void poszq5k_frm::Form_Activate() {
@@ -298,16 +304,18 @@ void poszq5k_frm::Form_Deactivate() {
 }
 
 void poszq5k_frm::closeEvent(QCloseEvent* e) {
-    sslink::SysState& s = sslink::Sys();
-    if (s.ParaBusy[2] == 1) {
-        sslink::MsgShow(QStringLiteral("9602"), QString(), 48);
-        PosClosing = 0;
-        e->ignore();
-        return;
-    }
-    PosClosing = 1;
-    sslink::FileMenuEnable(0);
-    e->accept();
+    platform::Caught([&] {
+        sslink::SysState& s = sslink::Sys();
+        if (s.ParaBusy[2] == 1) {
+            sslink::MsgShow(QStringLiteral("9602"), QString(), 48);
+            PosClosing = 0;
+            e->ignore();
+            return;
+        }
+        PosClosing = 1;
+        sslink::FileMenuEnable(0);
+        e->accept();
+    });
 }
 
 QString poszq5k_frm::Dataget(const QByteArray& cmd, const QByteArray& dataNo, QString& fmt) {
@@ -380,9 +388,9 @@ int poszq5k_frm::Servowrite(const QString& mode) {
     if (!ok) {
         // Nothing that is not the item's number goes into a frame (a cell
         // showing "------" of an item that is no longer read-only).
-        sslink::MsgShow(QStringLiteral("0014"),
-                        QStringLiteral("\r\n%1: %2").arg(PosCellRef(*Grid1, row, col), Cell(row, col)),
-                        48);
+        sslink::MsgShow(
+            QStringLiteral("0014"),
+            QStringLiteral("\r\n%1: %2").arg(PosCellRef(*Grid1, row, col), Cell(row, col)), 48);
         return 1;
     }
     value = value.rightJustified(8, QLatin1Char('0'));
@@ -727,9 +735,11 @@ void poszq5k_frm::posdel() {
 }
 
 bool poszq5k_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && Form_KeyDown(static_cast<QKeyEvent*>(e)->key()))
-        return true;
-    return platform::Form<QWidget>::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress && Form_KeyDown(static_cast<QKeyEvent*>(e)->key()))
+            return true;
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 // Arrow keys move the cursor, wrapping at the ends; true when handled.

@@ -1,13 +1,14 @@
 // The motor and machine dialog and the speed pattern dialog of the
 // simulation.
+#include "platform/caught.h"
 #include "simulation/simwin.h"
 
 #include "analyser/anastate.h"
 #include "analyser/anawin.h"
 #include "link/checks.h"
 #include "link/disptext.h"
-#include "link/formtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "mainwin/filemenu.h"
@@ -139,28 +140,33 @@ msimumot_frm::msimumot_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Label8 = SimdlgMakeLabel(t1, "Label8", 196, 222, 200);
     for (int tab = 0; tab < 2; ++tab) {
         QWidget* t = tab == 0 ? t0 : t1;
-        Command3[size_t(tab)] = SimdlgMakeButton(t, QStringLiteral("Command3(%1)").arg(tab), 196, 252, 100);
-        Command4[size_t(tab)] = SimdlgMakeButton(t, QStringLiteral("Command4(%1)").arg(tab), 306, 252, 100);
-        connect(Command3[size_t(tab)], &QPushButton::clicked, this, &msimumot_frm::Command3_Click);
-        connect(Command4[size_t(tab)], &QPushButton::clicked, this, &QWidget::close);
+        Command3[size_t(tab)] =
+            SimdlgMakeButton(t, QStringLiteral("Command3(%1)").arg(tab), 196, 252, 100);
+        Command4[size_t(tab)] =
+            SimdlgMakeButton(t, QStringLiteral("Command4(%1)").arg(tab), 306, 252, 100);
+        connect(Command3[size_t(tab)], &QPushButton::clicked, this,
+                platform::Slot(this, &msimumot_frm::Command3_Click));
+        connect(Command4[size_t(tab)], &QPushButton::clicked, this,
+                platform::Slot(this, &QWidget::close));
     }
-    connect(Option1[0], &QRadioButton::clicked, this, [this] { Option1_Click(0); });
-    connect(Option1[1], &QRadioButton::clicked, this, [this] { Option1_Click(1); });
-    connect(Option2[0], &QRadioButton::clicked, this, [this] { Option2_Click(0); });
-    connect(Option2[1], &QRadioButton::clicked, this, [this] { Option2_Click(1); });
-    connect(Combo1, &QComboBox::activated, this, &msimumot_frm::Combo1_Click);
-    connect(Command2, &QPushButton::clicked, this, &msimumot_frm::Command2_Click);
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
-        if (now != 0)
-            return;
-        const bool ana = Option1[0]->isChecked();
-        Combo1->setVisible(!ana);
-        Label11->setVisible(ana);
-        if (ana)
-            Label11->setText(analyser::Ana().AnaMotName.trimmed());
-        else
-            Combo1->setEditText(Msim().MotName.trimmed());
-    });
+    connect(Option1[0], &QRadioButton::clicked, this, platform::Slot([this] { Option1_Click(0); }));
+    connect(Option1[1], &QRadioButton::clicked, this, platform::Slot([this] { Option1_Click(1); }));
+    connect(Option2[0], &QRadioButton::clicked, this, platform::Slot([this] { Option2_Click(0); }));
+    connect(Option2[1], &QRadioButton::clicked, this, platform::Slot([this] { Option2_Click(1); }));
+    connect(Combo1, &QComboBox::activated, this, platform::Slot(this, &msimumot_frm::Combo1_Click));
+    connect(Command2, &QPushButton::clicked, this,
+            platform::Slot(this, &msimumot_frm::Command2_Click));
+    connect(SSTab1, &QTabWidget::currentChanged, this, platform::Slot([this](int now) {
+                if (now != 0)
+                    return;
+                const bool ana = Option1[0]->isChecked();
+                Combo1->setVisible(!ana);
+                Label11->setVisible(ana);
+                if (ana)
+                    Label11->setText(analyser::Ana().AnaMotName.trimmed());
+                else
+                    Combo1->setEditText(Msim().MotName.trimmed());
+            }));
 }
 
 bool msimumot_frm::Form_Load() {
@@ -261,13 +267,15 @@ void msimumot_frm::Form_Activate() {
 }
 
 void msimumot_frm::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        Msim().SubDlg = 0;
-        Msim().MotActive = 0;
-        sslink::FormHook(this);
-    }
-    e->accept();
+    platform::Caught([&] {
+        if (!unloaded_) {
+            unloaded_ = true;
+            Msim().SubDlg = 0;
+            Msim().MotActive = 0;
+            sslink::FormHook(this);
+        }
+        e->accept();
+    });
 }
 
 void msimumot_frm::Option1_Click(int index) {
@@ -541,7 +549,8 @@ QPixmap TrapezoidPicture(int w, int h) {
     p.setPen(Qt::black);
     const char* t[5] = {"T1", "T2", "T3", "T4", "T5"};
     for (int i = 0; i < 5; ++i)
-        p.drawText(QRect(x[i], base + 4, x[i + 1] - x[i], 16), Qt::AlignCenter, QLatin1String(t[i]));
+        p.drawText(QRect(x[i], base + 4, x[i + 1] - x[i], 16), Qt::AlignCenter,
+                   QLatin1String(t[i]));
     p.drawText(QRect(x[2], 4, x[3] - x[2], 16), Qt::AlignCenter, QStringLiteral("Speed"));
     p.drawText(QRect(x[1] - 40, base - 30, 40, 16), Qt::AlignRight, QStringLiteral("Wm1"));
     p.drawText(QRect(x[4] + 4, base - 26, 40, 16), Qt::AlignLeft, QStringLiteral("Wm2"));
@@ -559,17 +568,19 @@ msimusp_frm::msimusp_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         const int col = i < 5 ? 0 : 1;
         const int row = i < 5 ? i : i - 5;
         const int x = col == 0 ? 320 : 10, y = col == 0 ? 10 + 30 * row : 170 + 30 * row;
-        Labels[size_t(i)] = SimdlgMakeLabel(this, qPrintable(QStringLiteral("Label%1").arg(7 + i)), x, y + 2,
-                                      130);
+        Labels[size_t(i)] =
+            SimdlgMakeLabel(this, qPrintable(QStringLiteral("Label%1").arg(7 + i)), x, y + 2, 130);
         Text1[size_t(i)] = MakeBox(this, QStringLiteral("Text1(%1)").arg(i), x + 134, y, 90);
         Text1[size_t(i)]->setAlignment(Qt::AlignRight);
         Text1[size_t(i)]->installEventFilter(this);
-        connect(Text1[size_t(i)], &QLineEdit::returnPressed, this, [this, i] { BoxTest(i); });
+        connect(Text1[size_t(i)], &QLineEdit::returnPressed, this,
+                platform::Slot([this, i] { BoxTest(i); }));
     }
     Command1 = SimdlgMakeButton(this, QStringLiteral("Command1"), 330, 262, 105, 28);
     Command2 = SimdlgMakeButton(this, QStringLiteral("Command2"), 445, 262, 105, 28);
-    connect(Command1, &QPushButton::clicked, this, &msimusp_frm::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &msimusp_frm::Command1_Click));
+    connect(Command2, &QPushButton::clicked, this, platform::Slot(this, &QWidget::close));
 }
 
 bool msimusp_frm::Form_Load() {
@@ -620,16 +631,18 @@ bool msimusp_frm::BoxTest(int i) {
 }
 
 bool msimusp_frm::eventFilter(QObject* o, QEvent* e) {
-    // Leaving a box for Cancel, for the window's own frame (its close box,
-    // its title bar) or by the window's closing checks nothing.
-    if (e->type() == QEvent::FocusOut && isActiveWindow() && !unloaded_) {
-        QWidget* next = QApplication::focusWidget();
-        if (next != Command2 && next != parentWidget() && next && next->window() == window())
-            for (int i = 0; i < 8; ++i)
-                if (o == Text1[size_t(i)])
-                    BoxTest(i);
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // Leaving a box for Cancel, for the window's own frame (its close box,
+        // its title bar) or by the window's closing checks nothing.
+        if (e->type() == QEvent::FocusOut && isActiveWindow() && !unloaded_) {
+            QWidget* next = QApplication::focusWidget();
+            if (next != Command2 && next != parentWidget() && next && next->window() == window())
+                for (int i = 0; i < 8; ++i)
+                    if (o == Text1[size_t(i)])
+                        BoxTest(i);
+        }
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void msimusp_frm::Command1_Click() {
@@ -651,12 +664,14 @@ void msimusp_frm::Command1_Click() {
 }
 
 void msimusp_frm::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        Msim().SubDlg = 0;
-        sslink::FormHook(this);
-    }
-    e->accept();
+    platform::Caught([&] {
+        if (!unloaded_) {
+            unloaded_ = true;
+            Msim().SubDlg = 0;
+            sslink::FormHook(this);
+        }
+        e->accept();
+    });
 }
 
 } // namespace simulation

@@ -8,11 +8,12 @@
 #include "graph/scaleentry.h"
 #include "link/checks.h"
 #include "link/disptext.h"
-#include "link/formtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
+#include "platform/caught.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,7 +58,8 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
         cboCH[size_t(ch)]->setObjectName(QStringLiteral("cboCH(%1)").arg(ch));
         cboCH[size_t(ch)]->setGeometry(ch == 0 ? 4 : 137, 28, 120, 22);
         cboCH[size_t(ch)]->installEventFilter(this);
-        connect(cboCH[size_t(ch)], &QComboBox::activated, this, [this, ch] { ChannelSelect(ch); });
+        connect(cboCH[size_t(ch)], &QComboBox::activated, this,
+                platform::Slot([this, ch] { ChannelSelect(ch); }));
     }
     lblFile0 = MakeLabel(this, 400, 8, 70);
     lblFileName = MakeLabel(this, 474, 8, 190);
@@ -84,19 +86,18 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
         BtnGraphDown[size_t(ch)]->setObjectName(QStringLiteral("BtnGraphDown(%1)").arg(ch));
         BtnGraphUp[size_t(ch)]->setText(QStringLiteral("^"));
         BtnGraphDown[size_t(ch)]->setText(QStringLiteral("v"));
-        connect(BtnGraphUp[size_t(ch)], &QPushButton::clicked, this, [this, ch] {
-            m_clsGraph2->UpDownGraph(ch, 0);
-        });
-        connect(BtnGraphDown[size_t(ch)], &QPushButton::clicked, this, [this, ch] {
-            m_clsGraph2->UpDownGraph(ch, 1);
-        });
+        connect(BtnGraphUp[size_t(ch)], &QPushButton::clicked, this,
+                platform::Slot([this, ch] { m_clsGraph2->UpDownGraph(ch, 0); }));
+        connect(BtnGraphDown[size_t(ch)], &QPushButton::clicked, this,
+                platform::Slot([this, ch] { m_clsGraph2->UpDownGraph(ch, 1); }));
         CmbYDiv_[size_t(ch)] = new QComboBox(this);
         CmbYDiv_[size_t(ch)]->setObjectName(QStringLiteral("CmbYDiv(%1)").arg(ch));
         CmbYDiv_[size_t(ch)]->setEditable(true);
         CmbYDiv_[size_t(ch)]->setGeometry(ch == 0 ? 0 : 62, 414, 60, 22);
         graph::ScaleBoxSetUp(CmbYDiv_[size_t(ch)]);
         CmbYDiv_[size_t(ch)]->installEventFilter(this);
-        connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this, [this, ch] { YDivEntry(ch); });
+        connect(CmbYDiv_[size_t(ch)], &QComboBox::activated, this,
+                platform::Slot([this, ch] { YDivEntry(ch); }));
         LblChScl[size_t(ch)] = MakeLabel(this, ch == 0 ? 2 : 64, 440, 58);
     }
     BtnYOptimaze = MakeButton(this, 0, 458, 122, 22);
@@ -107,7 +108,7 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
     CmbXDiv->setGeometry(400, 430, 89, 22);
     graph::ScaleBoxSetUp(CmbXDiv);
     CmbXDiv->installEventFilter(this);
-    connect(CmbXDiv, &QComboBox::activated, this, &msimGraph_frm::XDivEntry);
+    connect(CmbXDiv, &QComboBox::activated, this, platform::Slot(this, &msimGraph_frm::XDivEntry));
     lblMsDev = MakeLabel(this, 492, 434, 50);
     for (int i = 0; i < 3; ++i)
         lblMsec[size_t(i)] = MakeLabel(this, 124, 384, 60);
@@ -121,19 +122,20 @@ msimGraph_frm::msimGraph_frm(QWidget* parent) : platform::Form<QWidget>(parent) 
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setGeometry(628, 360, 38, 17);
-    connect(HScroll1, &QScrollBar::valueChanged, this, &msimGraph_frm::HScroll1_Change);
+    connect(HScroll1, &QScrollBar::valueChanged, this,
+            platform::Slot(this, &msimGraph_frm::HScroll1_Change));
     BtnCursor = MakeButton(this, 590, 410, 76, 36);
     BtnCursor->setObjectName(QStringLiteral("BtnCursor"));
     BtnQuit = MakeButton(this, 566, 476, 101, 22);
     BtnQuit->setObjectName(QStringLiteral("BtnQuit"));
     BtnChainH = MakeButton(this, 300, 396, 40, 18);
     BtnChainV = MakeButton(this, 628, 160, 18, 40);
-    connect(BtnQuit, &QPushButton::clicked, this, &QWidget::close);
-    connect(BtnYOptimaze, &QPushButton::clicked, this, [this] {
-        m_clsGraph2->OptimazeGraph();
-        for (int ch = 0; ch < 2; ++ch)
-            LastYDiv[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
-    });
+    connect(BtnQuit, &QPushButton::clicked, this, platform::Slot(this, &QWidget::close));
+    connect(BtnYOptimaze, &QPushButton::clicked, this, platform::Slot([this] {
+                m_clsGraph2->OptimazeGraph();
+                for (int ch = 0; ch < 2; ++ch)
+                    LastYDiv[size_t(ch)] = CmbYDiv_[size_t(ch)]->currentText();
+            }));
     // The cursor bars (30 twips: 2 pixels), their letters and blue links; a
     // released bar always recalculates the read-out.
     CursorsBuild(this, PicGraph_, LblChScl, DivSuffix, {Qt::blue, false});
@@ -260,8 +262,8 @@ bool msimGraph_frm::LoadChannelTable() {
         c->addItem(QString(), -1);
     }
     QString error;
-    const bool ok =
-        ChannelFileRead(sslink::Link().SysPath + QStringLiteral("Msiminf.dat"), SimChannelTbl, error);
+    const bool ok = ChannelFileRead(sslink::Link().SysPath + QStringLiteral("Msiminf.dat"),
+                                    SimChannelTbl, error);
     AnalogCboSet(false);
     if (!ok) {
         sslink::MsgShow(QStringLiteral("0039"), error, 48);
@@ -293,9 +295,8 @@ void msimGraph_frm::ChannelSelect(int ch) {
     graph::clsGraph2& m = *m_clsGraph2;
     m.CursorBtn = true;
     BtnCursor_Click();
-    const int id = cboCH[size_t(ch)]->currentIndex() >= 0
-                       ? cboCH[size_t(ch)]->currentData().toInt()
-                       : -1;
+    const int id =
+        cboCH[size_t(ch)]->currentIndex() >= 0 ? cboCH[size_t(ch)]->currentData().toInt() : -1;
     m.AChSel[size_t(ch)] = id;
     QComboBox* y = CmbYDiv_[size_t(ch)];
     y->clear();
@@ -418,9 +419,11 @@ void msimGraph_frm::HScroll1_Change() {
 }
 
 void msimGraph_frm::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (m_clsGraph2 && !unloaded_)
-        Form_Resize();
+    platform::Caught([&] {
+        QWidget::resizeEvent(e);
+        if (m_clsGraph2 && !unloaded_)
+            Form_Resize();
+    });
 }
 
 void msimGraph_frm::Form_Resize() {
@@ -437,7 +440,8 @@ void msimGraph_frm::Form_Resize() {
         CmbYDiv_[size_t(i)]->move(CmbYDiv_[size_t(i)]->x(),
                                   LblChScl[size_t(i)]->y() - CmbYDiv_[size_t(i)]->height() - 2);
         BtnGraphDown[size_t(i)]->move(BtnGraphDown[size_t(i)]->x(),
-                                      CmbYDiv_[size_t(i)]->y() - BtnGraphDown[size_t(i)]->height() - 2);
+                                      CmbYDiv_[size_t(i)]->y() - BtnGraphDown[size_t(i)]->height() -
+                                          2);
     }
     const int pl = PicGraph_->x(), pt = PicGraph_->y();
     const int ph = std::max(BtnGraphDown[0]->y() - pt - 10, 10);
@@ -458,41 +462,45 @@ void msimGraph_frm::Form_Resize() {
 }
 
 bool msimGraph_frm::eventFilter(QObject* o, QEvent* e) {
-    // The scale boxes: Enter or leaving applies, the focus selects all.
-    if (o == CmbXDiv)
-        return graph::ScaleBoxEvent(CmbXDiv, e, [this] { XDivEntry(); }) ||
-               platform::Form<QWidget>::eventFilter(o, e);
-    for (int i = 0; i < 2; ++i)
-        if (o == CmbYDiv_[size_t(i)])
-            return graph::ScaleBoxEvent(CmbYDiv_[size_t(i)], e, [this, i] { YDivEntry(i); }) ||
+    return platform::CaughtOr(true, [&]() -> bool {
+        // The scale boxes: Enter or leaving applies, the focus selects all.
+        if (o == CmbXDiv)
+            return graph::ScaleBoxEvent(CmbXDiv, e, [this] { XDivEntry(); }) ||
                    platform::Form<QWidget>::eventFilter(o, e);
-    // The hidden key combination in a channel combo lists the hidden channels.
-    if ((o == cboCH[0] || o == cboCH[1]) && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (QKeyCombination(k->modifiers(), Qt::Key(k->key())) == sslink::HiddenKey()) {
-            const int p0 = cboCH[0]->currentIndex(), p1 = cboCH[1]->currentIndex();
-            AnalogCboSet(true);
-            cboCH[0]->setCurrentIndex(p0);
-            cboCH[1]->setCurrentIndex(p1);
-            ChannelSelect(0);
-            ChannelSelect(1);
-            return true;
+        for (int i = 0; i < 2; ++i)
+            if (o == CmbYDiv_[size_t(i)])
+                return graph::ScaleBoxEvent(CmbYDiv_[size_t(i)], e, [this, i] { YDivEntry(i); }) ||
+                       platform::Form<QWidget>::eventFilter(o, e);
+        // The hidden key combination in a channel combo lists the hidden channels.
+        if ((o == cboCH[0] || o == cboCH[1]) && e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (QKeyCombination(k->modifiers(), Qt::Key(k->key())) == sslink::HiddenKey()) {
+                const int p0 = cboCH[0]->currentIndex(), p1 = cboCH[1]->currentIndex();
+                AnalogCboSet(true);
+                cboCH[0]->setCurrentIndex(p0);
+                cboCH[1]->setCurrentIndex(p1);
+                ChannelSelect(0);
+                ChannelSelect(1);
+                return true;
+            }
+            return platform::Form<QWidget>::eventFilter(o, e);
         }
+        if (CursorBarEvent(o, e))
+            return true;
         return platform::Form<QWidget>::eventFilter(o, e);
-    }
-    if (CursorBarEvent(o, e))
-        return true;
-    return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void msimGraph_frm::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        CursorDialogDrop();
-        sslink::FileMenuEnable(0);
-        sslink::FormHook(this);
-    }
-    e->accept();
+    platform::Caught([&] {
+        if (!unloaded_) {
+            unloaded_ = true;
+            CursorDialogDrop();
+            sslink::FileMenuEnable(0);
+            sslink::FormHook(this);
+        }
+        e->accept();
+    });
 }
 
 void msimGraph_frm::Graph2Print() {

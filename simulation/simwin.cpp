@@ -6,14 +6,15 @@
 #include "link/checks.h"
 #include "link/dataitem.h"
 #include "link/disptext.h"
-#include "link/formtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/runerror.h"
 #include "mainwin/filemenu.h"
+#include "platform/caught.h"
 #include "simulation/simcore.h"
 
 #include <QApplication>
@@ -56,8 +57,8 @@ QPixmap PatternPicture(int w, int h) {
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(8, h - 10, w - 8, h - 10);
     p.setPen(QPen(Qt::blue, 2));
-    const QPoint pts[] = {{10, h - 10},     {w / 5, h - 10},      {2 * w / 5, 12},
-                          {3 * w / 5, 12},  {4 * w / 5, h - 10},  {w - 10, h - 10}};
+    const QPoint pts[] = {{10, h - 10},    {w / 5, h - 10},     {2 * w / 5, 12},
+                          {3 * w / 5, 12}, {4 * w / 5, h - 10}, {w - 10, h - 10}};
     p.drawPolyline(pts, 6);
     return pm;
 }
@@ -105,20 +106,25 @@ msimu_frm::msimu_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
         u->setInvertedAppearance(true);
         u->setInvertedControls(true);
         UpDown[size_t(i)] = u;
-        connect(u, &QScrollBar::valueChanged, this, [this, i](int v) {
-            Text[size_t(i)]->setText(QString::number(v));
-            GainConfirm(i);
-        });
-        connect(t, &QLineEdit::returnPressed, this, [this, i] { GainConfirm(i); });
+        connect(u, &QScrollBar::valueChanged, this, platform::Slot([this, i](int v) {
+                    Text[size_t(i)]->setText(QString::number(v));
+                    GainConfirm(i);
+                }));
+        connect(t, &QLineEdit::returnPressed, this, platform::Slot([this, i] { GainConfirm(i); }));
     }
     Command1 = SimwinMakeButton(this, QStringLiteral("Command1"), 236, 286, 110, 30);
     Command2 = SimwinMakeButton(this, QStringLiteral("Command2"), 350, 286, 110, 30);
-    connect(Command1, &QPushButton::clicked, this, &msimu_frm::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
-    connect(Command3[0], &QPushButton::clicked, this, [this] { Command3_Click(0); });
-    connect(Command3[1], &QPushButton::clicked, this, [this] { Command3_Click(1); });
-    connect(Command4, &QPushButton::clicked, this, &msimu_frm::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &msimu_frm::Command5_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &msimu_frm::Command1_Click));
+    connect(Command2, &QPushButton::clicked, this, platform::Slot(this, &QWidget::close));
+    connect(Command3[0], &QPushButton::clicked, this,
+            platform::Slot([this] { Command3_Click(0); }));
+    connect(Command3[1], &QPushButton::clicked, this,
+            platform::Slot([this] { Command3_Click(1); }));
+    connect(Command4, &QPushButton::clicked, this,
+            platform::Slot(this, &msimu_frm::Command4_Click));
+    connect(Command5, &QPushButton::clicked, this,
+            platform::Slot(this, &msimu_frm::Command5_Click));
 }
 
 bool msimu_frm::Form_Load() {
@@ -190,7 +196,8 @@ void msimu_frm::Form_Activate() {
     if (!activated_) {
         const int v[5] = {s.PG1, s.VG1, s.PG2, 0, s.VIC};
         for (int i = 0; i < 5; ++i)
-            Text[size_t(i)]->setText(i == 3 ? sslink::EntryNumber(s.VG2, 0) : QString::number(v[i]));
+            Text[size_t(i)]->setText(i == 3 ? sslink::EntryNumber(s.VG2, 0)
+                                            : QString::number(v[i]));
         for (int i = 0; i < 5; ++i) {
             UpDown[size_t(i)]->blockSignals(true);
             UpDown[size_t(i)]->setValue(i == 3 ? int(s.VG2) : v[i]);
@@ -202,15 +209,17 @@ void msimu_frm::Form_Activate() {
 }
 
 bool msimu_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::FocusOut)
-        for (int i = 0; i < 5; ++i)
-            if (o == Text[size_t(i)]) {
-                // Leaving a box by its window's close button closes unchecked.
-                QWidget* next = QApplication::focusWidget();
-                if (next != Command2 && (!next || next->window() == window()))
-                    GainConfirm(i);
-            }
-    return platform::Form<QWidget>::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::FocusOut)
+            for (int i = 0; i < 5; ++i)
+                if (o == Text[size_t(i)]) {
+                    // Leaving a box by its window's close button closes unchecked.
+                    QWidget* next = QApplication::focusWidget();
+                    if (next != Command2 && (!next || next->window() == window()))
+                        GainConfirm(i);
+                }
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 bool msimu_frm::GainConfirm(int i) {
@@ -224,11 +233,21 @@ bool msimu_frm::GainConfirm(int i) {
         MsimState& s = Msim();
         const int v = t.toInt();
         switch (i) {
-        case 0: s.PG1 = v; break;
-        case 1: s.VG1 = v; break;
-        case 2: s.PG2 = v; break;
-        case 3: s.VG2 = t.toDouble(); break;
-        default: s.VIC = v; break;
+        case 0:
+            s.PG1 = v;
+            break;
+        case 1:
+            s.VG1 = v;
+            break;
+        case 2:
+            s.PG2 = v;
+            break;
+        case 3:
+            s.VG2 = t.toDouble();
+            break;
+        default:
+            s.VIC = v;
+            break;
         }
     } else {
         box->selectAll();
@@ -313,18 +332,20 @@ void msimu_frm::Command5_Click() {
 }
 
 void msimu_frm::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        MsimState& s = Msim();
-        if (s.SubDlg == 1)
-            platform::WindowUnload(QStringLiteral("msimusp_frm"));
-        else if (s.SubDlg == 2)
-            platform::WindowUnload(QStringLiteral("msimumot_frm"));
-        sslink::Sys().SimFromAna = 0;
-        s.MotActive = 0;
-        sslink::FormHook(this);
-    }
-    e->accept();
+    platform::Caught([&] {
+        if (!unloaded_) {
+            unloaded_ = true;
+            MsimState& s = Msim();
+            if (s.SubDlg == 1)
+                platform::WindowUnload(QStringLiteral("msimusp_frm"));
+            else if (s.SubDlg == 2)
+                platform::WindowUnload(QStringLiteral("msimumot_frm"));
+            sslink::Sys().SimFromAna = 0;
+            s.MotActive = 0;
+            sslink::FormHook(this);
+        }
+        e->accept();
+    });
 }
 
 } // namespace simulation

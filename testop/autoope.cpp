@@ -2,12 +2,13 @@
 
 #include "link/checks.h"
 #include "link/disptext.h"
-#include "link/formtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/settings.h"
+#include "platform/caught.h"
 #include "platform/filesave.h"
 
 #include <QFile>
@@ -74,12 +75,12 @@ autoope_frm::autoope_frm() {
         auto* o = new QRadioButton(this);
         o->setObjectName(QStringLiteral("Option1(%1)").arg(i));
         o->setGeometry(30, 90 + 28 * i, 420, 24);
-        connect(o, &QRadioButton::clicked, this, &autoope_frm::Option1_Click);
+        connect(o, &QRadioButton::clicked, this, platform::Slot(this, &autoope_frm::Option1_Click));
         Option1[size_t(i)] = o;
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command2(%1)").arg(i));
         b->setGeometry(120 + 130 * i, 170, 110, 36);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, i] { Command2_Click(i); }));
         Command2[size_t(i)] = b;
     }
 }
@@ -112,9 +113,11 @@ bool autoope_frm::Form_Load() {
 }
 
 bool autoope_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && LoadFailed)
-        QTimer::singleShot(0, this, [this] { close(); });
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::WindowActivate && LoadFailed)
+            QTimer::singleShot(0, this, platform::Slot([this] { close(); }));
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void autoope_frm::Option1_Click() {

@@ -9,6 +9,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
@@ -28,9 +29,21 @@ namespace testop {
 namespace {
 
 enum Row {
-    Entry1 = 0, Entry2 = 1, CountRow = 2, ModeRow = 3, ReadRow = 4, WriteRow = 5,
-    OldClearRow = 6, Exit1 = 7, Exit2 = 8, Exit3 = 9, StatusRow = 10, SignalRow = 11,
-    PinRow = 12, AxisMapRow = 13, AxisStaRow = 14
+    Entry1 = 0,
+    Entry2 = 1,
+    CountRow = 2,
+    ModeRow = 3,
+    ReadRow = 4,
+    WriteRow = 5,
+    OldClearRow = 6,
+    Exit1 = 7,
+    Exit2 = 8,
+    Exit3 = 9,
+    StatusRow = 10,
+    SignalRow = 11,
+    PinRow = 12,
+    AxisMapRow = 13,
+    AxisStaRow = 14
 };
 
 constexpr int MapRecLen = 23;
@@ -81,20 +94,21 @@ doout_frm::doout_frm() {
         o->setObjectName(QStringLiteral("Option1(%1)").arg(k));
         o->setGeometry(34 + 200 * col, 8 + 26 * row, 170, 24);
         o->setAutoFillBackground(true);
-        connect(o, &QRadioButton::clicked, this, [this, k] { Option1_Click(k); });
+        connect(o, &QRadioButton::clicked, this, platform::Slot([this, k] { Option1_Click(k); }));
         Option1[size_t(k)] = o;
     }
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command2(%1)").arg(i));
         b->setGeometry(420, 20 + 50 * i, 120, 40);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, i] { Command2_Click(i); }));
         Command2[size_t(i)] = b;
     }
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(420, 460, 120, 40);
-    connect(Command1, &QPushButton::clicked, this, &doout_frm::Command1_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &doout_frm::Command1_Click));
     // Legend: a grey option with a black lamp is ON, a white one OFF.
     Shape2 = new QFrame(this);
     Shape2->setObjectName(QStringLiteral("Shape2"));
@@ -118,13 +132,13 @@ doout_frm::doout_frm() {
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setGeometry(420, 246, 130, 26);
-    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    connect(Combo1, &QComboBox::activated, this, platform::Slot([this] { Combo1_Click(); }));
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setGeometry(14, 410, 390, 90);
     Label5->setWordWrap(true);
     Timer1 = new QTimer(this);
-    connect(Timer1, &QTimer::timeout, this, &doout_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &doout_frm::Timer1_Timer));
     // The choice of a signal, On, Off and Close only set what the poll reads:
     // they act while it waits. A close then lets the tick end after its
     // reply; the exit follows the wait.
@@ -161,10 +175,11 @@ void doout_frm::Name(int k, const QString& name) {
 void doout_frm::RunError(const std::exception& e) {
     const auto* re = dynamic_cast<const sslink::RunError*>(&e);
     try {
-        sslink::MsgShow("0039",
-                        re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
-                           : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
-                        48);
+        sslink::MsgShow(
+            "0039",
+            re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
+               : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
+            48);
     } catch (const std::exception&) {
     }
 }
@@ -210,8 +225,9 @@ bool doout_frm::Form_Load() {
         if (sslink::CmdGroupRead("26", MaxRows, sslink::CmdGroupReq::Rows(), CmdRow) != 0)
             LoadErr = 1;
         else if (int(CmdRow.size()) <= PinRow)
-            throw sslink::RunError(sslink::ErrSubscript,
-                                   QStringLiteral("Command group 26 has %1 rows").arg(CmdRow.size()));
+            throw sslink::RunError(
+                sslink::ErrSubscript,
+                QStringLiteral("Command group 26 has %1 rows").arg(CmdRow.size()));
         UnitSel = 0;
         if ((s.AmpType == 12 || s.AmpType == 14) && DooutHooksGet().IoFuncEnable)
             DooutHooksGet().IoFuncEnable(false);
@@ -223,10 +239,12 @@ bool doout_frm::Form_Load() {
 }
 
 bool doout_frm::event(QEvent* e) {
-    // The entry talks to the amplifier: it runs once no handler runs.
-    if (e->type() == QEvent::WindowActivate)
-        platform::AfterWaits(this, [this] { Form_Activate(); });
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // The entry talks to the amplifier: it runs once no handler runs.
+        if (e->type() == QEvent::WindowActivate)
+            platform::AfterWaits(this, [this] { Form_Activate(); });
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 QByteArray doout_frm::RowDn(int row) const {
@@ -347,7 +365,8 @@ bool doout_frm::SignalTable() {
         name = name.trimmed();
         sslink::CutAtBlank(name);
         if (name.isEmpty())
-            throw sslink::RunError(sslink::ErrFileNotFound, QStringLiteral("dopmac.idx names no unit file"));
+            throw sslink::RunError(sslink::ErrFileNotFound,
+                                   QStringLiteral("dopmac.idx names no unit file"));
         const QByteArray units = readAll(sys + name);
         bool found = false;
         for (int i = 0; (i + 1) * UnitRecLen <= units.size() + 2; ++i) {
@@ -361,8 +380,9 @@ bool doout_frm::SignalTable() {
             }
         }
         if (!found || first < 1 || last < first || startRec < 1)
-            throw sslink::RunError(sslink::ErrSubscript,
-                                   QStringLiteral("%1 has no record for unit %2").arg(name).arg(UnitSel + 1));
+            throw sslink::RunError(
+                sslink::ErrSubscript,
+                QStringLiteral("%1 has no record for unit %2").arg(name).arg(UnitSel + 1));
         UnitFirstWord = first;
         UnitLastWord = last;
     }
@@ -380,12 +400,14 @@ bool doout_frm::SignalTable() {
                 name.chop(1);
             if (name.isEmpty())
                 continue;
-            if ((s.AmpType == 7 || s.AmpType == 14) && name == QLatin1String("CN1A-19") && SpecialPin != 1)
+            if ((s.AmpType == 7 || s.AmpType == 14) && name == QLatin1String("CN1A-19") &&
+                SpecialPin != 1)
                 continue;
             const int bit = FieldNumber(r.mid(19, 2));
             if (bit > 31)
-                throw sslink::RunError(sslink::ErrSubscript,
-                                       QStringLiteral("%1: bit %2 of %3").arg(s.DopMapFile).arg(bit).arg(name));
+                throw sslink::RunError(
+                    sslink::ErrSubscript,
+                    QStringLiteral("%1: bit %2 of %3").arg(s.DopMapFile).arg(bit).arg(name));
             // The window has 30 positions: further signals are not shown.
             if (k >= Positions)
                 continue;
@@ -485,7 +507,8 @@ void doout_frm::Timer1_Timer() {
                 } else if (r.size() >= 6 && r[5] == '0') {
                     // The amplifier has left the test mode.
                     Timer1->stop();
-                    if (t == 4 || t == 5 || t == 7 || t == 9 || t == 10 || t == 12 || t == 14 || t == 15)
+                    if (t == 4 || t == 5 || t == 7 || t == 9 || t == 10 || t == 12 || t == 14 ||
+                        t == 15)
                         sslink::MsgShow("0054", QString(), 48);
                     if (self)
                         close();
@@ -679,26 +702,28 @@ void doout_frm::Testrst() {
 }
 
 void doout_frm::closeEvent(QCloseEvent* e) {
-    if (closed_) {
-        e->accept();
-        return;
-    }
-    closed_ = true;
-    const int t = sslink::Sys().AmpType;
-    if ((t == 12 || t == 14) && DooutHooksGet().IoFuncEnable)
-        DooutHooksGet().IoFuncEnable(true);
-    EndFlag = 1;
-    Timer1->stop();
-    e->accept();
-    // Inside a wait the exit follows it: the handler that waits ends after
-    // its reply, finding EndFlag.
-    sslink::ExitWhenFree(this, [this] {
-        try {
-            Testrst();
-        } catch (const std::exception& e2) {
-            RunError(e2);
+    platform::Caught([&] {
+        if (closed_) {
+            e->accept();
+            return;
         }
-        sslink::FormHook(this);
+        closed_ = true;
+        const int t = sslink::Sys().AmpType;
+        if ((t == 12 || t == 14) && DooutHooksGet().IoFuncEnable)
+            DooutHooksGet().IoFuncEnable(true);
+        EndFlag = 1;
+        Timer1->stop();
+        e->accept();
+        // Inside a wait the exit follows it: the handler that waits ends after
+        // its reply, finding EndFlag.
+        sslink::ExitWhenFree(this, [this] {
+            try {
+                Testrst();
+            } catch (const std::exception& e2) {
+                RunError(e2);
+            }
+            sslink::FormHook(this);
+        });
     });
 }
 

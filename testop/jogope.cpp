@@ -8,6 +8,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
@@ -73,11 +74,13 @@ jogope_frm::jogope_frm() : TestPage(kRows, "0001", 100) {
         Command2[size_t(i)] = new QPushButton(this);
         Command2[size_t(i)]->setObjectName(QStringLiteral("Command2(%1)").arg(i));
         Command2[size_t(i)]->setGeometry(345, 15 + 45 * i, 110, 38);
-        connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        connect(Command2[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command2_Click(i); }));
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         Command1[size_t(i)]->setGeometry(345, 115 + 55 * i, 110, 38);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         // Stop and Close only set what a waiting start reads.
         platform::ActsDuringWaits(Command1[size_t(i)]);
     }
@@ -358,30 +361,33 @@ void jogope_frm::Command1_Click(int index) {
 }
 
 bool jogope_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::FocusIn && (o == Text1 || o == Text2)) {
-        auto* box = static_cast<QLineEdit*>(o);
-        QTimer::singleShot(0, box, [box] { box->selectAll(); });
-    }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    // Shift alone, with any key: stop.
-    if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
-        Qt::ShiftModifier) {
-        AskStop();
-        if (!Closing)
-            Command1[0]->setFocus();
-        return true; // handled once: the window does not see it again
-    }
-    if ((o == Text1 || o == Text2) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-        auto* box = static_cast<QLineEdit*>(o);
-        if (sslink::ChkNumRange(box->text(), 0, o == Text1 ? MaxSpeed : MaxAccTime) != 0) {
-            sslink::MsgShow("0014", QString(), 48);
-            box->selectAll();
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::FocusIn && (o == Text1 || o == Text2)) {
+            auto* box = static_cast<QLineEdit*>(o);
+            QTimer::singleShot(0, box, platform::Slot([box] { box->selectAll(); }));
         }
-        return true;
-    }
-    return false;
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        // Shift alone, with any key: stop.
+        if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
+            Qt::ShiftModifier) {
+            AskStop();
+            if (!Closing)
+                Command1[0]->setFocus();
+            return true; // handled once: the window does not see it again
+        }
+        if ((o == Text1 || o == Text2) &&
+            (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            auto* box = static_cast<QLineEdit*>(o);
+            if (sslink::ChkNumRange(box->text(), 0, o == Text1 ? MaxSpeed : MaxAccTime) != 0) {
+                sslink::MsgShow("0014", QString(), 48);
+                box->selectAll();
+            }
+            return true;
+        }
+        return false;
+    });
 }
 
 QWidget* MakeJogope() {

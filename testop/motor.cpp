@@ -9,6 +9,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
@@ -58,14 +59,16 @@ motor_frm::motor_frm() {
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(240, 145, 140, 44);
-    connect(Command2, &QPushButton::clicked, this, &motor_frm::Command2_Click);
-    connect(Command1, &QPushButton::clicked, this, &motor_frm::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this,
+            platform::Slot(this, &motor_frm::Command2_Click));
+    connect(Command1, &QPushButton::clicked, this,
+            platform::Slot(this, &motor_frm::Command1_Click));
     // Closing sends nothing: Close and the close box act during a wait, and
     // the handler that waits ends after its reply.
     platform::ActsDuringWaits(Command1);
     platform::ClosesDuringWaits(this);
     Timer1 = new QTimer(this);
-    connect(Timer1, &QTimer::timeout, this, &motor_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &motor_frm::Timer1_Timer));
 }
 
 bool motor_frm::Form_Load() {
@@ -88,12 +91,14 @@ bool motor_frm::Form_Load() {
         Label2->clear();
         Command1->setText(s.BtnText[3]);
         Rows.clear();
-        if (sslink::CmdGroupRead("25", 3, sslink::CmdGroupReq::Rows(), Rows) != 0 || Rows.size() < 3) {
+        if (sslink::CmdGroupRead("25", 3, sslink::CmdGroupReq::Rows(), Rows) != 0 ||
+            Rows.size() < 3) {
             if (Rows.size() >= 3)
                 LoadFailed = 1;
             else
-                throw sslink::RunError(sslink::ErrSubscript,
-                                       QStringLiteral("Command group 25 has %1 rows").arg(Rows.size()));
+                throw sslink::RunError(
+                    sslink::ErrSubscript,
+                    QStringLiteral("Command group 25 has %1 rows").arg(Rows.size()));
         }
     } catch (const std::exception& e) {
         sslink::MsgShow("0039", QStringLiteral(" ") + QString::fromUtf8(e.what()), 48);
@@ -103,9 +108,11 @@ bool motor_frm::Form_Load() {
 }
 
 bool motor_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate)
-        platform::AfterWaits(this, [this] { Form_Activate(); });
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::WindowActivate)
+            platform::AfterWaits(this, [this] { Form_Activate(); });
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void motor_frm::Form_Activate() {
@@ -228,11 +235,13 @@ void motor_frm::Timer1_Timer() {
 }
 
 void motor_frm::closeEvent(QCloseEvent* e) {
-    // Nothing is sent: the mode stays until the amplifier ends it.
-    Timer1->stop();
-    Closing = 1;
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        // Nothing is sent: the mode stays until the amplifier ends it.
+        Timer1->stop();
+        Closing = 1;
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 QWidget* MakeMotor() {

@@ -7,6 +7,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
@@ -87,7 +88,8 @@ posope_frm::posope_frm() : TestPage(kPosopeRows, "0002", 50) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         Command1[size_t(i)]->setGeometry(390, 15 + 55 * i, 115, 40);
-        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command1[size_t(i)], &QPushButton::clicked, this,
+                platform::Slot([this, i] { Command1_Click(i); }));
         // Stop and Close only set what a waiting start reads.
         if (i >= 2)
             platform::ActsDuringWaits(Command1[size_t(i)]);
@@ -471,33 +473,35 @@ void posope_frm::Command1_Click(int index) {
 }
 
 bool posope_frm::eventFilter(QObject* o, QEvent* e) {
-    QLineEdit* boxes[3] = {Text1, Text2, Text3};
-    const int bi = o == Text1 ? 0 : o == Text2 ? 1 : o == Text3 ? 2 : -1;
-    if (e->type() == QEvent::FocusIn && bi >= 0) {
-        QLineEdit* box = boxes[bi];
-        QTimer::singleShot(0, box, [box] { box->selectAll(); });
-    }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
-        Qt::ShiftModifier) {
-        AskStop();
-        if (!Closing)
-            Command1[2]->setFocus();
-        return true; // handled once: the window does not see it again
-    }
-    if (bi >= 0 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-        bool empty = false;
-        qint64 v = 0;
-        QString text = boxes[bi]->text();
-        if (!CheckBox(bi, text, empty, v) && !empty) {
-            sslink::MsgShow("0014", QString(), 48);
-            boxes[bi]->selectAll();
+    return platform::CaughtOr(true, [&]() -> bool {
+        QLineEdit* boxes[3] = {Text1, Text2, Text3};
+        const int bi = o == Text1 ? 0 : o == Text2 ? 1 : o == Text3 ? 2 : -1;
+        if (e->type() == QEvent::FocusIn && bi >= 0) {
+            QLineEdit* box = boxes[bi];
+            QTimer::singleShot(0, box, platform::Slot([box] { box->selectAll(); }));
         }
-        return true;
-    }
-    return false;
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
+            Qt::ShiftModifier) {
+            AskStop();
+            if (!Closing)
+                Command1[2]->setFocus();
+            return true; // handled once: the window does not see it again
+        }
+        if (bi >= 0 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            bool empty = false;
+            qint64 v = 0;
+            QString text = boxes[bi]->text();
+            if (!CheckBox(bi, text, empty, v) && !empty) {
+                sslink::MsgShow("0014", QString(), 48);
+                boxes[bi]->selectAll();
+            }
+            return true;
+        }
+        return false;
+    });
 }
 
 QWidget* MakePosope() {

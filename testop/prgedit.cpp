@@ -7,6 +7,7 @@
 #include "link/messages.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/version.h"
+#include "platform/caught.h"
 #include "testop/prgope.h"
 
 #include <QApplication>
@@ -42,13 +43,13 @@ prgedit_frm::prgedit_frm() {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         b->setGeometry(465, 70 + 50 * i + (i >= 3 ? 40 : 0), 123, 40);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, i] { Command1_Click(i); }));
         Command1[size_t(i)] = b;
     }
     Check1 = new QCheckBox(this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(465, 400, 130, 24);
-    connect(Check1, &QCheckBox::clicked, this, &prgedit_frm::Check1_Click);
+    connect(Check1, &QCheckBox::clicked, this, platform::Slot(this, &prgedit_frm::Check1_Click));
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 }
@@ -93,25 +94,29 @@ bool prgedit_frm::Form_Load() {
 }
 
 bool prgedit_frm::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) {
-        if (PrgHooksGet().GainSearchEnable)
-            PrgHooksGet().GainSearchEnable(false);
-        if (LoadFailed)
-            QTimer::singleShot(0, this, [this] { close(); });
-    }
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::WindowActivate) {
+            if (PrgHooksGet().GainSearchEnable)
+                PrgHooksGet().GainSearchEnable(false);
+            if (LoadFailed)
+                QTimer::singleShot(0, this, platform::Slot([this] { close(); }));
+        }
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 bool prgedit_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        const QKeyCombination kc(k->modifiers() & ~Qt::KeypadModifier, Qt::Key(k->key()));
-        if (kc == sslink::HiddenKey()) {
-            Check1->show();
-            return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            const QKeyCombination kc(k->modifiers() & ~Qt::KeypadModifier, Qt::Key(k->key()));
+            if (kc == sslink::HiddenKey()) {
+                Check1->show();
+                return true;
+            }
         }
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void prgedit_frm::Check1_Click() {
@@ -127,7 +132,8 @@ void prgedit_frm::Command1_Click(int index) {
     case 0:
     case 2:
         clip->clear();
-        clip->setText(Text1->textCursor().selectedText().replace(QChar(0x2029), QStringLiteral("\r\n")));
+        clip->setText(
+            Text1->textCursor().selectedText().replace(QChar(0x2029), QStringLiteral("\r\n")));
         if (index == 2)
             Text1->textCursor().removeSelectedText();
         Text1->setFocus();
@@ -161,15 +167,18 @@ void prgedit_frm::Command1_Click(int index) {
 }
 
 void prgedit_frm::closeEvent(QCloseEvent* e) {
-    if (PrgHooksGet().GainSearchEnable)
-        PrgHooksGet().GainSearchEnable(true);
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        if (PrgHooksGet().GainSearchEnable)
+            PrgHooksGet().GainSearchEnable(true);
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 QWidget* OpenPrgedit() {
-    return sslink::OpenChild(QStringLiteral("prgedit_frm"), [] { return new prgedit_frm; },
-                              [](QWidget* w) { return static_cast<prgedit_frm*>(w)->Form_Load(); });
+    return sslink::OpenChild(
+        QStringLiteral("prgedit_frm"), [] { return new prgedit_frm; },
+        [](QWidget* w) { return static_cast<prgedit_frm*>(w)->Form_Load(); });
 }
 
 } // namespace testop

@@ -12,6 +12,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "mainwin/mdimain.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/waitrule.h"
 #include "testop/autoope.h"
@@ -71,10 +72,11 @@ void PrgopeClearAlarmSeen() {
 void ShowRunError(const std::exception& e) {
     const auto* re = dynamic_cast<const sslink::RunError*>(&e);
     try {
-        sslink::MsgShow("0039",
-                        re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
-                           : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
-                        48);
+        sslink::MsgShow(
+            "0039",
+            re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
+               : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
+            48);
     } catch (const sslink::RunError&) {
     }
 }
@@ -114,12 +116,12 @@ prgope_frm::prgope_frm() {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         b->setGeometry(360, 62 + 60 * i, 180, 44);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, i] { Command1_Click(i); }));
         Command1[size_t(i)] = b;
     }
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &prgope_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &prgope_frm::Timer1_Timer));
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     // Stop, Close and the Shift key act while the run waits on the
@@ -143,7 +145,8 @@ bool prgope_frm::Form_Load() {
     try {
         sslink::SetFormFont(this, -1);
         std::vector<QByteArray> rows;
-        if (sslink::CmdGroupRead("04", ssfiles::kPrgOpeRows, sslink::CmdGroupReq::Rows(), rows) != 0)
+        if (sslink::CmdGroupRead("04", ssfiles::kPrgOpeRows, sslink::CmdGroupReq::Rows(), rows) !=
+            0)
             LoadFailed = 1; // the table's fault has been shown
         if (!LoadFailed && int(rows.size()) < ssfiles::kPrgOpeRows)
             throw sslink::RunError(sslink::ErrSubscript,
@@ -187,16 +190,18 @@ bool prgope_frm::Form_Load() {
 }
 
 bool prgope_frm::event(QEvent* e) {
-    // In the main window's area the main window activates it (a dialog over
-    // the program, such as the print dialog, leaves it active); standing
-    // alone it learns of its activation itself.
-    if (isWindow()) {
-        if (e->type() == QEvent::WindowActivate)
-            platform::WhenFree(this, [this] { Form_Activate(); });
-        else if (e->type() == QEvent::WindowDeactivate)
-            Form_Deactivate();
-    }
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // In the main window's area the main window activates it (a dialog over
+        // the program, such as the print dialog, leaves it active); standing
+        // alone it learns of its activation itself.
+        if (isWindow()) {
+            if (e->type() == QEvent::WindowActivate)
+                platform::WhenFree(this, [this] { Form_Activate(); });
+            else if (e->type() == QEvent::WindowDeactivate)
+                Form_Deactivate();
+        }
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void prgope_frm::Form_Activate() {
@@ -221,16 +226,18 @@ void prgope_frm::Form_Deactivate() {
 }
 
 bool prgope_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        const Qt::KeyboardModifiers m =
-            k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (m == Qt::ShiftModifier && !Closing) {
-            StopAction();
-            return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            const Qt::KeyboardModifiers m =
+                k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            if (m == Qt::ShiftModifier && !Closing) {
+                StopAction();
+                return true;
+            }
         }
-    }
-    return platform::Form<QWidget>::eventFilter(o, e);
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void prgope_frm::Command1_Click(int index) {
@@ -299,7 +306,8 @@ bool prgope_frm::Judge(const QByteArray& reply, bool once) {
     if (reply.isEmpty() && linkLost_)
         return false;
     linkLost_ = reply.isEmpty();
-    return (once ? sslink::ChkReplyOnce(QString(), reply) : sslink::ChkReply(QString(), reply)) == 0;
+    return (once ? sslink::ChkReplyOnce(QString(), reply) : sslink::ChkReply(QString(), reply)) ==
+           0;
 }
 
 void prgope_frm::Start() {
@@ -385,8 +393,8 @@ void prgope_frm::prgope() {
         return;
     if (!Ex(PrgopeModeRow, "0002", 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
-    const QString stop = OldSignalType(sslink::Sys().AmpType) ? QStringLiteral("00000031")
-                                                              : sslink::BitPosGet();
+    const QString stop =
+        OldSignalType(sslink::Sys().AmpType) ? QStringLiteral("00000031") : sslink::BitPosGet();
     if (!Ex(PrgopeSignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
     const QString permit = sslink::SigWait("12", "80", 1.0);
@@ -746,10 +754,12 @@ void prgope_frm::QueryUnload(int& cancel) {
 }
 
 void prgope_frm::closeEvent(QCloseEvent* e) {
-    if (Closing || Form_Unload())
-        e->accept();
-    else
-        e->ignore();
+    platform::Caught([&] {
+        if (Closing || Form_Unload())
+            e->accept();
+        else
+            e->ignore();
+    });
 }
 
 QWidget* MakePrgope() {

@@ -12,6 +12,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 #include "testop/testcommon.h"
 
@@ -33,9 +34,22 @@ namespace testop {
 namespace {
 
 enum StepsendRow {
-    StepsendEntryRow = 0, StepsendModeRow = 1, AmountRow = 2, StepsendStartRow = 3, StepsendStopRow = 4, StepsendSignalRow = 5,
-    StepsendExit1 = 6, StepsendExit2 = 7, StepsendExit3 = 8, LimitRow = 9, LoadRow = 10, StepsendInputRow = 11, StepsendStatusRow = 12,
-    LeftRow = 13, HeldRow = 14, StepsendStrokeRow = 15
+    StepsendEntryRow = 0,
+    StepsendModeRow = 1,
+    AmountRow = 2,
+    StepsendStartRow = 3,
+    StepsendStopRow = 4,
+    StepsendSignalRow = 5,
+    StepsendExit1 = 6,
+    StepsendExit2 = 7,
+    StepsendExit3 = 8,
+    LimitRow = 9,
+    LoadRow = 10,
+    StepsendInputRow = 11,
+    StepsendStatusRow = 12,
+    LeftRow = 13,
+    HeldRow = 14,
+    StepsendStrokeRow = 15
 };
 constexpr int StepsendMaxRows = 17;
 
@@ -97,7 +111,8 @@ stepsend_frm::stepsend_frm() {
     Picture1->setFrameShape(QFrame::Box);
     Picture1->setAlignment(Qt::AlignCenter);
     for (int i = 0; i < 2; ++i) {
-        Label2[size_t(i)] = StepsendMakeLabel(this, QStringLiteral("Label2(%1)").arg(i), QRect(16, 200, 10, 10));
+        Label2[size_t(i)] =
+            StepsendMakeLabel(this, QStringLiteral("Label2(%1)").arg(i), QRect(16, 200, 10, 10));
         Label2[size_t(i)]->hide();
     }
     Label3 = StepsendMakeLabel(this, QStringLiteral("Label3"), QRect(16, 120, 200, 24));
@@ -109,7 +124,7 @@ stepsend_frm::stepsend_frm() {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("Command1(%1)").arg(i));
         b->setGeometry(304, ys[i], 110, 38);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, i] { Command1_Click(i); }));
         Command1[size_t(i)] = b;
     }
     // Stop and Close act during a wait: they only set what the waiting
@@ -119,10 +134,10 @@ stepsend_frm::stepsend_frm() {
     platform::ClosesDuringWaits(this);
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &stepsend_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &stepsend_frm::Timer1_Timer));
     Timer2 = new QTimer(this);
     Timer2->setInterval(50);
-    connect(Timer2, &QTimer::timeout, this, &stepsend_frm::Timer2_Timer);
+    connect(Timer2, &QTimer::timeout, this, platform::Slot(this, &stepsend_frm::Timer2_Timer));
     // Key preview: the window sees every key before its controls.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -134,10 +149,11 @@ stepsend_frm::stepsend_frm() {
 void stepsend_frm::RunError(const std::exception& e) {
     const auto* re = dynamic_cast<const sslink::RunError*>(&e);
     try {
-        sslink::MsgShow("0039",
-                        re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
-                           : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
-                        48);
+        sslink::MsgShow(
+            "0039",
+            re ? QStringLiteral(" %1 (%2)").arg(QString::fromUtf8(e.what())).arg(re->number())
+               : QStringLiteral(" %1").arg(QString::fromUtf8(e.what())),
+            48);
     } catch (const std::exception&) {
     }
 }
@@ -181,8 +197,9 @@ bool stepsend_frm::Form_Load() {
         if (sslink::CmdGroupRead("27", StepsendMaxRows, sslink::CmdGroupReq::Rows(), CmdRow) != 0)
             LoadErr = 1; // the table's fault has been shown
         else if (int(CmdRow.size()) <= StepsendStrokeRow)
-            throw sslink::RunError(sslink::ErrSubscript,
-                                   QStringLiteral("Command group 27 has %1 rows").arg(CmdRow.size()));
+            throw sslink::RunError(
+                sslink::ErrSubscript,
+                QStringLiteral("Command group 27 has %1 rows").arg(CmdRow.size()));
     } catch (const std::exception& e) {
         RunError(e);
         LoadErr = 1;
@@ -192,10 +209,12 @@ bool stepsend_frm::Form_Load() {
 }
 
 bool stepsend_frm::event(QEvent* e) {
-    // The entry talks to the amplifier: it runs once no handler runs.
-    if (e->type() == QEvent::WindowActivate)
-        platform::AfterWaits(this, [this] { Form_Activate(); });
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // The entry talks to the amplifier: it runs once no handler runs.
+        if (e->type() == QEvent::WindowActivate)
+            platform::AfterWaits(this, [this] { Form_Activate(); });
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void stepsend_frm::Close() {
@@ -701,29 +720,31 @@ void stepsend_frm::StopNow() {
 }
 
 bool stepsend_frm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::FocusIn && o == Text1)
-        QTimer::singleShot(0, Text1, [t = Text1] { t->selectAll(); });
-    if (e->type() != QEvent::KeyPress)
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::FocusIn && o == Text1)
+            QTimer::singleShot(0, Text1, platform::Slot([t = Text1] { t->selectAll(); }));
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        // Any key with Shift alone held (Shift itself included): stop.
+        if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
+            Qt::ShiftModifier) {
+            if (ActDone && !closed_ && !EndFlag) {
+                AskStop(true);
+                if (!closed_)
+                    Command1[1]->setFocus();
+            }
+            return true;
+        }
+        if (o == Text1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            if (!AmountOk(Text1->text())) {
+                sslink::MsgShow("0014", QString(), 48);
+                Text1->selectAll();
+            }
+            return true;
+        }
         return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    // Any key with Shift alone held (Shift itself included): stop.
-    if ((k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
-        Qt::ShiftModifier) {
-        if (ActDone && !closed_ && !EndFlag) {
-            AskStop(true);
-            if (!closed_)
-                Command1[1]->setFocus();
-        }
-        return true;
-    }
-    if (o == Text1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-        if (!AmountOk(Text1->text())) {
-            sslink::MsgShow("0014", QString(), 48);
-            Text1->selectAll();
-        }
-        return true;
-    }
-    return false;
+    });
 }
 
 void stepsend_frm::Testrst() {
@@ -738,8 +759,10 @@ void stepsend_frm::Testrst() {
     }
     if ((t == 7 || t == 14) && !Ex(StepsendSignalRow, HexField(SonWord, 8), 5))
         return;
-    const std::pair<int, QByteArray> seq[] = {{StepsendExit1, sslink::GuardValue}, {StepsendSignalRow, "00000000"},
-                                              {StepsendExit2, sslink::GuardValue}, {StepsendExit3, sslink::GuardValue},
+    const std::pair<int, QByteArray> seq[] = {{StepsendExit1, sslink::GuardValue},
+                                              {StepsendSignalRow, "00000000"},
+                                              {StepsendExit2, sslink::GuardValue},
+                                              {StepsendExit3, sslink::GuardValue},
                                               {StepsendModeRow, "0000"}};
     for (const auto& [row, tail] : seq)
         if (!Ex(row, tail, 5))
@@ -747,24 +770,26 @@ void stepsend_frm::Testrst() {
 }
 
 void stepsend_frm::closeEvent(QCloseEvent* e) {
-    e->accept();
-    if (closed_)
-        return;
-    closed_ = true;
-    // Both polls stop before the exit rows go out, however the window closes.
-    Timer1->stop();
-    Timer2->stop();
-    // Inside a wait the exit follows it: the handler that waits ends after
-    // its reply, finding the window closed.
-    sslink::ExitWhenFree(this, [this] {
-        try {
-            Testrst();
-        } catch (const std::exception& ex) {
-            RunError(ex);
-        }
-        // Set after the exit rows: a start, stop or poll sends nothing more.
-        EndFlag = 1;
-        sslink::FormHook(this);
+    platform::Caught([&] {
+        e->accept();
+        if (closed_)
+            return;
+        closed_ = true;
+        // Both polls stop before the exit rows go out, however the window closes.
+        Timer1->stop();
+        Timer2->stop();
+        // Inside a wait the exit follows it: the handler that waits ends after
+        // its reply, finding the window closed.
+        sslink::ExitWhenFree(this, [this] {
+            try {
+                Testrst();
+            } catch (const std::exception& ex) {
+                RunError(ex);
+            }
+            // Set after the exit rows: a start, stop or poll sends nothing more.
+            EndFlag = 1;
+            sslink::FormHook(this);
+        });
     });
 }
 

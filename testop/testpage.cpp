@@ -11,6 +11,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "link/stations.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/waitrule.h"
 #include "testop/testcommon.h"
@@ -25,8 +26,8 @@ TestPage::TestPage(const SeqRows& r, const char* modeCode, int timer1Ms)
     Timer2 = new QTimer(this);
     Timer1->setInterval(platform::TimerMs(timer1Ms));
     Timer2->setInterval(platform::TimerMs(50));
-    connect(Timer1, &QTimer::timeout, this, &TestPage::Timer1_Timer);
-    connect(Timer2, &QTimer::timeout, this, &TestPage::Timer2_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &TestPage::Timer1_Timer));
+    connect(Timer2, &QTimer::timeout, this, platform::Slot(this, &TestPage::Timer2_Timer));
     // A close during a wait sets Closing for the waiting handler; the exit
     // follows the wait.
     platform::ClosesDuringWaits(this);
@@ -116,17 +117,19 @@ void TestPage::ClearAlarmFlag() {
 }
 
 bool TestPage::event(QEvent* e) {
-    // The entry talks to the amplifier: it runs once no handler runs. The
-    // window and its frame both tell of one activation: one entry; and one
-    // that comes while the entry runs (its own messages) is the entry's.
-    if (e->type() == QEvent::WindowActivate && !activatePending_ && busy_ == 0) {
-        activatePending_ = true;
-        platform::AfterWaits(this, [this] {
-            activatePending_ = false;
-            Form_Activate();
-        });
-    }
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // The entry talks to the amplifier: it runs once no handler runs. The
+        // window and its frame both tell of one activation: one entry; and one
+        // that comes while the entry runs (its own messages) is the entry's.
+        if (e->type() == QEvent::WindowActivate && !activatePending_ && busy_ == 0) {
+            activatePending_ = true;
+            platform::AfterWaits(this, [this] {
+                activatePending_ = false;
+                Form_Activate();
+            });
+        }
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void TestPage::Form_Activate() {
@@ -367,13 +370,15 @@ void TestPage::Timer2_Timer() {
 }
 
 void TestPage::closeEvent(QCloseEvent* e) {
-    e->accept();
-    if (Closing)
-        return;
-    // A handler that waits on the amplifier ends after its reply.
-    Closing = 1;
-    Timer2->stop();
-    sslink::ExitWhenFree(this, [this] { Form_Unload(); });
+    platform::Caught([&] {
+        e->accept();
+        if (Closing)
+            return;
+        // A handler that waits on the amplifier ends after its reply.
+        Closing = 1;
+        Timer2->stop();
+        sslink::ExitWhenFree(this, [this] { Form_Unload(); });
+    });
 }
 
 void TestPage::Form_Unload() {

@@ -8,6 +8,7 @@
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "tuning/filterword.h"
 #include "tuning/tuning.h"
 
@@ -73,7 +74,8 @@ chggainset_frm::chggainset_frm() {
         Option1[size_t(i)] = NewOption(Lbl("Option1", i));
         l1->addWidget(Option1[size_t(i)]);
         group->addButton(Option1[size_t(i)], i);
-        connect(Option1[size_t(i)], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+        connect(Option1[size_t(i)], &QRadioButton::clicked, this,
+                platform::Slot([this, i] { Option1_Click(i); }));
     }
     page->addWidget(f1, 0, 0, 3, 1);
     // Condition.
@@ -256,10 +258,12 @@ bool CmdFilterPage::LeavingChecked() const {
 }
 
 bool CmdFilterPage::eventFilter(QObject* o, QEvent* e) {
-    auto* box = qobject_cast<QLineEdit*>(o);
-    if (box && e->type() == QEvent::FocusOut && LeavingChecked())
-        BoxLeft(box);
-    return TunForm::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (box && e->type() == QEvent::FocusOut && LeavingChecked())
+            BoxLeft(box);
+        return TunForm::eventFilter(o, e);
+    });
 }
 
 void CmdFilterPage::Refocus(QLineEdit* box) {
@@ -285,10 +289,11 @@ comflt1_frm::comflt1_frm() {
         page->addWidget(Option1[size_t(i)], 3, i * 2, 1, 2);
         QLabel* pic = NewLabel(Lbl("Picture1", i));
         page->addWidget(pic, 4, i * 2, 1, 2);
-        connect(Option1[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                Option1_Click(i);
-        });
+        connect(Option1[size_t(i)], &QRadioButton::toggled, this,
+                platform::Slot([this, i](bool on) {
+                    if (on)
+                        Option1_Click(i);
+                }));
     }
     AddOkCancel(page);
 }
@@ -423,7 +428,8 @@ bool comflt2_frm::Form_Load() {
             L(Lbl("Label3", k))->setText(T(5));
         }
         sslink::SetFormFont(this, -1);
-        PicLoad(L(QStringLiteral("Picture1")), sslink::Link().SysPath + QStringLiteral("11g03.bmp"));
+        PicLoad(L(QStringLiteral("Picture1")),
+                sslink::Link().SysPath + QStringLiteral("11g03.bmp"));
         DialogBorder();
         for (int k = 0; k < 3; ++k) {
             if (Val(21 + k).isEmpty())

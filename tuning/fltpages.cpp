@@ -7,6 +7,7 @@
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "tuning/filterword.h"
 #include "tuning/tuning.h"
 
@@ -84,7 +85,8 @@ FilterPage::FilterPage(const QString& name, const Names& n) : names_(n) {
     for (QComboBox* c : {Combo2, Combo3, Combo4, Combo5, Combo6})
         c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
     for (QCheckBox* c : {Check2, Check3, Check4})
-        connect(c, &QCheckBox::clicked, this, [this, c] { FltChkRule(this, c->objectName()); });
+        connect(c, &QCheckBox::clicked, this,
+                platform::Slot([this, c] { FltChkRule(this, c->objectName()); }));
     grid_->setColumnStretch(3, 1);
 }
 
@@ -250,7 +252,8 @@ void fltset_frm::Command1_Click(int index) {
                 sslink::MsgShow(QLatin1String(f.noDepth), QString(), 0);
                 return;
             }
-            FltpagesVal(f.entry) = NotchPack(u'0', f.depth->currentIndex(), f.freq->currentIndex() + 1);
+            FltpagesVal(f.entry) =
+                NotchPack(u'0', f.depth->currentIndex(), f.freq->currentIndex() + 1);
         }
         if (Check4->isChecked()) {
             if (Combo2->currentIndex() < 0) {
@@ -276,11 +279,11 @@ void fltset_frm::Command1_Click(int index) {
 // ---- nfset_frm --------------------------------------------------------------
 
 nfset_frm::nfset_frm()
-    : FilterPage(QStringLiteral("nfset_frm"),
-                 {QStringLiteral("Label1(0)"), QStringLiteral("Label1(1)"),
-                  QStringLiteral("Label2(0)"), QStringLiteral("Label2(1)"),
-                  QStringLiteral("Label3(0)"), QStringLiteral("Label3(1)"),
-                  QStringLiteral("Label4(0)"), QStringLiteral("Label4(1)"), QStringLiteral("Label5")}) {
+    : FilterPage(
+          QStringLiteral("nfset_frm"),
+          {QStringLiteral("Label1(0)"), QStringLiteral("Label1(1)"), QStringLiteral("Label2(0)"),
+           QStringLiteral("Label2(1)"), QStringLiteral("Label3(0)"), QStringLiteral("Label3(1)"),
+           QStringLiteral("Label4(0)"), QStringLiteral("Label4(1)"), QStringLiteral("Label5")}) {
     AddOkCancel(grid_);
     KeyPreview();
 }

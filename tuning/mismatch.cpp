@@ -4,6 +4,7 @@
 #include "link/forms.h"
 #include "link/globals.h"
 #include "link/paratbl.h"
+#include "platform/caught.h"
 #include "tuning/tuning.h"
 
 #include <QFrame>
@@ -75,7 +76,7 @@ fuicchi_frm::fuicchi_frm() {
     QPushButton* ok = NewButton(QStringLiteral("Command1(0)"));
     ok->setMinimumWidth(80);
     grid->addWidget(ok, row, 0, 1, 3, Qt::AlignRight);
-    connect(ok, &QPushButton::clicked, this, [this] { Command1_Click(0); });
+    connect(ok, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(0); }));
 }
 
 bool fuicchi_frm::Form_Load() {

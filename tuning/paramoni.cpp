@@ -2,6 +2,7 @@
 
 #include "link/forms.h"
 #include "link/globals.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/waitrule.h"
 #include "tuning/tuning.h"
@@ -87,14 +88,15 @@ ampprmoni_frm::ampprmoni_frm(const QString& name)
     CloseButton = NewButton(varGain_ ? QStringLiteral("Command1") : QStringLiteral("Command1(1)"));
     CloseButton->setMinimumWidth(80);
     grid->addWidget(CloseButton, row, 0, 1, -1, Qt::AlignRight);
-    connect(CloseButton, &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    connect(CloseButton, &QPushButton::clicked, this,
+            platform::Slot([this] { Command1_Click(1); }));
     // Closing only sets the closing flag the fill reads after each reply:
     // the close button and the close box act while a read waits.
     platform::ActsDuringWaits(CloseButton);
     platform::ClosesDuringWaits(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &ampprmoni_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &ampprmoni_frm::Timer1_Timer));
 }
 
 bool ampprmoni_frm::Form_Load() {
@@ -174,16 +176,18 @@ void ampprmoni_frm::Command1_Click(int) {
 }
 
 void ampprmoni_frm::closeEvent(QCloseEvent* e) {
-    Closing = 1;
-    Timer1->stop();
-    sslink::FormHook(this);
-    // Closed while a fill waits for its reply: the fill reads the closing
-    // flag once the reply is in and ends there; the window goes after it.
-    if (platform::InWait() && testAttribute(Qt::WA_DeleteOnClose)) {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        platform::AfterWaits(this, [this] { deleteLater(); });
-    }
-    e->accept();
+    platform::Caught([&] {
+        Closing = 1;
+        Timer1->stop();
+        sslink::FormHook(this);
+        // Closed while a fill waits for its reply: the fill reads the closing
+        // flag once the reply is in and ends there; the window goes after it.
+        if (platform::InWait() && testAttribute(Qt::WA_DeleteOnClose)) {
+            setAttribute(Qt::WA_DeleteOnClose, false);
+            platform::AfterWaits(this, [this] { deleteLater(); });
+        }
+        e->accept();
+    });
 }
 
 } // namespace tuning

@@ -1,3 +1,4 @@
+#include "platform/caught.h"
 #include "tuning/tundiagram.h"
 
 #include <QGridLayout>
@@ -47,20 +48,22 @@ SumPoint::SumPoint(QWidget* parent) : QWidget(parent) {
 }
 
 void SumPoint::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(palette().color(QPalette::WindowText));
-    const QPoint c = rect().center();
-    p.drawEllipse(c, kSumRadius, kSumRadius);
-    QFont f = font();
-    f.setBold(true);
-    p.setFont(f);
-    // "+" where the forward path comes in, "-" where the feedback does.
-    p.drawText(QRect(0, 0, c.x() - kSumRadius + 2, c.y() - 1), Qt::AlignRight | Qt::AlignBottom,
-               QStringLiteral("+"));
-    p.drawText(QRect(c.x() + 3, c.y() + kSumRadius - 2, width() - c.x() - 3,
-                     height() - c.y() - kSumRadius + 2),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("-"));
+    platform::Caught([&] {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QPoint c = rect().center();
+        p.drawEllipse(c, kSumRadius, kSumRadius);
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        // "+" where the forward path comes in, "-" where the feedback does.
+        p.drawText(QRect(0, 0, c.x() - kSumRadius + 2, c.y() - 1), Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral("+"));
+        p.drawText(QRect(c.x() + 3, c.y() + kSumRadius - 2, width() - c.x() - 3,
+                         height() - c.y() - kSumRadius + 2),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("-"));
+    });
 }
 
 LoopBlock::LoopBlock(QWidget* parent) : QFrame(parent) {
@@ -103,40 +106,43 @@ void LoopDiagram::SetFeedback(SumPoint* speedSum, SumPoint* positionSum) {
 }
 
 void LoopDiagram::paintEvent(QPaintEvent*) {
-    if (chain_.empty())
-        return;
-    QPainter p(this);
-    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
-    const QMargins m = layout()->contentsMargins();
-    const int y = m.top() + (height() - m.top() - m.bottom()) / 2;
-    auto entry = [&](QWidget* w) {
-        return qobject_cast<SumPoint*>(w) ? SumCircle(w).left() : w->geometry().left();
-    };
-    auto exit = [&](QWidget* w) {
-        return qobject_cast<SumPoint*>(w) ? SumCircle(w).right() + 1 : w->geometry().right() + 1;
-    };
-    for (size_t i = 0; i + 1 < chain_.size(); ++i)
-        Arrow(p, QPoint(exit(chain_[i]), y), QPoint(entry(chain_[i + 1]), y));
-    const int outFrom = exit(chain_.back());
-    const int node = outFrom + kOut / 2;
-    Arrow(p, QPoint(outFrom, y), QPoint(outFrom + kOut, y));
-    p.setBrush(p.pen().color());
-    p.drawEllipse(QPoint(node, y), 2, 2);
-    p.setBrush(Qt::NoBrush);
-    int bottom = y;
-    for (QWidget* w : chain_)
-        bottom = std::max(bottom, w->geometry().bottom());
-    int level = bottom + 12 - kFeedback;
-    for (SumPoint* sum : {speedSum_, positionSum_}) {
-        if (!sum)
-            continue;
-        level += kFeedback;
-        const QRect c = SumCircle(sum);
-        const int x = c.center().x() + 1;
-        p.drawLine(node, y, node, level);
-        p.drawLine(node, level, x, level);
-        Arrow(p, QPoint(x, level), QPoint(x, c.bottom() + 1));
-    }
+    platform::Caught([&] {
+        if (chain_.empty())
+            return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+        const QMargins m = layout()->contentsMargins();
+        const int y = m.top() + (height() - m.top() - m.bottom()) / 2;
+        auto entry = [&](QWidget* w) {
+            return qobject_cast<SumPoint*>(w) ? SumCircle(w).left() : w->geometry().left();
+        };
+        auto exit = [&](QWidget* w) {
+            return qobject_cast<SumPoint*>(w) ? SumCircle(w).right() + 1
+                                              : w->geometry().right() + 1;
+        };
+        for (size_t i = 0; i + 1 < chain_.size(); ++i)
+            Arrow(p, QPoint(exit(chain_[i]), y), QPoint(entry(chain_[i + 1]), y));
+        const int outFrom = exit(chain_.back());
+        const int node = outFrom + kOut / 2;
+        Arrow(p, QPoint(outFrom, y), QPoint(outFrom + kOut, y));
+        p.setBrush(p.pen().color());
+        p.drawEllipse(QPoint(node, y), 2, 2);
+        p.setBrush(Qt::NoBrush);
+        int bottom = y;
+        for (QWidget* w : chain_)
+            bottom = std::max(bottom, w->geometry().bottom());
+        int level = bottom + 12 - kFeedback;
+        for (SumPoint* sum : {speedSum_, positionSum_}) {
+            if (!sum)
+                continue;
+            level += kFeedback;
+            const QRect c = SumCircle(sum);
+            const int x = c.center().x() + 1;
+            p.drawLine(node, y, node, level);
+            p.drawLine(node, level, x, level);
+            Arrow(p, QPoint(x, level), QPoint(x, c.bottom() + 1));
+        }
+    });
 }
 
 } // namespace tuning

@@ -1,17 +1,17 @@
 #include "tuning/tunform.h"
 
 #include "link/disptext.h"
-#include "link/formtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QResizeEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 
 namespace tuning {
 
@@ -39,13 +40,15 @@ QString TunForm::T(int item) const {
 }
 
 bool TunForm::event(QEvent* e) {
-    // In the main window's area the main window reports the activation.
-    // Standing alone the window runs it itself, after any exchange that
-    // waits now (its handler may read).
-    if (isWindow() && e->type() == QEvent::WindowActivate &&
-        !platform::LaterIfWaiting(this, [this] { Form_Activate(); }))
-        Form_Activate();
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // In the main window's area the main window reports the activation.
+        // Standing alone the window runs it itself, after any exchange that
+        // waits now (its handler may read).
+        if (isWindow() && e->type() == QEvent::WindowActivate &&
+            !platform::LaterIfWaiting(this, [this] { Form_Activate(); }))
+            Form_Activate();
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void TunForm::KeyPreview() {
@@ -54,14 +57,18 @@ void TunForm::KeyPreview() {
 }
 
 bool TunForm::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && Form_KeyDown(static_cast<QKeyEvent*>(e)))
-        return true;
-    return platform::Form<QWidget>::eventFilter(o, e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (e->type() == QEvent::KeyPress && Form_KeyDown(static_cast<QKeyEvent*>(e)))
+            return true;
+        return platform::Form<QWidget>::eventFilter(o, e);
+    });
 }
 
 void TunForm::keyPressEvent(QKeyEvent* e) {
-    if (!Form_KeyDown(e))
-        platform::Form<QWidget>::keyPressEvent(e);
+    platform::Caught([&] {
+        if (!Form_KeyDown(e))
+            platform::Form<QWidget>::keyPressEvent(e);
+    });
 }
 
 bool TunForm::IsHiddenKey(const QKeyEvent* e) {
@@ -138,14 +145,17 @@ void TunForm::DialogBorder(bool closeBox) {
 }
 
 void TunForm::resizeEvent(QResizeEvent* e) {
-    platform::Form<QWidget>::resizeEvent(e);
-    FitFrame(this);
-    // A page whose layout first runs once it is on screen grows there; the
-    // part it grows by would keep the area's ground over the page's own
-    // controls, repaints or not, until each control's idea of what covers
-    // it is made afresh.
-    if (isVisible() && e->oldSize().isValid())
-        QMetaObject::invokeMethod(this, [this] { Uncover(); }, Qt::QueuedConnection);
+    platform::Caught([&] {
+        platform::Form<QWidget>::resizeEvent(e);
+        FitFrame(this);
+        // A page whose layout first runs once it is on screen grows there; the
+        // part it grows by would keep the area's ground over the page's own
+        // controls, repaints or not, until each control's idea of what covers
+        // it is made afresh.
+        if (isVisible() && e->oldSize().isValid())
+            QMetaObject::invokeMethod(this, platform::Slot([this] { Uncover(); }),
+                                      Qt::QueuedConnection);
+    });
 }
 
 void TunForm::Uncover() {
@@ -176,10 +186,11 @@ void TunForm::AddOkCancel(QGridLayout* grid) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (int i = 0; i < 2; ++i) {
-        QPushButton* b = NewButton(QStringLiteral("Command1(%1)").arg(i), Sys().BtnText[size_t(i + 1)]);
+        QPushButton* b =
+            NewButton(QStringLiteral("Command1(%1)").arg(i), Sys().BtnText[size_t(i + 1)]);
         b->setMinimumWidth(80);
         row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(b, &QPushButton::clicked, this, platform::Slot([this, i] { Command1_Click(i); }));
     }
     grid->addLayout(row, grid->rowCount(), 0, 1, -1);
 }

@@ -1,9 +1,10 @@
 #include "tuning/tunforms.h"
 
 #include "link/disptext.h"
-#include "link/formtable.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
+#include "platform/caught.h"
 #include "tuning/cmddlgs.h"
 #include "tuning/fltpages.h"
 #include "tuning/mismatch.h"
@@ -50,7 +51,7 @@ class prwrtmsg_frm : public platform::Form<QDialog> {
         ok->setObjectName(QStringLiteral("Command1"));
         ok->setGeometry(px(3473), px(1560), px(1575), px(375));
         ok->setDefault(true);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(ok, &QPushButton::clicked, this, platform::Slot(this, &QDialog::accept));
     }
     bool Form_Load() {
         sslink::SetFormFont(this, 0);
@@ -70,16 +71,18 @@ template <class F, class... A> void Register(const char* name, A... args) {
     sslink::FormTableSet(
         QLatin1String(name),
         sslink::FormEntry{[args...] { return static_cast<QWidget*>(new F(args...)); },
-                           [](QWidget* w) { return static_cast<F*>(w)->Form_Load(); },
-                           {},
-                           {}});
+                          [](QWidget* w) { return static_cast<F*>(w)->Form_Load(); },
+                          {},
+                          {}});
 }
 
 } // namespace
 
 void RegisterTuningForms() {
-    sslink::FormTableSet(QStringLiteral("tunman1_frm"), sslink::FormEntry{{}, {}, {}, [] { OpenTunman1(); }});
-    sslink::FormTableSet(QStringLiteral("tunman2_frm"), sslink::FormEntry{{}, {}, {}, [] { OpenTunman2(); }});
+    sslink::FormTableSet(QStringLiteral("tunman1_frm"),
+                         sslink::FormEntry{{}, {}, {}, [] { OpenTunman1(); }});
+    sslink::FormTableSet(QStringLiteral("tunman2_frm"),
+                         sslink::FormEntry{{}, {}, {}, [] { OpenTunman2(); }});
     Register<tunreal_frm>("tunreal_frm");
     Register<tungain_frm>("tungain_frm");
     for (const char* n : {"ampprwrtmn11_frm", "ampprwrtmn12_frm", "ampprwrtmn21_frm",

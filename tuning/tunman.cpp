@@ -8,6 +8,7 @@
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/waitrule.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tunform.h"
@@ -173,8 +174,8 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
         b->setFixedSize(16, 12);
     lay->addWidget(up_, 0, 0);
     lay->addWidget(down_, 1, 0);
-    connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+    connect(up_, &QToolButton::clicked, this, platform::Slot([this] { Step(1); }));
+    connect(down_, &QToolButton::clicked, this, platform::Slot([this] { Step(-1); }));
 }
 
 void UpDown::Step(int direction) {
@@ -205,7 +206,7 @@ tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(pare
         auto* b = new QPushButton(this);
         b->setObjectName(name);
         if (slot)
-            connect(b, &QPushButton::clicked, this, slot);
+            connect(b, &QPushButton::clicked, this, platform::Slot(this, slot));
         return b;
     };
     auto picture = [&](const QString& name, void (tunman_frm::*slot)()) {
@@ -223,7 +224,7 @@ tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(pare
         auto* ud = new UpDown(this);
         ud->setObjectName(QStringLiteral("UpDown1(%1)").arg(i));
         ud->Buddy = box;
-        connect(ud, &UpDown::Change, this, [this, i] { UpDown_Change(int(i)); });
+        connect(ud, &UpDown::Change, this, platform::Slot([this, i] { UpDown_Change(int(i)); }));
         Gain.push_back(box);
         UpDown1.push_back(ud);
         GainEntry.push_back(s.entries[i]);
@@ -261,7 +262,7 @@ tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(pare
     // Above the diagram: its heading and the variable-gain items.
     Check1 = new QCheckBox(this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    connect(Check1, &QCheckBox::clicked, this, &tunman_frm::Check1_Click);
+    connect(Check1, &QCheckBox::clicked, this, platform::Slot(this, &tunman_frm::Check1_Click));
     QLabel* dash = label(s.dash);
     dash->setFrameShape(QFrame::HLine);
     dash->setFixedWidth(24);
@@ -289,7 +290,8 @@ tunman_frm::tunman_frm(int mode, QWidget* parent) : platform::Form<QWidget>(pare
     Command10 = button(QStringLiteral("Command10"), &tunman_frm::Command10_Click);
     Command11 = button(QStringLiteral("Command11"), &tunman_frm::Command11_Click);
     Command7 = button(QStringLiteral("Command7"), nullptr);
-    connect(Command7, &QPushButton::clicked, this, [this] { platform::WindowUnload(this); });
+    connect(Command7, &QPushButton::clicked, this,
+            platform::Slot([this] { platform::WindowUnload(this); }));
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Command1, Command8, Command9, Picture10,
                                                       Command10, Command11})
@@ -494,58 +496,66 @@ void tunman_frm::Text8_Accept() {
 }
 
 bool tunman_frm::eventFilter(QObject* o, QEvent* e) {
-    auto* box = qobject_cast<QLineEdit*>(o);
-    if (!box)
-        return false;
-    const int index = int(std::find(Gain.begin(), Gain.end(), box) - Gain.begin());
-    auto accept = [&] {
-        if (box == Text8)
-            Text8_Accept();
-        else
-            GainAccept(index);
-    };
-    if (e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            accept();
-            return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (!box)
+            return false;
+        const int index = int(std::find(Gain.begin(), Gain.end(), box) - Gain.begin());
+        auto accept = [&] {
+            if (box == Text8)
+                Text8_Accept();
+            else
+                GainAccept(index);
+        };
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                accept();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusIn) {
+            clickedIn_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+        } else if (e->type() == QEvent::FocusOut) {
+            // A message box or another window taking the focus is no leaving,
+            // nor is the page closing.
+            const auto r = static_cast<QFocusEvent*>(e)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible())
+                accept();
         }
-    } else if (e->type() == QEvent::FocusIn) {
-        clickedIn_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
-    } else if (e->type() == QEvent::FocusOut) {
-        // A message box or another window taking the focus is no leaving,
-        // nor is the page closing.
-        const auto r = static_cast<QFocusEvent*>(e)->reason();
-        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible())
-            accept();
-    }
-    return false;
+        return false;
+    });
 }
 
 bool tunman_frm::event(QEvent* e) {
-    // In the main window's area the main window activates it; standing alone
-    // it learns of its activation itself.
-    if (isWindow() && e->type() == QEvent::WindowActivate)
-        platform::AfterWaits(this, [this] { Form_Activate(); });
-    return platform::Form<QWidget>::event(e);
+    return platform::CaughtOr(true, [&]() -> bool {
+        // In the main window's area the main window activates it; standing alone
+        // it learns of its activation itself.
+        if (isWindow() && e->type() == QEvent::WindowActivate)
+            platform::AfterWaits(this, [this] { Form_Activate(); });
+        return platform::Form<QWidget>::event(e);
+    });
 }
 
 void tunman_frm::keyPressEvent(QKeyEvent* e) {
-    if (e->keyCombination() == sslink::HiddenKey() &&
-        (Sys().AmpType == 11 || Sys().AmpType == 13)) {
-        Check1->setVisible(true);
-        if (QWidget* d = Ctl(this, QLatin1String(PageOf(Mode).dash)))
-            d->setVisible(true);
-        Command2->setVisible(true);
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    platform::Caught([&] {
+        if (e->keyCombination() == sslink::HiddenKey() &&
+            (Sys().AmpType == 11 || Sys().AmpType == 13)) {
+            Check1->setVisible(true);
+            if (QWidget* d = Ctl(this, QLatin1String(PageOf(Mode).dash)))
+                d->setVisible(true);
+            Command2->setVisible(true);
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    });
 }
 
 void tunman_frm::resizeEvent(QResizeEvent* e) {
-    platform::Form<QWidget>::resizeEvent(e);
-    // The frame in the main window's area takes the page's whole size.
-    FitFrame(this);
+    platform::Caught([&] {
+        platform::Form<QWidget>::resizeEvent(e);
+        // The frame in the main window's area takes the page's whole size.
+        FitFrame(this);
+    });
 }
 
 void tunman_frm::Form_Unload() {
@@ -554,8 +564,10 @@ void tunman_frm::Form_Unload() {
 }
 
 void tunman_frm::closeEvent(QCloseEvent* e) {
-    e->accept();
-    Form_Unload();
+    platform::Caught([&] {
+        e->accept();
+        Form_Unload();
+    });
 }
 
 namespace {

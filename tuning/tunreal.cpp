@@ -8,6 +8,7 @@
 #include "link/messages.h"
 #include "link/paratbl.h"
 #include "link/runerror.h"
+#include "platform/caught.h"
 #include "platform/clock.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tuning.h"
@@ -50,7 +51,7 @@ tunreal_frm::tunreal_frm() {
     auto button = [this](const char* name, void (tunreal_frm::*slot)()) {
         QPushButton* b = NewButton(QLatin1String(name));
         if (slot)
-            connect(b, &QPushButton::clicked, this, slot);
+            connect(b, &QPushButton::clicked, this, platform::Slot(this, slot));
         return b;
     };
     // The loop as a block diagram: command, command filter, the gains the
@@ -75,8 +76,8 @@ tunreal_frm::tunreal_frm() {
     Command13->setText(QStringLiteral(">"));
     for (QPushButton* b : {Command12, Command13})
         b->setFixedWidth(28);
-    connect(Command12, &QPushButton::clicked, this, [this] { TunRealUpDn(0); });
-    connect(Command13, &QPushButton::clicked, this, [this] { TunRealUpDn(1); });
+    connect(Command12, &QPushButton::clicked, this, platform::Slot([this] { TunRealUpDn(0); }));
+    connect(Command13, &QPushButton::clicked, this, platform::Slot([this] { TunRealUpDn(1); }));
     Picture8 = NewLabel(QStringLiteral("Picture8"));
     Picture8->setMinimumSize(48, 24);
     Picture8->setAlignment(Qt::AlignCenter);
@@ -111,7 +112,8 @@ tunreal_frm::tunreal_frm() {
     mon->addWidget(Command6);
     l->addLayout(mon, 3, 0, 1, 4);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{command, Command14, sum, gains, Command15, load})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{command, Command14, sum, gains, Command15, load})
         diagram->Add(w);
     diagram->SetFeedback(nullptr, sum);
 
@@ -143,10 +145,10 @@ tunreal_frm::tunreal_frm() {
     Command10 = button("Command10", &tunreal_frm::Command10_Click);
     Command11 = button("Command11", &tunreal_frm::Command11_Click);
     Command7 = button("Command7", nullptr);
-    connect(Command7, &QPushButton::clicked, this, [this] {
-        SetInterval(0);
-        platform::WindowUnload(this);
-    });
+    connect(Command7, &QPushButton::clicked, this, platform::Slot([this] {
+                SetInterval(0);
+                platform::WindowUnload(this);
+            }));
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{Command1, Command8, Command9, Picture10,
                                                       Command10, Command11})
@@ -161,7 +163,7 @@ tunreal_frm::tunreal_frm() {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &tunreal_frm::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &tunreal_frm::Timer1_Timer));
 }
 
 int tunreal_frm::LevelEntry() {
@@ -232,11 +234,11 @@ bool tunreal_frm::Form_Load() {
         ModeLook();
         if (TypeIn({10, 12, 15}) && Sys().TunMode[0] == 4) {
             for (QWidget* w : std::initializer_list<QWidget*>{
-                     Command12, Command13, Picture8, L(QStringLiteral("Label14")), Command3, Command4,
-                     Command6, L(QStringLiteral("Label10")), L(QStringLiteral("Label18")),
+                     Command12, Command13, Picture8, L(QStringLiteral("Label14")), Command3,
+                     Command4, Command6, L(QStringLiteral("Label10")), L(QStringLiteral("Label18")),
                      L(QStringLiteral("Label11")), L(QStringLiteral("Label12")),
-                     L(QStringLiteral("Label13")), Command16, Command14, L(QStringLiteral("Label9")),
-                     Label3, Text8})
+                     L(QStringLiteral("Label13")), Command16, Command14,
+                     L(QStringLiteral("Label9")), Label3, Text8})
                 w->setEnabled(false);
         }
     } catch (const std::exception& e) {
@@ -247,7 +249,8 @@ bool tunreal_frm::Form_Load() {
 
 void tunreal_frm::ModeLook() {
     const bool mode1 = TuneModeDigit() == QLatin1String("1");
-    PicLoad(Command16, Sys().PicPath + (mode1 ? QStringLiteral("07n01.bmp") : QStringLiteral("07n02.bmp")));
+    PicLoad(Command16,
+            Sys().PicPath + (mode1 ? QStringLiteral("07n01.bmp") : QStringLiteral("07n02.bmp")));
     Text8->setVisible(!mode1);
     Label3->setVisible(mode1);
     for (QPushButton* b : {Command3, Command4, Command6})
@@ -278,7 +281,7 @@ void tunreal_frm::Command1_Click() {
 
 void tunreal_frm::Command8_Click() {
     OpenTuneDialog(Sys().TunMode[0] == 4 ? QStringLiteral("ampprwrtflt_frm")
-                                          : QStringLiteral("ampprwrtrl2_frm"));
+                                         : QStringLiteral("ampprwrtrl2_frm"));
 }
 
 void tunreal_frm::Command9_Click() {
@@ -357,9 +360,8 @@ void tunreal_frm::TunRealUpDn(int direction) {
     const QString read = TunRead(entry);
     if (!self)
         return;
-    const QString next = read.isEmpty()
-                             ? TunrealVal(entry)
-                             : read.left(3) + QString::number(level, 16).toUpper();
+    const QString next =
+        read.isEmpty() ? TunrealVal(entry) : read.left(3) + QString::number(level, 16).toUpper();
     if (Tun().TunOnline == 1) {
         TunWrite(entry, next);
         if (!self)
@@ -392,28 +394,33 @@ void tunreal_frm::Text8_Accept() {
 }
 
 bool tunreal_frm::eventFilter(QObject* o, QEvent* e) {
-    if (o == Text8) {
-        if (e->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent*>(e)->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                Text8_Accept();
-                return true;
+    return platform::CaughtOr(true, [&]() -> bool {
+        if (o == Text8) {
+            if (e->type() == QEvent::KeyPress) {
+                const int k = static_cast<QKeyEvent*>(e)->key();
+                if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                    Text8_Accept();
+                    return true;
+                }
+            } else if (e->type() == QEvent::FocusOut) {
+                // A message box or another window taking the focus is no leaving.
+                const auto r = static_cast<QFocusEvent*>(e)->reason();
+                if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason &&
+                    Text8->isVisible())
+                    Text8_Accept();
             }
-        } else if (e->type() == QEvent::FocusOut) {
-            // A message box or another window taking the focus is no leaving.
-            const auto r = static_cast<QFocusEvent*>(e)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && Text8->isVisible())
-                Text8_Accept();
         }
-    }
-    return TunForm::eventFilter(o, e);
+        return TunForm::eventFilter(o, e);
+    });
 }
 
 void tunreal_frm::closeEvent(QCloseEvent* e) {
-    SetInterval(0);
-    Sys().TunMode[1] = 0;
-    sslink::FormHook(this);
-    e->accept();
+    platform::Caught([&] {
+        SetInterval(0);
+        Sys().TunMode[1] = 0;
+        sslink::FormHook(this);
+        e->accept();
+    });
 }
 
 // ---- tungain_frm ------------------------------------------------------------
@@ -436,8 +443,8 @@ tungain_frm::tungain_frm() {
         b->setMinimumWidth(80);
         row->addWidget(b);
     }
-    connect(ok, &QPushButton::clicked, this, [this] { Command1_Click(0); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    connect(ok, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(0); }));
+    connect(cancel, &QPushButton::clicked, this, platform::Slot([this] { Command1_Click(1); }));
     page->addLayout(row, 1, 0, 1, 3);
 }
 
@@ -452,8 +459,9 @@ bool tungain_frm::Form_Load() {
         C<QPushButton>(QStringLiteral("Command1"))->setText(Sys().BtnText[1]);
         C<QPushButton>(QStringLiteral("Command2"))->setText(Sys().BtnText[2]);
         Combo2->clear();
-        Combo2->addItems({sslink::EntryNumber(0.2, 1), sslink::EntryNumber(0.5, 1), QStringLiteral("1"),
-                          QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10")});
+        Combo2->addItems({sslink::EntryNumber(0.2, 1), sslink::EntryNumber(0.5, 1),
+                          QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"),
+                          QStringLiteral("10")});
         Combo2->setCurrentText(sslink::EntryNumber(Tun().TunSampTime));
         DialogBorder();
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

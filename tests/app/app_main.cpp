@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
         mainwin::ServostatApp app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         testsupport::FailNestedExchanges();
+        testsupport::FailEscapesThroughQt();
         rc = RUN_ALL_TESTS();
         workers = testsupport::QtPoolWorkers();
     }

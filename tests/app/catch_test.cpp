@@ -1,7 +1,11 @@
-// The last catch at event dispatch: a run-time error that escapes a slot is
-// shown as "0039" with its number and text, and the program goes on.
+// The program's catch around its handlers: a run-time error that escapes a
+// slot is shown as "0039" with its number and text, and the program goes
+// on; one that crosses Qt's frames to the last catch at event dispatch is
+// shown too, and noted (the tests fail on it).
 #include "link/link.h"
 #include "link/runerror.h"
+#include "nestedfail.h"
+#include "platform/caught.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
@@ -16,10 +20,8 @@
 
 namespace {
 
-// The raise comes from a timer's slot: the unwinding then passes only
-// through the event dispatch of Qt's core, which frees what it holds on the
-// way (the widget modules are built without exception cleanup, so a raise
-// out of a mouse handler would also leak that event's data).
+// The raise comes from a timer's slot, which runs inside the program's
+// catch as every handler of the program's does.
 TEST(LastCatch, AnErrorEscapingASlotIsShownAndTheProgramGoesOn) {
     testsupport::TempSysFolder folder;
     testsupport::ScriptedPresenter msgs;
@@ -28,13 +30,13 @@ TEST(LastCatch, AnErrorEscapingASlotIsShownAndTheProgramGoesOn) {
     timer.setSingleShot(true);
     timer.setInterval(0);
     int calls = 0;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    QObject::connect(&timer, &QTimer::timeout, platform::Slot([&] {
         ++calls;
         if (calls == 1)
             throw sslink::RunError(53, QStringLiteral("File not found: x.dat"));
         if (calls == 2)
             throw std::runtime_error("bad state");
-    });
+    }));
     const auto fire = [&timer, &calls](int want) {
         timer.start();
         for (int i = 0; i < 200 && calls < want; ++i)
@@ -79,10 +81,10 @@ TEST(LastCatch, ARepeatingFailureShowsOneBoxAtATimeAndStops) {
     QTimer timer;
     timer.setInterval(0);
     int calls = 0;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    QObject::connect(&timer, &QTimer::timeout, platform::Slot([&] {
         ++calls;
         throw std::runtime_error("tick failed");
-    });
+    }));
     int depth = 0, deepest = 0;
     msgs.whileShown = [&](const platform::MessageRequest&) {
         deepest = std::max(deepest, ++depth);
@@ -94,8 +96,8 @@ TEST(LastCatch, ARepeatingFailureShowsOneBoxAtATimeAndStops) {
     };
     // The first error comes from a queued call; the timer starts while its
     // box is up.
-    QMetaObject::invokeMethod(
-        qApp, [] { throw std::runtime_error("first"); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, platform::Slot([] { throw std::runtime_error("first"); }),
+                              Qt::QueuedConnection);
     for (int i = 0; i < 400 && msgs.shown.size() < 2; ++i)
         QTest::qWait(5);
     EXPECT_EQ(deepest, 1) << "a box opened inside a box";
@@ -107,6 +109,34 @@ TEST(LastCatch, ARepeatingFailureShowsOneBoxAtATimeAndStops) {
     const int after = calls;
     QTest::qWait(30);
     EXPECT_EQ(calls, after);
+}
+
+// A slot that is not the program's own catch (a raw lambda) lets its error
+// cross Qt's frames: the last catch at event dispatch still shows it and the
+// program goes on, and it is noted as having crossed (the tests fail on
+// that everywhere else).
+TEST(LastCatch, AnErrorThatCrossesQtsFramesIsShownAndNoted) {
+    testsupport::TempSysFolder folder;
+    testsupport::ScriptedPresenter msgs;
+    sslink::Link().SysPath = folder.Path();
+    QStringList crossed;
+    platform::SetArrivalHook([&](const char* what) { crossed << QString::fromLatin1(what); });
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    bool raised = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        raised = true;
+        throw std::runtime_error("across");
+    });
+    timer.start();
+    for (int i = 0; i < 200 && !raised; ++i)
+        QTest::qWait(5);
+    testsupport::FailEscapesThroughQt();
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(crossed.size(), 1);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(" 51: across"));
 }
 
 } // namespace

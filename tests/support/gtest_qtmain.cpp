@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         platform::Application app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         testsupport::FailNestedExchanges();
+        testsupport::FailEscapesThroughQt();
         rc = RUN_ALL_TESTS();
         workers = testsupport::QtPoolWorkers();
     }

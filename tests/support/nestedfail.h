@@ -15,4 +15,14 @@ inline void FailNestedExchanges() {
     });
 }
 
+// Every handler of the program's runs inside its own catch: an exception of
+// the program that reaches the catch at event dispatch has crossed Qt's
+// frames, and fails the test that made it.
+inline void FailEscapesThroughQt() {
+    platform::SetArrivalHook([](const char* what) {
+        ADD_FAILURE() << "an exception crossed Qt's frames to the catch at event dispatch: "
+                      << what;
+    });
+}
+
 } // namespace testsupport
