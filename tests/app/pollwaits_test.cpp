@@ -160,6 +160,25 @@ class PollWaits : public ::testing::Test {
             ADD_FAILURE() << "the choice of items never came up";
         return picked;
     }
+    // Test > Jog beside the monitor, its question answered with Return as
+    // it comes (by `answer`, which goes on answering), entered; the
+    // windows side by side.
+    bool OpenJog(QTimer& answer) {
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                person::Activate(box);
+                person::Key(Qt::Key_Return);
+            }
+        });
+        answer.start(20);
+        if (!ChooseByMouse(7, 0) ||
+            !QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000)) {
+            ADD_FAILURE() << "the jog page did not enter test operation";
+            return false;
+        }
+        Main()->Area()->tileSubWindows();
+        return true;
+    }
     // Runs `act` inside the next wait of a poll's tick, as events that wait
     // lets run; false, with a failure, when none came.
     bool DuringATick(std::function<void()> act) {
@@ -430,17 +449,7 @@ TEST_F(PollWaits, TwoWindowsPollingSideBySideTakeTurns) {
             first = [monitor](const sim::LogEntry& e) {
                 return monitor.contains(QString::fromLatin1(e.cmd + ' ' + e.data));
             };
-            QObject::connect(&answer, &QTimer::timeout, [] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    person::Activate(box);
-                    person::Key(Qt::Key_Return);
-                }
-            });
-            answer.start(20);
-            ASSERT_TRUE(ChooseByMouse(7, 0));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000))
-                << "the jog page did not enter test operation";
-            Main()->Area()->tileSubWindows();
+            ASSERT_TRUE(OpenJog(answer));
             QAbstractButton* forward = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command2(0)"));
             ASSERT_TRUE(forward && forward->isEnabled());
             ASSERT_EQ(person::WidgetAt(forward, forward->rect().center()), forward) << "Forward is covered";
@@ -481,16 +490,7 @@ TEST_F(PollWaits, TwoWindowsPollingSideBySideTakeTurns) {
 TEST_F(PollWaits, AStopGoesOutBeforeTheOtherWindowsNextRequest) {
     ASSERT_TRUE(Start({14, 2}));
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            person::Activate(box);
-            person::Key(Qt::Key_Return);
-        }
-    });
-    answer.start(20);
-    ASSERT_TRUE(ChooseByMouse(7, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000));
-    Main()->Area()->tileSubWindows();
+    ASSERT_TRUE(OpenJog(answer));
     QAbstractButton* forward = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command2(0)"));
     QAbstractButton* stop = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command1(0)"));
     ASSERT_TRUE(forward && stop);
