@@ -1,5 +1,5 @@
-#include "platform/caught.h"
 #include "platform/waitrule.h"
+#include "platform/caught.h"
 
 #include "platform/windows.h"
 
@@ -928,6 +928,15 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             // it.
             RunAllNow();
         }
+    } else if (t == QEvent::Timer && !InWait() && !s.queue.empty() &&
+               qobject_cast<QTimer*>(receiver) && WrUnderWidget(receiver)) {
+        // A poll's tick that came due while the last one ran (a slow
+        // line, a loaded machine) comes after what the person did during
+        // the last, as the pump would have it.
+        QPointer<QObject> guard(receiver);
+        RunAllNow();
+        if (!guard)
+            return true;
     }
     {
         // A poll's tick inside another's poll: a turn of its own.

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 
 using namespace wiredtest;
 using ssprog::prgope3_frm;
@@ -55,8 +56,8 @@ class PrgTest : public WiredTest {
     // The test window opened from the Test menu on type 14 (positioning
     // variant) with the amplifier of identification class `cls`; its poll
     // runs on the event loop.
-    prgtest_frm* OpenTest(const QByteArray& cls = "A1", int type = 14, int variant = 1) {
-        sim::AmpOptions o;
+    prgtest_frm* OpenTest(const QByteArray& cls = "A1", int type = 14, int variant = 1,
+                          sim::AmpOptions o = {}) {
         Start(type, variant, o);
         amp_->SetPrgIdClass(sta, cls);
         amp_->ClearLog();
@@ -96,6 +97,7 @@ class PrgTest : public WiredTest {
         return d;
     }
     QAction* TestMenu() const { return main->Item(0, 6); }
+    std::atomic<double> now_{0}; // the amplifier's clock where the test keeps it
 };
 
 const QStringList kExitClass12 = {"EC 061EA5", "EC 0500000000", "EC 071EA5", "8B 000000",
@@ -171,9 +173,15 @@ TEST_F(PrgTest, CloseRequestsWithInputTenOnAndOff) {
         // Every simulated input released but the test-operation signal.
         {"class 1, input 10 off", "A1", false, {"EC 0500000001"}, kExitClass12},
         {"class 1, input 10 on: the closing request", "A1", true, {"EC 241EA5"}, kExitClass12},
-        {"class 2, input 10 on: only its bit is taken out", "A0", true, {"EC 0500000009"},
+        {"class 2, input 10 on: only its bit is taken out",
+         "A0",
+         true,
+         {"EC 0500000009"},
          kExitClass12},
-        {"class 0, input 10 off: the exit also locks", "00", false, {"EC 0500000001"},
+        {"class 0, input 10 off: the exit also locks",
+         "00",
+         false,
+         {"EC 0500000001"},
          QStringList({"EC 061EA5", "EC 0500000000", "EC 071EA5", "8B 000000", "90 141EA5",
                       "EC 2200000000"})},
     };
@@ -210,7 +218,10 @@ TEST_F(PrgTest, MessagesBeforeLeavingInTheirOrder) {
         bool stopRelease; // input 17 (bit 16 of the second word) taken out
         QStringList msgs;
     } cases[] = {
-        {"stopped and running", 1u << 0 | 1u << 11 | 1u << 16, true, {"9419", "9420", "9417", "9420"}},
+        {"stopped and running",
+         1u << 0 | 1u << 11 | 1u << 16,
+         true,
+         {"9419", "9420", "9417", "9420"}},
         {"waiting in a program", 1u << 0 | 1u << 12, false, {"9418", "9420"}},
         {"waiting with bit 17", 1u << 0 | 1u << 12 | 1u << 17, false, {}},
         {"stop bit with the release on", 1u << 16, false, {}},
@@ -318,14 +329,17 @@ TEST_F(PrgTest, ClosePressedDuringAPollWaitsForItsEnd) {
 }
 
 TEST_F(PrgTest, RunningStepFollowsTheProgram) {
-    prgtest_frm* w = OpenTest();
+    // The amplifier's clock is the test's: the program moves on only
+    // between two rounds of the polls, however slowly they run.
+    sim::AmpOptions o;
+    o.clock = [this] { return now_.load(); };
+    prgtest_frm* w = OpenTest("A1", 14, 1, o);
     ASSERT_TRUE(w);
     Hold(w);
     // Program 2 (selected by DI0): OUTON(1), TIM(300), TIM(300), OUTOF(1),
-    // STOP (3 s a wait on the amplifier's clock: long enough for the polls
-    // to see OUT1 lit on a loaded machine); program 1 something else.
-    amp_->SetProgram(sta, Image({{0x02000001, STOPW},
-                                 {0x11000001, 0x0200012C, 0x0200012C, 0x12000001, STOPW}}));
+    // STOP; program 1 something else.
+    amp_->SetProgram(
+        sta, Image({{0x02000001, STOPW}, {0x11000001, 0x0200012C, 0x0200012C, 0x12000001, STOPW}}));
     HandTick(w);
     w->Check1[0]->setChecked(true); // servo on
     w->Check1[5]->setChecked(true); // DI0: program 2
@@ -360,6 +374,7 @@ TEST_F(PrgTest, RunningStepFollowsTheProgram) {
                 HandTick(w);
                 outLit = w->Shape1[11]->Lit();
             }
+            now_ = now_ + 0.25;
             return !seen.empty() && seen.back() == 4;
         },
         20000))
@@ -459,7 +474,7 @@ TEST_F(PrgTest, OpensFromTheMenuOfEveryTypeThatOffersIt) {
         // Types 5 to 7 carry the test-operation signal on bit 1.
         w->Check1[0]->setChecked(true);
         EXPECT_EQ(w->TestInText, (k.type >= 5 && k.type <= 7) ? QStringLiteral("00000002")
-                                                             : QStringLiteral("00000001"));
+                                                              : QStringLiteral("00000001"));
         prgope3_frm* d = OpenDisplay(w);
         ASSERT_TRUE(d);
         EXPECT_EQ(d->List1->count(), 2);
