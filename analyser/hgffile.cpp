@@ -1,19 +1,20 @@
 // Analyser result files: 960 records of 58 bytes (fixed fields, CR LF), the
 // older form ending after record 959; the motor-constant lookup for those.
 #include "analyser/anastate.h"
-#include "analyser/hgfread.h"
 #include "analyser/anawin.h"
+#include "analyser/hgfread.h"
 #include "analyser/manalysis.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
+#include "link/runerror.h"
 #include "platform/filesave.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <cmath>
 
@@ -215,13 +216,15 @@ bool ReadRecords(QByteArray& bytes) {
     // Reading never creates the file: a path that names none is an error.
     const platform::FileResult res = platform::ReadWhole(path, kMaxFile, bytes);
     if (!res.Ok()) {
-        sslink::MsgShow("0039", QStringLiteral(" %1").arg(res.number), 48);
+        sslink::FileErrorShow(res.number, res.text, path, 48);
         return false;
     }
     const bool good = HgfRecordsWhole(bytes);
     if (!good) {
         // Error 62, input past the end of the file: a damaged result file.
-        sslink::MsgShow("0039", QStringLiteral(" 62"), 48);
+        sslink::FileErrorShow(
+            sslink::ErrPastEnd,
+            QStringLiteral("Input past end of file: not 959 or 960 whole records"), path, 48);
         return false;
     }
     return true;
@@ -297,7 +300,8 @@ bool HgfFileOpen(macana_frm* screen) {
         return false;
     const bool full = b.size() / kRec == kRecords;
     if (full && !(DigitsOnly(Field(b, 960, 12, 3)) && DigitsOnly(Field(b, 960, 23, 4)))) {
-        sslink::MsgShow("0039", QStringLiteral(" 13"), 48); // type mismatch
+        sslink::FileErrorShow(13, QStringLiteral("Type mismatch: record 960's settings"),
+                              Sys().UserFilePath, 48);
         return false;
     }
     AnaState& a = Ana();

@@ -5,39 +5,39 @@
 // files through the File menu's routines and the printout.
 #include "analyser/anastate.h"
 #include "analyser/anawin.h"
+#include "interruptedsave.h"
 #include "link/disptext.h"
 #include "link/forms.h"
+#include "link/formtable.h"
 #include "link/globals.h"
 #include "link/link.h"
 #include "link/paratbl.h"
 #include "link/settings.h"
-#include "interruptedsave.h"
 #include "linkfixture.h"
-#include "programfixture.h"
-#include "typing.h"
 #include "machine_sim.h"
 #include "mainwin/dispatch.h"
 #include "mainwin/filemenu.h"
-#include "link/formtable.h"
 #include "mainwin/mainhooks.h"
 #include "mainwin/mdimain.h"
 #include "mainwin/numlibs.h"
 #include "mainwin/program.h"
 #include "mainwin/version.h"
+#include "pdfwords.h"
 #include "platform/clock.h"
 #include "platform/filedialog.h"
-#include "pdfwords.h"
-#include "printdialog.h"
-#include "qstringprint.h"
 #include "platform/windows.h"
+#include "printdialog.h"
+#include "programfixture.h"
+#include "qstringprint.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 #include "tuning/tunforms.h"
+#include "typing.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QComboBox>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -156,8 +156,9 @@ class AnaRun : public testsupport::LinkFixture {
                 return o && Frames("00").filter("00 12").size() >= checks &&
                        o->findChild<QPushButton*>("Command1(0)")->isEnabled();
             })) {
-            ADD_FAILURE() << "waited for the operation confirmation after its mode check; messages: "
-                          << boxes.Numbers().join(",").toStdString();
+            ADD_FAILURE()
+                << "waited for the operation confirmation after its mode check; messages: "
+                << boxes.Numbers().join(",").toStdString();
             return nullptr;
         }
         return Win<manaope_frm>("manaope_frm");
@@ -196,9 +197,9 @@ class AnaRun : public testsupport::LinkFixture {
             EXPECT_LE(std::abs(sub->geometry().center().x() - area.center().x()), 1);
             EXPECT_LE(std::abs(sub->geometry().center().y() - area.center().y()), 1);
             EXPECT_TRUE(area.contains(sub->geometry()));
-            EXPECT_EQ(sub->windowFlags() & (Qt::WindowMinimizeButtonHint |
-                                            Qt::WindowMaximizeButtonHint |
-                                            Qt::WindowCloseButtonHint),
+            EXPECT_EQ(sub->windowFlags() &
+                          (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint),
                       Qt::WindowFlags());
             EXPECT_TRUE(sub->windowFlags() & Qt::CustomizeWindowHint);
         } else {
@@ -279,10 +280,12 @@ TEST_F(AnaRun, MeasuresTheSimulatedMachineOnTypes10And14) {
         ASSERT_GT(amp, 0) << "the full amplitude is restored";
         const QStringList tail = f.mid(amp + 1);
         if (type == 10)
-            EXPECT_EQ(tail, (QStringList{"92 0000000000", "90 101EA5",
-                                         "84 " + QString::fromLatin1(sslink::AnaNo(3)) + "00000002"}));
+            EXPECT_EQ(tail,
+                      (QStringList{"92 0000000000", "90 101EA5",
+                                   "84 " + QString::fromLatin1(sslink::AnaNo(3)) + "00000002"}));
         else
-            EXPECT_EQ(tail, (QStringList{"84 " + QString::fromLatin1(sslink::AnaNo(3)) + "00000002"}));
+            EXPECT_EQ(tail,
+                      (QStringList{"84 " + QString::fromLatin1(sslink::AnaNo(3)) + "00000002"}));
         ExpectRestored(false);
 
         // The screen shows the result: curves, marker texts.
@@ -300,8 +303,7 @@ TEST_F(AnaRun, AnInterruptedResultSaveLeavesTheOldFileOrTheNew) {
     ASSERT_TRUE(Measure(s));
     const QString path = folder.File("result.hgf");
     testsupport::CheckInterruptedSaves(
-        path, [&] { folder.Write("result.hgf", "old result\r\n"); },
-        [&] { FileItem(1, path); });
+        path, [&] { folder.Write("result.hgf", "old result\r\n"); }, [&] { FileItem(1, path); });
 }
 
 TEST_F(AnaRun, RunScenariosLeaveTheAmplifierRestored) {
@@ -311,7 +313,8 @@ TEST_F(AnaRun, RunScenariosLeaveTheAmplifierRestored) {
     ASSERT_NE(s, nullptr);
     TypeIn(s->Text1[0], "1");
     ASSERT_TRUE(Measure(s));
-    EXPECT_EQ(Frames("AD").filter("AD 01"), (QStringList{"AD 010001", "AD 010001", "AD 010001", "AD 010001"}));
+    EXPECT_EQ(Frames("AD").filter("AD 01"),
+              (QStringList{"AD 010001", "AD 010001", "AD 010001", "AD 010001"}));
     ExpectRestored(false);
     TearDown();
 
@@ -360,7 +363,8 @@ TEST_F(AnaRun, CancelAtEitherConfirmationRestoresTheAmplifier) {
     struct Case {
         int type;
         const char* where;
-    } cases[] = {{10, "manaope_frm"}, {10, "manamsg_frm"}, {14, "manaope_frm"}, {14, "manamsg_frm"}};
+    } cases[] = {
+        {10, "manaope_frm"}, {10, "manamsg_frm"}, {14, "manaope_frm"}, {14, "manamsg_frm"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.where);
         Start(c.type);
@@ -428,6 +432,11 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     boxes.shown.clear();
     FileItem(0, cut);
     EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+    // Its number, its reason and the file's name.
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_TRUE(boxes.shown[0].text.contains(" 62\r\nInput past end of file") &&
+                boxes.shown[0].text.contains("(" + cut + ")"))
+        << boxes.shown[0].text.toStdString();
     EXPECT_EQ(Sys().AnaMagd, magd);
     EXPECT_EQ(s->Label2[0]->text(), path);
     // An older 959-record file whose torque figure gives a rate beyond a
@@ -509,7 +518,8 @@ TEST_F(AnaRun, PrintoutToPdfCarriesTheCompositeMarkScaleAndPath) {
     // The scale typed and the screen's file entry stand on the page.
     EXPECT_TRUE(t.Find(QStringLiteral("10dB/div")) || words.contains(QStringLiteral("10 dB/div")))
         << words.toStdString();
-    EXPECT_TRUE(words.contains(QStringLiteral("File: ") + s->Label2[0]->text())) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("File: ") + s->Label2[0]->text()))
+        << words.toStdString();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
     EXPECT_FALSE(platform::WindowLoaded("prtmacana_frm"));
 }

@@ -462,11 +462,14 @@ TEST_F(RomburnWindow, ARefusedInformationFileChangesNothingAndTheGoodImageDownlo
     auto cut = [&](const char* at, int offset) { return good.left(good.indexOf(at) + offset); };
     const QString refused = ResText(711) + CrLf + ResText(747);
     const QString pastEnd = "Input past end of file(62)";
+    const QByteArray goodSub = rbtest::ReadFile(media + "fw.sub");
+    const QString noHeader = ResText(748) + CrLf + ResText(747);
     struct Case {
         const char* name;
         QString file;
         QByteArray text; // empty: the file as it lies
         QString body;
+        QByteArray sub = {}; // the write-control program beside it; empty: the good one
     };
     const Case cases[] = {
         {"nothing", "fw.inf", "", refused},
@@ -477,11 +480,17 @@ TEST_F(RomburnWindow, ARefusedInformationFileChangesNothingAndTheGoodImageDownlo
         {"inside the user area's end", "fw.inf", cut("207FF", 4), refused},
         {"whole, blocks to 7FFF, its program too large", "small.inf", "",
          ResText(769) + CrLf + "(" + media + "small.sub : 36864 bytes)"},
+        // The files in use bear the same name: the refused program used
+        // to replace them, and the image in use was gone.
+        {"whole, its program without its header", "fw.inf", good, noHeader, "S5 garbage\r\n"},
+        {"whole, its program with a damaged record", "fw.inf", good, "",
+         goodSub.left(goodSub.indexOf("\nS2") + 1) + "S2zz\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.file == "fw.inf")
             rbtest::WriteFile(media + c.file, c.text);
+        rbtest::WriteFile(media + "fw.sub", c.sub.isEmpty() ? goodSub : c.sub);
         boxes.shown.clear();
         bool stayed = false;
         WhenSettingsShown([&](frmSetting2* d) {
@@ -495,12 +504,18 @@ TEST_F(RomburnWindow, ARefusedInformationFileChangesNothingAndTheGoodImageDownlo
         ASSERT_TRUE(person::ChooseByMouse(bar, bar->actions().at(0), w.mnuFileSetCom));
         EXPECT_TRUE(stayed);
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].body, c.body);
+        if (!c.body.isEmpty()) {
+            EXPECT_EQ(boxes.shown[0].body, c.body);
+        }
         EXPECT_EQ(boxes.shown[0].title, ResText(602));
         EXPECT_EQ(Rom().InfPath, ws.Path("fw.inf"));
         EXPECT_EQ(Rom().WrCtlPath, ws.Path("fw.dat"));
         EXPECT_EQ(rbtest::ReadFile(ws.Path("fw.inf")), good);
-        EXPECT_EQ(rbtest::ReadFile(ws.Path("fw.dat")), program);
+        ASSERT_EQ(rbtest::ReadFile(ws.Path("fw.dat")), program) << "the image in use is gone";
+        EXPECT_FALSE(QFileInfo::exists(ws.Path("fw.sub")) &&
+                     rbtest::ReadFile(ws.Path("fw.sub")) == c.sub)
+            << "the refused program stayed in the working folder";
+        EXPECT_TRUE(QDir(ws.dir.path()).entryList({"*.kept"}).isEmpty());
         download();
     }
     boxes.Answer(MsgResult::Yes);

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
+#include <vector>
 
 namespace romburn {
 
@@ -43,6 +44,47 @@ struct LayoutKeep {
         if (!taken)
             static_cast<InfLayout&>(Rom()) = std::move(kept);
     }
+};
+
+// The working folder's files the new settings replace, set aside under
+// another name and put back unless the settings are taken (one that was not
+// there goes again): a write-control program the conversion refuses leaves
+// the files in use as they were.
+class FilesKeep {
+  public:
+    FilesKeep() = default;
+    FilesKeep(const FilesKeep&) = delete;
+    FilesKeep& operator=(const FilesKeep&) = delete;
+    // Moves `path` aside where it is there; where that fails it stays, and
+    // what would replace it fails as it did before.
+    void Aside(const QString& path) {
+        bool aside = false;
+        if (QFileInfo::exists(path)) {
+            QFile::remove(path + kAside);
+            aside = QFile::rename(path, path + kAside);
+            if (!aside)
+                return;
+        }
+        kept_.push_back({path, aside});
+    }
+    void Take() { taken_ = true; }
+    ~FilesKeep() {
+        for (const auto& [path, aside] : kept_) {
+            if (taken_) {
+                if (aside)
+                    QFile::remove(path + kAside);
+            } else {
+                QFile::remove(path);
+                if (aside)
+                    QFile::rename(path + kAside, path);
+            }
+        }
+    }
+
+  private:
+    static constexpr const char* kAside = ".kept";
+    std::vector<std::pair<QString, bool>> kept_; // a path, and whether it was there
+    bool taken_ = false;
 };
 } // namespace
 
@@ -155,10 +197,12 @@ bool frmSetting2::Accept() {
         return false;
     }
     LayoutKeep keep;
+    FilesKeep files;
     try {
         const QString W = WorkFolder();
         if (!SameFolder(W, folder)) {
             for (const char* ext : {".inf", ".sub"}) {
+                files.Aside(W + base + ext);
                 QFile::remove(W + base + ext);
                 if (!QFile::copy(folder + base + ext, W + base + ext))
                     throw rt::PathAccess("Path/File access error: " + W + base + ext);
@@ -166,6 +210,7 @@ bool frmSetting2::Accept() {
         }
         const int n = cboPortNo->currentIndex() + 1;
         const QString inf = W + base + ".inf", sub = W + base + ".sub", image = W + base + ".dat";
+        files.Aside(image);
         if (QFileInfo::exists(image) && !QFile::remove(image))
             throw rt::Denied("Permission denied: " + image);
         if (!makeMap2(sub, image, inf)) {
@@ -188,6 +233,7 @@ bool frmSetting2::Accept() {
             s.WrCtlPath = image;
             s.ComPortNo = n;
             keep.taken = true;
+            files.Take();
             return true;
         }
         if (s.ComPortNo != 0)
