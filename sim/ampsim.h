@@ -33,6 +33,7 @@ enum class FaultKind {
     BadSum,      // the sum's last digit altered
     LowerSum,    // the sum written in lower case
     NoEtx,       // ETX replaced
+    NoStx,       // STX replaced: the first character damaged
     Cut,         // only the first half of the reply
     Slow,        // `delayMs` between characters
     Late,        // `delayMs` before the reply
