@@ -158,12 +158,14 @@ bool ParaFileLoad(QWidget* form) {
         ParaFileRec r = i - 1 < int(recs.size()) ? recs[size_t(i - 1)] : ParaFileRec{};
         sslink::DotToLocal(r.Value);
         sslink::DotToLocal(r.Range);
-        if (!r.Value.trimmed().isEmpty()) {
-            const ssparams::ParaDef* d = w->DefOf(defs, i - 1);
-            r.Unit = d ? ParafileTrimmed(d->Rec.DefUnit) : QString();
-            r.Range = d ? ParafileTrimmed(d->Rec.DefRange) : QString();
-            sslink::DotToLocal(r.Range);
-        }
+        // A row with a value shows its parameter's unit and range from the
+        // definitions (none where they have no such parameter); a row
+        // without one shows none, as a read leaves it.
+        const ssparams::ParaDef* d =
+            r.Value.trimmed().isEmpty() ? nullptr : w->DefOf(defs, i - 1);
+        r.Unit = d ? ParafileTrimmed(d->Rec.DefUnit) : QString();
+        r.Range = d ? ParafileTrimmed(d->Rec.DefRange) : QString();
+        sslink::DotToLocal(r.Range);
         const QString cells[] = {r.No, r.Name, r.Value, r.Unit, r.Range};
         // The window's own cells: rows beyond those it had get its
         // alignment too.

@@ -270,9 +270,13 @@ bool parasv_frm::PrFlOpen(int k) {
                 ItemAt(g, j, c)->setText(cells[c]);
             g.setRowHeight(j, host->StaRowHeight());
         }
-        if (!rec.Value.trimmed().isEmpty()) {
+        // A row with a value shows its parameter's unit and range from the
+        // definitions (none where they have no such parameter); where the
+        // file lays out the fixed columns, a row without one shows none.
+        const bool valued = !rec.Value.trimmed().isEmpty();
+        if (valued || FixColFlag == 0) {
             const size_t p = size_t(j - 2);
-            const StaDefText d = p < defs.size() ? defs[p] : StaDefText{};
+            const StaDefText d = valued && p < defs.size() ? defs[p] : StaDefText{};
             ItemAt(g, j, 2)->setText(d.Unit);
             ItemAt(g, j, 3)->setText(d.Range);
         }

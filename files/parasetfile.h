@@ -17,9 +17,9 @@ class QWidget;
 namespace ssfiles {
 
 // What the amplifier's own definitions say of one parameter, as the window
-// shows it: its unit and its range ("min-max", the locale's separator).
+// shows it: its unit and its range ("min-max", the locale's separator);
+// both empty for a parameter they do not define.
 struct StaDefText {
-    bool Defined = false;
     QString Unit, Range;
 };
 

@@ -284,12 +284,12 @@ const ParaDef* parasta_frm::StaDefOf(const std::vector<ParaDef>& defs, int paraN
 
 std::vector<ssfiles::StaDefText> parasta_frm::StaDefTexts() {
     const std::vector<ParaDef> defs = StaDefs();
-    std::vector<ssfiles::StaDefText> out(size_t(std::max(0, MaxParams)));
+    std::vector<ssfiles::StaDefText> out(static_cast<size_t>(MaxParams));
     for (int p = 0; p < MaxParams; ++p) {
         if (const ParaDef* d = StaDefOf(defs, p)) {
             QString range = ParastaioTrimRight(d->Rec.DefRange);
             sslink::DotToLocal(range);
-            out[size_t(p)] = {true, ParastaioTrimRight(d->Rec.DefUnit), range};
+            out[size_t(p)] = {ParastaioTrimRight(d->Rec.DefUnit), range};
         }
     }
     return out;

@@ -222,8 +222,8 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
         amp_->ClearLog();
         msgs.shown.clear();
         Press(w->Command1[0]);
-        ASSERT_EQ(msgs.Numbers(), QStringList{"0014"});
-        EXPECT_TRUE(msgs.shown[0].text.contains(entry(x.row))) << msgs.shown[0].text.toStdString();
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
+        EXPECT_TRUE(!msgs.shown.isEmpty() && msgs.shown[0].text.contains(entry(x.row)));
         nothingSent();
     }
     testsupport::person::ClickCell(w->Grid1, 1, 2);
@@ -231,8 +231,8 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
     msgs.shown.clear();
     Press(w->Command1[3]);
     const QStringList said = msgs.Numbers();
-    ASSERT_TRUE(said.contains("0029")) << said.join(' ').toStdString();
-    const QString listed = msgs.shown[said.indexOf("0029")].text;
+    EXPECT_TRUE(said.contains("0029")) << said.join(' ').toStdString();
+    const QString listed = said.contains("0029") ? msgs.shown[said.indexOf("0029")].text : QString();
     for (const Edit& x : edits)
         EXPECT_TRUE(listed.contains(entry(x.row))) << listed.toStdString();
     if (ssparams::OldListType(k.type)) {

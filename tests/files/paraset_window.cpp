@@ -74,7 +74,7 @@ class HostWindow : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     std::vector<ssfiles::StaDefText> StaDefTexts() override {
         std::vector<ssfiles::StaDefText> out;
         for (int p = 0; p < 5; ++p)
-            out.push_back({true, HostUnit(p), HostRange(p)});
+            out.push_back({HostUnit(p), HostRange(p)});
         return out;
     }
     static QString HostUnit(int p) {

@@ -41,6 +41,8 @@
 #include <set>
 #include <vector>
 
+#include "qstringprint.h"
+
 namespace {
 
 using ssparams::paralist2_frm;
