@@ -8,7 +8,9 @@
 #include "person.h"
 #include "typing.h"
 
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
 
 #include <map>
 #include <vector>
@@ -240,6 +242,52 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
         EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
     }
     nothingSent();
+}
+
+// Type 3 defines parameter 4 once per control mode: position loop gain
+// 1-1000 in position control, speed feed-forward gain 0-100 in speed
+// control. A list opened afresh does not know the amplifier's mode until it
+// reads: a file's 500 for parameter 4 must then meet both ranges, so Write
+// All lists it with "0029" and sends nothing. Once the list has been read
+// (position control), the same file's 500 is written.
+TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
+    Start(3);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Cell(5, 4), "1-1000");
+    const QString saved = dir.filePath(QStringLiteral("list.prm"));
+    FileByMouse(1, saved);
+    QByteArray bytes = Slurp(saved);
+    bytes.replace(4 * 70 + 32, 8, QByteArray("500").leftJustified(8, ' '));
+    const QString path = dir.filePath(QStringLiteral("gain.prm"));
+    Write(path, bytes);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_TRUE(sub && testsupport::person::ClickCloseBox(sub));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !platform::WindowFind("paramet_frm"); }, 30000));
+    w = qobject_cast<ssparams::paramet_frm*>(Menu(6, 0, "paramet_frm"));
+    ASSERT_TRUE(w);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_EQ(w->Cell(5, 2), "500");
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    Press(w->Command1[3]);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029"}));
+    EXPECT_TRUE(msgs.shown.size() == 2 && msgs.shown[1].text.contains("No.04 "));
+    EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
+
+    Press(w->Command1[2]); // read: position control
+    FileByMouse(0, path);
+    ASSERT_EQ(w->Cell(5, 2), "500");
+    testsupport::person::ClickCell(w->Grid1, 5, 2);
+    amp_->ClearLog();
+    msgs.shown.clear();
+    Press(w->Command1[0]);
+    EXPECT_EQ(Writes(4).size(), 1) << Writes(4).join(" | ").toStdString();
+    sim::Item now;
+    ASSERT_TRUE(amp_->GetParam(sta, 4, now));
+    EXPECT_EQ(now.raw, 500u);
+    EXPECT_FALSE(msgs.Numbers().contains("0014")) << msgs.Numbers().join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FileRanges,
