@@ -2,8 +2,9 @@
 // Rules of the parameter pages that need no window: the definition records,
 // the per-type record of "paradef.dat", the block parameter and its skip
 // range, the choice among alternative records of the older types, the range
-// rule of typed values, the adjustment of a typed value to its row and the
-// write data field.
+// rule of typed values, the judgement of a value by the amplifier's
+// definitions, the adjustment of a typed value to its row and the write
+// data field.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
