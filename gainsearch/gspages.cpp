@@ -30,10 +30,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <utility>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 namespace gainsearch {
 

@@ -294,14 +294,16 @@ GraphFileStatus GraphFileParse(const QByteArray& bytes, const QString& fileId, i
             // Another kind of file: said as a damaged one is, so that the
             // person learns which file and why.
             number = sslink::ErrBadFileFormat;
-            detail = QStringLiteral("Line 1: \"%1\" does not begin with %2, the mark of this window's graph files")
+            detail = QStringLiteral("Line 1: \"%1\" does not begin with %2, the mark of this "
+                                    "window's graph files")
                          .arg(LineShown(first), fileId);
             return GraphFileStatus::NotThisKind;
         }
         bool ok = true;
         const double type = comma < 0 ? 10 : first.mid(comma + 1).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(type))
-            throw ReadFail{13, QStringLiteral("Line 1: \"%1\" names no amplifier type").arg(LineShown(first))};
+            throw ReadFail{
+                13, QStringLiteral("Line 1: \"%1\" names no amplifier type").arg(LineShown(first))};
         if (type != ampType)
             return GraphFileStatus::OtherType;
         f.ampType = ampType;

@@ -221,10 +221,12 @@ TEST_F(Pos, JogAndPositioningSayWhereTheModelKeepsTheirMode) {
             const bool keeps = k.type == 14 && k.variant == 2;
             EXPECT_EQ(note->isVisibleTo(w), keeps);
             if (keeps) {
-                EXPECT_EQ(note->text(), page == 0
-                                            ? "This model keeps the JOG mode after the window closes."
-                                            : "This model keeps the positioning mode after the window closes.");
-                EXPECT_TRUE(w->rect().contains(note->geometry())) << "the note lies inside the window";
+                EXPECT_EQ(note->text(),
+                          page == 0
+                              ? "This model keeps the JOG mode after the window closes."
+                              : "This model keeps the positioning mode after the window closes.");
+                EXPECT_TRUE(w->rect().contains(note->geometry()))
+                    << "the note lies inside the window";
             }
             testsupport::CloseBox(w);
             EndCase();
