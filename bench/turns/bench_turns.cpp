@@ -50,9 +50,10 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// When a logged request began on the wire (the log has its end).
+// When a logged request went out: the simulated amplifier paces its
+// answers at the wire time of the rate, and takes requests as they come.
 double SentAt(const sim::LogEntry& e) {
-    return e.time - e.bytes.size() * kCharSeconds;
+    return e.time;
 }
 
 QByteArray Key(const sim::LogEntry& e) {
@@ -189,8 +190,13 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
             pressMs.v.push_back((first - clicked) * 1000);
             pressOthers.v.push_back(others);
         }
-        if (!QTest::qWaitFor([&] { return run->Amp().TestState(0).vel != 0; }, 30000))
+        if (!QTest::qWaitFor([&] { return run->Amp().TestState(0).vel != 0; }, 30000)) {
+            std::fprintf(stderr, "the motor did not turn; messages: %s\n",
+                         qPrintable(run->msgs.Numbers().join(' ')));
             break;
+        }
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "try %d: press %.0f ms, %d before\n", i, (first - clicked) * 1000, others);
         const bool byShift = i % 2 == 1;
         run->Amp().ClearLog();
         const double asked = ActLater([&] {
@@ -213,9 +219,17 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
             (byShift ? shiftMs : stopMs).v.push_back((word - asked) * 1000);
             (byShift ? shiftOthers : stopOthers).v.push_back(before);
         }
-        // The motor runs down in its deceleration time.
-        (void)QTest::qWaitFor([&] { return run->Amp().TestState(0).vel == 0; }, 30000);
-        QTest::qWait(300);
+        if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+            std::fprintf(stderr, "  stop %.0f ms, %d before:", word > 0 ? (word - asked) * 1000 : -1.0,
+                         before);
+            int n = 0;
+            for (const sim::LogEntry& e : run->Amp().Log())
+                if (SentAt(e) >= asked - 0.1 && n++ < 12)
+                    std::fprintf(stderr, " %s%s", SentAt(e) >= asked ? "" : "(before)", Key(e).constData());
+            std::fprintf(stderr, "\n");
+        }
+        // The motor runs down in its deceleration time (1 s).
+        QTest::qWait(1500);
     }
     // One status read: a 9-character request and a 13-character answer.
     const double exchangeMs = (9 + 13) * kCharSeconds * 1000;
