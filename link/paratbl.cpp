@@ -35,7 +35,8 @@ bool RangeBounds(const QString& range, QString& lo, QString& hi, double& vlo, do
 // The bounds a value of `def` must meet ("." decimals): its record's, or
 // where several records may be the parameter's (a letter not known yet)
 // the narrowest of theirs, as a value must meet each. Ranges that are no
-// numbers leave the record's as they are. False when a range has no "-".
+// numbers, or not of the record's kind, leave the record's as they are.
+// False when a range has no "-".
 bool DefBounds(const ParaDef& def, QString& min, QString& max) {
     double lo = 0, hi = 0;
     bool numeric = false;
@@ -47,7 +48,7 @@ bool DefBounds(const ParaDef& def, QString& min, QString& max) {
         bool num = false;
         if (!RangeBounds(def.Ranges[i], a, b, va, vb, num))
             return false;
-        if (!numeric || !num)
+        if (!numeric || !num || def.Ranges[i].endsWith(u'h') != def.Ranges.front().endsWith(u'h'))
             continue;
         if (va > lo) {
             min = a;
