@@ -25,6 +25,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QRandomGenerator>
 #include <QSet>
@@ -85,6 +87,35 @@ std::unique_ptr<ProgramRun> StartRun(Kind kind) {
     return run;
 }
 
+// The monitor's items chosen in its dialog as a person chooses them: the
+// dialog's button, the axis (where it asks), the first `rows` lines of its
+// list, OK.
+bool ChooseItems(const char* form, const char* dialog, int rows) {
+    QWidget* w = platform::WindowFind(QLatin1String(form));
+    auto* choose = w ? w->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")) : nullptr;
+    if (!choose || !choose->isEnabled())
+        return false;
+    bool picked = false;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        QWidget* d = platform::WindowFind(QLatin1String(dialog));
+        auto* list = d ? d->findChild<QListWidget*>(QStringLiteral("List1")) : nullptr;
+        if (picked || !d || !d->isVisible() || !list || list->count() == 0)
+            return;
+        picked = true;
+        if (auto* combo = d->findChild<QComboBox*>(QStringLiteral("Combo1")))
+            person::ChooseNextEntry(combo);
+        for (int i = 0; i < std::min(rows, list->count()); ++i)
+            person::ClickCell(list, i, 0);
+        person::Click(d->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")));
+    });
+    pick.start(20);
+    person::Click(choose);
+    (void)QTest::qWaitFor([&] { return picked; }, 30000);
+    pick.stop();
+    return picked;
+}
+
 bool Open(ProgramRun& run, const Win& w) {
     mainwin::mdimain_frm* m = run.Main();
     if (!person::ChooseByMouse(m->menuBar(), m->Item(0, w.array - 1), m->Item(w.array, w.index)))
@@ -92,6 +123,10 @@ bool Open(ProgramRun& run, const Win& w) {
     if (w.array == 7 && w.index == 0)
         return QTest::qWaitFor([&] { return run.Amp().TestState(0).mode != '0'; }, 30000);
     QTest::qWait(500);
+    if (w.array == 3 && w.index == 1)
+        return ChooseItems("highmoni_frm", "highsel_frm", 4);
+    if (w.array == 3 && w.index == 2)
+        return ChooseItems("TjkMoni_frm", "TjkSel_frm", 16);
     return true;
 }
 
