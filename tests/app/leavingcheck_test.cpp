@@ -1,18 +1,21 @@
 // An entry's check as the focus leaves it, met by a menu, through the
 // program as main() starts it. Every window whose entries are checked when
 // left (and show a box when they refuse) gets a refused value typed into
-// one of its entries; then, as a person does it:
+// one of its entries; then, as a person does it, one of:
 //  - Parameters > Parameter List chosen by Alt with the menu's access key
 //    and the item's own key;
-//  - the same chosen with clicks on the menu's title and on the item;
+//  - the same by F10, the arrows and Enter;
+//  - the same by clicks on the menu's title and on the item;
 //  - the entry's own context menu opened by a right click, closed by Escape;
+//  - a click on the window's close box;
 // every box that comes is shown on screen and answered by Return from within
 // its own loop. Then Alt+O and Alt+M open their menus. The program lives on
-// (a box shown from inside Qt's menu code, where the menu tells the entry it
-// opens, left the menu bar reading a menu it had lost), the menu chosen
+// (a box shown from inside Qt's menu code, where a menu tells the entry that
+// it opens, left the menu bar reading a menu it had lost), the menu chosen
 // stays open and its item acts, the entry keeps what was typed, and the
-// check still runs when the entry is really left (the window the item
-// opened, or Tab).
+// check still runs when the entry is really left (for the window the item
+// opened, or by Tab). A window may close by its close box without checking
+// (its own rule); the rest holds then too.
 #include "programrun.h"
 
 #include "person.h"
@@ -114,11 +117,13 @@ void PrintTo(const Row& r, std::ostream* os) {
     *os << r.label;
 }
 
-enum class Way { AltKeys, MenuClicks, ContextMenu };
+enum class Way { AltKeys, F10, MenuClicks, ContextMenu, CloseBox };
 
 const char* WayName(Way w) {
     switch (w) {
     case Way::AltKeys: return "Alt+P, P";
+    case Way::F10: return "F10, the arrows to Parameter List and Enter";
+    case Way::CloseBox: return "the window's close box";
     case Way::MenuClicks: return "clicks on Parameters and Parameter List";
     case Way::ContextMenu: return "the entry's context menu";
     }
@@ -270,7 +275,7 @@ void LeavingCheck::Go(Way way) {
     // the person goes to the main window first (another window takes the
     // focus).
     const bool own = !FrameOf(entry);
-    if (own && way != Way::ContextMenu) {
+    if (own && way != Way::ContextMenu && way != Way::CloseBox) {
         ASSERT_TRUE(MainActive());
         ProgramRun::Settle();
     }
@@ -280,8 +285,17 @@ void LeavingCheck::Go(Way way) {
         ASSERT_EQ(person::OpenPopup(), params->menu()) << "Alt+P opened no Parameters menu";
         person::Key(person::AccessKey(ListItem()->text()));
         break;
+    case Way::F10:
+        ASSERT_TRUE(person::ChooseByKeys(m->menuBar(), params, ListItem(), true));
+        break;
     case Way::MenuClicks:
         ASSERT_TRUE(person::ChooseByMouse(m->menuBar(), params, ListItem()));
+        break;
+    case Way::CloseBox:
+        if (own)
+            person::WindowSystemClose(entry->window());
+        else if (!person::ClickCloseBox(FrameOf(entry)))
+            GTEST_SKIP() << "the window has no close box";
         break;
     case Way::ContextMenu:
         person::Click(EntryEditor(entry), {}, Qt::RightButton);
@@ -290,8 +304,9 @@ void LeavingCheck::Go(Way way) {
         break;
     }
     ProgramRun::Settle();
-    ASSERT_TRUE(alive) << "the entry has gone";
-    if (way != Way::ContextMenu) {
+    // A window may close without checking its entries (its own rule).
+    ASSERT_TRUE(alive || way == Way::CloseBox) << "the entry has gone";
+    if (way != Way::ContextMenu && way != Way::CloseBox) {
         EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("paramet_frm"))) << "the item chosen did not act";
     }
 
@@ -301,6 +316,8 @@ void LeavingCheck::Go(Way way) {
         EXPECT_TRUE(AltOpens(points)) << "Alt+O";
     }
     EXPECT_TRUE(AltOpens(m->Item(0, 2))) << "Alt+M";
+    if (!alive && way == Way::CloseBox)
+        return;
     ASSERT_TRUE(alive) << "the entry has gone";
     EXPECT_EQ(EntryText(entry), QLatin1String(r.typed)) << "the entry lost what was typed";
 
@@ -316,6 +333,12 @@ void LeavingCheck::Go(Way way) {
 
 TEST_P(LeavingCheck, AltKeys) {
     Go(Way::AltKeys);
+}
+TEST_P(LeavingCheck, F10) {
+    Go(Way::F10);
+}
+TEST_P(LeavingCheck, CloseBox) {
+    Go(Way::CloseBox);
 }
 TEST_P(LeavingCheck, MenuClicks) {
     Go(Way::MenuClicks);
