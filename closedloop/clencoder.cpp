@@ -327,7 +327,7 @@ int closedreinf_frm::ChkParaRange(int row, const QString& text) {
 
 bool closedreinf_frm::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (platform::EntryLeft(e)) {
+        if (platform::EntryLeft(o, e)) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::ActiveWindowFocusReason)
                 for (size_t i = 0; i < Text1.size(); ++i)

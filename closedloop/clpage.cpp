@@ -871,7 +871,7 @@ int ClosedPage::ChkParaRange(int row, const QString& text) {
 
 bool ClosedPage::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (platform::EntryLeft(e)) {
+        if (platform::EntryLeft(o, e)) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             // Only the user leaving the entry counts: a message box or another
             // window taking the focus is no leaving.

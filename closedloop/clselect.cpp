@@ -279,7 +279,7 @@ bool SelectDialog::Form_Load() {
 
 bool SelectDialog::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (platform::EntryLeft(e)) {
+        if (platform::EntryLeft(o, e)) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::ActiveWindowFocusReason)
                 for (size_t i = 0; i < Text1.size(); ++i)

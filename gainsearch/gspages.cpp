@@ -617,7 +617,7 @@ bool bfgainsearch2_frm::eventFilter(QObject* o, QEvent* e) {
         if (e->type() == QEvent::KeyPress) {
             const int k = static_cast<QKeyEvent*>(e)->key();
             run = k == Qt::Key_Return || k == Qt::Key_Enter;
-        } else if (platform::EntryLeft(e)) {
+        } else if (platform::EntryLeft(o, e)) {
             // A message box or another window taking the focus is no leaving.
             run = static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason;
         }

@@ -359,7 +359,7 @@ bool graph2Cursor_frm::eventFilter(QObject* o, QEvent* e) {
                                    }));
                 break;
             case QEvent::FocusOut:
-                if (platform::EntryLeft(e))
+                if (platform::EntryLeft(o, e))
                     TypedTime(i);
                 break;
             case QEvent::KeyPress: {

@@ -304,7 +304,7 @@ bool graph2Trigger_frm::eventFilter(QObject* o, QEvent* e) {
                 break;
             case QEvent::FocusOut:
                 // Not when its own list opens.
-                if (platform::EntryLeft(e))
+                if (platform::EntryLeft(o, e))
                     LevelCheck();
                 break;
             case QEvent::KeyPress: {

@@ -68,7 +68,7 @@ bool ScaleBoxEvent(QComboBox* box, QEvent* e, const std::function<void()>& apply
                            }));
         return false;
     case QEvent::FocusOut:
-        if (platform::EntryLeft(e))
+        if (platform::EntryLeft(box, e))
             apply();
         return false;
     case QEvent::KeyPress: {

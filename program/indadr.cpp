@@ -316,7 +316,7 @@ bool indadr_frm::eventFilter(QObject* o, QEvent* e) {
                 if (!typed.isEmpty() && typed[0].isPrint() &&
                     box->text().size() - box->selectedText().size() >= kTypedMax)
                     return true;
-            } else if (platform::EntryLeft(e) && isVisible()) {
+            } else if (platform::EntryLeft(o, e) && isVisible()) {
                 ValueChk(box);
             }
         }

@@ -635,7 +635,7 @@ bool msimusp_frm::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
         // Leaving a box for Cancel, for the window's own frame (its close box,
         // its title bar) or by the window's closing checks nothing.
-        if (platform::EntryLeft(e) && isActiveWindow() && !unloaded_) {
+        if (platform::EntryLeft(o, e) && isActiveWindow() && !unloaded_) {
             QWidget* next = QApplication::focusWidget();
             if (next != Command2 && next != parentWidget() && next && next->window() == window())
                 for (int i = 0; i < 8; ++i)

@@ -211,7 +211,7 @@ void msimu_frm::Form_Activate() {
 
 bool msimu_frm::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (platform::EntryLeft(e))
+        if (platform::EntryLeft(o, e))
             for (int i = 0; i < 5; ++i)
                 if (o == Text[size_t(i)]) {
                     // Leaving a box by its window's close button closes unchecked.

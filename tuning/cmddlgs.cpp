@@ -261,7 +261,7 @@ bool CmdFilterPage::LeavingChecked() const {
 bool CmdFilterPage::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
         auto* box = qobject_cast<QLineEdit*>(o);
-        if (box && platform::EntryLeft(e) && LeavingChecked())
+        if (box && platform::EntryLeft(o, e) && LeavingChecked())
             BoxLeft(box);
         return TunForm::eventFilter(o, e);
     });

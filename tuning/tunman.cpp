@@ -516,7 +516,7 @@ bool tunman_frm::eventFilter(QObject* o, QEvent* e) {
             }
         } else if (e->type() == QEvent::FocusIn) {
             clickedIn_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
-        } else if (platform::EntryLeft(e)) {
+        } else if (platform::EntryLeft(o, e)) {
             // A message box or another window taking the focus is no leaving,
             // nor is the page closing.
             const auto r = static_cast<QFocusEvent*>(e)->reason();

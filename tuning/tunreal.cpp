@@ -403,7 +403,7 @@ bool tunreal_frm::eventFilter(QObject* o, QEvent* e) {
                     Text8_Accept();
                     return true;
                 }
-            } else if (platform::EntryLeft(e)) {
+            } else if (platform::EntryLeft(o, e)) {
                 // A message box or another window taking the focus is no leaving.
                 const auto r = static_cast<QFocusEvent*>(e)->reason();
                 if (r != Qt::ActiveWindowFocusReason && Text8->isVisible())

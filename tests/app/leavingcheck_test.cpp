@@ -117,13 +117,14 @@ void PrintTo(const Row& r, std::ostream* os) {
     *os << r.label;
 }
 
-enum class Way { AltKeys, F10, MenuClicks, ContextMenu, CloseBox };
+enum class Way { AltKeys, F10, MenuClicks, ContextMenu, CloseBox, AltThenClick };
 
 const char* WayName(Way w) {
     switch (w) {
     case Way::AltKeys: return "Alt+P, P";
     case Way::F10: return "F10, the arrows to Parameter List and Enter";
     case Way::CloseBox: return "the window's close box";
+    case Way::AltThenClick: return "Alt alone, then a click into another entry";
     case Way::MenuClicks: return "clicks on Parameters and Parameter List";
     case Way::ContextMenu: return "the entry's context menu";
     }
@@ -275,7 +276,7 @@ void LeavingCheck::Go(Way way) {
     // the person goes to the main window first (another window takes the
     // focus).
     const bool own = !FrameOf(entry);
-    if (own && way != Way::ContextMenu && way != Way::CloseBox) {
+    if (own && (way == Way::AltKeys || way == Way::F10 || way == Way::MenuClicks)) {
         ASSERT_TRUE(MainActive());
         ProgramRun::Settle();
     }
@@ -291,6 +292,27 @@ void LeavingCheck::Go(Way way) {
     case Way::MenuClicks:
         ASSERT_TRUE(person::ChooseByMouse(m->menuBar(), params, ListItem()));
         break;
+    case Way::AltThenClick: {
+        QLineEdit* other = nullptr;
+        for (QLineEdit* l : form->findChildren<QLineEdit*>())
+            if (!other && l != EntryEditor(entry) && l->isVisible() && l->isEnabled() && !l->isReadOnly() &&
+                l->focusPolicy() & Qt::ClickFocus)
+                other = l;
+        if (!other)
+            GTEST_SKIP() << "the window has no other entry";
+        if (own) {
+            ASSERT_TRUE(person::Activate(form));
+        }
+        QTest::keyPress(person::KeyWindow(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(person::KeyWindow(), Qt::Key_Alt, Qt::NoModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << "Alt alone checked the entry: " << S(boxes.shown.join(' '));
+        person::Click(other);
+        ProgramRun::Settle();
+        EXPECT_TRUE(boxes.shown.contains(QLatin1String(r.message)))
+            << "the entry was left for another without its check; boxes: " << S(boxes.shown.join(' '));
+        break;
+    }
     case Way::CloseBox:
         if (own)
             person::WindowSystemClose(entry->window());
@@ -306,7 +328,7 @@ void LeavingCheck::Go(Way way) {
     ProgramRun::Settle();
     // A window may close without checking its entries (its own rule).
     ASSERT_TRUE(alive || way == Way::CloseBox) << "the entry has gone";
-    if (way != Way::ContextMenu && way != Way::CloseBox) {
+    if (way == Way::AltKeys || way == Way::F10 || way == Way::MenuClicks) {
         EXPECT_TRUE(platform::WindowLoaded(QStringLiteral("paramet_frm"))) << "the item chosen did not act";
     }
 
@@ -339,6 +361,9 @@ TEST_P(LeavingCheck, F10) {
 }
 TEST_P(LeavingCheck, CloseBox) {
     Go(Way::CloseBox);
+}
+TEST_P(LeavingCheck, AltThenClick) {
+    Go(Way::AltThenClick);
 }
 TEST_P(LeavingCheck, MenuClicks) {
     Go(Way::MenuClicks);
