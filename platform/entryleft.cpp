@@ -20,23 +20,22 @@ struct LentKeys {
 
 LentKeys lent;
 
-LentKeys& Lent() {
-    return lent;
-}
-
 void FocusMoved(QWidget* old, QWidget* now) {
-    LentKeys& s = Lent();
-    if (!s.entry || now == s.entry) {
-        s.entry = nullptr;
+    LentKeys& s = lent;
+    if (!s.entry)
         return;
-    }
-    // Only the bar handing the keys on leaves the entry; a menu that opens
-    // from the bar is the bar's still.
-    if (!qobject_cast<QMenuBar*>(old) || !now || qobject_cast<QMenuBar*>(now) ||
-        now->window()->windowType() == Qt::Popup)
+    const bool fromBar = qobject_cast<QMenuBar*>(old) != nullptr;
+    // The bar takes the keys, or keeps them while its window is inactive,
+    // or opens a menu of its own.
+    if (qobject_cast<QMenuBar*>(now) || (fromBar && !now) ||
+        (fromBar && now->window()->windowType() == Qt::Popup))
         return;
     QWidget* entry = s.entry;
     s.entry = nullptr;
+    // The keys back in the entry, or gone elsewhere without the bar: the
+    // entry was not left through the bar.
+    if (now == entry || !fromBar)
+        return;
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
     QCoreApplication::sendEvent(entry, &out);
 }
@@ -48,7 +47,7 @@ bool EntryLeft(QObject* entry, const QEvent* e) {
         return false;
     const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
     if (r == Qt::MenuBarFocusReason) {
-        LentKeys& s = Lent();
+        LentKeys& s = lent;
         s.entry = qobject_cast<QWidget*>(entry);
         if (!s.hook && qApp)
             s.hook = QObject::connect(qApp, &QApplication::focusChanged, qApp, Slot(&FocusMoved));
@@ -58,7 +57,7 @@ bool EntryLeft(QObject* entry, const QEvent* e) {
 }
 
 void EntryLeftReset() {
-    LentKeys& s = Lent();
+    LentKeys& s = lent;
     s.entry = nullptr;
     QObject::disconnect(s.hook);
     s.hook = {};

@@ -8,6 +8,8 @@
 //  - the same by clicks on the menu's title and on the item;
 //  - the entry's own context menu opened by a right click, closed by Escape;
 //  - a click on the window's close box;
+//  - Alt alone (the menu bar takes the keys), then a click into another
+//    entry of the window: the check runs then, not at Alt;
 // every box that comes is shown on screen and answered by Return from within
 // its own loop. Then Alt+O and Alt+M open their menus. The program lives on
 // (a box shown from inside Qt's menu code, where a menu tells the entry that
