@@ -15,8 +15,8 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "platform/caught.h"
-#include "platform/entryleft.h"
 #include "platform/clock.h"
+#include "platform/entryleft.h"
 #include "platform/msgbox.h"
 #include "platform/waitrule.h"
 

@@ -9,8 +9,8 @@
 #include "link/paratbl.h"
 #include "link/runerror.h"
 #include "platform/caught.h"
-#include "platform/entryleft.h"
 #include "platform/clock.h"
+#include "platform/entryleft.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tuning.h"
 
