@@ -16,6 +16,7 @@
 #include "link/sigbits.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/entryleft.h"
 #include "platform/msgbox.h"
 #include "platform/waitrule.h"
 
@@ -870,11 +871,11 @@ int ClosedPage::ChkParaRange(int row, const QString& text) {
 
 bool ClosedPage::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (e->type() == QEvent::FocusOut) {
+        if (platform::EntryLeft(o, e)) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             // Only the user leaving the entry counts: a message box or another
             // window taking the focus is no leaving.
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason)
                 for (size_t i = 0; i < Text1.size(); ++i)
                     if (Text1[i] == o)
                         Text1_Check(int(i));

@@ -10,6 +10,7 @@
 #include "link/runerror.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/entryleft.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tuning.h"
 
@@ -402,11 +403,10 @@ bool tunreal_frm::eventFilter(QObject* o, QEvent* e) {
                     Text8_Accept();
                     return true;
                 }
-            } else if (e->type() == QEvent::FocusOut) {
+            } else if (platform::EntryLeft(o, e)) {
                 // A message box or another window taking the focus is no leaving.
                 const auto r = static_cast<QFocusEvent*>(e)->reason();
-                if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason &&
-                    Text8->isVisible())
+                if (r != Qt::ActiveWindowFocusReason && Text8->isVisible())
                     Text8_Accept();
             }
         }
