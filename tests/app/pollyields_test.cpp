@@ -13,6 +13,7 @@
 #include "link/link.h"
 #include "link/paratbl.h"
 #include "mainwin/mdimain.h"
+#include "monitor/monidsp_frm.h"
 #include "platform/msgbox.h"
 #include "platform/waitrule.h"
 #include "platform/windows.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -156,6 +158,9 @@ struct Case {
     std::function<bool(Session&)> ready;
     // A change on the amplifier that the window's values show.
     std::function<void(sim::AmpSim&)> change;
+    // What the amplifier holds before anything opens (a page that opens
+    // only on some settings).
+    std::function<void(Session&)> prepare = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -196,6 +201,16 @@ class Session {
             return false;
         return person::ChooseByMouse(Main()->menuBar(), entry, item);
     }
+    // A click on button `name` of `window`; false when it is not there.
+    bool Press(const QString& window, const QString& name) {
+        QAbstractButton* b = Button(window, name);
+        if (!b || !b->isEnabled()) {
+            ADD_FAILURE() << Str(window) << " has no " << Str(name);
+            return false;
+        }
+        person::Click(b);
+        return true;
+    }
     QAbstractButton* Button(const QString& window, const QString& name) {
         QWidget* w = platform::WindowFind(window);
         return w ? w->findChild<QAbstractButton*>(name) : nullptr;
@@ -212,6 +227,13 @@ class Session {
             return false;
         person::Click(sub, at);
         return QTest::qWaitFor([&] { return Main()->Area()->activeSubWindow() == sub; }, 10000);
+    }
+
+    // Entry `entry` of the tuning table as the amplifier holds it.
+    void SetTuning(int entry, quint32 raw) {
+        const auto& tbl = sslink::Sys().TunTbl;
+        if (entry < int(tbl.size()))
+            Amp().SetParam(run->kind.servo ? 1 : 0, tbl[size_t(entry)].No.trimmed().toInt(), {'0', '0', raw});
     }
 
     // The windows tiled, `left` to the left: the main window may be wider
@@ -309,8 +331,8 @@ class Session {
 
     // The program of `kind` with the status monitor open through its menu
     // and polling; the pass of its poll.
-    QStringList StartMonitor(const Kind& kind) {
-        if (!Start(kind))
+    QStringList StartMonitor(const Kind& kind, std::vector<int> stations = {}) {
+        if (!Start(kind, std::move(stations)))
             return {};
         if (!ChooseByMouse(3, 0)) {
             ADD_FAILURE() << "Monitor > Status Monitor";
@@ -350,6 +372,8 @@ class PollYields : public ::testing::TestWithParam<Case>, public Session {
 TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
     const Case& c = GetParam();
     ASSERT_TRUE(Start(c.kind, c.stations, c.param, c.value));
+    if (c.prepare)
+        c.prepare(*this);
     // The reading undisturbed, before anything polls.
     // The unit's list on the kinds with a unit.
     const int listItem = c.kind.type == 12 || c.kind.type == 13 ? 4 : 0;
@@ -365,14 +389,14 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
     ASSERT_GE(reading.size(), 2) << "Read All read nothing";
 
     ASSERT_TRUE(ChooseByMouse(c.array, c.index)) << "menu item " << c.array << "," << c.index;
-    QPointer<QWidget> w = platform::WindowFind(QLatin1String(c.window));
-    ASSERT_TRUE(w) << c.window << " did not open";
     if (c.ready) {
         ASSERT_TRUE(c.ready(*this));
-        // The main window takes the keyboard again once the dialog has
-        // gone, as the window system gives it back.
+        // The main window takes the keyboard again once a dialog has gone,
+        // as the window system gives it back.
         ASSERT_TRUE(person::Activate(Main()));
     }
+    QPointer<QWidget> w = platform::WindowFind(QLatin1String(c.window));
+    ASSERT_TRUE(w) << c.window << " did not open";
     SideBySide(list, w);
     ASSERT_TRUE(ActivateByTitle(w));
     ASSERT_EQ(person::WidgetAt(read, read->rect().center()), read) << "Read All is covered";
@@ -382,8 +406,6 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
     ASSERT_FALSE(pass.isEmpty());
     SCOPED_TRACE("the pass: " + Str(pass));
     const int n = int(pass.size());
-    if (qEnvironmentVariableIsSet("POLLYIELDS_DEBUG"))
-        qWarning() << "pass" << pass << "reading" << reading.size() << reading.mid(0, 3) << timer->property("servostatPollYields") << timer->parent();
     for (const int k : std::set<int>{1, (n + 1) / 2, n}) {
         SCOPED_TRACE(k);
         // Its first request differs from the poll's next one.
@@ -393,15 +415,10 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return Amp().FrameCount() >= at + reading.size(); }, 60000))
             << "the reading did not go out";
         const QStringList after = Wire(Amp(), at, at + int(reading.size()));
-        EXPECT_EQ(after.first(), reading.first())
+        EXPECT_EQ(Str(after.first()), Str(reading.first()))
             << "the press waited for the poll: " << Str(Wire(Amp(), at - k, at + 4));
-        EXPECT_EQ(after, reading);
-        if (qEnvironmentVariableIsSet("POLLYIELDS_DEBUG"))
-            qWarning() << "k" << k << "at" << at << Wire(Amp(), at - k - 1, at + 3);
+        EXPECT_EQ(Str(after), Str(reading));
         ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
-        if (qEnvironmentVariableIsSet("POLLYIELDS_DEBUG"))
-            qWarning() << "after the reading, active:" << Main()->Area()->activeSubWindow()->widget()->objectName()
-                       << "focus" << QApplication::focusWidget() << "hold" << sslink::Sys().MoniHold;
         // The window active again (the list holds the monitors while it is
         // the active one): its poll goes on, pass by whole pass.
         ASSERT_TRUE(w);
@@ -415,13 +432,8 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
             },
             60000))
             << "the poll did not go on";
-        if (qEnvironmentVariableIsSet("POLLYIELDS_DEBUG"))
-            qWarning() << "timer" << timer->isActive() << timer->interval() << timer->remainingTime()
-                       << "starts" << watch->starts.size() << "ends" << watch->ends.size() << watch->running
-                       << "active" << Main()->Area()->activeSubWindow()->widget()->objectName() << "hold" << sslink::Sys().MoniHold
-                       << Wire(Amp(), from);
         for (const QStringList& p : next)
-            EXPECT_EQ(p, pass) << "a pass after the press is not whole";
+            EXPECT_EQ(Str(p), Str(pass)) << "a pass after the press is not whole";
     }
     // Its values follow the amplifier still.
     const QStringList before = Shown(w);
@@ -484,6 +496,40 @@ std::vector<Case> Cases() {
          [](sim::AmpSim& a) { a.SetAnalogInput(0, 37, -12, 0); }},
         {"UnitList13", {13}, {0, 1, 2, 3}, 5, 10, "unitlst_frm", "Timer1", -1, 0, nullptr,
          [](sim::AmpSim& a) { a.SetAlarm(2, 0x16); }},
+        // Parameters > Tuning with the tuning mode digit at 1: the page of
+        // automatic tuning, its refresh started.
+        {"AutoTuning10", {10}, {}, 6, 1, "tunreal_frm", "Timer1", -1, 0,
+         [](Session& t) { return t.Press(QStringLiteral("tunreal_frm"), QStringLiteral("Command3")); },
+         [](sim::AmpSim& a) { a.SetParam(0, 8, {'0', '0', 0x0123}); }, [](Session& t) { t.SetTuning(2, 0x0100); }},
+        // Its parameter monitor.
+        {"TuningParameters10", {10}, {}, 6, 1, "ampprmoni2_frm", "Timer1", -1, 0,
+         [](Session& t) { return t.Press(QStringLiteral("tunreal_frm"), QStringLiteral("Command11")); },
+         [](sim::AmpSim& a) {
+             for (int p = 0; p < 40; ++p)
+                 a.SetParam(0, p, {'0', '0', quint32(0x0111 + p)});
+         },
+         [](Session& t) { t.SetTuning(2, 0x0100); }},
+        // Set-up > Version, the hidden keys there: the memory monitor, its
+        // first address entered with Return, then a click on the access
+        // width already chosen (an address entry that takes the focus
+        // stops the reading).
+        {"MemoryMonitor10", {10}, {}, 2, 4, "debugmod_frm", "Timer1", -1, 0,
+         [](Session&) {
+             if (!platform::WindowFind(QStringLiteral("version_frm")))
+                 return false;
+             person::Key(Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+             QWidget* m = platform::WindowFind(QStringLiteral("debugmod_frm"));
+             auto* box = m ? m->findChild<QLineEdit*>(QStringLiteral("Text11")) : nullptr;
+             if (!box)
+                 return false;
+             person::Click(box);
+             person::Key(Qt::Key_Return);
+             if (auto* width = m->findChild<QAbstractButton*>(QStringLiteral("Option1(2)")))
+                 person::Click(width);
+             auto* timer = m->findChild<QTimer*>(QStringLiteral("Timer1"));
+             return timer && timer->isActive();
+         },
+         [](sim::AmpSim& a) { a.SetMemory(0, 0, QByteArray::fromHex("0123456789ABCDEF0123456789ABCDEF")); }},
         {"ClosedLoop11v2", {11, 2}, {}, 5, 12, "closedre_frm", "Timer1", 40, 0x000B, nullptr,
          [](sim::AmpSim& a) {
              for (int d = 0x00; d < 0x20; ++d)
@@ -553,7 +599,7 @@ TEST_F(PollGivesWay, AMenuItemChosenByKeysActsRightAfterTheReplyUnderWay) {
             60000))
             << "the monitor did not go on";
         for (const QStringList& p : next2)
-            EXPECT_EQ(p, pass) << "a pass after the item is not whole";
+            EXPECT_EQ(Str(p), Str(pass)) << "a pass after the item is not whole";
         // The tuning page closed again by its close box, for the next round.
         if (QWidget* page = platform::WindowFind(QStringLiteral("tunman1_frm")))
             if (auto* sub = qobject_cast<QMdiSubWindow*>(page->parentWidget()))
@@ -639,6 +685,77 @@ TEST_F(PollGivesWay, AQuestionAnsweredGoesOnRightAfterTheReplyUnderWay) {
     }
 }
 
+// Type 13, the status monitor polling at servo station 1: Set-up >
+// Station Setting 2 makes station 2 current (the monitor stays open), and
+// the monitor's next tick reads the new station's items. File > Exit chosen
+// by keys while that reading waits (answered Cancel) goes right after the
+// reply under way; the monitor, still not the active window, reads the
+// items again at its next tick and polls station 2.
+TEST_F(PollGivesWay, AnActivationEndedForAPressRunsAgainAtTheNextTick) {
+    const QStringList pass = StartMonitor({13, 0, true}, {0, 1, 2, 3});
+    ASSERT_FALSE(pass.isEmpty());
+    ASSERT_TRUE(pass.first().startsWith(QLatin1String("1:")));
+    QPointer<monitor::monidsp_frm> moni =
+        qobject_cast<monitor::monidsp_frm*>(platform::WindowFind(QStringLiteral("monidsp_frm")));
+    ASSERT_TRUE(moni);
+    run->msgs.answer = [](const platform::MessageRequest& m) {
+        return m.number == QLatin1String("9600") ? platform::IdCancel : 0;
+    };
+    ASSERT_TRUE(ChooseByMouse(2, 2)) << "Set-up > Station Setting 2";
+    QWidget* set = platform::WindowFind(QStringLiteral("staset_frm"));
+    ASSERT_TRUE(set);
+    auto* list = set->findChild<QComboBox*>(QStringLiteral("Combo1(1)"));
+    ASSERT_TRUE(list && list->count() > 2);
+    person::Click(list);
+    ASSERT_TRUE(list->view()->isVisible());
+    person::ClickCell(list->view(), 2, list->modelColumn());
+    ASSERT_EQ(list->currentIndex(), 2);
+    // At the wait of the new station's item count: the tick's second
+    // request, the first went to station 2.
+    int at = -1;
+    bool posted = false, chosen = false;
+    QMenuBar* bar = Main()->menuBar();
+    waits->at = [&] {
+        if (posted || !watch->running || Amp().FrameCount() - watch->starts.back() != 2)
+            return;
+        const QStringList tick = Wire(Amp(), watch->starts.back());
+        if (tick.size() != 2 || !tick[0].startsWith(QLatin1String("2:")) ||
+            tick[1].section(u':', 1) == pass[1].section(u':', 1))
+            return;
+        posted = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                at = Amp().FrameCount();
+                chosen = person::ChooseByKeys(bar, Main()->Item(0, 0), Main()->Item(1, 3), false);
+            },
+            Qt::QueuedConnection);
+    };
+    person::Click(set->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return at >= 0; }, 60000)) << "no reading of the new station's items";
+    waits->at = nullptr;
+    EXPECT_TRUE(chosen) << "File > Exit not reached by keys";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->msgs.Numbers().contains(QStringLiteral("9600")); }, 30000))
+        << "the exit question did not come";
+    ASSERT_TRUE(moni);
+    const int from = Amp().FrameCount();
+    std::vector<QStringList> next;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            next = watch->Passes(from);
+            return next.size() >= 3;
+        },
+        60000))
+        << "the monitor did not go on";
+    EXPECT_TRUE(moni && moni->Activated) << "the new station's items were never read";
+    for (size_t i = 1; i < next.size(); ++i) {
+        EXPECT_FALSE(next[i].isEmpty());
+        for (const QString& r : next[i])
+            EXPECT_TRUE(r.startsWith(QLatin1String("2:"))) << Str(next[i]);
+    }
+    EXPECT_NE(Main()->Area()->activeSubWindow()->widget(), moni.data());
+}
+
 // The motor information reads the motor's code, then its resolution; a
 // click on the parameter list's Read All between the two, in the events the
 // first read's wait lets run and those after it, is judged by the wait
@@ -686,7 +803,7 @@ TEST_F(PollGivesWay, APressWhileTheMotorInformationReadsIsJudgedByTheRule) {
     QStringList wire;
     for (const QString& r : Wire(t.Amp(), from))
         wire << r.section(u':', 1);
-    EXPECT_EQ(wire, (QStringList{"0B/10", "0B/11"})) << Str(wire);
+    EXPECT_EQ(Str(wire), Str(QStringList{"0B/10", "0B/11"}));
     EXPECT_EQ(boxes->notes.size(), 2) << "the clicks were not refused: " << Str(boxes->notes);
     QWidget* page = platform::WindowFind(QStringLiteral("motinf_frm"));
     ASSERT_TRUE(page);
