@@ -20,8 +20,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 

@@ -20,8 +20,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 

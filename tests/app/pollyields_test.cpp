@@ -177,7 +177,8 @@ class Session {
         run.reset();
     }
 
-    bool Start(const Kind& kind, std::vector<int> stations = {}, int param = -1, quint32 value = 0) {
+    bool Start(const Kind& kind, std::vector<int> stations = {}, int param = -1,
+               quint32 value = 0) {
         run = std::make_unique<ProgramRun>(kind);
         run->stations = std::move(stations);
         QString why;
@@ -233,7 +234,8 @@ class Session {
     void SetTuning(int entry, quint32 raw) {
         const auto& tbl = sslink::Sys().TunTbl;
         if (entry < int(tbl.size()))
-            Amp().SetParam(run->kind.servo ? 1 : 0, tbl[size_t(entry)].No.trimmed().toInt(), {'0', '0', raw});
+            Amp().SetParam(run->kind.servo ? 1 : 0, tbl[size_t(entry)].No.trimmed().toInt(),
+                           {'0', '0', raw});
     }
 
     // The windows tiled, `left` to the left: the main window may be wider
@@ -412,7 +414,8 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
         ASSERT_NE(reading.first(), pass[k % n]);
         const int at = AtWaitOfPass(pass, k, [&] { person::Click(read); });
         ASSERT_GE(at, 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Amp().FrameCount() >= at + reading.size(); }, 60000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Amp().FrameCount() >= at + reading.size(); }, 60000))
             << "the reading did not go out";
         const QStringList after = Wire(Amp(), at, at + int(reading.size()));
         EXPECT_EQ(Str(after.first()), Str(reading.first()))
@@ -455,6 +458,7 @@ std::vector<Case> Cases() {
             return t.ChooseItems(QLatin1String(window), QLatin1String(dialog), lines, combo);
         };
     };
+    // clang-format off
     return {
         {"StatusMonitor1", {1}, {}, 3, 0, "monidsp_frm", "Timer1", -1, 0, nullptr, moni(0)},
         {"StatusMonitor14v2", {14, 2}, {}, 3, 0, "monidsp_frm", "Timer1", -1, 0, nullptr, moni(0)},
@@ -536,10 +540,13 @@ std::vector<Case> Cases() {
                  a.SetFcMonitor(0, d, quint32(0x3456 + d));
          }},
     };
+    // clang-format on
 }
 
 INSTANTIATE_TEST_SUITE_P(Marked, PollYields, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Boxes shown for real, on screen, and recorded.
 class OnScreenBoxes : public platform::MessagePresenter {
@@ -579,16 +586,17 @@ TEST_F(PollGivesWay, AMenuItemChosenByKeysActsRightAfterTheReplyUnderWay) {
     for (const int k : std::set<int>{1, (n + 1) / 2, n}) {
         SCOPED_TRACE(k);
         bool chosen = false;
-        const int at = t.AtWaitOfPass(pass, k, [&] {
-            chosen = person::ChooseByKeys(bar, params, tuning, false);
-        });
+        const int at = t.AtWaitOfPass(
+            pass, k, [&] { chosen = person::ChooseByKeys(bar, params, tuning, false); });
         ASSERT_GE(at, 0);
         EXPECT_TRUE(chosen) << "Parameters > Tuning not reached by keys";
         ASSERT_TRUE(QTest::qWaitFor([&] { return t.Amp().FrameCount() > at; }, 30000));
         const QString next = Wire(t.Amp(), at, at + 1).value(0);
-        EXPECT_TRUE(next.endsWith(first)) << "the item waited for the poll: " << Str(Wire(t.Amp(), at - k, at + 4));
-        ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0 && !QApplication::activeModalWidget(); },
-                                    30000));
+        EXPECT_TRUE(next.endsWith(first))
+            << "the item waited for the poll: " << Str(Wire(t.Amp(), at - k, at + 4));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return platform::PendingAfterWaits() == 0 && !QApplication::activeModalWidget(); },
+            30000));
         const int from = t.Amp().FrameCount();
         std::vector<QStringList> next2;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -641,7 +649,8 @@ TEST_F(PollGivesWay, AQuestionAnsweredGoesOnRightAfterTheReplyUnderWay) {
             bool posted = false;
             t.waits->at = [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (posted || !box || !t.watch->running || t.Amp().FrameCount() - t.watch->starts.back() != k)
+                if (posted || !box || !t.watch->running ||
+                    t.Amp().FrameCount() - t.watch->starts.back() != k)
                     return;
                 posted = true;
                 QMetaObject::invokeMethod(
@@ -732,10 +741,12 @@ TEST_F(PollGivesWay, AnActivationEndedForAPressRunsAgainAtTheNextTick) {
             Qt::QueuedConnection);
     };
     person::Click(set->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return at >= 0; }, 60000)) << "no reading of the new station's items";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return at >= 0; }, 60000))
+        << "no reading of the new station's items";
     waits->at = nullptr;
     EXPECT_TRUE(chosen) << "File > Exit not reached by keys";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run->msgs.Numbers().contains(QStringLiteral("9600")); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return run->msgs.Numbers().contains(QStringLiteral("9600")); }, 30000))
         << "the exit question did not come";
     ASSERT_TRUE(moni);
     const int from = Amp().FrameCount();
@@ -753,7 +764,8 @@ TEST_F(PollGivesWay, AnActivationEndedForAPressRunsAgainAtTheNextTick) {
         for (const QString& r : next[i])
             EXPECT_TRUE(r.startsWith(QLatin1String("2:"))) << Str(next[i]);
     }
-    EXPECT_NE(Main()->Area()->activeSubWindow()->widget(), moni.data());
+    QMdiSubWindow* active = Main()->Area()->activeSubWindow();
+    EXPECT_TRUE(!active || active->widget() != moni.data()) << "the monitor was activated";
 }
 
 // The motor information reads the motor's code, then its resolution; a
@@ -771,7 +783,8 @@ TEST_F(PollGivesWay, APressWhileTheMotorInformationReadsIsJudgedByTheRule) {
     ASSERT_TRUE(list);
     auto* frame = qobject_cast<QMdiSubWindow*>(list->parentWidget());
     ASSERT_TRUE(frame);
-    frame->setGeometry(0, 0, t.Main()->Area()->viewport()->width() / 2, t.Main()->Area()->viewport()->height());
+    frame->setGeometry(0, 0, t.Main()->Area()->viewport()->width() / 2,
+                       t.Main()->Area()->viewport()->height());
     QAbstractButton* read = t.Button(QStringLiteral("paramet_frm"), QStringLiteral("Command1_2"));
     ASSERT_TRUE(read && read->isEnabled());
     // At the motor code's wait: a click now, and one among the events that
@@ -797,7 +810,8 @@ TEST_F(PollGivesWay, APressWhileTheMotorInformationReadsIsJudgedByTheRule) {
     };
     const int from = t.Amp().FrameCount();
     ASSERT_TRUE(t.ChooseByMouse(5, 5)) << "Monitor > Motor Information";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks == 2 && platform::PendingAfterWaits() == 0; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return clicks == 2 && platform::PendingAfterWaits() == 0; }, 30000));
     t.waits->at = nullptr;
     EXPECT_EQ(covered, 0) << "Read All was covered";
     QStringList wire;
