@@ -768,6 +768,55 @@ TEST_F(PollGivesWay, AnActivationEndedForAPressRunsAgainAtTheNextTick) {
     EXPECT_TRUE(!active || active->widget() != moni.data()) << "the monitor was activated";
 }
 
+// Type 12: the functions by axis read each axis's words at its station,
+// the main window's caption naming that axis meanwhile. File > Exit chosen
+// by keys while the first axis is read: its question (answered Cancel) is
+// asked with the caption and the current station as the pass found them.
+TEST_F(PollGivesWay, AFunctionsPassEndedEarlyLeavesTheStationAsItFoundIt) {
+    ASSERT_TRUE(Start({12}, {0, 1, 2, 3}));
+    const QString caption = Main()->windowTitle();
+    const int index = sslink::Sys().StaIndex;
+    ASSERT_TRUE(ChooseByMouse(5, 1)) << "Diagnosis > Input/Output Functions";
+    QWidget* w = platform::WindowFind(QStringLiteral("funcdsp2_frm"));
+    auto* timer = w ? w->findChild<QTimer*>(QStringLiteral("Timer1")) : nullptr;
+    ASSERT_TRUE(timer);
+    ASSERT_TRUE(person::Activate(Main()));
+    const QStringList pass = LearnPass(timer);
+    ASSERT_GE(pass.size(), 2);
+    ASSERT_FALSE(pass.first().startsWith(QLatin1String("0:"))) << "the first axis is the unit";
+    QString asked;
+    int indexAsked = -1;
+    run->msgs.answer = [&](const platform::MessageRequest& m) -> int {
+        if (m.number != QLatin1String("9600"))
+            return 0;
+        asked = Main()->windowTitle();
+        indexAsked = sslink::Sys().StaIndex;
+        return platform::IdCancel;
+    };
+    bool chosen = false;
+    const int at = AtWaitOfPass(pass, 2, [&] {
+        chosen =
+            person::ChooseByKeys(Main()->menuBar(), Main()->Item(0, 0), Main()->Item(1, 3), false);
+    });
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(chosen) << "File > Exit not reached by keys";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 30000))
+        << "the exit question did not come";
+    EXPECT_EQ(Str(asked), Str(caption));
+    EXPECT_EQ(indexAsked, index);
+    const int from = Amp().FrameCount();
+    std::vector<QStringList> next;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            next = watch->Passes(from);
+            return next.size() >= 2;
+        },
+        60000))
+        << "the poll did not go on";
+    for (const QStringList& p : next)
+        EXPECT_EQ(Str(p), Str(pass)) << "a pass after the press is not whole";
+}
+
 // The motor information reads the motor's code, then its resolution; a
 // click on the parameter list's Read All between the two, in the events the
 // first read's wait lets run and those after it, is judged by the wait
