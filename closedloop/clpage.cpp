@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <utility>
 
@@ -417,6 +418,10 @@ void ClosedPage::Build() {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connect(Timer2, &QTimer::timeout, this, platform::Slot([this] { Timer2_Timer(); }));
+    // Both passes only read: they end at any wait where a person's input
+    // waits.
+    platform::PollYields(Timer1);
+    platform::PollYields(Timer2);
 }
 
 QFrame* ClosedPage::Line(int n) const {
@@ -1061,6 +1066,11 @@ void ClosedPage::Timer1_Timer() {
     }
     inTick_ = true;
     QPointer<ClosedPage> self(this);
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            inTick_ = false;
+    });
     getmoni();
     if (!self)
         return;
@@ -1082,14 +1092,17 @@ void ClosedPage::Timer2_Timer() {
         return;
     inTick_ = true;
     QPointer<ClosedPage> self(this);
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            inTick_ = false;
+    });
     QString r;
     try {
         r = DiRead();
     } catch (const std::exception& e) {
         Timer2->stop();
         ReportError(e);
-        if (self)
-            inTick_ = false;
         return;
     }
     if (!self)

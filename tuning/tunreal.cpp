@@ -11,6 +11,7 @@
 #include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/entryleft.h"
+#include "platform/waitrule.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tuning.h"
 
@@ -165,6 +166,9 @@ tunreal_frm::tunreal_frm() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &tunreal_frm::Timer1_Timer));
+    // Its pass reads the ratio and, online, writes it back whole: ended at
+    // any wait where a person's input waits, the next tick does it again.
+    platform::PollYields(Timer1);
 }
 
 int tunreal_frm::LevelEntry() {
