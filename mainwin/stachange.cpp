@@ -5,6 +5,7 @@
 #include "link/settings.h"
 #include "link/stations.h"
 #include "platform/windows.h"
+#include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -238,7 +239,12 @@ int StaChgClose(const QString& oldStation, const QString& newStation) {
             AnyOpen(list, &open);
             return GiveUp(open);
         }
-        QCoreApplication::processEvents();
+        {
+            // As after a reply, under the same rule: a press is refused, a
+            // poll skips its turn while the stations change.
+            platform::WaitEvents wait;
+            QCoreApplication::processEvents();
+        }
         const int passCount = platform::WindowCount();
         for (int i = 0; i < passCount && i < platform::WindowCount(); ++i) {
             if (!list.contains(platform::WindowNameAt(i)))

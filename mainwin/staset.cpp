@@ -13,6 +13,7 @@
 #include "mainwin/stachange.h"
 #include "mainwin/syssave.h"
 #include "platform/caught.h"
+#include "platform/waitrule.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -152,7 +153,12 @@ void staset_frm::Confirm() {
         if (StaChgClose(old, newStation) != 0 || !s.StaChgDone)
             return;
     }
-    QCoreApplication::processEvents();
+    {
+        // Events run here as after a reply, under the same rule: a press is
+        // refused, a poll skips its turn (the station is changing).
+        platform::WaitEvents wait;
+        QCoreApplication::processEvents();
+    }
 
     // The selection may have changed while the windows closed.
     p = SelectedLine();
