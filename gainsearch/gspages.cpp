@@ -116,6 +116,16 @@ void Close(QWidget* w) {
     platform::WindowUnload(w);
 }
 
+// The older amplifier types have no gain or tuning table (their group
+// files hold no parameter column): the search has no parameters to work
+// on, and says so before anything is read.
+bool TablesHeld() {
+    if (sslink::ParaTblColumn(sslink::Sys().AmpType) != 0)
+        return true;
+    sslink::MsgShow("0168", QString(), kGspagesStyleOk);
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -146,6 +156,8 @@ gainsearchwiz1_frm::gainsearchwiz1_frm(QWidget* parent) : platform::Form<QWidget
 
 bool gainsearchwiz1_frm::Form_Load() {
     try {
+        if (!TablesHeld())
+            return false;
         sslink::SetFormFont(this, 0);
         QStringList t;
         if (!LoadTexts(t, "5601", "57"))
@@ -176,16 +188,25 @@ void gainsearchwiz1_frm::Form_Activate() {
 void gainsearchwiz1_frm::Command1_Click() {
     QPointer<gainsearchwiz1_frm> self(this);
     SearchShared& s = Gs();
-    for (int e : {3, 4, 5, 6, 7, 8, 2}) {
-        QByteArray format, digits;
-        const QString t = sslink::DataRead("05", sslink::GainNo(e), format, digits);
-        if (!self)
-            return;
-        s.GsOrigGain[size_t(OrigIndex(e))] = t;
-        if (t.isEmpty()) {
-            Close(this);
-            return;
+    try {
+        for (int e : {3, 4, 5, 6, 7, 8, 2}) {
+            QByteArray format, digits;
+            const QString t = sslink::DataRead("05", sslink::GainNo(e), format, digits);
+            if (!self)
+                return;
+            s.GsOrigGain[size_t(OrigIndex(e))] = t;
+            if (t.isEmpty()) {
+                Close(this);
+                return;
+            }
         }
+    } catch (const sslink::RunError& e) {
+        // An entry the gain table lacks (a damaged system folder): said with
+        // its reason, and the wizard ends as after a failed read.
+        LoadError(e);
+        if (self)
+            Close(this);
+        return;
     }
     ShowForm(QStringLiteral("gainsearchwiz2_frm"));
     if (self)

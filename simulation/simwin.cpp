@@ -132,6 +132,13 @@ bool msimu_frm::Form_Load() {
     using namespace sslink;
     SysState& sys = Sys();
     MsimState& s = Msim();
+    // The older amplifier types have no tuning or simulation table (their
+    // group files hold no parameter column): no gain has a range or a
+    // parameter, so the window does not open.
+    if (ParaTblColumn(sys.AmpType) == 0) {
+        MsgShow(QStringLiteral("0168"), QString(), 0);
+        return false;
+    }
     SetFormFont(this, 0);
     WinText = QStringList();
     for (int i = 0; i <= 20; ++i)
@@ -229,7 +236,16 @@ bool msimu_frm::GainConfirm(int i) {
     checking_ = true;
     QLineEdit* box = Text[size_t(i)];
     const QString t = box->text();
-    const bool ok = sslink::ChkTunRange(kEntry[i], t);
+    bool ok = false;
+    try {
+        ok = sslink::ChkTunRange(kEntry[i], t);
+    } catch (const sslink::RunError& e) {
+        // The tuning table lacks the entry (a damaged system folder): said
+        // with its reason, and the box is refused.
+        sslink::MsgShow(QStringLiteral("0039"),
+                        QStringLiteral(" %1 %2").arg(e.number()).arg(QString::fromUtf8(e.what())),
+                        48);
+    }
     if (ok) {
         MsimState& s = Msim();
         const int v = t.toInt();
