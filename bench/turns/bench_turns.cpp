@@ -20,6 +20,7 @@
 #include "mainwin/app.h"
 #include "mainwin/mdimain.h"
 #include "platform/msgbox.h"
+#include "link/link.h"
 #include "platform/windows.h"
 #include "sim/ampsim.h"
 
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPointer>
 #include <QMdiArea>
 #include <QRandomGenerator>
 #include <QSet>
@@ -140,6 +142,9 @@ std::unique_ptr<ProgramRun> StartWith(Kind kind, const std::vector<Win>& wins) {
             return nullptr;
         }
     run->Main()->Area()->tileSubWindows();
+    // The keyboard back to the main window, as a click on it gives it once
+    // a dialog has closed (the offscreen platform activates nothing).
+    person::Activate(run->Main());
     return run;
 }
 
@@ -237,6 +242,11 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
         const double asked = ActLater([&] {
             if (byShift) {
                 // The focus is on Forward, in the page.
+                if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+                    QWidget* f = QApplication::focusWidget();
+                    std::fprintf(stderr, "  focus: %s %s\n", f ? f->metaObject()->className() : "-",
+                                 f ? qPrintable(f->objectName()) : "");
+                }
                 person::Key(Qt::Key_S, Qt::ShiftModifier);
             } else {
                 person::Click(stop);
@@ -275,45 +285,89 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
     stopOthers.Print("  other requests that began between", "");
     shiftMs.Print("Shift pressed to the stop word", " ms");
     shiftOthers.Print("  other requests that began between", "");
+    std::fflush(stdout);
 }
 
-// Each window's requests per second over `seconds`, alone and together; a
-// request is a window's when that window alone sent it.
-void Shares(Kind kind, const std::vector<Win>& wins, int seconds) {
-    std::vector<QSet<QByteArray>> own(wins.size());
-    std::vector<double> alone(wins.size());
-    for (size_t i = 0; i < wins.size(); ++i) {
-        auto run = StartWith(kind, {wins[i]});
-        if (!run)
-            return;
-        QTest::qWait(1000);
-        run->Amp().ClearLog();
-        QTest::qWait(seconds * 1000);
-        int n = 0;
-        for (const sim::LogEntry& e : run->Amp().Log()) {
-            own[i].insert(Key(e));
-            ++n;
+// The requests each watched window's polls send: a request belongs to the
+// window whose timer's tick is running innermost as it goes out.
+class Owners : public QObject, public sslink::WaitWatcher {
+  public:
+    explicit Owners(size_t windows) : counts(windows, 0) { sslink::SetWaitWatcher(this); }
+    ~Owners() override { sslink::SetWaitWatcher(nullptr); }
+    // The window `index` is, by the timers it polls with.
+    void Watch(QWidget* form, size_t index) {
+        for (QTimer* t : form->findChildren<QTimer*>()) {
+            t->installEventFilter(this);
+            timers_.push_back({t, index});
+            // Connected after the window's own handler: its end.
+            QObject::connect(t, &QTimer::timeout, this, [this] {
+                if (!running_.empty())
+                    running_.pop_back();
+            });
         }
-        alone[i] = double(n) / seconds;
     }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Timer)
+            for (const auto& [t, index] : timers_)
+                if (t == o)
+                    running_.push_back(index);
+        return false;
+    }
+    void AtWait() override {}
+    void Sent(const QByteArray&, const QByteArray&, int) override {
+        if (!counting)
+            return;
+        if (running_.empty())
+            ++other;
+        else
+            ++counts[running_.back()];
+    }
+    bool counting = false;
+    std::vector<int> counts;
+    int other = 0;
+
+  private:
+    std::vector<std::pair<QPointer<QTimer>, size_t>> timers_;
+    std::vector<size_t> running_;
+};
+
+const char* FormOf(const Win& w) {
+    if (w.array == 7)
+        return "jogope_frm";
+    if (w.array == 5)
+        return "didodsp_frm";
+    static const char* const monitors[] = {"monidsp_frm", "highmoni_frm", "TjkMoni_frm"};
+    return monitors[w.index];
+}
+
+// Each window's requests in `seconds` with `wins` open together.
+std::vector<int> RequestsOf(Kind kind, const std::vector<Win>& wins, int seconds) {
     auto run = StartWith(kind, wins);
     if (!run)
-        return;
+        return {};
+    Owners owners(wins.size());
+    for (size_t i = 0; i < wins.size(); ++i)
+        if (QWidget* form = platform::WindowFind(QLatin1String(FormOf(wins[i]))))
+            owners.Watch(form, i);
     QTest::qWait(1000);
-    run->Amp().ClearLog();
+    owners.counting = true;
     QTest::qWait(seconds * 1000);
-    std::vector<int> together(wins.size());
-    int unknown = 0;
-    for (const sim::LogEntry& e : run->Amp().Log()) {
-        int owner = -1;
-        for (size_t i = 0; i < wins.size(); ++i)
-            if (own[i].contains(Key(e)))
-                owner = owner == -1 ? int(i) : -2;
-        if (owner >= 0)
-            ++together[size_t(owner)];
-        else
-            ++unknown;
+    owners.counting = false;
+    return owners.counts;
+}
+
+// Each window's requests per second over `seconds`, alone and together.
+void Shares(Kind kind, const std::vector<Win>& wins, int seconds) {
+    std::vector<double> alone(wins.size());
+    for (size_t i = 0; i < wins.size(); ++i) {
+        const std::vector<int> n = RequestsOf(kind, {wins[i]}, seconds);
+        if (n.empty())
+            return;
+        alone[i] = double(n[0]) / seconds;
     }
+    const std::vector<int> together = RequestsOf(kind, wins, seconds);
+    if (together.empty())
+        return;
     int backToBack = 0;
     for (const Win& w : wins)
         backToBack += w.periodic ? 0 : 1;
@@ -325,8 +379,7 @@ void Shares(Kind kind, const std::vector<Win>& wins, int seconds) {
         std::printf("  %-22s alone %6.1f/s, together %6.1f/s: %.2f of its pace (target %.2f)\n",
                     wins[i].name, alone[i], rate, alone[i] > 0 ? rate / alone[i] : 0.0, target);
     }
-    if (unknown)
-        std::printf("  requests no window alone sent: %d\n", unknown);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -335,12 +388,19 @@ int main(int argc, char** argv) {
     // A screen that holds the main window at the program's size.
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SERVOSTAT_TEST_SCREEN);
     mainwin::ServostatApp app(argc, argv);
-    PressAndStop({14, 2}, {kStatus, kHighSpeed, kJog},
-                 "type 14 variant 2, status monitor (16 items) + high-speed monitor (4) + jog page");
-    PressAndStop({1, 0}, {kStatus, kJog}, "type 1, status monitor + jog page");
-    Shares({13, 0}, {kStatus, kMultiAxis}, 30);
-    Shares({13, 0}, {kStatus, kMultiAxis, kIoSignals}, 30);
-    Shares({14, 2}, {kStatus, kHighSpeed, kJog}, 30);
-    Shares({1, 0}, {kStatus, kJog}, 30);
+    // bench_turns [press] [shares]: the parts to run (all without).
+    const QStringList parts = app.arguments().mid(1);
+    auto part = [&](const char* name) { return parts.isEmpty() || parts.contains(QLatin1String(name)); };
+    if (part("press")) {
+        PressAndStop({14, 2}, {kStatus, kHighSpeed, kJog},
+                     "type 14 variant 2, status monitor (16 items) + high-speed monitor (4) + jog page");
+        PressAndStop({1, 0}, {kStatus, kJog}, "type 1, status monitor + jog page");
+    }
+    if (part("shares")) {
+        Shares({13, 0}, {kStatus, kMultiAxis}, 30);
+        Shares({13, 0}, {kStatus, kMultiAxis, kIoSignals}, 30);
+        Shares({14, 2}, {kStatus, kHighSpeed, kJog}, 30);
+        Shares({1, 0}, {kStatus, kJog}, 30);
+    }
     return 0;
 }
