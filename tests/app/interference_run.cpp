@@ -270,6 +270,7 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     obs_->atDriverPress = [this, at, action = ActionFor(act)] {
         obs_->waits = 0;
         obs_->tickStarts.clear();
+        obs_->ForeignNow();
         if (action)
             obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, action, false);
     };
@@ -285,12 +286,16 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
         obs_->sent.clear();
         PressDriver();
         }
-    // The opening's actions may come at its later waits: a poll's. A
-    // button's exchanges ran inside its press.
+    // The actions may come at the driver's later waits: those of a poll it
+    // started, or of work it put off.
     const int last = at.empty() ? 0 : *at.rbegin();
-    if (opening && last > 0)
+    if (last > 0 && obs_->waits < last)
         RunUntil([this, last] { return obs_->waits > last + 2 && obs_->actionWaits > 0; }, 300, 6000);
     Settle();
+    // Undisturbed, a poll the driver started ticks twice, however slow the
+    // machine: the waits its ticks begin with are the driver's to act at.
+    if (act == Act::None)
+        RunUntil([this] { return obs_->StartedPollsTicked(2); }, 1000, 10000);
     obs_->StopActing();
     obs_->atDriverPress = nullptr;
     out->waits = obs_->waits;
@@ -460,7 +465,7 @@ std::vector<Driver> Sessions::FindDrivers() {
             else
                 n = QStringLiteral("Return in ") + n;
             const auto* e = qobject_cast<QLineEdit*>(all[i]);
-            if (Usable(all[i]) && !all[i]->property("servostatActsDuringWaits").toBool() && !(e && e->isReadOnly()))
+            if (Usable(all[i]) && !ActsDuringWaits(all[i]) && !(e && e->isReadOnly()))
                 candidates.push_back({k, i, n});
         }
     }

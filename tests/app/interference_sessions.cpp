@@ -254,7 +254,7 @@ QList<QWidget*> Sessions::Controls(bool acting, bool disabledToo) const {
         const bool kind = entry || qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
                           qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QAbstractItemView*>(c) ||
                           qobject_cast<QScrollBar*>(c);
-        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) && Marked(c, "servostatActsDuringWaits") == acting)
+        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) && ActsDuringWaits(c) == acting)
             out << c;
     }
     return out;
@@ -270,6 +270,7 @@ void Sessions::Press(QWidget* c, const QString& what) {
     QPointer<QWidget> p(c);
     if (!p || !p->isVisible())
         return;
+    Toward(c);
     if (!p->isEnabled()) {
         obs_->Person(what, false, [&] { person::Click(p); });
     } else if (auto* e = qobject_cast<QLineEdit*>(p)) {
@@ -277,22 +278,22 @@ void Sessions::Press(QWidget* c, const QString& what) {
         if (!p || e->isReadOnly() || QApplication::focusWidget() != e)
             return;
         const QString before = e->text();
-        const int waits = obs_->waits;
+        const int waits = obs_->allWaits;
         const bool full = e->maxLength() <= before.size() && !e->hasSelectedText();
         obs_->Person(what + QStringLiteral(" typed into"), false, [&] { person::Type(QStringLiteral("7")); },
                      Does::Nothing);
         if (!p)
             return;
-        if (platform::InWait() && obs_->waits == waits && e->text() == before && !e->validator() && !full)
-            obs_->problems.push_back("a digit typed into " + Str(what) + " at wait " + std::to_string(waits) +
+        if (obs_->InWait() && obs_->allWaits == waits && e->text() == before && !e->validator() && !full)
+            obs_->problems.push_back("a digit typed into " + Str(what) + " at wait " + std::to_string(obs_->CurrentWait()) +
                                      " did not show at once");
         // Taken back at once, as a person who typed into the wrong box: what
         // the window does with the box is what it would do untouched.
         if (e->text() != before && QApplication::focusWidget() == e) {
             obs_->Person(what + QStringLiteral(" typed back"), false,
                          [&] { person::Key(Qt::Key_Z, Qt::ControlModifier); }, Does::Nothing);
-            if (p && platform::InWait() && e->text() != before)
-                obs_->problems.push_back("Ctrl+Z in " + Str(what) + " at wait " + std::to_string(waits) +
+            if (p && obs_->InWait() && e->text() != before)
+                obs_->problems.push_back("Ctrl+Z in " + Str(what) + " at wait " + std::to_string(obs_->CurrentWait()) +
                                          " did not take the digit back at once");
         }
     } else if (auto* sb = qobject_cast<QAbstractSpinBox*>(p)) {
@@ -327,6 +328,14 @@ void Sessions::Press(QWidget* c, const QString& what) {
     }
 }
 
+// A click on a window gives it the keyboard, as a window system does (the
+// offscreen platform leaves no window with the keyboard once a box that was
+// shown has gone).
+void Sessions::Toward(QWidget* c) {
+    if (c && !QApplication::activeModalWidget() && !QGuiApplication::focusWindow())
+        person::Activate(c->window());
+}
+
 // File > Open through the File menu, with the file the window saved: the
 // menu opened by a click on its title (or still open from a click before),
 // then a click on Open.
@@ -340,8 +349,8 @@ void Sessions::FileOpen() {
     if (person::OpenPopup() != menu)
         obs_->Person("the File menu", false, [&] { person::OpenMenu(m->menuBar(), file); }, Does::Nothing);
     if (person::OpenPopup() != menu) {
-        if (platform::InWait() && !QApplication::activeModalWidget())
-            obs_->problems.push_back("a click on the File menu's title at wait " + std::to_string(obs_->waits) +
+        if (obs_->InWait() && !QApplication::activeModalWidget())
+            obs_->problems.push_back("a click on the File menu's title at wait " + std::to_string(obs_->CurrentWait()) +
                                      " did not open it at once");
         return;
     }
@@ -361,12 +370,12 @@ void Sessions::Escape() {
 // key opens it at once, Escape closes it; F10 opens the first menu at once.
 void Sessions::MenuKeys() {
     mainwin::mdimain_frm* m = Main();
-    if (!m || QApplication::activeModalWidget() || !platform::InWait())
+    if (!m || QApplication::activeModalWidget() || !obs_->InWait())
         return;
     Escape();
     QMenuBar* bar = m->menuBar();
     QAction* file = m->Item(0, 0);
-    const int wait = obs_->waits;
+    const int wait = obs_->CurrentWait();
     for (const bool f10 : {false, true}) {
         if (!person::Activate(m))
             return;
@@ -439,6 +448,11 @@ std::function<void()> Sessions::ActionFor(Act a) {
         return [this] {
             sim::Fault late;
             late.pastFrames = 1;
+            // The resend's answer follows the late one at once: a gap the
+            // amplifier takes on purpose lets the program's clock run,
+            // and a machine that keeps the simulator from its work then
+            // stretches it past the link's wait for what is owed.
+            late.gapMs = 0;
             run_->Amp().PushFault(late, 1);
         };
     case Act::None:
@@ -452,6 +466,7 @@ void Sessions::PressDriver() {
     QWidget* c = DriverWidget();
     if (!Usable(c))
         return;
+    Toward(c);
     switch (driver_.kind) {
     case DriverKind::Button:
         obs_->Person(driver_.name, true, [&] { person::Click(c); });

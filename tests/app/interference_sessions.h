@@ -137,6 +137,7 @@ class Sessions {
     QWidget* DriverWidget() const;
     QList<QWidget*> Controls(bool acting, bool disabledToo) const;
     void Press(QWidget* c, const QString& what);
+    void Toward(QWidget* c);
     void Clicks();
     void FileOpen();
     void MenuKeys();
