@@ -331,6 +331,23 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
     mainGoneInWait_ = 0;
     if (!obs_->nested.isEmpty())
         fault("requests asked for inside another's wait: " + Str(obs_->nested.join(", ")));
+    // On the wire: a request begun while the answer to the one before was
+    // still owed, two exchanges at once.
+    {
+        const std::vector<sim::LogEntry> log = run_->Amp().Log();
+        QString before;
+        QStringList both;
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (log[i].kind != sim::LogEntry::Frame)
+                continue;
+            const QString here = QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
+            if (i >= logFrom && log[i].whileOwed)
+                both << here + QStringLiteral(" while ") + before + QStringLiteral("'s answer was owed");
+            before = here;
+        }
+        if (!both.isEmpty())
+            fault("requests on the wire while another's answer was still owed: " + Str(both.join(", ")));
+    }
     QStringList stray;
     for (const QString& n : boxes_->afterGone)
         if (!AllowedAfterGone(n, act))
