@@ -646,9 +646,10 @@ void Observer::CheckHeld(bool final) {
         if (in.key ? !QApplication::focusWidget() || QApplication::focusWidget()->window() != w->window()
                    : Face(w, in.at) != in.face)
             continue;
-        problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", held at wait " +
-                           std::to_string(in.wait) + " of a poll, " +
-                           (final ? std::string("never ran") : std::string("did not run within two poll ticks")));
+        (final ? problems : late)
+            .push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", held at wait " +
+                       std::to_string(in.wait) + " of a poll, " +
+                       (final ? std::string("never ran") : std::string("did not run within two poll ticks")));
     }
 }
 

@@ -184,6 +184,7 @@ class Observer : public QObject, public sslink::WaitWatcher {
     QStringList nested;
     std::deque<Input> inputs;
     std::vector<std::string> problems;
+    std::vector<std::string> late; // held presses that ran later than two poll ticks
     // Focus leaving a box: during a wait (held back) and outside one (run).
     std::vector<std::pair<QPointer<QWidget>, bool>> leaves;
 

@@ -256,10 +256,10 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     const auto before = Params();
     run_->Amp().SetAlarm(station_, 0);
     const size_t logFrom = run_->Amp().Log().size();
-    shiftAt_.clear();
+    stops_.clear();
     existing_ = QStringList();
     opened_.clear();
-    if (act == Act::Monitor && !OpenMonitor())
+    if ((act == Act::Monitor || act == Act::StartInPoll) && !OpenMonitor())
         return false;
     boxes_->watched = [this] { return opened_; };
     boxes_->onScreen = act == Act::Monitor;
@@ -271,21 +271,37 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
         obs_->waits = 0;
         obs_->tickStarts.clear();
         obs_->ForeignNow();
+        // 0: a tick of a poll that ran before the press (the page's own),
+        // once.
         if (action)
-            obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, action, false);
+            obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, action, at.count(0) > 0);
     };
     if (!OpenWindow(opening))
         return false;
     if (!opening) {
         Settle();
+        if (!driver_.amount.isEmpty())
+            TypeAmount(driver_.amount);
         if (driver_.prefix >= 0 && Window())
             if (QAbstractButton* p = Button(driver_.prefix); Usable(p))
                 obs_->Person(QStringLiteral("the prefix"), false, [&] { person::Click(p); });
         Settle();
+        // What the start began, held by the page's Stop: the driver resumes it.
+        if (driver_.resume) {
+            if (QWidget* start = DriverWidget(); Usable(start))
+                obs_->Person(QStringLiteral("the start"), false, [&] { person::Click(start); });
+            Settle();
+            if (QWidget* stop = Named(stopButton_); Usable(stop))
+                obs_->Person(QStringLiteral("the Stop that holds"), false, [&] { person::Click(stop); });
+            Settle();
+        }
         boxes_->Clear();
         obs_->sent.clear();
-        PressDriver();
-        }
+        if (act == Act::StartInPoll)
+            PressStartInPoll();
+        else
+            PressDriver();
+    }
     // The actions may come at the driver's later waits: those of a poll it
     // started, or of work it put off.
     const int last = at.empty() ? 0 : *at.rbegin();
@@ -365,6 +381,14 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
     }
     for (const std::string& p : obs_->problems)
         fault(p);
+    // A start held behind another window's poll waits for more than that
+    // tick while polls follow one another; with the rule of one exchange
+    // it is held no more.
+    for (const std::string& p : obs_->late)
+        if (act == Act::StartInPoll)
+            open.push_back(what + ": " + p);
+        else
+            fault(p);
     for (const std::string& p : boxes_->problems)
         fault(p);
     out->params = Params();
@@ -373,23 +397,13 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
         return;
     }
     const DriverRun& u = driver_.undisturbed;
-    if (act == Act::Shift) {
-        // Shift stops at once: its stop is the next request on the wire;
-        // the driver's last request (its motion) never follows it.
-        const QString motion = u.driven.isEmpty() ? QString() : u.driven.last();
-        for (size_t at : shiftAt_) {
-            if (at >= obs_->sent.size()) {
-                fault("Shift at request " + std::to_string(at) + " sent no stop");
-                continue;
-            }
-            if (obs_->sent[at].text != shiftStop_)
-                fault("Shift at request " + std::to_string(at) + " was followed by " + Str(obs_->sent[at].text) +
-                      ", not by its stop " + Str(shiftStop_));
-            if (motion != shiftStop_)
-                for (size_t i = at; i < obs_->sent.size(); ++i)
-                    if (obs_->sent[i].by == By::Driver && obs_->sent[i].text == motion)
-                        fault("the motion " + Str(motion) + " went out after the Shift");
-        }
+    if (act == Act::Shift || act == Act::Stop || act == Act::StartInPoll) {
+        CheckStops(act, fault, [&](const std::string& s) {
+            if (kOneExchangeRule)
+                fault(s);
+            else
+                open.push_back(what + ": " + s);
+        });
         return;
     }
     if (act == Act::Clicks || act == Act::Monitor || act == Act::Late) {
@@ -430,6 +444,143 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
             break;
         }
     }
+}
+
+// A stop goes out after the reply under way, the very next request of all,
+// and nothing of the start it stops goes out after it: not the motion word,
+// the start bit or the release of the hold that the start's undisturbed
+// run ended with. (What the rule of one exchange adds is `open` until it
+// holds; a Shift at a driver's first two waits was held to it before.)
+void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>& fault,
+                          const std::function<void(const std::string&)>& open) {
+    const DriverRun& u = driver_.undisturbed;
+    const QString motion = u.driven.isEmpty() ? QString() : u.driven.last();
+    if (stops_.empty() && act == Act::StartInPoll)
+        fault("the Stop was never pressed");
+    for (const StopAt& st : stops_) {
+        const QString& word = st.how == Act::Shift ? shiftStop_ : buttonStop_;
+        const std::string where = std::string(st.how == Act::Shift ? "Shift" : "Stop") +
+                                  (st.wait > 0 ? " at the driver's wait " + std::to_string(st.wait)
+                                               : std::string(" right after the press")) +
+                                  ", request " + std::to_string(st.sent);
+        if (st.sent >= obs_->sent.size()) {
+            fault(where + " sent no stop");
+            continue;
+        }
+        if (obs_->sent[st.sent].text != word)
+            fault(where + " was followed by " + Str(obs_->sent[st.sent].text) + ", not by its stop " + Str(word));
+        if (motion.isEmpty() || motion == word)
+            continue;
+        for (size_t i = st.sent; i < obs_->sent.size(); ++i)
+            if (obs_->sent[i].by == By::Driver && obs_->sent[i].text == motion) {
+                const std::string m = "the start's " + Str(motion) + " went out after " + where;
+                if (act == Act::Shift && st.wait >= 1 && st.wait <= 2)
+                    fault(m);
+                else
+                    open(m);
+                break;
+            }
+    }
+}
+
+// The driver pressed while the status monitor's poll waits, as a person
+// presses a start while another window polls, and the page's Stop right
+// after it: at the start's first wait where it runs at once, else as soon as
+// the press has been made.
+void Sessions::PressStartInPoll() {
+    auto stopped = std::make_shared<bool>(false);
+    auto stopOnce = [this, stopped] {
+        if (!*stopped) {
+            *stopped = true;
+            StopPress();
+        }
+    };
+    const std::function<void()> armed = obs_->atDriverPress;
+    obs_->atDriverPress = [this, armed, stopOnce] {
+        if (armed)
+            armed();
+        obs_->ActAt([](int w, bool) { return w == 1; }, stopOnce, true);
+    };
+    const int acted = obs_->actionWaits;
+    obs_->ActAt([](int, bool poll) { return poll; },
+                [this, stopOnce] {
+                    PressDriver();
+                    stopOnce();
+                },
+                true);
+    RunUntil([&] { return obs_->actionWaits > acted; }, 1000, 30000);
+    if (obs_->actionWaits == acted)
+        problems.push_back("no wait of the status monitor's poll came to press the start in");
+}
+
+namespace {
+
+// The test pages whose starts move the motor, as their designs give them:
+// the start (its first button), the page's Stop button, and what a start
+// needs typed into the page's first entry.
+struct StartPage {
+    const char* window;
+    const char* start;
+    const char* stop;
+    const char* amount;
+};
+const StartPage kStartPages[] = {
+    {"jogope_frm", "Command2(0)", "Command1(0)", ""},
+    {"posope_frm", "Command1(0)", "Command1(2)", ""},
+    {"stepsend_frm", "Command1(0)", "Command1(1)", "1"},
+};
+
+} // namespace
+
+std::vector<Driver> Sessions::FindStarts() {
+    std::vector<Driver> out;
+    QString why;
+    if (!StartProgram(&why) || !OpenWindow(false)) {
+        problems.push_back("the page does not open: " + Str(why));
+        return out;
+    }
+    Settle();
+    const QString name = Window() ? platform::WindowName(Window()) : QString();
+    const StartPage* page = nullptr;
+    for (const StartPage& p : kStartPages)
+        if (name == QLatin1String(p.window))
+            page = &p;
+    if (!page) {
+        CloseAll();
+        return out;
+    }
+    canMonitor_ = Main()->Item(3, 0)->isEnabled();
+    stopButton_ = QString::fromLatin1(page->stop);
+    LearnShiftStop();
+    LearnStopButton();
+    const QList<QWidget*> buttons = DriverControls(DriverKind::Button);
+    int index = -1;
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->objectName() == QLatin1String(page->start))
+            index = i;
+    CloseAll();
+    if (index < 0) {
+        problems.push_back(std::string("the page has no ") + page->start);
+        return out;
+    }
+    Driver start;
+    start.button = index;
+    start.name = QString::fromLatin1(page->start);
+    start.amount = QString::fromLatin1(page->amount);
+    DriverRun r;
+    driver_ = start;
+    if (!Session(Act::None, {}, false, &r) || r.waits == 0)
+        return out;
+    out.push_back(driver_);
+    // The resume of what the page's Stop held, where the page has one (a
+    // start that goes as a fresh one is none).
+    Driver resume = start;
+    resume.resume = true;
+    resume.name += QStringLiteral(" resuming");
+    driver_ = resume;
+    if (Session(Act::None, {}, false, &r) && r.waits > 0 && r.driven != out.front().undisturbed.driven)
+        out.push_back(driver_);
+    return out;
 }
 
 std::vector<Driver> Sessions::FindDrivers() {
@@ -489,7 +640,10 @@ std::vector<Driver> Sessions::FindDrivers() {
     CloseAll();
     std::vector<int> talking, silent;
     for (const Candidate& c : candidates) {
-        driver_ = {c.index, -1, c.name, {}, c.kind};
+        driver_ = Driver{};
+        driver_.button = c.index;
+        driver_.name = c.name;
+        driver_.kind = c.kind;
         if (Session(Act::None, {}, false, &r) && r.waits > 0 && r.open) {
             drivers.push_back(driver_);
             if (c.kind == DriverKind::Button)
@@ -502,7 +656,10 @@ std::vector<Driver> Sessions::FindDrivers() {
     // that reads.
     if (!talking.empty())
         for (int i : silent) {
-            driver_ = {i, talking.front(), buttonNames[i] + " after " + buttonNames[talking.front()], {}};
+            driver_ = Driver{};
+            driver_.button = i;
+            driver_.prefix = talking.front();
+            driver_.name = buttonNames[i] + " after " + buttonNames[talking.front()];
             if (Session(Act::None, {}, false, &r) && r.waits > 0)
                 drivers.push_back(driver_);
         }

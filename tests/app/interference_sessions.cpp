@@ -59,7 +59,9 @@ const char* ActName(Act a) {
     case Act::LinkCut: return "link cut";
     case Act::Monitor: return "its questions answered while a status monitor polls";
     case Act::Shift: return "Shift";
+    case Act::Stop: return "the page's Stop";
     case Act::Late: return "an answer late past the resend";
+    case Act::StartInPoll: return "pressed while a status monitor's poll waits, the page's Stop right after";
     }
     return "?";
 }
@@ -444,6 +446,8 @@ std::function<void()> Sessions::ActionFor(Act a) {
         return [this] { run_->Amp().PushFault(sim::Fault{sim::FaultKind::Silence}, 4); };
     case Act::Shift:
         return [this] { ShiftStop(); };
+    case Act::Stop:
+        return [this] { StopPress(); };
     case Act::Late:
         return [this] {
             sim::Fault late;
@@ -457,6 +461,7 @@ std::function<void()> Sessions::ActionFor(Act a) {
         };
     case Act::None:
     case Act::Monitor:
+    case Act::StartInPoll:
         break;
     }
     return nullptr;
@@ -538,8 +543,54 @@ void Sessions::ShiftStop() {
     QWidget* f = QApplication::focusWidget();
     if (!w || !f || !w->isAncestorOf(f) || QApplication::activeModalWidget())
         return;
-    shiftAt_.push_back(obs_->sent.size());
+    stops_.push_back({obs_->sent.size(), obs_->waits, Act::Shift});
     obs_->Person("Shift", false, [&] { person::Key(Qt::Key_Shift, Qt::ShiftModifier); }, Does::Nothing);
+}
+
+// The page's Stop clicked while the page waits: the same.
+void Sessions::StopPress() {
+    QWidget* stop = Named(stopButton_);
+    if (!Usable(stop) || QApplication::activeModalWidget())
+        return;
+    stops_.push_back({obs_->sent.size(), obs_->waits, Act::Stop});
+    obs_->Person(QStringLiteral("Stop"), false, [&] { person::Click(stop); });
+}
+
+QWidget* Sessions::Named(const QString& name) const {
+    QWidget* w = Window();
+    if (!w || name.isEmpty())
+        return nullptr;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+// What a start needs typed, as a person types it: a click into the page's
+// first entry, all of it chosen, the amount typed over it.
+void Sessions::TypeAmount(const QString& amount) {
+    QWidget* box = Named(QStringLiteral("Text1"));
+    if (!Usable(box))
+        return;
+    Toward(box);
+    obs_->Person("into Text1", false, [&] { person::Click(box); }, Does::Nothing);
+    obs_->Person("all of Text1", false, [&] { person::Key(Qt::Key_A, Qt::ControlModifier); }, Does::Nothing);
+    obs_->Person("the amount", false, [&] { person::Type(amount); }, Does::Nothing);
+}
+
+// The Stop button's first request as it goes with nothing waiting.
+void Sessions::LearnStopButton() {
+    buttonStop_.clear();
+    QWidget* stop = Named(stopButton_);
+    if (!Usable(stop))
+        return;
+    Settle();
+    const size_t from = obs_->sent.size();
+    obs_->Person(QStringLiteral("Stop"), false, [&] { person::Click(stop); });
+    Settle();
+    for (size_t i = from; i < obs_->sent.size() && buttonStop_.isEmpty(); ++i)
+        if (obs_->sent[i].by != By::Tick)
+            buttonStop_ = obs_->sent[i].text;
 }
 
 // Closes a window as a person does: by its close box, or, where its title

@@ -112,9 +112,7 @@ TEST_P(Interference, EveryDriverMeetsEveryActionAtItsWaits) {
         }
         if (s.HasActing())
             s.Run(d, Act::Acting, {1 + turn % std::min(waits, 3)});
-        // Shift at the first waits of what the page starts.
-        if (s.ShiftStops() && d.button >= 0)
-            s.Run(d, Act::Shift, {1 + turn % std::min(waits, 2)});
+        // (Shift and Stop at every wait of what the pages start: Starts.)
         // An answer late past the link's resend, at the first driver's
         // first wait (the next request's answer).
         if (&d == &drivers.front())
@@ -185,6 +183,81 @@ INSTANTIATE_TEST_SUITE_P(Windows, Interference, ::testing::ValuesIn(Cases()),
                              if (i.param.param >= 0)
                                  n += "_p" + std::to_string(i.param.param);
                              return n;
+                         });
+
+
+// The starts of the test pages that move the motor (JOG, positioning, step
+// feed) and the resume of what their Stop held: Shift and the page's Stop
+// at every wait of each, and at a tick of the page's own poll; and the
+// start pressed while a status monitor's poll waits with the Stop right
+// after it. The stop goes out after the reply under way, before any other
+// request; nothing of the start goes out after it.
+class Starts : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Starts, AStopAtEveryWaitIsTheLastWord) {
+    itest::Sessions s(GetParam());
+    const std::vector<Driver> starts = s.FindStarts();
+    std::cout << "[    STARTS] " << starts.size() << ":";
+    for (const Driver& d : starts)
+        std::cout << " [" << Str(d.name) << ", " << d.undisturbed.waits << " waits]";
+    std::cout << std::endl;
+    for (const Driver& d : starts) {
+        for (int w = 1; w <= d.undisturbed.waits && s.problems.empty() && !HasFailure(); ++w) {
+            if (s.StopButtonStops())
+                s.Run(d, Act::Stop, {w});
+            if (s.ShiftStops())
+                s.Run(d, Act::Shift, {w});
+        }
+        // At a tick of the page's own poll, once the start is over.
+        if (s.StopButtonStops())
+            s.Run(d, Act::Stop, {0});
+        if (s.ShiftStops())
+            s.Run(d, Act::Shift, {0});
+        if (s.CanMonitor() && s.StopButtonStops())
+            s.Run(d, Act::StartInPoll, {});
+    }
+    s.End();
+    for (const std::string& p : s.problems)
+        ADD_FAILURE() << p;
+    for (const std::string& o : s.open)
+        std::cout << "[      OPEN] " << o << std::endl;
+    if (starts.empty() && s.problems.empty())
+        GTEST_SKIP() << "the page starts nothing";
+}
+
+// A kind of each family of each page, shared between the trees as the
+// windows' cases are.
+std::vector<Case> StartCases() {
+#ifdef SERVOSTAT_SANITIZED
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+    struct Pick {
+        Kind kind;
+        int index; // of the Test menu: 0 JOG, 1 positioning, 5 step feed
+        bool sanitized;
+    };
+    const Pick picks[] = {
+        {{1, 0}, 0, false},  {{7, 0}, 0, false},  {{14, 2}, 0, false}, {{5, 0}, 0, true},  {{14, 0}, 0, true},
+        {{1, 0}, 1, false},  {{7, 0}, 1, false},  {{5, 0}, 1, true},   {{14, 0}, 1, true},
+        {{3, 0}, 5, false},  {{7, 0}, 5, false},  {{14, 2}, 5, false}, {{5, 0}, 5, true},  {{1, 0}, 5, true},
+    };
+    std::vector<Case> out;
+    for (const Pick& p : picks) {
+        if (p.sanitized != sanitized)
+            continue;
+        for (const Case& c : Enabled(p.kind))
+            if (c.array == 7 && c.index == p.index)
+                out.push_back(c);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Starts, ::testing::ValuesIn(StartCases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             return Str(i.param.kind.Name()) + "_" + std::to_string(i.param.array) + "_" +
+                                    std::to_string(i.param.index);
                          });
 
 } // namespace
