@@ -526,7 +526,8 @@ void macana_frm::RatioShow() {
     }
     if (r < 1)
         r = 0;
-    Label14->setText(QString::number(r, 'f', 1) + QString::fromUtf8("\u500D"));
+    // The unit in the interface's language: the screen's text 41.
+    Label14->setText(QString::number(r, 'f', 1) + QLatin1Char(' ') + T(41));
 }
 
 void macana_frm::Redraw() {

@@ -1,6 +1,7 @@
 // Drops from the palette onto the pin rows, and the conflict rule: one
 // device on two pins of a kind whose slots collide (type 12, on either I/O
-// unit) is refused at the drop and painted red by the check.
+// unit; type 14, on any two pins of a side) is refused at the drop and
+// painted red by the check, whichever way the pins came by their devices.
 #include "devassign/codec.h"
 #include "devassign/devmatrix.h"
 #include "devassign/pinwin.h"
@@ -92,7 +93,7 @@ void FUNCDEV2_frm::DragDrop(int direction, int r, const QString& caption) {
         d.DragKind = 0;
         d.DragSlot.clear();
     };
-    if (t12 && RTrim(dev->text()) != name && RowColor(direction, r) != back) {
+    if (RTrim(dev->text()) != name && RowColor(direction, r) != back) {
         DiEditRow = in ? r : -1;
         DoEditRow = in ? -1 : r;
         UnitCmp();
@@ -115,9 +116,8 @@ void FUNCDEV2_frm::DragDrop(int direction, int r, const QString& caption) {
     for (int k = 0; k <= last && holder.isEmpty(); ++k) {
         if (k == r || k >= (in ? 40 : 16))
             continue;
-        if (RTrim(Cell(direction, 2, k)->text()) != RTrim(name))
-            continue;
-        if (!t12 || SlotCmpChk(direction, d.DragSlot, Cell(direction, 1, k)->text()) == 1)
+        if (Collide(direction, name, d.DragSlot, Cell(direction, 2, k)->text(),
+                    Cell(direction, 1, k)->text()))
             holder = Cell(direction, 0, k)->text();
     }
     if (holder.isEmpty() && t12 && last >= 0) {
@@ -126,8 +126,7 @@ void FUNCDEV2_frm::DragDrop(int direction, int r, const QString& caption) {
         for (const DevPinRec* x : other) {
             if (x->PinName.isEmpty())
                 continue; // an entry without a pin carries no device
-            if (RTrim(LTrim(x->DevName)) == RTrim(name) &&
-                SlotCmpChk(direction, d.DragSlot, x->SlotText) == 1) {
+            if (Collide(direction, name, d.DragSlot, x->DevName, x->SlotText)) {
                 holder = x->PinName;
                 break;
             }
@@ -149,8 +148,20 @@ void FUNCDEV2_frm::DragDrop(int direction, int r, const QString& caption) {
     endDrag();
 }
 
+bool FUNCDEV2_frm::Collide(int direction, const QString& name, const QString& slot,
+                           const QString& otherName, const QString& otherSlot) {
+    if (CutCr(name).trimmed() != CutCr(otherName).trimmed())
+        return false;
+    return sslink::Sys().AmpType != 12 || SlotCmpChk(direction, CutCr(slot), otherSlot) == 1;
+}
+
 void FUNCDEV2_frm::UnitCmp() {
-    if (sslink::Sys().AmpType != 12) {
+    const int type = sslink::Sys().AmpType;
+    if (type == 14) {
+        UnitCheck(0); // the amplifier's own pins, as the base unit's tables
+        return;
+    }
+    if (type != 12) {
         DiErrCount = DoErrCount = 0;
         return;
     }
@@ -158,6 +169,22 @@ void FUNCDEV2_frm::UnitCmp() {
         ReadIFUCmp();
     else if (CurUnit == 1)
         ReadKX7Cmp();
+}
+
+void FUNCDEV2_frm::UnpaintRows() {
+    const QColor back = palette().color(QPalette::Window);
+    for (int r = 0; r < 40; ++r)
+        SetRowColor(1, r, back);
+    for (int r = 0; r < 16; ++r)
+        SetRowColor(2, r, back);
+}
+
+void FUNCDEV2_frm::MarkConflicts() {
+    UnpaintRows();
+    DiEditRow = DoEditRow = -1;
+    UnitCmp();
+    if (DiErrCount != 0 || DoErrCount != 0)
+        sslink::MsgShow(QStringLiteral("0192"), QString(), 48);
 }
 
 void FUNCDEV2_frm::ReadIFUCmp() {
@@ -170,6 +197,7 @@ void FUNCDEV2_frm::ReadKX7Cmp() {
 
 void FUNCDEV2_frm::UnitCheck(int unit) {
     const DevState& d = Dev();
+    const bool t14 = sslink::Sys().AmpType == 14;
     DiErrCount = 0;
     DoErrCount = 0;
     const QString none = DevText.value(14), noDev = DevText.value(15);
@@ -177,24 +205,31 @@ void FUNCDEV2_frm::UnitCheck(int unit) {
                     const std::vector<const DevPinRec*>& other, int& count, int editRow,
                     int& partnerRow) {
         // Entries without a pin or a device (rows beyond the unit's
-        // parameters) take no part: two of them are no conflict.
+        // parameters) take no part: two of them are no conflict. Nor does
+        // the type-14 dual-use pin on the side it does not serve (its row
+        // shows no pin).
         auto holds = [&](const DevPinRec* e) {
             const QString n = CutCr(LTrim(e->DevName));
             return !e->PinName.isEmpty() && !n.trimmed().isEmpty() && n != none && n != noDev;
         };
+        auto ownHolds = [&](size_t p) {
+            return holds(own[p]) &&
+                   (!t14 || (int(p) < (direction == 1 ? 40 : 16) &&
+                             !Cell(direction, 0, int(p))->text().isEmpty()));
+        };
         for (size_t p = 0; p < own.size(); ++p) {
-            if (!holds(own[p]))
+            if (!ownHolds(p))
                 continue;
-            const QString name = CutCr(own[p]->DevName).trimmed();
-            const QString slot = CutCr(own[p]->SlotText);
+            const QString& name = own[p]->DevName;
+            const QString& slot = own[p]->SlotText;
             bool hit = false;
             for (size_t q = 0; q < own.size() && !hit; ++q)
-                hit = q != p && holds(own[q]) && CutCr(own[q]->DevName).trimmed() == name &&
-                      SlotCmpChk(direction, slot, own[q]->SlotText) == 1;
+                hit = q != p && ownHolds(q) &&
+                      Collide(direction, name, slot, own[q]->DevName, own[q]->SlotText);
             const bool ownHit = hit;
             for (size_t x = 0; x < other.size() && !hit; ++x)
-                hit = holds(other[x]) && CutCr(other[x]->DevName).trimmed() == name &&
-                      SlotCmpChk(direction, slot, other[x]->SlotText) == 1;
+                hit = holds(other[x]) &&
+                      Collide(direction, name, slot, other[x]->DevName, other[x]->SlotText);
             if (!hit)
                 continue;
             if (int(p) < (direction == 1 ? 42 : 18))
@@ -204,7 +239,10 @@ void FUNCDEV2_frm::UnitCheck(int unit) {
                 partnerRow = int(p);
         }
     };
-    if (unit == 0) {
+    if (t14) {
+        side(1, Rows(d.DiPinIfu), {}, DiErrCount, DiEditRow, DiPartnerRow);
+        side(2, Rows(d.DoPinIfu), {}, DoErrCount, DoEditRow, DoPartnerRow);
+    } else if (unit == 0) {
         side(1, Rows(d.DiPinIfu), Rows(d.DiPinExt), DiErrCount, DiEditRow, DiPartnerRow);
         side(2, Rows(d.DoPinIfu), Rows(d.DoPinExt), DoErrCount, DoEditRow, DoPartnerRow);
     } else {

@@ -567,12 +567,12 @@ void FUNCDEV2_frm::Command1_Click(int index) {
         if (index == 0) {
             AllDevread();
             sslink::LabelClear(Label17);
-            if (sslink::Sys().AmpType == 12) {
-                DiEditRow = DoEditRow = -1;
-                UnitCmp();
-                if (DiErrCount != 0 || DoErrCount != 0)
-                    sslink::MsgShow("0192", QString(), kPinwinStyleExcl);
-            }
+            // The marks were of the pins the read replaced (a file's
+            // included).
+            if (sslink::Sys().AmpType == 12)
+                MarkConflicts();
+            else
+                UnpaintRows();
         } else if (index == 1) {
             AllDevWrite();
         } else if (index == 2) {
@@ -580,6 +580,8 @@ void FUNCDEV2_frm::Command1_Click(int index) {
         } else if (index == 3) {
             DevInit(1);
             sslink::LabelClear(Label17);
+            if (sslink::Sys().AmpType != 12)
+                UnpaintRows(); // a loaded file's marks go with its pins
             if (sslink::Sys().AmpType == 12) {
                 ShowRows(CurUnit == 0 ? DiIfuRows : DiExtRows,
                          CurUnit == 0 ? DoIfuRows : DoExtRows);
@@ -625,6 +627,17 @@ void FUNCDEV2_frm::Option1_Click(int index) {
     } else {
         place(d.DoPinIfu, Label4, Label6, DoIfuRows);
         drop(d.DiPinIfu, Label1, Label3, DiIfuRows);
+    }
+    // Marks (of a loaded file) follow the pin to its side: checked afresh,
+    // quietly, as the pin now stands.
+    const QColor back = palette().color(QPalette::Window);
+    bool marked = false;
+    for (int r = 0; r < 40 && !marked; ++r)
+        marked = RowColor(1, r) != back || (r < 16 && RowColor(2, r) != back);
+    if (marked) {
+        UnpaintRows();
+        DiEditRow = DoEditRow = -1;
+        UnitCmp();
     }
 }
 

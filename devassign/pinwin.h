@@ -48,12 +48,25 @@ class FUNCDEV2_frm : public platform::Form<QWidget> {
     void AllDevread();
     void AllautoRead();
 
+    // The conflict rule, one for the drop and the check: a device `name` in
+    // slot `slot` on a pin of `direction` collides with device `otherName`
+    // in `otherSlot` on another pin of that side when it is the same device
+    // and, on type 12, the slots collide (type 14: wherever it sits).
+    static bool Collide(int direction, const QString& name, const QString& slot,
+                        const QString& otherName, const QString& otherSlot);
     // The conflict check of the unit shown; ReadIFUCmp checks the base unit,
-    // ReadKX7Cmp the extension unit. Both paint conflicting rows red and
-    // count them; they read DiEditRow and DoEditRow.
+    // ReadKX7Cmp the extension unit (type 14: the amplifier's own pins).
+    // They paint conflicting rows red and count them; they read DiEditRow
+    // and DoEditRow.
     void UnitCmp();
     void ReadIFUCmp();
     void ReadKX7Cmp();
+    // The pins of the unit shown checked afresh, earlier marks gone, after
+    // its tables were replaced as a whole (a file loaded, a read): "0192"
+    // when a pin is marked.
+    void MarkConflicts();
+    // Every pin row back to the window background.
+    void UnpaintRows();
 
     // A palette entry of caption `caption` ("ABBR:Name") dropped on input
     // (DiDragDrop) or output row `row`: assigns, clears or refuses it.

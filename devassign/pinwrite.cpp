@@ -163,14 +163,15 @@ void FUNCDEV2_frm::AllDevWrite() {
         if (in.count() * per > inRows || out.count() * per > outRows || in.count() < 0 ||
             out.count() < 0)
             throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("pin rows"));
-        if (t12) {
+        {
             // Every row of the unit that a parameter carries is examined,
-            // inputs and outputs alike, before anything is sent.
+            // inputs and outputs alike, before anything is sent (on type 14
+            // only a loaded file can leave a mark).
             const QColor red = ConflictColor;
             bool marked = false;
-            for (int r = 0; r < in.count() && !marked; ++r)
+            for (int r = 0; r < in.count() * per && !marked; ++r)
                 marked = RowColor(1, r) == red;
-            for (int r = 0; r < out.count() && !marked; ++r)
+            for (int r = 0; r < out.count() * per && !marked; ++r)
                 marked = RowColor(2, r) == red;
             if (marked) {
                 sslink::MsgShow("0191", QString(), kPinwriteStyleExcl);

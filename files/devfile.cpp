@@ -384,12 +384,17 @@ bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
     d.AutoOnTbl = n.AutoOnTbl;
     d.InDevAuto = n.InDevAuto;
     d.OptParaHead = n.OptParaHead;
-    // Repaint the pin rows of the unit shown.
+    // Repaint the pin rows of the unit shown, and hold them to the window's
+    // conflict rule as a drop is: a pin in conflict is marked, and Write
+    // refuses the assignment while one is.
     if (type == 12) {
-        if (d.DevUnitNo == QLatin1String("00") || d.DevUnitNo == QLatin1String("01"))
+        if (d.DevUnitNo == QLatin1String("00") || d.DevUnitNo == QLatin1String("01")) {
             w->DataDsp();
+            w->MarkConflicts();
+        }
     } else if (type == 14) {
         w->DataDsp();
+        w->MarkConflicts();
     }
     return true;
 }

@@ -26,8 +26,9 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput, QString* refused = nullp
 // naming it): the old file and the tables stay as they were.
 bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path);
 // Reads `path` into the tables and repaints the pin rows of the unit
-// shown. The whole file is taken in before a table changes: a damaged one
-// is refused with "0039" and its error number, and nothing changes.
+// shown, marking its pins in conflict by the window's rule ("0192"). The
+// whole file is taken in before a table changes: a damaged one is refused
+// with "0039" and its error number, and nothing changes.
 bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path);
 
 // Reads the records of a file's bytes `data` for type `type` (12 or 14;

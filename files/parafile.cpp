@@ -42,6 +42,13 @@ QString Dotted(QString s) {
     return s;
 }
 
+// `s` without its trailing blanks.
+QString ParafileTrimmed(QString s) {
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
 QString Cell(const QTableWidget& g, int row, int col) {
     const QTableWidgetItem* it = g.item(row, col);
     return it ? it->text() : QString();
@@ -132,6 +139,17 @@ bool ParaFileLoad(QWidget* form) {
     std::vector<ParaFileRec> recs;
     if (!ParaFileReadWhole(path, data) || !RecordsRead(data, path, recs))
         return false;
+    // The unit and range beside a value are the amplifier's own: a file's
+    // texts decide nothing of what is written (its number and name stay, to
+    // show what the file meant).
+    std::vector<ssparams::ParaDef> defs;
+    try {
+        defs = w->ListDefs();
+    } catch (const sslink::RunError& e) {
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(e.number()),
+                        kParafileStyle);
+        return false;
+    }
     QTableWidget& g = *w->Grid1;
     const int rows = recs.empty() ? 10 : int(recs.size()) + 1;
     const int height = g.rowCount() > 1 ? g.rowHeight(1) : g.rowHeight(0);
@@ -139,6 +157,14 @@ bool ParaFileLoad(QWidget* form) {
     for (int i = 1; i < rows; ++i) {
         ParaFileRec r = i - 1 < int(recs.size()) ? recs[size_t(i - 1)] : ParaFileRec{};
         sslink::DotToLocal(r.Value);
+        sslink::DotToLocal(r.Range);
+        // A row with a value shows its parameter's unit and range from the
+        // definitions (none where they have no such parameter); a row
+        // without one shows none, as a read leaves it.
+        const ssparams::ParaDef* d =
+            r.Value.trimmed().isEmpty() ? nullptr : w->DefOf(defs, i - 1);
+        r.Unit = d ? ParafileTrimmed(d->Rec.DefUnit) : QString();
+        r.Range = d ? ParafileTrimmed(d->Rec.DefRange) : QString();
         sslink::DotToLocal(r.Range);
         const QString cells[] = {r.No, r.Name, r.Value, r.Unit, r.Range};
         // The window's own cells: rows beyond those it had get its

@@ -239,6 +239,9 @@ bool parasv_frm::PrFlOpen(int k) {
         sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kParasetStyle);
         return false;
     }
+    // The unit and range beside a value are the amplifier's own, whatever
+    // the file's texts say; read before the grid changes.
+    const std::vector<StaDefText> defs = host->StaDefTexts();
     const int count = int(recs.size());
     host->StaParaCount(k) = count;
     const int needed = count == 0 ? 12 : count + 2;
@@ -266,6 +269,16 @@ bool parasv_frm::PrFlOpen(int k) {
             for (int c = 0; c < 4; ++c)
                 ItemAt(g, j, c)->setText(cells[c]);
             g.setRowHeight(j, host->StaRowHeight());
+        }
+        // A row with a value shows its parameter's unit and range from the
+        // definitions (none where they have no such parameter); where the
+        // file lays out the fixed columns, a row without one shows none.
+        const bool valued = !rec.Value.trimmed().isEmpty();
+        if (valued || FixColFlag == 0) {
+            const size_t p = size_t(j - 2);
+            const StaDefText d = valued && p < defs.size() ? defs[p] : StaDefText{};
+            ItemAt(g, j, 2)->setText(d.Unit);
+            ItemAt(g, j, 3)->setText(d.Range);
         }
         ItemAt(g, j, k + 3)->setText(rec.Value);
     }

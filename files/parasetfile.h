@@ -16,6 +16,13 @@ class QWidget;
 
 namespace ssfiles {
 
+// What the amplifier's own definitions say of one parameter, as the window
+// shows it: its unit and its range ("min-max", the locale's separator);
+// both empty for a parameter they do not define.
+struct StaDefText {
+    QString Unit, Range;
+};
+
 struct StaSetHost {
     virtual ~StaSetHost() = default;
 
@@ -41,6 +48,11 @@ struct StaSetHost {
     // What the two printouts of the window read (grid, title, column titles);
     // the print-layout choice hands it to ParaStaPrint or ParaStaPrintAll.
     virtual StaPage StaPrintPage() = 0;
+    // The unit and range of each parameter (index: parameter number) as the
+    // amplifier's own definitions give them: a file read into a column shows
+    // these beside its values, never its own texts. RunError when the
+    // definitions cannot be read.
+    virtual std::vector<StaDefText> StaDefTexts() = 0;
 
     // The file last saved or read for station column k (1..8), and the
     // number of parameter rows the column holds. Kept in the shared state

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 namespace gainsearch {
 
@@ -700,8 +701,17 @@ bool inpset_frm::EntryOk() {
         ok = false;
     if (ok && (t.toInt() < 0 || t.toInt() > 10000))
         ok = false;
-    if (!ok)
+    if (!ok) {
+        QPointer<inpset_frm> self(this);
+        refusing_ = true;
         sslink::MsgShow("0014", QString(), kGspagesStyleExclamation);
+        if (!self)
+            return false;
+        refusing_ = false;
+        // What was typed stays for its correction, as in the other entries.
+        Text1->setFocus();
+        Text1->selectAll();
+    }
     return ok;
 }
 
@@ -723,8 +733,12 @@ void inpset_frm::Command1_Click(int index) {
 bool inpset_frm::event(QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
         // The read once the activation is over, and never inside another
-        // exchange's wait (an activation may come there).
-        if (e->type() == QEvent::WindowActivate)
+        // exchange's wait (an activation may come there). The return from
+        // the refusal's box reads nothing: the amplifier's value would
+        // replace the entry the person is to correct.
+        if (e->type() == QEvent::WindowDeactivate && refusing_)
+            backFromRefusal_ = true;
+        if (e->type() == QEvent::WindowActivate && !std::exchange(backFromRefusal_, false))
             platform::AfterWaits(this, [this] { Form_Activate(); });
         return platform::Form<QWidget>::event(e);
     });

@@ -139,6 +139,12 @@ class inpset_frm : public platform::Form<QWidget> {
   protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    // The refusal's "0014" is up; the dialog lost the activation to it, so
+    // the activation that follows is its return, not the person's.
+    bool refusing_ = false;
+    bool backFromRefusal_ = false;
 };
 
 // Opens the in-position range dialog over the main window (or brings it to

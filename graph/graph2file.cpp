@@ -71,12 +71,12 @@ bool graph2_frm::Graph2Load() {
     clsGraph2& m = *m_clsGraph2;
     m.CursorBtn = true;
     BtnCursor_Click();
-    const bool result = m.GraphLoad();
+    m.GraphLoad();
     if (!m.FileRead) {
         // Nothing was read: the measurement, the settings and the window's
-        // state stay as they were.
-        if (!result)
-            Notice(MsgText[8]);
+        // state stay as they were. A refused file has had its message,
+        // with its number, the reason and the file: the window's own
+        // notice would only say it again without them.
         return false;
     }
     if (MultiAxis()) {

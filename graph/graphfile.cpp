@@ -38,6 +38,12 @@ QString TrimBlanks(const QString& s) {
     return s.mid(a, b - a);
 }
 
+// A line as a message quotes it: a damaged file's line may be long.
+QString LineShown(const QString& line) {
+    constexpr int kShown = 40;
+    return line.size() > kShown ? line.left(kShown) + QStringLiteral("...") : line;
+}
+
 // A run-time error of the reader: the number "0039" shows, and what failed.
 struct ReadFail {
     int number;
@@ -284,12 +290,20 @@ GraphFileStatus GraphFileParse(const QByteArray& bytes, const QString& fileId, i
         const QString first = lines.Next();
         const int comma = int(first.indexOf(','));
         const QString id = comma < 0 ? first : first.left(comma);
-        if (id != fileId)
+        if (id != fileId) {
+            // Another kind of file: said as a damaged one is, so that the
+            // person learns which file and why.
+            number = sslink::ErrBadFileFormat;
+            detail = QStringLiteral("Line 1: \"%1\" does not begin with %2, the mark of this "
+                                    "window's graph files")
+                         .arg(LineShown(first), fileId);
             return GraphFileStatus::NotThisKind;
+        }
         bool ok = true;
         const double type = comma < 0 ? 10 : first.mid(comma + 1).trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(type))
-            throw ReadFail{13, QStringLiteral("Line 1: \"%1\" names no amplifier type").arg(first)};
+            throw ReadFail{
+                13, QStringLiteral("Line 1: \"%1\" names no amplifier type").arg(LineShown(first))};
         if (type != ampType)
             return GraphFileStatus::OtherType;
         f.ampType = ampType;
@@ -299,11 +313,9 @@ GraphFileStatus GraphFileParse(const QByteArray& bytes, const QString& fileId, i
         const QString countLine = lines.Next();
         const auto m = lead.match(countLine);
         const double c = m.hasMatch() ? Nearest(m.captured(0).trimmed().toDouble()) : 0;
-        if (c < 0)
-            return GraphFileStatus::CountNegative;
-        if (c == 0 || c > 32767)
+        if (c <= 0 || c > 32767)
             throw ReadFail{6, QStringLiteral("Line 2: \"%1\" is not a count of 1 to 32767 samples")
-                                  .arg(countLine)};
+                                  .arg(LineShown(countLine))};
         const int n = int(c);
         const bool st = mode == 0 && Stations(ampType);
         GraphFileTexts& x = f.texts;
@@ -444,13 +456,11 @@ bool clsGraph2::GraphLoad() {
     int number = 0;
     QString detail;
     switch (GraphFileParse(bytes, fileId_, mode_, ampType_, f, number, detail)) {
-    case GraphFileStatus::NotThisKind:
-    case GraphFileStatus::CountNegative:
-        return false;
     case GraphFileStatus::OtherType:
         // A graph file all the same: refused with its own message.
         sslink::MsgShow(QStringLiteral("0120"), QString(), 48);
         return true;
+    case GraphFileStatus::NotThisKind:
     case GraphFileStatus::ReadError:
         sslink::FileErrorShow(number, detail, path, 48);
         return false;

@@ -37,10 +37,9 @@ QByteArray GraphFileFormat(const GraphFileData& f, const QString& fileId, int mo
 
 enum class GraphFileStatus {
     Ok,
-    NotThisKind,   // another identifier: no message
-    OtherType,     // saved for another amplifier type: "0120"
-    CountNegative, // no message
-    ReadError,     // "0039" with the error number (`number`, `detail`)
+    NotThisKind, // another identifier: "0039" as a read error (`number`, `detail`)
+    OtherType,   // saved for another amplifier type: "0120"
+    ReadError,   // "0039" with the error number and the reason (`number`, `detail`)
 };
 
 // Reads a whole file. `ampType` is the program's type: a file of another

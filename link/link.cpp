@@ -33,11 +33,12 @@ commun_frm::commun_frm() : comm1_(new platform::SerialPort(this)) {
     platform::SetTurnState([] {
         const LinkState l = Link();
         const SysState& s = Sys();
-        return [frame = l.LastFrame, sta = l.StaChar, no = s.StaNo, index = s.StaIndex,
-                act = s.ActStation] {
+        return [frame = l.LastFrame, sta = l.StaChar, reply = s.ReplyStation, no = s.StaNo,
+                index = s.StaIndex, act = s.ActStation] {
             Link().LastFrame = frame;
             Link().StaChar = sta;
             SysState& s = Sys();
+            s.ReplyStation = reply;
             s.StaNo = no;
             s.StaIndex = index;
             s.ActStation = act;
@@ -108,11 +109,34 @@ void Send(const QByteArray& frame) {
     LinkTrace::Get().add("TX", frame);
 }
 
-void ClearAndResend() {
+// Clears what has come in; returns how many answers began in what was
+// thrown away (each begins with STX), so that a receive does not wait for
+// an answer it has already thrown away.
+int ClearInputCounting() {
     platform::SerialPort& port = Port();
+    int begun = 0;
+    QByteArray thrown;
+    for (int guard = 0; guard < 4096 && port.inBufferCount() > 0; ++guard) {
+        const int c = port.readChar();
+        if (c < 0)
+            break;
+        thrown.append(char(c));
+        if (c == STX)
+            ++begun;
+    }
+    if (!thrown.isEmpty())
+        LinkTrace::Get().add("RX thrown away", thrown);
     port.clearInput();
+    return begun;
+}
+
+// Returns the answers begun in what it threw away.
+int ClearAndResend() {
+    platform::SerialPort& port = Port();
+    const int begun = ClearInputCounting();
     port.clearOutput();
     Send(Link().LastFrame);
+    return begun;
 }
 
 void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArray& data) {
@@ -135,6 +159,7 @@ void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArra
     port.clearOutput();
     port.clearInput();
     Send(Link().LastFrame);
+    platform::NoteRequest();
 }
 
 // Answers the amplifier may still owe when a receive ends: it may answer
@@ -195,24 +220,31 @@ void SendCmdTo(const QByteArray& station, const QByteArray& cmd, const QByteArra
 namespace {
 
 // EOT and the wait that lets the amplifier drop what it had taken in.
-void ResetLineOnly() {
+// Returns the answers begun in what it threw away.
+int ResetLineOnly() {
     platform::SerialPort& port = Port();
-    port.clearInput();
+    int begun = ClearInputCounting();
     port.clearOutput();
     Send(QByteArray(1, EOT));
     platform::Clock& clk = platform::CurrentClock();
     const double mark = TwoSecondMark(clk.Now());
     clk.Sleep(mark - clk.Now());
+    return begun;
+}
+
+// The line reset; returns the answers begun in what it threw away.
+int LineResetCounting() {
+    platform::SerialPort& port = Port();
+    if (!port.isOpen())
+        return 0;
+    const int begun = ResetLineOnly();
+    return begun + ClearAndResend();
 }
 
 } // namespace
 
 void LineReset() {
-    platform::SerialPort& port = Port();
-    if (!port.isOpen())
-        return;
-    ResetLineOnly();
-    ClearAndResend();
+    LineResetCounting();
 }
 
 namespace {
@@ -236,12 +268,12 @@ QByteArray Receive(int length, int tries) {
         if (!WaitCount(1)) {
             if (once) {
                 if (port.isOpen())
-                    ResetLineOnly();
+                    begun += ResetLineOnly();
                 r.clear();
                 k = 3;
                 break;
             }
-            LineReset();
+            begun += LineResetCounting();
             ++sent;
             r.clear();
             n = 0;
@@ -254,7 +286,8 @@ QByteArray Receive(int length, int tries) {
         const int c = port.readChar();
         if (c < 0)
             continue;
-        if (c == STX)
+        // The first character of an answer begins it, damaged or not.
+        if (n == 0)
             ++begun;
         r.append(char(c));
         ++n;
@@ -262,7 +295,7 @@ QByteArray Receive(int length, int tries) {
             // Error reply: let ETX and the sum arrive, then resend.
             WaitCount(3);
             if (once) {
-                port.clearInput();
+                begun += ClearInputCounting();
                 k = 3;
                 break;
             }
@@ -270,13 +303,13 @@ QByteArray Receive(int length, int tries) {
             n = 0;
             if (k != 3)
                 r.clear();
-            ClearAndResend();
+            begun += ClearAndResend();
             ++sent;
         } else if (n == L) {
             if (ReplyFrameGood(r))
                 break;
             if (once) {
-                port.clearInput();
+                begun += ClearInputCounting();
                 r = "Err";
                 k = 3;
                 break;
@@ -284,7 +317,7 @@ QByteArray Receive(int length, int tries) {
             ++k;
             n = 0;
             r = (k == 3) ? QByteArray("Err") : QByteArray();
-            ClearAndResend();
+            begun += ClearAndResend();
             ++sent;
         }
     }

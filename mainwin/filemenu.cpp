@@ -184,7 +184,8 @@ void Open(QWidget* active, const QString& name, const FileRow& row) {
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isFile()) {
-        sslink::MsgShow("0131", QString(), kFilemenuStyleExclamation);
+        // The name the person chose, as "0234" names a file on its own line.
+        sslink::MsgShow("0131", QStringLiteral("\r\n") + path, kFilemenuStyleExclamation);
         return;
     }
     QPointer<QWidget> owner =

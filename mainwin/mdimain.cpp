@@ -274,17 +274,12 @@ void mdimain_frm::MDIForm_Unload(int&) {
         QCoreApplication::exit(0);
 }
 
-// A menu item chosen while a poll's tick waits on the amplifier runs once
-// the tick is over, if it can still be chosen then; chosen during another
-// exchange it is refused with the busy note.
+// A menu item chosen while a poll's tick waits on the amplifier runs right
+// after the reply under way (the poll's pass ends there), if it can still be
+// chosen then; chosen during another exchange it is refused with the busy
+// note.
 bool mdimain_frm::ItemWaits(int array, int index) {
-    if (!platform::InWait())
-        return false;
-    if (!platform::InTickWait()) {
-        platform::RefusedDuringWait();
-        return true;
-    }
-    platform::AfterWaits(this, [this, array, index] {
+    return platform::ActionWaits(this, [this, array, index] {
         QAction* item = Item(array, index);
         if (!item || !item->isEnabled() || !item->isVisible()) {
             QApplication::beep();
@@ -295,7 +290,6 @@ bool mdimain_frm::ItemWaits(int array, int index) {
         else
             submenu_Click(array, index);
     });
-    return true;
 }
 
 void mdimain_frm::mainmenu_Click(int index) {

@@ -137,11 +137,17 @@ class BusyCursor {
 };
 
 int GiveUp(const QString& window) {
-    sslink::MsgShow("9616", window, 48);
+    sslink::MsgShow("9616", WindowNamed(window), 48);
     return 1;
 }
 
 } // namespace
+
+QString WindowNamed(const QString& name) {
+    const QWidget* w = platform::WindowFind(name);
+    const QString caption = w ? w->windowTitle().trimmed() : QString();
+    return QLatin1Char(' ') + (caption.isEmpty() ? name : caption);
+}
 
 const QStringList& StaChgListA() {
     static const QStringList l = Collect(A);

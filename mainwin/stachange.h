@@ -33,9 +33,15 @@ constexpr int StaChgMaxPasses = 16;
 // "0155" on type 13) before the first window closes. Sets StaChgDone and
 // returns 0 when none of the list's windows is open any more. When a window
 // refuses to close, or windows keep reopening beyond the bound, it names the
-// window that stays open ("9616"), leaves StaChgDone clear and returns 1:
+// window that stays open by its caption ("9616"), leaves StaChgDone clear
+// and returns 1:
 // the station must not be changed then. Window events run between passes.
 // No error trap: RunError goes to the caller.
 int StaChgClose(const QString& oldStation, const QString& newStation);
+
+// The window loaded as `name` as a message names it: " " and its caption,
+// the text on its title bar (the program's internal name only for a window
+// without one).
+QString WindowNamed(const QString& name);
 
 } // namespace mainwin

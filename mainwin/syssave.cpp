@@ -8,6 +8,7 @@
 #include "link/startup.h"
 #include "mainwin/caption.h"
 #include "mainwin/mainhooks.h"
+#include "mainwin/stachange.h"
 #include "mainwin/sysset.h"
 #include "platform/msgbox.h"
 #include "platform/serialport.h"
@@ -109,7 +110,7 @@ SavePlan Plan(const sysset_frm& f) {
 }
 
 // Closes every loaded window except the kept ones. False, after "9615"
-// naming it, when a window refuses to close (or windows keep opening
+// naming it by its caption, when a window refuses to close (or windows keep opening
 // others).
 bool CloseOthers() {
     const QStringList& kept = SysSaveKeptWindows();
@@ -121,7 +122,7 @@ bool CloseOthers() {
             continue;
         }
         if (--budget < 0 || !platform::WindowUnload(platform::WindowAt(i))) {
-            sslink::MsgShow("9615", name, 48);
+            sslink::MsgShow("9615", WindowNamed(name), 48);
             return false;
         }
     }

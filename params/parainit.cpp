@@ -122,11 +122,7 @@ bool paramet_frm::ParaInit() {
     const int c = InitCount;
     try {
         SetRowCount(c + 2);
-        const QString file = (t == 12 || t == 13) ? Sys().ParaIdxFile : Sys().ParaDefFile;
-        const std::vector<ParaDefRec> defs = ParaDefLoad(sslink::Link().SysPath + file);
-        QString cls;
-        if (t == 1 || t == 2 || t == 3)
-            cls = Sys().ParaFlag == 0 ? QStringLiteral("N") : QStringLiteral("S");
+        const std::vector<ParaDef> defs = ListDefs();
         if (t == 1 || t == 2) {
             hg.Done();
             if (SelectClass(this) == 1 || !self)
@@ -140,19 +136,16 @@ bool paramet_frm::ParaInit() {
                     QApplication::restoreOverrideCursor();
             }
         } restore{t == 1 || t == 2};
-        size_t rec = 0;
         for (int k = 1; k <= c + 1; ++k) {
             // Rows past the file's last record stay empty.
-            if (rec >= defs.size()) {
+            if (size_t(k - 1) >= defs.size()) {
                 for (int col = 0; col < 5; ++col)
                     SetCell(k, col, QString());
                 continue;
             }
-            for (int passes = 0; passes < AltLimit(t) && rec + 1 < defs.size() &&
-                                 !DefQualifies(t, defs[rec].DefNo, cls, Sys().CtrlModeLetter);
-                 ++passes)
-                ++rec;
-            const ParaDefRec& d = defs[rec++];
+            // The records follow the amplifier's parameter flag, whatever
+            // class was chosen in the dialog.
+            const ParaDefRec& d = defs[size_t(k - 1)].Rec;
             QString range = TrimRight(d.DefRange);
             QString initial = TrimRight(d.DefInitial);
             sslink::DotToLocal(range);

@@ -241,7 +241,7 @@ bool paralist2_frm::FillList() {
     const bool unitFile =
         (t == 13 && staNo == 0) || (t == 12 && staNo == Sys().UnitStaNo.trimmed().toInt());
     const QString file = unitFile ? Sys().ParaIdxFile : Sys().ParaDefFile;
-    const std::vector<ParaDefRec> defs = ParaDefLoad(sslink::Link().SysPath + file);
+    const std::vector<ParaDefRec> records = ParaDefLoad(sslink::Link().SysPath + file);
     bool ok = false;
     const int first = QString::fromLatin1(CmdRow[0].mid(3, 2)).toInt(&ok);
     if (!ok)
@@ -254,23 +254,23 @@ bool paralist2_frm::FillList() {
             return false;
         Sys().CtrlModeLetter = mode.endsWith(u'0') ? QStringLiteral("R") : QStringLiteral("P");
     }
+    // Each parameter's own record: the alternatives of the older types are
+    // chosen as the parameter list chooses them, by the class the software
+    // number gave and the control mode just read.
+    const std::vector<ParaDef> defs =
+        ParaDefChoose(t, records, Sys().ParaClass, Sys().CtrlModeLetter);
     // The rows are gathered first: the grid changes only once the reading
     // has gone through.
     std::vector<std::array<QString, 4>> listed;
-    size_t rec = 0;
     for (int n = first; n < count; ++n) {
         QString text;
         QByteArray format, digits;
         if (!Dataget(readCmd, sslink::Hex2(n).toLatin1(), text, format, digits))
             return false;
-        if (rec >= defs.size())
+        const ParaDef* def = ParaDefOf(defs, first, n);
+        if (!def)
             break;
-        if (t == 3 || t == 8)
-            for (int passes = 0; passes < 2 && rec + 1 < defs.size() &&
-                                 !defs[rec].DefNo.contains(Sys().CtrlModeLetter);
-                 ++passes)
-                ++rec;
-        const ParaDefRec& d = defs[rec++];
+        const ParaDefRec& d = def->Rec;
         const QString range = Paralist2TrimRight(d.DefRange);
         if (sslink::ParaToHex(format + digits, range) == 1)
             text = t == 4 ? QStringLiteral("---") : QStringLiteral("----");

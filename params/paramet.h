@@ -68,7 +68,9 @@ class paramet_frm : public platform::Form<QWidget> {
     QString PrBlockSet(int rows);
     int InputChk(const QString& entry);
     void parawrite();
-    int Servowrite(char mode);
+    // Writes the grid's current row when the amplifier's definition of its
+    // parameter (in `defs`, from ListDefs) takes its value.
+    int Servowrite(char mode, const std::vector<ParaDef>& defs);
     void Allparawrite();
     void Allparawrite2();
     void paracmp();
@@ -77,6 +79,13 @@ class paramet_frm : public platform::Form<QWidget> {
     // is sent); false when they were not filled (class choice cancelled, the
     // file unreadable).
     bool ParaInit();
+
+    // The amplifier's definitions of the list's parameters, one entry per
+    // parameter from the first (ParaDefChoose with the amplifier's class and
+    // the control mode last read). RunError when the file cannot be read.
+    std::vector<ParaDef> ListDefs() const;
+    // The definition of parameter `paraNo` in `defs`; nullptr for none.
+    const ParaDef* DefOf(const std::vector<ParaDef>& defs, int paraNo) const;
 
     // The grid: row 0 the headings, row r parameter r - 1.
     int Rows() const;

@@ -75,6 +75,17 @@ bool paramet_frm::ReadRow(int paraNo, QString& text, QByteArray& format) {
     return Dataget(Cmd(0), sslink::Hex2(paraNo).toLatin1(), text, format, digits);
 }
 
+std::vector<ParaDef> paramet_frm::ListDefs() const {
+    const int t = Sys().AmpType;
+    const QString file = (t == 12 || t == 13) ? Sys().ParaIdxFile : Sys().ParaDefFile;
+    return ParaDefChoose(t, ParaDefLoad(sslink::Link().SysPath + file), ListClass(t),
+                         Sys().CtrlModeLetter);
+}
+
+const ParaDef* paramet_frm::DefOf(const std::vector<ParaDef>& defs, int paraNo) const {
+    return ParaDefOf(defs, QString::fromLatin1(DataNo(0)).toInt(), paraNo);
+}
+
 QString paramet_frm::PrBlockSet(int rows) {
     const int t = Sys().AmpType;
     if (!OldListType(t))
@@ -116,8 +127,9 @@ void paramet_frm::Allpararead() {
         const int first = QString::fromLatin1(DataNo(0)).toInt(&ok);
         if (!ok)
             throw sslink::RunError(13, QStringLiteral("Type mismatch"));
-        const QString file = (t == 12 || t == 13) ? Sys().ParaIdxFile : Sys().ParaDefFile;
-        const std::vector<ParaDefRec> defs = ParaDefLoad(sslink::Link().SysPath + file);
+        // The number of parameters the file describes does not depend on the
+        // class or mode: it bounds the reading.
+        const size_t described = ListDefs().size();
 
         struct Value {
             QString text;
@@ -125,7 +137,7 @@ void paramet_frm::Allpararead() {
         };
         std::vector<Value> values;
         for (int n = first; n < count; ++n) {
-            if (n - first + 1 > int(defs.size()))
+            if (n - first + 1 > int(described))
                 break;
             Value v;
             QByteArray digits;
@@ -150,18 +162,13 @@ void paramet_frm::Allpararead() {
                 s.chop(1);
             return s;
         };
+        const std::vector<ParaDef> defs = ListDefs();
         std::vector<std::array<QString, 5>> rows(size_t(count) + 1);
-        size_t rec = 0;
         for (int n = first; n < count; ++n) {
             const size_t vi = size_t(n - first);
-            if (rec >= defs.size() || vi >= values.size())
+            if (vi >= defs.size() || vi >= values.size())
                 break;
-            for (int passes = 0;
-                 passes < AltLimit(t) && rec + 1 < defs.size() &&
-                 !DefQualifies(t, defs[rec].DefNo, Sys().ParaClass, Sys().CtrlModeLetter);
-                 ++passes)
-                ++rec;
-            const ParaDefRec& d = defs[rec++];
+            const ParaDefRec& d = defs[vi].Rec;
             QString shown = values[vi].text;
             const QString range = trimRight(d.DefRange);
             if (!RangeOff && sslink::ParaToHex(values[vi].format, range) == 1)

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ssparams {
 
 using sslink::RunError;
@@ -143,8 +145,62 @@ bool DefQualifies(int t, const QString& defNo, const QString& cls, const QString
     }
 }
 
-int AltLimit(int t) {
-    return t == 3 ? 4 : OldListType(t) ? 2 : 0;
+namespace {
+
+// The whole number at the start of a record's number field; "" for none.
+QString DefLeadingNo(const QString& defNo) {
+    const QString s = defNo.trimmed();
+    qsizetype n = 0;
+    while (n < s.size() && s[n].isDigit())
+        ++n;
+    return s.left(n);
+}
+
+QString PararulesTrimRight(QString s) {
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+std::vector<ParaDef> ParaDefChoose(int t, const std::vector<ParaDefRec>& defs, const QString& cls,
+                                   const QString& mode) {
+    std::vector<ParaDef> out;
+    for (size_t at = 0; at < defs.size();) {
+        // The records of one parameter: on the older types every following
+        // record of the same number is an alternative of it. A record
+        // without a number is a parameter of its own.
+        size_t end = at + 1;
+        const QString no = DefLeadingNo(defs[at].DefNo);
+        if (OldListType(t) && !no.isEmpty())
+            while (end < defs.size() && DefLeadingNo(defs[end].DefNo) == no)
+                ++end;
+        std::vector<size_t> serving;
+        for (size_t i = at; i < end; ++i)
+            if (DefQualifies(t, defs[i].DefNo, cls, mode))
+                serving.push_back(i);
+        if (serving.empty())
+            for (size_t i = at; i < end; ++i)
+                serving.push_back(i);
+        ParaDef d{defs[serving.front()], {}};
+        for (size_t i : serving)
+            d.Ranges << PararulesTrimRight(defs[i].DefRange);
+        out.push_back(d);
+        at = end;
+    }
+    return out;
+}
+
+const ParaDef* ParaDefOf(const std::vector<ParaDef>& defs, int first, int paraNo) {
+    const int i = paraNo - first;
+    return i >= 0 && i < int(defs.size()) ? &defs[size_t(i)] : nullptr;
+}
+
+QString ListClass(int t) {
+    if (t == 1 || t == 2 || t == 3)
+        return sslink::Sys().ParaFlag == 0 ? QStringLiteral("N") : QStringLiteral("S");
+    return sslink::Sys().ParaClass;
 }
 
 QString ShownNo(int t, const QString& defNo) {
@@ -154,11 +210,7 @@ QString ShownNo(int t, const QString& defNo) {
             s.chop(1);
         return s;
     }
-    const QString s = defNo.trimmed();
-    qsizetype n = 0;
-    while (n < s.size() && s[n].isDigit())
-        ++n;
-    return s.left(n);
+    return DefLeadingNo(defNo);
 }
 
 int ParaRangeRule(const QString& entry, const QString& range, int off, int* fault) {
@@ -217,12 +269,47 @@ int ParaInputChk(const QString& entry, const QString& range, int off) {
     return r;
 }
 
-bool ParaValueTakes(const QString& value, const QString& range, int off, const QByteArray& format,
+namespace {
+
+// Digits after the first `sep` of `text`; 0 without one.
+int PararulesPlaces(const QString& text, const QString& sep) {
+    const qsizetype p = text.indexOf(sep);
+    return p < 0 ? 0 : int(text.size() - p - sep.size());
+}
+
+} // namespace
+
+bool ParaDefTakes(const QString& value, const ParaDef* def, int off) {
+    if (!def || def->Ranges.isEmpty())
+        return false;
+    const QString sep = sslink::LocaleSep();
+    const int places = PararulesPlaces(value, sep);
+    for (const QString& stored : def->Ranges) {
+        // The places a value may have are those its range shows: more would
+        // be rounded by the amplifier to a value nobody wrote. A value for
+        // a hexadecimal parameter has none.
+        QString min, max;
+        if (!SplitRange(stored, min, max))
+            return ParaInputChk(value, stored, off) == 1; // says why
+        const int allowed =
+            stored.endsWith(u'h') ? 0 : std::max(PararulesPlaces(min, QStringLiteral(".")),
+                                                 PararulesPlaces(max, QStringLiteral(".")));
+        if (places > allowed || (allowed == 0 && value.contains(sep)))
+            return false;
+        QString range = stored;
+        sslink::DotToLocal(range);
+        if (ParaInputChk(value, range, off) != 1)
+            return false;
+    }
+    return true;
+}
+
+bool ParaValueTakes(const QString& value, const ParaDef* def, int off, const QByteArray& format,
                     const QString& shown) {
-    if (format.size() < 2)
+    if (!def || format.size() < 2)
         return false;
     if ((TypeBits(format[0]) & 1) || format[1] == '0')
-        return ParaInputChk(value, range, off) == 1;
+        return ParaDefTakes(value, def, off);
     return shown == value;
 }
 

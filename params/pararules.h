@@ -2,10 +2,12 @@
 // Rules of the parameter pages that need no window: the definition records,
 // the per-type record of "paradef.dat", the block parameter and its skip
 // range, the choice among alternative records of the older types, the range
-// rule of typed values, the adjustment of a typed value to its row and the
-// write data field.
+// rule of typed values, the judgement of a value by the amplifier's
+// definitions, the adjustment of a typed value to its row and the write
+// data field.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -58,11 +60,35 @@ struct SkipRange {
 // the list has `rows` parameter rows.
 SkipRange BlockSkip(int ampType, const QString& shown, int rows);
 
-// Older types: whether a record serves the class and control mode, and how
-// many records may be passed over before the one at hand is taken.
+// Older types: whether a record serves the class and control mode (an
+// empty letter serves every record).
 bool DefQualifies(int ampType, const QString& defNo, const QString& cls, const QString& mode);
-int AltLimit(int ampType);
 bool OldListType(int ampType); // 1, 2, 3 and 8
+
+// One parameter as the amplifier's definitions describe it: the record the
+// lists show, and the ranges (as stored: "." decimals, no trailing blanks)
+// that a value for it must meet.
+struct ParaDef {
+    ParaDefRec Rec;
+    QStringList Ranges;
+};
+
+// The parameters that the records `defs` of a definition file describe, in
+// order, one entry each: every list and every check of a value takes its
+// definitions from here. On types 1, 2, 3 and 8 one parameter may have
+// several consecutive records of one number, one per class and control
+// mode: the record shown is the first that serves `cls` and `mode`
+// (`DefQualifies`), the first of them when none does; a value must meet the
+// range of each record that serves them (so of more than one where a letter
+// is not known), of each of them when none does.
+std::vector<ParaDef> ParaDefChoose(int ampType, const std::vector<ParaDefRec>& defs,
+                                   const QString& cls, const QString& mode);
+// The definition of parameter `paraNo` in `defs` whose first parameter is
+// `first`; nullptr when there is none.
+const ParaDef* ParaDefOf(const std::vector<ParaDef>& defs, int first, int paraNo);
+// The class the parameter pages choose records by: on types 1, 2 and 3 the
+// amplifier's parameter flag ("N" for 0, "S" otherwise), else `ParaClass`.
+QString ListClass(int ampType);
 // The number column's text of a record.
 QString ShownNo(int ampType, const QString& defNo);
 
@@ -74,12 +100,19 @@ int ParaRangeRule(const QString& entry, const QString& range, int off, int* faul
 // The same for the windows that pass the range and the switch-off flag:
 // where the rule cannot be completed it shows "0039" first.
 int ParaInputChk(const QString& entry, const QString& range, int off);
-// Whether `value`, about to be written, is one the entry takes: within its
-// range for a parameter the amplifier shows by decimal digits (display type
-// with bit 0, or no decimals digit: `format`), or, for one whose display
-// blanks digits, only as the amplifier shows it (`shown`). A value from a
-// file or from the amplifier goes out only when it passes.
-bool ParaValueTakes(const QString& value, const QString& range, int off, const QByteArray& format,
+// Whether `value` (a value cell's text, the locale's separator) is one that
+// the amplifier's definition `def` takes: of the form and within the bounds
+// of each of its ranges (the bounds not enforced when `off` is 1), with no
+// more decimal places than its ranges have (none on a hexadecimal one).
+// Without a definition nothing is taken.
+bool ParaDefTakes(const QString& value, const ParaDef* def, int off);
+// Whether `value`, about to be written, is one the entry takes: one that
+// `def` takes for a parameter the amplifier shows by decimal digits
+// (display type with bit 0, or no decimals digit: `format`), or, for one
+// whose display blanks digits, only as the amplifier shows it (`shown`). A
+// value from a grid goes out only when it passes: what the grid's own
+// columns say (a file's range text) decides nothing.
+bool ParaValueTakes(const QString& value, const ParaDef* def, int off, const QByteArray& format,
                     const QString& shown);
 
 // Adjusts an entry typed for a row whose value cell shows `cell` and whose

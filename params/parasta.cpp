@@ -584,12 +584,11 @@ void parasta_frm::StaGridSet(int col) {
     if (n >= MaxCount())
         SetRowCount(n + 2);
     try {
-        const std::vector<ParaDefRec> defs =
-            ParaDefLoad(sslink::Link().SysPath + Sys().ParaDefFile);
+        const std::vector<ParaDef> defs = StaDefs();
         // A definition file shorter than the table leaves the rows past its
         // end empty.
         for (int p = 0; p < n && p < int(defs.size()); ++p) {
-            const ParaDefRec& d = defs[size_t(p)];
+            const ParaDefRec& d = defs[size_t(p)].Rec;
             QString range = ParastaTrimRight(d.DefRange), init = ParastaTrimRight(d.DefInitial);
             sslink::DotToLocal(range);
             sslink::DotToLocal(init);

@@ -4,6 +4,7 @@
 // from, compared with and written to their own stations by station-addressed
 // requests; the link's current station stays the one of the settings.
 #include "files/parasetfile.h"
+#include "params/pararules.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -75,7 +76,15 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     void WtPrAll();
     void WtPrSel();
     WriteEnd WtPara(int col);
-    int WtParaSel(char mode, int row, int col);
+    // Writes cell (row, col) when the amplifier's definition of its
+    // parameter (in `defs`, from StaDefs) takes its value.
+    int WtParaSel(char mode, int row, int col, const std::vector<ParaDef>& defs);
+
+    // The amplifier's definitions of the window's parameters, one entry per
+    // parameter from the first (ParaDefChoose). RunError when the file
+    // cannot be read.
+    std::vector<ParaDef> StaDefs() const;
+    const ParaDef* StaDefOf(const std::vector<ParaDef>& defs, int paraNo) const;
 
     // The grid.
     int Rows() const;
@@ -122,6 +131,7 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     void StaHighlight(bool on) override;
     void StaScrollTo(int row, int col, int leftCol) override;
     ssfiles::StaPage StaPrintPage() override;
+    std::vector<ssfiles::StaDefText> StaDefTexts() override;
 
   protected:
     void closeEvent(QCloseEvent* e) override;

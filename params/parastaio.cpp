@@ -108,7 +108,7 @@ bool parasta_frm::RdPara(int k) {
     const int first = QString::fromLatin1(DataNo(3)).toInt(&ok);
     if (!ok)
         throw sslink::RunError(13, QStringLiteral("Type mismatch"));
-    const std::vector<ParaDefRec> defs = ParaDefLoad(sslink::Link().SysPath + Sys().ParaDefFile);
+    const std::vector<ParaDef> defs = StaDefs();
 
     struct Value {
         QString text;
@@ -120,7 +120,7 @@ bool parasta_frm::RdPara(int k) {
         QByteArray digits;
         if (!PrDataget(Cmd(3), sslink::Hex2(p).toLatin1(), v.text, v.format, digits))
             return false; // the grid is not touched
-        const QString range = ParastaioTrimRight(defs[size_t(p - first)].DefRange);
+        const QString range = ParastaioTrimRight(defs[size_t(p - first)].Rec.DefRange);
         if (!RangeOff && sslink::ParaToHex(v.format + digits, range) == 1)
             v.text = QStringLiteral("----");
         values.push_back(v);
@@ -132,7 +132,7 @@ bool parasta_frm::RdPara(int k) {
     if (n >= MaxCount())
         SetRowCount(n + 2);
     for (size_t i = 0; i < values.size(); ++i) {
-        const ParaDefRec& d = defs[i];
+        const ParaDefRec& d = defs[i].Rec;
         const int row = first + int(i) + FirstRow;
         if (TypeBits(values[i].format[0]) & 8) {
             SetCell(row, 0, ParastaioTrimRight(d.DefNo));
@@ -272,7 +272,30 @@ void parasta_frm::PrCmp(int col) {
 
 // ---- writing ---------------------------------------------------------------------
 
-int parasta_frm::WtParaSel(char mode, int row, int col) {
+std::vector<ParaDef> parasta_frm::StaDefs() const {
+    const int t = Sys().AmpType;
+    return ParaDefChoose(t, ParaDefLoad(sslink::Link().SysPath + Sys().ParaDefFile), ListClass(t),
+                         Sys().CtrlModeLetter);
+}
+
+const ParaDef* parasta_frm::StaDefOf(const std::vector<ParaDef>& defs, int paraNo) const {
+    return ParaDefOf(defs, QString::fromLatin1(DataNo(3)).toInt(), paraNo);
+}
+
+std::vector<ssfiles::StaDefText> parasta_frm::StaDefTexts() {
+    const std::vector<ParaDef> defs = StaDefs();
+    std::vector<ssfiles::StaDefText> out(static_cast<size_t>(MaxParams));
+    for (int p = 0; p < MaxParams; ++p) {
+        if (const ParaDef* d = StaDefOf(defs, p)) {
+            QString range = ParastaioTrimRight(d->Rec.DefRange);
+            sslink::DotToLocal(range);
+            out[size_t(p)] = {ParastaioTrimRight(d->Rec.DefUnit), range};
+        }
+    }
+    return out;
+}
+
+int parasta_frm::WtParaSel(char mode, int row, int col, const std::vector<ParaDef>& defs) {
     const QString value = Cell(row, col);
     if (value.startsWith(QLatin1String("---")))
         return 0;
@@ -282,11 +305,13 @@ int parasta_frm::WtParaSel(char mode, int row, int col) {
         return 1;
     if (TypeBits(format[0]) & 8)
         return 0;
-    // Text that does not fit the parameter, or a value its entry refuses
-    // (from a station set's file, say), never goes into a frame.
+    // Text that does not fit the parameter, or a value the amplifier's
+    // definition of it refuses (from a station set's file, say), never goes
+    // into a frame.
     const QByteArray field = ParaWriteField(row - FirstRow, mode, value, format);
-    if (field.isEmpty() ||
-        !ParaValueTakes(ParastaioTrimRight(value), Cell(row, 3), RangeOff, format, shown)) {
+    if (field.isEmpty() || !ParaValueTakes(ParastaioTrimRight(value),
+                                           StaDefOf(defs, row - FirstRow), RangeOff, format,
+                                           shown)) {
         sslink::MsgShow("0014", QStringLiteral("\r\n") + ListEntry(Text(5), row - FirstRow),
                         StyleOk);
         return 1;
@@ -327,6 +352,7 @@ parasta_frm::WriteEnd parasta_frm::WtPara(int col) {
             !self || Closing)
             return WriteEnd::Stopped;
     }
+    const std::vector<ParaDef> defs = StaDefs();
     QString refused, mismatch;
     for (int r = FirstRow; r < Rows(); ++r) {
         const QString cell = ParastaioTrimRight(Cell(r, col));
@@ -336,12 +362,13 @@ parasta_frm::WriteEnd parasta_frm::WtPara(int col) {
         QByteArray format, digits;
         if (!PrDataget(Cmd(3), sslink::Hex2(r - FirstRow).toLatin1(), shown, format, digits))
             return WriteEnd::Stopped;
-        const bool valid = ParaValueTakes(cell, Cell(r, 3), RangeOff, format, shown);
+        const bool valid =
+            ParaValueTakes(cell, StaDefOf(defs, r - FirstRow), RangeOff, format, shown);
         if (!self)
             return WriteEnd::Stopped;
         if (!valid)
             refused += ListEntry(Text(5), r - FirstRow);
-        else if (WtParaSel('0', r, col) == 1)
+        else if (WtParaSel('0', r, col, defs) == 1)
             return WriteEnd::Stopped;
         if (!PrDataget(Cmd(3), sslink::Hex2(r - FirstRow).toLatin1(), shown, format, digits))
             return WriteEnd::Stopped;
@@ -465,7 +492,8 @@ void parasta_frm::WtPrSel() {
     if (!SelectStation(col))
         return;
     Hourglass hg;
-    if (WtParaSel('0', row, col) == 1 || !self)
+    const std::vector<ParaDef> defs = StaDefs();
+    if (WtParaSel('0', row, col, defs) == 1 || !self)
         return;
     QString back;
     QByteArray format, digits;

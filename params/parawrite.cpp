@@ -75,7 +75,7 @@ void paramet_frm::Text11_Enter() {
 
 // ---- writing ------------------------------------------------------------------
 
-int paramet_frm::Servowrite(char mode) {
+int paramet_frm::Servowrite(char mode, const std::vector<ParaDef>& defs) {
     const int row = Row();
     const QString value = Cell(row, 2);
     if (value.isEmpty() || value.startsWith(QLatin1String("---")))
@@ -86,11 +86,11 @@ int paramet_frm::Servowrite(char mode) {
         return 1;
     if (TypeBits(format[0]) & 8)
         return 0;
-    // Text that does not fit the parameter, or a value its entry refuses
-    // (from a file, say), never goes into a frame.
+    // Text that does not fit the parameter, or a value the amplifier's
+    // definition of it refuses (from a file, say), never goes into a frame.
     const QByteArray field = ParaWriteField(row - 1, mode, value, format);
-    if (field.isEmpty() ||
-        !ParaValueTakes(ParawriteTrimRight(value), Cell(row, 4), RangeOff, format, shown)) {
+    if (field.isEmpty() || !ParaValueTakes(ParawriteTrimRight(value), DefOf(defs, row - 1),
+                                           RangeOff, format, shown)) {
         sslink::MsgShow("0014", QStringLiteral("\r\n") + ParawriteListEntry(Heading(), row - 1),
                         StyleOk);
         return 1;
@@ -108,7 +108,14 @@ void paramet_frm::parawrite() {
         sslink::GridSelReset();
         return;
     }
-    if (Servowrite('0') == 1 || !self)
+    std::vector<ParaDef> defs;
+    try {
+        defs = ListDefs();
+    } catch (const sslink::RunError& e) {
+        RunError(e.number());
+        return;
+    }
+    if (Servowrite('0', defs) == 1 || !self)
         return;
     QString back;
     QByteArray format;
@@ -149,14 +156,21 @@ void paramet_frm::Allparawrite() {
         sslink::GridSelReset();
         return;
     }
-    // A value its entry refuses (from a file, say) stops the block write
-    // before it begins: a refusal in the middle would leave the block half
-    // written.
+    // A value the amplifier's definition of its parameter refuses (from a
+    // file, say) stops the block write before it begins: a refusal in the
+    // middle would leave the block half written.
+    std::vector<ParaDef> defs;
+    try {
+        defs = ListDefs();
+    } catch (const sslink::RunError& e) {
+        RunError(e.number());
+        return;
+    }
     QString refused;
     for (int i = 1; i < Rows(); ++i) {
         const QString cell = ParawriteTrimRight(Cell(i, 2));
         if (!cell.isEmpty() && !cell.startsWith(QLatin1String("---")) &&
-            !ParaValueTakes(cell, Cell(i, 4), RangeOff, "10", cell))
+            !ParaValueTakes(cell, DefOf(defs, i - 1), RangeOff, "10", cell))
             refused += ParawriteListEntry(Heading(), i - 1);
     }
     if (!refused.isEmpty()) {
@@ -207,7 +221,7 @@ void paramet_frm::Allparawrite() {
         return;
     }
     SetRow(1);
-    if (Servowrite('0') == 1) {
+    if (Servowrite('0', defs) == 1) {
         endAfterFailure();
         stopReset();
         return;
@@ -216,7 +230,7 @@ void paramet_frm::Allparawrite() {
         if (Skip.Skips(i - 1))
             continue;
         SetRow(i);
-        if (Servowrite('1') == 1) {
+        if (Servowrite('1', defs) == 1) {
             endAfterFailure();
             stopReset();
             return;
@@ -289,6 +303,14 @@ void paramet_frm::Allparawrite2() {
         return;
     if (!self || ParaVerifyHere(BlockParaNo(t)) == 0 || !self)
         return;
+    std::vector<ParaDef> defs;
+    try {
+        defs = ListDefs();
+    } catch (const sslink::RunError& e) {
+        hg.Done();
+        RunError(e.number());
+        return;
+    }
     QString refused, mismatch;
     for (int i = 1; i < Rows(); ++i) {
         const QString cell = Cell(i, 2);
@@ -299,11 +321,12 @@ void paramet_frm::Allparawrite2() {
         if (!ReadRow(i - 1, shown, format))
             return;
         SetRow(i);
-        if (!ParaValueTakes(ParawriteTrimRight(cell), Cell(i, 4), RangeOff, format, shown)) {
+        if (!ParaValueTakes(ParawriteTrimRight(cell), DefOf(defs, i - 1), RangeOff, format,
+                            shown)) {
             refused += ParawriteListEntry(Heading(), i - 1);
         } else {
             SetRow(i);
-            if (Servowrite('0') == 1)
+            if (Servowrite('0', defs) == 1)
                 return;
         }
         if (!ReadRow(i - 1, shown, format))

@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QBasicTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ const char* const kActs = "servostatActsDuringWaits";
 const char* const kShiftStops = "servostatShiftStops";
 const char* const kNoExchange = "servostatStartsNoExchange";
 const char* const kTicks = "servostatTicksDuringWaits";
+const char* const kYields = "servostatPollYields";
 const char* const kCloses = "servostatClosesDuringWaits";
 const char* const kClosePending = "servostatClosePending";
 
@@ -68,6 +70,10 @@ struct Held {
     bool inModal = false;     // a call that may run in its modal window's loop
     std::unique_ptr<QEvent> event;
     std::function<void()> fn;
+    // A person's: input, a leaving check, an action chosen. A poll's pass
+    // ends at its next wait so that it goes next.
+    bool person = false;
+    unsigned stops = 0; // the stops asked as it came (StopsAtPress)
     // What a press met under it: it acts only on the same.
     QRect place;
     QString look;
@@ -85,6 +91,30 @@ struct RuleState {
     std::vector<ClosedWindow> closed;
     std::deque<Held> queue;
     std::vector<const QEvent*> replaying; // held events now delivered
+    std::vector<unsigned> replayMarks;    // the stops asked as each came
+    // Stops asked so far; the count as each person's input being handled
+    // came, innermost last; the count as each widget's last press came.
+    unsigned stops = 0;
+    std::vector<unsigned> pressMarks;
+    std::vector<std::pair<QPointer<QObject>, unsigned>> pressAt;
+    // A poll's pass was ended for what waited: it goes as soon as the tick
+    // has unwound.
+    bool yielded = false;
+    // Polls' ticks put off behind the input of the same pass of the loop.
+    std::vector<QPointer<QObject>> deferred;
+    // Each polling window's share of the line: the requests its polls sent,
+    // and when it last sent one.
+    struct Share {
+        QPointer<const QObject> form;
+        quint64 sent = 0;
+        qint64 at = 0;
+    };
+    std::vector<Share> shares;
+    QElapsedTimer clock;
+    // Ticks passed over because their window had had its share: each goes
+    // at a later wait once the window below has had as much.
+    std::vector<QPointer<QObject>> owed;
+    const QEvent* sentTick = nullptr; // a tick the rule delivers itself
     // The turn that runs now: exchanges are let through at this depth of
     // waits, and the handlers from this point of the stack on are its own.
     int turnWaits = 0;
@@ -409,10 +439,45 @@ void ArmWake(int ms);
 int HandlersBelow();
 void RunAllNow();
 
+unsigned PressMarkOf(const QObject* o, unsigned otherwise) {
+    for (const auto& [w, mark] : Rule().pressAt)
+        if (w == o)
+            return mark;
+    return otherwise;
+}
+
+// The stops asked as a person's input `e` to `o` came, `came` being the
+// count as it reached the program: a click counts from its press.
+unsigned MarkOfInput(QObject* o, const QEvent* e, unsigned came) {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
+        auto& v = Rule().pressAt;
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [o](const auto& p) { return !p.first || p.first == o; }),
+                v.end());
+        v.emplace_back(o, came);
+        return came;
+    }
+    if (t == QEvent::MouseButtonRelease)
+        return std::min(came, PressMarkOf(o, came));
+    return came;
+}
+
+// The mark of the input or action handled in this scope.
+class PressScope {
+  public:
+    explicit PressScope(unsigned mark) { Rule().pressMarks.push_back(mark); }
+    ~PressScope() { Rule().pressMarks.pop_back(); }
+    PressScope(const PressScope&) = delete;
+    PressScope& operator=(const PressScope&) = delete;
+};
+
 void HoldInput(QObject* o, QEvent* e) {
     Held h;
     h.kind = Held::Input;
     h.target = o;
+    h.person = true;
+    h.stops = MarkOfInput(o, e, Rule().stops);
     h.event.reset(e->clone());
     if (auto* w = qobject_cast<QWidget*>(o)) {
         h.window = w->window();
@@ -548,7 +613,12 @@ void Deliver(Held& h) {
     RuleState& s = Rule();
     if (h.kind == Held::Call || h.kind == Held::Turn) {
         const std::function<void()> fn = std::move(h.fn);
-        fn();
+        if (h.person) {
+            PressScope mark(h.stops);
+            fn();
+        } else {
+            fn();
+        }
         return;
     }
     QObject* to = nullptr;
@@ -561,8 +631,12 @@ void Deliver(Held& h) {
         return;
     }
     s.replaying.push_back(h.event.get());
+    s.replayMarks.push_back(h.stops);
     struct Done {
-        ~Done() { Rule().replaying.pop_back(); }
+        ~Done() {
+            Rule().replaying.pop_back();
+            Rule().replayMarks.pop_back();
+        }
     } done;
     // As the window system delivered it (sendEvent would take away that it
     // is a person's: a click then gives no focus).
@@ -633,6 +707,19 @@ class TurnEvent : public QEvent {
     std::function<void()> fn;
 };
 
+void SendTick(QObject* timer);
+
+// A poll's tick put off to the next pass of the event loop.
+class DeferredTick : public QEvent {
+  public:
+    static QEvent::Type Type() {
+        static const int t = QEvent::registerEventType();
+        return QEvent::Type(t);
+    }
+    explicit DeferredTick(QObject* timer) : QEvent(Type()), timer(timer) {}
+    QPointer<QObject> timer;
+};
+
 class WaitGate : public QObject {
   public:
     // Asks for the pump: at once, or (while nothing can go) a little later.
@@ -653,6 +740,16 @@ class WaitGate : public QObject {
 
     bool event(QEvent* e) override {
         return platform::CaughtOr(true, [&]() -> bool {
+            if (e->type() == DeferredTick::Type()) {
+                QPointer<QObject> t = static_cast<DeferredTick*>(e)->timer;
+                auto& v = Rule().deferred;
+                v.erase(std::remove_if(v.begin(), v.end(),
+                                       [&t](const QPointer<QObject>& d) { return !d || d == t; }),
+                        v.end());
+                if (t)
+                    SendTick(t);
+                return true;
+            }
             if (e->type() == TurnEvent::Type()) {
                 const std::function<void()> fn = std::move(static_cast<TurnEvent*>(e)->fn);
                 fn();
@@ -703,6 +800,8 @@ class WaitGate : public QObject {
                 Held h;
                 h.kind = Held::Focus;
                 h.target = o;
+                h.person = true;
+                h.stops = Rule().stops;
                 h.event.reset(e->clone());
                 Rule().queue.push_back(std::move(h));
                 ArmWake(10);
@@ -780,7 +879,8 @@ int HandlersBelow() {
     const QObject* gate = GateRef();
     int n = 0;
     for (const DispatchEntry& d : Rule().stack)
-        if (d.receiver != gate || d.type != PumpEvent::PostedType())
+        if (d.receiver != gate ||
+            (d.type != PumpEvent::PostedType() && d.type != DeferredTick::Type()))
             ++n;
     return n;
 }
@@ -801,6 +901,21 @@ void ArmWake(int ms) {
         g->Arm(ms);
 }
 
+// A poll's tick that the event loop delivers goes in the next pass of the
+// loop, after the input that came with it: the loop delivers due timers
+// before the window system's input, and a stop pressed as a poll came due
+// must go before that poll's request. Once per tick: the one put off
+// already comes once.
+void DeferTick(QObject* timer) {
+    InstallGate();
+    auto& v = Rule().deferred;
+    for (const QPointer<QObject>& d : v)
+        if (d == timer)
+            return;
+    v.emplace_back(timer);
+    QCoreApplication::postEvent(GateRef(), new DeferredTick(timer));
+}
+
 // A turn of its own between two exchanges of the handler below: its
 // exchanges go through at this depth of waits, its handlers are those from
 // here up the stack, and the link's state of the handler below is kept.
@@ -811,9 +926,14 @@ class TurnScope {
         prevWaits_ = s.turnWaits;
         prevBase_ = s.turnBase;
         prevTick_ = s.tick;
+        prevEnded_ = s.ended;
+        prevEndedBase_ = s.endedBase;
         s.turnWaits = s.waits;
         s.turnBase = s.stack.size();
         s.tick = false;
+        // A handler ended below does not end the turn: a stop or an exit
+        // run above it still goes.
+        s.ended = false;
         ++s.turns;
         if (s.turnState)
             restore_ = s.turnState();
@@ -826,6 +946,8 @@ class TurnScope {
         s.turnWaits = prevWaits_;
         s.turnBase = prevBase_;
         s.tick = prevTick_;
+        s.ended = prevEnded_;
+        s.endedBase = prevEndedBase_;
     }
     TurnScope(const TurnScope&) = delete;
     TurnScope& operator=(const TurnScope&) = delete;
@@ -834,6 +956,8 @@ class TurnScope {
     int prevWaits_;
     size_t prevBase_;
     bool prevTick_;
+    bool prevEnded_;
+    size_t prevEndedBase_;
     std::function<void()> restore_;
 };
 
@@ -857,20 +981,131 @@ size_t InnermostWaitAt() {
 // there, between two of its exchanges, so that polls keep their pace side
 // by side; inside a person's sequence, or while a handler of its own window
 // runs, it skips its turn.
-bool TickTakesTurn(QObject* o) {
+// A poll's timer: a plain timer of a window's (not one that only draws).
+bool IsPollTimer(const QObject* o) {
+    return qobject_cast<const QTimer*>(o) && WrUnderWidget(o) && !WrMarked(o, kTicks);
+}
+
+qint64 ShareClock() {
+    RuleState& s = Rule();
+    if (!s.clock.isValid())
+        s.clock.start();
+    return s.clock.elapsed();
+}
+
+// A window that has not polled for this long starts level with the others.
+constexpr qint64 kShareIdleMs = 2000;
+
+// The requests `form`'s polls have sent, as its share of the line is
+// counted: a window that starts polling, or polls again after a pause,
+// starts level with the least of those polling now, so that it neither
+// takes the line over nor is kept off it for what went before.
+RuleState::Share& ShareOf(const QObject* form) {
+    RuleState& s = Rule();
+    const qint64 now = ShareClock();
+    s.shares.erase(std::remove_if(s.shares.begin(), s.shares.end(),
+                                  [](const RuleState::Share& e) { return !e.form; }),
+                   s.shares.end());
+    auto fresh = [now](const RuleState::Share& e) { return now - e.at < kShareIdleMs; };
+    auto it = std::find_if(s.shares.begin(), s.shares.end(),
+                           [form](const RuleState::Share& e) { return e.form == form; });
+    if (it != s.shares.end() && fresh(*it))
+        return *it;
+    quint64 level = 0;
+    bool any = false;
+    for (const RuleState::Share& e : s.shares)
+        if (e.form != form && fresh(e)) {
+            level = any ? std::min(level, e.sent) : e.sent;
+            any = true;
+        }
+    if (it == s.shares.end()) {
+        s.shares.push_back({form, level, now});
+        return s.shares.back();
+    }
+    it->sent = level;
+    it->at = now;
+    return *it;
+}
+
+// The window whose poll's tick runs the innermost handler from `top` down
+// (null inside a person's sequence).
+const QObject* PollFormAt(size_t top) {
+    const std::vector<DispatchEntry>& st = Rule().stack;
+    for (size_t k = std::min(top, st.size()); k-- > 0;) {
+        if (st[k].type == QEvent::Timer && IsPollTimer(st[k].receiver))
+            return WrFormOf(st[k].receiver);
+        if (st[k].fromLoop && st[k].type != QEvent::Timer)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+enum class TickTurn { Skip, Turn, Owed };
+
+// A poll's tick that falls inside another window's poll takes its turn
+// there, between two of its exchanges, so that polls keep their pace side
+// by side: when its window has had no more of the line than the one below.
+// One that has had more waits for a later wait (it is owed a turn). Inside
+// a person's sequence, or while a handler of its own window runs, it skips
+// its turn.
+TickTurn TickVerdict(QObject* o) {
     RuleState& s = Rule();
     // (A question up in front of it stops no poll: outside every wait a
     // poll behind a modal window polls on too.)
-    if (!s.tick || !qobject_cast<QTimer*>(o) || !WrUnderWidget(o) || WrMarked(o, kTicks) ||
-        WrInNewModal(o))
-        return false;
+    if (!s.tick || !IsPollTimer(o) || WrInNewModal(o))
+        return TickTurn::Skip;
     const QObject* form = WrFormOf(o);
     if (!form || WrMarked(form, kClosePending) || WrHandlerOfIn(form, 0, s.stack.size()))
-        return false;
+        return TickTurn::Skip;
     for (const ClosedWindow& c : s.closed)
         if (c.key == form)
-            return false;
-    return true;
+            return TickTurn::Skip;
+    const QObject* host = s.waitAt.empty() ? nullptr : PollFormAt(s.waitAt.back());
+    if (host && host != form && ShareOf(form).sent > ShareOf(host).sent)
+        return TickTurn::Owed;
+    return TickTurn::Turn;
+}
+
+void NoteOwed(QObject* timer) {
+    auto& v = Rule().owed;
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [timer](const QPointer<QObject>& t) { return !t || t == timer; }),
+            v.end());
+    v.emplace_back(timer);
+}
+
+// The tick of `timer` as its timer would deliver it (the one that was
+// put off or passed over).
+void SendTick(QObject* timer) {
+    auto* t = qobject_cast<QTimer*>(timer);
+    if (!t || !t->isActive())
+        return;
+    QTimerEvent e(t->timerId());
+    RuleState& s = Rule();
+    const QEvent* prev = s.sentTick;
+    s.sentTick = &e;
+    struct Back {
+        const QEvent* prev;
+        ~Back() { Rule().sentTick = prev; }
+    } back{prev};
+    QCoreApplication::sendEvent(t, &e);
+}
+
+// Between two exchanges of a poll: the ticks owed a turn whose window has
+// now had no more of the line than the one below go, each a turn.
+void RunOwedTicks() {
+    RuleState& s = Rule();
+    for (int guard = 0; guard < 64 && !s.owed.empty(); ++guard) {
+        auto it = std::find_if(s.owed.begin(), s.owed.end(), [](const QPointer<QObject>& t) {
+            return !t || TickVerdict(t) != TickTurn::Owed;
+        });
+        if (it == s.owed.end())
+            return;
+        QPointer<QObject> t = *it;
+        s.owed.erase(it);
+        if (t && TickVerdict(t) == TickTurn::Turn)
+            SendTick(t);
+    }
 }
 
 // The exits that waited for their window's handlers to end go now, each a
@@ -901,6 +1136,10 @@ bool Application::notify(QObject* receiver, QEvent* e) {
     RuleState& s = Rule();
     bool r = false;
     const QEvent::Type t = e->type();
+    if (t == QEvent::Timer && e != s.sentTick && IsPollTimer(receiver)) {
+        DeferTick(receiver);
+        return true;
+    }
     // A person's input is judged before anything acts on it, focus given by
     // a click included: a click refused or held moves no focus.
     const bool replayed = !s.replaying.empty() && s.replaying.back() == e;
@@ -945,10 +1184,24 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             const QEvent* prev;
             ~TickMark() { Rule().turnTick = prev; }
         } tickMark{s.turnTick};
-        if (t == QEvent::Timer && InWait() && TickTakesTurn(receiver)) {
-            turn.emplace();
-            s.turnTick = e;
+        if (t == QEvent::Timer && InWait()) {
+            switch (TickVerdict(receiver)) {
+            case TickTurn::Turn:
+                turn.emplace();
+                s.turnTick = e;
+                break;
+            case TickTurn::Owed:
+                NoteOwed(receiver);
+                break;
+            case TickTurn::Skip:
+                break;
+            }
         }
+        // The stops asked as a person's input came: what it starts reads
+        // whether one came after it.
+        std::optional<PressScope> press;
+        if (IsPersonInput(t) && (receiver->isWidgetType() || t == QEvent::Shortcut))
+            press.emplace(MarkOfInput(receiver, e, replayed ? s.replayMarks.back() : s.stops));
         const bool fromLoop = e->spontaneous() || t == QEvent::Timer || t == QEvent::MetaCall ||
                               t == QEvent::DeferredDelete || t >= QEvent::User ||
                               t == QEvent::SockAct || t == QEvent::UpdateRequest ||
@@ -971,10 +1224,30 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             HandlerException();
         }
     }
+    // The polls owed a turn inside another's go once no handler runs, in the
+    // loop's next pass.
+    if (s.stack.empty() && !s.owed.empty()) {
+        std::vector<QPointer<QObject>> owed;
+        owed.swap(s.owed);
+        for (const QPointer<QObject>& o : owed)
+            if (o)
+                DeferTick(o);
+    }
+    // A poll's pass ended for what a person did: that goes now, before the
+    // loop turns again.
+    if (s.yielded && !InWait()) {
+        if (s.stack.empty()) {
+            s.yielded = false;
+            RunAllNow();
+        } else if (!s.queue.empty()) {
+            ArmWake(0);
+        }
+    }
     // An event the loop delivered has ended (a poll's tick, a person's
     // input, a queued call): what waited for it goes next.
     if (!s.queue.empty() && !InWait() &&
-        (t == QEvent::Timer || t == QEvent::MetaCall || e->spontaneous()) &&
+        (t == QEvent::Timer || t == QEvent::MetaCall || e->spontaneous() ||
+         t == DeferredTick::Type()) &&
         AnyNow(HandlersBelow()))
         ArmWake(0);
     return r;
@@ -982,6 +1255,17 @@ bool Application::notify(QObject* receiver, QEvent* e) {
 
 int DispatchDepth() {
     return int(Rule().stack.size());
+}
+
+int HandlerDepth() {
+    // A tick put off to the next pass of the loop is dispatched as the loop
+    // would have: its carrier is no handler.
+    const QObject* gate = GateRef();
+    int n = 0;
+    for (const DispatchEntry& d : Rule().stack)
+        if (d.receiver != gate || d.type != DeferredTick::Type())
+            ++n;
+    return n;
 }
 
 namespace {
@@ -999,6 +1283,8 @@ void Stopped(const WaitStop& stop) {
             QApplication::restoreOverrideCursor();
     if (stop.kind == WaitStop::Nested && t != QEvent::Timer)
         ShowBusyOnce();
+    if (stop.kind == WaitStop::Yield)
+        s.yielded = true;
     if (s.stack.empty())
         return;
     size_t base = 0;
@@ -1065,12 +1351,15 @@ WaitEvents::WaitEvents() {
     prevTick_ = s.tick;
     prevModal_ = s.modalAt;
     tick_ = false;
+    yields_ = false;
     if (!s.stack.empty()) {
         const DispatchEntry& top = s.stack.back();
         tick_ = top.type == QEvent::Timer && qobject_cast<QTimer*>(top.receiver);
+        yields_ = tick_ && top.receiver->property(kYields).toBool();
     }
     s.tick = tick_;
     modalAt_ = ActiveModal();
+    modal_ = modalAt_;
     s.modalAt = modalAt_;
     s.busyShown = false;
     ++s.waits;
@@ -1090,6 +1379,18 @@ WaitEvents::~WaitEvents() {
     }
 }
 
+namespace {
+
+// A person's input or action waits its turn.
+bool PersonWaits() {
+    for (const Held& h : Rule().queue)
+        if (h.person && h.target)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void WaitEvents::Done() {
     RuleState& s = Rule();
     // Between this exchange and the next: the exits that waited for it.
@@ -1107,6 +1408,13 @@ void WaitEvents::Done() {
     }
     // A handler ended inside one of the calls it made goes no further.
     EndIfEnded();
+    // A poll's pass ends here, right after the reply under way, when a
+    // person's input or action waits for it, or when the question it polled
+    // behind has been answered (its caller goes on once the pass is over).
+    if (yields_ && (PersonWaits() || (modalAt_ && (!modal_ || !modal_->isVisible()))))
+        throw WaitStop{WaitStop::Yield};
+    // Between two exchanges of a poll: the polls owed a turn.
+    RunOwedTicks();
 }
 
 int WaitDepth() {
@@ -1205,6 +1513,50 @@ void TurnWhenFree(QWidget* window, std::function<void()> fn) {
     h.fn = std::move(fn);
     Rule().queue.push_back(std::move(h));
     ArmWake(10);
+}
+
+void PollYields(QTimer* timer) {
+    timer->setProperty(kYields, true);
+}
+
+bool ActionWaits(QObject* context, std::function<void()> fn) {
+    if (!InWait())
+        return false;
+    if (!InTickWait()) {
+        RefusedDuringWait();
+        return true;
+    }
+    Held h;
+    h.kind = Held::Call;
+    h.target = context;
+    h.bound = context != nullptr;
+    h.person = true;
+    h.stops = StopsAtPress();
+    h.fn = std::move(fn);
+    Rule().queue.push_back(std::move(h));
+    ArmWake(10);
+    return true;
+}
+
+void NoteStop() {
+    ++Rule().stops;
+}
+
+unsigned StopsSoFar() {
+    return Rule().stops;
+}
+
+unsigned StopsAtPress() {
+    const RuleState& s = Rule();
+    return s.pressMarks.empty() ? s.stops : s.pressMarks.back();
+}
+
+void NoteRequest() {
+    if (const QObject* form = PollFormAt(Rule().stack.size())) {
+        RuleState::Share& share = ShareOf(form);
+        ++share.sent;
+        share.at = ShareClock();
+    }
 }
 
 void SetTurnState(std::function<std::function<void()>()> save) {

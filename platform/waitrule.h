@@ -13,9 +13,10 @@
 //    a list or grid, scrolling, the title bars, a key that stops motion on
 //    a page that has one (see ShiftStops);
 //  - input that may start an exchange (a button, Return, a list box's
-//    choice, a value stepped) is refused with the busy note, which goes by
-//    itself; during the wait of a timer's poll it waits its turn instead and
-//    runs once the exchange is over, and then only if the control is still
+//    choice, a value stepped, a menu item) is refused with the busy note,
+//    which goes by itself; during the wait of a timer's poll it waits its
+//    turn instead: the poll's pass ends right after the reply under way
+//    (PollYields) and the input runs then, and only if the control is still
 //    enabled, visible and showing what it showed (else it is dropped with a
 //    beep); a press on a disabled or hidden control does nothing, as it
 //    would without a wait;
@@ -25,9 +26,14 @@
 //  - an entry left during a wait runs its leaving check once it is over;
 //  - a stop takes its turn at once: it goes out after the reply under way,
 //    before anything further of any other window (StopTurn, TurnWhenFree);
+//    a poll's tick goes in the loop's pass after the input that came with
+//    it, so a stop pressed as a poll came due goes first; a start pressed
+//    before a stop sends nothing more once the stop has come (NoteStop,
+//    StopsAtPress);
 //  - polls take turns: a window's timer that falls inside another window's
-//    poll runs there, between two of its exchanges; inside a person's
-//    sequence, or its own window's, it skips its turn;
+//    poll runs there, between two of its exchanges, when its window has had
+//    no more of the line than the one below (else at a later wait); inside
+//    a person's sequence, or its own window's, it skips its turn;
 //  - the activation of another window is done once the wait is over;
 //  - a window closed during a wait is deleted once no handler runs, and the
 //    handler of that window that waited is ended right after the wait;
@@ -38,6 +44,7 @@
 // The close box, and controls marked with ActsDuringWaits (a Stop that only
 // sets the flag the waiting handler reads), act at once.
 #include <QApplication>
+#include <QPointer>
 
 #include <functional>
 
@@ -59,12 +66,17 @@ class Application : public QApplication {
 // run while it waits or inside a modal window (0 outside every event, and
 // under another application object).
 int DispatchDepth();
+// The same, without the rule's own carriers: a poll's tick put off to the
+// next pass of the loop counts as the loop's own (1 in its handler).
+int HandlerDepth();
 
 // Thrown where the rule ends a handler, caught by the program's own catch
 // around every entry from Qt (platform/caught.h). Deliberately no
 // std::exception: the handlers' own catches of errors let it pass.
 struct WaitStop {
-    enum Kind { Nested, Gone } kind;
+    // Yield: a poll's pass ended between two of its exchanges so that what a
+    // person did during it goes next (see PollYields).
+    enum Kind { Nested, Gone, Yield } kind;
 };
 
 // One wait that lets events run (the link's receive), for its duration.
@@ -82,7 +94,9 @@ class WaitEvents {
     int stackAt_;      // dispatches below this wait
     int closedAt_;     // closes noted before it
     QWidget* modalAt_; // the modal window already up when it began
+    QPointer<QWidget> modal_;
     bool tick_;        // the waiting handler is a timer's
+    bool yields_;      // ... whose pass may end here (PollYields)
     bool prevTick_;
     QWidget* prevModal_;
 };
@@ -169,6 +183,39 @@ void ShiftStops(QWidget* page);
 void StartsNoExchange(QObject* o);
 // A timer that only draws (an animation): it keeps its pace during waits.
 void TicksDuringWaits(QTimer* timer);
+
+// A poll whose pass may end at any of its waits: when a person's input, a
+// menu item or the answer to a question waits for it, its pass ends right
+// after the reply under way (WaitStop::Yield is thrown out of the receive),
+// what waited goes next, and the poll starts again at its next tick. The
+// handler of such a timer keeps its window whole through scope guards
+// whichever receive ends it; it only reads, or writes nothing that a pass
+// cut short would leave half done.
+void PollYields(QTimer* timer);
+
+// A person's action chosen while a poll's tick waits (a menu item): it runs
+// right after the reply under way, once the pass has ended, if the context
+// is still there; during another wait it is refused with the busy note.
+// True when it was put off or refused, false when it may run at once.
+bool ActionWaits(QObject* context, std::function<void()> fn);
+
+// Stops a person asked for: a start compares the count as its press came
+// with the count now, and sends nothing more once a stop came after it.
+void NoteStop();
+unsigned StopsSoFar();
+// The count of stops as the person's input now being handled came: for a
+// click, as its press came; for input or an action that waited its turn, as
+// it was held; outside a person's input, now.
+unsigned StopsAtPress();
+// True when a stop came after the press of the input now being handled
+// marked `atPress` (StopsAtPress() taken when it began).
+inline bool StoppedSince(unsigned atPress) {
+    return StopsSoFar() != atPress;
+}
+
+// A request goes out (the link tells): the window whose poll sent it is
+// charged one exchange of its share of the line.
+void NoteRequest();
 
 // A window's close was accepted and will delete it (Form calls this).
 void NoteClosed(QWidget* w);

@@ -72,7 +72,8 @@ QByteArray PosFileRec(const QStringList& cells) {
     return rec + "\r\n";
 }
 
-bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows, PosFileFault* fault) {
+bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows, PosFileFault* fault,
+                  int points) {
     rows.clear();
     if (fault)
         *fault = {};
@@ -86,6 +87,15 @@ bool PosFileParse(const QByteArray& bytes, std::vector<QStringList>& rows, PosFi
     // A file cut inside a record is damaged, its last record included.
     if (bytes.size() % PosRecLen != 0)
         return Refused(fault, false, int(n) + 1, -1, QStringLiteral("the file ends inside the record"));
+    // Points beyond the amplifier's would go to points it does not have:
+    // the file is refused before any of its values is looked at.
+    if (n > points) {
+        Refused(fault, false, 0, -1,
+                QStringLiteral("%1 points in the file, %2 in the amplifier").arg(n).arg(points));
+        if (fault)
+            fault->count = true;
+        return false;
+    }
     std::vector<QStringList> out;
     int unit = 0; // the decimals of the first position, which choose the unit
     for (qsizetype r = 0; r < n; ++r) {
@@ -148,7 +158,9 @@ QString FaultText(const QTableWidget& g, const PosFileFault& fault) {
 // The refusal of file `path` for `fault`.
 void PosFileRefused(const QTableWidget& g, const QString& path, const PosFileFault& fault) {
     const QString why = FaultText(g, fault);
-    if (fault.range)
+    if (fault.count)
+        sslink::MsgShow(QStringLiteral("0237"), QStringLiteral("\r\n%1 (%2)").arg(why, path), 48);
+    else if (fault.range)
         sslink::MsgShow(QStringLiteral("0236"), QStringLiteral("\r\n%1 (%2)").arg(why, path), 48);
     else
         sslink::FileErrorShow(sslink::ErrBadFileFormat, why, path, 48);
@@ -169,7 +181,7 @@ bool PosFileLoad(poszq5k_frm& w, const QString& path) {
         sslink::FileErrorShow(r.number, r.text, path, 48);
         return false;
     }
-    if (!fault.why.isEmpty() || !PosFileParse(bytes, rows, &fault)) {
+    if (!fault.why.isEmpty() || !PosFileParse(bytes, rows, &fault, w.PosPoints)) {
         PosFileRefused(*w.Grid1, path, fault);
         return false;
     }

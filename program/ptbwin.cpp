@@ -120,7 +120,7 @@ poszq5k_frm::poszq5k_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     auto* frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("Picture1"));
     frame->setGeometry(PtbwinTw(330), PtbwinTw(900), PtbwinTw(7365), PtbwinTw(2895));
-    Grid1 = new QTableWidget(1 + 31, 7, frame);
+    Grid1 = new QTableWidget(1 + PosPointsAtLoad, 7, frame);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setGeometry(0, 0, PtbwinTw(7300), PtbwinTw(2850));
     Grid1->horizontalHeader()->hide();
@@ -213,6 +213,7 @@ bool poszq5k_frm::Form_Load() {
     try {
         sslink::SetFormFont(this, 9);
         PosLoadErr = PosClosing = 0;
+        PosPoints = PosPointsAtLoad;
         s.ParaBusy[2] = 0;
         PosMin = {-999.999, -9999.99, -99999.9, -999999};
         PosMax = {999.999, 9999.99, 99999.9, 999999};
@@ -324,14 +325,21 @@ QString poszq5k_frm::Dataget(const QByteArray& cmd, const QByteArray& dataNo, QS
         return QString();
     sslink::SendCmd(cmd, dataNo);
     const QByteArray reply = sslink::RecvReply(13);
-    if (PosClosing || sslink::ChkReply(QString(), reply) != 0)
+    if (PosClosing)
         return QString();
+    if (sslink::ChkReply(QString(), reply) != 0) {
+        failedReply_ = reply;
+        exchangeFailed_ = true;
+        return QString();
+    }
     const QByteArray data = reply.mid(2, 8);
     bool ok = false;
     const qint64 raw = data.mid(2).toLongLong(&ok, 16);
     if (data.size() != 8 || !ok) {
         // A frame that passed its sum but holds no value.
         sslink::MsgShow(QStringLiteral("0002"), QString(), 16);
+        failedReply_ = "Err";
+        exchangeFailed_ = true;
         return QString();
     }
     fmt = QString::fromLatin1(data.left(2));
@@ -352,6 +360,7 @@ QString PosCellRef(const QTableWidget& g, int r, int c) {
 
 int poszq5k_frm::Servowrite(const QString& mode) {
     const int col = Ptb().PosNowCol, row = CurRow();
+    exchangeFailed_ = false;
     QString text = Cell(row, col);
     // A value the entry would refuse never goes out, whichever way it came
     // into the cell; the dashes of a read-only item are skipped below.
@@ -397,7 +406,13 @@ int poszq5k_frm::Servowrite(const QString& mode) {
     const QByteArray field =
         Hex2(row) + mode.toLatin1() + digit.toLatin1() + value.mid(2).toLatin1();
     sslink::SendCmd(PosCmdRows[size_t(col + 6)].first, field);
-    return sslink::ChkReply(QString(), sslink::RecvReply(5)) != 0 ? 1 : 0;
+    const QByteArray reply = sslink::RecvReply(5);
+    if (sslink::ChkReply(QString(), reply) != 0) {
+        failedReply_ = reply;
+        exchangeFailed_ = true;
+        return 1;
+    }
+    return 0;
 }
 
 int poszq5k_frm::InputChk() {
@@ -539,6 +554,7 @@ void poszq5k_frm::Allposread() {
         if (!ok || count < 1)
             return end();
         count = std::min(count, kMaxPoints);
+        PosPoints = count;
         const int first = std::max(1, PosCmdRows[1].second.toInt());
         const int type = sslink::Sys().AmpType;
         Grid1->setRowCount(count + 1);
@@ -628,12 +644,19 @@ bool poszq5k_frm::CompareRun(bool writing) {
             CursorTo(r, c);
             if (writing) {
                 Ptb().PosNowCol = c;
-                if (Servowrite(QStringLiteral("0")) == 1 || PosClosing)
+                if (Servowrite(QStringLiteral("0")) == 1 || PosClosing) {
+                    if (!PosClosing && exchangeFailed_)
+                        WriteAllStopped(r, c);
                     return false;
+                }
             }
+            exchangeFailed_ = false;
             const QString back = Dataget(PosCmdRows[size_t(c)].first, Hex2(r), fmt);
-            if (PosClosing || back.isEmpty())
+            if (PosClosing || back.isEmpty()) {
+                if (writing && !PosClosing && exchangeFailed_)
+                    WriteAllStopped(r, c);
                 return false;
+            }
             if (!writing && QStringLiteral("4567").contains(fmt[0]))
                 continue;
             QString mine = Cell(r, c);
@@ -660,6 +683,36 @@ bool poszq5k_frm::CompareRun(bool writing) {
     }
     PosGridTop();
     return true;
+}
+
+namespace {
+
+// What the answer `reply` that ended an exchange says, in words: its code
+// and, for the codes a point request meets, what the amplifier means by it.
+QString StopReason(const QByteArray& reply) {
+    if (reply.isEmpty())
+        return QStringLiteral("no answer from the amplifier");
+    const char l = reply.size() >= 2 && !reply.startsWith("Err") ? reply[1] : '\0';
+    const char u = char(l >= 'a' && l <= 'z' ? l - 32 : l);
+    if (u < 'B' || u > 'F')
+        return QStringLiteral("no intact answer from the amplifier");
+    QString why = QStringLiteral("refused by the amplifier, Code: 00%1").arg(u - 'A');
+    if (u == 'C')
+        why += QStringLiteral(": it holds no such point");
+    else if (u == 'D')
+        why += QStringLiteral(": it does not take this value");
+    else if (u == 'E')
+        why += QStringLiteral(": the item cannot be written");
+    return why;
+}
+
+} // namespace
+
+void poszq5k_frm::WriteAllStopped(int r, int c) {
+    sslink::MsgShow(QStringLiteral("0238"),
+                    QStringLiteral("\r\n%1: %2 (%3)")
+                        .arg(PosCellRef(*Grid1, r, c), Cell(r, c), StopReason(failedReply_)),
+                    48);
 }
 
 void poszq5k_frm::Allposwrite() {

@@ -41,6 +41,8 @@ QString PosCellRef(const QTableWidget& g, int r, int c);
 int PosColMax(int col);
 constexpr qint64 PosDigitsMax = 999999;
 constexpr int PosDecimalsMax = 3;
+// The point rows the window opens with.
+constexpr int PosPointsAtLoad = 31;
 // True when `text`, with the decimal separator `sep`, is a value the entry
 // of column `col` (1 to 6) takes: digits with an optional leading "-" and,
 // for a position only, one separator followed by digits.
@@ -78,6 +80,10 @@ class poszq5k_frm : public platform::Form<QWidget> {
                             const QString& prefix);
 
     int PosBusy = 0, PosClosing = 0, PosLoadErr = 0;
+    // The points the amplifier holds, as far as the window knows: the table
+    // it opens with until Read All brings the amplifier's own count. A file
+    // of more points is not taken.
+    int PosPoints = PosPointsAtLoad;
     std::array<double, 4> PosMin{}, PosMax{};
     std::vector<std::pair<QByteArray, QByteArray>> PosCmdRows; // code, data number
     QStringList PosTexts;
@@ -105,7 +111,14 @@ class poszq5k_frm : public platform::Form<QWidget> {
     void ClearRow(int r, const QString& zero);
     bool CompareRun(bool writing);
     int LastRow() const;
+    // Tells where Write All stopped when an exchange for cell (r, c) failed.
+    void WriteAllStopped(int r, int c);
     int unitNow_ = 0;
+    // The answer that ended the last exchange that failed, and whether the
+    // last cell's write ended on one (rather than on the window's own
+    // refusal of its value).
+    QByteArray failedReply_;
+    bool exchangeFailed_ = false;
 };
 
 } // namespace ssprog

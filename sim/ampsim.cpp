@@ -380,6 +380,7 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
             out[out.size() - 2] = char(tolower(out[out.size() - 2]));
             break;
         case FaultKind::NoEtx: out[out.size() - 3] = 'X'; break;
+        case FaultKind::NoStx: out[0] = 'X'; break;
         case FaultKind::Cut: out.truncate(out.size() / 2); break;
         case FaultKind::Garbage: out.append("\x7f?Z"); break;
         default: break;

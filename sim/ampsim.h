@@ -33,6 +33,7 @@ enum class FaultKind {
     BadSum,      // the sum's last digit altered
     LowerSum,    // the sum written in lower case
     NoEtx,       // ETX replaced
+    NoStx,       // STX replaced: the first character damaged
     Cut,         // only the first half of the reply
     Slow,        // `delayMs` between characters
     Late,        // `delayMs` before the reply
@@ -88,7 +89,8 @@ struct PrgMemory {
 // The point table: `count` points answered (the number reported may exceed
 // the values held, which then read 0), the display type F1 of each column,
 // the position's own F2 (its decimals digit), the status word asked before
-// writing all, and one cell that reads back one higher than stored.
+// writing all, one cell that reads back one higher than stored, and one
+// whose write is refused with "D" (a value the amplifier does not take).
 struct PointTable {
     int count = 31;
     std::vector<std::array<quint32, 6>> raw;
@@ -96,6 +98,7 @@ struct PointTable {
     char posF2 = '4';
     quint32 status = 0;
     int flipPoint = -1, flipCol = -1;
+    int refusePoint = -1, refuseCol = -1; // column 1 to 6
     quint32& At(int point, int col); // grows the store
 };
 

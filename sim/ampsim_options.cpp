@@ -193,7 +193,7 @@ State Graph(std::function<void(GraphSim&)> f) {
 std::optional<Fault> FaultOf(const QString& kind) {
     static const std::map<QString, FaultKind> plain = {
         {"silence", FaultKind::Silence}, {"bad-sum", FaultKind::BadSum},
-        {"lower-sum", FaultKind::LowerSum}, {"no-etx", FaultKind::NoEtx},
+        {"lower-sum", FaultKind::LowerSum}, {"no-etx", FaultKind::NoEtx}, {"no-stx", FaultKind::NoStx},
         {"cut", FaultKind::Cut}, {"garbage", FaultKind::Garbage}};
     if (auto p = plain.find(kind); p != plain.end())
         return Fault{p->second};
@@ -330,7 +330,7 @@ const std::vector<Def>& Table() {
          }},
         {{"fault", "KIND[:N]",
           "Every N-th request (default 5) answered with a fault: silence, bad-sum, lower-sum, "
-          "no-etx, cut, garbage, error-X (status letter X), slow-MS, late-MS.",
+          "no-etx, no-stx, cut, garbage, error-X (status letter X), slow-MS, late-MS.",
           "the link's resends and its messages 0001, 0002"},
          [](const QString& v, StandaloneConfig& c, QString& why) {
              const QStringList p = v.split(':');

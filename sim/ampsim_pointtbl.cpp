@@ -88,6 +88,8 @@ AmpSim::Reply AmpSim::PtbWrite(Station& st, const QByteArray& cmd, const QByteAr
     PointTable& t = st.ptb;
     if ((QByteArray(1, t.f1[size_t(c - 1)]).toInt(nullptr, 16) & 8) != 0)
         return {'E', {}};
+    if (p == t.refusePoint && c == t.refuseCol)
+        return {'D', {}};
     t.At(p, c) = quint32(digits) & 0xFFFFFF;
     return {'A', {}};
 }

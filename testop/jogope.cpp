@@ -70,6 +70,8 @@ jogope_frm::jogope_frm() : TestPage(kRows, "0001", 100) {
     Label4->setWordWrap(true);
     Label3 = MakeLabel(this, QStringLiteral("Label3"), 10, 185, 320, 40);
     Label3->setWordWrap(true);
+    Label5 = MakeLabel(this, QStringLiteral("Label5"), 10, 230, 450, 40);
+    Label5->setWordWrap(true);
     for (int i = 0; i < 2; ++i) {
         Command2[size_t(i)] = new QPushButton(this);
         Command2[size_t(i)]->setObjectName(QStringLiteral("Command2(%1)").arg(i));
@@ -108,7 +110,14 @@ bool jogope_frm::Form_Load() {
     Command1[0]->setText(Texts[13]);
     Command1[1]->setText(s.BtnText[3]);
     Label3->setText(Texts[15]);
-    Label3->setVisible(s.AmpType == 14 && s.ModelVariant == 2);
+    // The model that keeps the JOG mode after the window closes says so, as
+    // its forced-output and step-feed pages do: the window grows to hold it.
+    const bool keeps = s.AmpType == 14 && s.ModelVariant == 2;
+    Label3->setVisible(keeps);
+    Label5->setText(Texts[16]);
+    Label5->setVisible(keeps);
+    if (keeps)
+        setFixedSize(470, 275);
     MaxAccTime = 50000;
     if (s.AmpType == 3 || s.AmpType == 7 || s.AmpType == 8) {
         MaxAccTime = 20000;

@@ -24,6 +24,7 @@ class jogope_frm : public TestPage {
     std::array<QLabel*, 6> Label1{};
     QLabel* Label3;
     QLabel* Label4;
+    QLabel* Label5; // where the model keeps the mode after the window closes
     std::array<QPushButton*, 2> Command1{};
     std::array<QPushButton*, 2> Command2{};
     QLineEdit* Text1;

@@ -84,6 +84,8 @@ posope_frm::posope_frm() : TestPage(kPosopeRows, "0002", 50) {
     Label4[0] = PosopeMakeLabel(this, QStringLiteral("Label4(0)"), 150, 255, 120);
     Label4[1] = PosopeMakeLabel(this, QStringLiteral("Label4(1)"), 275, 255, 90);
     Label3 = PosopeMakeLabel(this, QStringLiteral("Label3"), 10, 275, 360, 20);
+    Label5 = PosopeMakeLabel(this, QStringLiteral("Label5"), 10, 300, 500, 40);
+    Label5->setWordWrap(true);
     for (int i = 0; i < 4; ++i) {
         Command1[size_t(i)] = new QPushButton(this);
         Command1[size_t(i)]->setObjectName(QStringLiteral("Command1(%1)").arg(i));
@@ -115,7 +117,15 @@ bool posope_frm::Form_Load() {
         Command1[size_t(i)]->setText(Texts[i + 14]);
     Command1[3]->setText(s.BtnText[3]);
     Label3->setText(Texts[20]);
-    Label3->setVisible(s.AmpType == 14 && s.ModelVariant == 2);
+    // The model that keeps the positioning mode after the window closes says
+    // so, as its forced-output and step-feed pages do: the window grows to
+    // hold it.
+    const bool keeps = s.AmpType == 14 && s.ModelVariant == 2;
+    Label3->setVisible(keeps);
+    Label5->setText(Texts[21]);
+    Label5->setVisible(keeps);
+    if (keeps)
+        setFixedSize(520, 345);
     MaxAccTime = 50000;
     const bool t7 = s.AmpType == 7;
     if (s.AmpType == 3 || t7 || s.AmpType == 8) {

@@ -27,6 +27,7 @@ class posope_frm : public TestPage {
     std::array<QLabel*, 12> Label1{};
     std::array<QLabel*, 2> Label4{};
     QLabel* Label3;
+    QLabel* Label5; // where the model keeps the mode after the window closes
     std::array<QPushButton*, 4> Command1{};
     QLineEdit* Text1;
     QLineEdit* Text2;

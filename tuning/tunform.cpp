@@ -222,7 +222,7 @@ void ShowWriteCaution() {
 }
 
 bool TickSkips() {
-    return platform::DispatchDepth() > 1;
+    return platform::HandlerDepth() > 1;
 }
 
 } // namespace tuning

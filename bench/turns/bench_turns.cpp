@@ -1,14 +1,19 @@
-// Stops and polls side by side, against the simulated amplifier with the
-// wire time of 9600 bit/s and the program's clock in real time:
-//  - type 14 variant 2, the status monitor (sixteen items) polling beside
-//    the jog page: Forward, then Stop clicked at an unforeseen moment of the
-//    monitor's cycle, twenty times; the time from the click to the stop word
-//    on the wire (median, least, greatest) against one exchange's wire time;
-//  - type 1, the status monitor beside the jog page turning forward: the
-//    requests each window sent in 30 s.
-// The clicks go through the application as a person's do; the click is a
-// timer's that comes due while the monitor's poll waits, as a person's
-// click comes in while the program talks to the amplifier.
+// Presses, stops and polls side by side, against the simulated amplifier
+// with the wire time of 9600 bit/s and the program's clock in real time:
+//  - a held press: type 14 variant 2 (status monitor of sixteen items, the
+//    high-speed monitor of four and the jog page's watchdog) and type 1
+//    (status monitor and the jog page's load poll): Forward clicked at an
+//    unforeseen moment of the polls' cycle; the time from the click to the
+//    start's first request on the wire, and how many requests of other
+//    windows went out between the two (median, least, greatest);
+//  - the stop: the motor turning, Stop clicked or Shift pressed at an
+//    unforeseen moment; the time from the click to the stop word and how
+//    often any other request went first;
+//  - shares: two and three windows that poll together, each one's requests
+//    in 30 s against its own alone, beside the target (0.8/n of its pace for
+//    a window that polls back to back, half its rate for a periodic poll).
+// The clicks go through the application as a person's do, from a timer that
+// comes due while the program talks to the amplifier.
 #include "person.h"
 #include "programrun.h"
 
@@ -21,14 +26,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMdiArea>
-#include <QMessageBox>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -37,16 +43,37 @@ using apptest::Kind;
 using apptest::ProgramRun;
 namespace person = testsupport::person;
 
+constexpr int kBaud = 9600;
+constexpr double kCharSeconds = 11.0 / kBaud;
+
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The program of `kind` at 9600 bit/s in real time, the status monitor
-// open and the jog page entered (its question answered OK); nullptr when it
-// did not get there.
-std::unique_ptr<ProgramRun> StartBoth(Kind kind) {
+// When a logged request began on the wire (the log has its end).
+double SentAt(const sim::LogEntry& e) {
+    return e.time - e.bytes.size() * kCharSeconds;
+}
+
+QByteArray Key(const sim::LogEntry& e) {
+    return e.cmd + ' ' + e.data;
+}
+
+struct Win {
+    int array, index;
+    const char* name;
+    bool periodic; // polls at its timer's pace, not back to back
+};
+
+const Win kStatus{3, 0, "status monitor", false};
+const Win kHighSpeed{3, 1, "high-speed monitor", false};
+const Win kMultiAxis{3, 2, "multi-axis monitor", false};
+const Win kIoSignals{5, 0, "input/output signals", false};
+const Win kJog{7, 0, "jog page", true};
+
+std::unique_ptr<ProgramRun> StartRun(Kind kind) {
     auto run = std::make_unique<ProgramRun>(kind);
-    run->baud = 9600;
+    run->baud = kBaud;
     run->clockFactor = 1.0;
     QString why;
     if (!run->Start(&why)) {
@@ -54,16 +81,29 @@ std::unique_ptr<ProgramRun> StartBoth(Kind kind) {
         return nullptr;
     }
     run->msgs.answer = [](const platform::MessageRequest&) { return platform::IdOk; };
-    mainwin::mdimain_frm* m = run->Main();
-    auto choose = [&](int array, int index) {
-        return person::ChooseByMouse(m->menuBar(), m->Item(0, array - 1), m->Item(array, index));
-    };
-    if (!choose(3, 0) || !choose(7, 0) ||
-        !QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000)) {
-        std::fprintf(stderr, "the monitor or the jog page did not open\n");
+    return run;
+}
+
+bool Open(ProgramRun& run, const Win& w) {
+    mainwin::mdimain_frm* m = run.Main();
+    if (!person::ChooseByMouse(m->menuBar(), m->Item(0, w.array - 1), m->Item(w.array, w.index)))
+        return false;
+    if (w.array == 7 && w.index == 0)
+        return QTest::qWaitFor([&] { return run.Amp().TestState(0).mode != '0'; }, 30000);
+    QTest::qWait(500);
+    return true;
+}
+
+std::unique_ptr<ProgramRun> StartWith(Kind kind, const std::vector<Win>& wins) {
+    auto run = StartRun(kind);
+    if (!run)
         return nullptr;
-    }
-    m->Area()->tileSubWindows();
+    for (const Win& w : wins)
+        if (!Open(*run, w)) {
+            std::fprintf(stderr, "%s did not open\n", w.name);
+            return nullptr;
+        }
+    run->Main()->Area()->tileSubWindows();
     return run;
 }
 
@@ -72,72 +112,172 @@ QAbstractButton* JogButton(const char* name) {
     return w ? w->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
 }
 
-void StopBesideTheMonitor() {
-    auto run = StartBoth({14, 2});
+struct Spread {
+    std::vector<double> v;
+    void Print(const char* what, const char* unit) {
+        if (v.empty()) {
+            std::printf("  %s: none\n", what);
+            return;
+        }
+        std::sort(v.begin(), v.end());
+        std::printf("  %s: median %.0f%s (least %.0f, greatest %.0f), %zu tries\n", what, v[v.size() / 2],
+                    unit, v.front(), v.back(), v.size());
+    }
+};
+
+// What the polls send with nothing pressed: the requests that are not a
+// person's.
+QSet<QByteArray> Background(ProgramRun& run, int ms) {
+    run.Amp().ClearLog();
+    QTest::qWait(ms);
+    QSet<QByteArray> keys;
+    for (const sim::LogEntry& e : run.Amp().Log())
+        keys.insert(Key(e));
+    return keys;
+}
+
+// The first request after `at` that `mine` accepts, and how many others
+// began on the wire after `at` before it.
+bool FirstAfter(ProgramRun& run, double at, const std::function<bool(const sim::LogEntry&)>& mine,
+                double* when, int* others) {
+    *others = 0;
+    for (const sim::LogEntry& e : run.Amp().Log()) {
+        if (e.kind != sim::LogEntry::Frame || SentAt(e) < at)
+            continue;
+        if (mine(e)) {
+            *when = e.time;
+            return true;
+        }
+        ++*others;
+    }
+    return false;
+}
+
+// A click at an unforeseen moment of the polls' cycle: `act` runs from a
+// timer 100-500 ms on; the moment it ran.
+double ActLater(const std::function<void()>& act) {
+    const int delay = 100 + int(QRandomGenerator::global()->bounded(400));
+    double at = 0;
+    QTimer::singleShot(delay, Qt::PreciseTimer, qApp, [&at, act] {
+        at = Now();
+        act();
+    });
+    (void)QTest::qWaitFor([&] { return at > 0; }, 30000);
+    return at;
+}
+
+void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
+    auto run = StartWith(kind, wins);
     QAbstractButton* forward = JogButton("Command2(0)");
     QAbstractButton* stop = JogButton("Command1(0)");
     if (!run || !forward || !stop)
         return;
-    std::vector<double> ms;
+    const QSet<QByteArray> polls = Background(*run, 3000);
+    Spread pressMs, pressOthers, stopMs, stopOthers, shiftMs, shiftOthers;
     for (int i = 0; i < 20; ++i) {
-        person::Click(forward);
-        if (!QTest::qWaitFor([&] { return run->Amp().TestState(0).vel > 0; }, 30000))
-            break;
         run->Amp().ClearLog();
-        // At an unforeseen moment of the monitor's cycle.
-        // The person clicks at `clickedAt`; the program sees the click at
-        // its next point between two exchanges.
-        const int delay = 100 + int(QRandomGenerator::global()->bounded(400));
-        const double clickedAt = Now() + delay / 1000.0;
-        QTimer::singleShot(delay, Qt::PreciseTimer, qApp, [&] { person::Click(stop); });
-        double stoppedAt = 0;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (const sim::LogEntry& e : run->Amp().Log())
-                    if (e.time >= clickedAt && e.cmd == "A1") {
-                        stoppedAt = e.time;
-                        return true;
-                    }
-                return false;
-            },
-            30000);
-        if (stoppedAt > 0)
-            ms.push_back((stoppedAt - clickedAt) * 1000);
-        // The motor runs down in its deceleration time (1 s).
-        QTest::qWait(1500);
+        const double clicked = ActLater([&] { person::Click(forward); });
+        double first = 0;
+        int others = 0;
+        if (QTest::qWaitFor(
+                [&] {
+                    return FirstAfter(
+                        *run, clicked, [&](const sim::LogEntry& e) { return !polls.contains(Key(e)); },
+                        &first, &others);
+                },
+                30000)) {
+            pressMs.v.push_back((first - clicked) * 1000);
+            pressOthers.v.push_back(others);
+        }
+        if (!QTest::qWaitFor([&] { return run->Amp().TestState(0).vel != 0; }, 30000))
+            break;
+        const bool byShift = i % 2 == 1;
+        run->Amp().ClearLog();
+        const double asked = ActLater([&] {
+            if (byShift) {
+                // The focus is on Forward, in the page.
+                person::Key(Qt::Key_S, Qt::ShiftModifier);
+            } else {
+                person::Click(stop);
+            }
+        });
+        double word = 0;
+        int before = 0;
+        if (QTest::qWaitFor(
+                [&] {
+                    return FirstAfter(
+                        *run, asked, [](const sim::LogEntry& e) { return e.cmd == "A1"; }, &word,
+                        &before);
+                },
+                30000)) {
+            (byShift ? shiftMs : stopMs).v.push_back((word - asked) * 1000);
+            (byShift ? shiftOthers : stopOthers).v.push_back(before);
+        }
+        // The motor runs down in its deceleration time.
+        (void)QTest::qWaitFor([&] { return run->Amp().TestState(0).vel == 0; }, 30000);
+        QTest::qWait(300);
     }
-    if (ms.empty())
-        return;
-    std::sort(ms.begin(), ms.end());
-    // One status read: a 9-character request and a 13-character answer of
-    // 11 bits each.
-    const double exchangeMs = (9 + 13) * 11 * 1000.0 / 9600;
-    std::printf("stop beside the 16-item monitor, type 14 variant 2, 9600 bit/s, %zu tries:\n", ms.size());
-    std::printf("  click to stop word on the wire: median %.0f ms (least %.0f, greatest %.0f); one status "
-                "exchange's wire time %.0f ms; median/exchange %.2f\n",
-                ms[ms.size() / 2], ms.front(), ms.back(), exchangeMs, ms[ms.size() / 2] / exchangeMs);
+    // One status read: a 9-character request and a 13-character answer.
+    const double exchangeMs = (9 + 13) * kCharSeconds * 1000;
+    std::printf("%s, %d bit/s (one exchange %.0f ms):\n", title, kBaud, exchangeMs);
+    pressMs.Print("Forward clicked to the start's first request", " ms");
+    pressOthers.Print("  other requests that began between", "");
+    stopMs.Print("Stop clicked to the stop word", " ms");
+    stopOthers.Print("  other requests that began between", "");
+    shiftMs.Print("Shift pressed to the stop word", " ms");
+    shiftOthers.Print("  other requests that began between", "");
 }
 
-void PollsSideBySide() {
-    auto run = StartBoth({1, 0});
-    QAbstractButton* forward = JogButton("Command2(0)");
-    if (!run || !forward)
-        return;
-    person::Click(forward);
-    run->Amp().ClearLog();
-    QTest::qWait(30000);
-    int monitor = 0, jog = 0, other = 0;
-    for (const sim::LogEntry& e : run->Amp().Log()) {
-        if (e.cmd == "09")
-            ++monitor;
-        else if (e.cmd == "2A" && e.data == "00")
-            ++jog;
-        else
-            ++other;
+// Each window's requests per second over `seconds`, alone and together; a
+// request is a window's when that window alone sent it.
+void Shares(Kind kind, const std::vector<Win>& wins, int seconds) {
+    std::vector<QSet<QByteArray>> own(wins.size());
+    std::vector<double> alone(wins.size());
+    for (size_t i = 0; i < wins.size(); ++i) {
+        auto run = StartWith(kind, {wins[i]});
+        if (!run)
+            return;
+        QTest::qWait(1000);
+        run->Amp().ClearLog();
+        QTest::qWait(seconds * 1000);
+        int n = 0;
+        for (const sim::LogEntry& e : run->Amp().Log()) {
+            own[i].insert(Key(e));
+            ++n;
+        }
+        alone[i] = double(n) / seconds;
     }
-    std::printf("status monitor beside the jog page turning forward, type 1, 9600 bit/s, 30 s:\n");
-    std::printf("  monitor %d requests (%.1f/s), jog page's load poll %d (%.1f/s), other %d\n", monitor,
-                monitor / 30.0, jog, jog / 30.0, other);
+    auto run = StartWith(kind, wins);
+    if (!run)
+        return;
+    QTest::qWait(1000);
+    run->Amp().ClearLog();
+    QTest::qWait(seconds * 1000);
+    std::vector<int> together(wins.size());
+    int unknown = 0;
+    for (const sim::LogEntry& e : run->Amp().Log()) {
+        int owner = -1;
+        for (size_t i = 0; i < wins.size(); ++i)
+            if (own[i].contains(Key(e)))
+                owner = owner == -1 ? int(i) : -2;
+        if (owner >= 0)
+            ++together[size_t(owner)];
+        else
+            ++unknown;
+    }
+    int backToBack = 0;
+    for (const Win& w : wins)
+        backToBack += w.periodic ? 0 : 1;
+    std::printf("type %s, %zu windows polling together, %d s, %d bit/s:\n", qPrintable(kind.Name()),
+                wins.size(), seconds, kBaud);
+    for (size_t i = 0; i < wins.size(); ++i) {
+        const double rate = together[i] / double(seconds);
+        const double target = wins[i].periodic ? 0.5 : 0.8 / std::max(1, backToBack);
+        std::printf("  %-22s alone %6.1f/s, together %6.1f/s: %.2f of its pace (target %.2f)\n",
+                    wins[i].name, alone[i], rate, alone[i] > 0 ? rate / alone[i] : 0.0, target);
+    }
+    if (unknown)
+        std::printf("  requests no window alone sent: %d\n", unknown);
 }
 
 } // namespace
@@ -146,7 +286,12 @@ int main(int argc, char** argv) {
     // A screen that holds the main window at the program's size.
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SERVOSTAT_TEST_SCREEN);
     mainwin::ServostatApp app(argc, argv);
-    StopBesideTheMonitor();
-    PollsSideBySide();
+    PressAndStop({14, 2}, {kStatus, kHighSpeed, kJog},
+                 "type 14 variant 2, status monitor (16 items) + high-speed monitor (4) + jog page");
+    PressAndStop({1, 0}, {kStatus, kJog}, "type 1, status monitor + jog page");
+    Shares({13, 0}, {kStatus, kMultiAxis}, 30);
+    Shares({13, 0}, {kStatus, kMultiAxis, kIoSignals}, 30);
+    Shares({14, 2}, {kStatus, kHighSpeed, kJog}, 30);
+    Shares({1, 0}, {kStatus, kJog}, 30);
     return 0;
 }

@@ -99,6 +99,9 @@ TEST_F(AnaMeasuring, FileItemsStayOffDuringTheRunAndTheScreenShowsTheMeasuredRes
     const QString before = ResultFile("before.hgf");
     const QString other = ResultFile("other.hgf");
     ASSERT_TRUE(FileItem(0, before));
+    // The unit in the interface's language, from the system folder's texts
+    // (before, a literal "\u500D" in the English interface).
+    ASSERT_EQ(s->Label14->text(), QStringLiteral("41.0 times"));
     ASSERT_EQ(s->Label14->text(), Ratio(42, 1));
     ASSERT_EQ(Ana().AnaTm222[2], 0.123456);
 

@@ -175,12 +175,13 @@ class WiredAnalyser : public testsupport::WiredProgram {
         Settle();
         return true;
     }
-    // What the user sees as the result's load-inertia ratio.
+    // What the user sees as the result's load-inertia ratio, its unit in
+    // the interface's language (the English of the system folder).
     static QString Ratio(double je, double jm) {
         double r = je / jm - 1;
         if (r < 1)
             r = 0;
-        return QString::number(r, 'f', 1) + QString::fromUtf8("\u500D");
+        return QString::number(r, 'f', 1) + QStringLiteral(" times");
     }
 
     QTemporaryDir dir;

@@ -537,11 +537,17 @@ QStringList Assignment(FileKinds& f) {
 }
 
 // The first and last assignment parameters of each group at the widest
-// values they carry: slot F and the last device of the list (type 12), the
-// last devices paired (type 14), every automatic-ON flag on.
+// values they carry: slot F and the last devices of the list (type 12), the
+// last devices paired (type 14), every automatic-ON flag on. No device sits
+// on two of these pins: an assignment in conflict is marked on loading.
 void AssignmentAtItsEnds(FileKinds& f) {
     const devassign::DevState& d = devassign::Dev();
-    const QString in = d.InDevList.back().DevCode, out = d.OutDevList.back().DevCode;
+    auto last = [](const std::vector<devassign::FuncDevRec>& l, size_t k) {
+        return l.at(l.size() - 1 - k).DevCode;
+    };
+    const QString in = last(d.InDevList, 0), out = last(d.OutDevList, 0);
+    const QString in2 = last(d.InDevList, 1), in3 = last(d.InDevList, 2),
+                  in4 = last(d.InDevList, 3), out2 = last(d.OutDevList, 1);
     auto set = [&](int no, const QString& hex) {
         sim::Item it;
         if (f.Amp().GetParam(f.Station(), no, it)) {
@@ -551,16 +557,17 @@ void AssignmentAtItsEnds(FileKinds& f) {
     };
     using devassign::FuncDevNo;
     if (f.run->kind.type == 12) {
-        for (int n : {FuncDevNo(1), FuncDevNo(2) - FuncDevNo(1) > 0 ? FuncDevNo(2) : FuncDevNo(1)})
-            set(n, "F0" + in);
-        for (int n : {FuncDevNo(3), FuncDevNo(4)})
-            set(n, "F0" + out);
+        set(FuncDevNo(1), "F0" + in);
+        if (FuncDevNo(2) > FuncDevNo(1))
+            set(FuncDevNo(2), "F0" + in2);
+        set(FuncDevNo(3), "F0" + out);
+        set(FuncDevNo(4), "F0" + out2);
         for (int n = FuncDevNo(5); n <= FuncDevNo(6); ++n)
             set(n, "0111");
     } else {
-        for (int n : {FuncDevNo(1), FuncDevNo(2)})
-            set(n, in + in);
-        set(FuncDevNo(3), out + out);
+        set(FuncDevNo(1), in + in2);
+        set(FuncDevNo(2), in3 + in4);
+        set(FuncDevNo(3), out + out2);
         for (int n = FuncDevNo(5); n <= FuncDevNo(6); ++n)
             set(n, "FFFF");
     }

@@ -5,6 +5,9 @@
 #include "person.h"
 #include "scriptedpresenter.h"
 
+#include "link/globals.h"
+#include "link/link.h"
+#include "platform/caught.h"
 #include "platform/letevents.h"
 #include "platform/waitrule.h"
 
@@ -191,3 +194,175 @@ TEST(WaitRule, AHeldDoubleClickOnAPolledCellActsOnItsPlace) {
 }
 
 } // namespace
+
+namespace {
+
+// A window whose poll makes `exchanges` exchanges a pass, each followed by
+// a wait as a reply's, and notes each in `log`; its timer runs back to back.
+class Passes {
+  public:
+    Passes(QString name, int exchanges, QStringList* log, bool givesWay)
+        : name_(std::move(name)), exchanges_(exchanges), log_(log) {
+        window.resize(120, 60);
+        timer = new QTimer(&window);
+        timer->setInterval(0);
+        if (givesWay)
+            platform::PollYields(timer);
+        QObject::connect(timer, &QTimer::timeout, &window, platform::Slot([this] { Pass(); }));
+        window.show();
+    }
+    void Pass() {
+        if (std::exchange(busy_, true))
+            return;
+        struct Free {
+            bool& b;
+            ~Free() { b = false; }
+        } free{busy_};
+        ++passes;
+        for (int k = 0; k < exchanges_; ++k) {
+            platform::NoteRequest();
+            ++sent;
+            if (log_)
+                *log_ << QStringLiteral("%1%2").arg(name_).arg(k);
+            if (k == atWait && inWait)
+                QMetaObject::invokeMethod(qApp, std::exchange(inWait, nullptr), Qt::QueuedConnection);
+            platform::LetEventsRun();
+        }
+        ++whole;
+    }
+    QWidget window;
+    QTimer* timer = nullptr;
+    int passes = 0, whole = 0, sent = 0;
+    int atWait = -1;
+    std::function<void()> inWait;
+
+  private:
+    QString name_;
+    int exchanges_;
+    QStringList* log_;
+    bool busy_ = false;
+};
+
+} // namespace
+
+// A press made while a poll that gives way waits goes right after that
+// wait: the poll's pass ends there and the next tick starts it afresh. A
+// poll that does not give way finishes its pass first.
+TEST(WaitRule, APollThatGivesWayEndsItsPassForAPress) {
+    for (const bool givesWay : {true, false}) {
+        SCOPED_TRACE(givesWay ? "gives way" : "does not give way");
+        QStringList log;
+        Passes poll(QStringLiteral("p"), 5, &log, givesWay);
+        QWidget other;
+        auto* button = new QPushButton(QStringLiteral("Press"), &other);
+        other.resize(120, 60);
+        other.move(200, 0);
+        other.show();
+        person::Activate(&other);
+        QObject::connect(button, &QPushButton::clicked, [&] { log << "click"; });
+        poll.atWait = 1;
+        poll.inWait = [&] { person::Click(button); };
+        poll.timer->start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("click") && poll.whole >= 2; }, 30000))
+            << log.join(' ').toStdString();
+        poll.timer->stop();
+        const qsizetype at = log.indexOf("click");
+        ASSERT_GE(at, 2);
+        if (givesWay) {
+            EXPECT_EQ(log.mid(at - 2, 2), QStringList({"p0", "p1"}));
+            // The pass ended right after the wait the press came in; the
+            // next one is whole.
+            EXPECT_EQ(log.mid(at + 1, 5), QStringList({"p0", "p1", "p2", "p3", "p4"}));
+        } else {
+            EXPECT_EQ(log.mid(at - 5, 5), QStringList({"p0", "p1", "p2", "p3", "p4"}));
+        }
+        EXPECT_EQ(platform::PendingAfterWaits(), 0);
+    }
+}
+
+// A press held in a poll's wait carries the stops asked as it came: a stop
+// asked after it, before it ran, ends what it starts; a press after the stop
+// starts as usual.
+TEST(WaitRule, AHeldPressKnowsOfAStopAskedAfterIt) {
+    Polling poll;
+    QList<bool> stopped;
+    QObject::connect(poll.button, &QPushButton::clicked,
+                     [&] { stopped << platform::StoppedSince(platform::StopsAtPress()); });
+    poll.inWait = [&] {
+        person::Click(poll.button);
+        platform::NoteStop(); // a stop pressed after it, in the same wait
+    };
+    poll.timer->start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stopped.isEmpty(); }, 30000));
+    poll.timer->stop();
+    QTest::qWait(20);
+    person::Click(poll.button);
+    EXPECT_EQ(stopped, (QList<bool>{true, false}));
+}
+
+// A stop run as a turn between two exchanges of a handler the rule has
+// ended still runs: the end is that handler's, not the turn's. The turn
+// leaves the link's state of the handler below as it found it (the reply
+// station included).
+TEST(WaitRule, ATurnAboveAnEndedHandlerRunsAndKeepsTheReplyStation) {
+    sslink::commun_frm::Get(); // the link's turn state
+    bool turnRan = false, endedInTurn = true;
+    QByteArray stationAfter;
+    QWidget window;
+    auto* host = new QTimer(&window);
+    host->setSingleShot(true);
+    QObject::connect(host, &QTimer::timeout, &window, platform::Slot([&] {
+        sslink::Sys().ReplyStation = "3";
+        // Ended inside one of its calls.
+        platform::Caught([] { throw platform::WaitStop{platform::WaitStop::Gone}; });
+        // A stop asked for while it waits.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                platform::StopTurn([&] {
+                    turnRan = true;
+                    endedInTurn = platform::HandlerEnded();
+                    sslink::Sys().ReplyStation = "7";
+                });
+            },
+            Qt::QueuedConnection);
+        platform::WaitEvents wait;
+        QCoreApplication::processEvents();
+        stationAfter = sslink::Sys().ReplyStation;
+    }));
+    host->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stationAfter.isEmpty(); }, 30000));
+    EXPECT_TRUE(turnRan);
+    EXPECT_FALSE(endedInTurn);
+    EXPECT_EQ(stationAfter, "3");
+}
+
+// Polls that run back to back side by side share the line by exchanges:
+// each keeps well over 0.8/n of the exchanges, whatever its pass's length.
+TEST(WaitRule, PollsSideBySideShareTheExchanges) {
+    const std::vector<std::vector<int>> cases = {{16, 6}, {6, 16}, {16, 6, 4}, {1, 16, 16}};
+    for (const auto& lengths : cases) {
+        SCOPED_TRACE(testing::Message() << lengths.size() << " polls");
+        std::vector<std::unique_ptr<Passes>> polls;
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            polls.push_back(std::make_unique<Passes>(QString::number(i), lengths[i], nullptr, false));
+            polls.back()->window.move(int(i) * 130, 0);
+        }
+        for (auto& p : polls)
+            p->timer->start();
+        auto total = [&] {
+            int n = 0;
+            for (auto& p : polls)
+                n += p->sent;
+            return n;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return total() >= 2000; }, 60000));
+        for (auto& p : polls)
+            p->timer->stop();
+        const double fair = 1.0 / double(polls.size());
+        for (size_t i = 0; i < polls.size(); ++i)
+            EXPECT_GE(double(polls[i]->sent) / total(), 0.8 * fair)
+                << "poll " << i << " of " << lengths[i] << " exchanges a pass: " << polls[i]->sent
+                << " of " << total();
+    }
+}

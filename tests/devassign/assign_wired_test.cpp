@@ -507,6 +507,115 @@ TEST_P(WiredFiles, AFileWithValuesThePinWindowWouldNotWriteIsRefused) {
     }
 }
 
+// A device-assignment file whose pins break the window's conflict rule (one
+// device on two pins whose slots collide; on type 14 one device on two pins
+// of a side), opened through the File menu: its pins are painted red as a
+// drop's conflict is ("0192"), and Write refuses the assignment with "0191"
+// before anything is sent. A drop on one of two such pins clears both marks
+// and the assignment is written; a read from the amplifier replaces the
+// file's pins and their marks. Before, the file opened without a mark and
+// Write sent both pins ("94 64 00001001", "94 66 00001001") and said "0178".
+TEST_P(WiredFiles, AFileWhosePinsConflictIsMarkedAndNotWritten) {
+    const int type = GetParam().first;
+    Start(type, GetParam().second);
+    SetBlockOpen();
+    ASSERT_TRUE(OpenPair(true));
+    const QString good = QDir(folder.Path()).filePath("good.prd");
+    FileItem(1, good);
+    QFile fg(good);
+    ASSERT_TRUE(fg.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fg.readAll();
+    fg.close();
+    // The main window as large as the pair needs, the pin window brought in
+    // front of the palette by a click on its caption, and a button of it
+    // clicked as a person does.
+    main->resize(1400, 1000);
+    QApplication::processEvents();
+    auto press = [&](int button) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(pin->parentWidget())) {
+            const QRect caption = testsupport::person::TitleBarRect(sub, QStyle::SC_TitleBarLabel);
+            testsupport::person::Click(sub, {caption.left() + 8, caption.center().y()});
+        }
+        QWidget* b = pin->Command1[size_t(button)];
+        ASSERT_EQ(testsupport::person::WidgetAt(b, b->rect().center()), b) << "button covered";
+        amp_->ClearLog();
+        msgs.shown.clear();
+        testsupport::person::Click(b);
+        amp_->WaitIdle(60000);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* what;
+        int record; // 0-based
+        const char* value;
+        std::vector<int> red; // input rows painted
+        int resolveRow;       // an input row a drop then clears the conflict on
+        bool keptByRead;      // the conflict lies with pins a read of the unit leaves
+    };
+    // As read. Type 12: base input pins 1 to 3 are parameters 100 to 102
+    // (servo on in slot 1, clear in slot group A, none), the extension's
+    // first pin parameter 164 (record 57). Type 14: parameter 61 carries
+    // pins 0 and 1 (forward start, clear), 62 pins 2 and 3 (none), upper
+    // pin first.
+    const std::vector<Case> cases =
+        type == 12
+            ? std::vector<Case>{{"servo on at CN1A-1 and CN1A-3, slot 1", 2, "1001", {0, 2}, 2, false},
+                                {"servo on in slot 1 of both units", 56, "1001", {0}, 0, true}}
+            : std::vector<Case>{{"clear on pins 1 and 3", 2, "0500", {1, 3}, 3, false},
+                                {"clear on both pins of a pair", 1, "0505", {0, 1}, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray changed = bytes;
+        changed.replace(c.record * 70 + 32, 8, QByteArray(c.value).leftJustified(8, ' '));
+        const QString path = QDir(folder.Path()).filePath("conflict.prd");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(changed);
+        f.close();
+        msgs.shown.clear();
+        FileMenuByMouse(files, 0, path);
+        ASSERT_EQ(msgs.Numbers(), QStringList{"0192"});
+        EXPECT_EQ(pin->Label17->text(), path);
+        for (int r = 0; r < 40; ++r) {
+            const bool red = std::find(c.red.begin(), c.red.end(), r) != c.red.end();
+            EXPECT_EQ(pin->RowColor(1, r) == kRed, red) << "input row " << r;
+        }
+        for (int r = 0; r < 16; ++r)
+            EXPECT_NE(pin->RowColor(2, r), kRed) << "output row " << r;
+
+        // Write, confirmed: refused before anything goes out.
+        press(1);
+        EXPECT_EQ(msgs.Numbers(), (QStringList{"0175", "0191"}));
+        EXPECT_TRUE(amp_->Log().empty()) << amp_->Log().size() << " entries";
+
+        // A read from the amplifier brings the unit's own pins, and their
+        // marks: none, but where the other unit's pins from the file still
+        // collide with them.
+        press(0);
+        EXPECT_EQ(msgs.Numbers(), c.keptByRead ? QStringList{"0192"} : QStringList{});
+        for (int r = 0; r < 40; ++r)
+            EXPECT_EQ(pin->RowColor(1, r) == kRed, c.keptByRead && r == c.red[0]) << "input row " << r;
+
+        // Opened again, and another device dropped on a painted pin (reset,
+        // code 02, in slot 3): the marks go, as for a drop, and Write
+        // writes it.
+        FileMenuByMouse(files, 0, path);
+        ASSERT_EQ(pin->RowColor(1, c.resolveRow), kRed);
+        Drop(1, 2, type == 12 ? "3" : "", 1, c.resolveRow);
+        ASSERT_EQ(pin->Label3[size_t(c.resolveRow)]->text(), "Reset");
+        for (int r = 0; r < 40; ++r)
+            EXPECT_NE(pin->RowColor(1, r), kRed) << "input row " << r;
+        press(1);
+        EXPECT_EQ(msgs.Numbers(), (QStringList{"0175", "0178"}));
+        const int no = Dev().DiPinIfu[size_t(c.resolveRow)].ParaNo;
+        if (type == 12)
+            EXPECT_EQ(Para(no), 0x3002u);
+        else
+            EXPECT_EQ(c.resolveRow % 2 ? Para(no) >> 8 : Para(no) & 0xFF, 0x02u);
+        press(0); // back to the amplifier's pins for the next case
+    }
+}
+
 // A value wider than its 8-byte field (no window should leave one in the
 // tables) is refused before anything is written, with "0231" naming it:
 // the old file, the file name shown and the option parameter stay as they

@@ -8,7 +8,12 @@
 #include "person.h"
 #include "typing.h"
 
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -46,6 +51,8 @@ class ParameterValues : public ParameterFiles {
         return out;
     }
 };
+
+class FileRanges : public ParameterValues {};
 
 // Write (the value's row clicked) refuses it with "0014" naming the
 // parameter; Write All lists it with "0029" and sends nothing for it, and on
@@ -103,6 +110,191 @@ TEST_P(ParameterValues, AValueItsEntryRefusesIsNeverSent) {
         }
     }
 }
+
+// The rows of a list that a hand-edited file changes: one of a whole-number
+// range, one of a hexadecimal range, and one that gets a value with a
+// decimal place more than its parameter has (one of a range with places
+// where the list has one).
+struct EditedRows {
+    int whole = -1, hex = -1, places = -1;
+};
+
+EditedRows RowsToEdit(const ssparams::paramet_frm& w) {
+    EditedRows e;
+    int wholeOther = -1;
+    for (int r = 1; r < w.Rows(); ++r) {
+        const QString range = w.Cell(r, 4), value = w.Cell(r, 2);
+        if (value.isEmpty() || value.startsWith(QLatin1String("---")) || !range.contains('-'))
+            continue;
+        const QString min = range.section('-', 0, 0), max = range.section('-', 1);
+        if (range.endsWith('h')) {
+            if (e.hex < 0 && max != QLatin1String("FFFFh") && max.size() == 5)
+                e.hex = r;
+        } else if (range.contains('.')) {
+            if (e.places < 0)
+                e.places = r;
+        } else if (!min.isEmpty() && max.toInt() >= min.toInt() + 2) {
+            if (e.whole < 0)
+                e.whole = r;
+            else if (wholeOther < 0)
+                wholeOther = r;
+        }
+    }
+    if (e.places < 0)
+        e.places = wholeOther;
+    return e;
+}
+
+// A file's range text decides nothing; the amplifier's definitions of its
+// type do. The list read and saved, then edited by hand as a person would:
+// a whole number five times its range's top with that range's text widened
+// to nine times it, "FFFF" for a hexadecimal parameter with its range text
+// widened to "0000-FFFFh", and a value with a decimal place more than its
+// parameter has (7.05 for a load inertia ratio of one place, 1.5 for a
+// whole number), within its range. Opened through the File menu, the
+// range column shows the definitions' ranges; Write on each of the three
+// rows refuses it with "0014" naming it, Write All lists all three with
+// "0029"; nothing of them reaches the wire and the amplifier keeps its own
+// values. Before, Write and Write All sent the widened values ("84
+// 0500001388" for 5000 on type 14, the block Write All on type 1 too) and
+// the value with a place more went out as "94 0209030002C1", which the
+// amplifier rounded to 7.1.
+TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
+    const auto k = GetParam();
+    Start(k.type);
+    auto* w = OpenList(k.item);
+    ASSERT_TRUE(w);
+    const EditedRows e = RowsToEdit(*w);
+    ASSERT_GT(e.whole, 0) << "a row of a whole-number range";
+    ASSERT_GT(e.hex, 0) << "a row of a hexadecimal range";
+    ASSERT_GT(e.places, 0) << "a row for a value with a place too many";
+    const QString saved = dir.filePath(QStringLiteral("list.") + k.ext);
+    FileByMouse(1, saved);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+
+    struct Edit {
+        int row;
+        QString value, range, shownRange;
+    };
+    std::vector<Edit> edits;
+    {
+        const QString range = w->Cell(e.whole, 4);
+        const int min = range.section('-', 0, 0).toInt(), max = range.section('-', 1).toInt();
+        edits.push_back({e.whole, QString::number(max * 5),
+                         QStringLiteral("%1-%2").arg(min).arg(max * 9), range});
+        edits.push_back({e.hex, QStringLiteral("FFFF"), QStringLiteral("0000-FFFFh"),
+                         w->Cell(e.hex, 4)});
+        const QString pr = w->Cell(e.places, 4);
+        const QString pmin = pr.section('-', 0, 0);
+        edits.push_back({e.places,
+                         pr.contains('.') ? pmin + QLatin1Char('5')
+                                          : QString::number(pmin.toInt() + 1) + QLatin1String(".5"),
+                         pr, pr});
+    }
+    QByteArray bytes = Slurp(saved);
+    std::map<int, sim::Item> kept;
+    for (const Edit& x : edits) {
+        const qsizetype at = qsizetype(x.row - 1) * 70;
+        bytes.replace(at + 32, 8, x.value.toLatin1().leftJustified(8, ' '));
+        bytes.replace(at + 55, 13, x.range.toLatin1().leftJustified(13, ' '));
+        ASSERT_TRUE(amp_->GetParam(sta, x.row - 1, kept[x.row - 1]));
+    }
+    const QString path = dir.filePath(QStringLiteral("widened.") + k.ext);
+    Write(path, bytes);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    for (const Edit& x : edits) {
+        SCOPED_TRACE("row " + std::to_string(x.row) + " value " + x.value.toStdString());
+        ASSERT_EQ(w->Cell(x.row, 2), x.value);
+        EXPECT_EQ(w->Cell(x.row, 4), x.shownRange) << "the definitions' range, not the file's";
+    }
+    auto entry = [](int row) { return QStringLiteral("No.%1 ").arg(row - 1, 2, 10, QLatin1Char('0')); };
+    auto nothingSent = [&] {
+        for (const Edit& x : edits) {
+            EXPECT_TRUE(Writes(x.row - 1).isEmpty()) << Writes(x.row - 1).join(" | ").toStdString();
+            sim::Item now;
+            ASSERT_TRUE(amp_->GetParam(sta, x.row - 1, now));
+            EXPECT_EQ(now.raw, kept[x.row - 1].raw) << "parameter " << x.row - 1;
+        }
+    };
+    for (const Edit& x : edits) {
+        SCOPED_TRACE("Write, value " + x.value.toStdString());
+        testsupport::person::ClickCell(w->Grid1, x.row, 2);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(w->Command1[0]);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
+        EXPECT_TRUE(!msgs.shown.isEmpty() && msgs.shown[0].text.contains(entry(x.row)));
+        nothingSent();
+    }
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    msgs.shown.clear();
+    Press(w->Command1[3]);
+    const QStringList said = msgs.Numbers();
+    EXPECT_TRUE(said.contains("0029")) << said.join(' ').toStdString();
+    const QString listed = said.contains("0029") ? msgs.shown[said.indexOf("0029")].text : QString();
+    for (const Edit& x : edits)
+        EXPECT_TRUE(listed.contains(entry(x.row))) << listed.toStdString();
+    if (ssparams::OldListType(k.type)) {
+        EXPECT_EQ(said, (QStringList{"0064", "0029"})) << "the block write does not begin";
+        EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
+    }
+    nothingSent();
+}
+
+// Type 3 defines parameter 4 once per control mode: position loop gain
+// 1-1000 in position control, speed feed-forward gain 0-100 in speed
+// control. A list opened afresh does not know the amplifier's mode until it
+// reads: a file's 500 for parameter 4 must then meet both ranges, so Write
+// All lists it with "0029" and sends nothing. Once the list has been read
+// (position control), the same file's 500 is written.
+TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
+    Start(3);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Cell(5, 4), "1-1000");
+    const QString saved = dir.filePath(QStringLiteral("list.prm"));
+    FileByMouse(1, saved);
+    QByteArray bytes = Slurp(saved);
+    bytes.replace(4 * 70 + 32, 8, QByteArray("500").leftJustified(8, ' '));
+    const QString path = dir.filePath(QStringLiteral("gain.prm"));
+    Write(path, bytes);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_TRUE(sub && testsupport::person::ClickCloseBox(sub));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !platform::WindowFind("paramet_frm"); }, 30000));
+    w = qobject_cast<ssparams::paramet_frm*>(Menu(6, 0, "paramet_frm"));
+    ASSERT_TRUE(w);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_EQ(w->Cell(5, 2), "500");
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    Press(w->Command1[3]);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029"}));
+    EXPECT_TRUE(msgs.shown.size() == 2 && msgs.shown[1].text.contains("No.04 "));
+    EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
+
+    Press(w->Command1[2]); // read: position control
+    FileByMouse(0, path);
+    ASSERT_EQ(w->Cell(5, 2), "500");
+    testsupport::person::ClickCell(w->Grid1, 5, 2);
+    amp_->ClearLog();
+    msgs.shown.clear();
+    Press(w->Command1[0]);
+    EXPECT_EQ(Writes(4).size(), 1) << Writes(4).join(" | ").toStdString();
+    sim::Item now;
+    ASSERT_TRUE(amp_->GetParam(sta, 4, now));
+    EXPECT_EQ(now.raw, 500u);
+    EXPECT_FALSE(msgs.Numbers().contains("0014")) << msgs.Numbers().join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, FileRanges,
+                         ::testing::Values(filestest::ListKind{1, "prm", 0},
+                                           filestest::ListKind{10, "prm", 0},
+                                           filestest::ListKind{12, "pri", 4},
+                                           filestest::ListKind{14, "prm", 0}));
 
 INSTANTIATE_TEST_SUITE_P(Lists, ParameterValues,
                          ::testing::Values(filestest::ListKind{1, "prm", 0},

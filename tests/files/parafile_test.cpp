@@ -383,26 +383,31 @@ TEST_F(ParaFiles, PrintedListHasRulesAfterEveryTenthRow) {
 
 namespace paratest {
 
+// The load inertia ratio (parameter 8, one decimal) saved and loaded with a
+// comma locale: the file holds dots; the range shown after loading is the
+// definitions', with the locale's comma.
 TEST_F(ParaFiles, CommaLocaleRoundTripsThroughDots) {
     ASSERT_TRUE(Open(10));
     ReadAll();
+    ASSERT_EQ(win->Cell(9, 4), "0.0-300.0");
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    win->Grid1->setRowCount(3);
-    win->SetCell(1, 2, "1,5");
-    win->SetCell(1, 4, "0,0-10,0");
+    win->Grid1->setRowCount(10);
+    win->SetCell(9, 2, "1,5");
+    win->SetCell(9, 4, "0,0-300,0");
     Sys().UserFilePath = Path("c.prm");
     const bool saved = ParaFileSave(win, *win->Grid1, 0);
     const QByteArray b = Slurp(Path("c.prm"));
-    win->SetCell(1, 2, "x");
+    win->SetCell(9, 2, "x");
+    win->SetCell(9, 4, "x");
     const bool loaded = ParametFileOps().Open(win, Path("c.prm"));
-    const QString value = win->Cell(1, 2), range = win->Cell(1, 4);
+    const QString value = win->Cell(9, 2), range = win->Cell(9, 4);
     QLocale::setDefault(before);
     ASSERT_TRUE(saved && loaded);
-    EXPECT_EQ(b.mid(32, 8), "1.5     ");
-    EXPECT_EQ(b.mid(55, 13), "0.0-10.0     ");
+    EXPECT_EQ(b.mid(8 * 70 + 32, 8), "1.5     ");
+    EXPECT_EQ(b.mid(8 * 70 + 55, 13), "0.0-300.0    ");
     EXPECT_EQ(value, "1,5");
-    EXPECT_EQ(range, "0,0-10,0");
+    EXPECT_EQ(range, "0,0-300,0");
 }
 
 } // namespace paratest

@@ -70,6 +70,22 @@ class HostWindow : public platform::Form<QWidget>, public ssfiles::StaSetHost {
         return p;
     }
 
+    // The stand-in amplifier defines the five parameters FillHost shows.
+    std::vector<ssfiles::StaDefText> StaDefTexts() override {
+        std::vector<ssfiles::StaDefText> out;
+        for (int p = 0; p < 5; ++p)
+            out.push_back({HostUnit(p), HostRange(p)});
+        return out;
+    }
+    static QString HostUnit(int p) {
+        const char* units[] = {"", "rad/s", "ms", "pulse", ""};
+        return QString::fromLatin1(units[p]);
+    }
+    static QString HostRange(int p) {
+        const char* ranges[] = {"0000-0003h", "1-2000", "0.0-100.0", "0-65535", "0000-FFFFh"};
+        return QString::fromLatin1(ranges[p]).replace('.', QLocale().decimalPoint());
+    }
+
     void Set(int row, int col, const QString& text) {
         if (row >= Grid->rowCount())
             Grid->setRowCount(row + 1);
@@ -107,13 +123,11 @@ void FillHost(HostWindow& h) {
         h.Set(1, k + 3, QString("Axis%1").arg(k));
     }
     const char* names[] = {"Control mode", "Speed gain", "Filter time", "In-position", "Option"};
-    const char* units[] = {"", "rad/s", "ms", "pulse", ""};
-    const char* ranges[] = {"0000-0003h", "1-2000", "0.0-100.0", "0-65535", "0000-FFFFh"};
     for (int i = 0; i < 5; ++i) {
         h.Set(2 + i, 0, QString::number(i));
         h.Set(2 + i, 1, names[i]);
-        h.Set(2 + i, 2, units[i]);
-        h.Set(2 + i, 3, QString(ranges[i]).replace('.', sep));
+        h.Set(2 + i, 2, HostWindow::HostUnit(i));
+        h.Set(2 + i, 3, HostWindow::HostRange(i));
         h.Set(2 + i, 4, i == 2 ? "12" + sep + "5" : QString::number(10 + i));
         h.Set(2 + i, 6, i == 2 ? "0" + sep + "7" : QString::number(30 + i));
     }

@@ -8,9 +8,16 @@
 #include "link/runerror.h"
 #include "interruptedsave.h"
 #include "platform/filesave.h"
+#include "platform/waitrule.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
@@ -316,6 +323,88 @@ TEST_F(GsProgram, InPositionRangeDialog) {
         }
         platform::WindowUnload(QStringLiteral("inpset_frm"));
     }
+}
+
+// Message boxes on screen, each recorded and answered as a person answers
+// it: its default button clicked once it is up. It takes the activation
+// from the window below it while it is up and gives it back when it goes,
+// as on a desktop.
+class ScreenBoxes : public platform::MessagePresenter {
+  public:
+    explicit ScreenBoxes(platform::MessagePresenter* after) : after_(after) {
+        platform::SetPresenter(this);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QPushButton* b = box->defaultButton())
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        timer_.start(20);
+    }
+    ~ScreenBoxes() override { platform::SetPresenter(after_); }
+    int Present(const platform::MessageRequest& m) override {
+        numbers << m.number;
+        QPointer<QWidget> below = QApplication::activeWindow();
+        const int answer = platform::ScreenPresenter().Present(m);
+        // The desktop gives the activation back to the window below the box
+        // (the offscreen platform leaves none active).
+        if (below)
+            below->activateWindow();
+        return answer;
+    }
+    QStringList numbers;
+
+  private:
+    platform::MessagePresenter* after_;
+    QTimer timer_;
+};
+
+// A refused in-position range stays as typed, the focus in its box, when
+// the dialog comes back from the refusal's "0014", and a second Set is
+// refused again: nothing is written. Before, the dialog's activation after
+// the box read the amplifier's range into the box (typed 20000, the box
+// then showed the amplifier's value) and the second Set wrote that.
+TEST_F(GsProgram, InPositionRangeKeepsARefusedEntryForItsCorrection) {
+    Start(10);
+    auto press = [&](const char* window, const char* button) {
+        auto* b = Ctl<QAbstractButton>(QLatin1String(window), QLatin1String(button));
+        ASSERT_TRUE(b && b->isEnabled()) << window << " " << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(testsupport::ChooseMenuItem(8, 1));
+    press("gainsearchwiz1_frm", "Command1");
+    press("gainsearchwiz2_frm", "Command2");
+    auto* d = qobject_cast<gainsearch::inpset_frm*>(Window("inpset_frm"));
+    ASSERT_TRUE(d);
+    // The dialog active, its range read from the amplifier.
+    auto settled = [&] {
+        return QApplication::activeWindow() == d && !QApplication::activeModalWidget() &&
+               platform::PendingAfterWaits() == 0 && !d->Text1->text().isEmpty();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 30000));
+    const double held = Held(9);
+    ASSERT_EQ(d->Text1->text().toDouble(), held);
+    QTest::mouseClick(d->Text1, Qt::LeftButton);
+    QTest::keyClick(d->Text1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->Text1, QStringLiteral("20000"));
+    ASSERT_EQ(d->Text1->text(), "20000");
+    const QByteArray dn = sslink::GainNo(9);
+    amp_->ClearLog();
+    ScreenBoxes screen(&boxes);
+    for (int set = 1; set <= 2; ++set) {
+        SCOPED_TRACE(set);
+        QTest::mouseClick(d->Command1[0], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(settled, 30000)) << "the dialog active again after the box";
+        QApplication::processEvents();
+        EXPECT_EQ(screen.numbers, QStringList(set, QStringLiteral("0014")));
+        EXPECT_EQ(d->Text1->text(), "20000");
+        EXPECT_EQ(QApplication::focusWidget(), d->Text1);
+        EXPECT_EQ(d->Text1->selectedText(), "20000");
+    }
+    for (const auto& e : amp_->Log())
+        EXPECT_FALSE(e.cmd == "84" && e.data.startsWith(dn)) << "written: " << e.data.constData();
+    EXPECT_EQ(Held(9), held);
+    EXPECT_TRUE(Window("inpset_frm"));
 }
 
 } // namespace

@@ -185,6 +185,7 @@ TEST_F(LateAnswer, ANormalAmplifierWaitsOnlyForASendingLeftUnanswered) {
     } cases[] = {
         {"error letter, then the answer", FaultKind::ErrorLetter, 0.0, 0.9},
         {"damaged answer, then the answer", FaultKind::BadSum, 0.0, 0.9},
+        {"answer with its first character damaged, then the answer", FaultKind::NoStx, 0.0, 0.9},
         // Silence, EOT and its wait, then the character wait of the drain:
         // one to two seconds each.
         {"silence, then the answer", FaultKind::Silence, 3.0, 7.0},
@@ -201,6 +202,27 @@ TEST_F(LateAnswer, ANormalAmplifierWaitsOnlyForASendingLeftUnanswered) {
         EXPECT_GE(took, c.least);
         EXPECT_LE(took, c.most);
     }
+}
+
+// An answer that comes during the line reset after a silence is thrown
+// away with the line's input before the resend: it has come, and the
+// receive does not wait for it again once the resend's answer is in.
+TEST_F(LateAnswer, AnAnswerThrownAwayByTheLineResetIsNotAwaitedAgain) {
+    // A clock twice as fast as real time, starting on a whole second with
+    // the request: the character wait ends at 2 s, the reset's wait at 4 s;
+    // the answer comes at 3 s. The resend's answer follows at once; a wait
+    // for the answer thrown away would end only at 6 s.
+    Start(2.0);
+    Fault late = Plain(FaultKind::Late);
+    late.delayMs = 1500;
+    Amp().PushFault(late);
+    const double t0 = platform::CurrentClock().Now();
+    EXPECT_EQ(Run({0x10, {}}), OwnAnswer({0x10, {}}, Raw(0x10)));
+    const double took = platform::CurrentClock().Now() - t0;
+    EXPECT_GE(took, 3.0);
+    EXPECT_LE(took, 5.0);
+    EXPECT_EQ(Run({0x11, {}}), OwnAnswer({0x11, {}}, Raw(0x11)));
+    EXPECT_EQ(Frames(), QStringList({"05 10", "05 10", "05 11"}));
 }
 
 // A line that does not settle while an answer is still owed leaves the

@@ -135,14 +135,17 @@ TEST_F(FileMenuTest, OpenOfParametersOnUnitTypeAddsPri) {
 }
 
 // The missing name is not taken as the path a later save would use: before,
-// it stayed in `UserFilePath`.
+// it stayed in `UserFilePath`. "0131" names it on a line of its own (before,
+// it named no file).
 TEST_F(FileMenuTest, OpenOfMissingFileSaysSoAndReadsNothing) {
     auto* page = Stand("paramet_frm");
     sslink::Sys().UserFilePath = dir.filePath("earlier.prm");
     dialog.Answer(dir.filePath("nothing.prm"));
     ASSERT_TRUE(FileItem(0)) << "File item 0 is off";
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0131"});
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0131"});
     EXPECT_EQ(msgs.shown[0].style, 48);
+    EXPECT_TRUE(msgs.shown[0].text.endsWith("read.\r\n" + dir.filePath("nothing.prm")))
+        << msgs.shown[0].text.toStdString();
     EXPECT_TRUE(page->Calls.isEmpty());
     EXPECT_EQ(Text("paramet_frm", "Label7"), "");
     EXPECT_EQ(sslink::Sys().UserFilePath, dir.filePath("earlier.prm"));

@@ -61,12 +61,88 @@ TEST(ParaRules, AlternativeRecordsAndShownNumber) {
     EXPECT_FALSE(DefQualifies(3, "5NR", "N", "P"));
     EXPECT_TRUE(DefQualifies(8, "5SR", "N", "R"));
     EXPECT_TRUE(DefQualifies(10, "5", "N", "P"));
-    EXPECT_EQ(AltLimit(1), 2);
-    EXPECT_EQ(AltLimit(3), 4);
-    EXPECT_EQ(AltLimit(8), 2);
-    EXPECT_EQ(AltLimit(12), 0);
     EXPECT_EQ(ShownNo(1, " 12NS "), "12");
     EXPECT_EQ(ShownNo(10, "12    "), "12");
+}
+
+ParaDefRec Def(const char* no, const char* range) {
+    return {QString::fromLatin1(no).leftJustified(6), QStringLiteral("name"), QString(),
+            QString::fromLatin1(range).leftJustified(13), QStringLiteral("0")};
+}
+
+// One entry per parameter whatever class or mode is known: the record shown
+// serves them, a value must meet every record that may be the one. Before,
+// the lists passed over a limited number of records one by one, so a class
+// no record named, or none known, gave parameter 6 the second record of 5.
+TEST(ParaRules, AlternativesGiveOneDefinitionPerParameter) {
+    const std::vector<ParaDefRec> type3 = {
+        Def("3NSPR", "1-2000"), Def("4NP", "1-1000"), Def("4NR", "0-100"),
+        Def("4SP", "1-500"),    Def("4SR", "0-50"),   Def("5NPR", "20-50000"),
+        Def("5SPR", "20-8000"), Def("6NSPR", "20-20000"),
+    };
+    struct Case {
+        int type;
+        const char *cls, *mode;
+        const char* shown4; // number field of parameter 4's record
+        QStringList ranges4;
+        const char* range5;
+    } cases[] = {
+        {3, "N", "P", "4NP", {"1-1000"}, "20-50000"},
+        {3, "S", "R", "4SR", {"0-50"}, "20-8000"},
+        {3, "S", "", "4SP", {"1-500", "0-50"}, "20-8000"},     // mode not known
+        {3, "", "P", "4NP", {"1-1000", "1-500"}, "20-50000"}, // no class
+        {3, "X", "P", "4NP", {"1-1000", "0-100", "1-500", "0-50"}, "20-50000"}, // none serves
+        {8, "N", "R", "4NR", {"0-100", "0-50"}, "20-50000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("type ") + std::to_string(c.type) + " class " + c.cls +
+                     " mode " + c.mode);
+        const std::vector<ParaDef> d = ParaDefChoose(c.type, type3, c.cls, c.mode);
+        ASSERT_EQ(d.size(), 4u) << "parameters 3 to 6";
+        EXPECT_EQ(d[1].Rec.DefNo.trimmed(), c.shown4);
+        EXPECT_EQ(d[1].Ranges, c.ranges4);
+        EXPECT_EQ(d[2].Rec.DefRange.trimmed(), c.range5);
+        EXPECT_EQ(d[3].Rec.DefNo.trimmed(), "6NSPR");
+        EXPECT_EQ(ParaDefOf(d, 3, 6), &d[3]);
+        EXPECT_EQ(ParaDefOf(d, 3, 7), nullptr);
+        EXPECT_EQ(ParaDefOf(d, 3, 2), nullptr);
+    }
+    // The newer types have no alternatives: every record is a parameter.
+    EXPECT_EQ(ParaDefChoose(14, type3, "N", "P").size(), type3.size());
+}
+
+// A value judged by the amplifier's definition: form, bounds of every range
+// that may apply, and no more places than the range shows.
+TEST(ParaRules, ValuesAreJudgedByTheDefinition) {
+    const ParaDef inertia{Def("9", "0.0-300.0"), {"0.0-300.0"}};
+    const ParaDef gain{Def("5", "1-1000"), {"1-1000"}};
+    const ParaDef word{Def("3", "0000-00FFh"), {"0000-00FFh"}};
+    const ParaDef both{Def("4NP", "1-1000"), {"1-1000", "0-100"}};
+    const struct {
+        const ParaDef* def;
+        const char* value;
+        int off;
+        bool takes;
+    } cases[] = {
+        {&inertia, "7.0", 0, true},    {&inertia, "7", 0, true},
+        {&inertia, "7.05", 0, false},  {&inertia, "7.05", 1, false}, // places, whatever the bounds
+        {&inertia, "300.1", 0, false}, {&inertia, "300.1", 1, true},
+        {&gain, "1000", 0, true},      {&gain, "5000", 0, false},
+        {&gain, "5.0", 0, false},      {&gain, "5.", 0, false},
+        {&word, "00FF", 0, true},      {&word, "FFFF", 0, false},
+        {&word, "00.1", 1, false},     {&both, "100", 0, true},
+        {&both, "101", 0, false},      {nullptr, "1", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.def ? " " + c.def->Ranges.join(',').toStdString()
+                                                   : std::string(" no definition")));
+        EXPECT_EQ(ParaDefTakes(c.value, c.def, c.off), c.takes);
+        EXPECT_EQ(ParaValueTakes(c.value, c.def, c.off, "10", c.value), c.takes);
+    }
+    // A parameter whose display blanks digits is taken only as shown.
+    EXPECT_TRUE(ParaValueTakes("12", &word, 0, "02", "12"));
+    EXPECT_FALSE(ParaValueTakes("13", &word, 0, "02", "12"));
+    EXPECT_FALSE(ParaValueTakes("12", nullptr, 0, "02", "12"));
 }
 
 TEST(ParaRules, RangeRuleOfTypedValues) {

@@ -20,6 +20,7 @@
 #include "params/pararules.h"
 #include "params/selectcls.h"
 #include "platform/windows.h"
+#include "person.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
 
@@ -30,11 +31,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <ostream>
+#include <set>
+#include <vector>
+
+#include "qstringprint.h"
 
 namespace {
 
@@ -265,6 +272,136 @@ INSTANTIATE_TEST_SUITE_P(
                       // No line names it: the class in use stays (the last line
                       // of the file says nothing of this amplifier).
                       SwCase{"SVX-9999-Z9", 1, "S", "S"}));
+
+// The read-only list of an older type, whose definitions hold several
+// records of one parameter (one per class or control mode).
+struct ChangedCase {
+    int type;
+    int paraFlag;
+    const char* softwareNo; // its class: N, S, or none (a digit)
+    const char* cls;        // "" for none
+    char mode;              // types 3 and 8: 'P' position, 'R' speed control
+};
+
+void PrintTo(const ChangedCase& c, std::ostream* os) {
+    *os << "type " << c.type << " class '" << c.cls << "' mode " << c.mode;
+}
+
+class ChangedList : public ParamProgram, public ::testing::WithParamInterface<ChangedCase> {
+  protected:
+    // One record of the definition file: its number and the class and mode
+    // letters behind it.
+    struct Rec {
+        int no;
+        QString letters, name, range, initial;
+    };
+    std::vector<Rec> Records() const {
+        QFile f(folder.File(sslink::Sys().ParaDefFile));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        std::vector<Rec> out;
+        for (qsizetype at = 0; at + 69 <= all.size(); at += 71) {
+            const QString no = QString::fromLatin1(all.mid(at, 6)).trimmed();
+            qsizetype k = 0;
+            while (k < no.size() && no[k].isDigit())
+                ++k;
+            out.push_back({no.left(k).toInt(), no.mid(k),
+                           QString::fromLatin1(all.mid(at + 6, 29)).trimmed(),
+                           QString::fromLatin1(all.mid(at + 50, 13)).trimmed(),
+                           QString::fromLatin1(all.mid(at + 63, 6)).trimmed()});
+        }
+        return out;
+    }
+    // The record of parameter `no` for this amplifier: its letters name its
+    // class (or no class, or the class is not known) and its control mode
+    // (or no mode).
+    static const Rec* Of(const std::vector<Rec>& recs, int no, const QString& cls, char mode) {
+        for (const Rec& r : recs) {
+            const bool anyClass = !r.letters.contains('N') && !r.letters.contains('S');
+            const bool anyMode = !r.letters.contains('P') && !r.letters.contains('R');
+            if (r.no == no && (anyClass || cls.isEmpty() || r.letters.contains(cls)) &&
+                (anyMode || r.letters.contains(QChar::fromLatin1(mode))))
+                return &r;
+        }
+        return nullptr;
+    }
+    // The value text of a decimal item, or the four digits of a hexadecimal one.
+    static QString Text(const sim::Item& it) {
+        if (it.f1 == '0')
+            return QStringLiteral("%1").arg(it.raw & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+        const int places = it.f2 >= '1' && it.f2 <= '9' ? it.f2 - '1' : 0;
+        QString t = QString::number(it.raw).rightJustified(places + 1, '0');
+        if (places > 0)
+            t.insert(t.size() - places, '.');
+        return t;
+    }
+};
+
+// Parameters around and on the alternatives changed on the amplifier (and,
+// for speed control, the control mode itself), then Parameters > Read-Only
+// Parameter List chosen with the mouse: each listed parameter shows its own
+// record's number, name and initial value and its own value as the
+// amplifier holds it, and only the parameters that differ from their
+// initial values are listed. Before, the list passed over alternatives only
+// on types 3 and 8 and only by control mode: on type 1 from parameter 5 on
+// each row paired a record with the next parameter's value, unchanged
+// parameters were listed as changed and values in range showed "----".
+TEST_P(ChangedList, EachParameterShowsItsOwnValue) {
+    const ChangedCase c = GetParam();
+    Start(c.type, c.paraFlag, c.softwareNo);
+    std::set<int> changed;
+    if (c.mode == 'R') {
+        amp_->SetParam(0, 2, {'0', '0', 0x0000}); // last digit 0: speed control
+        changed.insert(2);
+    }
+    std::map<int, QString> present;
+    for (int no : {4, 5, 6, 8, 33, 34, 36, 37}) {
+        sim::Item it;
+        ASSERT_TRUE(amp_->GetParam(0, no, it)) << no;
+        it.raw += 1;
+        amp_->SetParam(0, no, it);
+        present[no] = Text(it);
+        changed.insert(no);
+    }
+    mainwin::mdimain_frm* main = mainwin::MainForm();
+    testsupport::person::Activate(main);
+    ASSERT_TRUE(testsupport::person::ChooseByMouse(main->menuBar(), main->Item(0, 5),
+                                                   main->Item(6, 2)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Changed() && Changed()->ListFilled == 1; }, 60000))
+        << msgs.Numbers().join(',').toStdString();
+    paralist2_frm* l = Changed();
+    EXPECT_TRUE(msgs.Numbers().isEmpty()) << msgs.Numbers().join(',').toStdString();
+    EXPECT_EQ(sslink::Sys().ParaClass, QString::fromLatin1(c.cls));
+    const std::vector<Rec> recs = Records();
+    std::set<int> listed;
+    for (int r = 1; r < l->Grid1->rowCount(); ++r) {
+        const int no = l->Grid1->item(r, 0)->text().toInt();
+        SCOPED_TRACE("parameter " + std::to_string(no));
+        listed.insert(no);
+        const Rec* d = Of(recs, no, QString::fromLatin1(c.cls), c.mode);
+        ASSERT_TRUE(d);
+        sim::Item it;
+        ASSERT_TRUE(amp_->GetParam(0, no, it));
+        EXPECT_EQ(l->Grid1->item(r, 1)->text(), d->name);
+        EXPECT_EQ(l->Grid1->item(r, 2)->text(), d->initial);
+        EXPECT_EQ(l->Grid1->item(r, 3)->text(), Text(it)) << "its own value, as the amplifier holds it";
+        if (present.count(no)) {
+            EXPECT_EQ(l->Grid1->item(r, 3)->text(), present[no]);
+        }
+    }
+    EXPECT_EQ(listed, changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderTypes, ChangedList,
+    ::testing::Values(ChangedCase{1, 0, "SVA-0101-N0", "N", 'P'},
+                      ChangedCase{1, 1, "SVA-0101-S0", "S", 'P'},
+                      ChangedCase{2, 0, "SVB-0201-N0", "N", 'P'},
+                      ChangedCase{3, 1, "SVC-0301-S1", "S", 'P'},
+                      // No class: the records of either class that serve
+                      // the mode; the first is the normal one.
+                      ChangedCase{3, 0, "SVC-0300-00", "", 'R'},
+                      ChangedCase{8, 0, "SVA-0101-N0", "N", 'R'}));
 
 TEST_F(ParamProgram, ChangedListRefusesAMissingSoftwareTable) {
     Start(1);

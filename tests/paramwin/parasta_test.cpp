@@ -46,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -630,30 +631,47 @@ TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
     EXPECT_EQ(sslink::Link().StaChar, staChar);
 }
 
-// A station set whose file holds a value its entry refuses (station 3's
-// position loop gain at 99999, range 1 to 1000) is read into its column as
-// the file has it; writing that cell, or the column, sends nothing for it:
-// "0014" names the parameter, the column's write lists it with "0029".
-// Before, the cell's own write sent the value without a check.
-TEST_F(StaProgram, AStationSetsValueItsEntryRefusesIsNeverSent) {
+// A station set whose file holds values the amplifier's definitions refuse
+// is read into its column as the file has them: station 3's position loop
+// gain at 99999 (range 1 to 1000) with the file's range text widened to
+// "1-99999", and its load inertia ratio at 7.05 (one decimal place). The
+// range column shows the definitions' range, not the file's. Writing a
+// cell, the column, or all columns sends nothing for them: "0014" names the
+// parameter, the column writes list them with "0029", and the amplifier
+// keeps its own values. Before, the cell's own write sent the value without
+// a check, and later the column writes judged it by the file's range text:
+// 99999 and 7.05 (rounded by the amplifier to 7.1) went out.
+TEST_F(StaProgram, AStationSetsValueItsDefinitionRefusesIsNeverSent) {
     const CurrentFolder here;
     Start(12, {1, -1, 3});
     parasta_frm* w = Window();
     ASSERT_TRUE(w);
     testsupport::person::Click(w->Command3[4]); // station information
     testsupport::person::Click(w->Command1[2]); // read all
-    const int row = 2 + 4;                       // parameter 4
-    ASSERT_EQ(w->Cell(row, 3), "1-1000");
+    const struct {
+        int no;
+        const char* value;
+        const char* fileRange;
+        const char* range;
+    } edits[] = {{4, "99999", "1-99999", "1-1000"}, {8, "7.05", "0.0-300.0", "0.0-300.0"}};
+    std::map<int, quint32> kept;
+    for (const auto& x : edits) {
+        ASSERT_EQ(w->Cell(2 + x.no, 3), x.range);
+        kept[x.no] = Raw(3, x.no);
+    }
     msgs.Answer(platform::IdOk); // "0127"
     ASSERT_TRUE(WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
         ClickSetColumn(d, 3);
-        d.Command3->click();
+        testsupport::person::Click(d.Command3);
     }));
     const QString three = sslink::Sys().StaFilePath[2];
     QFile f(three);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray bytes = f.readAll();
-    bytes.replace(4 * 70 + 32, 8, "99999   ");
+    for (const auto& x : edits) {
+        bytes.replace(x.no * 70 + 32, 8, QByteArray(x.value).leftJustified(8, ' '));
+        bytes.replace(x.no * 70 + 55, 13, QByteArray(x.fileRange).leftJustified(13, ' '));
+    }
     f.seek(0);
     f.write(bytes);
     f.close();
@@ -661,35 +679,52 @@ TEST_F(StaProgram, AStationSetsValueItsEntryRefusesIsNeverSent) {
     ASSERT_TRUE(WithSetDialog(0, [&](ssfiles::parasv_frm& d) {
         const auto found = d.File1->findItems(QFileInfo(three).fileName(), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
-        d.File1->setCurrentItem(found.first());
-        QTest::keyClick(d.File1, Qt::Key_3);
+        testsupport::person::ClickCell(d.File1, d.File1->row(found.first()), 0);
+        testsupport::person::Key(Qt::Key_3); // the file goes to station column 3
         ClickSetColumn(d, 3);
-        d.Command3->click();
+        testsupport::person::Click(d.Command3);
     }));
-    ASSERT_EQ(w->Cell(row, 6), "99999");
-    auto sent = [&] {
+    for (const auto& x : edits) {
+        ASSERT_EQ(w->Cell(2 + x.no, 6), x.value);
+        EXPECT_EQ(w->Cell(2 + x.no, 3), x.range) << "the definitions' range, not the file's";
+    }
+    auto sent = [&](int no) {
         QByteArrayList out;
+        const QByteArray hex = QByteArray::number(no, 16).toUpper().rightJustified(2, '0');
         for (const sim::LogEntry& e : amp_->Log())
             if (e.kind == sim::LogEntry::Frame && e.cmd == "94" && e.station == 3 &&
-                e.data.startsWith("04"))
+                e.data.startsWith(hex))
                 out << e.data;
         return out;
     };
+    auto entry = [](int no) { return QStringLiteral("No.%1 ").arg(no, 2, 10, QLatin1Char('0')); };
     const struct {
         QPushButton* button;
         const char* said;
-    } writes[] = {{w->Command1[4], "0014"}, {w->Command1[1], "0029"}};
+        int row; // the cell clicked first (-1: each edited row in turn)
+    } writes[] = {{w->Command1[4], "0014", -1}, {w->Command1[1], "0029", 2}, {w->Command1[3], "0029", 2}};
     for (const auto& c : writes) {
-        SCOPED_TRACE(c.said);
-        testsupport::person::ClickCell(w->MSFlexGrid1, row, 6);
-        amp_->ClearLog();
-        msgs.shown.clear();
-        testsupport::person::Click(c.button);
-        amp_->WaitIdle(60000);
-        EXPECT_TRUE(msgs.Numbers().contains(c.said)) << msgs.Numbers().join(' ').toStdString();
-        EXPECT_TRUE(Shown(c.said).contains("04")) << Shown(c.said).toStdString();
-        EXPECT_TRUE(sent().isEmpty()) << sent().join(' ').toStdString();
-        EXPECT_EQ(Raw(3, 4), 35u) << "the amplifier keeps its own";
+        for (const auto& x : edits) {
+            SCOPED_TRACE(std::string(c.said) + " " + x.value);
+            testsupport::person::ClickCell(w->MSFlexGrid1, c.row < 0 ? 2 + x.no : c.row, 6);
+            amp_->ClearLog();
+            msgs.shown.clear();
+            testsupport::person::Click(c.button);
+            amp_->WaitIdle(60000);
+            EXPECT_TRUE(msgs.Numbers().contains(c.said)) << msgs.Numbers().join(' ').toStdString();
+            if (c.row < 0) {
+                EXPECT_TRUE(Shown(c.said).contains(entry(x.no))) << Shown(c.said).toStdString();
+            } else {
+                for (const auto& y : edits)
+                    EXPECT_TRUE(Shown(c.said).contains(entry(y.no))) << Shown(c.said).toStdString();
+            }
+            for (const auto& y : edits) {
+                EXPECT_TRUE(sent(y.no).isEmpty()) << sent(y.no).join(' ').toStdString();
+                EXPECT_EQ(Raw(3, y.no), kept[y.no]) << "the amplifier keeps its own";
+            }
+            if (c.row >= 0)
+                break; // the column writes take every row at once
+        }
     }
 }
 

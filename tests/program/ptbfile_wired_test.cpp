@@ -238,6 +238,133 @@ TEST_F(PtbFiles, AFileWithValuesTheEntryRefusesIsNotTakenNorSent) {
     }
 }
 
+// A well-formed file of more points than the amplifier holds (31 on type
+// 14 until Read All tells another count) is refused on File Open with
+// "0237", which names both counts and the file; the table, the file name
+// shown and the loading flag stay as they were, and Write All then sends
+// the table's own points only. A file of as many points as the amplifier
+// holds is taken, and after the amplifier has reported 40 points, so is
+// the file of 40. Before, the 40 points loaded without a word, and Write
+// All wrote points 1 to 31 and stopped at 32 with "0002", saying neither
+// where nor why.
+TEST_F(PtbFiles, AFileOfMorePointsThanTheAmplifierHoldsIsRefusedOnOpen) {
+    ASSERT_TRUE(OpenTable()) << Dump();
+    auto table = [](int points) {
+        QByteArray out;
+        for (int n = 1; n <= points; ++n)
+            out += Rec(n, QByteArray::number(n).append(".000").constData(), "10");
+        return out;
+    };
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    };
+    const QString good = write("three.ptb", table(3));
+    FileByMouse(0, good);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << Dump();
+    const QStringList before = Cells();
+    const struct {
+        int points;
+        bool taken;
+    } cases[] = {{32, false}, {40, false}, {255, false}, {31, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        const QString path = write(QStringLiteral("p%1.ptb").arg(c.points), table(c.points));
+        msgs.shown.clear();
+        FileByMouse(0, path);
+        if (c.taken) {
+            EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+            EXPECT_EQ(w->Grid1->rowCount(), c.points + 1);
+            EXPECT_EQ(w->Label2->text(), path);
+            continue;
+        }
+        ASSERT_EQ(msgs.Numbers(), QStringList{"0237"}) << Dump();
+        EXPECT_TRUE(msgs.shown[0].text.endsWith(
+            QStringLiteral("\r\n%1 points in the file, 31 in the amplifier (%2)").arg(c.points).arg(path)))
+            << msgs.shown[0].text.toStdString();
+        EXPECT_EQ(Cells(), before);
+        EXPECT_EQ(w->Label2->text(), good);
+        EXPECT_EQ(Ptb().PosLoading, 0);
+
+        // Write All, confirmed: the three points of the table, no other.
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(w->Command1[3]);
+        EXPECT_EQ(msgs.Numbers(), (QStringList{"0203", "0028"})) << Dump();
+        for (int col = 1; col <= 6; ++col) {
+            EXPECT_EQ(Written(col).size(), 3) << col;
+            for (const QByteArray& d : Written(col))
+                EXPECT_LE(d.left(2).toInt(nullptr, 16), 3) << d.constData();
+        }
+        // Open the good file again for the next case.
+        FileByMouse(0, good);
+    }
+
+    // The amplifier holds 40 points, as Read All learns: the 40 are taken.
+    sim::PointTable t;
+    t.count = 40;
+    amp_->SetPoints(sta, t);
+    Press(w->Command1[2]);
+    ASSERT_EQ(w->Grid1->rowCount(), 41) << Dump();
+    msgs.shown.clear();
+    const QString forty = dir.filePath("p40.ptb");
+    FileByMouse(0, forty);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << Dump();
+    EXPECT_EQ(w->Label2->text(), forty);
+    EXPECT_EQ(GridText(*w->Grid1, 40, 1), "40.000");
+}
+
+// Write All that the amplifier stops part-way says where and why, after the
+// link's own "0002": "0238" names the point, the column and the value, and
+// the amplifier's code with what it means for a point. Nothing after that
+// cell is sent. Before, only the link's "0002" with its code was shown.
+TEST_F(PtbFiles, AWriteAllStoppedByTheAmplifierNamesThePointAndWhy) {
+    ASSERT_TRUE(OpenTable()) << Dump();
+    const struct {
+        const char* what;
+        int count;                  // the points the amplifier holds
+        int refusePoint, refuseCol; // a cell whose write it refuses
+        int point, col;             // where the run stops
+        const char* said;
+    } cases[] = {
+        {"a speed it does not take", 31, 12, 3, 12, 3,
+         "Point 12, Accel.: 0 (refused by the amplifier, Code: 003: it does not take this value)"},
+        {"a point it does not have", 20, -1, -1, 21, 1,
+         "Point 21, Position: 0.000 (refused by the amplifier, Code: 002: it holds no such point)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::PointTable t;
+        t.count = c.count;
+        t.refusePoint = c.refusePoint;
+        t.refuseCol = c.refuseCol;
+        amp_->SetPoints(sta, t);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(w->Command1[3]);
+        ASSERT_EQ(msgs.Numbers(), (QStringList{"0203", "0002", "0238"})) << Dump();
+        EXPECT_TRUE(msgs.shown[2].text.endsWith(QStringLiteral("\r\n") + c.said))
+            << msgs.shown[2].text.toStdString();
+        // Every cell before the one refused went out, none after it (the
+        // refused one as often as the link sends it).
+        for (int col = 1; col <= 6; ++col) {
+            QByteArrayList sent;
+            for (const QByteArray& d : Written(col))
+                if (!sent.contains(d))
+                    sent << d;
+            const int last = col < c.col ? c.point : c.point - 1;
+            ASSERT_EQ(sent.size(), last + (col == c.col && c.refusePoint > 0 ? 1 : 0)) << col;
+            for (int p = 1; p <= last; ++p)
+                EXPECT_TRUE(sent[p - 1].startsWith(QByteArray::number(p, 16).toUpper().rightJustified(2, '0')))
+                    << col << " " << sent[p - 1].constData();
+        }
+        EXPECT_EQ(sslink::Sys().ParaBusy[2], 0);
+    }
+}
+
 // A value the entry refuses that comes into the table from the amplifier
 // (it holds a speed of 99999) is not written back, by Write nor by Write
 // All: "0014" names the point, the column and the value after the text's

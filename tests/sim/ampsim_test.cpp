@@ -261,13 +261,16 @@ TEST_F(Wire, MemoryReadsAndWritesByWidth) {
 
 // A point-table write carries the digits of the value and the decimals
 // digit of the unit the table shows; the amplifier keeps the digits and
-// reads them back in its own unit, whatever unit they were written in.
+// reads them back in its own unit, whatever unit they were written in. A
+// cell armed to refuse its write answers "D", and only that cell.
 TEST_F(Wire, PointTableKeepsTheDigitsWrittenInAnyUnit) {
     sim::AmpOptions o;
     o.ampType = 7;
     Open(o);
     sim::PointTable t;
     t.posF2 = '4'; // the amplifier shows positions with three decimals
+    t.refusePoint = 4; // and does not take the speed of point 4
+    t.refuseCol = 2;
     amp->SetPoints(0, t);
     struct Case {
         const char* name;
@@ -286,6 +289,9 @@ TEST_F(Wire, PointTableKeepsTheDigitsWrittenInAnyUnit) {
         {"decimals digit not hexadecimal", "D1", "010G000001", "D"},
         {"write mode other than 0", "D1", "0114000001", "D"},
         {"point beyond the table", "D1", "2004000001", "C"},
+        {"a cell whose write is refused", "D2", "0400000001", "D"},
+        {"its neighbour is taken", "D3", "0400000001", "A"},
+        {"the same column of another point", "D2", "0500000001", "A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

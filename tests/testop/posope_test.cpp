@@ -200,6 +200,40 @@ TEST_F(Pos, Type14Variant2ExitSendsOnlyTheStopRequest) {
     EXPECT_EQ(Sent(), QStringList({"A0 131EA5"})) << Dump();
 }
 
+// Type 14 variant 2 keeps the JOG and the positioning mode after their
+// windows close, so that every test window after them is refused until the
+// amplifier starts again: each of the two says so on its page, as forced
+// output and step feed do (before, they said nothing), the window grown to
+// show it. The other kinds show nothing of it.
+TEST_F(Pos, JogAndPositioningSayWhereTheModelKeepsTheirMode) {
+    const struct {
+        int type, variant;
+    } kinds[] = {{14, 2}, {14, 0}, {5, 0}};
+    for (const auto& k : kinds) {
+        for (int page : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "type " << k.type << " variant " << k.variant
+                                            << (page == 0 ? " JOG" : " positioning"));
+            Start(k.type, k.variant);
+            QPointer<testop::TestPage> w = OpenPage<testop::TestPage>(page);
+            ASSERT_TRUE(w) << Dump();
+            auto* note = w->findChild<QLabel*>(QStringLiteral("Label5"));
+            ASSERT_TRUE(note);
+            const bool keeps = k.type == 14 && k.variant == 2;
+            EXPECT_EQ(note->isVisibleTo(w), keeps);
+            if (keeps) {
+                EXPECT_EQ(note->text(),
+                          page == 0
+                              ? "This model keeps the JOG mode after the window closes."
+                              : "This model keeps the positioning mode after the window closes.");
+                EXPECT_TRUE(w->rect().contains(note->geometry()))
+                    << "the note lies inside the window";
+            }
+            testsupport::CloseBox(w);
+            EndCase();
+        }
+    }
+}
+
 TEST_F(Pos, AlarmOnTheModeRowClosesWithoutExitRows) {
     Start(5);
     Amp().SetAlarmOnMode(0, 0x24);

@@ -2,6 +2,7 @@
 // buttons), against the simulated amplifier: the runs, stops, the watchdog,
 // the editor, the closing and the automatic start.
 #include "files/prgfile.h"
+#include "mainwin/staset.h"
 #include "link/startup.h"
 #include "testop/autoope.h"
 #include "testop/prgedit.h"
@@ -395,6 +396,41 @@ TEST_F(PrgOpe, UnsavedEditAskedBeforeTheCloseChangesAnything) {
     EXPECT_EQ(Count("8B 000000"), 1) << Dump();
     // Closed by its frame, the automatic start still keeps the program.
     EXPECT_EQ(Slurp(folder.File("autoope.dat")), "1\r\n" + folder.File("t.prg").toLatin1() + "\r\n");
+}
+
+// A station change that program operation keeps open (its "0036" answered
+// OK, to save the edit first) is given up with "9616" naming the window by
+// the caption on its title bar, as the person knows it; before, by the
+// program's internal name "prgope_frm".
+TEST_F(PrgOpe, AStationChangeItKeepsFromClosingNamesItByItsCaption) {
+    // Type 10 with station numbers on, at station 1.
+    const QByteArray stafix = "01 01 01 01 01 01\r\n05\r\n";
+    folder.Write(QStringLiteral("stafix.dat"), stafix);
+    sslink::Link().StaNoMode = 1;
+    sslink::Link().StaChar = "1";
+    sslink::Sys().StafixLine = stafix.left(17);
+    sslink::Sys().StaLineNo = 1;
+    prgope_frm* w = OpenWith(10, "SPN(10)\r\n");
+    ASSERT_TRUE(w) << Dump();
+    Click(w, 0);
+    Click(w, 2);
+    ASSERT_TRUE(Open("prgedit_frm"));
+    ASSERT_EQ(w->windowTitle(), "Program Operation");
+    msgs.shown.clear();
+    ASSERT_TRUE(MenuItem(2, 1)) << "Setup > Station Setting is off";
+    auto* set = qobject_cast<mainwin::staset_frm*>(platform::WindowFind("staset_frm"));
+    ASSERT_TRUE(set);
+    msgs.Answer(1); // the change's notice
+    msgs.Answer(1); // "0036": OK, stay open to save
+    set->Combo1[1]->setCurrentIndex(3);
+    QTest::mouseClick(set->Command1[0], Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(msgs.Numbers(), QStringList({"0185", "0036", "9616"})) << Dump();
+    const QString said = msgs.shown.at(msgs.Numbers().indexOf("9616")).text;
+    EXPECT_TRUE(said.endsWith("Window: Program Operation")) << said.toStdString();
+    EXPECT_TRUE(Open("prgope_frm"));
+    platform::WindowUnload(QStringLiteral("staset_frm"));
+    ssfiles::Prg().PrgChanged = 0; // closed at the end without the question
 }
 
 // A move that makes no progress does not hold the program for ever.
