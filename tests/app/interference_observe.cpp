@@ -504,6 +504,7 @@ void Observer::NotePress(QObject* o, QEvent* e) {
             if (in.open && !in.passed) {
                 in.passed = true;
                 in.event = e;
+                in.reachedAt = std::min(in.reachedAt, sent.size());
                 ActedAtOnce(in);
             } else {
                 again = true;
@@ -517,6 +518,7 @@ void Observer::NotePress(QObject* o, QEvent* e) {
             Input& in = inputs[size_t(index)];
             if (in.open && !in.passed) {
                 in.passed = true;
+                in.reachedAt = std::min(in.reachedAt, sent.size());
                 ActedAtOnce(in);
             } else {
                 again = true;
@@ -533,6 +535,7 @@ void Observer::NotePress(QObject* o, QEvent* e) {
     if (!again)
         return;
     ++in.replays;
+    in.reachedAt = std::min(in.reachedAt, sent.size());
     // A key that only moves through menus may reach them twice (a menu
     // hands it on to the bar that opened it).
     if ((in.replays == 1 && !in.passed && in.Held()) || in.reported || (in.key && in.does == Does::Nothing))
@@ -653,6 +656,33 @@ void Observer::CheckHeld(bool final) {
     }
 }
 
+void Observer::CheckInTurn() {
+    for (Input& in : inputs) {
+        if (in.reported || !in.InTurn())
+            continue;
+        if (in.reachedAt == size_t(-1)) {
+            // Dropped, as it must be, where what was pressed has changed.
+            QWidget* w = in.receiver;
+            if (!w || !w->isEnabled() || !w->isVisible() || Overtaken(in, modalShows_) ||
+                (!in.key && Face(w, in.at) != in.face))
+                continue;
+            in.reported = true;
+            problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " + Met(in) + " of " +
+                               Str(in.pollOf) + ", never acted");
+            continue;
+        }
+        QStringList before;
+        for (size_t i = in.sentAt; i < in.reachedAt && i < sent.size(); ++i)
+            if (sent[i].by == By::Tick)
+                before << sent[i].text + QStringLiteral(" (") + sent[i].form + ')';
+        if (before.isEmpty())
+            continue;
+        in.reported = true;
+        problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " + Met(in) + " of " +
+                           Str(in.pollOf) + ", acted only after the polls' " + Str(before.join(", ")));
+    }
+}
+
 QStringList Observer::ByDriver() const {
     QStringList out;
     for (const SentRequest& s : sent)
@@ -662,23 +692,34 @@ QStringList Observer::ByDriver() const {
 }
 
 // A poll's tick that comes due while another window's poll waits takes
-// its turn there, between two exchanges: polls keep their pace side by
-// side. One that comes then and does not run, twice in a row, is starved.
+// its turn there, between two exchanges, by its share of the line: polls
+// keep their pace side by side. One that comes then and does not run, time
+// after time, is starved.
 // (Inside its own window's handler, or a person's sequence, it may wait.)
 void Observer::NoteTick(QTimer* timer, const QString& form, int depth) {
     Turns& t = turns_[timer];
     if (!t.watched) {
         t.watched = true;
+        t.timer = timer;
         QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
             Turns& u = turns_[timer];
             u.due = false;
             u.skipped = 0;
         });
     }
-    if (t.due && ++t.skipped >= 2 && !t.reported) {
+    // Polls take turns by their share of the line: one may be passed over
+    // while the others have had less of it (a one-item poll beside one of
+    // sixteen items passes the long one over for its pass's length).
+    // Their shares are checked where windows poll together; here only a
+    // poll that never gets its turn.
+    int others = 0;
+    for (const auto& [other, turns] : turns_)
+        others += other != timer && turns.timer && turns.timer->isActive() && OwnerOf(turns.timer) != form ? 1 : 0;
+    const int most = 20 * std::max(1, others);
+    if (t.due && ++t.skipped >= most && !t.reported) {
         t.reported = true;
-        problems.push_back("the poll of " + Str(form) + " was passed over twice in a row while another "
-                           "window's poll waited");
+        problems.push_back("the poll of " + Str(form) + " was passed over " + std::to_string(most) +
+                           " times in a row while other windows' polls waited");
     }
     t.due = false;
     // Is another window's poll waiting below, and none of this window's?

@@ -103,13 +103,15 @@ struct Input {
     const QEvent* event = nullptr; // a key's event as it first reached its widget
     bool reported = false;
     bool ownPoll = false;       // the poll was its own window's
+    size_t reachedAt = size_t(-1); // requests on the wire when it first reached its control
     // What a person expects of it during a wait. A press that may start an
     // exchange, made while another window's poll waits, acts right after the
-    // reply under way: it reaches its control at once, and its first request
-    // is the next on the wire (with kOneExchangeRule; before, it waits its
-    // turn and runs once the poll's tick is over, within two ticks, unless
-    // what was pressed has visibly changed). Inside its own window's poll it
-    // may wait for that pass. While a person's sequence waits it is refused,
+    // reply under way: no request of a poll goes before it reaches its
+    // control, so that its first request is the next on the wire, or what it
+    // shows comes at once (with kOneExchangeRule; before, it waits its turn
+    // and runs once the poll's tick is over, within two ticks, unless what
+    // was pressed has visibly changed). Inside its own window's poll it may
+    // wait for that pass. While a person's sequence waits it is refused,
     // and the busy note says so. A menu item chosen is refused likewise (its
     // work waits its turn in a poll's wait). A press that opens a menu,
     // types, selects or scrolls acts at once, as do a stop and an answer to
@@ -121,7 +123,7 @@ struct Input {
     bool Refused() const {
         return Counts() && !acting && !modifier && !tick && (does == Does::Exchange || does == Does::Item);
     }
-    bool AtOnce() const { return Counts() && (acting || does != Does::Exchange || InTurn()); }
+    bool AtOnce() const { return Counts() && (acting || does != Does::Exchange); }
 };
 
 class Observer : public QObject, public sslink::WaitWatcher {
@@ -167,6 +169,9 @@ class Observer : public QObject, public sslink::WaitWatcher {
     // run within two poll ticks. `final`: the session is over, nothing held
     // may still wait.
     void CheckHeld(bool final);
+    // Presses made during another window's poll that a poll's request went
+    // before, or that never acted (with kOneExchangeRule).
+    void CheckInTurn();
 
     QStringList ByDriver() const;
     QStringList ByPersonOrLeave() const;
@@ -215,6 +220,7 @@ class Observer : public QObject, public sslink::WaitWatcher {
     Frame& FrameAt(int depth);
     void NoteTick(QTimer* timer, const QString& form, int depth);
     struct Turns {
+        QPointer<QTimer> timer; // while it lives
         bool watched = false;
         bool due = false; // came while another window's poll waited
         int skipped = 0;

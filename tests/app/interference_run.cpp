@@ -334,6 +334,7 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
                   std::to_string(platform::PendingAfterWaits()) + " left)",
               logFrom);
     obs_->CheckHeld(true);
+    obs_->CheckInTurn();
     run_->Amp().ClearFaults();
     Check(act, what, logFrom, before, out);
     return true;
@@ -467,8 +468,12 @@ void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>
             fault(where + " sent no stop");
             continue;
         }
+        // At the driver's own waits it went so before; right after a press
+        // in another window's poll, or at its own page's poll, it goes so
+        // with the rule of one exchange.
         if (obs_->sent[st.sent].text != word)
-            fault(where + " was followed by " + Str(obs_->sent[st.sent].text) + ", not by its stop " + Str(word));
+            (st.wait >= 1 ? fault : open)(where + " was followed by " + Str(obs_->sent[st.sent].text) +
+                                          ", not by its stop " + Str(word));
         if (motion.isEmpty() || motion == word)
             continue;
         for (size_t i = st.sent; i < obs_->sent.size(); ++i)
@@ -581,6 +586,57 @@ std::vector<Driver> Sessions::FindStarts() {
     if (Session(Act::None, {}, false, &r) && r.waits > 0 && r.driven != out.front().undisturbed.driven)
         out.push_back(driver_);
     return out;
+}
+
+std::map<QString, int> Sessions::PollTogether(const std::vector<std::pair<int, int>>& items, int requests) {
+    std::map<QString, int> counts;
+    QString why;
+    if (!StartProgram(&why)) {
+        problems.push_back(Str(why));
+        return counts;
+    }
+    const size_t logFrom = run_->Amp().Log().size();
+    existing_ = Names();
+    opened_.clear();
+    QStringList names;
+    for (const auto& [array, index] : items) {
+        const QStringList before = Names();
+        if (!OpenByMenu(array, index, false)) {
+            problems.push_back("the menu item " + std::to_string(array) + "/" + std::to_string(index) +
+                               " opens nothing");
+            return counts;
+        }
+        Settle();
+        const QString n = NewChild(before);
+        if (n.isEmpty()) {
+            problems.push_back("the menu item " + std::to_string(array) + "/" + std::to_string(index) +
+                               " opens no window");
+            return counts;
+        }
+        names << n;
+    }
+    const size_t from = obs_->sent.size();
+    RunUntil([&] { return obs_->sent.size() >= from + size_t(requests); }, 3000, 60000);
+    for (size_t i = from; i < obs_->sent.size(); ++i)
+        if (obs_->sent[i].by == By::Tick)
+            ++counts[obs_->sent[i].form];
+    for (const QString& n : names)
+        counts.emplace(n, 0);
+    const std::string what = "polling together: " + Str(names.join(", "));
+    CloseAll();
+    Settle();
+    if (!obs_->nested.isEmpty())
+        Fault(what, "requests asked for inside another's wait: " + Str(obs_->nested.join(", ")), logFrom);
+    for (const sim::LogEntry& e : run_->Amp().Log())
+        if (e.whileOwed) {
+            Fault(what, "a request on the wire while another's answer was still owed", logFrom);
+            break;
+        }
+    for (const std::string& p : obs_->problems)
+        Fault(what, p, logFrom);
+    for (const std::string& p : boxes_->problems)
+        Fault(what, p, logFrom);
+    return counts;
 }
 
 std::vector<Driver> Sessions::FindDrivers() {

@@ -29,8 +29,6 @@ namespace itest {
 namespace person = testsupport::person;
 using apptest::ProgramRun;
 
-namespace {
-
 QStringList Names() {
     QStringList out;
     for (int i = 0; i < platform::WindowCount(); ++i)
@@ -45,8 +43,6 @@ QString NewChild(const QStringList& before) {
             return platform::WindowNameAt(i);
     return QString();
 }
-
-} // namespace
 
 const char* ActName(Act a) {
     switch (a) {

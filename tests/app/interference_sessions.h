@@ -48,6 +48,11 @@ inline void PrintTo(const Case& c, std::ostream* os) {
     *os << c.kind.Name().toStdString() << "_" << c.array << "_" << c.index;
 }
 
+// The windows of the program's table, by name; the child window among them
+// that is not in `before` ("" none).
+QStringList Names();
+QString NewChild(const QStringList& before);
+
 // What arrives during a session.
 enum class Act {
     None,      // nothing: the driver undisturbed
@@ -114,6 +119,11 @@ class Sessions {
     std::vector<Driver> FindStarts();
     // The page's Stop button sends a stop, with nothing running.
     bool StopButtonStops() const { return !buttonStop_.isEmpty(); }
+
+    // The windows of the menu items `items` opened one after the other,
+    // polling together: the requests of each one's poll among the next
+    // `requests` on the wire, by window.
+    std::map<QString, int> PollTogether(const std::vector<std::pair<int, int>>& items, int requests);
 
     // The program ended through File > Exit.
     void End();

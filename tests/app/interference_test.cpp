@@ -52,6 +52,7 @@ using apptest::Kind;
 using itest::Act;
 using itest::Case;
 using itest::Driver;
+using itest::kOneExchangeRule;
 using itest::Str;
 
 // Where `kind` stands among the kinds the program serves.
@@ -259,5 +260,55 @@ INSTANTIATE_TEST_SUITE_P(Pages, Starts, ::testing::ValuesIn(StartCases()),
                              return Str(i.param.kind.Name()) + "_" + std::to_string(i.param.array) + "_" +
                                     std::to_string(i.param.index);
                          });
+
+
+// Windows that poll back to back share the line: three of them opened
+// together (the status monitor, the input and output signals and the
+// current alarm, or the multi-axis monitor where the kind has it), each
+// keeps at least 0.8/3 of its pace alone; here, of the requests on the
+// wire, which each would have whole alone.
+class Polls : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(Polls, ThreeWindowsPollingTogetherShareTheLine) {
+    const Kind kind = GetParam();
+    itest::Sessions s({kind, 3, 0});
+    const std::vector<std::pair<int, int>> items =
+        kind.type == 13 ? std::vector<std::pair<int, int>>{{3, 0}, {3, 2}, {5, 0}}
+                        : std::vector<std::pair<int, int>>{{3, 0}, {5, 0}, {4, 0}};
+    constexpr int requests = 600;
+    const std::map<QString, int> counts = s.PollTogether(items, requests);
+    int total = 0;
+    for (const auto& [window, n] : counts)
+        total += n;
+    std::cout << "[    SHARES]";
+    for (const auto& [window, n] : counts)
+        std::cout << " " << Str(window) << " " << n;
+    std::cout << " of " << total << std::endl;
+    for (const auto& [window, n] : counts) {
+        EXPECT_GT(n, 0) << Str(window) << " never polled beside the others";
+        if (total > 0 && n < 0.8 / double(counts.size()) * total) {
+            const std::string m = Str(window) + " had " + std::to_string(n) + " of " + std::to_string(total) +
+                                  " requests, less than 0.8/" + std::to_string(counts.size()) + " of the line";
+            if (kOneExchangeRule)
+                ADD_FAILURE() << m;
+            else
+                std::cout << "[      OPEN] " << m << std::endl;
+        }
+    }
+    s.End();
+    for (const std::string& p : s.problems)
+        ADD_FAILURE() << p;
+}
+
+std::vector<Kind> PollKinds() {
+#ifdef SERVOSTAT_SANITIZED
+    return {{13, 0, true}};
+#else
+    return {{1, 0}, {14, 2}};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Polls, ::testing::ValuesIn(PollKinds()),
+                         [](const ::testing::TestParamInfo<Kind>& i) { return Str(i.param.Name()); });
 
 } // namespace
