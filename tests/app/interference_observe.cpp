@@ -538,7 +538,7 @@ void Observer::NotePress(QObject* o, QEvent* e) {
     in.reachedAt = std::min(in.reachedAt, sent.size());
     // A key that only moves through menus may reach them twice (a menu
     // hands it on to the bar that opened it).
-    if ((in.replays == 1 && !in.passed && in.Held()) || in.reported || (in.key && in.does == Does::Nothing))
+    if ((in.replays == 1 && !in.passed && in.Exchanges()) || in.reported || (in.key && in.does == Does::Nothing))
         return;
     in.reported = true;
     problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
