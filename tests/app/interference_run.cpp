@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QThread>
@@ -282,6 +283,8 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
         Settle();
         if (!driver_.amount.isEmpty())
             TypeAmount(driver_.amount);
+        if (!driver_.file.isEmpty())
+            OpenFile(driver_.file);
         if (driver_.prefix >= 0 && Window())
             if (QAbstractButton* p = Button(driver_.prefix); Usable(p))
                 obs_->Person(QStringLiteral("the prefix"), false, [&] { person::Click(p); });
@@ -455,7 +458,23 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
 void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>& fault,
                           const std::function<void(const std::string&)>& open) {
     const DriverRun& u = driver_.undisturbed;
-    const QString motion = u.driven.isEmpty() ? QString() : u.driven.last();
+    // What of the start must not follow a stop: the motion word, start bit
+    // or release of the hold that its undisturbed run ended with; of a
+    // program's run, every write after its own first stop word (its lines).
+    QStringList motion;
+    if (!u.driven.isEmpty())
+        motion << u.driven.last();
+    if (!driver_.file.isEmpty()) {
+        bool entered = false;
+        for (const QString& r : u.driven) {
+            const bool stop = r == shiftStop_ || r == buttonStop_;
+            if (entered && !stop && r.section(' ', 1).size() > 2)
+                motion << r;
+            entered = entered || stop;
+        }
+        motion.removeAll(u.driven.last());
+        motion.removeDuplicates();
+    }
     if (stops_.empty() && act == Act::StartInPoll)
         fault("the Stop was never pressed");
     for (const StopAt& st : stops_) {
@@ -470,16 +489,16 @@ void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>
         }
         // At the driver's own waits it went so before; right after a press
         // in another window's poll, or at its own page's poll, it goes so
-        // with the rule of one exchange.
+        // with the rule of one exchange, as does program operation's stop
+        // (a flag its run read at its own points before).
+        const bool before = driver_.file.isEmpty();
         if (obs_->sent[st.sent].text != word)
-            (st.wait >= 1 ? fault : open)(where + " was followed by " + Str(obs_->sent[st.sent].text) +
+            (before && st.wait >= 1 ? fault : open)(where + " was followed by " + Str(obs_->sent[st.sent].text) +
                                           ", not by its stop " + Str(word));
-        if (motion.isEmpty() || motion == word)
-            continue;
         for (size_t i = st.sent; i < obs_->sent.size(); ++i)
-            if (obs_->sent[i].by == By::Driver && obs_->sent[i].text == motion) {
-                const std::string m = "the start's " + Str(motion) + " went out after " + where;
-                if (act == Act::Shift && st.wait >= 1 && st.wait <= 2)
+            if (obs_->sent[i].by == By::Driver && obs_->sent[i].text != word && motion.contains(obs_->sent[i].text)) {
+                const std::string m = "the start's " + Str(obs_->sent[i].text) + " went out after " + where;
+                if (before && act == Act::Shift && st.wait >= 1 && st.wait <= 2)
                     fault(m);
                 else
                     open(m);
@@ -528,11 +547,15 @@ struct StartPage {
     const char* start;
     const char* stop;
     const char* amount;
+    const char* program; // a program the page runs, opened through File > Open first
+    bool holds;          // its Stop holds what the start began, and a start resumes it
 };
 const StartPage kStartPages[] = {
-    {"jogope_frm", "Command2(0)", "Command1(0)", ""},
-    {"posope_frm", "Command1(0)", "Command1(2)", ""},
-    {"stepsend_frm", "Command1(0)", "Command1(1)", "1"},
+    {"jogope_frm", "Command2(0)", "Command1(0)", "", "", false},
+    {"posope_frm", "Command1(0)", "Command1(2)", "", "", true},
+    {"stepsend_frm", "Command1(0)", "Command1(1)", "1", "", true},
+    {"prgope_frm", "Command1(0)", "Command1(1)", "", "SPN(3000)\r\nMOV(20000)\r\nSPN(1000)\r\nMOV(-20000)\r\nSTOP\r\n",
+     false},
 };
 
 } // namespace
@@ -556,15 +579,13 @@ std::vector<Driver> Sessions::FindStarts() {
     }
     canMonitor_ = Main()->Item(3, 0)->isEnabled();
     stopButton_ = QString::fromLatin1(page->stop);
-    LearnShiftStop();
-    LearnStopButton();
     const QList<QWidget*> buttons = DriverControls(DriverKind::Button);
     int index = -1;
     for (int i = 0; i < buttons.size(); ++i)
         if (buttons[i]->objectName() == QLatin1String(page->start))
             index = i;
-    CloseAll();
     if (index < 0) {
+        CloseAll();
         problems.push_back(std::string("the page has no ") + page->start);
         return out;
     }
@@ -572,6 +593,24 @@ std::vector<Driver> Sessions::FindStarts() {
     start.button = index;
     start.name = QString::fromLatin1(page->start);
     start.amount = QString::fromLatin1(page->amount);
+    if (*page->program) {
+        start.file = dir_.filePath(QStringLiteral("run.prg"));
+        QFile f(start.file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(page->program) < 0 || !f.flush()) {
+            problems.push_back("the program file cannot be written");
+            return out;
+        }
+        f.close();
+        // A program's stop acts once a run has begun: learnt after one.
+        driver_ = start;
+        OpenFile(start.file);
+        if (QWidget* w = DriverWidget(); Usable(w))
+            obs_->Person(QStringLiteral("the start"), false, [&] { person::Click(w); });
+        Settle();
+    }
+    LearnShiftStop();
+    LearnStopButton();
+    CloseAll();
     DriverRun r;
     driver_ = start;
     if (!Session(Act::None, {}, false, &r) || r.waits == 0)
@@ -579,6 +618,8 @@ std::vector<Driver> Sessions::FindStarts() {
     out.push_back(driver_);
     // The resume of what the page's Stop held, where the page has one (a
     // start that goes as a fresh one is none).
+    if (!page->holds)
+        return out;
     Driver resume = start;
     resume.resume = true;
     resume.name += QStringLiteral(" resuming");

@@ -100,6 +100,8 @@ bool Sessions::StartProgram(QString* why) {
     boxes_->onScreen = false;
     boxes_->preferTick = false;
     boxes_->watched = nullptr;
+    // The old one gone first: going, it takes the program's file dialog away.
+    files_.reset();
     files_ = std::make_unique<testsupport::ScriptedFileDialog>();
     obs_ = std::make_unique<Observer>();
     boxes_->observer = obs_.get();
@@ -130,15 +132,17 @@ QWidget* Sessions::Window() const {
 // session: a click on the menu's title and one on the item; Alt with the
 // menu's access key, Down to the item and Enter; F10, Right to the menu,
 // Down and Enter. The last click or key is the driver's with `driver`.
-bool Sessions::OpenByMenu(int array, int index, bool driver) {
+bool Sessions::OpenByMenu(int array, int index, bool driver, int by) {
     mainwin::mdimain_frm* m = Main();
     QAction* entry = m ? m->Item(0, array - 1) : nullptr;
     QAction* item = m ? m->Item(array, index) : nullptr;
     if (!item || !entry || !item->isEnabled() || !entry->isEnabled())
         return false;
-    const int how = sessions_ % 3;
+    const int how = by >= 0 ? by : sessions_ % 3;
     const QString name = apptest::Plain(entry->text()) + " > " + apptest::Plain(item->text());
     QMenuBar* bar = m->menuBar();
+    if (how == 0)
+        Toward(bar);
     if (how > 0 && !person::Activate(m)) {
         problems.push_back("the main window does not take the keys");
         return false;
@@ -504,10 +508,7 @@ void Sessions::PressDriver() {
 // nothing waiting: what a Shift during a wait must send next.
 void Sessions::LearnShiftStop() {
     shiftStop_.clear();
-    // Program operation's stop is a flag its run reads where its design
-    // puts it (a line's start, a ready or SYNC wait), not at once: its own
-    // tests follow it.
-    static const QStringList pages = {"jogope_frm", "posope_frm", "stepsend_frm"};
+    static const QStringList pages = {"jogope_frm", "posope_frm", "stepsend_frm", "prgope_frm"};
     QWidget* w = Window();
     if (!w || !pages.contains(platform::WindowName(w)))
         return;
@@ -587,6 +588,13 @@ void Sessions::LearnStopButton() {
     for (size_t i = from; i < obs_->sent.size() && buttonStop_.isEmpty(); ++i)
         if (obs_->sent[i].by != By::Tick)
             buttonStop_ = obs_->sent[i].text;
+}
+
+// A file opened as a person opens it: File > Open, the file chosen.
+void Sessions::OpenFile(const QString& path) {
+    files_->Answer(path);
+    OpenByMenu(1, 0, false, 0);
+    Settle();
 }
 
 // Closes a window as a person does: by its close box, or, where its title

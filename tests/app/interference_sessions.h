@@ -98,6 +98,9 @@ struct Driver {
     // (which holds what the start began) before the press.
     QString amount;
     bool resume = false;
+    // A file opened through File > Open before the press ("" none): the
+    // program that program operation runs.
+    QString file;
 };
 
 class Sessions {
@@ -145,7 +148,9 @@ class Sessions {
     void StopProgram();
     mainwin::mdimain_frm* Main() const;
     QWidget* Window() const;
-    bool OpenByMenu(int array, int index, bool driver);
+    // `by`: 0 by clicks, 1 by Alt and the access key, 2 by F10; -1 turning
+    // from session to session.
+    bool OpenByMenu(int array, int index, bool driver, int by = -1);
     bool OpenWindow(bool driver);
     void PressDriver();
     void CloseByPerson(QMdiSubWindow* sub);
@@ -175,6 +180,7 @@ class Sessions {
     void LearnStopButton();
     QWidget* Named(const QString& name) const;
     void TypeAmount(const QString& amount);
+    void OpenFile(const QString& path);
     void PressStartInPoll();
     void CheckStops(Act act, const std::function<void(const std::string&)>& fault,
                     const std::function<void(const std::string&)>& open);
