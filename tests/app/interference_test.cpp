@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, Starts, ::testing::ValuesIn(StartCases()),
 
 // Windows that poll back to back share the line: three of them opened
 // together (the status monitor, the input and output signals and the
-// current alarm, or the multi-axis monitor where the kind has it), each
+// current alarm), each
 // keeps at least 0.8/3 of its pace alone; here, of the requests on the
 // wire, which each would have whole alone.
 class Polls : public ::testing::TestWithParam<Kind> {};
@@ -273,9 +273,7 @@ class Polls : public ::testing::TestWithParam<Kind> {};
 TEST_P(Polls, ThreeWindowsPollingTogetherShareTheLine) {
     const Kind kind = GetParam();
     itest::Sessions s({kind, 3, 0});
-    const std::vector<std::pair<int, int>> items =
-        kind.type == 13 ? std::vector<std::pair<int, int>>{{3, 0}, {3, 2}, {5, 0}}
-                        : std::vector<std::pair<int, int>>{{3, 0}, {5, 0}, {4, 0}};
+    const std::vector<std::pair<int, int>> items = {{3, 0}, {5, 0}, {4, 0}};
     constexpr int requests = 600;
     const std::map<QString, int> counts = s.PollTogether(items, requests);
     int total = 0;
@@ -303,7 +301,7 @@ TEST_P(Polls, ThreeWindowsPollingTogetherShareTheLine) {
 
 std::vector<Kind> PollKinds() {
 #ifdef SERVOSTAT_SANITIZED
-    return {{13, 0, true}};
+    return {{13, 0}};
 #else
     return {{1, 0}, {14, 2}};
 #endif
