@@ -263,10 +263,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, Starts, ::testing::ValuesIn(StartCases()),
                          });
 
 
-// Windows that poll back to back share the line: three of them opened
-// together (the status monitor, the input and output signals and the
-// current alarm), each
-// keeps at least 0.8/3 of its pace alone; here, of the requests on the
+// Windows that poll back to back share the line: of three opened together
+// (the status monitor, the input and output signals and the current alarm)
+// each keeps at least 0.8/3 of its pace alone; here, of the requests on the
 // wire, which each would have whole alone.
 class Polls : public ::testing::TestWithParam<Kind> {};
 
