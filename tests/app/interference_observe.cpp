@@ -273,6 +273,10 @@ void Observer::Sent(const QByteArray& cmd, const QByteArray& data, int depth) {
         size_t(frames_[d - 1].serial) <= inputs.size())
         r.input = frames_[d - 1].serial - 1;
     r.wait = CurrentWait();
+    if (r.by == By::Tick) {
+        ++pollRequests_;
+        pollRequestsAt_[r.form] = pollRequests_;
+    }
     sent.push_back(r);
 }
 
@@ -696,32 +700,34 @@ QStringList Observer::ByDriver() const {
 // keep their pace side by side. One that comes then and does not run, time
 // after time, is starved.
 // (Inside its own window's handler, or a person's sequence, it may wait.)
+// More requests of other windows' polls than a few passes of theirs hold.
+constexpr size_t kStarved = 200;
+
 void Observer::NoteTick(QTimer* timer, const QString& form, int depth) {
     Turns& t = turns_[timer];
     if (!t.watched) {
         t.watched = true;
         t.timer = timer;
+        pollRequestsAt_.emplace(form, pollRequests_); // counted from its first tick
         QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
-            Turns& u = turns_[timer];
-            u.due = false;
-            u.skipped = 0;
+            turns_[timer].due = false;
         });
     }
     // Polls take turns by their share of the line: one may be passed over
     // while the others have had less of it (a one-item poll beside one of
-    // sixteen items passes the long one over for its pass's length).
-    // Their shares are checked where windows poll together; here only a
-    // poll that never gets its turn.
-    int others = 0;
-    for (const auto& [other, turns] : turns_)
-        others += other != timer && turns.timer && turns.timer->isActive() && OwnerOf(turns.timer) != form ? 1 : 0;
-    const int most = 20 * std::max(1, others);
-    if (t.due && ++t.skipped >= most && !t.reported) {
-        t.reported = true;
-        problems.push_back("the poll of " + Str(form) + " was passed over " + std::to_string(most) +
-                           " times in a row while other windows' polls waited");
-    }
-    t.due = false;
+    // sixteen items passes the long one over for its pass's length). Their
+    // shares are checked where windows poll together; here only a poll that
+    // is passed over while the others' polls have sent many requests since
+    // its last (the line is theirs).
+    if (t.due && !t.reported) {
+        const auto last = pollRequestsAt_.find(form);
+        const size_t since = pollRequests_ - (last == pollRequestsAt_.end() ? 0 : last->second);
+        if (since > kStarved) {
+            t.reported = true;
+            problems.push_back("the poll of " + Str(form) + " was passed over while other windows' polls sent " +
+                               std::to_string(since) + " requests since its last");
+        }
+    }    t.due = false;
     // Is another window's poll waiting below, and none of this window's?
     if (!InPollWait())
         return;

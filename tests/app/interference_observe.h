@@ -223,10 +223,11 @@ class Observer : public QObject, public sslink::WaitWatcher {
         QPointer<QTimer> timer; // while it lives
         bool watched = false;
         bool due = false; // came while another window's poll waited
-        int skipped = 0;
         bool reported = false;
     };
     std::map<QTimer*, Turns> turns_;
+    size_t pollRequests_ = 0;                 // requests of polls so far
+    std::map<QString, size_t> pollRequestsAt_; // ... as each window's poll last sent
     void NotePress(QObject* o, QEvent* e);
     void Judge(Input& in, QWidget* w, QPoint at);
     void ActedAtOnce(Input& in);
