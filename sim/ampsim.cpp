@@ -427,7 +427,9 @@ void AmpSim::Answer(const QByteArray& out, const Fault& fault, double arrivedAt)
     for (const HeldAnswer& h : ready) {
         if (h.out.isEmpty())
             continue;
-        if (!first)
+        // Without a gap the next goes at once: no wait on purpose between
+        // them that a busy machine could stretch.
+        if (!first && h.gapMs > 0)
             WaitAmpClock(h.gapMs / 1000.0);
         first = false;
         WritePaced(h.out, h.slowMs);
