@@ -12,6 +12,7 @@
 #include "link/runerror.h"
 #include "link/sigbits.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 
@@ -326,9 +327,9 @@ int closedreinf_frm::ChkParaRange(int row, const QString& text) {
 
 bool closedreinf_frm::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (e->type() == QEvent::FocusOut) {
+        if (platform::EntryLeft(o, e)) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason)
                 for (size_t i = 0; i < Text1.size(); ++i)
                     if (Text1[i] == o)
                         Text1_Check(int(i));

@@ -16,6 +16,7 @@
 #include "link/sigbits.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/entryleft.h"
 #include "platform/msgbox.h"
 #include "platform/waitrule.h"
 
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <utility>
 
@@ -416,6 +418,10 @@ void ClosedPage::Build() {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connect(Timer2, &QTimer::timeout, this, platform::Slot([this] { Timer2_Timer(); }));
+    // Both passes only read: they end at any wait where a person's input
+    // waits.
+    platform::PollYields(Timer1);
+    platform::PollYields(Timer2);
 }
 
 QFrame* ClosedPage::Line(int n) const {
@@ -870,11 +876,11 @@ int ClosedPage::ChkParaRange(int row, const QString& text) {
 
 bool ClosedPage::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (e->type() == QEvent::FocusOut) {
+        if (platform::EntryLeft(o, e)) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             // Only the user leaving the entry counts: a message box or another
             // window taking the focus is no leaving.
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason)
                 for (size_t i = 0; i < Text1.size(); ++i)
                     if (Text1[i] == o)
                         Text1_Check(int(i));
@@ -1060,6 +1066,11 @@ void ClosedPage::Timer1_Timer() {
     }
     inTick_ = true;
     QPointer<ClosedPage> self(this);
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            inTick_ = false;
+    });
     getmoni();
     if (!self)
         return;
@@ -1081,14 +1092,17 @@ void ClosedPage::Timer2_Timer() {
         return;
     inTick_ = true;
     QPointer<ClosedPage> self(this);
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            inTick_ = false;
+    });
     QString r;
     try {
         r = DiRead();
     } catch (const std::exception& e) {
         Timer2->stop();
         ReportError(e);
-        if (self)
-            inTick_ = false;
         return;
     }
     if (!self)

@@ -9,6 +9,7 @@
 #include "link/paratbl.h"
 #include "link/runerror.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 #include "platform/msgbox.h"
 
 #include <QFocusEvent>
@@ -278,9 +279,9 @@ bool SelectDialog::Form_Load() {
 
 bool SelectDialog::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (e->type() == QEvent::FocusOut) {
+        if (platform::EntryLeft(o, e)) {
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason)
                 for (size_t i = 0; i < Text1.size(); ++i)
                     if (Text1[i] == o)
                         Text1_Check(int(i));

@@ -16,6 +16,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 #include "platform/filesave.h"
 #include "platform/waitrule.h"
 #include "tuning/tuning.h"
@@ -617,10 +618,9 @@ bool bfgainsearch2_frm::eventFilter(QObject* o, QEvent* e) {
         if (e->type() == QEvent::KeyPress) {
             const int k = static_cast<QKeyEvent*>(e)->key();
             run = k == Qt::Key_Return || k == Qt::Key_Enter;
-        } else if (e->type() == QEvent::FocusOut) {
+        } else if (platform::EntryLeft(o, e)) {
             // A message box or another window taking the focus is no leaving.
-            const auto r = static_cast<QFocusEvent*>(e)->reason();
-            run = r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+            run = static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason;
         }
         if (!run)
             return false;

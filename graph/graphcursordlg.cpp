@@ -5,6 +5,7 @@
 #include "link/forms.h"
 #include "link/messages.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -358,7 +359,8 @@ bool graph2Cursor_frm::eventFilter(QObject* o, QEvent* e) {
                                    }));
                 break;
             case QEvent::FocusOut:
-                TypedTime(i);
+                if (platform::EntryLeft(o, e))
+                    TypedTime(i);
                 break;
             case QEvent::KeyPress: {
                 const int key = static_cast<QKeyEvent*>(e)->key();

@@ -10,6 +10,7 @@
 #include "link/messages.h"
 #include "link/runerror.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -303,7 +304,7 @@ bool graph2Trigger_frm::eventFilter(QObject* o, QEvent* e) {
                 break;
             case QEvent::FocusOut:
                 // Not when its own list opens.
-                if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+                if (platform::EntryLeft(o, e))
                     LevelCheck();
                 break;
             case QEvent::KeyPress: {

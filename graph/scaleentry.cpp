@@ -3,6 +3,7 @@
 
 #include "graph/clsgraph2.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -67,7 +68,7 @@ bool ScaleBoxEvent(QComboBox* box, QEvent* e, const std::function<void()>& apply
                            }));
         return false;
     case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+        if (platform::EntryLeft(box, e))
             apply();
         return false;
     case QEvent::KeyPress: {

@@ -4,6 +4,7 @@
 #include "link/dataitem.h"
 #include "link/link.h"
 #include "link/messages.h"
+#include "link/paradef.h"
 #include "link/runerror.h"
 #include "link/settings.h"
 
@@ -13,10 +14,53 @@ namespace sslink {
 
 namespace {
 
-constexpr int DefRecLen = 71;
-constexpr int DefRangeAt = 50; // 0-based start of the 13-byte range field
-constexpr int DefRangeLen = 13;
 constexpr int BitPosRecLen = 23;
+
+// The bounds of a stored range without blanks, and their value (a
+// hexadecimal range's read as such). False without a "-".
+bool RangeBounds(const QString& range, QString& lo, QString& hi, double& vlo, double& vhi,
+                 bool& numeric) {
+    if (!SplitRange(range, lo, hi))
+        return false;
+    lo.remove(u' ');
+    hi.remove(u' ');
+    const int base = range.endsWith(u'h') ? 16 : 10;
+    bool okLo = false, okHi = false;
+    vlo = base == 16 ? double(lo.toLongLong(&okLo, 16)) : lo.toDouble(&okLo);
+    vhi = base == 16 ? double(hi.toLongLong(&okHi, 16)) : hi.toDouble(&okHi);
+    numeric = okLo && okHi;
+    return true;
+}
+
+// The bounds a value of `def` must meet ("." decimals): its record's, or
+// where several records may be the parameter's (a letter not known yet)
+// the narrowest of theirs, as a value must meet each. Ranges that are no
+// numbers, or not of the record's kind, leave the record's as they are.
+// False when a range has no "-".
+bool DefBounds(const ParaDef& def, QString& min, QString& max) {
+    double lo = 0, hi = 0;
+    bool numeric = false;
+    if (def.Ranges.isEmpty() || !RangeBounds(def.Ranges.front(), min, max, lo, hi, numeric))
+        return false;
+    for (qsizetype i = 1; i < def.Ranges.size(); ++i) {
+        QString a, b;
+        double va = 0, vb = 0;
+        bool num = false;
+        if (!RangeBounds(def.Ranges[i], a, b, va, vb, num))
+            return false;
+        if (!numeric || !num || def.Ranges[i].endsWith(u'h') != def.Ranges.front().endsWith(u'h'))
+            continue;
+        if (va > lo) {
+            min = a;
+            lo = va;
+        }
+        if (vb < hi) {
+            max = b;
+            hi = vb;
+        }
+    }
+    return true;
+}
 
 QByteArray EntryNo(const GroupTable& tbl, int i, const char* name) {
     if (i < 1 || i >= int(tbl.size()))
@@ -95,28 +139,23 @@ int ParaDefGet(const QString& number, QString& min, QString& max) {
         if (!ok)
             throw RunError(ErrInvalidCall,
                            QStringLiteral("Type mismatch: parameter number '%1'").arg(number));
-        QFile f(Link().SysPath + Sys().ParaDefFile);
-        OpenForRead(f);
-        const qint64 at = t.toLongLong() * DefRecLen;
-        QByteArray rec;
-        if (at < f.size() && f.seek(at))
-            rec = f.read(DefRecLen);
-        f.close();
-        if (rec.size() < DefRangeAt + DefRangeLen)
+        // The parameter's own record, chosen as the parameter list chooses
+        // it: on the older types a record's place is not its number once a
+        // parameter before it has alternatives. The files start at 0.
+        const int type = Sys().AmpType;
+        const std::vector<ParaDef> defs =
+            ParaDefChoose(type, ParaDefLoad(Link().SysPath + Sys().ParaDefFile), ListClass(type),
+                          Sys().CtrlModeLetter);
+        const ParaDef* def = ParaDefOf(defs, 0, t.toInt());
+        if (!def)
             throw RunError(ErrPastEnd,
                            QStringLiteral("Input past end of file: parameter %1").arg(t));
-        QString range = QString::fromLatin1(rec.mid(DefRangeAt, DefRangeLen));
-        range.replace(u'.', LocaleSep());
-        const qsizetype dash = range.indexOf(u'-', 1);
-        if (dash < 0)
+        QString lo, hi;
+        if (!DefBounds(*def, lo, hi))
             throw RunError(ErrInvalidCall,
                            QStringLiteral("Invalid procedure call: range of parameter %1").arg(t));
-        QString lo = range.left(dash).remove(u' ');
-        QString hi = range.mid(dash + 1).remove(u' ');
-        if (hi.endsWith(u'h'))
-            hi.chop(1);
-        min = lo;
-        max = hi;
+        min = lo.replace(u'.', LocaleSep());
+        max = hi.replace(u'.', LocaleSep());
         return -1;
     } catch (const RunError& e) {
         MsgShow("0039", QString::number(e.number()), 48);

@@ -28,8 +28,11 @@ int ParaTblLoad(GroupTable& tbl, const QString& file);
 void ParaTblLoadAll();
 
 // Range of parameter `number` (decimal text) from the type's definition
-// file, with the locale's separator and without a trailing "h". True (-1)
-// on success; false (0) after message "0039", min and max unchanged.
+// file, with the locale's separator and without a trailing "h": the range
+// of the parameter's own record, chosen among the older types' alternatives
+// as the parameter list chooses it (ParaDefChoose with `ListClass` and
+// `CtrlModeLetter`); where several may apply, the narrowest bounds. True
+// (-1) on success; false (0) after message "0039", min and max unchanged.
 int ParaDefGet(const QString& number, QString& min, QString& max);
 
 // Data number of entry i of each table: the parameter number in upper-case

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
@@ -210,6 +211,8 @@ debugmod_frm::debugmod_frm(QWidget* parent) : platform::Form<QWidget>(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot([this] { Timer1_Timer(); }));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
     for (QLineEdit* t : {Text11, Text22, Text33, Text44})
         t->installEventFilter(this);
 }
@@ -307,6 +310,11 @@ void debugmod_frm::Timer1_Timer() {
         return;
     QPointer<debugmod_frm> self(this);
     busy_ = true;
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            busy_ = false;
+    });
     bool ok = true;
     const bool trapped = !Trap([&] {
         if (!Text11->text().isEmpty())

@@ -8,6 +8,7 @@
 #include "platform/caught.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "platform/waitrule.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -155,6 +157,8 @@ absdata_frm::absdata_frm(QWidget* parent) : DiagPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &absdata_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 bool absdata_frm::OldType() const {
@@ -302,12 +306,15 @@ void absdata_frm::Timer1_Timer() {
     }
     QPointer<absdata_frm> self(this);
     ticking_ = true;
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            ticking_ = false;
+    });
     if (OldType())
         TickOld();
     else
         TickNew();
-    if (self)
-        ticking_ = false;
 }
 
 bool absdata_frm::ReadNew(size_t row, QLabel* label) {

@@ -11,6 +11,7 @@
 #include "monitor/pageutil.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,6 +70,8 @@ alarmhis_frm::alarmhis_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &alarmhis_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 bool alarmhis_frm::OldType() const {
@@ -341,6 +345,11 @@ void alarmhis_frm::Timer1_Timer() {
     }
     QPointer<alarmhis_frm> self(this);
     busy_ = true;
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            busy_ = false;
+    });
     const QString r = Alarmhis();
     if (!self)
         return;

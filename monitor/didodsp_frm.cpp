@@ -10,6 +10,7 @@
 #include "monitor/detinf_frm.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -131,6 +133,8 @@ didodsp_frm::didodsp_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &didodsp_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
     connect(Combo1, &QComboBox::activated, this, platform::Slot(this, &didodsp_frm::Combo1_Click));
 }
 
@@ -409,6 +413,11 @@ void didodsp_frm::Timer1_Timer() {
         return;
     QPointer<didodsp_frm> self(this);
     ticking_ = true;
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            ticking_ = false;
+    });
     try {
         if (Older())
             OldRead();
@@ -419,8 +428,6 @@ void didodsp_frm::Timer1_Timer() {
             return;
         ReportException(e);
     }
-    if (self)
-        ticking_ = false;
 }
 
 void didodsp_frm::Combo1_Click(int index) {

@@ -11,6 +11,7 @@
 #include "link/stations.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,8 +22,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace monitor {
 
@@ -113,6 +117,8 @@ funcdsp_frm::funcdsp_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &funcdsp_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 bool funcdsp_frm::Form_Load() {
@@ -244,6 +250,11 @@ void funcdsp_frm::Timer1_Timer() {
     }
     QPointer<funcdsp_frm> self(this);
     ticking_ = true;
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            ticking_ = false;
+    });
     try {
         const QString r = DiDoRead();
         if (!self)
@@ -366,6 +377,8 @@ funcdsp2_frm::funcdsp2_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &funcdsp2_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 bool funcdsp2_frm::Form_Load() {
@@ -604,18 +617,36 @@ void funcdsp2_frm::Timer1_Timer() {
     QPointer<funcdsp2_frm> self(this);
     ticking_ = true;
     sslink::SysState& s = sslink::Sys();
+    bool atAxis = false; // an axis's station is shown as current
+    // Whichever receive ends the pass, the next tick runs as usual; a pass
+    // ended for a person's input leaves the station shown as it found it,
+    // for what goes next.
+    const auto done = qScopeGuard([&] {
+        if (!self)
+            return;
+        ticking_ = false;
+        if (atAxis && std::uncaught_exceptions() > 0) {
+            try {
+                CurrentStation(SavedSta);
+            } catch (const std::exception&) {
+                // The station it found was one the program could show.
+            }
+        }
+    });
     try {
         SavedSta = s.StaNo;
         for (int a = 0; a < 8; ++a) {
             if (!s.AxisPresent[size_t(a)])
                 continue;
             LastAxisChar = StationChar(s.UnitStaList[size_t(a + 1)].toInt());
+            atAxis = true;
             const QString r = DiDoRead(LastAxisChar, a);
             if (!self)
                 return;
             if (r.isEmpty() || CloseReq)
                 break; // the next tick tries again
             CurrentStation(SavedSta);
+            atAxis = false;
         }
     } catch (const std::exception& e) {
         if (!self)

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -83,6 +84,8 @@ highmoni_frm::highmoni_frm(QWidget* parent) : MoniPage(parent) {
     // Designed at 50 ms; the page sets 100 ms before it starts it.
     Timer1->setInterval(platform::TimerMs(50));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &highmoni_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
     pace_ = std::make_unique<PollPace>(Timer1);
 }
 
@@ -161,10 +164,12 @@ void highmoni_frm::Timer1_Timer() {
     if (!pace_->Enter())
         return;
     QPointer<highmoni_frm> self(this);
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto leave = qScopeGuard([&] {
+        if (self)
+            pace_->Leave();
+    });
     Poll();
-    if (!self)
-        return;
-    pace_->Leave();
 }
 
 void highmoni_frm::Poll() {

@@ -4,12 +4,14 @@
 #include "link/globals.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -57,6 +59,8 @@ inertia_frm::inertia_frm(QWidget* parent) : DiagPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &inertia_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 bool inertia_frm::Form_Load() {
@@ -139,6 +143,11 @@ void inertia_frm::Timer1_Timer() {
     }
     QPointer<inertia_frm> self(this);
     ticking_ = true;
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto done = qScopeGuard([&] {
+        if (self)
+            ticking_ = false;
+    });
     const QString r = Dataget();
     if (!self)
         return;

@@ -21,8 +21,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace monitor {
 
@@ -80,6 +83,8 @@ monidsp_frm::monidsp_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &monidsp_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 bool monidsp_frm::ExtraType() const {
@@ -244,6 +249,21 @@ void monidsp_frm::Timer1_Timer() {
     }
     QPointer<monidsp_frm> self(this);
     ticking_ = true;
+    // Whichever receive ends the pass (a person's input goes first, or the
+    // window went), the next tick runs as usual; an activation it ended
+    // starts again at the next tick.
+    const auto done = qScopeGuard([&] {
+        if (!self)
+            return;
+        InTick = false;
+        ticking_ = false;
+        if (!Activated && !CloseReq && std::uncaught_exceptions() > 0)
+            Timer1->start(platform::TimerMs(100));
+    });
+    if (!Activated) {
+        Reactivate();
+        return;
+    }
     const int base = ItemDn();
     bool whole = true;
     for (int row = 0; row <= LastRow; ++row) {
@@ -271,10 +291,7 @@ void monidsp_frm::Timer1_Timer() {
                 Label3[size_t(k)]->clear();
             }
             PageSta = sslink::Link().StaChar;
-            Activated = false;
-            ticking_ = false;
-            Timer1->stop();
-            Activate();
+            Reactivate();
             return;
         }
         Label2[size_t(row)]->setText(MoniValueDecode(r));
@@ -302,6 +319,13 @@ void monidsp_frm::Timer1_Timer() {
         close();
     else if (clearPending_)
         platform::WhenFree(this, [this] { Command1_Click(1); });
+}
+
+void monidsp_frm::Reactivate() {
+    Activated = false;
+    ticking_ = false;
+    Timer1->stop();
+    Activate();
 }
 
 void monidsp_frm::MoniClear() {

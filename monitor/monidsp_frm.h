@@ -54,6 +54,8 @@ class monidsp_frm : public MoniPage {
 
   private:
     void Activate();
+    // The items of the station now current read anew, from a tick.
+    void Reactivate();
     bool MoniUnitText(int row, const QString& recUnit, QString& text);
     int ItemDn() const;
     bool ExtraType() const;

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 namespace monitor {
@@ -66,7 +65,6 @@ void motinf_frm::Form_Activate() {
     }
     if (Activated || reading_)
         return;
-    QPointer<motinf_frm> self(this);
     reading_ = true;
     QByteArray r;
     Xr x = Ask(0, Dn(0), 13, r);
@@ -83,9 +81,8 @@ void motinf_frm::Form_Activate() {
     if (code == "00000000") {
         name = texts_[7]; // no motor: the resolution is not asked
     } else {
-        QApplication::processEvents();
-        if (!self || Closing)
-            return;
+        // The receive above has let events run already, under the wait
+        // rule: a press meanwhile was held or refused there.
         x = Ask(1, Dn(1), 13, r);
         if (x == Xr::Failed)
             Unload();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -115,6 +116,8 @@ TjkMoni_frm::TjkMoni_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &TjkMoni_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
     pace_ = std::make_unique<PollPace>(Timer1);
     // Closing while a tick, the clearing or the opening's check of the axes
     // waits ends it after that reply (CloseReq); Close only closes.
@@ -249,9 +252,12 @@ void TjkMoni_frm::Timer1_Timer() {
     if (!pace_->Enter())
         return;
     QPointer<TjkMoni_frm> self(this);
+    // Whichever receive ends the pass, the next tick runs as usual.
+    const auto leave = qScopeGuard([&] {
+        if (self)
+            pace_->Leave();
+    });
     Poll();
-    if (self)
-        pace_->Leave();
 }
 
 void TjkMoni_frm::Poll() {

@@ -10,6 +10,7 @@
 #include "monitor/mottype.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/waitrule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,6 +80,8 @@ unitlst_frm::unitlst_frm(QWidget* parent) : MoniPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &unitlst_frm::Timer1_Timer));
+    // Its pass only reads: it ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 QString unitlst_frm::Cell(int row, int col) const {
@@ -382,8 +386,16 @@ void unitlst_frm::Timer1_Timer() {
     QPointer<unitlst_frm> self(this);
     busy_ = true;
     // No tick while the reply check's message of a failed read is open: the
-    // next one comes when it has been answered.
+    // next one comes when it has been answered, or when whichever receive
+    // ended the pass has let what waited go.
     Timer1->stop();
+    const auto done = qScopeGuard([&] {
+        if (!self)
+            return;
+        busy_ = false;
+        if (!CloseReq)
+            Timer1->start(platform::TimerMs(50));
+    });
     try {
         RdState();
     } catch (const std::exception& e) {
@@ -391,14 +403,10 @@ void unitlst_frm::Timer1_Timer() {
             return;
         ReportException(e);
     }
-    if (!self)
-        return;
-    busy_ = false;
-    if (CloseReq)
+    if (!self || CloseReq)
         return;
     for (int r = 0; r <= 8; ++r)
         SetCell(r + 1, 3, States[size_t(r)]);
-    Timer1->start(platform::TimerMs(50));
 }
 
 void unitlst_frm::Command1_Click() {

@@ -68,6 +68,9 @@ vcauto_frm::vcauto_frm(QWidget* parent) : DiagPage(parent) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &vcauto_frm::Timer1_Timer));
+    // Its pass only reads (its ticking flag is kept by a scope guard): it
+    // ends at any wait where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 bool vcauto_frm::OldType() const {

@@ -1,10 +1,11 @@
 #pragma once
-// Rules of the parameter pages that need no window: the definition records,
-// the per-type record of "paradef.dat", the block parameter and its skip
-// range, the choice among alternative records of the older types, the range
-// rule of typed values, the judgement of a value by the amplifier's
+// Rules of the parameter pages that need no window: the per-type record of
+// "paradef.dat", the block parameter and its skip range, the range rule of
+// typed values, the judgement of a value by the amplifier's
 // definitions, the adjustment of a typed value to its row and the write
 // data field.
+#include "link/paradef.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,21 +15,20 @@
 
 namespace ssparams {
 
-constexpr int ParaDefRecLen = 71;
+// The definition records and the choice among alternatives live with the
+// link, where ParaDefGet takes them too.
+using sslink::DefLeadingNo;
+using sslink::DefQualifies;
+using sslink::ListClass;
+using sslink::OldListType;
+using sslink::ParaDef;
+using sslink::ParaDefChoose;
+using sslink::ParaDefLoad;
+using sslink::ParaDefOf;
+using sslink::ParaDefRec;
+using sslink::ParaDefRecLen;
+
 constexpr int ParadefRecLen = 11;
-
-// One record of a parameter definition file, fields as stored (blanks kept).
-struct ParaDefRec {
-    QString DefNo;      // 6: number, on types 1, 2, 3 and 8 with class and mode letters
-    QString DefName;    // 29
-    QString DefUnit;    // 15
-    QString DefRange;   // 13: "min-max", "." decimals, final "h" = hexadecimal
-    QString DefInitial; // 6
-};
-
-// The records of definition file `path`; a last record without its line end
-// still counts. RunError 53 when the file cannot be read.
-std::vector<ParaDefRec> ParaDefLoad(const QString& path);
 
 // Record `ampType` of "paradef.dat" in `sysPath`.
 struct ParadefRec {
@@ -60,35 +60,6 @@ struct SkipRange {
 // the list has `rows` parameter rows.
 SkipRange BlockSkip(int ampType, const QString& shown, int rows);
 
-// Older types: whether a record serves the class and control mode (an
-// empty letter serves every record).
-bool DefQualifies(int ampType, const QString& defNo, const QString& cls, const QString& mode);
-bool OldListType(int ampType); // 1, 2, 3 and 8
-
-// One parameter as the amplifier's definitions describe it: the record the
-// lists show, and the ranges (as stored: "." decimals, no trailing blanks)
-// that a value for it must meet.
-struct ParaDef {
-    ParaDefRec Rec;
-    QStringList Ranges;
-};
-
-// The parameters that the records `defs` of a definition file describe, in
-// order, one entry each: every list and every check of a value takes its
-// definitions from here. On types 1, 2, 3 and 8 one parameter may have
-// several consecutive records of one number, one per class and control
-// mode: the record shown is the first that serves `cls` and `mode`
-// (`DefQualifies`), the first of them when none does; a value must meet the
-// range of each record that serves them (so of more than one where a letter
-// is not known), of each of them when none does.
-std::vector<ParaDef> ParaDefChoose(int ampType, const std::vector<ParaDefRec>& defs,
-                                   const QString& cls, const QString& mode);
-// The definition of parameter `paraNo` in `defs` whose first parameter is
-// `first`; nullptr when there is none.
-const ParaDef* ParaDefOf(const std::vector<ParaDef>& defs, int first, int paraNo);
-// The class the parameter pages choose records by: on types 1, 2 and 3 the
-// amplifier's parameter flag ("N" for 0, "S" otherwise), else `ParaClass`.
-QString ListClass(int ampType);
 // The number column's text of a record.
 QString ShownNo(int ampType, const QString& defNo);
 

@@ -10,6 +10,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 #include "program/prgedit.h"
 #include "program/prglang.h"
 
@@ -315,7 +316,7 @@ bool indadr_frm::eventFilter(QObject* o, QEvent* e) {
                 if (!typed.isEmpty() && typed[0].isPrint() &&
                     box->text().size() - box->selectedText().size() >= kTypedMax)
                     return true;
-            } else if (e->type() == QEvent::FocusOut && isVisible()) {
+            } else if (platform::EntryLeft(o, e) && isVisible()) {
                 ValueChk(box);
             }
         }

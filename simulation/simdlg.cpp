@@ -1,6 +1,7 @@
 // The motor and machine dialog and the speed pattern dialog of the
 // simulation.
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 #include "simulation/simwin.h"
 
 #include "analyser/anastate.h"
@@ -634,7 +635,7 @@ bool msimusp_frm::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
         // Leaving a box for Cancel, for the window's own frame (its close box,
         // its title bar) or by the window's closing checks nothing.
-        if (e->type() == QEvent::FocusOut && isActiveWindow() && !unloaded_) {
+        if (platform::EntryLeft(o, e) && isActiveWindow() && !unloaded_) {
             QWidget* next = QApplication::focusWidget();
             if (next != Command2 && next != parentWidget() && next && next->window() == window())
                 for (int i = 0; i < 8; ++i)

@@ -15,6 +15,7 @@
 #include "link/runerror.h"
 #include "mainwin/filemenu.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 #include "simulation/simcore.h"
 
 #include <QApplication>
@@ -210,7 +211,7 @@ void msimu_frm::Form_Activate() {
 
 bool msimu_frm::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
-        if (e->type() == QEvent::FocusOut)
+        if (platform::EntryLeft(o, e))
             for (int i = 0; i < 5; ++i)
                 if (o == Text[size_t(i)]) {
                     // Leaving a box by its window's close button closes unchecked.

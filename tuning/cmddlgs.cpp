@@ -9,6 +9,7 @@
 #include "link/paratbl.h"
 #include "link/runerror.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 #include "tuning/filterword.h"
 #include "tuning/tuning.h"
 
@@ -260,7 +261,7 @@ bool CmdFilterPage::LeavingChecked() const {
 bool CmdFilterPage::eventFilter(QObject* o, QEvent* e) {
     return platform::CaughtOr(true, [&]() -> bool {
         auto* box = qobject_cast<QLineEdit*>(o);
-        if (box && e->type() == QEvent::FocusOut && LeavingChecked())
+        if (box && platform::EntryLeft(o, e) && LeavingChecked())
             BoxLeft(box);
         return TunForm::eventFilter(o, e);
     });

@@ -97,6 +97,9 @@ ampprmoni_frm::ampprmoni_frm(const QString& name)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &ampprmoni_frm::Timer1_Timer));
+    // Its pass only reads and keeps no state of its own: it ends at any wait
+    // where a person's input waits.
+    platform::PollYields(Timer1);
 }
 
 bool ampprmoni_frm::Form_Load() {

@@ -9,6 +9,7 @@
 #include "link/messages.h"
 #include "link/runerror.h"
 #include "platform/caught.h"
+#include "platform/entryleft.h"
 #include "platform/waitrule.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tunform.h"
@@ -515,11 +516,11 @@ bool tunman_frm::eventFilter(QObject* o, QEvent* e) {
             }
         } else if (e->type() == QEvent::FocusIn) {
             clickedIn_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
-        } else if (e->type() == QEvent::FocusOut) {
+        } else if (platform::EntryLeft(o, e)) {
             // A message box or another window taking the focus is no leaving,
             // nor is the page closing.
             const auto r = static_cast<QFocusEvent*>(e)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible())
+            if (r != Qt::ActiveWindowFocusReason && isVisible())
                 accept();
         }
         return false;

@@ -10,6 +10,8 @@
 #include "link/runerror.h"
 #include "platform/caught.h"
 #include "platform/clock.h"
+#include "platform/entryleft.h"
+#include "platform/waitrule.h"
 #include "tuning/tundiagram.h"
 #include "tuning/tuning.h"
 
@@ -164,6 +166,9 @@ tunreal_frm::tunreal_frm() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &tunreal_frm::Timer1_Timer));
+    // Its pass reads the ratio and, online, writes it back whole: ended at
+    // any wait where a person's input waits, the next tick does it again.
+    platform::PollYields(Timer1);
 }
 
 int tunreal_frm::LevelEntry() {
@@ -402,11 +407,10 @@ bool tunreal_frm::eventFilter(QObject* o, QEvent* e) {
                     Text8_Accept();
                     return true;
                 }
-            } else if (e->type() == QEvent::FocusOut) {
+            } else if (platform::EntryLeft(o, e)) {
                 // A message box or another window taking the focus is no leaving.
                 const auto r = static_cast<QFocusEvent*>(e)->reason();
-                if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason &&
-                    Text8->isVisible())
+                if (r != Qt::ActiveWindowFocusReason && Text8->isVisible())
                     Text8_Accept();
             }
         }

@@ -25,6 +25,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QRandomGenerator>
 #include <QSet>
@@ -50,9 +52,10 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// When a logged request began on the wire (the log has its end).
+// When a logged request went out: the simulated amplifier paces its
+// answers at the wire time of the rate, and takes requests as they come.
 double SentAt(const sim::LogEntry& e) {
-    return e.time - e.bytes.size() * kCharSeconds;
+    return e.time;
 }
 
 QByteArray Key(const sim::LogEntry& e) {
@@ -84,6 +87,35 @@ std::unique_ptr<ProgramRun> StartRun(Kind kind) {
     return run;
 }
 
+// The monitor's items chosen in its dialog as a person chooses them: the
+// dialog's button, the axis (where it asks), the first `rows` lines of its
+// list, OK.
+bool ChooseItems(const char* form, const char* dialog, int rows) {
+    QWidget* w = platform::WindowFind(QLatin1String(form));
+    auto* choose = w ? w->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")) : nullptr;
+    if (!choose || !choose->isEnabled())
+        return false;
+    bool picked = false;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        QWidget* d = platform::WindowFind(QLatin1String(dialog));
+        auto* list = d ? d->findChild<QListWidget*>(QStringLiteral("List1")) : nullptr;
+        if (picked || !d || !d->isVisible() || !list || list->count() == 0)
+            return;
+        picked = true;
+        if (auto* combo = d->findChild<QComboBox*>(QStringLiteral("Combo1")))
+            person::ChooseNextEntry(combo);
+        for (int i = 0; i < std::min(rows, list->count()); ++i)
+            person::ClickCell(list, i, 0);
+        person::Click(d->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")));
+    });
+    pick.start(20);
+    person::Click(choose);
+    (void)QTest::qWaitFor([&] { return picked; }, 30000);
+    pick.stop();
+    return picked;
+}
+
 bool Open(ProgramRun& run, const Win& w) {
     mainwin::mdimain_frm* m = run.Main();
     if (!person::ChooseByMouse(m->menuBar(), m->Item(0, w.array - 1), m->Item(w.array, w.index)))
@@ -91,6 +123,10 @@ bool Open(ProgramRun& run, const Win& w) {
     if (w.array == 7 && w.index == 0)
         return QTest::qWaitFor([&] { return run.Amp().TestState(0).mode != '0'; }, 30000);
     QTest::qWait(500);
+    if (w.array == 3 && w.index == 1)
+        return ChooseItems("highmoni_frm", "highsel_frm", 4);
+    if (w.array == 3 && w.index == 2)
+        return ChooseItems("TjkMoni_frm", "TjkSel_frm", 16);
     return true;
 }
 
@@ -189,8 +225,13 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
             pressMs.v.push_back((first - clicked) * 1000);
             pressOthers.v.push_back(others);
         }
-        if (!QTest::qWaitFor([&] { return run->Amp().TestState(0).vel != 0; }, 30000))
+        if (!QTest::qWaitFor([&] { return run->Amp().TestState(0).vel != 0; }, 30000)) {
+            std::fprintf(stderr, "the motor did not turn; messages: %s\n",
+                         qPrintable(run->msgs.Numbers().join(' ')));
             break;
+        }
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "try %d: press %.0f ms, %d before\n", i, (first - clicked) * 1000, others);
         const bool byShift = i % 2 == 1;
         run->Amp().ClearLog();
         const double asked = ActLater([&] {
@@ -213,9 +254,17 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
             (byShift ? shiftMs : stopMs).v.push_back((word - asked) * 1000);
             (byShift ? shiftOthers : stopOthers).v.push_back(before);
         }
-        // The motor runs down in its deceleration time.
-        (void)QTest::qWaitFor([&] { return run->Amp().TestState(0).vel == 0; }, 30000);
-        QTest::qWait(300);
+        if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+            std::fprintf(stderr, "  stop %.0f ms, %d before:", word > 0 ? (word - asked) * 1000 : -1.0,
+                         before);
+            int n = 0;
+            for (const sim::LogEntry& e : run->Amp().Log())
+                if (SentAt(e) >= asked - 0.1 && n++ < 12)
+                    std::fprintf(stderr, " %s%s", SentAt(e) >= asked ? "" : "(before)", Key(e).constData());
+            std::fprintf(stderr, "\n");
+        }
+        // The motor runs down in its deceleration time (1 s).
+        QTest::qWait(1500);
     }
     // One status read: a 9-character request and a 13-character answer.
     const double exchangeMs = (9 + 13) * kCharSeconds * 1000;

@@ -145,6 +145,60 @@ TEST_F(ParaTbl, RangesOfDefinitionRecords) {
     EXPECT_EQ(ParaDefGet("0", min, max), 0);
 }
 
+// The definition files of types 1, 2, 3 and 8 hold one record per class or
+// control mode for some parameters: the range of a parameter is its own
+// record's, chosen as the parameter list chooses it, not the record whose
+// place equals the number (which, from the first alternative on, belongs to
+// the parameter before). Where the mode is not known yet a value must meet
+// every record that may be the parameter's: the narrowest bounds.
+TEST_F(ParaTbl, RangeOfEachParameterOnTheOlderTypes) {
+    struct Case {
+        int type;
+        int paraFlag;     // 0: class N, else S
+        const char* mode; // control mode letter, "" = not known yet
+        const char* no;
+        const char* min; // nullptr: no such parameter ("0039")
+        const char* max;
+    } cases[] = {
+        {1, 0, "", "4", "1", "1000"},       {1, 0, "", "5", "20", "50000"},
+        {1, 1, "", "5", "20", "8000"},      {1, 0, "", "6", "20", "20000"},
+        {1, 1, "", "6", "20", "20000"},     {1, 0, "", "8", "0.0", "300.0"},
+        {1, 0, "", "33", "0", "8000"},      {1, 1, "", "33", "0", "6000"},
+        {1, 0, "", "34", "1", "65535"},     {1, 0, "", "35", "0000", "00FF"},
+        {1, 0, "", "79", "0000", "0111"},   {1, 0, "", "80", nullptr, nullptr},
+        {2, 1, "", "6", "20", "20000"},     {2, 0, "", "47", "0", "8000"},
+        {2, 0, "", "48", nullptr, nullptr}, {3, 0, "P", "4", "1", "1000"},
+        {3, 0, "R", "4", "0", "100"},       {3, 1, "P", "4", "1", "500"},
+        {3, 1, "R", "4", "0", "50"},        {3, 0, "", "4", "1", "100"},
+        {3, 1, "P", "5", "20", "8000"},     {3, 0, "P", "6", "20", "20000"},
+        {3, 0, "P", "36", "0", "50000"},    {3, 0, "R", "36", "0", "20000"},
+        {3, 0, "R", "37", "0", "50000"},    {3, 0, "P", "79", "0000", "0111"},
+        {8, 0, "P", "36", "0", "50000"},    {8, 0, "R", "36", "0", "20000"},
+        {8, 0, "", "36", "0", "20000"},     {8, 0, "P", "37", "0", "50000"},
+        {8, 0, "R", "79", "0000", "0111"},  {8, 0, "R", "80", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " flag " + std::to_string(c.paraFlag) +
+                     " mode '" + c.mode + "' No." + c.no);
+        UseType(c.type);
+        Sys().ParaFlag = c.paraFlag;
+        Sys().CtrlModeLetter = c.mode;
+        boxes.shown.clear();
+        QString min = "a", max = "b";
+        const int got = ParaDefGet(c.no, min, max);
+        if (!c.min) {
+            EXPECT_EQ(got, 0);
+            EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+            EXPECT_EQ((min + max).toStdString(), "ab");
+            continue;
+        }
+        EXPECT_EQ(got, -1);
+        EXPECT_EQ(min.toStdString(), c.min);
+        EXPECT_EQ(max.toStdString(), c.max);
+        EXPECT_TRUE(boxes.shown.isEmpty());
+    }
+}
+
 TEST_F(ParaTbl, ShippedTablesPerTypeColumn) {
     // Parameter numbers of the families as the parameter list gives them:
     // {gain 1 block, gain 3 model loop gain, tuning 24 control mode,
