@@ -8,8 +8,10 @@
 // drivers are what makes it talk to the amplifier: its opening (with the
 // timers it starts) and each of its buttons that exchanges, checkable ones
 // too (those that need data first, such as Write or Compare, after the
-// button that reads). Each driver runs once undisturbed, and then again
-// while, at its first waits, a person:
+// button that reads); a control whose press only meets the window's own
+// poll, which ran before it, is none. Each driver runs once undisturbed
+// (a poll it starts ticking twice), and then again while, at its first
+// waits, a person:
 //  - clicks every other control of the window (buttons, list boxes, tables,
 //    scroll bars), types into its entries and leaves them by the next click,
 //    clicks its disabled controls, the driver itself twice, and asks for
@@ -18,25 +20,35 @@
 //    it starts);
 //  - clicks the controls that act during a wait (Stop, End, Close);
 //  - closes the window by its close box, or the main window by its frame;
-//  - meets an alarm, or a link that goes silent;
+//  - meets an alarm, or a link that goes silent, or an answer late past the
+//    resend;
 // and once more with a status monitor polling (opened through its menu
 // first), every question of the driver shown on screen and answered with one
 // key or one click while the monitor's poll waits (each question of the
 // window once), and, once for the window, a box typed into and left by a
 // click on the monitor during its poll.
-// Checks: no request is ever asked for inside another's wait; no message
-// speaks for a window that has gone; no handler meets an unexpected error;
-// the window closes; the amplifier is left out of test mode with its
-// parameters as the undisturbed run left them; a question goes within two
-// poll ticks of its answer; a press held back during a poll's wait runs
-// within two poll ticks, or is dropped where its control has changed; a
-// press refused, or one on a disabled control, never acts later; the busy
-// note comes once at each wait that refused a press, and never as a box;
-// whatever was put off runs. Where nothing was meant to stop the driver (the
-// clicks, the keys, the File menu, the monitor), the requests its handler
-// sent, in order with repeats, and its messages are those of the undisturbed
-// run: nothing was interleaved and nothing the refused or held actions did
-// shows in a result.
+// What a person expects is the test's own: which controls act during a wait
+// and which windows poll come from its tables (interference_observe.cpp),
+// which waits are a poll's from what its observer saw dispatched, never from
+// the program's marks or the rule's state.
+// Checks: no request is ever asked for inside another's wait, nor begun on
+// the wire while another's answer is owed; no message speaks for a window
+// that has gone; no handler meets an unexpected error; the window closes;
+// the amplifier is left out of test mode with its parameters as the
+// undisturbed run left them; a question goes within two poll ticks of its
+// answer; a press held back during a poll's wait runs within two poll
+// ticks, or is dropped where its control has changed, and one held or
+// refused never acts at once; a press refused, or one on a disabled
+// control, never acts later; the busy note comes once at each wait that
+// refused a press, and never as a box; whatever was put off runs; no poll
+// is passed over while the others' polls have the line. Where nothing was
+// meant to stop the driver (the clicks, the keys, the File menu, the
+// monitor, the late answer), the requests its handler sent, in order with
+// repeats, and its messages are those of the undisturbed run: nothing was
+// interleaved and nothing the refused or held actions did shows in a
+// result.
+// The starts of the test pages meet their stops at every wait (Starts), and
+// windows polling together share the line (Polls): below.
 #include "interference_sessions.h"
 
 #include "mainwin/menustate.h"
