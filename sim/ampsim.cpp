@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <utility>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace sim {
 

@@ -658,7 +658,7 @@ private:
     QByteArray partial_;
     const char* feedRest_ = nullptr; // the bytes after the frame in hand
     int feedRestLen_ = 0;
-    QByteArray early_;      // taken off the line before their turn
+    QByteArray early_;       // taken off the line before their turn
     bool overtaken_ = false; // the next frame came before an answer went
     bool inFrame_ = false;
     int afterEtx_ = -1;

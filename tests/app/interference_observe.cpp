@@ -71,7 +71,8 @@ QString Face(QWidget* w, QPoint local) {
 QString OwnerOf(const QObject* o) {
     for (; o; o = o->parent())
         if (o->isWidgetType())
-            if (const QString n = platform::WindowName(static_cast<const QWidget*>(o)); !n.isEmpty())
+            if (const QString n = platform::WindowName(static_cast<const QWidget*>(o));
+                !n.isEmpty())
                 return n;
     return QString();
 }
@@ -84,26 +85,35 @@ namespace {
 // poll sends. A name ending in "(" stands for every control of that array.
 const std::map<QString, QStringList>& ActingControls() {
     static const std::map<QString, QStringList> t = {
-        {QStringLiteral("graph2_frm"), {QStringLiteral("BtnStop"), QStringLiteral("BtnQuit"), QStringLiteral("txtHardName")}},
+        {QStringLiteral("graph2_frm"),
+         {QStringLiteral("BtnStop"), QStringLiteral("BtnQuit"), QStringLiteral("txtHardName")}},
         {QStringLiteral("paralist2_frm"), {QStringLiteral("Command1")}},
         {QStringLiteral("paramet_frm"), {QStringLiteral("Command1_7")}},
         {QStringLiteral("debugmod_frm"), {QStringLiteral("Command1(1)")}},
-        {QStringLiteral("ampprmoni1_frm"), {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
-        {QStringLiteral("ampprmoni2_frm"), {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
-        {QStringLiteral("ampprmonitrq_frm"), {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
+        {QStringLiteral("ampprmoni1_frm"),
+         {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
+        {QStringLiteral("ampprmoni2_frm"),
+         {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
+        {QStringLiteral("ampprmonitrq_frm"),
+         {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
         {QStringLiteral("motor_frm"), {QStringLiteral("Command1")}},
-        {QStringLiteral("posope_frm"), {QStringLiteral("Command1(2)"), QStringLiteral("Command1(3)")}},
-        {QStringLiteral("doout_frm"), {QStringLiteral("Option1("), QStringLiteral("Command2("), QStringLiteral("Command1")}},
-        {QStringLiteral("stepsend_frm"), {QStringLiteral("Command1(1)"), QStringLiteral("Command1(2)")}},
-        {QStringLiteral("prgope_frm"), {QStringLiteral("Command1(1)"), QStringLiteral("Command1(3)")}},
-        {QStringLiteral("jogope_frm"), {QStringLiteral("Command1(0)"), QStringLiteral("Command1(1)")}},
+        {QStringLiteral("posope_frm"),
+         {QStringLiteral("Command1(2)"), QStringLiteral("Command1(3)")}},
+        {QStringLiteral("doout_frm"),
+         {QStringLiteral("Option1("), QStringLiteral("Command2("), QStringLiteral("Command1")}},
+        {QStringLiteral("stepsend_frm"),
+         {QStringLiteral("Command1(1)"), QStringLiteral("Command1(2)")}},
+        {QStringLiteral("prgope_frm"),
+         {QStringLiteral("Command1(1)"), QStringLiteral("Command1(3)")}},
+        {QStringLiteral("jogope_frm"),
+         {QStringLiteral("Command1(0)"), QStringLiteral("Command1(1)")}},
         {QStringLiteral("poszq5k_frm"), {QStringLiteral("Command2")}},
         {QStringLiteral("prgtest_frm"), {QStringLiteral("Check1("), QStringLiteral("Command1(0)")}},
         {QStringLiteral("prgope2_frm"), {QStringLiteral("Command1(4)")}},
         {QStringLiteral("prgope3_frm"), {QStringLiteral("Command1")}},
         {QStringLiteral("gainsearch_frm"),
-         {QStringLiteral("Command1(1)"), QStringLiteral("Command1(2)"), QStringLiteral("Command2(0)"),
-          QStringLiteral("Command2(1)")}},
+         {QStringLiteral("Command1(1)"), QStringLiteral("Command1(2)"),
+          QStringLiteral("Command2(0)"), QStringLiteral("Command2(1)")}},
         {QStringLiteral("TjkMoni_frm"), {QStringLiteral("Command1(2)")}},
         {QStringLiteral("alarmdsp_frm"), {QStringLiteral("Command1(2)")}},
         {QStringLiteral("manadat_frm"), {QStringLiteral("Command1")}},
@@ -114,15 +124,20 @@ const std::map<QString, QStringList>& ActingControls() {
 // The windows that poll the amplifier on a timer of their own.
 const QStringList& PollingWindows() {
     static const QStringList t = {
-        QStringLiteral("monidsp_frm"),   QStringLiteral("highmoni_frm"),   QStringLiteral("TjkMoni_frm"),
-        QStringLiteral("alarm_frm"),     QStringLiteral("alarmhis_frm"),   QStringLiteral("didodsp_frm"),
-        QStringLiteral("funcdsp_frm"),   QStringLiteral("funcdsp2_frm"),   QStringLiteral("absdata_frm"),
-        QStringLiteral("inertia_frm"),   QStringLiteral("unitlst_frm"),    QStringLiteral("vcauto_frm"),
-        QStringLiteral("jogope_frm"),    QStringLiteral("posope_frm"),     QStringLiteral("stepsend_frm"),
-        QStringLiteral("doout_frm"),     QStringLiteral("motor_frm"),      QStringLiteral("prgope_frm"),
-        QStringLiteral("prgope3_frm"),   QStringLiteral("prgtest_frm"),    QStringLiteral("closedfc_frm"),
-        QStringLiteral("closedre_frm"),  QStringLiteral("debugmod_frm"),   QStringLiteral("ampprmoni1_frm"),
-        QStringLiteral("ampprmoni2_frm"), QStringLiteral("ampprmonitrq_frm"), QStringLiteral("tunreal_frm"),
+        QStringLiteral("monidsp_frm"),    QStringLiteral("highmoni_frm"),
+        QStringLiteral("TjkMoni_frm"),    QStringLiteral("alarm_frm"),
+        QStringLiteral("alarmhis_frm"),   QStringLiteral("didodsp_frm"),
+        QStringLiteral("funcdsp_frm"),    QStringLiteral("funcdsp2_frm"),
+        QStringLiteral("absdata_frm"),    QStringLiteral("inertia_frm"),
+        QStringLiteral("unitlst_frm"),    QStringLiteral("vcauto_frm"),
+        QStringLiteral("jogope_frm"),     QStringLiteral("posope_frm"),
+        QStringLiteral("stepsend_frm"),   QStringLiteral("doout_frm"),
+        QStringLiteral("motor_frm"),      QStringLiteral("prgope_frm"),
+        QStringLiteral("prgope3_frm"),    QStringLiteral("prgtest_frm"),
+        QStringLiteral("closedfc_frm"),   QStringLiteral("closedre_frm"),
+        QStringLiteral("debugmod_frm"),   QStringLiteral("ampprmoni1_frm"),
+        QStringLiteral("ampprmoni2_frm"), QStringLiteral("ampprmonitrq_frm"),
+        QStringLiteral("tunreal_frm"),
     };
     return t;
 }
@@ -136,8 +151,8 @@ bool ActsDuringWaits(const QWidget* control) {
         return false;
     // The control itself, or the control a part of it belongs to (a radio
     // button's, a box's), up to the window.
-    for (const QObject* o = control; o && platform::WindowName(qobject_cast<const QWidget*>(o)).isEmpty();
-         o = o->parent()) {
+    for (const QObject* o = control;
+         o && platform::WindowName(qobject_cast<const QWidget*>(o)).isEmpty(); o = o->parent()) {
         const QString n = o->objectName();
         for (const QString& c : it->second)
             if (n == c || (c.endsWith('(') && n.startsWith(c)))
@@ -175,8 +190,9 @@ void Observer::AtWait() {
     const bool poll = tickWait && !f->form.isEmpty();
     if (poll && !Polls(f->form) && !unlisted_.contains(f->form)) {
         unlisted_ << f->form;
-        problems.push_back("the window " + Str(f->form) +
-                           " polls the amplifier, which the test's table of polling windows does not say");
+        problems.push_back(
+            "the window " + Str(f->form) +
+            " polls the amplifier, which the test's table of polling windows does not say");
     }
     waitMarks_.push_back({d, allWaits, poll, poll ? f->form : QString()});
     // A tick of a poll that ran before the driver was pressed is not the
@@ -542,7 +558,8 @@ void Observer::NotePress(QObject* o, QEvent* e) {
     in.reachedAt = std::min(in.reachedAt, sent.size());
     // A key that only moves through menus may reach them twice (a menu
     // hands it on to the bar that opened it).
-    if ((in.replays == 1 && !in.passed && in.Exchanges()) || in.reported || (in.key && in.does == Does::Nothing))
+    if ((in.replays == 1 && !in.passed && in.Exchanges()) || in.reported ||
+        (in.key && in.does == Does::Nothing))
         return;
     in.reported = true;
     problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
@@ -562,10 +579,11 @@ void Observer::ActedAtOnce(Input& in) {
         if (p->inherits("QComboBoxPrivateContainer"))
             return;
     in.reported = true;
-    problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " + Met(in) + ", acted at once where " +
-                       (in.Held() ? "it was to wait for the poll's tick to end" : "it was to be refused"));
+    problems.push_back(
+        "the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " + Met(in) +
+        ", acted at once where " +
+        (in.Held() ? "it was to wait for the poll's tick to end" : "it was to be refused"));
 }
-
 
 bool Observer::eventFilter(QObject* o, QEvent* e) {
     const int d = platform::DispatchDepth();
@@ -656,7 +674,8 @@ void Observer::CheckHeld(bool final) {
         (final ? problems : late)
             .push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", held at wait " +
                        std::to_string(in.wait) + " of a poll, " +
-                       (final ? std::string("never ran") : std::string("did not run within two poll ticks")));
+                       (final ? std::string("never ran")
+                              : std::string("did not run within two poll ticks")));
     }
 }
 
@@ -671,8 +690,8 @@ void Observer::CheckInTurn() {
                 (!in.key && Face(w, in.at) != in.face))
                 continue;
             in.reported = true;
-            problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " + Met(in) + " of " +
-                               Str(in.pollOf) + ", never acted");
+            problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
+                               Met(in) + " of " + Str(in.pollOf) + ", never acted");
             continue;
         }
         QStringList before;
@@ -682,8 +701,9 @@ void Observer::CheckInTurn() {
         if (before.isEmpty())
             continue;
         in.reported = true;
-        problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " + Met(in) + " of " +
-                           Str(in.pollOf) + ", acted only after the polls' " + Str(before.join(", ")));
+        problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
+                           Met(in) + " of " + Str(in.pollOf) + ", acted only after the polls' " +
+                           Str(before.join(", ")));
     }
 }
 
@@ -709,9 +729,8 @@ void Observer::NoteTick(QTimer* timer, const QString& form, int depth) {
         t.watched = true;
         t.timer = timer;
         pollRequestsAt_.emplace(form, pollRequests_); // counted from its first tick
-        QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
-            turns_[timer].due = false;
-        });
+        QObject::connect(timer, &QTimer::timeout, this,
+                         [this, timer] { turns_[timer].due = false; });
     }
     // Polls take turns by their share of the line: one may be passed over
     // while the others have had less of it (a one-item poll beside one of
@@ -724,10 +743,12 @@ void Observer::NoteTick(QTimer* timer, const QString& form, int depth) {
         const size_t since = pollRequests_ - (last == pollRequestsAt_.end() ? 0 : last->second);
         if (since > kStarved) {
             t.reported = true;
-            problems.push_back("the poll of " + Str(form) + " was passed over while other windows' polls sent " +
+            problems.push_back("the poll of " + Str(form) +
+                               " was passed over while other windows' polls sent " +
                                std::to_string(since) + " requests since its last");
         }
-    }    t.due = false;
+    }
+    t.due = false;
     // Is another window's poll waiting below, and none of this window's?
     if (!InPollWait())
         return;

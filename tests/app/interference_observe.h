@@ -18,9 +18,9 @@
 #include <QStringList>
 
 #include <deque>
-#include <set>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,7 +102,7 @@ struct Input {
     int replays = 0;            // deliveries of it after its own (held ones)
     const QEvent* event = nullptr; // a key's event as it first reached its widget
     bool reported = false;
-    bool ownPoll = false;       // the poll was its own window's
+    bool ownPoll = false;          // the poll was its own window's
     size_t reachedAt = size_t(-1); // requests on the wire when it first reached its control
     // What a person expects of it during a wait. A press that may start an
     // exchange, made while another window's poll waits, acts right after the
@@ -226,7 +226,7 @@ class Observer : public QObject, public sslink::WaitWatcher {
         bool reported = false;
     };
     std::map<QTimer*, Turns> turns_;
-    size_t pollRequests_ = 0;                 // requests of polls so far
+    size_t pollRequests_ = 0;                  // requests of polls so far
     std::map<QString, size_t> pollRequestsAt_; // ... as each window's poll last sent
     void NotePress(QObject* o, QEvent* e);
     void Judge(Input& in, QWidget* w, QPoint at);

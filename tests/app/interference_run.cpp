@@ -295,7 +295,8 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
                 obs_->Person(QStringLiteral("the start"), false, [&] { person::Click(start); });
             Settle();
             if (QWidget* stop = Named(stopButton_); Usable(stop))
-                obs_->Person(QStringLiteral("the Stop that holds"), false, [&] { person::Click(stop); });
+                obs_->Person(QStringLiteral("the Stop that holds"), false,
+                             [&] { person::Click(stop); });
             Settle();
         }
         boxes_->Clear();
@@ -362,11 +363,13 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
                 continue;
             const QString here = QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
             if (i >= logFrom && log[i].whileOwed)
-                both << here + QStringLiteral(" while ") + before + QStringLiteral("'s answer was owed");
+                both << here + QStringLiteral(" while ") + before +
+                            QStringLiteral("'s answer was owed");
             before = here;
         }
         if (!both.isEmpty())
-            fault("requests on the wire while another's answer was still owed: " + Str(both.join(", ")));
+            fault("requests on the wire while another's answer was still owed: " +
+                  Str(both.join(", ")));
     }
     QStringList stray;
     for (const QString& n : boxes_->afterGone)
@@ -493,11 +496,14 @@ void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>
         // (a flag its run read at its own points before).
         const bool before = driver_.file.isEmpty();
         if (obs_->sent[st.sent].text != word)
-            (before && st.wait >= 1 ? fault : open)(where + " was followed by " + Str(obs_->sent[st.sent].text) +
-                                          ", not by its stop " + Str(word));
+            (before && st.wait >= 1 ? fault : open)(where + " was followed by " +
+                                                    Str(obs_->sent[st.sent].text) +
+                                                    ", not by its stop " + Str(word));
         for (size_t i = st.sent; i < obs_->sent.size(); ++i)
-            if (obs_->sent[i].by == By::Driver && obs_->sent[i].text != word && motion.contains(obs_->sent[i].text)) {
-                const std::string m = "the start's " + Str(obs_->sent[i].text) + " went out after " + where;
+            if (obs_->sent[i].by == By::Driver && obs_->sent[i].text != word &&
+                motion.contains(obs_->sent[i].text)) {
+                const std::string m =
+                    "the start's " + Str(obs_->sent[i].text) + " went out after " + where;
                 if (before && act == Act::Shift && st.wait >= 1 && st.wait <= 2)
                     fault(m);
                 else
@@ -554,8 +560,8 @@ const StartPage kStartPages[] = {
     {"jogope_frm", "Command2(0)", "Command1(0)", "", "", false},
     {"posope_frm", "Command1(0)", "Command1(2)", "", "", true},
     {"stepsend_frm", "Command1(0)", "Command1(1)", "1", "", true},
-    {"prgope_frm", "Command1(0)", "Command1(1)", "", "SPN(3000)\r\nMOV(20000)\r\nSPN(1000)\r\nMOV(-20000)\r\nSTOP\r\n",
-     false},
+    {"prgope_frm", "Command1(0)", "Command1(1)", "",
+     "SPN(3000)\r\nMOV(20000)\r\nSPN(1000)\r\nMOV(-20000)\r\nSTOP\r\n", false},
 };
 
 } // namespace
@@ -624,12 +630,14 @@ std::vector<Driver> Sessions::FindStarts() {
     resume.resume = true;
     resume.name += QStringLiteral(" resuming");
     driver_ = resume;
-    if (Session(Act::None, {}, false, &r) && r.waits > 0 && r.driven != out.front().undisturbed.driven)
+    if (Session(Act::None, {}, false, &r) && r.waits > 0 &&
+        r.driven != out.front().undisturbed.driven)
         out.push_back(driver_);
     return out;
 }
 
-std::map<QString, int> Sessions::PollTogether(const std::vector<std::pair<int, int>>& items, int requests) {
+std::map<QString, int> Sessions::PollTogether(const std::vector<std::pair<int, int>>& items,
+                                              int requests) {
     std::map<QString, int> counts;
     QString why;
     if (!StartProgram(&why)) {
@@ -643,15 +651,15 @@ std::map<QString, int> Sessions::PollTogether(const std::vector<std::pair<int, i
     for (const auto& [array, index] : items) {
         const QStringList before = Names();
         if (!OpenByMenu(array, index, false)) {
-            problems.push_back("the menu item " + std::to_string(array) + "/" + std::to_string(index) +
-                               " opens nothing");
+            problems.push_back("the menu item " + std::to_string(array) + "/" +
+                               std::to_string(index) + " opens nothing");
             return counts;
         }
         Settle();
         const QString n = NewChild(before);
         if (n.isEmpty()) {
-            problems.push_back("the menu item " + std::to_string(array) + "/" + std::to_string(index) +
-                               " opens no window");
+            problems.push_back("the menu item " + std::to_string(array) + "/" +
+                               std::to_string(index) + " opens no window");
             return counts;
         }
         names << n;
@@ -667,7 +675,8 @@ std::map<QString, int> Sessions::PollTogether(const std::vector<std::pair<int, i
     CloseAll();
     Settle();
     if (!obs_->nested.isEmpty())
-        Fault(what, "requests asked for inside another's wait: " + Str(obs_->nested.join(", ")), logFrom);
+        Fault(what, "requests asked for inside another's wait: " + Str(obs_->nested.join(", ")),
+              logFrom);
     for (const sim::LogEntry& e : run_->Amp().Log())
         if (e.whileOwed) {
             Fault(what, "a request on the wire while another's answer was still owed", logFrom);

@@ -55,9 +55,11 @@ const char* ActName(Act a) {
     case Act::LinkCut: return "link cut";
     case Act::Monitor: return "its questions answered while a status monitor polls";
     case Act::Shift: return "Shift";
-    case Act::Stop: return "the page's Stop";
+    case Act::Stop:
+        return "the page's Stop";
     case Act::Late: return "an answer late past the resend";
-    case Act::StartInPoll: return "pressed while a status monitor's poll waits, the page's Stop right after";
+    case Act::StartInPoll:
+        return "pressed while a status monitor's poll waits, the page's Stop right after";
     }
     return "?";
 }
@@ -256,7 +258,8 @@ QList<QWidget*> Sessions::Controls(bool acting, bool disabledToo) const {
         const bool kind = entry || qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
                           qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QAbstractItemView*>(c) ||
                           qobject_cast<QScrollBar*>(c);
-        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) && ActsDuringWaits(c) == acting)
+        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) &&
+            ActsDuringWaits(c) == acting)
             out << c;
     }
     return out;
@@ -286,16 +289,18 @@ void Sessions::Press(QWidget* c, const QString& what) {
                      Does::Nothing);
         if (!p)
             return;
-        if (obs_->InWait() && obs_->allWaits == waits && e->text() == before && !e->validator() && !full)
-            obs_->problems.push_back("a digit typed into " + Str(what) + " at wait " + std::to_string(obs_->CurrentWait()) +
-                                     " did not show at once");
+        if (obs_->InWait() && obs_->allWaits == waits && e->text() == before && !e->validator() &&
+            !full)
+            obs_->problems.push_back("a digit typed into " + Str(what) + " at wait " +
+                                     std::to_string(obs_->CurrentWait()) + " did not show at once");
         // Taken back at once, as a person who typed into the wrong box: what
         // the window does with the box is what it would do untouched.
         if (e->text() != before && QApplication::focusWidget() == e) {
             obs_->Person(what + QStringLiteral(" typed back"), false,
                          [&] { person::Key(Qt::Key_Z, Qt::ControlModifier); }, Does::Nothing);
             if (p && obs_->InWait() && e->text() != before)
-                obs_->problems.push_back("Ctrl+Z in " + Str(what) + " at wait " + std::to_string(obs_->CurrentWait()) +
+                obs_->problems.push_back("Ctrl+Z in " + Str(what) + " at wait " +
+                                         std::to_string(obs_->CurrentWait()) +
                                          " did not take the digit back at once");
         }
     } else if (auto* sb = qobject_cast<QAbstractSpinBox*>(p)) {
@@ -352,7 +357,8 @@ void Sessions::FileOpen() {
         obs_->Person("the File menu", false, [&] { person::OpenMenu(m->menuBar(), file); }, Does::Nothing);
     if (person::OpenPopup() != menu) {
         if (obs_->InWait() && !QApplication::activeModalWidget())
-            obs_->problems.push_back("a click on the File menu's title at wait " + std::to_string(obs_->CurrentWait()) +
+            obs_->problems.push_back("a click on the File menu's title at wait " +
+                                     std::to_string(obs_->CurrentWait()) +
                                      " did not open it at once");
         return;
     }
@@ -570,9 +576,12 @@ void Sessions::TypeAmount(const QString& amount) {
     if (!Usable(box))
         return;
     Toward(box);
-    obs_->Person("into Text1", false, [&] { person::Click(box); }, Does::Nothing);
-    obs_->Person("all of Text1", false, [&] { person::Key(Qt::Key_A, Qt::ControlModifier); }, Does::Nothing);
-    obs_->Person("the amount", false, [&] { person::Type(amount); }, Does::Nothing);
+    obs_->Person(
+        "into Text1", false, [&] { person::Click(box); }, Does::Nothing);
+    obs_->Person(
+        "all of Text1", false, [&] { person::Key(Qt::Key_A, Qt::ControlModifier); }, Does::Nothing);
+    obs_->Person(
+        "the amount", false, [&] { person::Type(amount); }, Does::Nothing);
 }
 
 // The Stop button's first request as it goes with nothing waiting.

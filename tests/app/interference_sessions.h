@@ -55,17 +55,17 @@ QString NewChild(const QStringList& before);
 
 // What arrives during a session.
 enum class Act {
-    None,      // nothing: the driver undisturbed
-    Clicks,    // every other control, the driver twice, File > Open
-    Acting,    // the controls that act during a wait
-    CloseBox,  // the window's close box
-    MainClose, // the main window closed by its frame
-    Alarm,     // an alarm on the amplifier
-    LinkCut,   // a link that goes silent
-    Monitor,   // a status monitor polls; the questions answered on screen
-    Shift,     // the Shift key on a page where it stops the motion
-    Stop,      // the page's Stop button
-    Late,      // the amplifier answers a request late, past the link's resend
+    None,        // nothing: the driver undisturbed
+    Clicks,      // every other control, the driver twice, File > Open
+    Acting,      // the controls that act during a wait
+    CloseBox,    // the window's close box
+    MainClose,   // the main window closed by its frame
+    Alarm,       // an alarm on the amplifier
+    LinkCut,     // a link that goes silent
+    Monitor,     // a status monitor polls; the questions answered on screen
+    Shift,       // the Shift key on a page where it stops the motion
+    Stop,        // the page's Stop button
+    Late,        // the amplifier answers a request late, past the link's resend
     StartInPoll, // the driver pressed while a status monitor's poll waits, Stop right after
 };
 const char* ActName(Act a);
@@ -126,7 +126,8 @@ class Sessions {
     // The windows of the menu items `items` opened one after the other,
     // polling together: the requests of each one's poll among the next
     // `requests` on the wire, by window.
-    std::map<QString, int> PollTogether(const std::vector<std::pair<int, int>>& items, int requests);
+    std::map<QString, int> PollTogether(const std::vector<std::pair<int, int>>& items,
+                                        int requests);
 
     // The program ended through File > Exit.
     void End();

@@ -198,7 +198,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, Interference, ::testing::ValuesIn(Cases()),
                              return n;
                          });
 
-
 // The starts of the test pages that move the motor (JOG, positioning, step
 // feed) and the resume of what their Stop held: Shift and the page's Stop
 // at every wait of each, and at a tick of the page's own poll; and the
@@ -252,10 +251,10 @@ std::vector<Case> StartCases() {
         bool sanitized;
     };
     const Pick picks[] = {
-        {{1, 0}, 0, false},  {{7, 0}, 0, false},  {{14, 2}, 0, false}, {{5, 0}, 0, true},  {{14, 0}, 0, true},
-        {{1, 0}, 1, false},  {{7, 0}, 1, false},  {{5, 0}, 1, true},   {{14, 0}, 1, true},
-        {{3, 0}, 5, false},  {{7, 0}, 5, false},  {{14, 2}, 5, false}, {{5, 0}, 5, true},  {{1, 0}, 5, true},
-        {{5, 0}, 4, false},  {{1, 0}, 4, true},
+        {{1, 0}, 0, false}, {{7, 0}, 0, false}, {{14, 2}, 0, false}, {{5, 0}, 0, true},
+        {{14, 0}, 0, true}, {{1, 0}, 1, false}, {{7, 0}, 1, false},  {{5, 0}, 1, true},
+        {{14, 0}, 1, true}, {{3, 0}, 5, false}, {{7, 0}, 5, false},  {{14, 2}, 5, false},
+        {{5, 0}, 5, true},  {{1, 0}, 5, true},  {{5, 0}, 4, false},  {{1, 0}, 4, true},
     };
     std::vector<Case> out;
     for (const Pick& p : picks) {
@@ -270,10 +269,9 @@ std::vector<Case> StartCases() {
 
 INSTANTIATE_TEST_SUITE_P(Pages, Starts, ::testing::ValuesIn(StartCases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
-                             return Str(i.param.kind.Name()) + "_" + std::to_string(i.param.array) + "_" +
-                                    std::to_string(i.param.index);
+                             return Str(i.param.kind.Name()) + "_" + std::to_string(i.param.array) +
+                                    "_" + std::to_string(i.param.index);
                          });
-
 
 // Windows that poll back to back share the line: of three opened together
 // (the status monitor, the input and output signals and the current alarm)
@@ -297,8 +295,9 @@ TEST_P(Polls, ThreeWindowsPollingTogetherShareTheLine) {
     for (const auto& [window, n] : counts) {
         EXPECT_GT(n, 0) << Str(window) << " never polled beside the others";
         if (total > 0 && n < 0.8 / double(counts.size()) * total) {
-            const std::string m = Str(window) + " had " + std::to_string(n) + " of " + std::to_string(total) +
-                                  " requests, less than 0.8/" + std::to_string(counts.size()) + " of the line";
+            const std::string m = Str(window) + " had " + std::to_string(n) + " of " +
+                                  std::to_string(total) + " requests, less than 0.8/" +
+                                  std::to_string(counts.size()) + " of the line";
             if (kOneExchangeRule)
                 ADD_FAILURE() << m;
             else
@@ -319,6 +318,8 @@ std::vector<Kind> PollKinds() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Polls, ::testing::ValuesIn(PollKinds()),
-                         [](const ::testing::TestParamInfo<Kind>& i) { return Str(i.param.Name()); });
+                         [](const ::testing::TestParamInfo<Kind>& i) {
+                             return Str(i.param.Name());
+                         });
 
 } // namespace
