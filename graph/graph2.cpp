@@ -150,6 +150,7 @@ void graph2_frm::Build() {
         lblFile[size_t(i)] = MakeLabel(this, 376, 8 + 20 * i, 80);
     lblFileName = MakeLabel(this, 460, 8, 195);
     txtHardName = new QLineEdit(this);
+    txtHardName->setObjectName(QStringLiteral("txtHardName"));
     txtHardName->setGeometry(456, 24, 125, 18);
     lblHardName2 = MakeLabel(this, 460, 48, 116);
     // Rules under the file name and the model name.
@@ -201,6 +202,7 @@ void graph2_frm::Build() {
     CmbTrMode = new QComboBox(this);
     CmbTrMode->setGeometry(581, 146, 69, 22);
     BtnStop = MakeButton(this, 578, 187, 35, 35);
+    BtnStop->setObjectName(QStringLiteral("BtnStop"));
     BtnStart = MakeButton(this, 617, 187, 35, 35);
     BtnCursor = MakeButton(this, 580, 244, 71, 39);
     BtnTuning = MakeButton(this, 582, 304, 71, 38);
@@ -229,6 +231,7 @@ void graph2_frm::Build() {
     lineSampling->setGeometry(444, 472, 60, 1);
     lineSampling->setStyleSheet(QStringLiteral("background: black"));
     BtnQuit = MakeButton(this, 548, 448, 101, 21);
+    BtnQuit->setObjectName(QStringLiteral("BtnQuit"));
 
     // A run lets events run while it waits on the amplifier: Stop and Quit
     // act then (they set what the run reads), the machine name may be typed,

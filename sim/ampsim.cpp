@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace sim {
 
@@ -242,6 +244,11 @@ void AmpSim::Serve() {
             if (n > 0) {
                 stall_.Read(n);
                 Feed(buf, int(n), Now());
+                // What was taken off the line while an answer was on its way.
+                while (!early_.isEmpty()) {
+                    const QByteArray more = std::exchange(early_, QByteArray());
+                    Feed(more.constData(), int(more.size()), Now());
+                }
             }
         } else if (p[0].revents & (POLLHUP | POLLERR)) {
             // No client on the line: wait without spinning.
@@ -280,7 +287,10 @@ void AmpSim::Feed(const char* bytes, int n, double now) {
         if (afterEtx_ >= 0) {
             if (++afterEtx_ == 2) {
                 inFrame_ = false;
+                feedRest_ = bytes + i + 1;
+                feedRestLen_ = n - i - 1;
                 HandleFrame(partial_, frameStart_);
+                feedRestLen_ = 0;
                 partial_.clear();
             }
         } else if (c == ETX) {
@@ -305,6 +315,7 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
     LogEntry e;
     e.bytes = frame;
     e.time = Now();
+    e.whileOwed = std::exchange(overtaken_, false);
     const QByteArray body = frame.mid(1, frame.size() - 3);
     e.sumOk = frame.right(2) == Sum(body);
     int pos = 0;
@@ -411,15 +422,33 @@ void AmpSim::Answer(const QByteArray& out, const Fault& fault, double arrivedAt)
         StallMeter::Pause onPurpose(stall_);
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
     }
+    overtaken_ = overtaken_ || Overtaken();
     bool first = true;
     for (const HeldAnswer& h : ready) {
         if (h.out.isEmpty())
             continue;
-        if (!first)
+        // Without a gap the next goes at once: no wait on purpose between
+        // them that a busy machine could stretch.
+        if (!first && h.gapMs > 0)
             WaitAmpClock(h.gapMs / 1000.0);
         first = false;
         WritePaced(h.out, h.slowMs);
     }
+}
+
+bool AmpSim::Overtaken() {
+    int waiting = 0;
+    if (ioctl(master_, FIONREAD, &waiting) == 0 && waiting > 0) {
+        QByteArray more(waiting, '\0');
+        const ssize_t got = ::read(master_, more.data(), size_t(waiting));
+        if (got > 0) {
+            stall_.Read(got);
+            early_.append(more.constData(), got);
+        }
+    }
+    // An EOT first is the program giving up on the answer: the line reset.
+    const char next = feedRestLen_ > 0 ? feedRest_[0] : !early_.isEmpty() ? early_[0] : '\0';
+    return next == SOH;
 }
 
 void AmpSim::WaitAmpClock(double seconds) {

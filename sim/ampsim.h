@@ -63,6 +63,9 @@ struct LogEntry {
     QByteArray data;
     bool sumOk = false;
     double time = 0; // monotonic seconds
+    // The program began this frame before the amplifier had sent its answer
+    // to the frame before (with no EOT between): two exchanges at once.
+    bool whileOwed = false;
 };
 
 // One data item: two format characters and the 24-bit raw value.
@@ -647,8 +650,16 @@ private:
     void Answer(const QByteArray& out, const Fault& fault, double arrivedAt);
     void WaitAmpClock(double seconds); // on purpose, on the amplifier's clock
 
+    // Before an answer goes out: has the program begun another frame?
+    // Bytes waiting on the line are taken in for the frames after this one.
+    bool Overtaken();
+
     // Receive state (server thread only).
     QByteArray partial_;
+    const char* feedRest_ = nullptr; // the bytes after the frame in hand
+    int feedRestLen_ = 0;
+    QByteArray early_;       // taken off the line before their turn
+    bool overtaken_ = false; // the next frame came before an answer went
     bool inFrame_ = false;
     int afterEtx_ = -1;
     double frameStart_ = 0;

@@ -2,7 +2,6 @@
 
 #include "person.h"
 
-#include "platform/waitrule.h"
 #include "platform/windows.h"
 
 #include <QApplication>
@@ -80,8 +79,8 @@ void Boxes::Note(const platform::MessageRequest& m) {
     const QString w = watched ? watched() : QString();
     if (!w.isEmpty() && !platform::WindowLoaded(w))
         afterGone << m.number;
-    if (platform::InWait() && observer)
-        ++notesAtWait[observer->waits];
+    if (observer && observer->InWait())
+        ++notesAtWait[observer->CurrentWait()];
     if (onScreen)
         platform::ScreenPresenter().Note(m);
 }
@@ -106,9 +105,11 @@ void Boxes::Clear() {
 // take it then), and, asked to, while a poll waits.
 bool Boxes::MayAnswerNow(Asked& a) {
     ++a.tries;
-    if (platform::InWait() && !platform::InTickWait() && a.tries < kPatience / 5)
+    const bool wait = observer && observer->InWait();
+    const bool poll = observer && observer->InPollWait();
+    if (wait && !poll && a.tries < kPatience / 5)
         return false;
-    return !(preferTick && !platform::InTickWait() && a.tries < kPatience / 100);
+    return !(preferTick && !poll && a.tries < kPatience / 100);
 }
 
 void Boxes::Answer(Asked& a) {

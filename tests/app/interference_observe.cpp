@@ -68,6 +68,103 @@ QString Face(QWidget* w, QPoint local) {
            QStringLiteral(" at %1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height());
 }
 
+QString OwnerOf(const QObject* o) {
+    for (; o; o = o->parent())
+        if (o->isWidgetType())
+            if (const QString n = platform::WindowName(static_cast<const QWidget*>(o));
+                !n.isEmpty())
+                return n;
+    return QString();
+}
+
+namespace {
+
+// The controls that act while their window waits, by window, as the
+// windows' designs give them: a Stop, an End, a Close or a Quit that only
+// sets what the waiting handler reads, and what only changes what the next
+// poll sends. A name ending in "(" stands for every control of that array.
+const std::map<QString, QStringList>& ActingControls() {
+    static const std::map<QString, QStringList> t = {
+        {QStringLiteral("graph2_frm"),
+         {QStringLiteral("BtnStop"), QStringLiteral("BtnQuit"), QStringLiteral("txtHardName")}},
+        {QStringLiteral("paralist2_frm"), {QStringLiteral("Command1")}},
+        {QStringLiteral("paramet_frm"), {QStringLiteral("Command1_7")}},
+        {QStringLiteral("debugmod_frm"), {QStringLiteral("Command1(1)")}},
+        {QStringLiteral("ampprmoni1_frm"),
+         {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
+        {QStringLiteral("ampprmoni2_frm"),
+         {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
+        {QStringLiteral("ampprmonitrq_frm"),
+         {QStringLiteral("Command1"), QStringLiteral("Command1(1)")}},
+        {QStringLiteral("motor_frm"), {QStringLiteral("Command1")}},
+        {QStringLiteral("posope_frm"),
+         {QStringLiteral("Command1(2)"), QStringLiteral("Command1(3)")}},
+        {QStringLiteral("doout_frm"),
+         {QStringLiteral("Option1("), QStringLiteral("Command2("), QStringLiteral("Command1")}},
+        {QStringLiteral("stepsend_frm"),
+         {QStringLiteral("Command1(1)"), QStringLiteral("Command1(2)")}},
+        {QStringLiteral("prgope_frm"),
+         {QStringLiteral("Command1(1)"), QStringLiteral("Command1(3)")}},
+        {QStringLiteral("jogope_frm"),
+         {QStringLiteral("Command1(0)"), QStringLiteral("Command1(1)")}},
+        {QStringLiteral("poszq5k_frm"), {QStringLiteral("Command2")}},
+        {QStringLiteral("prgtest_frm"), {QStringLiteral("Check1("), QStringLiteral("Command1(0)")}},
+        {QStringLiteral("prgope2_frm"), {QStringLiteral("Command1(4)")}},
+        {QStringLiteral("prgope3_frm"), {QStringLiteral("Command1")}},
+        {QStringLiteral("gainsearch_frm"),
+         {QStringLiteral("Command1(1)"), QStringLiteral("Command1(2)"),
+          QStringLiteral("Command2(0)"), QStringLiteral("Command2(1)")}},
+        {QStringLiteral("TjkMoni_frm"), {QStringLiteral("Command1(2)")}},
+        {QStringLiteral("alarmdsp_frm"), {QStringLiteral("Command1(2)")}},
+        {QStringLiteral("manadat_frm"), {QStringLiteral("Command1")}},
+    };
+    return t;
+}
+
+// The windows that poll the amplifier on a timer of their own.
+const QStringList& PollingWindows() {
+    static const QStringList t = {
+        QStringLiteral("monidsp_frm"),    QStringLiteral("highmoni_frm"),
+        QStringLiteral("TjkMoni_frm"),    QStringLiteral("alarm_frm"),
+        QStringLiteral("alarmhis_frm"),   QStringLiteral("didodsp_frm"),
+        QStringLiteral("funcdsp_frm"),    QStringLiteral("funcdsp2_frm"),
+        QStringLiteral("absdata_frm"),    QStringLiteral("inertia_frm"),
+        QStringLiteral("unitlst_frm"),    QStringLiteral("vcauto_frm"),
+        QStringLiteral("jogope_frm"),     QStringLiteral("posope_frm"),
+        QStringLiteral("stepsend_frm"),   QStringLiteral("doout_frm"),
+        QStringLiteral("motor_frm"),      QStringLiteral("prgope_frm"),
+        QStringLiteral("prgope3_frm"),    QStringLiteral("prgtest_frm"),
+        QStringLiteral("closedfc_frm"),   QStringLiteral("closedre_frm"),
+        QStringLiteral("debugmod_frm"),   QStringLiteral("ampprmoni1_frm"),
+        QStringLiteral("ampprmoni2_frm"), QStringLiteral("ampprmonitrq_frm"),
+        QStringLiteral("tunreal_frm"),
+    };
+    return t;
+}
+
+} // namespace
+
+bool ActsDuringWaits(const QWidget* control) {
+    const QString window = OwnerOf(control);
+    const auto it = ActingControls().find(window);
+    if (it == ActingControls().end())
+        return false;
+    // The control itself, or the control a part of it belongs to (a radio
+    // button's, a box's), up to the window.
+    for (const QObject* o = control;
+         o && platform::WindowName(qobject_cast<const QWidget*>(o)).isEmpty(); o = o->parent()) {
+        const QString n = o->objectName();
+        for (const QString& c : it->second)
+            if (n == c || (c.endsWith('(') && n.startsWith(c)))
+                return true;
+    }
+    return false;
+}
+
+bool Polls(const QString& window) {
+    return PollingWindows().contains(window);
+}
+
 Observer::Observer() {
     qApp->installEventFilter(this);
     sslink::SetWaitWatcher(this);
@@ -84,18 +181,36 @@ Observer::Frame& Observer::FrameAt(int depth) {
 }
 
 void Observer::AtWait() {
-    ++waits;
+    ++allWaits;
     const size_t d = size_t(platform::DispatchDepth());
-    // The rule's own test: the handler waiting is a timer's.
-    const bool tickWait = d > 0 && d <= frames_.size() && frames_[d - 1].tickEvent;
-    if (tickWait && frames_[d - 1].serial != lastTickSerial_) {
-        lastTickSerial_ = frames_[d - 1].serial;
+    EndWaitsFrom(d);
+    // The handler waiting is a timer's, as this observer saw it come.
+    const Frame* f = d > 0 && d <= frames_.size() ? &frames_[d - 1] : nullptr;
+    const bool tickWait = f && f->tickEvent;
+    const bool poll = tickWait && !f->form.isEmpty();
+    if (poll && !Polls(f->form) && !unlisted_.contains(f->form)) {
+        unlisted_ << f->form;
+        problems.push_back(
+            "the window " + Str(f->form) +
+            " polls the amplifier, which the test's table of polling windows does not say");
+    }
+    waitMarks_.push_back({d, allWaits, poll, poll ? f->form : QString()});
+    // A tick of a poll that ran before the driver was pressed is not the
+    // driver's: it gets no number of the driver's.
+    const bool foreign = tickWait && Foreign(f->timer);
+    if (!foreign)
+        ++waits;
+    if (tickWait && f->serial != lastTickSerial_) {
+        lastTickSerial_ = f->serial;
         ++ticks;
-        tickStarts.push_back(waits);
+        if (!foreign) {
+            tickStarts.push_back(waits);
+            ++startedTicks_[f->timer];
+        }
         CheckHeld(false);
     }
-    modalAtWait_[waits] = QApplication::activeModalWidget();
-    if (!action_ || !at_(waits, tickWait))
+    modalAtWait_[allWaits] = QApplication::activeModalWidget();
+    if (!action_ || !at_(foreign ? 0 : waits, poll))
         return;
     std::function<void()> a = action_;
     if (once_)
@@ -109,13 +224,76 @@ void Observer::AtWait() {
         Qt::QueuedConnection);
 }
 
+void Observer::EndWaitsFrom(size_t depth) {
+    while (!waitMarks_.empty() && waitMarks_.back().depth >= depth)
+        waitMarks_.pop_back();
+}
+
+bool Observer::InWait() const {
+    return !waitMarks_.empty() && size_t(platform::DispatchDepth()) > waitMarks_.back().depth;
+}
+
+int Observer::CurrentWait() const {
+    return InWait() ? waitMarks_.back().id : 0;
+}
+
+bool Observer::InPollWait(QString* form) const {
+    if (!InWait() || !waitMarks_.back().poll)
+        return false;
+    if (form)
+        *form = waitMarks_.back().form;
+    return true;
+}
+
+void Observer::ForeignNow() {
+    foreign_.clear();
+    startedTicks_.clear();
+    fired_.clear();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (QTimer* t : w->findChildren<QTimer*>())
+            if (t->isActive())
+                foreign_[t] = t->timerId();
+}
+
+bool Observer::Foreign(QTimer* t) const {
+    const auto it = foreign_.find(t);
+    return t && it != foreign_.end() && it->second == t->timerId();
+}
+
+bool Observer::StartedPollsTicked(int n) const {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (QTimer* t : w->findChildren<QTimer*>()) {
+            if (!t->isActive() || Foreign(t))
+                continue;
+            const auto ticked = startedTicks_.find(t);
+            const auto fired = fired_.find(t);
+            const int k = ticked == startedTicks_.end() ? 0 : ticked->second;
+            const int f = fired == fired_.end() ? 0 : fired->second;
+            if (k < n && !(k == 0 && f >= 3))
+                return false;
+        }
+    return true;
+}
+
 void Observer::Sent(const QByteArray& cmd, const QByteArray& data, int depth) {
     // Sent while a wait runs events: a stop's or a poll's turn between two
     // exchanges (one asked for otherwise is refused, never sent).
     (void)depth;
+    const size_t at = size_t(platform::DispatchDepth());
+    // The handler that sends has ended any wait of its own.
+    EndWaitsFrom(at);
     const QString text = QString::fromLatin1(cmd + ' ' + data);
-    const size_t d = std::min(size_t(platform::DispatchDepth()), frames_.size());
-    sent.push_back({text, Current(), d == 0 ? QString() : frames_[d - 1].form});
+    const size_t d = std::min(at, frames_.size());
+    SentRequest r{text, Current(), d == 0 ? QString() : frames_[d - 1].form};
+    if (d > 0 && (r.by == By::Person || r.by == By::Driver) && frames_[d - 1].serial > 0 &&
+        size_t(frames_[d - 1].serial) <= inputs.size())
+        r.input = frames_[d - 1].serial - 1;
+    r.wait = CurrentWait();
+    if (r.by == By::Tick) {
+        ++pollRequests_;
+        pollRequestsAt_[r.form] = pollRequests_;
+    }
+    sent.push_back(r);
 }
 
 void Observer::Refused(const QByteArray& cmd, const QByteArray& data) {
@@ -222,8 +400,8 @@ static QWidget* KeyTarget(QObject* window) {
 }
 
 // What the press met as the program judged it, before anything acted on
-// it. `modalAtWait` is the modal window that was up when the wait began.
-static void Judged(Input& in, QWidget* w, QPoint at, int waits, int ticks, const QWidget* modalAtWait) {
+// it, with the modal window that was up when the wait began.
+void Observer::Judge(Input& in, QWidget* w, QPoint at) {
     in.reached = w != nullptr;
     in.at = at;
     if (!w)
@@ -232,7 +410,7 @@ static void Judged(Input& in, QWidget* w, QPoint at, int waits, int ticks, const
     in.at = at;
     in.face = Face(w, at);
     in.usable = w->isEnabled() && w->isVisible();
-    in.acting = Marked(w, "servostatActsDuringWaits") || qobject_cast<QMdiSubWindow*>(w);
+    in.acting = ActsDuringWaits(w) || qobject_cast<QMdiSubWindow*>(w);
     // What the press meets is what it does: one that lands on an open menu
     // (one left open takes the next click) only moves through or closes
     // menus, whatever it was aimed at; one aimed at an entry, a list or a
@@ -250,6 +428,13 @@ static void Judged(Input& in, QWidget* w, QPoint at, int waits, int ticks, const
                        (view && view->viewport() == w);
     if (in.does == Does::Nothing && !quiet && !in.key)
         in.does = Does::Exchange;
+    // An entry of a list box's open list: its choice is the release.
+    bool list = false;
+    for (const QObject* p = w; p; p = p->parent())
+        list = list || p->inherits("QComboBoxPrivateContainer");
+    if (in.does == Does::Exchange && quiet && !in.key && !list && !qobject_cast<QComboBox*>(w))
+        in.does = Does::Nothing;
+    const bool waiting = InWait();
     QWidget* modal = QApplication::activeModalWidget();
     const bool inside = modal && (modal == w || modal->isAncestorOf(w));
     // A question that is up takes its input at once during any wait (a
@@ -257,11 +442,13 @@ static void Judged(Input& in, QWidget* w, QPoint at, int waits, int ticks, const
     // came up during this wait.
     const bool answers = qobject_cast<QMessageBox*>(modal) || qobject_cast<QFileDialog*>(modal) ||
                          qobject_cast<QAbstractPrintDialog*>(modal);
-    in.inModal = inside && (answers || !platform::InWait() || modal != modalAtWait);
+    in.wait = CurrentWait();
+    in.inModal = inside && (answers || !waiting || modal != modalAtWait_[in.wait]);
     in.blocked = modal && !inside;
-    in.wait = platform::InWait() ? waits : 0;
-    in.tick = platform::InTickWait();
+    in.tick = InPollWait(&in.pollOf);
+    in.ownPoll = in.tick && OwnerOf(w) == in.pollOf;
     in.tickAt = ticks;
+    in.sentAt = sent.size();
 }
 
 // A modal window shown since the press: what was meant before it has gone
@@ -296,7 +483,7 @@ void Observer::NotePress(QObject* o, QEvent* e) {
                 in->keyCode = ke->key();
                 in->stamp = ke->timestamp();
                 in->modifier = IsModifier(ke->key());
-                Judged(*in, KeyTarget(o), {}, waits, ticks, modalAtWait_[waits]);
+                Judge(*in, KeyTarget(o), {});
                 in->modalsAt = modalShows_;
                 index = long(inputs.size()) - 1;
             } else {
@@ -311,7 +498,7 @@ void Observer::NotePress(QObject* o, QEvent* e) {
                 in->stamp = me->timestamp();
                 QWidget* w = MouseTarget(o, me->position().toPoint());
                 const QPoint at = w ? w->mapFromGlobal(me->globalPosition().toPoint()) : QPoint();
-                Judged(*in, w, at, waits, ticks, modalAtWait_[waits]);
+                Judge(*in, w, at);
                 in->modalsAt = modalShows_;
                 index = long(inputs.size()) - 1;
             } else if (inputs.size() > scopeFrom_) {
@@ -337,6 +524,8 @@ void Observer::NotePress(QObject* o, QEvent* e) {
             if (in.open && !in.passed) {
                 in.passed = true;
                 in.event = e;
+                in.reachedAt = std::min(in.reachedAt, sent.size());
+                ActedAtOnce(in);
             } else {
                 again = true;
             }
@@ -347,10 +536,13 @@ void Observer::NotePress(QObject* o, QEvent* e) {
             index = long(it->second);
         if (index >= 0 && t == QEvent::MouseButtonPress && o == inputs[size_t(index)].receiver) {
             Input& in = inputs[size_t(index)];
-            if (in.open && !in.passed)
+            if (in.open && !in.passed) {
                 in.passed = true;
-            else
+                in.reachedAt = std::min(in.reachedAt, sent.size());
+                ActedAtOnce(in);
+            } else {
                 again = true;
+            }
         }
     }
     if (index < 0)
@@ -363,30 +555,43 @@ void Observer::NotePress(QObject* o, QEvent* e) {
     if (!again)
         return;
     ++in.replays;
+    in.reachedAt = std::min(in.reachedAt, sent.size());
     // A key that only moves through menus may reach them twice (a menu
     // hands it on to the bar that opened it).
-    if ((in.replays == 1 && !in.passed && in.Held()) || in.reported || (in.key && in.does == Does::Nothing))
+    if ((in.replays == 1 && !in.passed && in.Exchanges()) || in.reported ||
+        (in.key && in.does == Does::Nothing))
         return;
     in.reported = true;
     problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
                        (in.usable ? "" : "disabled or hidden, ") + Met(in) +
                        (in.passed ? ", which reached it then," : "") + " reached it again " +
-                       Met(platform::InWait() ? waits : 0, platform::InTickWait()));
+                       Met(CurrentWait(), InPollWait()));
 }
 
-// The window of the program's table that `o` belongs to ("" none).
-static QString OwnerOf(const QObject* o) {
-    for (; o; o = o->parent())
-        if (o->isWidgetType())
-            if (const QString n = platform::WindowName(static_cast<const QWidget*>(o)); !n.isEmpty())
-                return n;
-    return QString();
+// A press the person expects to be held back or refused that reached its
+// control at once (it acts there and then).
+void Observer::ActedAtOnce(Input& in) {
+    if (in.reported || in.does != Does::Exchange || !(in.Held() || in.Refused()))
+        return;
+    // A press on an entry of a list box's open list only marks it: the
+    // entry let go on is the choice.
+    for (const QObject* p = in.receiver; p; p = p->parent())
+        if (p->inherits("QComboBoxPrivateContainer"))
+            return;
+    in.reported = true;
+    problems.push_back(
+        "the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " + Met(in) +
+        ", acted at once where " +
+        (in.Held() ? "it was to wait for the poll's tick to end" : "it was to be refused"));
 }
 
 bool Observer::eventFilter(QObject* o, QEvent* e) {
     const int d = platform::DispatchDepth();
     if (d <= 0)
         return false;
+    // An event at the depth of a handler that waited (or below it): that
+    // handler has gone on, and its wait is over.
+    EndWaitsFrom(size_t(d));
     struct Owner {
         Observer* self;
         int d;
@@ -406,6 +611,9 @@ bool Observer::eventFilter(QObject* o, QEvent* e) {
         f.by = timer && UnderWidget(timer) ? By::Tick : By::Other;
         f.serial = ++serial_;
         f.form = timer ? OwnerOf(timer) : QString();
+        f.timer = timer;
+        if (timer && !Foreign(timer))
+            ++fired_[timer];
         if (timer && !f.form.isEmpty())
             NoteTick(timer, f.form, d);
         break;
@@ -432,7 +640,7 @@ bool Observer::eventFilter(QObject* o, QEvent* e) {
     case QEvent::FocusOut:
         if (o->isWidgetType()) {
             FrameAt(d) = {By::Leave, false, ++serial_, {}, {}};
-            leaves.push_back({static_cast<QWidget*>(o), platform::InWait()});
+            leaves.push_back({static_cast<QWidget*>(o), InWait()});
             break;
         }
         [[fallthrough]];
@@ -463,9 +671,39 @@ void Observer::CheckHeld(bool final) {
         if (in.key ? !QApplication::focusWidget() || QApplication::focusWidget()->window() != w->window()
                    : Face(w, in.at) != in.face)
             continue;
-        problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", held at wait " +
-                           std::to_string(in.wait) + " of a poll, " +
-                           (final ? std::string("never ran") : std::string("did not run within two poll ticks")));
+        (final ? problems : late)
+            .push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", held at wait " +
+                       std::to_string(in.wait) + " of a poll, " +
+                       (final ? std::string("never ran")
+                              : std::string("did not run within two poll ticks")));
+    }
+}
+
+void Observer::CheckInTurn() {
+    for (Input& in : inputs) {
+        if (in.reported || !in.InTurn())
+            continue;
+        if (in.reachedAt == size_t(-1)) {
+            // Dropped, as it must be, where what was pressed has changed.
+            QWidget* w = in.receiver;
+            if (!w || !w->isEnabled() || !w->isVisible() || Overtaken(in, modalShows_) ||
+                (!in.key && Face(w, in.at) != in.face))
+                continue;
+            in.reported = true;
+            problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
+                               Met(in) + " of " + Str(in.pollOf) + ", never acted");
+            continue;
+        }
+        QStringList before;
+        for (size_t i = in.sentAt; i < in.reachedAt && i < sent.size(); ++i)
+            if (sent[i].by == By::Tick)
+                before << sent[i].text + QStringLiteral(" (") + sent[i].form + ')';
+        if (before.isEmpty())
+            continue;
+        in.reported = true;
+        problems.push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", " +
+                           Met(in) + " of " + Str(in.pollOf) + ", acted only after the polls' " +
+                           Str(before.join(", ")));
     }
 }
 
@@ -478,27 +716,41 @@ QStringList Observer::ByDriver() const {
 }
 
 // A poll's tick that comes due while another window's poll waits takes
-// its turn there, between two exchanges: polls keep their pace side by
-// side. One that comes then and does not run, twice in a row, is starved.
+// its turn there, between two exchanges, by its share of the line: polls
+// keep their pace side by side. One that comes then and does not run, time
+// after time, is starved.
 // (Inside its own window's handler, or a person's sequence, it may wait.)
+// More requests of other windows' polls than a few passes of theirs hold.
+constexpr size_t kStarved = 200;
+
 void Observer::NoteTick(QTimer* timer, const QString& form, int depth) {
     Turns& t = turns_[timer];
     if (!t.watched) {
         t.watched = true;
-        QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
-            Turns& u = turns_[timer];
-            u.due = false;
-            u.skipped = 0;
-        });
+        t.timer = timer;
+        pollRequestsAt_.emplace(form, pollRequests_); // counted from its first tick
+        QObject::connect(timer, &QTimer::timeout, this,
+                         [this, timer] { turns_[timer].due = false; });
     }
-    if (t.due && ++t.skipped >= 2 && !t.reported) {
-        t.reported = true;
-        problems.push_back("the poll of " + Str(form) + " was passed over twice in a row while another "
-                           "window's poll waited");
+    // Polls take turns by their share of the line: one may be passed over
+    // while the others have had less of it (a one-item poll beside one of
+    // sixteen items passes the long one over for its pass's length). Their
+    // shares are checked where windows poll together; here only a poll that
+    // is passed over while the others' polls have sent many requests since
+    // its last (the line is theirs).
+    if (t.due && !t.reported) {
+        const auto last = pollRequestsAt_.find(form);
+        const size_t since = pollRequests_ - (last == pollRequestsAt_.end() ? 0 : last->second);
+        if (since > kStarved) {
+            t.reported = true;
+            problems.push_back("the poll of " + Str(form) +
+                               " was passed over while other windows' polls sent " +
+                               std::to_string(since) + " requests since its last");
+        }
     }
     t.due = false;
     // Is another window's poll waiting below, and none of this window's?
-    if (!platform::InTickWait())
+    if (!InPollWait())
         return;
     bool other = false;
     for (int k = 0; k + 1 < depth && k < int(frames_.size()); ++k) {

@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,23 @@ inline std::string Str(const QString& s) {
     return s.toStdString();
 }
 
-// `o` or a parent of it carries the mark `mark` (a property set true).
-inline bool Marked(const QObject* o, const char* mark) {
-    for (; o; o = o->parent())
-        if (o->property(mark).toBool())
-            return true;
-    return false;
-}
+// The wait rule as a person expects it once a press acts within one
+// exchange: a press during another window's poll acts right after the reply
+// under way, a stop goes out before its own page's poll and watchdog, a stop
+// is the last word for a start held or under way, and polls share the line.
+// Off until the program's rule does so: the checks of these are written and
+// kept, and run once it is on.
+inline constexpr bool kOneExchangeRule = false;
+
+// The window of the program's table that `o` belongs to ("" none).
+QString OwnerOf(const QObject* o);
+
+// What a person knows of the windows, from their designs, not from the
+// program: the controls that act while a window waits on the amplifier (a
+// Stop, an End, a Close, and what only sets what a poll reads), and the
+// windows that poll.
+bool ActsDuringWaits(const QWidget* control);
+bool Polls(const QString& window);
 
 // A control a click reaches: there, enabled and shown.
 inline bool Usable(const QWidget* w) {
@@ -52,6 +63,8 @@ struct SentRequest {
     QString text;
     By by = By::Nobody;
     QString form; // a tick's: the window whose poll it is
+    int input = -1; // a press's: its index among the inputs
+    int wait = 0;   // the wait it was sent in (0: none), as `Observer::allWaits` counts
 };
 
 // What a person's press is for, as the person knows it: it only opens a
@@ -78,8 +91,10 @@ struct Input {
     bool modifier = false;      // a Shift, Ctrl or Alt key
     bool inModal = false;       // it answers the modal window up
     bool blocked = false;       // a modal window was up elsewhere
-    int wait = 0;               // the wait it met (0: none)
+    int wait = 0;               // the wait it met (0: none), as `Observer::allWaits` counts
     bool tick = false;          // that wait was a poll's
+    QString pollOf;             // whose poll (the window)
+    size_t sentAt = 0;          // requests on the wire when it came
     int tickAt = 0;             // poll ticks counted when it came
     int modalsAt = 0;           // modal windows shown before it
     bool open = true;           // it is being delivered now
@@ -87,15 +102,24 @@ struct Input {
     int replays = 0;            // deliveries of it after its own (held ones)
     const QEvent* event = nullptr; // a key's event as it first reached its widget
     bool reported = false;
-    // What a person expects of it during a wait: a press that may start an
-    // exchange waits its turn while a poll waits, and runs once the poll's
-    // tick is over (within two ticks), unless what was pressed has visibly
-    // changed; while another sequence waits it is refused, and the busy note
-    // says so. A menu item chosen is refused likewise (its work waits its
-    // turn in a poll's wait). A press that opens a menu, types, selects or
-    // scrolls acts at once, as do a stop and an answer to a question up.
+    bool ownPoll = false;          // the poll was its own window's
+    size_t reachedAt = size_t(-1); // requests on the wire when it first reached its control
+    // What a person expects of it during a wait. A press that may start an
+    // exchange, made while another window's poll waits, acts right after the
+    // reply under way: no request of a poll goes before it reaches its
+    // control, so that its first request is the next on the wire, or what it
+    // shows comes at once (with kOneExchangeRule; before, it waits its turn
+    // and runs once the poll's tick is over, within two ticks, unless what
+    // was pressed has visibly changed). Inside its own window's poll it may
+    // wait for that pass. While a person's sequence waits it is refused,
+    // and the busy note says so. A menu item chosen is refused likewise (its
+    // work waits its turn in a poll's wait). A press that opens a menu,
+    // types, selects or scrolls acts at once, as do a stop and an answer to
+    // a question up.
     bool Counts() const { return reached && usable && !blocked && !inModal && wait > 0; }
-    bool Held() const { return Counts() && !acting && does == Does::Exchange && tick; }
+    bool Exchanges() const { return Counts() && !acting && does == Does::Exchange && tick; }
+    bool InTurn() const { return Exchanges() && kOneExchangeRule && !ownPoll; }
+    bool Held() const { return Exchanges() && !InTurn(); }
     bool Refused() const {
         return Counts() && !acting && !modifier && !tick && (does == Does::Exchange || does == Does::Item);
     }
@@ -121,6 +145,21 @@ class Observer : public QObject, public sslink::WaitWatcher {
     // The handler now running, for a message shown.
     By Current() const;
 
+    // A wait runs events now (the link's, as this observer has followed
+    // them); the innermost one is a poll's tick, of the window `*form`.
+    bool InWait() const;
+    bool InPollWait(QString* form = nullptr) const;
+    // The name (`allWaits` as it began) of the innermost wait now, 0 none.
+    int CurrentWait() const;
+
+    // The timers running now are foreign to the driver pressed next: their
+    // ticks' waits are not the driver's, unless it starts them afresh.
+    void ForeignNow();
+    // The polls the driver started (its window's timers that run now and
+    // did not before) have each ticked `n` times with a wait, or fired
+    // thrice with none (a timer that only draws).
+    bool StartedPollsTicked(int n) const;
+
     // Runs `action` (as an event inside the wait) at the waits `at` counts
     // as true from now on; `onlyOnce`: at the first only.
     void ActAt(std::function<bool(int wait, bool tick)> at, std::function<void()> action, bool onlyOnce);
@@ -130,6 +169,9 @@ class Observer : public QObject, public sslink::WaitWatcher {
     // run within two poll ticks. `final`: the session is over, nothing held
     // may still wait.
     void CheckHeld(bool final);
+    // Presses made during another window's poll that a poll's request went
+    // before, or that never acted (with kOneExchangeRule).
+    void CheckInTurn();
 
     QStringList ByDriver() const;
     QStringList ByPersonOrLeave() const;
@@ -138,14 +180,16 @@ class Observer : public QObject, public sslink::WaitWatcher {
     // Runs as the driver's press first reaches a widget.
     std::function<void()> atDriverPress;
 
-    int waits = 0;         // the link's waits since the counts began
+    int waits = 0;         // the driver's waits since the counts began (its own and its polls')
+    int allWaits = 0;      // every wait, never counted afresh: a wait's name
     int ticks = 0;         // poll ticks that reached a wait
-    std::vector<int> tickStarts; // the waits with which a poll's tick began
+    std::vector<int> tickStarts; // the driver's waits with which a tick of a poll it started began
     int actionWaits = 0;   // waits at which the action ran
     std::vector<SentRequest> sent;
     QStringList nested;
     std::deque<Input> inputs;
     std::vector<std::string> problems;
+    std::vector<std::string> late; // held presses that ran later than two poll ticks
     // Focus leaving a box: during a wait (held back) and outside one (run).
     std::vector<std::pair<QPointer<QWidget>, bool>> leaves;
 
@@ -156,18 +200,39 @@ class Observer : public QObject, public sslink::WaitWatcher {
         int serial = 0;
         QString form;           // the window whose poll a tick is
         QString owner;          // the window the event's receiver belongs to
+        QTimer* timer = nullptr; // a tick's
     };
+    // A wait that runs events: the depth of the handler that waits there.
+    struct WaitMark {
+        size_t depth = 0;
+        int id = 0; // allWaits then
+        bool poll = false;
+        QString form;
+    };
+    std::vector<WaitMark> waitMarks_;
+    void EndWaitsFrom(size_t depth);
+    // Timers running as the driver was pressed, with their timer ids (a
+    // timer stopped and started again since has another).
+    std::map<QTimer*, int> foreign_;
+    bool Foreign(QTimer* t) const;
+    std::map<QTimer*, int> startedTicks_; // ticks that reached a wait
+    std::map<QTimer*, int> fired_;        // timer events
     Frame& FrameAt(int depth);
     void NoteTick(QTimer* timer, const QString& form, int depth);
     struct Turns {
+        QPointer<QTimer> timer; // while it lives
         bool watched = false;
         bool due = false; // came while another window's poll waited
-        int skipped = 0;
         bool reported = false;
     };
     std::map<QTimer*, Turns> turns_;
+    size_t pollRequests_ = 0;                  // requests of polls so far
+    std::map<QString, size_t> pollRequestsAt_; // ... as each window's poll last sent
     void NotePress(QObject* o, QEvent* e);
+    void Judge(Input& in, QWidget* w, QPoint at);
+    void ActedAtOnce(Input& in);
     Input* Scoped();
+    QStringList unlisted_; // polling windows the table lacks, told once
 
     std::vector<Frame> frames_;
     int serial_ = 0;

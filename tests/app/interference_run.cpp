@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QThread>
@@ -256,10 +257,10 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     const auto before = Params();
     run_->Amp().SetAlarm(station_, 0);
     const size_t logFrom = run_->Amp().Log().size();
-    shiftAt_.clear();
+    stops_.clear();
     existing_ = QStringList();
     opened_.clear();
-    if (act == Act::Monitor && !OpenMonitor())
+    if ((act == Act::Monitor || act == Act::StartInPoll) && !OpenMonitor())
         return false;
     boxes_->watched = [this] { return opened_; };
     boxes_->onScreen = act == Act::Monitor;
@@ -270,27 +271,51 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     obs_->atDriverPress = [this, at, action = ActionFor(act)] {
         obs_->waits = 0;
         obs_->tickStarts.clear();
+        obs_->ForeignNow();
+        // 0: a tick of a poll that ran before the press (the page's own),
+        // once.
         if (action)
-            obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, action, false);
+            obs_->ActAt([at](int w, bool) { return at.count(w) > 0; }, action, at.count(0) > 0);
     };
     if (!OpenWindow(opening))
         return false;
     if (!opening) {
         Settle();
+        if (!driver_.amount.isEmpty())
+            TypeAmount(driver_.amount);
+        if (!driver_.file.isEmpty())
+            OpenFile(driver_.file);
         if (driver_.prefix >= 0 && Window())
             if (QAbstractButton* p = Button(driver_.prefix); Usable(p))
                 obs_->Person(QStringLiteral("the prefix"), false, [&] { person::Click(p); });
         Settle();
+        // What the start began, held by the page's Stop: the driver resumes it.
+        if (driver_.resume) {
+            if (QWidget* start = DriverWidget(); Usable(start))
+                obs_->Person(QStringLiteral("the start"), false, [&] { person::Click(start); });
+            Settle();
+            if (QWidget* stop = Named(stopButton_); Usable(stop))
+                obs_->Person(QStringLiteral("the Stop that holds"), false,
+                             [&] { person::Click(stop); });
+            Settle();
+        }
         boxes_->Clear();
         obs_->sent.clear();
-        PressDriver();
-        }
-    // The opening's actions may come at its later waits: a poll's. A
-    // button's exchanges ran inside its press.
+        if (act == Act::StartInPoll)
+            PressStartInPoll();
+        else
+            PressDriver();
+    }
+    // The actions may come at the driver's later waits: those of a poll it
+    // started, or of work it put off.
     const int last = at.empty() ? 0 : *at.rbegin();
-    if (opening && last > 0)
+    if (last > 0 && obs_->waits < last)
         RunUntil([this, last] { return obs_->waits > last + 2 && obs_->actionWaits > 0; }, 300, 6000);
     Settle();
+    // Undisturbed, a poll the driver started ticks twice, however slow the
+    // machine: the waits its ticks begin with are the driver's to act at.
+    if (act == Act::None)
+        RunUntil([this] { return obs_->StartedPollsTicked(2); }, 1000, 10000);
     obs_->StopActing();
     obs_->atDriverPress = nullptr;
     out->waits = obs_->waits;
@@ -313,6 +338,7 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
                   std::to_string(platform::PendingAfterWaits()) + " left)",
               logFrom);
     obs_->CheckHeld(true);
+    obs_->CheckInTurn();
     run_->Amp().ClearFaults();
     Check(act, what, logFrom, before, out);
     return true;
@@ -326,6 +352,25 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
     mainGoneInWait_ = 0;
     if (!obs_->nested.isEmpty())
         fault("requests asked for inside another's wait: " + Str(obs_->nested.join(", ")));
+    // On the wire: a request begun while the answer to the one before was
+    // still owed, two exchanges at once.
+    {
+        const std::vector<sim::LogEntry> log = run_->Amp().Log();
+        QString before;
+        QStringList both;
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (log[i].kind != sim::LogEntry::Frame)
+                continue;
+            const QString here = QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
+            if (i >= logFrom && log[i].whileOwed)
+                both << here + QStringLiteral(" while ") + before +
+                            QStringLiteral("'s answer was owed");
+            before = here;
+        }
+        if (!both.isEmpty())
+            fault("requests on the wire while another's answer was still owed: " +
+                  Str(both.join(", ")));
+    }
     QStringList stray;
     for (const QString& n : boxes_->afterGone)
         if (!AllowedAfterGone(n, act))
@@ -343,6 +388,14 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
     }
     for (const std::string& p : obs_->problems)
         fault(p);
+    // A start held behind another window's poll waits for more than that
+    // tick while polls follow one another; with the rule of one exchange
+    // it is held no more.
+    for (const std::string& p : obs_->late)
+        if (act == Act::StartInPoll)
+            open.push_back(what + ": " + p);
+        else
+            fault(p);
     for (const std::string& p : boxes_->problems)
         fault(p);
     out->params = Params();
@@ -351,23 +404,13 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
         return;
     }
     const DriverRun& u = driver_.undisturbed;
-    if (act == Act::Shift) {
-        // Shift stops at once: its stop is the next request on the wire;
-        // the driver's last request (its motion) never follows it.
-        const QString motion = u.driven.isEmpty() ? QString() : u.driven.last();
-        for (size_t at : shiftAt_) {
-            if (at >= obs_->sent.size()) {
-                fault("Shift at request " + std::to_string(at) + " sent no stop");
-                continue;
-            }
-            if (obs_->sent[at].text != shiftStop_)
-                fault("Shift at request " + std::to_string(at) + " was followed by " + Str(obs_->sent[at].text) +
-                      ", not by its stop " + Str(shiftStop_));
-            if (motion != shiftStop_)
-                for (size_t i = at; i < obs_->sent.size(); ++i)
-                    if (obs_->sent[i].by == By::Driver && obs_->sent[i].text == motion)
-                        fault("the motion " + Str(motion) + " went out after the Shift");
-        }
+    if (act == Act::Shift || act == Act::Stop || act == Act::StartInPoll) {
+        CheckStops(act, fault, [&](const std::string& s) {
+            if (kOneExchangeRule)
+                fault(s);
+            else
+                open.push_back(what + ": " + s);
+        });
         return;
     }
     if (act == Act::Clicks || act == Act::Monitor || act == Act::Late) {
@@ -408,6 +451,242 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
             break;
         }
     }
+}
+
+// A stop goes out after the reply under way, the very next request of all,
+// and nothing of the start it stops goes out after it: not the motion word,
+// the start bit or the release of the hold that the start's undisturbed
+// run ended with. (What the rule of one exchange adds is `open` until it
+// holds; a Shift at a driver's first two waits was held to it before.)
+void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>& fault,
+                          const std::function<void(const std::string&)>& open) {
+    const DriverRun& u = driver_.undisturbed;
+    // What of the start must not follow a stop: the motion word, start bit
+    // or release of the hold that its undisturbed run ended with; of a
+    // program's run, every write after its own first stop word (its lines).
+    QStringList motion;
+    if (!u.driven.isEmpty())
+        motion << u.driven.last();
+    if (!driver_.file.isEmpty()) {
+        bool entered = false;
+        for (const QString& r : u.driven) {
+            const bool stop = r == shiftStop_ || r == buttonStop_;
+            if (entered && !stop && r.section(' ', 1).size() > 2)
+                motion << r;
+            entered = entered || stop;
+        }
+        motion.removeAll(u.driven.last());
+        motion.removeDuplicates();
+    }
+    if (stops_.empty() && act == Act::StartInPoll)
+        fault("the Stop was never pressed");
+    for (const StopAt& st : stops_) {
+        const QString& word = st.how == Act::Shift ? shiftStop_ : buttonStop_;
+        const std::string where = std::string(st.how == Act::Shift ? "Shift" : "Stop") +
+                                  (st.wait > 0 ? " at the driver's wait " + std::to_string(st.wait)
+                                               : std::string(" right after the press")) +
+                                  ", request " + std::to_string(st.sent);
+        if (st.sent >= obs_->sent.size()) {
+            fault(where + " sent no stop");
+            continue;
+        }
+        // At the driver's own waits it went so before; right after a press
+        // in another window's poll, or at its own page's poll, it goes so
+        // with the rule of one exchange, as does program operation's stop
+        // (a flag its run read at its own points before).
+        const bool before = driver_.file.isEmpty();
+        if (obs_->sent[st.sent].text != word)
+            (before && st.wait >= 1 ? fault : open)(where + " was followed by " +
+                                                    Str(obs_->sent[st.sent].text) +
+                                                    ", not by its stop " + Str(word));
+        for (size_t i = st.sent; i < obs_->sent.size(); ++i)
+            if (obs_->sent[i].by == By::Driver && obs_->sent[i].text != word &&
+                motion.contains(obs_->sent[i].text)) {
+                const std::string m =
+                    "the start's " + Str(obs_->sent[i].text) + " went out after " + where;
+                if (before && act == Act::Shift && st.wait >= 1 && st.wait <= 2)
+                    fault(m);
+                else
+                    open(m);
+                break;
+            }
+    }
+}
+
+// The driver pressed while the status monitor's poll waits, as a person
+// presses a start while another window polls, and the page's Stop right
+// after it: at the start's first wait where it runs at once, else as soon as
+// the press has been made.
+void Sessions::PressStartInPoll() {
+    auto stopped = std::make_shared<bool>(false);
+    auto stopOnce = [this, stopped] {
+        if (!*stopped) {
+            *stopped = true;
+            StopPress();
+        }
+    };
+    const std::function<void()> armed = obs_->atDriverPress;
+    obs_->atDriverPress = [this, armed, stopOnce] {
+        if (armed)
+            armed();
+        obs_->ActAt([](int w, bool) { return w == 1; }, stopOnce, true);
+    };
+    const int acted = obs_->actionWaits;
+    obs_->ActAt([](int, bool poll) { return poll; },
+                [this, stopOnce] {
+                    PressDriver();
+                    stopOnce();
+                },
+                true);
+    RunUntil([&] { return obs_->actionWaits > acted; }, 1000, 30000);
+    if (obs_->actionWaits == acted)
+        problems.push_back("no wait of the status monitor's poll came to press the start in");
+}
+
+namespace {
+
+// The test pages whose starts move the motor, as their designs give them:
+// the start (its first button), the page's Stop button, and what a start
+// needs typed into the page's first entry.
+struct StartPage {
+    const char* window;
+    const char* start;
+    const char* stop;
+    const char* amount;
+    const char* program; // a program the page runs, opened through File > Open first
+    bool holds;          // its Stop holds what the start began, and a start resumes it
+};
+const StartPage kStartPages[] = {
+    {"jogope_frm", "Command2(0)", "Command1(0)", "", "", false},
+    {"posope_frm", "Command1(0)", "Command1(2)", "", "", true},
+    {"stepsend_frm", "Command1(0)", "Command1(1)", "1", "", true},
+    {"prgope_frm", "Command1(0)", "Command1(1)", "",
+     "SPN(3000)\r\nMOV(20000)\r\nSPN(1000)\r\nMOV(-20000)\r\nSTOP\r\n", false},
+};
+
+} // namespace
+
+std::vector<Driver> Sessions::FindStarts() {
+    std::vector<Driver> out;
+    QString why;
+    if (!StartProgram(&why) || !OpenWindow(false)) {
+        problems.push_back("the page does not open: " + Str(why));
+        return out;
+    }
+    Settle();
+    const QString name = Window() ? platform::WindowName(Window()) : QString();
+    const StartPage* page = nullptr;
+    for (const StartPage& p : kStartPages)
+        if (name == QLatin1String(p.window))
+            page = &p;
+    if (!page) {
+        CloseAll();
+        return out;
+    }
+    canMonitor_ = Main()->Item(3, 0)->isEnabled();
+    stopButton_ = QString::fromLatin1(page->stop);
+    const QList<QWidget*> buttons = DriverControls(DriverKind::Button);
+    int index = -1;
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->objectName() == QLatin1String(page->start))
+            index = i;
+    if (index < 0) {
+        CloseAll();
+        problems.push_back(std::string("the page has no ") + page->start);
+        return out;
+    }
+    Driver start;
+    start.button = index;
+    start.name = QString::fromLatin1(page->start);
+    start.amount = QString::fromLatin1(page->amount);
+    if (*page->program) {
+        start.file = dir_.filePath(QStringLiteral("run.prg"));
+        QFile f(start.file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(page->program) < 0 || !f.flush()) {
+            problems.push_back("the program file cannot be written");
+            return out;
+        }
+        f.close();
+        // A program's stop acts once a run has begun: learnt after one.
+        driver_ = start;
+        OpenFile(start.file);
+        if (QWidget* w = DriverWidget(); Usable(w))
+            obs_->Person(QStringLiteral("the start"), false, [&] { person::Click(w); });
+        Settle();
+    }
+    LearnShiftStop();
+    LearnStopButton();
+    CloseAll();
+    DriverRun r;
+    driver_ = start;
+    if (!Session(Act::None, {}, false, &r) || r.waits == 0)
+        return out;
+    out.push_back(driver_);
+    // The resume of what the page's Stop held, where the page has one (a
+    // start that goes as a fresh one is none).
+    if (!page->holds)
+        return out;
+    Driver resume = start;
+    resume.resume = true;
+    resume.name += QStringLiteral(" resuming");
+    driver_ = resume;
+    if (Session(Act::None, {}, false, &r) && r.waits > 0 &&
+        r.driven != out.front().undisturbed.driven)
+        out.push_back(driver_);
+    return out;
+}
+
+std::map<QString, int> Sessions::PollTogether(const std::vector<std::pair<int, int>>& items,
+                                              int requests) {
+    std::map<QString, int> counts;
+    QString why;
+    if (!StartProgram(&why)) {
+        problems.push_back(Str(why));
+        return counts;
+    }
+    const size_t logFrom = run_->Amp().Log().size();
+    existing_ = Names();
+    opened_.clear();
+    QStringList names;
+    for (const auto& [array, index] : items) {
+        const QStringList before = Names();
+        if (!OpenByMenu(array, index, false)) {
+            problems.push_back("the menu item " + std::to_string(array) + "/" +
+                               std::to_string(index) + " opens nothing");
+            return counts;
+        }
+        Settle();
+        const QString n = NewChild(before);
+        if (n.isEmpty()) {
+            problems.push_back("the menu item " + std::to_string(array) + "/" +
+                               std::to_string(index) + " opens no window");
+            return counts;
+        }
+        names << n;
+    }
+    const size_t from = obs_->sent.size();
+    RunUntil([&] { return obs_->sent.size() >= from + size_t(requests); }, 3000, 60000);
+    for (size_t i = from; i < obs_->sent.size(); ++i)
+        if (obs_->sent[i].by == By::Tick)
+            ++counts[obs_->sent[i].form];
+    for (const QString& n : names)
+        counts.emplace(n, 0);
+    const std::string what = "polling together: " + Str(names.join(", "));
+    CloseAll();
+    Settle();
+    if (!obs_->nested.isEmpty())
+        Fault(what, "requests asked for inside another's wait: " + Str(obs_->nested.join(", ")),
+              logFrom);
+    for (const sim::LogEntry& e : run_->Amp().Log())
+        if (e.whileOwed) {
+            Fault(what, "a request on the wire while another's answer was still owed", logFrom);
+            break;
+        }
+    for (const std::string& p : obs_->problems)
+        Fault(what, p, logFrom);
+    for (const std::string& p : boxes_->problems)
+        Fault(what, p, logFrom);
+    return counts;
 }
 
 std::vector<Driver> Sessions::FindDrivers() {
@@ -460,14 +739,17 @@ std::vector<Driver> Sessions::FindDrivers() {
             else
                 n = QStringLiteral("Return in ") + n;
             const auto* e = qobject_cast<QLineEdit*>(all[i]);
-            if (Usable(all[i]) && !all[i]->property("servostatActsDuringWaits").toBool() && !(e && e->isReadOnly()))
+            if (Usable(all[i]) && !ActsDuringWaits(all[i]) && !(e && e->isReadOnly()))
                 candidates.push_back({k, i, n});
         }
     }
     CloseAll();
     std::vector<int> talking, silent;
     for (const Candidate& c : candidates) {
-        driver_ = {c.index, -1, c.name, {}, c.kind};
+        driver_ = Driver{};
+        driver_.button = c.index;
+        driver_.name = c.name;
+        driver_.kind = c.kind;
         if (Session(Act::None, {}, false, &r) && r.waits > 0 && r.open) {
             drivers.push_back(driver_);
             if (c.kind == DriverKind::Button)
@@ -480,7 +762,10 @@ std::vector<Driver> Sessions::FindDrivers() {
     // that reads.
     if (!talking.empty())
         for (int i : silent) {
-            driver_ = {i, talking.front(), buttonNames[i] + " after " + buttonNames[talking.front()], {}};
+            driver_ = Driver{};
+            driver_.button = i;
+            driver_.prefix = talking.front();
+            driver_.name = buttonNames[i] + " after " + buttonNames[talking.front()];
             if (Session(Act::None, {}, false, &r) && r.waits > 0)
                 drivers.push_back(driver_);
         }

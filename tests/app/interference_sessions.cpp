@@ -29,8 +29,6 @@ namespace itest {
 namespace person = testsupport::person;
 using apptest::ProgramRun;
 
-namespace {
-
 QStringList Names() {
     QStringList out;
     for (int i = 0; i < platform::WindowCount(); ++i)
@@ -46,8 +44,6 @@ QString NewChild(const QStringList& before) {
     return QString();
 }
 
-} // namespace
-
 const char* ActName(Act a) {
     switch (a) {
     case Act::None: return "nothing";
@@ -59,7 +55,11 @@ const char* ActName(Act a) {
     case Act::LinkCut: return "link cut";
     case Act::Monitor: return "its questions answered while a status monitor polls";
     case Act::Shift: return "Shift";
+    case Act::Stop:
+        return "the page's Stop";
     case Act::Late: return "an answer late past the resend";
+    case Act::StartInPoll:
+        return "pressed while a status monitor's poll waits, the page's Stop right after";
     }
     return "?";
 }
@@ -102,6 +102,8 @@ bool Sessions::StartProgram(QString* why) {
     boxes_->onScreen = false;
     boxes_->preferTick = false;
     boxes_->watched = nullptr;
+    // The old one gone first: going, it takes the program's file dialog away.
+    files_.reset();
     files_ = std::make_unique<testsupport::ScriptedFileDialog>();
     obs_ = std::make_unique<Observer>();
     boxes_->observer = obs_.get();
@@ -132,15 +134,17 @@ QWidget* Sessions::Window() const {
 // session: a click on the menu's title and one on the item; Alt with the
 // menu's access key, Down to the item and Enter; F10, Right to the menu,
 // Down and Enter. The last click or key is the driver's with `driver`.
-bool Sessions::OpenByMenu(int array, int index, bool driver) {
+bool Sessions::OpenByMenu(int array, int index, bool driver, int by) {
     mainwin::mdimain_frm* m = Main();
     QAction* entry = m ? m->Item(0, array - 1) : nullptr;
     QAction* item = m ? m->Item(array, index) : nullptr;
     if (!item || !entry || !item->isEnabled() || !entry->isEnabled())
         return false;
-    const int how = sessions_ % 3;
+    const int how = by >= 0 ? by : sessions_ % 3;
     const QString name = apptest::Plain(entry->text()) + " > " + apptest::Plain(item->text());
     QMenuBar* bar = m->menuBar();
+    if (how == 0)
+        Toward(bar);
     if (how > 0 && !person::Activate(m)) {
         problems.push_back("the main window does not take the keys");
         return false;
@@ -254,7 +258,8 @@ QList<QWidget*> Sessions::Controls(bool acting, bool disabledToo) const {
         const bool kind = entry || qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
                           qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QAbstractItemView*>(c) ||
                           qobject_cast<QScrollBar*>(c);
-        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) && Marked(c, "servostatActsDuringWaits") == acting)
+        if (kind && c->isVisible() && (disabledToo || c->isEnabled()) &&
+            ActsDuringWaits(c) == acting)
             out << c;
     }
     return out;
@@ -270,6 +275,7 @@ void Sessions::Press(QWidget* c, const QString& what) {
     QPointer<QWidget> p(c);
     if (!p || !p->isVisible())
         return;
+    Toward(c);
     if (!p->isEnabled()) {
         obs_->Person(what, false, [&] { person::Click(p); });
     } else if (auto* e = qobject_cast<QLineEdit*>(p)) {
@@ -277,22 +283,24 @@ void Sessions::Press(QWidget* c, const QString& what) {
         if (!p || e->isReadOnly() || QApplication::focusWidget() != e)
             return;
         const QString before = e->text();
-        const int waits = obs_->waits;
+        const int waits = obs_->allWaits;
         const bool full = e->maxLength() <= before.size() && !e->hasSelectedText();
         obs_->Person(what + QStringLiteral(" typed into"), false, [&] { person::Type(QStringLiteral("7")); },
                      Does::Nothing);
         if (!p)
             return;
-        if (platform::InWait() && obs_->waits == waits && e->text() == before && !e->validator() && !full)
-            obs_->problems.push_back("a digit typed into " + Str(what) + " at wait " + std::to_string(waits) +
-                                     " did not show at once");
+        if (obs_->InWait() && obs_->allWaits == waits && e->text() == before && !e->validator() &&
+            !full)
+            obs_->problems.push_back("a digit typed into " + Str(what) + " at wait " +
+                                     std::to_string(obs_->CurrentWait()) + " did not show at once");
         // Taken back at once, as a person who typed into the wrong box: what
         // the window does with the box is what it would do untouched.
         if (e->text() != before && QApplication::focusWidget() == e) {
             obs_->Person(what + QStringLiteral(" typed back"), false,
                          [&] { person::Key(Qt::Key_Z, Qt::ControlModifier); }, Does::Nothing);
-            if (p && platform::InWait() && e->text() != before)
-                obs_->problems.push_back("Ctrl+Z in " + Str(what) + " at wait " + std::to_string(waits) +
+            if (p && obs_->InWait() && e->text() != before)
+                obs_->problems.push_back("Ctrl+Z in " + Str(what) + " at wait " +
+                                         std::to_string(obs_->CurrentWait()) +
                                          " did not take the digit back at once");
         }
     } else if (auto* sb = qobject_cast<QAbstractSpinBox*>(p)) {
@@ -327,6 +335,14 @@ void Sessions::Press(QWidget* c, const QString& what) {
     }
 }
 
+// A click on a window gives it the keyboard, as a window system does (the
+// offscreen platform leaves no window with the keyboard once a box that was
+// shown has gone).
+void Sessions::Toward(QWidget* c) {
+    if (c && !QApplication::activeModalWidget() && !QGuiApplication::focusWindow())
+        person::Activate(c->window());
+}
+
 // File > Open through the File menu, with the file the window saved: the
 // menu opened by a click on its title (or still open from a click before),
 // then a click on Open.
@@ -340,8 +356,9 @@ void Sessions::FileOpen() {
     if (person::OpenPopup() != menu)
         obs_->Person("the File menu", false, [&] { person::OpenMenu(m->menuBar(), file); }, Does::Nothing);
     if (person::OpenPopup() != menu) {
-        if (platform::InWait() && !QApplication::activeModalWidget())
-            obs_->problems.push_back("a click on the File menu's title at wait " + std::to_string(obs_->waits) +
+        if (obs_->InWait() && !QApplication::activeModalWidget())
+            obs_->problems.push_back("a click on the File menu's title at wait " +
+                                     std::to_string(obs_->CurrentWait()) +
                                      " did not open it at once");
         return;
     }
@@ -361,12 +378,12 @@ void Sessions::Escape() {
 // key opens it at once, Escape closes it; F10 opens the first menu at once.
 void Sessions::MenuKeys() {
     mainwin::mdimain_frm* m = Main();
-    if (!m || QApplication::activeModalWidget() || !platform::InWait())
+    if (!m || QApplication::activeModalWidget() || !obs_->InWait())
         return;
     Escape();
     QMenuBar* bar = m->menuBar();
     QAction* file = m->Item(0, 0);
-    const int wait = obs_->waits;
+    const int wait = obs_->CurrentWait();
     for (const bool f10 : {false, true}) {
         if (!person::Activate(m))
             return;
@@ -435,14 +452,22 @@ std::function<void()> Sessions::ActionFor(Act a) {
         return [this] { run_->Amp().PushFault(sim::Fault{sim::FaultKind::Silence}, 4); };
     case Act::Shift:
         return [this] { ShiftStop(); };
+    case Act::Stop:
+        return [this] { StopPress(); };
     case Act::Late:
         return [this] {
             sim::Fault late;
             late.pastFrames = 1;
+            // The resend's answer follows the late one at once: a gap the
+            // amplifier takes on purpose lets the program's clock run,
+            // and a machine that keeps the simulator from its work then
+            // stretches it past the link's wait for what is owed.
+            late.gapMs = 0;
             run_->Amp().PushFault(late, 1);
         };
     case Act::None:
     case Act::Monitor:
+    case Act::StartInPoll:
         break;
     }
     return nullptr;
@@ -452,6 +477,7 @@ void Sessions::PressDriver() {
     QWidget* c = DriverWidget();
     if (!Usable(c))
         return;
+    Toward(c);
     switch (driver_.kind) {
     case DriverKind::Button:
         obs_->Person(driver_.name, true, [&] { person::Click(c); });
@@ -488,10 +514,7 @@ void Sessions::PressDriver() {
 // nothing waiting: what a Shift during a wait must send next.
 void Sessions::LearnShiftStop() {
     shiftStop_.clear();
-    // Program operation's stop is a flag its run reads where its design
-    // puts it (a line's start, a ready or SYNC wait), not at once: its own
-    // tests follow it.
-    static const QStringList pages = {"jogope_frm", "posope_frm", "stepsend_frm"};
+    static const QStringList pages = {"jogope_frm", "posope_frm", "stepsend_frm", "prgope_frm"};
     QWidget* w = Window();
     if (!w || !pages.contains(platform::WindowName(w)))
         return;
@@ -523,8 +546,64 @@ void Sessions::ShiftStop() {
     QWidget* f = QApplication::focusWidget();
     if (!w || !f || !w->isAncestorOf(f) || QApplication::activeModalWidget())
         return;
-    shiftAt_.push_back(obs_->sent.size());
+    stops_.push_back({obs_->sent.size(), obs_->waits, Act::Shift});
     obs_->Person("Shift", false, [&] { person::Key(Qt::Key_Shift, Qt::ShiftModifier); }, Does::Nothing);
+}
+
+// The page's Stop clicked while the page waits: the same.
+void Sessions::StopPress() {
+    QWidget* stop = Named(stopButton_);
+    if (!Usable(stop) || QApplication::activeModalWidget())
+        return;
+    stops_.push_back({obs_->sent.size(), obs_->waits, Act::Stop});
+    obs_->Person(QStringLiteral("Stop"), false, [&] { person::Click(stop); });
+}
+
+QWidget* Sessions::Named(const QString& name) const {
+    QWidget* w = Window();
+    if (!w || name.isEmpty())
+        return nullptr;
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+// What a start needs typed, as a person types it: a click into the page's
+// first entry, all of it chosen, the amount typed over it.
+void Sessions::TypeAmount(const QString& amount) {
+    QWidget* box = Named(QStringLiteral("Text1"));
+    if (!Usable(box))
+        return;
+    Toward(box);
+    obs_->Person(
+        "into Text1", false, [&] { person::Click(box); }, Does::Nothing);
+    obs_->Person(
+        "all of Text1", false, [&] { person::Key(Qt::Key_A, Qt::ControlModifier); }, Does::Nothing);
+    obs_->Person(
+        "the amount", false, [&] { person::Type(amount); }, Does::Nothing);
+}
+
+// The Stop button's first request as it goes with nothing waiting.
+void Sessions::LearnStopButton() {
+    buttonStop_.clear();
+    QWidget* stop = Named(stopButton_);
+    if (!Usable(stop))
+        return;
+    Settle();
+    const size_t from = obs_->sent.size();
+    obs_->Person(QStringLiteral("Stop"), false, [&] { person::Click(stop); });
+    Settle();
+    for (size_t i = from; i < obs_->sent.size() && buttonStop_.isEmpty(); ++i)
+        if (obs_->sent[i].by != By::Tick)
+            buttonStop_ = obs_->sent[i].text;
+}
+
+// A file opened as a person opens it: File > Open, the file chosen.
+void Sessions::OpenFile(const QString& path) {
+    files_->Answer(path);
+    OpenByMenu(1, 0, false, 0);
+    Settle();
 }
 
 // Closes a window as a person does: by its close box, or, where its title

@@ -48,18 +48,25 @@ inline void PrintTo(const Case& c, std::ostream* os) {
     *os << c.kind.Name().toStdString() << "_" << c.array << "_" << c.index;
 }
 
+// The windows of the program's table, by name; the child window among them
+// that is not in `before` ("" none).
+QStringList Names();
+QString NewChild(const QStringList& before);
+
 // What arrives during a session.
 enum class Act {
-    None,      // nothing: the driver undisturbed
-    Clicks,    // every other control, the driver twice, File > Open
-    Acting,    // the controls that act during a wait
-    CloseBox,  // the window's close box
-    MainClose, // the main window closed by its frame
-    Alarm,     // an alarm on the amplifier
-    LinkCut,   // a link that goes silent
-    Monitor,   // a status monitor polls; the questions answered on screen
-    Shift,     // the Shift key on a page where it stops the motion
-    Late,      // the amplifier answers a request late, past the link's resend
+    None,        // nothing: the driver undisturbed
+    Clicks,      // every other control, the driver twice, File > Open
+    Acting,      // the controls that act during a wait
+    CloseBox,    // the window's close box
+    MainClose,   // the main window closed by its frame
+    Alarm,       // an alarm on the amplifier
+    LinkCut,     // a link that goes silent
+    Monitor,     // a status monitor polls; the questions answered on screen
+    Shift,       // the Shift key on a page where it stops the motion
+    Stop,        // the page's Stop button
+    Late,        // the amplifier answers a request late, past the link's resend
+    StartInPoll, // the driver pressed while a status monitor's poll waits, Stop right after
 };
 const char* ActName(Act a);
 
@@ -86,6 +93,14 @@ struct Driver {
     QString name;
     DriverRun undisturbed;
     DriverKind kind = DriverKind::Button;
+    // A start of a test page: the amount typed into its first entry before
+    // the press ("" none); a resume: the start pressed and the page's Stop
+    // (which holds what the start began) before the press.
+    QString amount;
+    bool resume = false;
+    // A file opened through File > Open before the press ("" none): the
+    // program that program operation runs.
+    QString file;
 };
 
 class Sessions {
@@ -101,6 +116,19 @@ class Sessions {
     // poll's waits, with `entry` a box typed into and left as well).
     void Run(const Driver& driver, Act act, const std::set<int>& at, bool entry = false);
 
+    // The starts of the window where it is a test page that moves the
+    // motor (JOG, positioning, step feed), and the resume of what its Stop
+    // held, each run undisturbed: none elsewhere.
+    std::vector<Driver> FindStarts();
+    // The page's Stop button sends a stop, with nothing running.
+    bool StopButtonStops() const { return !buttonStop_.isEmpty(); }
+
+    // The windows of the menu items `items` opened one after the other,
+    // polling together: the requests of each one's poll among the next
+    // `requests` on the wire, by window.
+    std::map<QString, int> PollTogether(const std::vector<std::pair<int, int>>& items,
+                                        int requests);
+
     // The program ended through File > Exit.
     void End();
 
@@ -112,13 +140,18 @@ class Sessions {
     // A status monitor can be opened beside the window.
     bool CanMonitor() const { return canMonitor_; }
     std::vector<std::string> problems;
+    // What a person expects once a press acts within one exchange, not met
+    // yet (failures with kOneExchangeRule).
+    std::vector<std::string> open;
 
   private:
     bool StartProgram(QString* why);
     void StopProgram();
     mainwin::mdimain_frm* Main() const;
     QWidget* Window() const;
-    bool OpenByMenu(int array, int index, bool driver);
+    // `by`: 0 by clicks, 1 by Alt and the access key, 2 by F10; -1 turning
+    // from session to session.
+    bool OpenByMenu(int array, int index, bool driver, int by = -1);
     bool OpenWindow(bool driver);
     void PressDriver();
     void CloseByPerson(QMdiSubWindow* sub);
@@ -137,12 +170,21 @@ class Sessions {
     QWidget* DriverWidget() const;
     QList<QWidget*> Controls(bool acting, bool disabledToo) const;
     void Press(QWidget* c, const QString& what);
+    void Toward(QWidget* c);
     void Clicks();
     void FileOpen();
     void MenuKeys();
     void Escape();
     void ShiftStop();
+    void StopPress();
     void LearnShiftStop();
+    void LearnStopButton();
+    QWidget* Named(const QString& name) const;
+    void TypeAmount(const QString& amount);
+    void OpenFile(const QString& path);
+    void PressStartInPoll();
+    void CheckStops(Act act, const std::function<void(const std::string&)>& fault,
+                    const std::function<void(const std::string&)>& open);
     std::function<void()> ActionFor(Act a);
 
     // Running events until the program is idle (or, while a poll runs, two
@@ -166,7 +208,17 @@ class Sessions {
     // Pages where Shift stops the motion: the first request of that stop
     // (learned with nothing waiting), and where the Shift came in `sent`.
     QString shiftStop_;
-    std::vector<size_t> shiftAt_;
+    // The page's Stop button and its stop's first request, learned alike.
+    QString stopButton_;
+    QString buttonStop_;
+    // Each stop pressed in a session: the requests on the wire then, the
+    // wait (the driver's) it came at, how.
+    struct StopAt {
+        size_t sent;
+        int wait;
+        Act how;
+    };
+    std::vector<StopAt> stops_;
     bool hasActing_ = false;
     bool hasEntry_ = false;
     bool canMonitor_ = false;

@@ -195,6 +195,29 @@ TEST_F(Wire, AnAnswerLatePastTheResendGoesOutWithTheResendsInOrder) {
     EXPECT_EQ(amp->EotCount(), 1);
 }
 
+// Two exchanges at once on the wire: a frame begun before the amplifier
+// answered the one before is marked; one after the answer, or after the EOT
+// of a program that gave up waiting, is not.
+TEST_F(Wire, AFrameBegunBeforeTheAnswerToTheOneBeforeIsMarked) {
+    Open({});
+    amp->SetItem(0, 0x01, {'1', '0', 1});
+    const QByteArray req = Request("", "05", "01"), ans = Reply("", 'A', "10000001");
+    EXPECT_EQ(Ask(req), ans);
+    EXPECT_EQ(Ask(req), ans);
+    sim::Fault slow{sim::FaultKind::Late};
+    slow.delayMs = 300;
+    amp->PushFault(slow);
+    EXPECT_EQ(Ask(req + '\x04' + req), ans + ans) << "given up with an EOT";
+    amp->PushFault(slow);
+    EXPECT_EQ(Ask(req + req), ans + ans) << "the next frame at once";
+    const std::vector<sim::LogEntry> log = amp->Log();
+    std::vector<bool> owed;
+    for (const sim::LogEntry& e : log)
+        if (e.kind == sim::LogEntry::Frame)
+            owed.push_back(e.whileOwed);
+    EXPECT_EQ(owed, (std::vector<bool>{false, false, false, false, false, true}));
+}
+
 TEST_F(Wire, MemoryReadsAndWritesByWidth) {
     struct Case {
         const char* name;
