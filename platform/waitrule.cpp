@@ -913,7 +913,8 @@ void DeferTick(QObject* timer) {
         if (d == timer)
             return;
     v.emplace_back(timer);
-    QCoreApplication::postEvent(GateRef(), new DeferredTick(timer));
+    // Behind whatever else is posted by then, too.
+    QCoreApplication::postEvent(GateRef(), new DeferredTick(timer), Qt::LowEventPriority);
 }
 
 // A turn of its own between two exchanges of the handler below: its
@@ -1027,17 +1028,23 @@ RuleState::Share& ShareOf(const QObject* form) {
     return *it;
 }
 
-// The window whose poll's tick runs the innermost handler from `top` down
+// The poll's timer whose tick runs the innermost handler from `top` down
 // (null inside a person's sequence).
-const QObject* PollFormAt(size_t top) {
+const QObject* PollTimerAt(size_t top) {
     const std::vector<DispatchEntry>& st = Rule().stack;
     for (size_t k = std::min(top, st.size()); k-- > 0;) {
         if (st[k].type == QEvent::Timer && IsPollTimer(st[k].receiver))
-            return WrFormOf(st[k].receiver);
+            return st[k].receiver;
         if (st[k].fromLoop && st[k].type != QEvent::Timer)
             return nullptr;
     }
     return nullptr;
+}
+
+// The window of that poll.
+const QObject* PollFormAt(size_t top) {
+    const QObject* timer = PollTimerAt(top);
+    return timer ? WrFormOf(timer) : nullptr;
 }
 
 enum class TickTurn { Skip, Turn, Owed };
@@ -1552,11 +1559,17 @@ unsigned StopsAtPress() {
 }
 
 void NoteRequest() {
-    if (const QObject* form = PollFormAt(Rule().stack.size())) {
-        RuleState::Share& share = ShareOf(form);
-        ++share.sent;
-        share.at = ShareClock();
-    }
+    const QObject* timer = PollTimerAt(Rule().stack.size());
+    const QObject* form = timer ? WrFormOf(timer) : nullptr;
+    if (!form)
+        return;
+    RuleState::Share& share = ShareOf(form);
+    // Counted in quarters. A page's own periodic poll (a watchdog, a load
+    // poll, whose pass is one exchange) pays a quarter more a request than a
+    // monitor that polls back to back and gives way: beside two monitors it
+    // keeps well over half its rate, and they each keep over 0.4 of theirs.
+    share.sent += timer->property(kYields).toBool() ? 4 : 5;
+    share.at = ShareClock();
 }
 
 void SetTurnState(std::function<std::function<void()>()> save) {

@@ -54,15 +54,24 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// When a logged request went out: the simulated amplifier paces its
-// answers at the wire time of the rate, and takes requests as they come.
-double SentAt(const sim::LogEntry& e) {
-    return e.time;
-}
+// The requests as the program sends them, in the order it sends them and
+// at the moment it does (the simulated amplifier logs them as its thread
+// gets to them).
+struct Sent {
+    double at;
+    QByteArray key; // "cmd data"
+};
 
-QByteArray Key(const sim::LogEntry& e) {
-    return e.cmd + ' ' + e.data;
-}
+class RequestLog : public sslink::WaitWatcher {
+  public:
+    RequestLog() { sslink::SetWaitWatcher(this); }
+    ~RequestLog() override { sslink::SetWaitWatcher(nullptr); }
+    void AtWait() override {}
+    void Sent(const QByteArray& cmd, const QByteArray& data, int) override {
+        sent.push_back({Now(), cmd + ' ' + data});
+    }
+    std::vector<struct Sent> sent;
+};
 
 struct Win {
     int array, index;
@@ -168,25 +177,25 @@ struct Spread {
 
 // What the polls send with nothing pressed: the requests that are not a
 // person's.
-QSet<QByteArray> Background(ProgramRun& run, int ms) {
-    run.Amp().ClearLog();
+QSet<QByteArray> Background(RequestLog& log, int ms) {
+    log.sent.clear();
     QTest::qWait(ms);
     QSet<QByteArray> keys;
-    for (const sim::LogEntry& e : run.Amp().Log())
-        keys.insert(Key(e));
+    for (const Sent& e : log.sent)
+        keys.insert(e.key);
     return keys;
 }
 
 // The first request after `at` that `mine` accepts, and how many others
-// began on the wire after `at` before it.
-bool FirstAfter(ProgramRun& run, double at, const std::function<bool(const sim::LogEntry&)>& mine,
+// went out after `at` before it.
+bool FirstAfter(const RequestLog& log, double at, const std::function<bool(const QByteArray&)>& mine,
                 double* when, int* others) {
     *others = 0;
-    for (const sim::LogEntry& e : run.Amp().Log()) {
-        if (e.kind != sim::LogEntry::Frame || SentAt(e) < at)
+    for (const Sent& e : log.sent) {
+        if (e.at < at)
             continue;
-        if (mine(e)) {
-            *when = e.time;
+        if (mine(e.key)) {
+            *when = e.at;
             return true;
         }
         ++*others;
@@ -213,17 +222,18 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
     QAbstractButton* stop = JogButton("Command1(0)");
     if (!run || !forward || !stop)
         return;
-    const QSet<QByteArray> polls = Background(*run, 3000);
+    RequestLog log;
+    const QSet<QByteArray> polls = Background(log, 3000);
     Spread pressMs, pressOthers, stopMs, stopOthers, shiftMs, shiftOthers;
     for (int i = 0; i < 20; ++i) {
-        run->Amp().ClearLog();
+        log.sent.clear();
         const double clicked = ActLater([&] { person::Click(forward); });
         double first = 0;
         int others = 0;
         if (QTest::qWaitFor(
                 [&] {
                     return FirstAfter(
-                        *run, clicked, [&](const sim::LogEntry& e) { return !polls.contains(Key(e)); },
+                        log, clicked, [&](const QByteArray& key) { return !polls.contains(key); },
                         &first, &others);
                 },
                 30000)) {
@@ -238,7 +248,7 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
         if (qEnvironmentVariableIsSet("BENCH_TRACE"))
             std::fprintf(stderr, "try %d: press %.0f ms, %d before\n", i, (first - clicked) * 1000, others);
         const bool byShift = i % 2 == 1;
-        run->Amp().ClearLog();
+        log.sent.clear();
         const double asked = ActLater([&] {
             if (byShift) {
                 // The focus is on Forward, in the page.
@@ -257,7 +267,7 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
         if (QTest::qWaitFor(
                 [&] {
                     return FirstAfter(
-                        *run, asked, [](const sim::LogEntry& e) { return e.cmd == "A1"; }, &word,
+                        log, asked, [](const QByteArray& key) { return key.startsWith("A1 "); }, &word,
                         &before);
                 },
                 30000)) {
@@ -268,9 +278,9 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
             std::fprintf(stderr, "  stop %.0f ms, %d before:", word > 0 ? (word - asked) * 1000 : -1.0,
                          before);
             int n = 0;
-            for (const sim::LogEntry& e : run->Amp().Log())
-                if (SentAt(e) >= asked - 0.1 && n++ < 12)
-                    std::fprintf(stderr, " %s%s", SentAt(e) >= asked ? "" : "(before)", Key(e).constData());
+            for (const Sent& e : log.sent)
+                if (e.at >= asked - 0.1 && n++ < 12)
+                    std::fprintf(stderr, " %s%s", e.at >= asked ? "" : "(before)", e.key.constData());
             std::fprintf(stderr, "\n");
         }
         // The motor runs down in its deceleration time (1 s).
@@ -399,6 +409,8 @@ int main(int argc, char** argv) {
     if (part("shares")) {
         Shares({13, 0}, {kStatus, kMultiAxis}, 30);
         Shares({13, 0}, {kStatus, kMultiAxis, kIoSignals}, 30);
+    }
+    if (part("shares") || part("shares14")) {
         Shares({14, 2}, {kStatus, kHighSpeed, kJog}, 30);
         Shares({1, 0}, {kStatus, kJog}, 30);
     }
