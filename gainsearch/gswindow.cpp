@@ -526,15 +526,11 @@ int gainsearch_frm::AmpType() {
 // The search's checkpoints and its pause let events run as a reply's wait
 // does, under the same rule: the search is a sequence that waits there.
 void gainsearch_frm::Events() {
-    platform::WaitEvents wait;
-    QCoreApplication::processEvents();
-    wait.Done();
+    platform::RunEventsAsWait();
 }
 
 void gainsearch_frm::WaitEvents() {
-    platform::WaitEvents wait;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    wait.Done();
+    platform::RunEventsAsWait(true);
 }
 
 void gainsearch_frm::Wait(double seconds) {

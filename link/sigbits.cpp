@@ -84,11 +84,8 @@ QString SigWait(const QByteArray& cmd, const QByteArray& data, double limit) {
     QString r;
     do {
         // Between two reads: a wait like the one after each reply.
-        if (QCoreApplication::instance()) {
-            platform::WaitEvents wait;
-            QCoreApplication::processEvents();
-            wait.Done();
-        }
+        if (QCoreApplication::instance())
+            platform::RunEventsAsWait();
         r = SigReadBit(cmd, data);
         if (r.isEmpty() || r == QLatin1String("1"))
             return r;

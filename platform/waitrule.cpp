@@ -708,6 +708,7 @@ class TurnEvent : public QEvent {
 };
 
 void SendTick(QObject* timer);
+bool PersonWaits();
 
 // A poll's tick put off to the next pass of the event loop.
 class DeferredTick : public QEvent {
@@ -746,6 +747,11 @@ class WaitGate : public QObject {
                 v.erase(std::remove_if(v.begin(), v.end(),
                                        [&t](const QPointer<QObject>& d) { return !d || d == t; }),
                         v.end());
+                // A person's input held while another poll waited goes
+                // before this tick: the press acts within one exchange, not
+                // behind the poll of its own page.
+                if (t && !InWait() && PersonWaits())
+                    Drain();
                 if (t)
                     SendTick(t);
                 return true;
@@ -1067,6 +1073,9 @@ TickTurn TickVerdict(QObject* o) {
     for (const ClosedWindow& c : s.closed)
         if (c.key == form)
             return TickTurn::Skip;
+    // A person's input held in this wait goes before another poll's turn.
+    if (PersonWaits())
+        return TickTurn::Owed;
     const QObject* host = s.waitAt.empty() ? nullptr : PollFormAt(s.waitAt.back());
     if (host && host != form && ShareOf(form).sent > ShareOf(host).sent)
         return TickTurn::Owed;
@@ -1348,6 +1357,13 @@ void NoteArrival(const char* what) {
 
 void SetArrivalHook(std::function<void(const char* what)> hook) {
     Rule().arrival = std::move(hook);
+}
+
+void RunEventsAsWait(bool waitForMore) {
+    WaitEvents wait;
+    QCoreApplication::processEvents(waitForMore ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                                : QEventLoop::AllEvents);
+    wait.Done();
 }
 
 WaitEvents::WaitEvents() {

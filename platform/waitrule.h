@@ -101,6 +101,12 @@ class WaitEvents {
     QWidget* prevModal_;
 };
 
+// The events that are due run here as during a reply's wait, under the same
+// rule (a wait of its own between two exchanges of a sequence); with
+// `waitForMore`, it sleeps until one comes. Throws as WaitEvents::Done.
+void RunEventsAsWait(bool waitForMore = false);
+
+
 // A handler the rule ended inside one of its calls (a close, a choice that
 // a signal carried): true until its whole sequence has returned. Such a
 // handler shows no message; EndIfEnded ends it where it asks the link for

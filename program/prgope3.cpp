@@ -382,9 +382,7 @@ void prgope3_frm::StepMark() {
         List1->scrollToItem(List1->item(StepIdx));
     }
     // Events run here as after a reply.
-    platform::WaitEvents wait;
-    QCoreApplication::processEvents();
-    wait.Done();
+    platform::RunEventsAsWait();
 }
 
 void prgope3_frm::CloseBoth() {

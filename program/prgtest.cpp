@@ -645,9 +645,7 @@ void prgtest_frm::Form_Unload() {
     }
     {
         // Events run here as after a reply.
-        platform::WaitEvents wait;
-        QCoreApplication::processEvents();
-        wait.Done();
+        platform::RunEventsAsWait();
     }
     CloseStatusChk();
     TestModeEnd();

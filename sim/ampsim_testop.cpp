@@ -119,8 +119,11 @@ void AmpSim::TestStep(Station& st, double now) {
     }
     if (t.mode == '0')
         want = 0;
-    // Ramp at the acceleration time per speed setting (at least 1 ms).
-    const double rate = std::max(double(t.speed), 1.0) / std::max(t.accTime / 1000.0, 0.001);
+    // Ramp at the acceleration time per speed setting (at least 1 ms); a
+    // speed set to none while the motor turns (a stop's last write) brakes
+    // at the rate of the speed it turns at.
+    const double rate =
+        std::max({double(t.speed), std::abs(t.vel), 1.0}) / std::max(t.accTime / 1000.0, 0.001);
     const double step = rate * dt;
     if (std::abs(want - t.vel) <= step)
         t.vel = want;

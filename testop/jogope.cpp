@@ -296,7 +296,10 @@ void jogope_frm::Command2_Click(int index) {
         return;
     Busy b(this);
     // Only a stop asked for from now on ends this start.
-    StopAsked = 0;
+    MarkStart();
+    // A stop asked for while the press waited its turn: nothing starts.
+    if (StoppedSinceStart())
+        return;
     const sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     // The values as they are as the start is pressed: a key typed while
@@ -349,7 +352,7 @@ void jogope_frm::Command2_Click(int index) {
                 word = sslink::BitPosRead(index).toLatin1();
             }
             // A stop asked for during the start's waits wins over it.
-            if (Closing || StopAsked)
+            if (StoppedSinceStart())
                 return;
             RunEx(JogopeSignalRow, word, 5);
         }();

@@ -365,7 +365,10 @@ void posope_frm::Start(int index) {
         return;
     Busy b(this);
     // Only a stop asked for from now on ends this start.
-    StopAsked = 0;
+    MarkStart();
+    // A stop asked for while the press waited its turn: nothing starts.
+    if (StoppedSinceStart())
+        return;
     const int t = sslink::Sys().AmpType;
     // The values as they are as the start is pressed: a key typed while
     // the start waits counts from the next start.
@@ -423,7 +426,7 @@ bool posope_frm::Datawrite(int index, qint64 speed, qint64 time, qint64 distance
         return false;
     }
     // A stop asked for during the start's waits wins over it.
-    if (Closing || StopAsked)
+    if (StoppedSinceStart())
         return false;
     // The start moves by a distance: sent once, never again after a lost answer.
     return RunEx(StartRow, HexField(index == 1 ? -distance : distance, 8), 5, nullptr, true);
@@ -435,12 +438,16 @@ bool posope_frm::Datawrite2(int index, const QString texts[3]) {
         Close();
         return false;
     }
-    if (Closing || StopAsked)
+    if (StoppedSinceStart())
         return false;
     if (held == QLatin1String("1")) {
         // Resume the held move: nothing is written.
-        return RunEx(PosopeSignalRow, "00020001", 5) && RunEx(PosopeSignalRow, "01020001", 5) &&
-               RunEx(PosopeSignalRow, "00020001", 5);
+        // A stop between the rows ends it there: the last row would release
+        // the hold the stop has just written.
+        for (const char* row : {"00020001", "01020001", "00020001"})
+            if (StoppedSinceStart() || !RunEx(PosopeSignalRow, row, 5))
+                return false;
+        return true;
     }
     ItemText = {texts[0], texts[1], texts[1], texts[2], QStringLiteral("0")};
     for (int i = 0; i < 5; ++i)
@@ -458,10 +465,11 @@ bool posope_frm::Datawrite2(int index, const QString texts[3]) {
                                     : QString::number(std::llround(double(GearNum) / GearDen *
                                                                    ItemValue[3] * 1000)));
     // A stop asked for while the items were written wins over the start.
-    if (Closing || StopAsked)
+    if (StoppedSinceStart())
         return false;
-    return RunEx(PosopeSignalRow, "000A0001", 5) &&
-           RunEx(PosopeSignalRow, index == 0 ? "000A0801" : "000A1001", 5);
+    if (!RunEx(PosopeSignalRow, "000A0001", 5) || StoppedSinceStart())
+        return false;
+    return RunEx(PosopeSignalRow, index == 0 ? "000A0801" : "000A1001", 5);
 }
 
 void posope_frm::StopNow() {

@@ -453,7 +453,10 @@ void stepsend_frm::Command1_Click(int index) {
 
 void stepsend_frm::Start() {
     // Only a stop asked for from now on ends this start.
-    StopAsked = 0;
+    StartMark = platform::StopsAtPress();
+    // A stop asked for while the press waited its turn: nothing starts.
+    if (StoppedSinceStart())
+        return;
     const QString text = Text1->text();
     if (text.isEmpty())
         return;
@@ -495,7 +498,7 @@ bool stepsend_frm::Datawrite(const QString& amount) {
     if (!RunEx(AmountRow, HexField(amount.toInt(), 8)) || !RunEx(StepsendSignalRow, "00000031"))
         return false;
     // A stop asked for during the start's waits wins over it.
-    if (StopAsked)
+    if (StoppedSinceStart())
         return false;
     return RunEx(StepsendStartRow, sslink::GuardValue, true); // a feed: never sent twice
 }
@@ -511,15 +514,19 @@ bool stepsend_frm::Datawrite2(const QString& amount) {
         Close();
         return false;
     }
-    if (StopAsked)
+    if (StoppedSinceStart())
         return false;
     if (held == QLatin1String("1")) {
         // Resume the held feed.
-        return RunEx(StepsendSignalRow, "00020001") && RunEx(StepsendSignalRow, "01020001") &&
-               RunEx(StepsendSignalRow, "00020001");
+        // A stop between the rows ends it there: the last row would release
+        // the hold the stop has just written.
+        for (const char* row : {"00020001", "01020001", "00020001"})
+            if (StoppedSinceStart() || !RunEx(StepsendSignalRow, row))
+                return false;
+        return true;
     }
     const quint32 word = FeedWord(amount.toInt());
-    if (!RunEx(StepsendSignalRow, HexField(word, 8)))
+    if (!RunEx(StepsendSignalRow, HexField(word, 8)) || StoppedSinceStart())
         return false;
     const QString ready = sslink::SigWait("12", "80", 1);
     if (!self || closed_ || EndFlag)
@@ -534,7 +541,7 @@ bool stepsend_frm::Datawrite2(const QString& amount) {
         return false;
     }
     // A stop asked for during the ready wait wins over the start.
-    if (StopAsked)
+    if (StoppedSinceStart())
         return false;
     return RunEx(StepsendSignalRow, HexField(word | 1u << 11, 8));
 }
@@ -695,7 +702,6 @@ void stepsend_frm::Timer2_Timer() {
 }
 
 void stepsend_frm::AskStop(bool key) {
-    StopAsked = 1;
     stopByKey_ = key;
     stop_.Ask([this] {
         if (!closed_ && !EndFlag)

@@ -82,7 +82,7 @@ class stepsend_frm : public platform::Form<QWidget> {
     void RunError(const std::exception& e);
 
     // A stop asked for (Stop, the Shift key): a start under way reads
-    // StopAsked after its waits and does not start the feed; the stop's own
+    // StoppedSinceStart() after its waits and does not start the feed; the stop's own
     // requests (StopNow) go out at once, or, asked for during a wait, when
     // the window's handler that waits ends (after the wait when none of its
     // handlers runs).
@@ -90,7 +90,8 @@ class stepsend_frm : public platform::Form<QWidget> {
     void StopNow();
     PendingStop stop_;
     bool stopByKey_ = false; // the stop asked for is the keyboard's
-    int StopAsked = 0;
+    bool StoppedSinceStart() const { return platform::StoppedSince(StartMark); }
+    unsigned StartMark = 0; // the stops asked for as the start's press came
     int busy_ = 0;
     bool closed_ = false; // the exit rows are sent once
 };

@@ -106,6 +106,9 @@ bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QStr
 }
 
 void PendingStop::Ask(std::function<void()> stop) {
+    // Counted even while the same stop runs: a start pressed before it
+    // sends nothing more.
+    platform::NoteStop();
     if (running_)
         return;
     running_ = true;

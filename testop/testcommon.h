@@ -2,6 +2,8 @@
 // Small rules the test-operation windows share: which types use the fixed
 // signal words, the conversions of reply digits and of typed values into
 // request digits.
+#include "platform/waitrule.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -51,8 +53,7 @@ bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QStr
 // A stop a person asks for (a stop button, the Shift key): it goes out at
 // once; asked for while a wait runs events, as a turn of its own there,
 // after the reply under way and before anything further of the handler that
-// waits (a start of the same page reads StopAsked and sends no motion
-// word). Asked for again while it is under way, it is the same stop.
+// waits (a start of the same page sees it and sends no motion word). Asked for again while it is under way, it is the same stop.
 class PendingStop {
   public:
     void Ask(std::function<void()> stop);

@@ -103,7 +103,6 @@ void TestPage::Close() {
 void TestPage::AskStop() {
     if (!Activated || Closing)
         return;
-    StopAsked = 1;
     stop_.Ask([this] {
         if (!Closing)
             StopNow();

@@ -59,11 +59,15 @@ class TestPage : public platform::Form<QWidget> {
     void Close();
     // A stop asked for (the stop button, the Shift key): its requests
     // (StopNow) go out at once, between two exchanges where a wait runs; a
-    // start under way reads StopAsked after its waits and sends no motion
-    // word.
+    // start under way reads StoppedSinceStart() after its waits and sends no
+    // motion word.
     void AskStop();
     virtual void StopNow() = 0;
-    int StopAsked = 0;
+    // A start takes its press's mark (MarkStart) as it begins; a stop asked
+    // for after that press, even while the press waited its turn, ends it.
+    void MarkStart() { StartMark = platform::StopsAtPress(); }
+    bool StoppedSinceStart() const { return Closing || platform::StoppedSince(StartMark); }
+    unsigned StartMark = 0;
     void ClearAlarmFlag();
     void ShowRunError(const std::exception& e);
 

@@ -38,9 +38,9 @@ inline std::string Str(const QString& s) {
 // exchange: a press during another window's poll acts right after the reply
 // under way, a stop goes out before its own page's poll and watchdog, a stop
 // is the last word for a start held or under way, and polls share the line.
-// Off until the program's rule does so: the checks of these are written and
-// kept, and run once it is on.
-inline constexpr bool kOneExchangeRule = false;
+// Off, these checks only report what they find (as OPEN lines) and fail
+// nothing: for looking at a change of the rule step by step.
+inline constexpr bool kOneExchangeRule = true;
 
 // The window of the program's table that `o` belongs to ("" none).
 QString OwnerOf(const QObject* o);

@@ -467,12 +467,18 @@ void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>
     QStringList motion;
     if (!u.driven.isEmpty())
         motion << u.driven.last();
+    // A program's run enters test operation with its own first stop word:
+    // a stop before it (at a wait before it, or right after a press that has
+    // not run yet) has nothing to stop and sends nothing.
+    int enteredAtWait = 0;
     if (!driver_.file.isEmpty()) {
         bool entered = false;
         for (const QString& r : u.driven) {
             const bool stop = r == shiftStop_ || r == buttonStop_;
             if (entered && !stop && r.section(' ', 1).size() > 2)
                 motion << r;
+            if (!entered && !stop)
+                ++enteredAtWait;
             entered = entered || stop;
         }
         motion.removeAll(u.driven.last());
@@ -495,7 +501,8 @@ void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>
         // with the rule of one exchange, as does program operation's stop
         // (a flag its run read at its own points before).
         const bool before = driver_.file.isEmpty();
-        if (obs_->sent[st.sent].text != word)
+        const bool nothingToStop = !before && st.wait <= enteredAtWait;
+        if (obs_->sent[st.sent].text != word && !nothingToStop)
             (before && st.wait >= 1 ? fault : open)(where + " was followed by " +
                                                     Str(obs_->sent[st.sent].text) +
                                                     ", not by its stop " + Str(word));

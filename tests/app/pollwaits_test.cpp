@@ -163,7 +163,9 @@ class PollWaits : public ::testing::Test {
     // Test > Jog beside the monitor, its question answered with Return as
     // it comes (by `answer`, which goes on answering), entered; the
     // windows side by side.
-    bool OpenJog(QTimer& answer) {
+    bool OpenJog(QTimer& answer) { return OpenTestPage(answer, 0); }
+    // The same for the Test menu's item `index`.
+    bool OpenTestPage(QTimer& answer, int index) {
         QObject::connect(&answer, &QTimer::timeout, [] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 person::Activate(box);
@@ -171,9 +173,9 @@ class PollWaits : public ::testing::Test {
             }
         });
         answer.start(20);
-        if (!ChooseByMouse(7, 0) ||
+        if (!ChooseByMouse(7, index) ||
             !QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000)) {
-            ADD_FAILURE() << "the jog page did not enter test operation";
+            ADD_FAILURE() << "Test menu item " << index << " did not enter test operation";
             return false;
         }
         Main()->Area()->tileSubWindows();
@@ -525,6 +527,65 @@ TEST_F(PollWaits, AStopGoesOutBeforeTheOtherWindowsNextRequest) {
     answer.stop();
 }
 
+// Forward pressed while the status monitor's poll waits on the amplifier
+// waits its turn; Stop (or Shift) pressed right after it, in the same
+// wait, goes out at once. The Forward that then gets its turn sends
+// nothing: a stop is the last word, and the motor never turns.
+TEST_F(PollWaits, AStopAfterAHeldForwardIsTheLastWord) {
+    struct Case {
+        Kind kind;
+        bool shift;
+    };
+    const Case cases[] = {{{1, 0}, false}, {{1, 0}, true}, {{14, 2}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Str(c.kind.Name()) + (c.shift ? " Shift" : " Stop"));
+        ASSERT_TRUE(Start(c.kind));
+        QTimer answer;
+        ASSERT_TRUE(OpenJog(answer));
+        QWidget* page = platform::WindowFind(QStringLiteral("jogope_frm"));
+        QAbstractButton* forward = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command2(0)"));
+        QAbstractButton* stop = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command1(0)"));
+        ASSERT_TRUE(page && forward && stop);
+        // The keyboard in the page, as a click into its first entry gives it.
+        auto* speed = page->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        ASSERT_TRUE(speed);
+        ASSERT_TRUE(person::Activate(Main()));
+        person::Click(speed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 30000))
+            << "focus in " << Str(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "nothing")
+            << ", Text1 " << (speed->isEnabled() ? "on" : "off");
+        ASSERT_TRUE(UntilWaits(4));
+        qsizetype at = -1;
+        ASSERT_TRUE(DuringATick([&] {
+            at = waits->sent.size();
+            person::Click(forward);
+            if (c.shift)
+                person::Key(Qt::Key_Shift, Qt::ShiftModifier);
+            else
+                person::Click(stop);
+        }));
+        // Long enough for the monitor's pass to end and the held press to
+        // have had its turn.
+        ASSERT_TRUE(UntilWaits(40));
+        const QStringList after = waits->sent.mid(at);
+        qsizetype stopAt = -1;
+        for (qsizetype i = 0; i < after.size() && stopAt < 0; ++i)
+            if (after[i].startsWith(QLatin1String("A1 ")))
+                stopAt = i;
+        ASSERT_GE(stopAt, 0) << "no stop went out: " << Str(after.mid(0, 12).join(" | "));
+        // The stop's own words: its signal word, and the speed set to none.
+        const QStringList stopWords = {after[stopAt], QStringLiteral("A0 110000")};
+        for (qsizetype i = stopAt + 1; i < after.size(); ++i) {
+            const bool start = after[i].startsWith(QLatin1String("A1 ")) || after[i].startsWith(QLatin1String("A0 1"));
+            EXPECT_FALSE(start && !stopWords.contains(after[i]))
+                << "the start went on after the stop: " << Str(after.mid(stopAt, 12).join(" | "));
+        }
+        EXPECT_EQ(run->Amp().TestState(0).vel, 0.0) << "the motor turns";
+        answer.stop();
+        TearDown();
+    }
+}
+
 // A click on the status monitor's Clear while it is off, during a poll's
 // tick that turns it on again: without a wait the click does nothing, and
 // so it does here; nothing is cleared after the tick. (The same click while
@@ -597,3 +658,118 @@ TEST_F(PollWaits, AnEntryLeftByAClickOnAnotherWindowIsCheckedAndWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// A start page, its start and stop buttons, and what its start needs typed
+// into its first entry.
+struct StopCase {
+    Kind kind;
+    int item; // of the Test menu
+    const char* window;
+    const char* start;
+    const char* stop;
+    const char* amount;
+    bool shift; // the stop is Shift, else the page's Stop button
+};
+
+const StopCase kStopCases[] = {
+    {{1, 0}, 0, "jogope_frm", "Command2(0)", "Command1(0)", "", false},
+    {{1, 0}, 0, "jogope_frm", "Command2(0)", "Command1(0)", "", true},
+    {{14, 2}, 0, "jogope_frm", "Command2(0)", "Command1(0)", "", false},
+    {{14, 2}, 0, "jogope_frm", "Command2(0)", "Command1(0)", "", true},
+    {{1, 0}, 1, "posope_frm", "Command1(0)", "Command1(2)", "", false},
+    {{7, 0}, 1, "posope_frm", "Command1(0)", "Command1(2)", "", false},
+    {{7, 0}, 5, "stepsend_frm", "Command1(0)", "Command1(1)", "200000", false},
+};
+
+} // namespace
+
+// At the pace of a 9600-baud line with the status monitor polling: the
+// start clicked, then its stop (the Stop button or Shift) 5 to 450 ms
+// later, as a person presses them. Whenever the stop falls (before the
+// start's press has had its turn, in its waits, after its motion word), the
+// wire shows nothing of the start after the stop's word and the motor stands.
+class StopDelays : public PollWaits, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDelays, NothingOfTheStartFollowsTheStop) {
+    const StopCase& c = GetParam();
+    ASSERT_TRUE(Start(c.kind, 0, 9600));
+    QTimer answer;
+    ASSERT_TRUE(OpenTestPage(answer, c.item));
+    QWidget* page = platform::WindowFind(QLatin1String(c.window));
+    QAbstractButton* start = Button(QLatin1String(c.window), QLatin1String(c.start));
+    QAbstractButton* stop = Button(QLatin1String(c.window), QLatin1String(c.stop));
+    auto* entry = page ? page->findChild<QLineEdit*>(QStringLiteral("Text1")) : nullptr;
+    ASSERT_TRUE(page && start && stop && entry);
+    ASSERT_TRUE(person::Activate(Main()));
+    person::Click(entry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 30000));
+    if (*c.amount) {
+        person::Key(Qt::Key_A, Qt::ControlModifier);
+        person::Type(QLatin1String(c.amount));
+    }
+    sim::AmpSim& amp = run->Amp();
+    auto frames = [&] {
+        QStringList out;
+        for (const sim::LogEntry& e : amp.Log())
+            if (e.kind == sim::LogEntry::Frame)
+                out << QString::fromLatin1(e.cmd + ' ' + e.data);
+        return out;
+    };
+    auto stopIt = [&] {
+        if (c.shift)
+            person::Key(Qt::Key_Shift, Qt::ShiftModifier);
+        else
+            person::Click(stop);
+    };
+    // Undisturbed: what the start writes last (its motion word or start
+    // bit), and the stop's first word.
+    amp.ClearLog();
+    person::Click(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amp.TestState(0).vel != 0.0; }, 30000)) << "the motor does not turn";
+    const QStringList started = frames();
+    QString motion;
+    for (const QString& f : started)
+        if (f.startsWith(QLatin1String("A")) || f.startsWith(QLatin1String("8")) || f.startsWith(QLatin1String("9")))
+            motion = f;
+    ASSERT_FALSE(motion.isEmpty()) << Str(started.join(" | "));
+    amp.ClearLog();
+    stopIt();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amp.TestState(0).vel == 0.0; }, 30000)) << "the motor does not stop: " << Str(frames().join(" | ")) << " vel " << amp.TestState(0).vel;
+    ASSERT_TRUE(UntilWaits(6));
+    QString stopWord;
+    for (const QString& f : frames())
+        if (stopWord.isEmpty() && f != motion && (f.startsWith(QLatin1String("A")) || f.startsWith(QLatin1String("8"))))
+            stopWord = f;
+    ASSERT_FALSE(stopWord.isEmpty()) << "the stop sent nothing";
+    for (int delay : {5, 20, 40, 60, 90, 120, 160, 200, 250, 300, 380, 450}) {
+        SCOPED_TRACE(delay);
+        amp.ClearLog();
+        person::Click(start);
+        QTest::qWait(delay);
+        // The requests as the program sends them: those from the stop on.
+        const qsizetype pressed = waits->sent.size();
+        stopIt();
+        // Long enough for a held press to have had its turn and the start
+        // to have gone as far as it would.
+        ASSERT_TRUE(UntilWaits(12));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return amp.TestState(0).vel == 0.0; }, 30000))
+            << "the motor turns after the stop: " << Str(frames().join(" | "));
+        const QStringList sent = waits->sent.mid(pressed);
+        const qsizetype first = sent.indexOf(stopWord);
+        ASSERT_GE(first, 0) << "no stop word: " << Str(sent.mid(0, 40).join(" | "));
+        for (qsizetype i = first + 1; i < sent.size(); ++i)
+            EXPECT_NE(Str(sent[i]), Str(motion)) << "the start went on after the stop: " << Str(sent.mid(first, 16).join(" | "));
+        // Back to rest: the page's own stop state after each try.
+        if (amp.TestState(0).vel != 0.0)
+            stopIt();
+    }
+    answer.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StopDelays, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& i) {
+                             return Str(i.param.kind.Name()) + "_" + std::to_string(i.param.item) +
+                                    (i.param.shift ? "_shift" : "_stop");
+                         });
