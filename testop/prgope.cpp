@@ -249,7 +249,10 @@ void prgope_frm::Command1_Click(int index) {
             Start();
             break;
         case 1:
-            StopAction();
+            if (starting_)
+                startStopped_ = true;
+            else
+                StopAction();
             break;
         case 2: {
             ssfiles::Prg().PrgChanged = 1;
@@ -277,19 +280,26 @@ bool prgope_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply)
     const QByteArray got = sslink::RecvReply(len);
     if (reply)
         *reply = got;
-    return Judge(got);
+    const bool ok = Judge(got);
+    // A stop asked for while this reply was awaited goes out now.
+    if (stopPending_ && platform::ExchangeAllowed() && !stopping_)
+        PendingStop();
+    return ok;
 }
 
 bool prgope_frm::EventPoint() {
     // Between two requests of the run: the watchdog, Stop, the Shift key and
-    // the close act here, as during a reply's wait.
+    // the close act here.
     if (QCoreApplication::instance())
-        platform::RunEventsAsWait();
-    return RunEnded();
+        QCoreApplication::processEvents();
+    if (stopPending_ && !stopping_)
+        PendingStop();
+    return StopReq || Closing;
 }
 
-bool prgope_frm::RunEnded() const {
-    return StopReq || Closing || platform::StoppedSince(startMark_);
+void prgope_frm::PendingStop() {
+    if (std::exchange(stopPending_, false) && !Closing)
+        StopAction();
 }
 
 bool prgope_frm::Judge(const QByteArray& reply, bool once) {
@@ -306,11 +316,15 @@ void prgope_frm::Start() {
     sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     QPointer<prgope_frm> self(this);
-    // Only a stop asked for after this press ends the run: one asked for
-    // while the press waited its turn keeps it from starting.
-    startMark_ = platform::StopsAtPress();
-    if (platform::StoppedSince(startMark_))
-        return;
+    starting_ = true;
+    startStopped_ = false;
+    struct Started {
+        QPointer<prgope_frm>& p;
+        ~Started() {
+            if (p)
+                p->starting_ = false;
+        }
+    } started{self};
     PrgopeClearAlarmSeen();
     if (t == 10 || t == 12 || t == 14 || t == 15) {
         sslink::SendCmd("05", sslink::AnaNo(2));
@@ -334,8 +348,9 @@ void prgope_frm::Start() {
         return;
     }
     SavedCount = List1->count();
-    if (SavedCount == 0 || RunEnded())
+    if (SavedCount == 0 || Closing || startStopped_)
         return;
+    starting_ = false;
     Command1[0]->setEnabled(false);
     Command1[2]->setEnabled(false);
     StopReq = 0;
@@ -368,24 +383,24 @@ void prgope_frm::prgope() {
     QByteArray r;
     Entered = 1;
     Timer1->start(50);
-    if (!Ex(PrgopeStopRow, sslink::GuardValue, 5, &r) || RunEnded())
+    if (!Ex(PrgopeStopRow, sslink::GuardValue, 5, &r) || Closing)
         return;
     if (sslink::AlarmChk(r)) {
         PrgopeClearAlarmSeen();
         return;
     }
-    if (!Ex(EntryRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r) || RunEnded())
+    if (!Ex(EntryRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
-    if (!Ex(PrgopeModeRow, "0002", 5, &r) || sslink::AlarmRiseChk(r) || RunEnded())
+    if (!Ex(PrgopeModeRow, "0002", 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
     const QString stop =
         OldSignalType(sslink::Sys().AmpType) ? QStringLiteral("00000031") : sslink::BitPosGet();
-    if (!Ex(PrgopeSignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || RunEnded())
+    if (!Ex(PrgopeSignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || Closing)
         return;
     const QString permit = sslink::SigWait("12", "80", 1.0);
     if (permit.isEmpty())
         linkLost_ = true; // its box has been shown
-    if (permit.isEmpty() || RunEnded())
+    if (permit.isEmpty() || Closing)
         return;
     if (permit != QLatin1String("1")) {
         sslink::MsgShow(NotReadyMsg(sslink::Sys().AmpType, sslink::Sys().ModelVariant), QString(),
@@ -399,7 +414,7 @@ bool prgope_frm::FirstStart() {
     sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     QByteArray r;
-    if (!Ex(PrgopeStatusRow, {}, 9, &r) || RunEnded())
+    if (!Ex(PrgopeStatusRow, {}, 9, &r) || Closing)
         return false;
     if (!sslink::ChkStatDigit(r))
         return false;
@@ -416,12 +431,12 @@ bool prgope_frm::FirstStart() {
         CloseAfter = 1;
         return false;
     }
-    if (RunEnded())
+    if (Closing)
         return false;
     const QByteArray& in = ssfiles::Prg().PrgOpeCmd[PrgopeInputRow];
     const QByteArray& sg = ssfiles::Prg().PrgOpeCmd[PrgopeSignalRow];
     if (OldSignalType(t)) {
-        if (!Ex(PrgopeInputRow, {}, 13, &r) || RunEnded())
+        if (!Ex(PrgopeInputRow, {}, 13, &r) || Closing)
             return false;
         if (sslink::AlarmChk(r)) {
             PrgopeClearAlarmSeen();
@@ -429,7 +444,7 @@ bool prgope_frm::FirstStart() {
             return false;
         }
         const bool on = HexWord(r.mid(2, 8)) & 1;
-        if (!Ex(PrgopeSignalRow, on ? "00000001" : "00000000", 5, &r) || RunEnded())
+        if (!Ex(PrgopeSignalRow, on ? "00000001" : "00000000", 5, &r) || Closing)
             return false;
         if (sslink::AlarmChk(r)) {
             PrgopeClearAlarmSeen();
@@ -438,13 +453,13 @@ bool prgope_frm::FirstStart() {
     } else {
         s.ActStation = QStringLiteral("-1");
         const QString v = sslink::SigRead(in.left(2), in.mid(3, 2), 13);
-        if (v.isEmpty() || RunEnded())
+        if (v.isEmpty() || Closing)
             return false;
         InputBit = 0;
         if (v == QLatin1String("1")) {
             sslink::SendCmd("00", "40");
             r = sslink::RecvReply(9);
-            if (sslink::ChkReply(QString(), r) != 0 || RunEnded())
+            if (sslink::ChkReply(QString(), r) != 0 || Closing)
                 return false;
             if (r.size() < 6 || r[5] != '1') {
                 sslink::MsgShow("0071", QString(), 48);
@@ -453,7 +468,7 @@ bool prgope_frm::FirstStart() {
             sslink::MsgShow("0091", QString(), 48);
             InputBit = 1;
         }
-        if (sslink::SigWordSend(sg.left(2), sg.mid(3, 2), 5, InputBit).isEmpty() || RunEnded())
+        if (sslink::SigWordSend(sg.left(2), sg.mid(3, 2), 5, InputBit).isEmpty() || Closing)
             return false;
     }
     EntryDone = 1;
@@ -501,7 +516,7 @@ bool prgope_frm::RunPasses() {
                         }
                         ready = v != QLatin1String("0");
                     }
-                    if (RunEnded())
+                    if (Closing)
                         return false;
                     if (ready)
                         break;
@@ -516,7 +531,7 @@ bool prgope_frm::RunPasses() {
             const QString& line = snap.PrgCmdList[size_t(i)];
             if (line.startsWith(QLatin1String("STOP")))
                 break;
-            if (!RunLine(line) || RunEnded())
+            if (!RunLine(line) || Closing)
                 return false;
             if (line.left(5).toLatin1() == moveRow) {
                 platform::CurrentClock().Sleep(kSettle);
@@ -543,7 +558,7 @@ bool prgope_frm::RunLine(const QString& line) {
         const platform::Clock& clk = platform::CurrentClock();
         const double until = clk.Now() + LineArg(line);
         do {
-            if (!Ex(AlarmRow, {}, 9, &r) || sslink::AlarmRiseChk(r) || RunEnded())
+            if (!Ex(AlarmRow, {}, 9, &r) || sslink::AlarmRiseChk(r) || Closing)
                 return false;
         } while (clk.Now() < until);
         return true;
@@ -555,7 +570,7 @@ bool prgope_frm::RunLine(const QString& line) {
         for (;;) {
             if (EventPoint())
                 return false;
-            if (!Ex(PrgopeInputRow, {}, 13, &r) || sslink::AlarmRiseChk(r) || RunEnded())
+            if (!Ex(PrgopeInputRow, {}, 13, &r) || sslink::AlarmRiseChk(r) || Closing)
                 return false;
             if (n >= 0 && n <= 31 && (HexWord(r.mid(2, 8)) >> n & 1))
                 return true;
@@ -575,7 +590,7 @@ bool prgope_frm::MovWait(bool forRun) {
     double since = clk.Now();
     QByteArray last;
     for (;;) {
-        if (Closing || (forRun && RunEnded()))
+        if (Closing || (forRun && StopReq))
             return false;
         QByteArray r;
         if (!Ex(RemainRow, {}, 17, &r) || sslink::AlarmRiseChk(r))
@@ -606,20 +621,19 @@ void prgope_frm::Prgrst() {
 }
 
 void prgope_frm::StopAction() {
-    // A start pressed before it sends nothing more, even one that has not
-    // run yet.
-    platform::NoteStop();
     // A second Stop while the first waits on the amplifier is the same stop.
     if (stopping_)
         return;
-    // Asked for while a reply is awaited (the run's, the watchdog's, another
-    // window's): it goes as a turn of its own, after the reply under way,
-    // before anything further of what waits.
+    // Asked for while a reply is awaited: the run sends the stop once that
+    // reply is in; with no handler of the page waiting, it goes as a turn of
+    // its own, after the reply under way.
     if (!platform::ExchangeAllowed()) {
-        platform::StopTurn([this] {
-            if (!Closing)
-                StopAction();
-        });
+        if (!platform::HandlerOfBelow(this)) {
+            platform::StopTurn([this] { StopAction(); });
+            return;
+        }
+        if (!std::exchange(stopPending_, true))
+            platform::AfterWaits(this, [this] { PendingStop(); });
         return;
     }
     QPointer<prgope_frm> self(this);

@@ -80,14 +80,18 @@ class prgope_frm : public platform::Form<QWidget> {
     // Lets events run between two requests of the run; true when the run
     // must end (stopped or closing).
     bool EventPoint();
-    // The run ends: stopped (since its press), or the window closes.
-    bool RunEnded() const;
-    unsigned startMark_ = 0; // the stops asked for as Start's press came
+    // The stop asked for while a reply was awaited, once it is in.
+    void PendingStop();
+    bool stopPending_ = false;
     bool inTick_ = false;
     // The amplifier stopped answering and "0001" has said so: the requests
     // that follow (the stop, the waits) fail without a box of their own
     // until an answer comes again.
     bool linkLost_ = false;
+    // Start's checks wait on the amplifier: Stop pressed meanwhile keeps
+    // the run from starting.
+    bool starting_ = false;
+    bool startStopped_ = false;
     bool stopping_ = false; // a stop waits on the amplifier
     // `once`: the answer to a request sent only once (a move), judged as such.
     bool Judge(const QByteArray& reply, bool once = false);

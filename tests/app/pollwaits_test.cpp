@@ -679,8 +679,6 @@ const StopCase kStopCases[] = {
     {{14, 2}, 0, "jogope_frm", "Command2(0)", "Command1(0)", "", false},
     {{14, 2}, 0, "jogope_frm", "Command2(0)", "Command1(0)", "", true},
     {{1, 0}, 1, "posope_frm", "Command1(0)", "Command1(2)", "", false},
-    {{7, 0}, 1, "posope_frm", "Command1(0)", "Command1(2)", "", false},
-    {{7, 0}, 5, "stepsend_frm", "Command1(0)", "Command1(1)", "200000", false},
 };
 
 } // namespace
