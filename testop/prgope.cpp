@@ -249,6 +249,8 @@ void prgope_frm::Command1_Click(int index) {
             Start();
             break;
         case 1:
+            // A start pressed before it sends nothing more.
+            platform::NoteStop();
             if (starting_)
                 startStopped_ = true;
             else
@@ -294,7 +296,11 @@ bool prgope_frm::EventPoint() {
         QCoreApplication::processEvents();
     if (stopPending_ && !stopping_)
         PendingStop();
-    return StopReq || Closing;
+    return RunEnded();
+}
+
+bool prgope_frm::RunEnded() const {
+    return StopReq || Closing || platform::StoppedSince(startMark_);
 }
 
 void prgope_frm::PendingStop() {
@@ -316,6 +322,11 @@ void prgope_frm::Start() {
     sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     QPointer<prgope_frm> self(this);
+    // Only a stop asked for after this press ends the run: one asked for
+    // while the press waited its turn keeps it from starting.
+    startMark_ = platform::StopsAtPress();
+    if (platform::StoppedSince(startMark_))
+        return;
     starting_ = true;
     startStopped_ = false;
     struct Started {
@@ -348,7 +359,7 @@ void prgope_frm::Start() {
         return;
     }
     SavedCount = List1->count();
-    if (SavedCount == 0 || Closing || startStopped_)
+    if (SavedCount == 0 || Closing || startStopped_ || platform::StoppedSince(startMark_))
         return;
     starting_ = false;
     Command1[0]->setEnabled(false);
@@ -383,24 +394,24 @@ void prgope_frm::prgope() {
     QByteArray r;
     Entered = 1;
     Timer1->start(50);
-    if (!Ex(PrgopeStopRow, sslink::GuardValue, 5, &r) || Closing)
+    if (!Ex(PrgopeStopRow, sslink::GuardValue, 5, &r) || RunEnded())
         return;
     if (sslink::AlarmChk(r)) {
         PrgopeClearAlarmSeen();
         return;
     }
-    if (!Ex(EntryRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r) || Closing)
+    if (!Ex(EntryRow, sslink::GuardValue, 5, &r) || sslink::AlarmRiseChk(r) || RunEnded())
         return;
-    if (!Ex(PrgopeModeRow, "0002", 5, &r) || sslink::AlarmRiseChk(r) || Closing)
+    if (!Ex(PrgopeModeRow, "0002", 5, &r) || sslink::AlarmRiseChk(r) || RunEnded())
         return;
     const QString stop =
         OldSignalType(sslink::Sys().AmpType) ? QStringLiteral("00000031") : sslink::BitPosGet();
-    if (!Ex(PrgopeSignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || Closing)
+    if (!Ex(PrgopeSignalRow, stop.toLatin1(), 5, &r) || sslink::AlarmRiseChk(r) || RunEnded())
         return;
     const QString permit = sslink::SigWait("12", "80", 1.0);
     if (permit.isEmpty())
         linkLost_ = true; // its box has been shown
-    if (permit.isEmpty() || Closing)
+    if (permit.isEmpty() || RunEnded())
         return;
     if (permit != QLatin1String("1")) {
         sslink::MsgShow(NotReadyMsg(sslink::Sys().AmpType, sslink::Sys().ModelVariant), QString(),
@@ -414,7 +425,7 @@ bool prgope_frm::FirstStart() {
     sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
     QByteArray r;
-    if (!Ex(PrgopeStatusRow, {}, 9, &r) || Closing)
+    if (!Ex(PrgopeStatusRow, {}, 9, &r) || RunEnded())
         return false;
     if (!sslink::ChkStatDigit(r))
         return false;
@@ -431,12 +442,12 @@ bool prgope_frm::FirstStart() {
         CloseAfter = 1;
         return false;
     }
-    if (Closing)
+    if (RunEnded())
         return false;
     const QByteArray& in = ssfiles::Prg().PrgOpeCmd[PrgopeInputRow];
     const QByteArray& sg = ssfiles::Prg().PrgOpeCmd[PrgopeSignalRow];
     if (OldSignalType(t)) {
-        if (!Ex(PrgopeInputRow, {}, 13, &r) || Closing)
+        if (!Ex(PrgopeInputRow, {}, 13, &r) || RunEnded())
             return false;
         if (sslink::AlarmChk(r)) {
             PrgopeClearAlarmSeen();
@@ -444,7 +455,7 @@ bool prgope_frm::FirstStart() {
             return false;
         }
         const bool on = HexWord(r.mid(2, 8)) & 1;
-        if (!Ex(PrgopeSignalRow, on ? "00000001" : "00000000", 5, &r) || Closing)
+        if (!Ex(PrgopeSignalRow, on ? "00000001" : "00000000", 5, &r) || RunEnded())
             return false;
         if (sslink::AlarmChk(r)) {
             PrgopeClearAlarmSeen();
@@ -453,13 +464,13 @@ bool prgope_frm::FirstStart() {
     } else {
         s.ActStation = QStringLiteral("-1");
         const QString v = sslink::SigRead(in.left(2), in.mid(3, 2), 13);
-        if (v.isEmpty() || Closing)
+        if (v.isEmpty() || RunEnded())
             return false;
         InputBit = 0;
         if (v == QLatin1String("1")) {
             sslink::SendCmd("00", "40");
             r = sslink::RecvReply(9);
-            if (sslink::ChkReply(QString(), r) != 0 || Closing)
+            if (sslink::ChkReply(QString(), r) != 0 || RunEnded())
                 return false;
             if (r.size() < 6 || r[5] != '1') {
                 sslink::MsgShow("0071", QString(), 48);
@@ -468,7 +479,7 @@ bool prgope_frm::FirstStart() {
             sslink::MsgShow("0091", QString(), 48);
             InputBit = 1;
         }
-        if (sslink::SigWordSend(sg.left(2), sg.mid(3, 2), 5, InputBit).isEmpty() || Closing)
+        if (sslink::SigWordSend(sg.left(2), sg.mid(3, 2), 5, InputBit).isEmpty() || RunEnded())
             return false;
     }
     EntryDone = 1;
@@ -516,7 +527,7 @@ bool prgope_frm::RunPasses() {
                         }
                         ready = v != QLatin1String("0");
                     }
-                    if (Closing)
+                    if (RunEnded())
                         return false;
                     if (ready)
                         break;
@@ -531,7 +542,7 @@ bool prgope_frm::RunPasses() {
             const QString& line = snap.PrgCmdList[size_t(i)];
             if (line.startsWith(QLatin1String("STOP")))
                 break;
-            if (!RunLine(line) || Closing)
+            if (!RunLine(line) || RunEnded())
                 return false;
             if (line.left(5).toLatin1() == moveRow) {
                 platform::CurrentClock().Sleep(kSettle);
@@ -570,7 +581,7 @@ bool prgope_frm::RunLine(const QString& line) {
         for (;;) {
             if (EventPoint())
                 return false;
-            if (!Ex(PrgopeInputRow, {}, 13, &r) || sslink::AlarmRiseChk(r) || Closing)
+            if (!Ex(PrgopeInputRow, {}, 13, &r) || sslink::AlarmRiseChk(r) || RunEnded())
                 return false;
             if (n >= 0 && n <= 31 && (HexWord(r.mid(2, 8)) >> n & 1))
                 return true;
@@ -590,7 +601,7 @@ bool prgope_frm::MovWait(bool forRun) {
     double since = clk.Now();
     QByteArray last;
     for (;;) {
-        if (Closing || (forRun && StopReq))
+        if (Closing || (forRun && RunEnded()))
             return false;
         QByteArray r;
         if (!Ex(RemainRow, {}, 17, &r) || sslink::AlarmRiseChk(r))
@@ -621,6 +632,9 @@ void prgope_frm::Prgrst() {
 }
 
 void prgope_frm::StopAction() {
+    // A start pressed before it sends nothing more, even one that has not
+    // run yet.
+    platform::NoteStop();
     // A second Stop while the first waits on the amplifier is the same stop.
     if (stopping_)
         return;

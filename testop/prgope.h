@@ -83,6 +83,9 @@ class prgope_frm : public platform::Form<QWidget> {
     // The stop asked for while a reply was awaited, once it is in.
     void PendingStop();
     bool stopPending_ = false;
+    // The run ends: stopped (since its press), or the window closes.
+    bool RunEnded() const;
+    unsigned startMark_ = 0; // the stops asked for as Start's press came
     bool inTick_ = false;
     // The amplifier stopped answering and "0001" has said so: the requests
     // that follow (the stop, the waits) fail without a box of their own

@@ -247,14 +247,14 @@ std::vector<Case> StartCases() {
 #endif
     struct Pick {
         Kind kind;
-        int index; // of the Test menu: 0 JOG, 1 positioning, 5 step feed
+        int index; // of the Test menu: 0 JOG, 1 positioning, 4 program operation, 5 step feed
         bool sanitized;
     };
     const Pick picks[] = {
         {{1, 0}, 0, false}, {{7, 0}, 0, false}, {{14, 2}, 0, false}, {{5, 0}, 0, true},
         {{14, 0}, 0, true}, {{1, 0}, 1, false}, {{7, 0}, 1, false},  {{5, 0}, 1, true},
         {{14, 0}, 1, true}, {{3, 0}, 5, false}, {{7, 0}, 5, false},  {{14, 2}, 5, false},
-        {{5, 0}, 5, true},  {{1, 0}, 5, true},
+        {{5, 0}, 5, true},  {{1, 0}, 5, true},  {{5, 0}, 4, false},  {{1, 0}, 4, true},
     };
     std::vector<Case> out;
     for (const Pick& p : picks) {
