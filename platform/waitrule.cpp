@@ -1373,8 +1373,9 @@ void SetArrivalHook(std::function<void(const char* what)> hook) {
 
 void RunEventsAsWait(bool waitForMore) {
     WaitEvents wait;
-    QCoreApplication::processEvents(waitForMore ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
-                                                : QEventLoop::AllEvents);
+    QCoreApplication::processEvents(waitForMore
+                                        ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                        : QEventLoop::AllEvents);
     wait.Done();
 }
 

@@ -106,7 +106,6 @@ class WaitEvents {
 // `waitForMore`, it sleeps until one comes. Throws as WaitEvents::Done.
 void RunEventsAsWait(bool waitForMore = false);
 
-
 // A handler the rule ended inside one of its calls (a close, a choice that
 // a signal carried): true until its whole sequence has returned. Such a
 // handler shows no message; EndIfEnded ends it where it asks the link for

@@ -53,7 +53,8 @@ bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QStr
 // A stop a person asks for (a stop button, the Shift key): it goes out at
 // once; asked for while a wait runs events, as a turn of its own there,
 // after the reply under way and before anything further of the handler that
-// waits (a start of the same page sees it and sends no motion word). Asked for again while it is under way, it is the same stop.
+// waits (a start of the same page sees it and sends no motion word). Asked
+// for again while it is under way, it is the same stop.
 class PendingStop {
   public:
     void Ask(std::function<void()> stop);

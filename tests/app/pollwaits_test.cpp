@@ -543,7 +543,8 @@ TEST_F(PollWaits, AStopAfterAHeldForwardIsTheLastWord) {
         QTimer answer;
         ASSERT_TRUE(OpenJog(answer));
         QWidget* page = platform::WindowFind(QStringLiteral("jogope_frm"));
-        QAbstractButton* forward = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command2(0)"));
+        QAbstractButton* forward =
+            Button(QStringLiteral("jogope_frm"), QStringLiteral("Command2(0)"));
         QAbstractButton* stop = Button(QStringLiteral("jogope_frm"), QStringLiteral("Command1(0)"));
         ASSERT_TRUE(page && forward && stop);
         // The keyboard in the page, as a click into its first entry gives it.
@@ -551,8 +552,11 @@ TEST_F(PollWaits, AStopAfterAHeldForwardIsTheLastWord) {
         ASSERT_TRUE(speed);
         ASSERT_TRUE(person::Activate(Main()));
         person::Click(speed);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 30000))
-            << "focus in " << Str(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "nothing")
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 30000))
+            << "focus in "
+            << Str(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                               : "nothing")
             << ", Text1 " << (speed->isEnabled() ? "on" : "off");
         ASSERT_TRUE(UntilWaits(4));
         qsizetype at = -1;
@@ -576,7 +580,8 @@ TEST_F(PollWaits, AStopAfterAHeldForwardIsTheLastWord) {
         // The stop's own words: its signal word, and the speed set to none.
         const QStringList stopWords = {after[stopAt], QStringLiteral("A0 110000")};
         for (qsizetype i = stopAt + 1; i < after.size(); ++i) {
-            const bool start = after[i].startsWith(QLatin1String("A1 ")) || after[i].startsWith(QLatin1String("A0 1"));
+            const bool start = after[i].startsWith(QLatin1String("A1 ")) ||
+                               after[i].startsWith(QLatin1String("A0 1"));
             EXPECT_FALSE(start && !stopWords.contains(after[i]))
                 << "the start went on after the stop: " << Str(after.mid(stopAt, 12).join(" | "));
         }
@@ -702,7 +707,8 @@ TEST_P(StopDelays, NothingOfTheStartFollowsTheStop) {
     ASSERT_TRUE(page && start && stop && entry);
     ASSERT_TRUE(person::Activate(Main()));
     person::Click(entry);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 30000));
     if (*c.amount) {
         person::Key(Qt::Key_A, Qt::ControlModifier);
         person::Type(QLatin1String(c.amount));
@@ -725,20 +731,25 @@ TEST_P(StopDelays, NothingOfTheStartFollowsTheStop) {
     // bit), and the stop's first word.
     amp.ClearLog();
     person::Click(start);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return amp.TestState(0).vel != 0.0; }, 30000)) << "the motor does not turn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amp.TestState(0).vel != 0.0; }, 30000))
+        << "the motor does not turn";
     const QStringList started = frames();
     QString motion;
     for (const QString& f : started)
-        if (f.startsWith(QLatin1String("A")) || f.startsWith(QLatin1String("8")) || f.startsWith(QLatin1String("9")))
+        if (f.startsWith(QLatin1String("A")) || f.startsWith(QLatin1String("8")) ||
+            f.startsWith(QLatin1String("9")))
             motion = f;
     ASSERT_FALSE(motion.isEmpty()) << Str(started.join(" | "));
     amp.ClearLog();
     stopIt();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return amp.TestState(0).vel == 0.0; }, 30000)) << "the motor does not stop: " << Str(frames().join(" | ")) << " vel " << amp.TestState(0).vel;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amp.TestState(0).vel == 0.0; }, 30000))
+        << "the motor does not stop: " << Str(frames().join(" | ")) << " vel "
+        << amp.TestState(0).vel;
     ASSERT_TRUE(UntilWaits(6));
     QString stopWord;
     for (const QString& f : frames())
-        if (stopWord.isEmpty() && f != motion && (f.startsWith(QLatin1String("A")) || f.startsWith(QLatin1String("8"))))
+        if (stopWord.isEmpty() && f != motion &&
+            (f.startsWith(QLatin1String("A")) || f.startsWith(QLatin1String("8"))))
             stopWord = f;
     ASSERT_FALSE(stopWord.isEmpty()) << "the stop sent nothing";
     for (int delay : {5, 20, 40, 60, 90, 120, 160, 200, 250, 300, 380, 450}) {
@@ -758,7 +769,8 @@ TEST_P(StopDelays, NothingOfTheStartFollowsTheStop) {
         const qsizetype first = sent.indexOf(stopWord);
         ASSERT_GE(first, 0) << "no stop word: " << Str(sent.mid(0, 40).join(" | "));
         for (qsizetype i = first + 1; i < sent.size(); ++i)
-            EXPECT_NE(Str(sent[i]), Str(motion)) << "the start went on after the stop: " << Str(sent.mid(first, 16).join(" | "));
+            EXPECT_NE(Str(sent[i]), Str(motion))
+                << "the start went on after the stop: " << Str(sent.mid(first, 16).join(" | "));
         // Back to rest: the page's own stop state after each try.
         if (amp.TestState(0).vel != 0.0)
             stopIt();
