@@ -747,23 +747,6 @@ class WaitGate : public QObject {
                 v.erase(std::remove_if(v.begin(), v.end(),
                                        [&t](const QPointer<QObject>& d) { return !d || d == t; }),
                         v.end());
-                // A person's input held while another poll waited goes
-                // before this tick: the press acts within one exchange, not
-                // behind the poll of its own page. The tick waits behind it
-                // in the same queue.
-                if (t && !InWait() && PersonWaits()) {
-                    Held h;
-                    h.kind = Held::Call;
-                    h.target = t;
-                    h.bound = true;
-                    h.fn = [t] {
-                        if (t)
-                            SendTick(t);
-                    };
-                    Rule().queue.push_back(std::move(h));
-                    Arm(10);
-                    return true;
-                }
                 if (t)
                     SendTick(t);
                 return true;
