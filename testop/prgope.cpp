@@ -249,11 +249,10 @@ void prgope_frm::Command1_Click(int index) {
             Start();
             break;
         case 1:
-            // A start pressed before it sends nothing more.
+            // A start pressed before it sends nothing more; one whose
+            // checks still wait on the amplifier does not start.
             platform::NoteStop();
-            if (starting_)
-                startStopped_ = true;
-            else
+            if (!starting_)
                 StopAction();
             break;
         case 2: {
@@ -328,7 +327,6 @@ void prgope_frm::Start() {
     if (platform::StoppedSince(startMark_))
         return;
     starting_ = true;
-    startStopped_ = false;
     struct Started {
         QPointer<prgope_frm>& p;
         ~Started() {
@@ -359,7 +357,7 @@ void prgope_frm::Start() {
         return;
     }
     SavedCount = List1->count();
-    if (SavedCount == 0 || Closing || startStopped_ || platform::StoppedSince(startMark_))
+    if (SavedCount == 0 || Closing || platform::StoppedSince(startMark_))
         return;
     starting_ = false;
     Command1[0]->setEnabled(false);

@@ -94,7 +94,6 @@ class prgope_frm : public platform::Form<QWidget> {
     // Start's checks wait on the amplifier: Stop pressed meanwhile keeps
     // the run from starting.
     bool starting_ = false;
-    bool startStopped_ = false;
     bool stopping_ = false; // a stop waits on the amplifier
     // `once`: the answer to a request sent only once (a move), judged as such.
     bool Judge(const QByteArray& reply, bool once = false);

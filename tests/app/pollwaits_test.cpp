@@ -5,6 +5,7 @@
 // entry left by a click on another window is checked and written.
 #include "person.h"
 #include "programrun.h"
+#include "screenboxes.h"
 
 #include "link/link.h"
 #include "mainwin/mdimain.h"
@@ -44,18 +45,7 @@ std::string Str(const QString& s) {
     return s.toStdString();
 }
 
-// Boxes shown for real, on screen, and recorded; busy notes recorded.
-class ScreenBoxes : public platform::MessagePresenter {
-  public:
-    ScreenBoxes() { platform::SetPresenter(this); }
-    ~ScreenBoxes() override { platform::SetPresenter(nullptr); }
-    int Present(const platform::MessageRequest& m) override {
-        shown << m.number;
-        return platform::ScreenPresenter().Present(m);
-    }
-    void Note(const platform::MessageRequest& m) override { notes << m.number; }
-    QStringList shown, notes;
-};
+using testsupport::ScreenBoxes;
 
 // Follows the link's waits: the requests sent, and an action run once,
 // inside the first wait at which `when` holds (a poll's, where asked), as

@@ -8,6 +8,7 @@
 #include "person.h"
 #include "programrun.h"
 #include "qstringprint.h"
+#include "screenboxes.h"
 
 #include "link/globals.h"
 #include "link/link.h"
@@ -283,6 +284,19 @@ class Session {
         return picked;
     }
 
+    // The poll's passes from frame `from` on, once `n` of them have come; a
+    // failure naming `what` when they do not.
+    std::vector<QStringList> PassesFrom(int from, size_t n, const char* what) {
+        std::vector<QStringList> next;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                next = watch->Passes(from);
+                return next.size() >= n;
+            },
+            60000))
+            << what << " did not go on";
+        return next;
+    }
     // Watches the window's poll until two passes in a row are alike: that
     // pass, or empty (with a failure).
     QStringList LearnPass(QTimer* timer) {
@@ -427,14 +441,7 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
         ASSERT_TRUE(w);
         ASSERT_TRUE(ActivateByTitle(w));
         from = Amp().FrameCount();
-        std::vector<QStringList> next;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                next = watch->Passes(from);
-                return next.size() >= 2;
-            },
-            60000))
-            << "the poll did not go on";
+        const std::vector<QStringList> next = PassesFrom(from, 2, "the poll");
         for (const QStringList& p : next)
             EXPECT_EQ(Str(p), Str(pass)) << "a pass after the press is not whole";
     }
@@ -548,18 +555,6 @@ INSTANTIATE_TEST_SUITE_P(Marked, PollYields, ::testing::ValuesIn(Cases()),
                              return std::string(i.param.name);
                          });
 
-// Boxes shown for real, on screen, and recorded.
-class OnScreenBoxes : public platform::MessagePresenter {
-  public:
-    OnScreenBoxes() { platform::SetPresenter(this); }
-    ~OnScreenBoxes() override { platform::SetPresenter(nullptr); }
-    int Present(const platform::MessageRequest& m) override {
-        shown << m.number;
-        return platform::ScreenPresenter().Present(m);
-    }
-    void Note(const platform::MessageRequest& m) override { notes << m.number; }
-    QStringList shown, notes;
-};
 
 class PollGivesWay : public ::testing::Test, public Session {
   protected:
@@ -598,14 +593,7 @@ TEST_F(PollGivesWay, AMenuItemChosenByKeysActsRightAfterTheReplyUnderWay) {
             [] { return platform::PendingAfterWaits() == 0 && !QApplication::activeModalWidget(); },
             30000));
         const int from = t.Amp().FrameCount();
-        std::vector<QStringList> next2;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                next2 = t.watch->Passes(from);
-                return next2.size() >= 2;
-            },
-            60000))
-            << "the monitor did not go on";
+        const std::vector<QStringList> next2 = t.PassesFrom(from, 2, "the monitor");
         for (const QStringList& p : next2)
             EXPECT_EQ(Str(p), Str(pass)) << "a pass after the item is not whole";
         // The tuning page closed again by its close box, for the next round.
@@ -641,7 +629,7 @@ TEST_F(PollGivesWay, AQuestionAnsweredGoesOnRightAfterTheReplyUnderWay) {
             const QStringList pass = t.StartMonitor(kind);
             ASSERT_GE(pass.size(), 8);
             SCOPED_TRACE("the pass: " + Str(pass));
-            auto boxes = std::make_unique<OnScreenBoxes>();
+            auto boxes = std::make_unique<testsupport::ScreenBoxes>();
             // Return at the k-th wait of a pass that runs while the
             // question is up.
             int at = -1;
@@ -677,14 +665,7 @@ TEST_F(PollGivesWay, AQuestionAnsweredGoesOnRightAfterTheReplyUnderWay) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return t.Amp().TestState(0).mode != '0'; }, 30000))
                 << "the jog page did not enter test operation";
             const int from = t.Amp().FrameCount();
-            std::vector<QStringList> after;
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    after = t.watch->Passes(from);
-                    return after.size() >= 2;
-                },
-                60000))
-                << "the monitor did not go on";
+            const std::vector<QStringList> after = t.PassesFrom(from, 2, "the monitor");
             for (const QStringList& p : after)
                 EXPECT_TRUE(Holds(p, pass)) << "a pass after the question is not whole: " << Str(p);
             EXPECT_TRUE(boxes->notes.isEmpty()) << Str(boxes->notes);
@@ -750,14 +731,7 @@ TEST_F(PollGivesWay, AnActivationEndedForAPressRunsAgainAtTheNextTick) {
         << "the exit question did not come";
     ASSERT_TRUE(moni);
     const int from = Amp().FrameCount();
-    std::vector<QStringList> next;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            next = watch->Passes(from);
-            return next.size() >= 3;
-        },
-        60000))
-        << "the monitor did not go on";
+    const std::vector<QStringList> next = PassesFrom(from, 3, "the monitor");
     EXPECT_TRUE(moni && moni->Activated) << "the new station's items were never read";
     for (size_t i = 1; i < next.size(); ++i) {
         EXPECT_FALSE(next[i].isEmpty());
@@ -805,14 +779,7 @@ TEST_F(PollGivesWay, AFunctionsPassEndedEarlyLeavesTheStationAsItFoundIt) {
     EXPECT_EQ(Str(asked), Str(caption));
     EXPECT_EQ(indexAsked, index);
     const int from = Amp().FrameCount();
-    std::vector<QStringList> next;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            next = watch->Passes(from);
-            return next.size() >= 2;
-        },
-        60000))
-        << "the poll did not go on";
+    const std::vector<QStringList> next = PassesFrom(from, 2, "the poll");
     for (const QStringList& p : next)
         EXPECT_EQ(Str(p), Str(pass)) << "a pass after the press is not whole";
 }
@@ -825,7 +792,7 @@ TEST_F(PollGivesWay, AFunctionsPassEndedEarlyLeavesTheStationAsItFoundIt) {
 TEST_F(PollGivesWay, APressWhileTheMotorInformationReadsIsJudgedByTheRule) {
     Session& t = *this;
     ASSERT_TRUE(t.Start({10}));
-    auto boxes = std::make_unique<OnScreenBoxes>();
+    auto boxes = std::make_unique<testsupport::ScreenBoxes>();
     ASSERT_TRUE(t.ChooseByMouse(6, 0)) << "Parameters > Parameter List";
     // The list at the left half: the motor information opens beside it.
     QWidget* list = platform::WindowFind(QStringLiteral("paramet_frm"));
