@@ -75,7 +75,8 @@ QString SigWordSend(const QByteArray& cmd, const QByteArray& prefix, int length,
     return ChkReply(QString(), RecvReply(length)) == 0 ? QStringLiteral("1") : QString();
 }
 
-QString SigWait(const QByteArray& cmd, const QByteArray& data, double limit) {
+QString SigWait(const QByteArray& cmd, const QByteArray& data, double limit,
+                const std::function<bool()>& ended) {
     if (limit == 0)
         return SigReadBit(cmd, data);
     // Elapsed time on the monotonic clock: a wait across midnight ends too.
@@ -86,6 +87,8 @@ QString SigWait(const QByteArray& cmd, const QByteArray& data, double limit) {
         // Between two reads: a wait like the one after each reply.
         if (QCoreApplication::instance())
             platform::RunEventsAsWait();
+        if (ended && ended())
+            return QStringLiteral("-");
         r = SigReadBit(cmd, data);
         if (r.isEmpty() || r == QLatin1String("1"))
             return r;

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace sslink {
 
 // Bit of field 1. Types 12 and 13 address `ActStation` when it names a
@@ -21,7 +23,9 @@ QString SigReadBit(const QByteArray& cmd, const QByteArray& data);
 QString SigWordSend(const QByteArray& cmd, const QByteArray& prefix, int length, int on);
 // Reads the field-7 bit until it is set, a read fails, or `limit` + 1
 // seconds of the monotonic clock have passed (0: one read). Window events
-// run before every read.
-QString SigWait(const QByteArray& cmd, const QByteArray& data, double limit);
+// run before every read; when `ended` says so after them, no further read
+// goes out and the result is "-".
+QString SigWait(const QByteArray& cmd, const QByteArray& data, double limit,
+                const std::function<bool()>& ended = {});
 
 } // namespace sslink

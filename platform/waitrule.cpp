@@ -84,6 +84,7 @@ struct RuleState {
     std::vector<DispatchEntry> stack;
     int waits = 0;
     bool tick = false;          // the innermost wait is a timer's poll
+    bool hosts = false;         // ... a long run's point between its steps
     QWidget* modalAt = nullptr; // the modal window up when it began
     bool busyShown = false;     // one busy note per wait
     // Presses that were refused or dropped: their releases go with them.
@@ -446,11 +447,23 @@ unsigned PressMarkOf(const QObject* o, unsigned otherwise) {
     return otherwise;
 }
 
+// A key that presses a button as the mouse does: down, then up clicks.
+bool PressingKey(const QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t != QEvent::KeyPress && t != QEvent::KeyRelease)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return !k->isAutoRepeat() && (k->key() == Qt::Key_Space || k->key() == Qt::Key_Select);
+}
+
 // The stops asked as a person's input `e` to `o` came, `came` being the
-// count as it reached the program: a click counts from its press.
+// count as it reached the program: a click counts from its press, by the
+// mouse or by the key that presses a button.
 unsigned MarkOfInput(QObject* o, const QEvent* e, unsigned came) {
     const QEvent::Type t = e->type();
-    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
+    const bool key = PressingKey(e);
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+        (key && t == QEvent::KeyPress)) {
         auto& v = Rule().pressAt;
         v.erase(std::remove_if(v.begin(), v.end(),
                                [o](const auto& p) { return !p.first || p.first == o; }),
@@ -458,7 +471,7 @@ unsigned MarkOfInput(QObject* o, const QEvent* e, unsigned came) {
         v.emplace_back(o, came);
         return came;
     }
-    if (t == QEvent::MouseButtonRelease)
+    if (t == QEvent::MouseButtonRelease || (key && t == QEvent::KeyRelease))
         return std::min(came, PressMarkOf(o, came));
     return came;
 }
@@ -928,11 +941,13 @@ class TurnScope {
         prevWaits_ = s.turnWaits;
         prevBase_ = s.turnBase;
         prevTick_ = s.tick;
+        prevHosts_ = s.hosts;
         prevEnded_ = s.ended;
         prevEndedBase_ = s.endedBase;
         s.turnWaits = s.waits;
         s.turnBase = s.stack.size();
         s.tick = false;
+        s.hosts = false;
         // A handler ended below does not end the turn: a stop or an exit
         // run above it still goes.
         s.ended = false;
@@ -948,6 +963,7 @@ class TurnScope {
         s.turnWaits = prevWaits_;
         s.turnBase = prevBase_;
         s.tick = prevTick_;
+        s.hosts = prevHosts_;
         s.ended = prevEnded_;
         s.endedBase = prevEndedBase_;
     }
@@ -958,6 +974,7 @@ class TurnScope {
     int prevWaits_;
     size_t prevBase_;
     bool prevTick_;
+    bool prevHosts_;
     bool prevEnded_;
     size_t prevEndedBase_;
     std::function<void()> restore_;
@@ -1055,12 +1072,13 @@ enum class TickTurn { Skip, Turn, Owed };
 // by side: when its window has had no more of the line than the one below.
 // One that has had more waits for a later wait (it is owed a turn). Inside
 // a person's sequence, or while a handler of its own window runs, it skips
-// its turn.
+// its turn; at the point between two steps of a long run a person started
+// (RunEventsAsWait with `hostPolls`) it takes its turn as inside a poll.
 TickTurn TickVerdict(QObject* o) {
     RuleState& s = Rule();
     // (A question up in front of it stops no poll: outside every wait a
     // poll behind a modal window polls on too.)
-    if (!s.tick || !IsPollTimer(o) || WrInNewModal(o))
+    if (!(s.tick || s.hosts) || !IsPollTimer(o) || WrInNewModal(o))
         return TickTurn::Skip;
     const QObject* form = WrFormOf(o);
     if (!form || WrMarked(form, kClosePending) || WrHandlerOfIn(form, 0, s.stack.size()))
@@ -1354,8 +1372,9 @@ void SetArrivalHook(std::function<void(const char* what)> hook) {
     Rule().arrival = std::move(hook);
 }
 
-void RunEventsAsWait(bool waitForMore) {
+void RunEventsAsWait(bool waitForMore, bool hostPolls) {
     WaitEvents wait;
+    Rule().hosts = hostPolls;
     QCoreApplication::processEvents(waitForMore
                                         ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                         : QEventLoop::AllEvents);
@@ -1368,6 +1387,8 @@ WaitEvents::WaitEvents() {
     stackAt_ = int(s.stack.size());
     closedAt_ = int(s.closed.size());
     prevTick_ = s.tick;
+    prevHosts_ = s.hosts;
+    s.hosts = false;
     prevModal_ = s.modalAt;
     tick_ = false;
     yields_ = false;
@@ -1390,6 +1411,7 @@ WaitEvents::~WaitEvents() {
     --s.waits;
     s.waitAt.pop_back();
     s.tick = prevTick_;
+    s.hosts = prevHosts_;
     s.modalAt = prevModal_;
     if (s.waits == 0) {
         s.closed.clear();
@@ -1557,8 +1579,8 @@ bool ActionWaits(QObject* context, std::function<void()> fn) {
     return true;
 }
 
-void NoteStop() {
-    ++Rule().stops;
+unsigned NoteStop() {
+    return ++Rule().stops;
 }
 
 unsigned StopsSoFar() {

@@ -98,13 +98,18 @@ class WaitEvents {
     bool tick_;        // the waiting handler is a timer's
     bool yields_;      // ... whose pass may end here (PollYields)
     bool prevTick_;
+    bool prevHosts_;
     QWidget* prevModal_;
 };
 
 // The events that are due run here as during a reply's wait, under the same
 // rule (a wait of its own between two exchanges of a sequence); with
-// `waitForMore`, it sleeps until one comes. Throws as WaitEvents::Done.
-void RunEventsAsWait(bool waitForMore = false);
+// `waitForMore`, it sleeps until one comes. With `hostPolls` (the point
+// between two steps of a long run a person started) other windows' polls
+// take their turns there, whole passes, as inside a poll's wait; a
+// person's input is judged as during the run's own waits. Throws as
+// WaitEvents::Done.
+void RunEventsAsWait(bool waitForMore = false, bool hostPolls = false);
 
 // A handler the rule ended inside one of its calls (a close, a choice that
 // a signal carried): true until its whole sequence has returned. Such a
@@ -206,7 +211,8 @@ bool ActionWaits(QObject* context, std::function<void()> fn);
 
 // Stops a person asked for: a start compares the count as its press came
 // with the count now, and sends nothing more once a stop came after it.
-void NoteStop();
+// Returns the count with this stop.
+unsigned NoteStop();
 unsigned StopsSoFar();
 // The count of stops as the person's input now being handled came: for a
 // click, as its press came; for input or an action that waited its turn, as

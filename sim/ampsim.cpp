@@ -188,6 +188,11 @@ std::vector<LogEntry> AmpSim::Log() const {
     return log_;
 }
 
+void AmpSim::SetFrameHook(std::function<void(const LogEntry&)> hook) {
+    std::lock_guard lk(mu_);
+    frameHook_ = std::move(hook);
+}
+
 void AmpSim::ClearLog() {
     std::lock_guard lk(mu_);
     handled_ -= CountLocked(LogEntry::Frame); // a frame in hand still counts when done
@@ -327,6 +332,13 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
     if (shaped)
         e.data = body.mid(pos + 1, body.size() - pos - 2);
 
+    std::function<void(const LogEntry&)> hook;
+    {
+        std::lock_guard lk(mu_);
+        hook = frameHook_;
+    }
+    if (hook)
+        hook(e);
     Fault fault;
     Reply reply;
     bool answer = false;

@@ -407,6 +407,9 @@ public:
 
     std::vector<LogEntry> Log() const;
     void ClearLog();
+    // Called on the simulator's thread with each frame as it is logged,
+    // before it is answered (an empty function: none).
+    void SetFrameHook(std::function<void(const LogEntry&)> hook);
     int FrameCount() const;
     int EotCount() const;
     // Blocks until `frames` frames were logged or `timeoutMs` passed.
@@ -622,6 +625,7 @@ private:
     std::map<int, std::deque<Fault>> stationFaults_;
     long long requests_ = 0; // frames received, for the faults of every n-th
     std::vector<LogEntry> log_;
+    std::function<void(const LogEntry&)> frameHook_; // mu_
     int handled_ = 0; // frames whose answer is complete
     StallMeter stall_;
     bool jStatus_ = false;

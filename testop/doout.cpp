@@ -139,9 +139,10 @@ doout_frm::doout_frm() {
     Label5->setWordWrap(true);
     Timer1 = new QTimer(this);
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &doout_frm::Timer1_Timer));
-    // The choice of a signal, On, Off and Close only set what the poll reads:
-    // they act while it waits. A close then lets the tick end after its
-    // reply; the exit follows the wait.
+    // The choice of a signal and Close only set what the poll reads: they
+    // act while it waits. A close then lets the tick end after its reply;
+    // the exit follows the wait. On and Off act while it waits too: their
+    // write goes out right after the reply under way.
     for (QRadioButton* o : Option1)
         platform::ActsDuringWaits(o);
     for (QPushButton* b : Command2)
@@ -188,6 +189,7 @@ bool doout_frm::Form_Load() {
     sslink::SysState& s = sslink::Sys();
     s.LastStatus.clear();
     TestMode = LoadErr = ActDone = SelSig = OutReq = EndFlag = OutRefuse = 0;
+    wanted_.clear();
     s.CommErrFlag = 0;
     try {
         sslink::SetFormFont(this, -1);
@@ -432,7 +434,62 @@ void doout_frm::Command2_Click(int index) {
     if (SelSig >= 0 && SelSig < Positions && !Option1[size_t(SelSig)]->text().isEmpty()) {
         OutOn = index == 0 ? 1 : 0;
         OutReq = 1;
+        const int sig = SelSig;
+        const bool on = OutOn == 1;
+        if (!OldType(sslink::Sys().AmpType)) {
+            // What this press asks for is kept at once: a later press of
+            // another signal of the same word writes it too.
+            const int w = OptWord[size_t(sig)];
+            const quint32 b = Bit(OptBit[size_t(sig)]);
+            const quint32 m = WantedMask(w);
+            wanted_[w] = on ? (m | b) : (m & ~b);
+        }
+        const unsigned press = ++presses_;
+        // Turns go in the order of their presses: the last one pressed is
+        // the last word on the line.
+        QPointer<doout_frm> self(this);
+        platform::StopTurn([self, press, sig, on] {
+            if (self)
+                self->ForcedWrite(press, sig, on);
+        });
     }
+}
+
+quint32 doout_frm::WantedMask(int w) const {
+    const auto it = wanted_.find(w);
+    if (it != wanted_.end())
+        return it->second;
+    quint32 m = 0;
+    for (int k = 0; k < Positions; ++k)
+        if (OptWord[size_t(k)] == w && !Option1[size_t(k)]->text().isEmpty() && shownOn_[size_t(k)])
+            m |= Bit(OptBit[size_t(k)]);
+    return m;
+}
+
+void doout_frm::ForcedWrite(unsigned press, int sig, bool on) {
+    if (EndFlag || TestMode == 0)
+        return;
+    QPointer<doout_frm> self(this);
+    ++busy_;
+    try {
+        const QString r = OldType(sslink::Sys().AmpType) ? Doout(sig, on) : Doout2(press);
+        if (self && !EndFlag) {
+            if (r.isEmpty()) {
+                Timer1->stop();
+                close();
+            } else if (press == presses_) {
+                OutReq = 0;
+            }
+        }
+    } catch (const std::exception& e) {
+        if (self) {
+            Timer1->stop();
+            RunError(e);
+            close();
+        }
+    }
+    if (self)
+        --busy_;
 }
 
 void doout_frm::Command1_Click() {
@@ -479,15 +536,6 @@ void doout_frm::Timer1_Timer() {
                 }
                 Name(i, QString::fromLatin1(r.mid(3, 3)));
                 Show(i, r.size() > 2 && r[2] == '8');
-            }
-            if (go && OutReq == 1) {
-                if (Doout().isEmpty() || !self || EndFlag) {
-                    if (self)
-                        Timer1->stop();
-                    go = false;
-                } else {
-                    OutReq = 0;
-                }
             }
         } else {
             if (DooutProc().isEmpty() || !self || EndFlag) {
@@ -548,18 +596,13 @@ QString doout_frm::DooutProc() {
             if (OptWord[size_t(k)] == w && !Option1[size_t(k)]->text().isEmpty())
                 Show(k, word & Bit(OptBit[size_t(k)]));
     }
-    if (OutReq == 1) {
-        if (Doout2().isEmpty())
-            return QString();
-        OutReq = 0;
-    }
     return QStringLiteral("0");
 }
 
-QString doout_frm::Doout() {
+QString doout_frm::Doout(int sig, bool on) {
     QPointer<doout_frm> self(this);
     QByteArray r;
-    const bool ok = Ex(WriteRow, RowData(WriteRow, SelSig) + (OutOn ? "0001" : "0000"), 5, &r);
+    const bool ok = Ex(WriteRow, RowData(WriteRow, sig) + (on ? "0001" : "0000"), 5, &r);
     if (!self)
         return QString();
     if (!ok || sslink::AlarmRiseChk(r)) {
@@ -570,25 +613,18 @@ QString doout_frm::Doout() {
     return QStringLiteral("0");
 }
 
-QString doout_frm::Doout2() {
+QString doout_frm::Doout2(unsigned press) {
     QPointer<doout_frm> self(this);
     sslink::SysState& s = sslink::Sys();
     const int first = s.AmpType == 12 ? UnitFirstWord : 1;
     const int last = s.AmpType == 12 ? UnitLastWord : OutCount;
-    const int selWord = SelSig >= 0 && SelSig < Positions ? OptWord[size_t(SelSig)] : -1;
     for (int w = first; w <= last; ++w) {
-        // Each word carries the shown state of its own signals.
-        quint32 m = 0;
-        for (int k = 0; k < Positions; ++k) {
-            if (OptWord[size_t(k)] != w || Option1[size_t(k)]->text().isEmpty())
-                continue;
-            if (shownOn_[size_t(k)])
-                m |= Bit(OptBit[size_t(k)]);
-        }
-        if (selWord == w) {
-            const quint32 b = Bit(OptBit[size_t(SelSig)]);
-            m = OutOn ? (m | b) : (m & ~b);
-        }
+        // A later press writes every word as then asked for: this one ends.
+        if (press != presses_ || EndFlag)
+            break;
+        // Each word carries its signals as last asked for, else as shown
+        // (a lamp may not yet show what an earlier press wrote).
+        const quint32 m = WantedMask(w);
         QByteArray r;
         const bool ok = Ex(WriteRow, RowData(WriteRow, w - 1) + HexField(m, 8), 5, &r);
         if (!self)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 class QComboBox;
@@ -75,8 +76,13 @@ class doout_frm : public platform::Form<QWidget> {
     QByteArray RowData(int row, int offset) const;
     bool SignalTable();
     QString DooutProc();
-    QString Doout();
-    QString Doout2();
+    QString Doout(int sig, bool on);
+    QString Doout2(unsigned press);
+    // The write a press of ON or OFF asked for: it goes out as a turn of its
+    // own, right after the reply under way.
+    void ForcedWrite(unsigned press, int sig, bool on);
+    // The mask word `w` is to carry: as last asked for, else as the lamps show.
+    quint32 WantedMask(int w) const;
     void DooutClear();
     void DspQ4ma();
     void Testrst();
@@ -85,6 +91,8 @@ class doout_frm : public platform::Form<QWidget> {
     void RunError(const std::exception& e);
 
     std::array<bool, Positions> shownOn_{};
+    std::map<int, quint32> wanted_; // newer types: each word as last asked for
+    unsigned presses_ = 0;          // presses of ON and OFF so far
     int busy_ = 0;        // a handler of the window runs: ticks let pass
     bool closed_ = false; // the exit rows are sent once
 };

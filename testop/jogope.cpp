@@ -33,7 +33,7 @@ enum JogRow {
     ParaWriteRow = 17,
     StrokeRow = 19,
 };
-constexpr SeqRows kRows{0, 1, 4, 5, 6, 7, 8, 9, 10, 13};
+constexpr SeqRows kRows{0, 1, 4, 5, 6, 7, 8, 9, 10, 13, 3};
 
 QLabel* MakeLabel(QWidget* p, const QString& name, int x, int y, int w, int h = 20) {
     auto* l = new QLabel(p);
@@ -228,39 +228,22 @@ void jogope_frm::ExitAfter() {
     if (!Ex(SpeedRow, HexField(SavedSpeed, 4).right(4), 5))
         return;
     for (int k = 0; k < SavedCount; ++k)
-        if (Servowrite(k, QStringLiteral("1"), SavedValues[size_t(k)]) != 0)
+        if (Servowrite(k, QStringLiteral("1"), SavedValues[size_t(k)], false) != 0)
             return;
-}
-
-bool jogope_frm::RunEx(int row, const QByteArray& tail, int len, QByteArray* reply) {
-    QByteArray r;
-    if (!Ex(row, tail, len, &r)) {
-        Close();
-        return false;
-    }
-    if (reply)
-        *reply = r;
-    if (Closing)
-        return false;
-    if (sslink::AlarmRiseChk(r)) {
-        Close();
-        return false;
-    }
-    return true;
 }
 
 void jogope_frm::Motstop() {
     Busy b(this);
     try {
-        if (RunEx(JogopeSignalRow, StopPattern().toLatin1(), 5))
-            RunEx(SpeedRow, "0000", 5);
+        if (StopEx(JogopeSignalRow, StopPattern().toLatin1(), 5))
+            StopEx(SpeedRow, "0000", 5);
     } catch (const std::exception& e) {
         ShowRunError(e);
         Close();
     }
 }
 
-int jogope_frm::Servowrite(int k, const QString& mode, const QString& text) {
+int jogope_frm::Servowrite(int k, const QString& mode, const QString& text, bool start) {
     const QByteArray& rd = Row(ParaReadRow + k);
     QByteArray fmt, dig;
     if (sslink::DataRead(rd.left(2), rd.mid(3, 2), fmt, dig).isEmpty())
@@ -271,7 +254,10 @@ int jogope_frm::Servowrite(int k, const QString& mode, const QString& text) {
         sslink::MsgShow("0014", QString(), 48);
         return 1;
     }
-    return Ex(ParaWriteRow + k, mode.toLatin1() + field, 5) ? 0 : 1;
+    if (!start)
+        return Ex(ParaWriteRow + k, mode.toLatin1() + field, 5) ? 0 : 1;
+    // A start's write: nothing after a stop that came during the read.
+    return Run.Row(ParaWriteRow + k, mode.toLatin1() + field, 5) == Step::Ok ? 0 : 1;
 }
 
 bool jogope_frm::Datawrite(const QString& speed, const QString& acc) {
@@ -280,13 +266,16 @@ bool jogope_frm::Datawrite(const QString& speed, const QString& acc) {
     if (sslink::Sys().AmpType == 7) {
         // As typed: the write pads it to its six value digits (padded to
         // eight here, a hexadecimal item would not fit them).
-        const QString& t = acc;
-        if (Servowrite(0, QStringLiteral("1"), t) != 0 ||
-            Servowrite(1, QStringLiteral("1"), t) != 0) {
-            Close();
-            return false;
+        for (int k = 0; k < 2; ++k) {
+            if (Run.Ended())
+                return false;
+            if (Servowrite(k, QStringLiteral("1"), acc, true) != 0) {
+                if (!Run.Ended())
+                    Close();
+                return false;
+            }
         }
-        return !Closing;
+        return !Run.Ended();
     }
     return RunEx(AccRow, HexField(acc.toInt(), 8), 5);
 }
@@ -295,10 +284,8 @@ void jogope_frm::Command2_Click(int index) {
     if (Closing || !Activated)
         return;
     Busy b(this);
-    // Only a stop asked for from now on ends this start.
-    MarkStart();
     // A stop asked for while the press waited its turn: nothing starts.
-    if (StoppedSinceStart())
+    if (!Run.Begin())
         return;
     const sslink::SysState& s = sslink::Sys();
     const int t = s.AmpType;
@@ -309,11 +296,7 @@ void jogope_frm::Command2_Click(int index) {
         [&] {
             QByteArray r;
             if (t == 7 || t == 14) {
-                if (!Ex(StrokeRow, {}, 13, &r)) {
-                    Close();
-                    return;
-                }
-                if (Closing)
+                if (!StartRead(StrokeRow, 13, &r))
                     return;
                 if (!(HexWord(r.mid(2, 8)) & (index == 0 ? 2u : 4u))) {
                     Motstop();
@@ -338,22 +321,10 @@ void jogope_frm::Command2_Click(int index) {
             if (OldSignalType(t)) {
                 word = index == 0 ? "00000431" : "00000831";
             } else {
-                if (!RunEx(JogopeSignalRow, StopPattern().toLatin1(), 5))
+                if (!RunEx(JogopeSignalRow, StopPattern().toLatin1(), 5) || !ReadyForStart())
                     return;
-                const QString ready = sslink::SigWait("12", "80", 1);
-                if (ready.isEmpty()) {
-                    Close();
-                    return;
-                }
-                if (ready != QLatin1String("1")) {
-                    sslink::MsgShow(NotReadyMsg(t, s.ModelVariant), QString(), 48);
-                    return;
-                }
                 word = sslink::BitPosRead(index).toLatin1();
             }
-            // A stop asked for during the start's waits wins over it.
-            if (StoppedSinceStart())
-                return;
             RunEx(JogopeSignalRow, word, 5);
         }();
     } catch (const std::exception& e) {

@@ -50,10 +50,8 @@ class jogope_frm : public TestPage {
     // Writes the speed and the acceleration time as they were checked at
     // the start (what is typed meanwhile counts from the next start).
     bool Datawrite(const QString& speed, const QString& acc);
-    int Servowrite(int k, const QString& mode, const QString& text);
-    // Sends a row in a run handler: a failed reply or an alarm that has
-    // just arisen closes the window. True when the handler may go on.
-    bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
+    // `start`: a write of a start, not sent after a stop.
+    int Servowrite(int k, const QString& mode, const QString& text, bool start);
 };
 
 // The window made and loaded apart (for the main window's child frames),

@@ -38,7 +38,7 @@ enum PosRow {
     RunStatusRow = 27,
     PosopeStrokeRow = 30,
 };
-constexpr SeqRows kPosopeRows{0, 1, 4, 5, 6, 7, 8, 11, 12, 28};
+constexpr SeqRows kPosopeRows{0, 1, 4, 5, 6, 7, 8, 11, 12, 28, 3};
 constexpr int kMaxRows = 33;
 
 QLabel* PosopeMakeLabel(QWidget* p, const QString& name, int x, int y, int w, int h = 20) {
@@ -262,42 +262,30 @@ void posope_frm::ExitAfter() {
         return;
     // Items that were never read are left alone, never written empty.
     for (int i = 0; i < SavedCount; ++i)
-        if (Servowrite(i, QStringLiteral("1"), SavedValues[size_t(i)]) != 0)
+        if (Servowrite(i, QStringLiteral("1"), SavedValues[size_t(i)], false) != 0)
             return;
 }
 
-bool posope_frm::RunEx(int row, const QByteArray& tail, int len, QByteArray* reply, bool once) {
-    QByteArray r;
-    if (!Ex(row, tail, len, &r, once)) {
-        Close();
-        return false;
-    }
-    if (reply)
-        *reply = r;
-    if (Closing)
-        return false;
-    if (sslink::AlarmRiseChk(r)) {
-        Close();
-        return false;
-    }
-    return true;
+QString posope_frm::Tmpstop() {
+    quint32 w = 0;
+    if (!RunStatus(false, w))
+        return QString();
+    return (w >> HeldBit & 1) ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString posope_frm::Tmpstop() {
+bool posope_frm::RunStatus(bool start, quint32& word) {
     QByteArray r;
-    if (!Ex(RunStatusRow, {}, 13, &r) || Closing || sslink::AlarmRiseChk(r))
-        return QString();
-    return (HexWord(r.mid(2, 8)) >> 19 & 1) ? QStringLiteral("1") : QStringLiteral("0");
+    const bool ok = start ? StartRead(RunStatusRow, 13, &r) : Ex(RunStatusRow, {}, 13, &r);
+    if (!ok || Closing || sslink::AlarmRiseChk(r))
+        return false;
+    word = HexWord(r.mid(2, 8));
+    return true;
 }
 
 void posope_frm::Posstop() {
     Busy b(this);
     try {
-        QByteArray r;
-        if (!Ex(StopRow, sslink::GuardValue, 5, &r))
-            Close();
-        else if (!Closing && sslink::AlarmRiseChk(r))
-            Close();
+        StopEx(StopRow, sslink::GuardValue, 5);
     } catch (const std::exception& e) {
         ShowRunError(e);
         Close();
@@ -307,24 +295,29 @@ void posope_frm::Posstop() {
 void posope_frm::Posstop2() {
     Busy b(this);
     try {
-        const QString held = Tmpstop();
-        if (held.isEmpty()) {
-            Close();
+        quint32 w = 0;
+        if (!RunStatus(false, w)) {
+            if (!Closing)
+                Close();
             return;
         }
-        QByteArray r;
-        // Moving: hold the move; held: cancel it.
-        if (!Ex(PosopeSignalRow, held == QLatin1String("0") ? "01020001" : "00000001", 5, &r))
-            Close();
-        else if (!Closing && sslink::AlarmRiseChk(r))
-            Close();
+        // Held: cancel the move. Otherwise hold it: the amplifier holds on
+        // the hold bit rising, so where the word last written has it set
+        // already (a resume cut short), it goes low first.
+        if (w >> HeldBit & 1) {
+            StopEx(PosopeSignalRow, "00000001", 5);
+            return;
+        }
+        for (quint32 word : Run.RisingWords(HoldWord, HoldBit))
+            if (!StopEx(PosopeSignalRow, HexField(word, 8), 5))
+                return;
     } catch (const std::exception& e) {
         ShowRunError(e);
         Close();
     }
 }
 
-int posope_frm::Servowrite(int k, const QString& mode, const QString& value) {
+int posope_frm::Servowrite(int k, const QString& mode, const QString& value, bool start) {
     const QByteArray& rd = Rows[size_t(ItemReadRow + k)];
     QByteArray fmt, dig;
     if (sslink::DataRead(rd.left(2), rd.mid(3, 2), fmt, dig).isEmpty())
@@ -335,7 +328,10 @@ int posope_frm::Servowrite(int k, const QString& mode, const QString& value) {
         sslink::MsgShow("0014", QString(), 48);
         return 1;
     }
-    return Ex(ItemWriteRow + k, mode.toLatin1() + field, 5) ? 0 : 1;
+    if (!start)
+        return Ex(ItemWriteRow + k, mode.toLatin1() + field, 5) ? 0 : 1;
+    // A start's write: nothing after a stop that came during the read.
+    return Run.Row(ItemWriteRow + k, mode.toLatin1() + field, 5) == Step::Ok ? 0 : 1;
 }
 
 bool posope_frm::CheckBox(int i, QString& text, bool& empty, qint64& value) {
@@ -364,10 +360,8 @@ void posope_frm::Start(int index) {
     if (Closing || !Activated)
         return;
     Busy b(this);
-    // Only a stop asked for from now on ends this start.
-    MarkStart();
     // A stop asked for while the press waited its turn: nothing starts.
-    if (StoppedSinceStart())
+    if (!Run.Begin())
         return;
     const int t = sslink::Sys().AmpType;
     // The values as they are as the start is pressed: a key typed while
@@ -377,11 +371,7 @@ void posope_frm::Start(int index) {
         [&] {
             if (t == 7 || t == 14) {
                 QByteArray r;
-                if (!Ex(PosopeStrokeRow, {}, 13, &r)) {
-                    Close();
-                    return;
-                }
-                if (Closing)
+                if (!StartRead(PosopeStrokeRow, 13, &r))
                     return;
                 if (!(HexWord(r.mid(2, 8)) & (index == 0 ? 2u : 4u))) {
                     Posstop();
@@ -412,49 +402,39 @@ void posope_frm::Start(int index) {
 }
 
 bool posope_frm::Datawrite(int index, qint64 speed, qint64 time, qint64 distance) {
-    const sslink::SysState& s = sslink::Sys();
     if (!RunEx(PosopeSpeedRow, HexField(speed, 4), 5) || !RunEx(TimeRow, HexField(time, 8), 5) ||
-        !RunEx(PosopeSignalRow, StopPattern().toLatin1(), 5))
-        return false;
-    const QString ready = sslink::SigWait("12", "80", 1);
-    if (ready.isEmpty()) {
-        Close();
-        return false;
-    }
-    if (ready != QLatin1String("1")) {
-        sslink::MsgShow(NotReadyMsg(s.AmpType, s.ModelVariant), QString(), 48);
-        return false;
-    }
-    // A stop asked for during the start's waits wins over it.
-    if (StoppedSinceStart())
+        !RunEx(PosopeSignalRow, StopPattern().toLatin1(), 5) || !ReadyForStart())
         return false;
     // The start moves by a distance: sent once, never again after a lost answer.
     return RunEx(StartRow, HexField(index == 1 ? -distance : distance, 8), 5, nullptr, true);
 }
 
 bool posope_frm::Datawrite2(int index, const QString texts[3]) {
-    const QString held = Tmpstop();
-    if (held.isEmpty()) {
-        Close();
+    quint32 status = 0;
+    if (!RunStatus(true, status)) {
+        if (!Closing && !Run.Ended())
+            Close();
         return false;
     }
-    if (StoppedSinceStart())
-        return false;
-    if (held == QLatin1String("1")) {
+    if (status >> HeldBit & 1) {
         // Resume the held move: nothing is written.
-        // A stop between the rows ends it there: the last row would release
-        // the hold the stop has just written.
         for (const char* row : {"00020001", "01020001", "00020001"})
-            if (StoppedSinceStart() || !RunEx(PosopeSignalRow, row, 5))
+            if (!RunEx(PosopeSignalRow, row, 5))
                 return false;
         return true;
     }
+    // A move under way (not held) is not started again.
+    if (status >> MovingBit & 1)
+        return false;
     ItemText = {texts[0], texts[1], texts[1], texts[2], QStringLiteral("0")};
     for (int i = 0; i < 5; ++i)
         ItemValue[size_t(i)] = TextValue(ItemText[size_t(i)]);
     for (int i = 0; i < 5; ++i) {
-        if (Servowrite(i, QStringLiteral("1"), ItemText[size_t(i)]) != 0) {
-            Close();
+        if (Run.Ended())
+            return false;
+        if (Servowrite(i, QStringLiteral("1"), ItemText[size_t(i)], true) != 0) {
+            if (!Run.Ended())
+                Close();
             return false;
         }
         if (Closing)
@@ -464,10 +444,7 @@ bool posope_frm::Datawrite2(int index, const QString texts[3]) {
     Label4[0]->setText(GearDen == 0 ? QString()
                                     : QString::number(std::llround(double(GearNum) / GearDen *
                                                                    ItemValue[3] * 1000)));
-    // A stop asked for while the items were written wins over the start.
-    if (StoppedSinceStart())
-        return false;
-    if (!RunEx(PosopeSignalRow, "000A0001", 5) || StoppedSinceStart())
+    if (!RunEx(PosopeSignalRow, "000A0001", 5))
         return false;
     return RunEx(PosopeSignalRow, index == 0 ? "000A0801" : "000A1001", 5);
 }

@@ -62,8 +62,11 @@ class posope_frm : public TestPage {
     void Start(int index);
     bool Datawrite(int index, qint64 speed, qint64 time, qint64 distance);
     bool Datawrite2(int index, const QString texts[3]);
-    int Servowrite(int k, const QString& mode, const QString& value);
-    bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false);
+    // `start`: a write of a start, not sent after a stop.
+    int Servowrite(int k, const QString& mode, const QString& value, bool start);
+    // The run status word of type 7 (`start`: read by a start, not after a
+    // stop). False on a failed reply, an alarm risen or the window closing.
+    bool RunStatus(bool start, quint32& word);
 };
 
 QWidget* MakePosope();

@@ -27,7 +27,10 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace testop {
 
@@ -50,9 +53,11 @@ enum PrgopeRow {
     RemainRow = 14,
 };
 
-// The settle after a move and after its end: a busy wait, as the amplifier
-// needs it without any other request between.
+// The settle after a move and after its end: the amplifier needs it without
+// any request of the run between.
 constexpr double kSettle = 0.35;
+// The watchdog's period during a run (the window's timer between runs).
+constexpr double kWatch = 0.05;
 // A move whose remaining distance does not change for this long has stuck.
 constexpr double kMoveStuck = 60.0;
 
@@ -131,6 +136,7 @@ prgope_frm::prgope_frm() {
     platform::ActsDuringWaits(Command1[3]);
     platform::ShiftStops(this);
     platform::ClosesDuringWaits(this);
+    Run.SetClosing([this] { return Closing != 0; });
 }
 
 prgope_frm::~prgope_frm() = default;
@@ -153,6 +159,7 @@ bool prgope_frm::Form_Load() {
                                    QStringLiteral("Command group 04 has %1 rows").arg(rows.size()));
         for (size_t i = 0; i < rows.size() && i < p.PrgOpeCmd.size(); ++i)
             p.PrgOpeCmd[i] = rows[i].left(5);
+        rows_.assign(p.PrgOpeCmd.begin(), p.PrgOpeCmd.end());
         for (int i = 0; i < 12; ++i)
             Texts << QString();
         if (!sslink::DispTextLoad(Texts, QStringLiteral("0401"), QStringLiteral("05")))
@@ -249,11 +256,7 @@ void prgope_frm::Command1_Click(int index) {
             Start();
             break;
         case 1:
-            // A start pressed before it sends nothing more; one whose
-            // checks still wait on the amplifier does not start.
-            platform::NoteStop();
-            if (!starting_)
-                StopAction();
+            StopAction();
             break;
         case 2: {
             ssfiles::Prg().PrgChanged = 1;
@@ -281,30 +284,38 @@ bool prgope_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply)
     const QByteArray got = sslink::RecvReply(len);
     if (reply)
         *reply = got;
-    const bool ok = Judge(got);
-    // A stop asked for while this reply was awaited goes out now.
-    if (stopPending_ && platform::ExchangeAllowed() && !stopping_)
-        PendingStop();
-    return ok;
+    return Judge(got);
 }
 
 bool prgope_frm::EventPoint() {
-    // Between two requests of the run: the watchdog, Stop, the Shift key and
-    // the close act here.
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-    if (stopPending_ && !stopping_)
-        PendingStop();
+    // Between two lines of the run: Stop, the Shift key and the close act
+    // here as during any of its waits, other windows poll, and the watchdog
+    // polls when due (its timer skips its ticks while the run goes).
+    platform::RunEventsAsWait(false, true);
+    const platform::Clock& clk = platform::CurrentClock();
+    if (!RunEnded() && clk.Now() >= watchAt_) {
+        watchAt_ = clk.Now() + kWatch;
+        Timer1_Timer();
+    }
     return RunEnded();
 }
 
-bool prgope_frm::RunEnded() const {
-    return StopReq || Closing || platform::StoppedSince(startMark_);
+bool prgope_frm::Settle(bool forRun) {
+    const platform::Clock& clk = platform::CurrentClock();
+    const double until = clk.Now() + kSettle;
+    for (;;) {
+        platform::RunEventsAsWait();
+        if (Closing || (forRun && RunEnded()))
+            return false;
+        const double left = until - clk.Now();
+        if (left <= 0)
+            return true;
+        QThread::msleep(std::min<unsigned long>(5, clk.RealMs(left)));
+    }
 }
 
-void prgope_frm::PendingStop() {
-    if (std::exchange(stopPending_, false) && !Closing)
-        StopAction();
+bool prgope_frm::RunEnded() const {
+    return StopReq || Run.Ended();
 }
 
 bool prgope_frm::Judge(const QByteArray& reply, bool once) {
@@ -323,17 +334,8 @@ void prgope_frm::Start() {
     QPointer<prgope_frm> self(this);
     // Only a stop asked for after this press ends the run: one asked for
     // while the press waited its turn keeps it from starting.
-    startMark_ = platform::StopsAtPress();
-    if (platform::StoppedSince(startMark_))
+    if (!Run.Begin())
         return;
-    starting_ = true;
-    struct Started {
-        QPointer<prgope_frm>& p;
-        ~Started() {
-            if (p)
-                p->starting_ = false;
-        }
-    } started{self};
     PrgopeClearAlarmSeen();
     if (t == 10 || t == 12 || t == 14 || t == 15) {
         sslink::SendCmd("05", sslink::AnaNo(2));
@@ -350,16 +352,15 @@ void prgope_frm::Start() {
             return;
         }
     }
-    if (Closing)
+    if (Run.Ended())
         return;
     if (!sslink::AlarmPreChk(ssfiles::Prg().PrgOpeCmd[AlarmRow])) {
         Timer1->stop();
         return;
     }
     SavedCount = List1->count();
-    if (SavedCount == 0 || Closing || platform::StoppedSince(startMark_))
+    if (SavedCount == 0 || Run.Ended())
         return;
-    starting_ = false;
     Command1[0]->setEnabled(false);
     Command1[2]->setEnabled(false);
     StopReq = 0;
@@ -392,6 +393,7 @@ void prgope_frm::prgope() {
     QByteArray r;
     Entered = 1;
     Timer1->start(50);
+    watchAt_ = platform::CurrentClock().Now() + kWatch;
     if (!Ex(PrgopeStopRow, sslink::GuardValue, 5, &r) || RunEnded())
         return;
     if (sslink::AlarmChk(r)) {
@@ -542,11 +544,8 @@ bool prgope_frm::RunPasses() {
                 break;
             if (!RunLine(line) || RunEnded())
                 return false;
-            if (line.left(5).toLatin1() == moveRow) {
-                platform::CurrentClock().Sleep(kSettle);
-                if (!MovWait(true))
-                    return false;
-            }
+            if (line.left(5).toLatin1() == moveRow && (!Settle(true) || !MovWait(true)))
+                return false;
         }
         if (pass == passes && Label2->isVisible()) {
             pass = 0;
@@ -615,8 +614,7 @@ bool prgope_frm::MovWait(bool forRun) {
             return false;
         }
     }
-    clk.Sleep(kSettle);
-    return true;
+    return Settle(forRun);
 }
 
 void prgope_frm::Prgrst() {
@@ -630,33 +628,22 @@ void prgope_frm::Prgrst() {
 }
 
 void prgope_frm::StopAction() {
-    // A start pressed before it sends nothing more, even one that has not
-    // run yet.
-    platform::NoteStop();
-    // A second Stop while the first waits on the amplifier is the same stop.
-    if (stopping_)
-        return;
-    // Asked for while a reply is awaited: the run sends the stop once that
-    // reply is in; with no handler of the page waiting, it goes as a turn of
-    // its own, after the reply under way.
-    if (!platform::ExchangeAllowed()) {
-        if (!platform::HandlerOfBelow(this)) {
-            platform::StopTurn([this] { StopAction(); });
-            return;
-        }
-        if (!std::exchange(stopPending_, true))
-            platform::AfterWaits(this, [this] { PendingStop(); });
-        return;
-    }
+    // It ends the run, and a start pressed before it, at their next look;
+    // its requests go now, or right after the reply under way, before
+    // anything further of the run. A second Stop while the first waits on
+    // the amplifier is the same stop.
     QPointer<prgope_frm> self(this);
-    stopping_ = true;
-    struct Done {
-        QPointer<prgope_frm>& p;
-        ~Done() {
-            if (p)
-                p->stopping_ = false;
-        }
-    } done{self};
+    Run.Stop([self] {
+        if (self)
+            self->StopWords();
+    });
+}
+
+void prgope_frm::StopWords() {
+    // Before test operation was first entered there is nothing to stop.
+    if (!Entered)
+        return;
+    QPointer<prgope_frm> self(this);
     try {
         Prgrst();
         StopReq = 1;

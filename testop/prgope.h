@@ -3,9 +3,12 @@
 // the amplifier in the positioning test mode. The first Start makes the
 // checks and the input mirroring; every Start enters the mode and runs the
 // passes; a 50 ms watchdog stops the program (it never closes the window);
-// closing leaves the mode. Events run between the requests of a run, so
-// Stop, the Shift key, the watchdog, the menus and the close act inside it.
+// closing leaves the mode. Events run between the requests of a run, and
+// between its lines (a wait of its own, where other windows' polls take
+// their turns), so Stop, the Shift key, the watchdog, the menus and the
+// close act inside it.
 #include "platform/windows.h"
+#include "testop/seqrun.h"
 
 #include <QByteArray>
 #include <QString>
@@ -67,6 +70,8 @@ class prgope_frm : public platform::Form<QWidget> {
     bool Form_Unload(); // false: the close was refused
     void Start();
     void StopAction();
+    // The stop's requests: the amplifier's stop, then the move's end.
+    void StopWords();
     bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
     bool FirstStart();
     bool RunPasses();
@@ -77,24 +82,24 @@ class prgope_frm : public platform::Form<QWidget> {
 
     // The exit requests of the closing.
     void Exit();
-    // Lets events run between two requests of the run; true when the run
-    // must end (stopped or closing).
+    // Lets events run between two lines of the run, where the watchdog
+    // polls when due; true when the run must end (stopped or closing).
     bool EventPoint();
-    // The stop asked for while a reply was awaited, once it is in.
-    void PendingStop();
-    bool stopPending_ = false;
+    // The pause the amplifier needs after a move, with no request of the
+    // run between; events run meanwhile. `forRun`: a stop ends it (false).
+    bool Settle(bool forRun);
     // The run ends: stopped (since its press), or the window closes.
     bool RunEnded() const;
-    unsigned startMark_ = 0; // the stops asked for as Start's press came
+    // The program group's rows, and the runner that holds the stop: a stop
+    // asked after Start's press ends the run and its checks.
+    std::vector<QByteArray> rows_;
+    SeqRun Run{rows_, -1, -1};
+    double watchAt_ = 0; // when the run's watchdog polls next
     bool inTick_ = false;
     // The amplifier stopped answering and "0001" has said so: the requests
     // that follow (the stop, the waits) fail without a box of their own
     // until an answer comes again.
     bool linkLost_ = false;
-    // Start's checks wait on the amplifier: Stop pressed meanwhile keeps
-    // the run from starting.
-    bool starting_ = false;
-    bool stopping_ = false; // a stop waits on the amplifier
     // `once`: the answer to a request sent only once (a move), judged as such.
     bool Judge(const QByteArray& reply, bool once = false);
     bool activated_ = false;

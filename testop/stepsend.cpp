@@ -99,7 +99,8 @@ quint32 stepsend_frm::FeedWord(int amount) {
     return w;
 }
 
-stepsend_frm::stepsend_frm() {
+stepsend_frm::stepsend_frm() : Run(CmdRow, StepsendSignalRow, -1) {
+    Run.SetClosing([this] { return closed_ || EndFlag != 0; });
     setFixedSize(430, 230);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     Label1[0] = StepsendMakeLabel(this, QStringLiteral("Label1(0)"), QRect(16, 20, 120, 24));
@@ -222,21 +223,10 @@ void stepsend_frm::Close() {
         close();
 }
 
-bool stepsend_frm::Ex(int row, const QByteArray& tail, int len, QByteArray* reply, bool once) {
-    if (row < 0 || row >= int(CmdRow.size()))
-        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("No command row %1").arg(row));
-    const QByteArray& r = CmdRow[size_t(row)];
-    sslink::SendCmd(r.left(2), r.mid(3, 2).trimmed() + tail);
-    const QByteArray got = once ? sslink::RecvReplyOnce(len) : sslink::RecvReply(len);
-    if (reply)
-        *reply = got;
-    return (once ? sslink::ChkReplyOnce(QString(), got) : sslink::ChkReply(QString(), got)) == 0;
-}
-
-bool stepsend_frm::RunEx(int row, const QByteArray& tail, bool once) {
+bool stepsend_frm::StopEx(int row, const QByteArray& tail) {
     QPointer<stepsend_frm> self(this);
     QByteArray r;
-    const bool ok = Ex(row, tail, 5, &r, once);
+    const bool ok = Ex(row, tail, 5, &r);
     if (!self)
         return false;
     if (!ok || sslink::AlarmRiseChk(r)) {
@@ -244,6 +234,19 @@ bool stepsend_frm::RunEx(int row, const QByteArray& tail, bool once) {
         return false;
     }
     return !EndFlag && !closed_;
+}
+
+bool stepsend_frm::StartEx(int row, const QByteArray& tail, bool once) {
+    QPointer<stepsend_frm> self(this);
+    QByteArray r;
+    const Step st = Run.Row(row, tail, 5, &r, once);
+    if (!self || st == Step::Ended)
+        return false;
+    if (st == Step::Failed || sslink::AlarmRiseChk(r)) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void stepsend_frm::Form_Activate() {
@@ -452,10 +455,8 @@ void stepsend_frm::Command1_Click(int index) {
 }
 
 void stepsend_frm::Start() {
-    // Only a stop asked for from now on ends this start.
-    StartMark = platform::StopsAtPress();
     // A stop asked for while the press waited its turn: nothing starts.
-    if (StoppedSinceStart())
+    if (!Run.Begin())
         return;
     const QString text = Text1->text();
     if (text.isEmpty())
@@ -470,10 +471,10 @@ void stepsend_frm::Start() {
     if (t == 7 || t == 14) {
         // Both stroke-end inputs must allow a move.
         QByteArray r;
-        const bool ok = Ex(StepsendStrokeRow, {}, 13, &r);
-        if (!self)
+        const Step st = Run.Row(StepsendStrokeRow, {}, 13, &r);
+        if (!self || st == Step::Ended)
             return;
-        if (!ok) {
+        if (st == Step::Failed) {
             Close();
             return;
         }
@@ -495,41 +496,33 @@ void stepsend_frm::Start() {
 }
 
 bool stepsend_frm::Datawrite(const QString& amount) {
-    if (!RunEx(AmountRow, HexField(amount.toInt(), 8)) || !RunEx(StepsendSignalRow, "00000031"))
-        return false;
-    // A stop asked for during the start's waits wins over it.
-    if (StoppedSinceStart())
-        return false;
-    return RunEx(StepsendStartRow, sslink::GuardValue, true); // a feed: never sent twice
+    return StartEx(AmountRow, HexField(amount.toInt(), 8)) &&
+           StartEx(StepsendSignalRow, "00000031") &&
+           StartEx(StepsendStartRow, sslink::GuardValue, true); // a feed: never sent twice
 }
 
 bool stepsend_frm::Datawrite2(const QString& amount) {
     QPointer<stepsend_frm> self(this);
     if (EndFlag || closed_)
         return false;
-    const QString held = Tmpstop();
-    if (!self || closed_)
+    quint32 status = 0;
+    if (!RunStatus(true, status))
         return false;
-    if (held.isEmpty()) {
-        Close();
-        return false;
-    }
-    if (StoppedSinceStart())
-        return false;
-    if (held == QLatin1String("1")) {
+    if (status >> HeldBit & 1) {
         // Resume the held feed.
-        // A stop between the rows ends it there: the last row would release
-        // the hold the stop has just written.
         for (const char* row : {"00020001", "01020001", "00020001"})
-            if (StoppedSinceStart() || !RunEx(StepsendSignalRow, row))
+            if (!StartEx(StepsendSignalRow, row))
                 return false;
         return true;
     }
-    const quint32 word = FeedWord(amount.toInt());
-    if (!RunEx(StepsendSignalRow, HexField(word, 8)) || StoppedSinceStart())
+    // A feed under way (not held) is not started again.
+    if (status >> MovingBit & 1)
         return false;
-    const QString ready = sslink::SigWait("12", "80", 1);
-    if (!self || closed_ || EndFlag)
+    const quint32 word = FeedWord(amount.toInt());
+    if (!StartEx(StepsendSignalRow, HexField(word, 8)))
+        return false;
+    const QString ready = Run.ReadyWait(1);
+    if (!self || closed_ || EndFlag || ready == QLatin1String("-"))
         return false;
     if (ready.isEmpty()) {
         Close();
@@ -540,46 +533,51 @@ bool stepsend_frm::Datawrite2(const QString& amount) {
         sslink::MsgShow("9611", QString(), 48);
         return false;
     }
-    // A stop asked for during the ready wait wins over the start.
-    if (StoppedSinceStart())
-        return false;
-    return RunEx(StepsendSignalRow, HexField(word | 1u << 11, 8));
+    return StartEx(StepsendSignalRow, HexField(word | 1u << 11, 8));
 }
 
 void stepsend_frm::Posstop() {
-    RunEx(StepsendStopRow, sslink::GuardValue);
+    StopEx(StepsendStopRow, sslink::GuardValue);
 }
 
 void stepsend_frm::Posstop2() {
     QPointer<stepsend_frm> self(this);
     if (EndFlag)
         return;
-    if (InputStop == 1) {
-        RunEx(StepsendSignalRow, "01020001");
-        return;
+    quint32 status = 0;
+    // The stroke-end refusal holds whatever the state; otherwise a held feed
+    // ends.
+    if (InputStop != 1) {
+        if (!RunStatus(false, status) || !self || EndFlag)
+            return;
+        if (status >> HeldBit & 1) {
+            StopEx(StepsendSignalRow, "00000001");
+            return;
+        }
     }
-    const QString held = Tmpstop();
-    if (!self || held.isEmpty() || EndFlag)
-        return;
-    // Not held: hold the feed; held: end it.
-    RunEx(StepsendSignalRow, held == QLatin1String("1") ? "00000001" : "01020001");
+    // The amplifier holds on the hold bit rising: where the word last
+    // written has it set already (a resume cut short), it goes low first.
+    for (quint32 w : Run.RisingWords(HoldWord, HoldBit))
+        if (!self || !StopEx(StepsendSignalRow, HexField(w, 8)))
+            return;
 }
 
-QString stepsend_frm::Tmpstop() {
+bool stepsend_frm::RunStatus(bool start, quint32& word) {
     QPointer<stepsend_frm> self(this);
     if (EndFlag)
-        return QString();
+        return false;
     QByteArray r;
-    const bool ok = Ex(HeldRow, {}, 13, &r);
-    if (!self)
-        return QString();
-    if (!ok || sslink::AlarmRiseChk(r)) {
+    const Step st = start ? Run.Row(HeldRow, {}, 13, &r) : (Ex(HeldRow, {}, 13, &r) ? Step::Ok : Step::Failed);
+    if (!self || st == Step::Ended)
+        return false;
+    if (st == Step::Failed || sslink::AlarmRiseChk(r)) {
         Close();
-        return QString();
+        return false;
     }
     if (EndFlag)
-        return QString();
-    return HexWord(r.mid(2, 8)) >> 19 & 1 ? QStringLiteral("1") : QStringLiteral("0");
+        return false;
+    word = HexWord(r.mid(2, 8));
+    return true;
 }
 
 // One monitor value: eight hexadecimal digits as a signed number (or the
@@ -703,7 +701,7 @@ void stepsend_frm::Timer2_Timer() {
 
 void stepsend_frm::AskStop(bool key) {
     stopByKey_ = key;
-    stop_.Ask([this] {
+    Run.Stop([this] {
         if (!closed_ && !EndFlag)
             StopNow();
     });

@@ -6,6 +6,7 @@
 // feed (a second Stop ends it), Start resumes a held one. A poll shows the
 // load gauge (types 1-3 and 8) or whether a feed is under way.
 #include "platform/windows.h"
+#include "testop/seqrun.h"
 #include "testop/testcommon.h"
 
 #include <QByteArray>
@@ -64,34 +65,37 @@ class stepsend_frm : public platform::Form<QWidget> {
     bool SignalInput();
     bool AmountOk(const QString& text) const;
     // once: the request acts (starts a feed) and is never sent twice.
-    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false);
-    // A write of a start, stop or feed: false (the window closing) on a
-    // refused reply or an alarm that has just come.
-    bool RunEx(int row, const QByteArray& tail, bool once = false);
+    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false) {
+        return Run.Ex(row, tail, len, reply, once);
+    }
+    // A write of a stop: false (the window closing) on a refused reply or an
+    // alarm that has just come.
+    bool StopEx(int row, const QByteArray& tail);
+    // A row of a start or resume: nothing once a stop came after its press
+    // or the window closes; else as StopEx.
+    bool StartEx(int row, const QByteArray& tail, bool once = false);
     void Start();
     // The amount as it was checked at the start.
     bool Datawrite(const QString& amount);
     bool Datawrite2(const QString& amount);
     void Posstop();
     void Posstop2();
-    QString Tmpstop();
+    // The run status word (`start`: read by a start, nothing after a stop);
+    // false on a refused reply, an alarm risen or the window closing.
+    bool RunStatus(bool start, quint32& word);
     QString MoniGet(int row, QByteArray* reply);
     void Testrst();
     void ShowLoad(int load);
     void Close();
     void RunError(const std::exception& e);
 
-    // A stop asked for (Stop, the Shift key): a start under way reads
-    // StoppedSinceStart() after its waits and does not start the feed; the stop's own
-    // requests (StopNow) go out at once, or, asked for during a wait, when
-    // the window's handler that waits ends (after the wait when none of its
-    // handlers runs).
+    // A stop asked for (Stop, the Shift key): a start under way sends
+    // nothing more; the stop's own requests (StopNow) go out at once, or
+    // right after the reply under way where a wait runs.
     void AskStop(bool key);
     void StopNow();
-    PendingStop stop_;
     bool stopByKey_ = false; // the stop asked for is the keyboard's
-    bool StoppedSinceStart() const { return platform::StoppedSince(StartMark); }
-    unsigned StartMark = 0; // the stops asked for as the start's press came
+    SeqRun Run;
     int busy_ = 0;
     bool closed_ = false; // the exit rows are sent once
 };

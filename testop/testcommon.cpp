@@ -105,18 +105,4 @@ bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QStr
     return true;
 }
 
-void PendingStop::Ask(std::function<void()> stop) {
-    // Counted even while the same stop runs: a start pressed before it
-    // sends nothing more.
-    platform::NoteStop();
-    if (running_)
-        return;
-    running_ = true;
-    struct Done {
-        bool& r;
-        ~Done() { r = false; }
-    } done{running_};
-    platform::StopTurn(std::move(stop));
-}
-
 } // namespace testop

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 
 class QObject;
 
@@ -18,6 +17,14 @@ namespace testop {
 inline bool OldSignalType(int t) {
     return (t >= 1 && t <= 4) || t == 8;
 }
+// The run status word of the signal-word moves (positioning on type 7, step
+// feed): bit 19 the move is held, bit 18 a move is under way.
+constexpr int HeldBit = 19, MovingBit = 18;
+// The word that holds such a move: the amplifier holds (or resumes) as bit
+// 24 rises with bits 17 and 0 on; bit 17 falling while held ends the move.
+constexpr quint32 HoldWord = 0x01020001;
+constexpr int HoldBit = 24;
+
 // Types without a watchdog: the load poll instead.
 inline bool OldTimerType(int t) {
     return (t >= 1 && t <= 3) || t == 8;
@@ -49,18 +56,5 @@ bool WriteField(const QString& text, bool decimalItem, const QString& sep, QByte
 // places than the item holds, or exceeds `maxUnits` in units of the last place.
 bool NormaliseDistance(const QString& text, int dec, qint64 maxUnits, const QString& sep,
                        QString& out, qint64& units);
-
-// A stop a person asks for (a stop button, the Shift key): it goes out at
-// once; asked for while a wait runs events, as a turn of its own there,
-// after the reply under way and before anything further of the handler that
-// waits (a start of the same page sees it and sends no motion word). Asked
-// for again while it is under way, it is the same stop.
-class PendingStop {
-  public:
-    void Ask(std::function<void()> stop);
-
-  private:
-    bool running_ = false;
-};
 
 } // namespace testop

@@ -21,7 +21,8 @@
 namespace testop {
 
 TestPage::TestPage(const SeqRows& r, const char* modeCode, int timer1Ms)
-    : R(r), ModeCode(modeCode) {
+    : Run(Rows, r.signal, r.speed), R(r), ModeCode(modeCode) {
+    Run.SetClosing([this] { return Closing != 0; });
     Timer1 = new QTimer(this);
     Timer2 = new QTimer(this);
     Timer1->setInterval(platform::TimerMs(timer1Ms));
@@ -77,21 +78,6 @@ void TestPage::ShowRunError(const std::exception& e) {
     }
 }
 
-const QByteArray& TestPage::Row(int row) const {
-    if (row < 0 || row >= int(Rows.size()))
-        throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("No command row %1").arg(row));
-    return Rows[size_t(row)];
-}
-
-bool TestPage::Ex(int row, const QByteArray& tail, int len, QByteArray* reply, bool once) {
-    const QByteArray& r = Row(row);
-    sslink::SendCmd(r.left(2), r.mid(3, 2).trimmed() + tail);
-    const QByteArray got = once ? sslink::RecvReplyOnce(len) : sslink::RecvReply(len);
-    if (reply)
-        *reply = got;
-    return (once ? sslink::ChkReplyOnce(QString(), got) : sslink::ChkReply(QString(), got)) == 0;
-}
-
 QString TestPage::StopPattern() const {
     return OldSignalType(sslink::Sys().AmpType) ? QStringLiteral("00000031") : sslink::BitPosGet();
 }
@@ -103,10 +89,67 @@ void TestPage::Close() {
 void TestPage::AskStop() {
     if (!Activated || Closing)
         return;
-    stop_.Ask([this] {
+    Run.Stop([this] {
         if (!Closing)
             StopNow();
     });
+}
+
+bool TestPage::RunEx(int row, const QByteArray& tail, int len, QByteArray* reply, bool once) {
+    QByteArray r;
+    switch (Run.Row(row, tail, len, &r, once)) {
+    case Step::Ended:
+        return false;
+    case Step::Failed:
+        Close();
+        return false;
+    case Step::Ok:
+        break;
+    }
+    if (reply)
+        *reply = r;
+    if (sslink::AlarmRiseChk(r)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool TestPage::StopEx(int row, const QByteArray& tail, int len, QByteArray* reply) {
+    QByteArray r;
+    if (!Ex(row, tail, len, &r)) {
+        Close();
+        return false;
+    }
+    if (reply)
+        *reply = r;
+    if (Closing)
+        return false;
+    if (sslink::AlarmRiseChk(r)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool TestPage::StartRead(int row, int len, QByteArray* reply) {
+    const Step st = Run.Row(row, {}, len, reply);
+    if (st == Step::Failed)
+        Close();
+    return st == Step::Ok;
+}
+
+bool TestPage::ReadyForStart() {
+    const QString ready = Run.ReadyWait(1);
+    if (ready == QLatin1String("1"))
+        return true;
+    if (ready.isEmpty()) {
+        Close();
+    } else if (ready != QLatin1String("-")) {
+        const sslink::SysState& s = sslink::Sys();
+        sslink::MsgShow(NotReadyMsg(s.AmpType, s.ModelVariant), QString(), 48);
+    }
+    return false;
 }
 
 void TestPage::ClearAlarmFlag() {

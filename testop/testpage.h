@@ -5,6 +5,7 @@
 // window supplies its command rows, its mode code and the points where it
 // differs.
 #include "platform/windows.h"
+#include "testop/seqrun.h"
 #include "testop/testcommon.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ namespace testop {
 
 // Row numbers of the sequence within a window's command group.
 struct SeqRows {
-    int entry, mode, signal, exit1, exit2, exit3, load, input, status, unitAlarm;
+    int entry, mode, signal, exit1, exit2, exit3, load, input, status, unitAlarm, speed;
 };
 
 class TestPage : public platform::Form<QWidget> {
@@ -51,23 +52,35 @@ class TestPage : public platform::Form<QWidget> {
     // Sends row `row` with its data number followed by `tail`, reads `len`
     // characters and judges them: true when the reply may be used.
     // once: the request acts (starts a move) and is never sent twice.
-    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false);
+    bool Ex(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr, bool once = false) {
+        return Run.Ex(row, tail, len, reply, once);
+    }
     // Row `row` of the group; a row the table lacks raises, as Ex does.
-    const QByteArray& Row(int row) const;
+    const QByteArray& Row(int row) const { return Run.RowText(row); }
     // The stop pattern of the type.
     QString StopPattern() const;
     void Close();
-    // A stop asked for (the stop button, the Shift key): its requests
-    // (StopNow) go out at once, between two exchanges where a wait runs; a
-    // start under way reads StoppedSinceStart() after its waits and sends no
-    // motion word.
+    // A stop asked for (the stop button, the Shift key): its words (StopNow)
+    // go out at once, or right after the reply under way where a wait runs;
+    // a start of this page pressed before it sends nothing more.
     void AskStop();
     virtual void StopNow() = 0;
-    // A start takes its press's mark (MarkStart) as it begins; a stop asked
-    // for after that press, even while the press waited its turn, ends it.
-    void MarkStart() { StartMark = platform::StopsAtPress(); }
-    bool StoppedSinceStart() const { return Closing || platform::StoppedSince(StartMark); }
-    unsigned StartMark = 0;
+    // One row of a start or resume, by the run handlers' rule: nothing once
+    // the start has ended (a stop came after its press, the window closes);
+    // a failed reply or a newly risen alarm closes the window. True when the
+    // start goes on.
+    bool RunEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr,
+               bool once = false);
+    // One row of a stop or an exit's stop: it goes whatever started; a failed
+    // reply or, unless the window closes, a newly risen alarm closes it.
+    bool StopEx(int row, const QByteArray& tail, int len, QByteArray* reply = nullptr);
+    // A read of a start: nothing once the start has ended; a failed reply
+    // closes the window.
+    bool StartRead(int row, int len, QByteArray* reply);
+    // The start's ready wait and its refusal: true when the amplifier is ready.
+    bool ReadyForStart();
+    // Every start, resume and stop of the window goes through here.
+    SeqRun Run;
     void ClearAlarmFlag();
     void ShowRunError(const std::exception& e);
 
@@ -104,7 +117,6 @@ class TestPage : public platform::Form<QWidget> {
   private:
     bool EntrySeq();
     void ExitSeq();
-    PendingStop stop_;
     bool InputBitSeq();
     bool AlarmAfter(const QByteArray& r);
     int busy_ = 0;

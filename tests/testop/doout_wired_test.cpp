@@ -63,13 +63,15 @@ TEST_F(Doout, OlderTypeForcesOneOutputAtATime) {
     EXPECT_EQ(w->Option1[1]->text(), "ALM");
     EXPECT_TRUE(w->Option1[4]->text().isEmpty());
     EXPECT_FALSE(w->ShownOn(2));
-    // ON then OFF before the tick: one write, with OFF.
+    // ON, OFF, ON: each goes out as it is pressed, the last one last; the
+    // tick writes nothing more.
     Press(w, 2, 0);
     Press(w, 2, 1);
     Press(w, 2, 0);
+    EXPECT_EQ(Writes(), QStringList({"A2 220001", "A2 220000", "A2 220001"}));
     amp_->ClearLog();
     w->Timer1_Timer();
-    EXPECT_EQ(Writes(), QStringList({"A2 220001"}));
+    EXPECT_TRUE(Writes().isEmpty());
     amp_->ClearLog();
     w->Timer1_Timer();
     EXPECT_TRUE(w->ShownOn(2));

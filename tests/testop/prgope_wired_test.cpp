@@ -20,6 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 using namespace wiredtest;
 using testop::prgope_frm;
 
@@ -224,19 +227,23 @@ TEST_F(PrgOpe, WatchdogAlarmStopsTheRunAndTheWindowStays) {
         const int entered = s.lastIndexOf("A1 00000000C2");
         return entered >= 0 && s.size() - entered > 3;
     };
-    // It comes at a tick of the watchdog, between the run's exchanges, just
-    // before the watchdog asks: the watchdog's request is the first to meet
-    // it (one the run sent first would end the run on its own).
-    QObject::disconnect(w->Timer1, &QTimer::timeout, w, &prgope_frm::Timer1_Timer);
-    bool raised = false;
-    QObject::connect(w->Timer1, &QTimer::timeout, w, [this, waiting, &raised] {
-        if (!raised && waiting() && sslink::WaitDepth() == 0) {
+    // It comes with the watchdog's request (the status), once the run has
+    // entered and asked a few times: the watchdog is the first to meet it
+    // (a request of the run's that met it would end the run on its own).
+    std::atomic<bool> raised{false};
+    auto after = std::make_shared<int>(-1);
+    amp_->SetFrameHook([this, &raised, after](const sim::LogEntry& e) {
+        if (e.cmd == "A1")
+            *after = 0;
+        else if (*after >= 0)
+            ++*after;
+        if (!raised && *after > 3 && e.cmd == "2A" && e.data == "02") {
             raised = true;
             amp_->SetAlarm(sta, 0x16);
         }
     });
-    QObject::connect(w->Timer1, &QTimer::timeout, w, &prgope_frm::Timer1_Timer);
     Click(w, 0);
+    amp_->SetFrameHook({});
     EXPECT_TRUE(raised) << "the watchdog never ticked while the run waited: " << Dump();
     EXPECT_TRUE(waiting()) << "the run waited for the machine: " << Dump();
     EXPECT_EQ(w->StopReq, 1);
@@ -523,7 +530,9 @@ TEST_F(PrgOpe, RunKeepsItsProgramWhenAnotherIsOpenedAndEndlessYieldsToStop) {
     ASSERT_TRUE(w);
     folder.Write(QStringLiteral("n.prg"), "SPN(22)\r\n");
     files.Answer(folder.File(QStringLiteral("n.prg")));
-    auto* t = new QTimer(w);
+    // The test's own timer: not one of the page's, whose ticks the run skips.
+    auto* t = new QTimer;
+    QObject::connect(w, &QObject::destroyed, t, &QObject::deleteLater);
     QObject::connect(t, &QTimer::timeout, t, [this, t] {
         if (Count("2A 01") < 3)
             return;

@@ -1,0 +1,595 @@
+// A stop wherever it falls in a start or a resume of the test pages that
+// move the motor: at a 9600-baud pace, the page's Stop button or Shift
+// pressed while the k-th request since the start's click is on the wire
+// (for every k of the start and a little past it). The wire must show a
+// stop word after the press and, from the first stop word on, nothing that
+// only a start sends; the motor must stand and still stand 2 s later. The
+// same start left alone turns the motor. What a stop sends and what only a
+// start sends are this file's own tables, from the command table's rows.
+#include "person.h"
+#include "programrun.h"
+
+#include "mainwin/mdimain.h"
+#include "platform/windows.h"
+#include "sim/ampsim.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+using apptest::Kind;
+using apptest::ProgramRun;
+namespace person = testsupport::person;
+
+std::string Str(const QString& s) {
+    return s.toStdString();
+}
+
+// A page that starts a motion: its Test menu item, its start and Stop
+// buttons, what its start needs typed into its first entry, and whether
+// its Stop holds what it began (a start then resumes it).
+struct Page {
+    const char* window;
+    int item;
+    const char* start;
+    const char* stop;
+    const char* amount;
+    bool holds;
+};
+const Page kJog{"jogope_frm", 0, "Command2(0)", "Command1(0)", "", false};
+const Page kPos{"posope_frm", 1, "Command1(0)", "Command1(2)", "", true};
+const Page kStep{"stepsend_frm", 5, "Command1(0)", "Command1(1)", "30", true};
+
+enum class How { Button, Shift };
+
+struct Case {
+    Kind kind;
+    const Page* page;
+    How how;
+    bool resume;     // the stop falls in the resume of a held motion
+    bool stopSends;  // false: the page's Stop sends nothing on this type
+};
+
+// Requests as the wire shows them: command, a blank, the data field.
+using Frame = QString;
+
+// The signal word a page forces (command A1, data number 00).
+bool SignalWord(const Frame& f) {
+    return f.startsWith(QLatin1String("A1 00")) && f.size() == 5 + 8;
+}
+quint32 SignalOf(const Frame& f) {
+    return f.mid(5).toUInt(nullptr, 16);
+}
+// The bits a stop may raise: the hold (24) and the bit that goes with it (17).
+constexpr quint32 kHoldBits = (1u << 24) | (1u << 17);
+
+// What a stop sends: the signal word (with no bit rising but the hold),
+// the JOG speed written 0, and the stop of the move.
+bool StopWord(const Page& p, const Frame& f) {
+    if (SignalWord(f))
+        return true;
+    if (&p == &kJog)
+        return f == QLatin1String("A0 110000");
+    return f.startsWith(QLatin1String("A0 13"));
+}
+
+// What only a start or a resume sends: its settings and the limits it
+// reads, the parameters it reads and writes, the move and feed rows, the
+// ready read, a speed other than 0.
+bool StartOnly(const Frame& f) {
+    static const char* const heads[] = {"A0 10", "A0 12", "A0 14", "A0 15", "84 ", "05 ", "12 80",
+                                        "2A 03", "2A 04", "2A 06", "2A 07", "2A 08", "2A 0C"};
+    for (const char* h : heads)
+        if (f.startsWith(QLatin1String(h)))
+            return true;
+    return f.startsWith(QLatin1String("A0 11")) && f != QLatin1String("A0 110000");
+}
+
+class StopWords : public ::testing::TestWithParam<Case> {
+  protected:
+    void TearDown() override {
+        if (run)
+            run->Amp().SetFrameHook({});
+        answer.stop();
+        run.reset();
+    }
+
+    bool Start() {
+        const Case& c = GetParam();
+        run = std::make_unique<ProgramRun>(c.kind);
+        run->baud = 9600;
+        run->clockFactor = 1.0; // the line's pace is real time
+        QString why;
+        if (!run->Start(&why)) {
+            ADD_FAILURE() << Str(why);
+            return false;
+        }
+        // Questions (the test mode's) answered with Return as they come.
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                person::Activate(box);
+                person::Key(Qt::Key_Return);
+            }
+        });
+        answer.start(20);
+        mainwin::mdimain_frm* main = run->Main();
+        QAction* entry = main->Item(0, 7 - 1);
+        QAction* item = main->Item(7, c.page->item);
+        if (!entry || !item || !item->isEnabled() ||
+            !person::ChooseByMouse(main->menuBar(), entry, item) ||
+            !QTest::qWaitFor([&] { return Amp().TestState(0).mode != '0'; }, 30000)) {
+            ADD_FAILURE() << "the Test menu's item does not enter test operation";
+            return false;
+        }
+        page = platform::WindowFind(QLatin1String(c.page->window));
+        start = Button(c.page->start);
+        stop = Button(c.page->stop);
+        if (!page || !start || !stop) {
+            ADD_FAILURE() << "the page or its buttons are missing";
+            return false;
+        }
+        if (*c.page->amount) {
+            auto* entryBox = page->findChild<QLineEdit*>(QStringLiteral("Text1"));
+            if (!entryBox) {
+                ADD_FAILURE() << "the page has no entry";
+                return false;
+            }
+            person::Click(entryBox);
+            person::Key(Qt::Key_A, Qt::ControlModifier);
+            person::Type(QLatin1String(c.page->amount));
+        }
+        return Quiet();
+    }
+
+    sim::AmpSim& Amp() { return run->Amp(); }
+    QAbstractButton* Button(const char* name) const {
+        return page ? page->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
+    }
+
+    // The requests on the wire since `from` (a log position).
+    std::vector<Frame> Frames(size_t from = 0) const {
+        std::vector<Frame> out;
+        const std::vector<sim::LogEntry> log = run->Amp().Log();
+        for (size_t i = from; i < log.size(); ++i)
+            if (log[i].kind == sim::LogEntry::Frame)
+                out.push_back(QString::fromLatin1(log[i].cmd + ' ' + log[i].data));
+        return out;
+    }
+    size_t LogSize() const { return run->Amp().Log().size(); }
+
+    // The page's start, or its stop, as a person presses it.
+    void PressStart() { person::Click(start); }
+    void PressStop() {
+        if (GetParam().how == How::Shift) {
+            // Shift goes to the page that has the keyboard.
+            person::Key(Qt::Key_Shift, Qt::ShiftModifier);
+        } else {
+            person::Click(stop);
+        }
+    }
+
+    // Lets events run until the motor stands: true when it does. A page's
+    // own polls go on meanwhile.
+    bool Stands(int ms = 30000) {
+        return QTest::qWaitFor([&] { return Amp().TestState(0).vel == 0.0; }, ms);
+    }
+    // No request of the page's but its polls for a while: its handlers are
+    // over.
+    bool Quiet() {
+        QTest::qWait(400);
+        return true;
+    }
+
+    // The start pressed, and its stop at the k-th request after the
+    // start's press: the stop is pressed during that request's wait, as the
+    // link lets events run. (The pointer is brought over the start first:
+    // what polls meanwhile comes before the press and is not counted.)
+    void PressStartStopAt(int k) {
+        person::MoveTo(start, start->rect().center());
+        auto count = std::make_shared<std::atomic<int>>(0);
+        auto pressed = std::make_shared<std::atomic<bool>>(false);
+        run->Amp().SetFrameHook([this, k, count, pressed](const sim::LogEntry&) {
+            if (*pressed && ++*count == k)
+                QMetaObject::invokeMethod(
+                    qApp, [this] { PressStop(); }, Qt::QueuedConnection);
+        });
+        *pressed = true;
+        person::Press(start, start->rect().center());
+        person::Release(start, start->rect().center());
+    }
+
+    // What the wire shows from `from` on: a stop word after the k-th
+    // request (the one during which the stop was pressed), and after the
+    // first one nothing that only a start sends, and no signal bit rising
+    // but the hold. `before`: the signal word in force as the try began.
+    void CheckWire(size_t from, int k, std::optional<quint32> before, const std::string& where) {
+        const Case& c = GetParam();
+        const std::vector<Frame> f = Frames(from);
+        QStringList shown;
+        for (const Frame& x : f)
+            shown << x;
+        const std::string all = Str(shown.join(QStringLiteral(" | ")));
+        std::optional<quint32> word = before;
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < qsizetype(f.size()); ++i) {
+            const Frame& x = f[size_t(i)];
+            if (first < 0) {
+                if (c.stopSends && StopWord(*c.page, x) &&
+                    (!SignalWord(x) || !word || (SignalOf(x) & ~*word & ~kHoldBits) == 0) &&
+                    i >= k)
+                    first = i;
+            } else {
+                EXPECT_FALSE(StartOnly(x)) << where << ": " << Str(x) << " after the stop's "
+                                           << Str(f[size_t(first)]) << ": " << all;
+                if (SignalWord(x) && word)
+                    EXPECT_EQ(SignalOf(x) & ~*word & ~kHoldBits, 0u)
+                        << where << ": the signal word " << Str(x) << " after the stop's "
+                        << Str(f[size_t(first)]) << ": " << all;
+            }
+            if (SignalWord(x))
+                word = SignalOf(x);
+        }
+        if (c.stopSends)
+            EXPECT_GE(first, 0) << where << ": no stop word: " << all;
+    }
+
+    std::optional<quint32> SignalNow() const {
+        std::optional<quint32> w;
+        for (const Frame& x : Frames())
+            if (SignalWord(x))
+                w = SignalOf(x);
+        return w;
+    }
+
+    std::unique_ptr<ProgramRun> run;
+    QTimer answer;
+    QWidget* page = nullptr;
+    QAbstractButton* start = nullptr;
+    QAbstractButton* stop = nullptr;
+};
+
+TEST_P(StopWords, AStopAtAnyRequestOfAStartHoldsOrEndsTheMotion) {
+    const Case& c = GetParam();
+    ASSERT_TRUE(Start());
+    sim::AmpSim& amp = Amp();
+    // Undisturbed, the start turns the motor: how many requests it makes
+    // before the motor turns tells where its stops are tried.
+    auto turns = [&](double pos) {
+        return QTest::qWaitFor(
+            [&] {
+                const sim::TestOp t = amp.TestState(0);
+                return t.vel != 0.0 || t.pos != pos;
+            },
+            30000);
+    };
+    size_t at = LogSize();
+    PressStart();
+    ASSERT_TRUE(turns(amp.TestState(0).pos)) << "the start does not turn the motor";
+    int requests = int(Frames(at).size());
+    // A stop the page has holds what the start began, else ends it.
+    if (c.stopSends) {
+        PressStop();
+        ASSERT_TRUE(Stands()) << "the Stop does not stop the motor";
+    } else {
+        ASSERT_TRUE(Stands(60000)) << "the feed does not end";
+    }
+    ASSERT_TRUE(Quiet());
+    if (!c.resume && c.page->holds && c.stopSends) {
+        // A second Stop ends what the first held: the tries start afresh.
+        PressStop();
+        ASSERT_TRUE(Stands());
+        ASSERT_TRUE(Quiet());
+    }
+    if (c.resume) {
+        // The resume of the held motion.
+        at = LogSize();
+        PressStart();
+        ASSERT_TRUE(turns(amp.TestState(0).pos)) << "the resume does not turn the motor";
+        requests = int(Frames(at).size());
+        PressStop();
+        ASSERT_TRUE(Stands()) << "the Stop does not hold the resumed motion";
+        ASSERT_TRUE(Quiet());
+    }
+    ASSERT_GT(requests, 0);
+    for (int k = 1; k <= requests + 2 && !HasFailure(); ++k) {
+        const std::string where = "stop at request " + std::to_string(k);
+        SCOPED_TRACE(where);
+        const std::optional<quint32> before = SignalNow();
+        at = LogSize();
+        PressStartStopAt(k);
+        ASSERT_TRUE(Stands()) << "the motor turns after the stop: " << Str(QStringList(
+                                     Frames(at).begin(), Frames(at).end()).join(" | "));
+        amp.SetFrameHook({});
+        ASSERT_TRUE(Quiet());
+        const double pos = amp.TestState(0).pos;
+        QTest::qWait(2000);
+        const sim::TestOp later = amp.TestState(0);
+        EXPECT_EQ(later.vel, 0.0) << "the motor turns 2 s after the stop";
+        EXPECT_EQ(later.pos, pos) << "the motor moved in the 2 s after the stop";
+        CheckWire(at, k, before, where);
+        if (!c.resume && c.page->holds) {
+            // What the stop held is ended by a second Stop, so that the
+            // next start is a fresh one.
+            PressStop();
+            ASSERT_TRUE(Stands());
+            ASSERT_TRUE(Quiet());
+        }
+    }
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> out;
+    const Kind kinds[] = {{1, 0}, {3, 0}, {7, 0}, {14, 0}, {14, 2}};
+    for (const Kind& k : kinds)
+        for (const Page* p : {&kJog, &kPos, &kStep})
+            for (How how : {How::Button, How::Shift})
+                for (bool resume : {false, true}) {
+                    if (resume && !p->holds)
+                        continue;
+                    // The older step feed's Stop sends nothing: its feed
+                    // runs to its end (and there is nothing to resume).
+                    const bool sends = !(p == &kStep && (k.type == 3 || k.type == 8));
+                    if (!sends && (resume || how == How::Shift))
+                        continue;
+                    out.push_back({k, p, how, resume, sends});
+                }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StopWords, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             const Case& c = i.param;
+                             std::string n = Str(c.kind.Name()) + "_" +
+                                             (c.page == &kJog   ? "jog"
+                                              : c.page == &kPos ? "positioning"
+                                                                : "stepfeed") +
+                                             (c.resume ? "_resume" : "_start") +
+                                             (c.how == How::Shift ? "_shift" : "_stop");
+                             return n;
+                         });
+
+} // namespace
+
+namespace {
+
+// A start by the keyboard: Space pressed on the page's Start, Shift while
+// it is down, then Space let go. (JOG's direction buttons run while held;
+// the positioning and step-feed stops take the keyboard from the start, so
+// its release clicks nothing there.) The stop came after the press: the start
+// sends nothing that only a start sends, and the motor stands.
+struct KeyCase {
+    Kind kind;
+    const char* window;
+    int item;          // of the Test menu; -1: the window opens by itself
+    const char* start; // the start button
+};
+
+class StartByKey : public ::testing::TestWithParam<KeyCase> {
+  protected:
+    void TearDown() override {
+        answer.stop();
+        run.reset();
+    }
+    std::unique_ptr<ProgramRun> run;
+    QTimer answer;
+};
+
+TEST_P(StartByKey, ShiftWhileSpaceIsDownKeepsTheStartFromRunning) {
+    const KeyCase& c = GetParam();
+    run = std::make_unique<ProgramRun>(c.kind);
+    run->baud = 9600;
+    run->clockFactor = 1.0;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString prg = dir.filePath(QStringLiteral("run.prg"));
+    {
+        QFile f(prg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SPN(1000)\r\nMOV(20000)\r\nSTOP\r\n");
+    }
+    if (c.item < 0) // program operation, opened by the automatic start with its program
+        run->autoope = "1\r\n" + prg.toLatin1() + "\r\n";
+    QString why;
+    ASSERT_TRUE(run->Start(&why)) << Str(why);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            person::Activate(box);
+            person::Key(Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+    mainwin::mdimain_frm* main = run->Main();
+    if (c.item >= 0) {
+        QAction* entry = main->Item(0, 7 - 1);
+        QAction* item = main->Item(7, c.item);
+        ASSERT_TRUE(entry && item && item->isEnabled());
+        ASSERT_TRUE(person::ChooseByMouse(main->menuBar(), entry, item));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000));
+    }
+    QWidget* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (page = platform::WindowFind(QLatin1String(c.window))) != nullptr; }, 30000));
+    auto* start = page->findChild<QAbstractButton*>(QLatin1String(c.start));
+    ASSERT_TRUE(start);
+    QTest::qWait(400);
+    ASSERT_TRUE(person::Activate(main));
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == start; }, 5000));
+    sim::AmpSim& amp = run->Amp();
+    const size_t from = amp.Log().size();
+    QWindow* win = person::KeyWindow();
+    ASSERT_TRUE(win);
+    QTest::keyPress(win, Qt::Key_Space);
+    QTest::keyClick(win, Qt::Key_Shift, Qt::ShiftModifier);
+    // The start keeps the keyboard: its release is its click.
+    ASSERT_EQ(QApplication::focusWidget(), start);
+    QTest::keyRelease(win, Qt::Key_Space);
+    QTest::qWait(2500);
+    QStringList sent;
+    const std::vector<sim::LogEntry> log = amp.Log();
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].kind == sim::LogEntry::Frame)
+            sent << QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
+    for (const QString& f : sent)
+        EXPECT_FALSE(StartOnly(f)) << Str(f) << " went out: " << Str(sent.join(" | "));
+    const sim::TestOp t = amp.TestState(0);
+    EXPECT_EQ(t.vel, 0.0) << "the motor turns: " << Str(sent.join(" | "));
+    EXPECT_FALSE(t.moving) << "a move runs: " << Str(sent.join(" | "));
+    // The same keys without the Shift start it.
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == start; }, 5000));
+    const double pos = amp.TestState(0).pos;
+    QTest::keyClick(win, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const sim::TestOp n = amp.TestState(0);
+            return n.vel != 0.0 || n.moving || n.pos != pos;
+        },
+        30000))
+        << "Space does not start the page: " << [&] {
+               QStringList more;
+               const std::vector<sim::LogEntry> l = amp.Log();
+               for (size_t i = log.size(); i < l.size(); ++i)
+                   if (l[i].kind == sim::LogEntry::Frame)
+                       more << QString::fromLatin1(l[i].cmd + ' ' + l[i].data);
+               return Str(sent.join(" | ") + " || " + more.join(" | "));
+           }();
+}
+
+const KeyCase kKeyCases[] = {
+    {{5, 0}, "prgope_frm", -1, "Command1(0)"},
+    {{1, 0}, "prgope_frm", -1, "Command1(0)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, StartByKey, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& i) {
+                             return Str(i.param.kind.Name()) + "_" + i.param.window;
+                         });
+
+} // namespace
+
+namespace {
+
+// Forced output at a 9600-baud pace: ON, then OFF d ms later; and OFF
+// pressed while ON's own write is on the wire. The last write of the
+// signal on the wire is OFF and the amplifier's output is off: no press is
+// lost, and an ON never goes out after the OFF pressed after it.
+struct OutCase {
+    Kind kind;
+    int delayMs; // -1: OFF during ON's write
+};
+
+class ForcedOutput : public ::testing::TestWithParam<OutCase> {
+  protected:
+    void TearDown() override {
+        if (run)
+            run->Amp().SetFrameHook({});
+        answer.stop();
+        run.reset();
+    }
+    std::unique_ptr<ProgramRun> run;
+    QTimer answer;
+};
+
+TEST_P(ForcedOutput, TheLastPressIsTheLastWord) {
+    const OutCase& c = GetParam();
+    run = std::make_unique<ProgramRun>(c.kind);
+    run->baud = 9600;
+    run->clockFactor = 1.0;
+    QString why;
+    ASSERT_TRUE(run->Start(&why)) << Str(why);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            person::Activate(box);
+            person::Key(Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+    mainwin::mdimain_frm* main = run->Main();
+    ASSERT_TRUE(person::ChooseByMouse(main->menuBar(), main->Item(0, 7 - 1), main->Item(7, 3)));
+    sim::AmpSim& amp = run->Amp();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amp.TestState(0).mode == '4'; }, 30000));
+    QWidget* page = platform::WindowFind(QStringLiteral("doout_frm"));
+    ASSERT_TRUE(page);
+    auto* on = page->findChild<QAbstractButton*>(QStringLiteral("Command2(0)"));
+    auto* off = page->findChild<QAbstractButton*>(QStringLiteral("Command2(1)"));
+    auto* sig = page->findChild<QAbstractButton*>(QStringLiteral("Option1(0)"));
+    ASSERT_TRUE(on && off && sig);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sig->isVisible(); }, 30000));
+    person::Click(sig, QPoint(8, sig->height() / 2));
+    QTest::qWait(300);
+    const bool older = c.kind.type <= 4 || c.kind.type == 8;
+    // The forced writes (command A2, data number 20 on): the first output
+    // or the first output word.
+    auto writes = [&] {
+        QStringList out;
+        for (const sim::LogEntry& e : amp.Log())
+            if (e.kind == sim::LogEntry::Frame && e.cmd == "A2" && e.data.startsWith("20"))
+                out << QString::fromLatin1(e.data);
+        return out;
+    };
+    auto isOn = [&] {
+        const sim::TestOp t = amp.TestState(0);
+        return older ? t.outOn[0] : (t.outWord[0] & 1u) != 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        amp.ClearLog();
+        if (c.delayMs < 0) {
+            auto pressed = std::make_shared<std::atomic<bool>>(false);
+            amp.SetFrameHook([off, pressed](const sim::LogEntry& e) {
+                if (e.cmd == "A2" && !*pressed) {
+                    *pressed = true;
+                    QMetaObject::invokeMethod(
+                        qApp, [off] { person::Click(off); }, Qt::QueuedConnection);
+                }
+            });
+            person::Click(on);
+        } else {
+            person::Click(on);
+            QTest::qWait(c.delayMs);
+            person::Click(off);
+        }
+        // Each goes out within an exchange or two; the poll goes on.
+        QTest::qWait(1500);
+        amp.SetFrameHook({});
+        const QStringList w = writes();
+        ASSERT_FALSE(w.isEmpty()) << "nothing was written";
+        const QString last = w.last();
+        EXPECT_TRUE(older ? last.endsWith(QLatin1String("0000")) : (last.right(8).toUInt(nullptr, 16) & 1u) == 0)
+            << "the last write is not OFF: " << Str(w.join(" | "));
+        EXPECT_FALSE(isOn()) << "the output stays on: " << Str(w.join(" | "));
+        EXPECT_TRUE(w.size() >= 2) << "a press was lost: " << Str(w.join(" | "));
+    }
+}
+
+const OutCase kOutCases[] = {
+    {{1, 0}, -1}, {{1, 0}, 50}, {{1, 0}, 300}, {{1, 0}, 800},
+    {{5, 0}, -1}, {{5, 0}, 50}, {{5, 0}, 300}, {{5, 0}, 800},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, ForcedOutput, ::testing::ValuesIn(kOutCases),
+                         [](const ::testing::TestParamInfo<OutCase>& i) {
+                             return Str(i.param.kind.Name()) + "_" +
+                                    (i.param.delayMs < 0 ? std::string("during")
+                                                         : std::to_string(i.param.delayMs) + "ms");
+                         });
+
+} // namespace
