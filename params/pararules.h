@@ -104,7 +104,7 @@ struct ParaForm {
 ParaForm ParaFormOf(const ParaDef* def);
 // A value from a file brought to the places of its definition, as the
 // amplifier will show it: a decimal number with its places filled up and
-// no leading zeros ("50" is "50.0" for 0.1-100.0, "0823" is "823"), a
+// no leading zeros ("50" is "50.0" for 0.1-100.0, 082 is 82), a
 // hexadecimal one upper-cased and padded to its digits. A value that cannot
 // be brought without changing it (more places, more digits, no number), or
 // that its definition does not take, is returned as it stands, for the
@@ -112,7 +112,7 @@ ParaForm ParaFormOf(const ParaDef* def);
 QString ParaValueBrought(const QString& value, const ParaDef* def);
 // Whether the amplifier's display text `shown` holds the value of the cell
 // `cell`: compared as numbers in the form of `def` (so "50" and "50.0",
-// "0823" and "823", "12" and "0012" on a hexadecimal one agree); as text
+// "082" and "82", "12" and "0012" on a hexadecimal one agree); as text
 // (trailing blanks aside) where the definition gives no form or a text is no
 // number.
 bool ParaSameValue(const QString& cell, const QString& shown, const ParaDef* def);
