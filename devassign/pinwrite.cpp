@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include <optional>
+
 namespace devassign {
 
 namespace {
@@ -142,13 +144,11 @@ void FUNCDEV2_frm::AllDevWrite() {
     const bool t12 = s.AmpType == 12;
     if (!t12 && s.AmpType != 14)
         return;
-    if (sslink::MsgShow("0175", QString(), kPinwriteStyleExclCancel) == kPinwriteCancel)
-        return;
     QPointer<FUNCDEV2_frm> self(this);
     DevState& d = Dev();
     QString list;
     try {
-        PinwriteHourglass hg;
+        std::optional<PinwriteHourglass> hg;
         PinwriteRange in, out;
         if (!t12 || CurUnit == 0) {
             in = {FuncDevNo(1), FuncDevNo(2)};
@@ -178,6 +178,12 @@ void FUNCDEV2_frm::AllDevWrite() {
                 return;
             }
         }
+        // Asked only now: an assignment with pins in conflict cannot be
+        // written, so it is refused before the question.
+        if (sslink::MsgShow("0175", QString(), kPinwriteStyleExclCancel) == kPinwriteCancel ||
+            !self)
+            return;
+        hg.emplace();
         StaText = QStringLiteral("-1");
         if (t12) {
             sslink::StaSelect(StaText, s.UnitStaNo.trimmed().toInt(), 0);

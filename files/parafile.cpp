@@ -163,6 +163,9 @@ bool ParaFileLoad(QWidget* form) {
         // without one shows none, as a read leaves it.
         const ssparams::ParaDef* d =
             r.Value.trimmed().isEmpty() ? nullptr : w->DefOf(defs, i - 1);
+        // A value is shown as the amplifier will show it, brought to its
+        // parameter's places ("50" is "50.0" where the range has one).
+        r.Value = ssparams::ParaValueBrought(r.Value, d);
         r.Unit = d ? ParafileTrimmed(d->Rec.DefUnit) : QString();
         r.Range = d ? ParafileTrimmed(d->Rec.DefRange) : QString();
         sslink::DotToLocal(r.Range);

@@ -9,6 +9,7 @@
 #include "link/globals.h"
 #include "link/messages.h"
 #include "link/runerror.h"
+#include "params/pararules.h"
 #include "platform/filesave.h"
 #include "platform/msgbox.h"
 
@@ -280,7 +281,9 @@ bool parasv_frm::PrFlOpen(int k) {
             ItemAt(g, j, 2)->setText(d.Unit);
             ItemAt(g, j, 3)->setText(d.Range);
         }
-        ItemAt(g, j, k + 3)->setText(rec.Value);
+        const size_t p = size_t(j - 2);
+        const std::optional<sslink::ParaDef>& def = p < defs.size() ? defs[p].Def : std::nullopt;
+        ItemAt(g, j, k + 3)->setText(ssparams::ParaValueBrought(rec.Value, def ? &*def : nullptr));
     }
     FixColFlag = 1;
     return true;

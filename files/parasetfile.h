@@ -5,10 +5,12 @@
 // dialog finds it as the loaded window "parasta_frm".
 #include "files/parafile.h"
 #include "link/globals.h"
+#include "link/paradef.h"
 
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 class QTableWidget;
@@ -18,9 +20,11 @@ namespace ssfiles {
 
 // What the amplifier's own definitions say of one parameter, as the window
 // shows it: its unit and its range ("min-max", the locale's separator);
-// both empty for a parameter they do not define.
+// both empty for a parameter they do not define. `Def` is the definition
+// itself, which brings a file's value to the parameter's places.
 struct StaDefText {
     QString Unit, Range;
+    std::optional<sslink::ParaDef> Def;
 };
 
 struct StaSetHost {

@@ -462,7 +462,10 @@ bool clsGraph2::GraphLoad() {
         return true;
     case GraphFileStatus::NotThisKind:
     case GraphFileStatus::ReadError:
-        sslink::FileErrorShow(number, detail, path, 48);
+        // The file's fault, not the program's: the file, the line and what
+        // is wrong with it.
+        sslink::MsgShow(QStringLiteral("0242"), QStringLiteral("\r\n%1 (%2)").arg(detail, path),
+                        48);
         return false;
     case GraphFileStatus::Ok:
         break;

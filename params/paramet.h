@@ -135,7 +135,11 @@ class paramet_frm : public platform::Form<QWidget> {
     void SetRowCount(int rows);
     int ParaVerifyHere(int paraNo);
 
+    // Where the values apply, for the messages that name them.
+    QString WhereLines() const;
+
     int topRow_ = 1;
+    bool sent_ = false; // the last Servowrite sent its value
     bool unloaded_ = false;
     bool toParaList_ = false;
 };

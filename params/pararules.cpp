@@ -174,38 +174,196 @@ int PararulesPlaces(const QString& text, const QString& sep) {
 
 } // namespace
 
-bool ParaDefTakes(const QString& value, const ParaDef* def, int off) {
-    if (!def || def->Ranges.isEmpty())
+namespace {
+
+// Digits of a hexadecimal range's bounds.
+int PararulesHexWidth(const QString& min, const QString& max) {
+    return int(std::max(min.size(), max.size()));
+}
+
+// `text` is a plain decimal number: an optional "-", digits, and at most
+// one `sep` followed by digits.
+bool PararulesDecimalForm(const QString& text, const QString& sep) {
+    QString t = text;
+    if (t.startsWith(u'-'))
+        t.remove(0, 1);
+    const qsizetype p = t.indexOf(sep);
+    QString whole = p < 0 ? t : t.left(p);
+    QString frac = p < 0 ? QString() : t.mid(p + sep.size());
+    if (whole.isEmpty() || (p >= 0 && frac.isEmpty()))
         return false;
+    for (const QChar c : whole + frac)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+bool PararulesHexForm(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+
+// A decimal number of plain form as a whole number of units of 10^-places
+// (places at least its own); false when it is none or too long.
+bool PararulesScaled(const QString& text, int places, const QString& sep, qint64& out) {
+    if (!PararulesDecimalForm(text, sep))
+        return false;
+    const bool neg = text.startsWith(u'-');
+    const QString t = neg ? text.mid(1) : text;
+    const qsizetype p = t.indexOf(sep);
+    const QString whole = p < 0 ? t : t.left(p);
+    const QString frac = p < 0 ? QString() : t.mid(p + sep.size());
+    if (frac.size() > places)
+        return false;
+    QString digits = whole + frac.leftJustified(places, u'0');
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    if (digits.size() > 17)
+        return false;
+    out = digits.toLongLong() * (neg ? -1 : 1);
+    return true;
+}
+
+QString PararulesTrimRight(QString s) {
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+QString ParaDefRefusal(const QString& value, const ParaDef* def, int off) {
+    if (!def || def->Ranges.isEmpty())
+        return QStringLiteral("this amplifier has no such parameter");
     const QString sep = sslink::LocaleSep();
     const int places = PararulesPlaces(value, sep);
     for (const QString& stored : def->Ranges) {
-        // The places a value may have are those its range shows: more would
-        // be rounded by the amplifier to a value nobody wrote. A value for
-        // a hexadecimal parameter has none.
-        QString min, max;
-        if (!SplitRange(stored, min, max))
-            return ParaInputChk(value, stored, off) == 1; // says why
-        const int allowed =
-            stored.endsWith(u'h') ? 0 : std::max(PararulesPlaces(min, QStringLiteral(".")),
-                                                 PararulesPlaces(max, QStringLiteral(".")));
-        if (places > allowed || (allowed == 0 && value.contains(sep)))
-            return false;
         QString range = stored;
         sslink::DotToLocal(range);
-        if (ParaInputChk(value, range, off) != 1)
-            return false;
+        QString min, max;
+        if (!SplitRange(stored, min, max))
+            return QStringLiteral("its range in the definitions (%1) cannot be read").arg(range);
+        const bool hex = stored.endsWith(u'h');
+        if (hex) {
+            if (!PararulesHexForm(value))
+                return QStringLiteral("not a hexadecimal value of its range %1").arg(range);
+            if (value.size() > PararulesHexWidth(min, max))
+                return QStringLiteral("more digits than its range %1").arg(range);
+        } else {
+            if (!PararulesDecimalForm(value, sep))
+                return QStringLiteral("not a number of its range %1").arg(range);
+            // The places a value may have are those its range shows: more
+            // would be rounded by the amplifier to a value nobody wrote.
+            const int allowed = std::max(PararulesPlaces(min, QStringLiteral(".")),
+                                         PararulesPlaces(max, QStringLiteral(".")));
+            if (places > allowed)
+                return QStringLiteral("more decimal places than its range %1").arg(range);
+        }
+        int fault = 0;
+        if (ParaRangeRule(value, range, off, &fault) != 1) {
+            if (fault != 0 && hex)
+                return QStringLiteral("more digits than its range %1").arg(range);
+            if (fault != 0)
+                return QStringLiteral("not a number of its range %1").arg(range);
+            return QStringLiteral("outside its range %1").arg(range);
+        }
     }
-    return true;
+    return QString();
+}
+
+bool ParaDefTakes(const QString& value, const ParaDef* def, int off) {
+    return ParaDefRefusal(value, def, off).isEmpty();
+}
+
+QString ParaValueRefusal(const QString& value, const ParaDef* def, int off,
+                         const QByteArray& format, const QString& shown) {
+    if (!def || format.size() < 2)
+        return ParaDefRefusal(value, nullptr, off);
+    if ((TypeBits(format[0]) & 1) || format[1] == '0')
+        return ParaDefRefusal(value, def, off);
+    // A parameter whose display blanks its leading digits is written back
+    // only as the amplifier shows it.
+    return shown == value
+               ? QString()
+               : QStringLiteral("not as the amplifier shows this parameter (%1)").arg(shown);
 }
 
 bool ParaValueTakes(const QString& value, const ParaDef* def, int off, const QByteArray& format,
                     const QString& shown) {
-    if (!def || format.size() < 2)
+    return ParaValueRefusal(value, def, off, format, shown).isEmpty();
+}
+
+ParaForm ParaFormOf(const ParaDef* def) {
+    ParaForm out;
+    if (!def || def->Ranges.isEmpty())
+        return out;
+    for (qsizetype i = 0; i < def->Ranges.size(); ++i) {
+        const QString& stored = def->Ranges[i];
+        QString min, max;
+        if (!SplitRange(stored, min, max))
+            return {};
+        ParaForm f;
+        f.Known = true;
+        f.Hex = stored.endsWith(u'h');
+        if (f.Hex)
+            f.Width = PararulesHexWidth(min, max);
+        else
+            f.Places = std::max(PararulesPlaces(min, QStringLiteral(".")),
+                                PararulesPlaces(max, QStringLiteral(".")));
+        if (i > 0 && (f.Hex != out.Hex || f.Places != out.Places || f.Width != out.Width))
+            return {};
+        out = f;
+    }
+    return out;
+}
+
+QString ParaValueBrought(const QString& value, const ParaDef* def) {
+    const ParaForm f = ParaFormOf(def);
+    if (!f.Known)
+        return value;
+    QString out;
+    if (f.Hex) {
+        const QString u = value.toUpper();
+        if (!PararulesHexForm(u) || u.size() > f.Width)
+            return value;
+        out = u.rightJustified(f.Width, u'0');
+    } else {
+        const QString sep = sslink::LocaleSep();
+        qint64 units = 0;
+        if (!PararulesScaled(value, f.Places, sep, units))
+            return value;
+        out = QString::number(units < 0 ? -units : units).rightJustified(f.Places + 1, u'0');
+        if (f.Places > 0)
+            out.insert(out.size() - f.Places, sep);
+        if (units < 0)
+            out.prepend(u'-');
+    }
+    // A value its parameter does not take stays as the file has it: the
+    // write refuses it and names it so.
+    return ParaDefTakes(out, def, 0) ? out : value;
+}
+
+bool ParaSameValue(const QString& cell, const QString& shown, const ParaDef* def) {
+    const QString a = PararulesTrimRight(cell), b = PararulesTrimRight(shown);
+    if (a == b)
+        return true;
+    const ParaForm f = ParaFormOf(def);
+    if (!f.Known)
         return false;
-    if ((TypeBits(format[0]) & 1) || format[1] == '0')
-        return ParaDefTakes(value, def, off);
-    return shown == value;
+    if (f.Hex) {
+        bool okA = false, okB = false;
+        const QString ua = a.toUpper(), ub = b.toUpper();
+        if (!PararulesHexForm(ua) || !PararulesHexForm(ub) || ua.size() > 8 || ub.size() > 8)
+            return false;
+        return ua.toUInt(&okA, 16) == ub.toUInt(&okB, 16) && okA && okB;
+    }
+    const QString sep = sslink::LocaleSep();
+    qint64 x = 0, y = 0;
+    return PararulesScaled(a, f.Places, sep, x) && PararulesScaled(b, f.Places, sep, y) && x == y;
 }
 
 namespace {
@@ -273,6 +431,33 @@ QString ParaEntryAdjust(const QString& entry, const QString& cell, const QString
         e = e.size() < w ? e.rightJustified(w, u'0') : e.left(w);
     }
     return e;
+}
+
+QString ParaRefusalLine(const QString& heading, int paraNo, const QString& value,
+                        const QString& why) {
+    return QStringLiteral("%1%2 %3: %4")
+        .arg(heading)
+        .arg(paraNo, 2, 10, QLatin1Char('0'))
+        .arg(value.isEmpty() ? QStringLiteral("(empty)") : value, why);
+}
+
+QString ParaWhereLines(const QString& station, const QString& file) {
+    QString out;
+    if (!station.isEmpty())
+        out += QStringLiteral("\r\nStation: ") + station;
+    if (!file.isEmpty())
+        out += QStringLiteral("\r\nFile: ") + file;
+    return out;
+}
+
+QString ParaWriteAccount::Text(const QString& where) const {
+    QString out = QStringLiteral("\r\nWritten: %1").arg(Written);
+    if (!Refused.isEmpty())
+        out += QStringLiteral("\r\nNot written, as the amplifier does not take them:\r\n") +
+               Refused.join(QStringLiteral("\r\n"));
+    if (!NotHeld.isEmpty())
+        out += QStringLiteral("\r\nWritten, but the amplifier holds another value: ") + NotHeld;
+    return out + where;
 }
 
 int HelpContext(int t, int n, const QString& name, const QString& noHelp1, const QString& noHelp2,

@@ -77,6 +77,9 @@ int ParaInputChk(const QString& entry, const QString& range, int off);
 // more decimal places than its ranges have (none on a hexadecimal one).
 // Without a definition nothing is taken.
 bool ParaDefTakes(const QString& value, const ParaDef* def, int off);
+// Why `def` does not take `value`, in words naming the range it fails
+// ("outside its range 0.1-100.0"); empty when it takes it. Nothing is shown.
+QString ParaDefRefusal(const QString& value, const ParaDef* def, int off);
 // Whether `value`, about to be written, is one the entry takes: one that
 // `def` takes for a parameter the amplifier shows by decimal digits
 // (display type with bit 0, or no decimals digit: `format`), or, for one
@@ -85,6 +88,57 @@ bool ParaDefTakes(const QString& value, const ParaDef* def, int off);
 // columns say (a file's range text) decides nothing.
 bool ParaValueTakes(const QString& value, const ParaDef* def, int off, const QByteArray& format,
                     const QString& shown);
+// Why ParaValueTakes refuses `value`, in words; empty when it takes it.
+QString ParaValueRefusal(const QString& value, const ParaDef* def, int off,
+                         const QByteArray& format, const QString& shown);
+
+// The form every range of `def` gives a value: hexadecimal of `Width`
+// digits, or decimal with `Places` places. Not `Known` without a
+// definition, or when its ranges (alternatives) disagree.
+struct ParaForm {
+    bool Known = false;
+    bool Hex = false;
+    int Places = 0;
+    int Width = 0;
+};
+ParaForm ParaFormOf(const ParaDef* def);
+// A value from a file brought to the places of its definition, as the
+// amplifier will show it: a decimal number with its places filled up and
+// no leading zeros ("50" is "50.0" for 0.1-100.0, 082 is 82), a
+// hexadecimal one upper-cased and padded to its digits. A value that cannot
+// be brought without changing it (more places, more digits, no number), or
+// that its definition does not take, is returned as it stands, for the
+// write to refuse and name.
+QString ParaValueBrought(const QString& value, const ParaDef* def);
+// Whether the amplifier's display text `shown` holds the value of the cell
+// `cell`: compared as numbers in the form of `def` (so "50" and "50.0",
+// "082" and "82", "12" and "0012" on a hexadecimal one agree); as text
+// (trailing blanks aside) where the definition gives no form or a text is no
+// number.
+bool ParaSameValue(const QString& cell, const QString& shown, const ParaDef* def);
+
+// One refused value as a message names it: the number heading and the
+// parameter's number, the value as it stands and why it is refused
+// ("No.57 200.5: outside its range 0.1-100.0").
+QString ParaRefusalLine(const QString& heading, int paraNo, const QString& value,
+                        const QString& why);
+// The lines that say where the values of a message apply: the station, when
+// the page addresses one, and the file they came from, when there is one
+// (each may be empty).
+QString ParaWhereLines(const QString& station, const QString& file);
+
+// What a write of many parameters did, told in one account at its end: how
+// many went out, which were not sent and why, which the amplifier does not
+// hold as they were sent.
+struct ParaWriteAccount {
+    int Written = 0;
+    QStringList Refused; // ParaRefusalLine each
+    QString NotHeld;     // number entries, "No.12 No.14 "
+    bool All() const { return Refused.isEmpty() && NotHeld.isEmpty(); }
+    // The text appended to the account's message, `where` (ParaWhereLines)
+    // last.
+    QString Text(const QString& where) const;
+};
 
 // Adjusts an entry typed for a row whose value cell shows `cell` and whose
 // range is `range` (upper case, decimals cut and filled to the cell's,

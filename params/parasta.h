@@ -35,8 +35,10 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     static constexpr int VisibleRows = 10;
     static constexpr int VisibleStaCols = 4;
 
-    // How a column write ended.
-    enum class WriteEnd { Written, Refused, Stopped };
+    // How a column write ended: every value written and held; refused at
+    // the status question; stopped part way; gone through with values not
+    // written or not held (its account shown).
+    enum class WriteEnd { Written, Refused, Stopped, Partial };
 
     explicit parasta_frm(QWidget* parent = nullptr);
     ~parasta_frm() override;
@@ -138,6 +140,10 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
+    // Where the values of station column `col` apply, for the messages
+    // that name them: its station and its file.
+    QString WhereLines(int col);
+
     QString Text(int n) const;
     QByteArray Cmd(int entry) const;
     QByteArray DataNo(int entry) const;
@@ -155,6 +161,7 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
 
     int topRow_ = FirstRow;
     int leftCol_ = FirstStaCol;
+    bool sent_ = false; // the last WtParaSel sent its value
     bool unloaded_ = false;
     bool toParaList_ = false;
 };

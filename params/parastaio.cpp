@@ -289,13 +289,25 @@ std::vector<ssfiles::StaDefText> parasta_frm::StaDefTexts() {
         if (const ParaDef* d = StaDefOf(defs, p)) {
             QString range = ParastaioTrimRight(d->Rec.DefRange);
             sslink::DotToLocal(range);
-            out[size_t(p)] = {ParastaioTrimRight(d->Rec.DefUnit), range};
+            out[size_t(p)] = {ParastaioTrimRight(d->Rec.DefUnit), range, *d};
         }
     }
     return out;
 }
 
+QString parasta_frm::WhereLines(int col) {
+    const int t = Sys().AmpType;
+    const int k = col - 3;
+    QString staNo;
+    if (t == 12 && k >= 0 && size_t(k) < Sys().UnitStaList.size())
+        staNo = Sys().UnitStaList[size_t(k)];
+    else if (t != 12 && k >= 1 && size_t(k - 1) < Sys().AxisStaNo.size())
+        staNo = Sys().AxisStaNo[size_t(k - 1)];
+    return ParaWhereLines(staNo.trimmed(), k >= 1 && k <= 8 ? StaFilePath(k) : QString());
+}
+
 int parasta_frm::WtParaSel(char mode, int row, int col, const std::vector<ParaDef>& defs) {
+    sent_ = false;
     const QString value = Cell(row, col);
     if (value.startsWith(QLatin1String("---")))
         return 0;
@@ -309,13 +321,20 @@ int parasta_frm::WtParaSel(char mode, int row, int col, const std::vector<ParaDe
     // definition of it refuses (from a station set's file, say), never goes
     // into a frame.
     const QByteArray field = ParaWriteField(row - FirstRow, mode, value, format);
-    if (field.isEmpty() || !ParaValueTakes(ParastaioTrimRight(value),
-                                           StaDefOf(defs, row - FirstRow), RangeOff, format,
-                                           shown)) {
-        sslink::MsgShow("0014", QStringLiteral("\r\n") + ListEntry(Text(5), row - FirstRow),
+    const QString trimmed = ParastaioTrimRight(value);
+    QString why =
+        ParaValueRefusal(trimmed, StaDefOf(defs, row - FirstRow), RangeOff, format, shown);
+    if (why.isEmpty() && field.isEmpty())
+        why = QStringLiteral("it does not fit the amplifier's value field");
+    if (!why.isEmpty()) {
+        sslink::MsgShow("0239",
+                        QStringLiteral("\r\n") +
+                            ParaRefusalLine(Text(5), row - FirstRow, trimmed, why) +
+                            WhereLines(col),
                         StyleOk);
         return 1;
     }
+    sent_ = true;
     SendTo(Cmd(5), field);
     QByteArray r;
     return RecvFrom(5, r) ? 0 : 1;
@@ -353,7 +372,9 @@ parasta_frm::WriteEnd parasta_frm::WtPara(int col) {
             return WriteEnd::Stopped;
     }
     const std::vector<ParaDef> defs = StaDefs();
-    QString refused, mismatch;
+    // One account for the column: what went out, what was not sent and
+    // why, what the station does not hold as it was sent.
+    ParaWriteAccount account;
     for (int r = FirstRow; r < Rows(); ++r) {
         const QString cell = ParastaioTrimRight(Cell(r, col));
         if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
@@ -362,28 +383,33 @@ parasta_frm::WriteEnd parasta_frm::WtPara(int col) {
         QByteArray format, digits;
         if (!PrDataget(Cmd(3), sslink::Hex2(r - FirstRow).toLatin1(), shown, format, digits))
             return WriteEnd::Stopped;
-        const bool valid =
-            ParaValueTakes(cell, StaDefOf(defs, r - FirstRow), RangeOff, format, shown);
+        const ParaDef* def = StaDefOf(defs, r - FirstRow);
+        const QString why = ParaValueRefusal(cell, def, RangeOff, format, shown);
         if (!self)
             return WriteEnd::Stopped;
-        if (!valid)
-            refused += ListEntry(Text(5), r - FirstRow);
-        else if (WtParaSel('0', r, col, defs) == 1)
+        if (!why.isEmpty()) {
+            account.Refused << ParaRefusalLine(Text(5), r - FirstRow, cell, why);
+            continue;
+        }
+        if (WtParaSel('0', r, col, defs) == 1)
             return WriteEnd::Stopped;
+        const bool sent = sent_;
         if (!PrDataget(Cmd(3), sslink::Hex2(r - FirstRow).toLatin1(), shown, format, digits))
             return WriteEnd::Stopped;
-        if (shown != ParastaioTrimRight(Cell(r, col)))
-            mismatch += ListEntry(Text(5), r - FirstRow);
+        const bool held = ParaSameValue(cell, shown, def);
+        if (sent) {
+            ++account.Written;
+            if (!held)
+                account.NotHeld += ListEntry(Text(5), r - FirstRow);
+        } else if (!held) {
+            account.Refused << ParaRefusalLine(Text(5), r - FirstRow, cell,
+                                               QStringLiteral("the parameter is read-only"));
+        }
     }
-    if (!refused.isEmpty())
-        sslink::MsgShow("0029", refused, StyleOk);
-    if (!mismatch.isEmpty() && self) {
-        const QString staNo =
-            t == 12 ? Sys().UnitStaList[size_t(k)] : Sys().AxisStaNo[size_t(k - 1)];
-        sslink::MsgShow("0019", QStringLiteral("\r\n") + staNo + Text(9) + u' ' + mismatch,
-                        StyleOk);
-    }
-    return WriteEnd::Written;
+    if (account.All() || !self)
+        return WriteEnd::Written;
+    sslink::MsgShow("0240", account.Text(WhereLines(col)), StyleOk);
+    return WriteEnd::Partial;
 }
 
 void parasta_frm::WtPrOne() {
@@ -500,7 +526,7 @@ void parasta_frm::WtPrSel() {
     if (!PrDataget(Cmd(3), sslink::Hex2(row - FirstRow).toLatin1(), back, format, digits))
         return;
     hg.Done();
-    if (back != ParastaioTrimRight(Cell(row, col))) {
+    if (!ParaSameValue(Cell(row, col), back, StaDefOf(defs, row - FirstRow))) {
         sslink::MsgShow("9607", QString(), StyleOk);
         if (self)
             SetCell(row, col, PrevValue);

@@ -9,6 +9,7 @@
 #include "link/replycheck.h"
 #include "link/runerror.h"
 #include "link/sigbits.h"
+#include "link/stations.h"
 #include "params/paraint.h"
 #include "params/paramet.h"
 
@@ -34,6 +35,13 @@ QString ParawriteListEntry(const QString& heading, int n) {
 }
 
 } // namespace
+
+QString paramet_frm::WhereLines() const {
+    const int t = Sys().AmpType;
+    const bool station = (t == 12 || t == 13) && Station != "-1";
+    return ParaWhereLines(station ? sslink::StaToNum(QString::fromLatin1(Station)) : QString(),
+                          Label7 ? Label7->text() : QString());
+}
 
 // ---- value entry ------------------------------------------------------------
 
@@ -76,6 +84,7 @@ void paramet_frm::Text11_Enter() {
 // ---- writing ------------------------------------------------------------------
 
 int paramet_frm::Servowrite(char mode, const std::vector<ParaDef>& defs) {
+    sent_ = false;
     const int row = Row();
     const QString value = Cell(row, 2);
     if (value.isEmpty() || value.startsWith(QLatin1String("---")))
@@ -89,12 +98,19 @@ int paramet_frm::Servowrite(char mode, const std::vector<ParaDef>& defs) {
     // Text that does not fit the parameter, or a value the amplifier's
     // definition of it refuses (from a file, say), never goes into a frame.
     const QByteArray field = ParaWriteField(row - 1, mode, value, format);
-    if (field.isEmpty() || !ParaValueTakes(ParawriteTrimRight(value), DefOf(defs, row - 1),
-                                           RangeOff, format, shown)) {
-        sslink::MsgShow("0014", QStringLiteral("\r\n") + ParawriteListEntry(Heading(), row - 1),
+    QString why =
+        ParaValueRefusal(ParawriteTrimRight(value), DefOf(defs, row - 1), RangeOff, format, shown);
+    if (why.isEmpty() && field.isEmpty())
+        why = QStringLiteral("it does not fit the amplifier's value field");
+    if (!why.isEmpty()) {
+        sslink::MsgShow("0239",
+                        QStringLiteral("\r\n") +
+                            ParaRefusalLine(Heading(), row - 1, ParawriteTrimRight(value), why) +
+                            WhereLines(),
                         StyleOk);
         return 1;
     }
+    sent_ = true;
     Send(Cmd(1), field);
     QByteArray r;
     return Recv(5, r) ? 0 : 1;
@@ -121,7 +137,9 @@ void paramet_frm::parawrite() {
     QByteArray format;
     if (!ReadRow(row - 1, back, format))
         return;
-    if (back != ParawriteTrimRight(Cell(row, 2))) {
+    // Compared as numbers of the parameter's places: "50" written reads
+    // back as "50.0" and is held.
+    if (!ParaSameValue(Cell(row, 2), back, DefOf(defs, row - 1))) {
         sslink::MsgShow("9607", QString(), StyleOk);
         if (self) {
             SetCell(row, 2, PrevValue);
@@ -166,15 +184,19 @@ void paramet_frm::Allparawrite() {
         RunError(e.number());
         return;
     }
-    QString refused;
+    QStringList refused;
     for (int i = 1; i < Rows(); ++i) {
         const QString cell = ParawriteTrimRight(Cell(i, 2));
-        if (!cell.isEmpty() && !cell.startsWith(QLatin1String("---")) &&
-            !ParaValueTakes(cell, DefOf(defs, i - 1), RangeOff, "10", cell))
-            refused += ParawriteListEntry(Heading(), i - 1);
+        if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
+            continue;
+        const QString why = ParaValueRefusal(cell, DefOf(defs, i - 1), RangeOff, "10", cell);
+        if (!why.isEmpty())
+            refused << ParaRefusalLine(Heading(), i - 1, cell, why);
     }
     if (!refused.isEmpty()) {
-        sslink::MsgShow("0029", refused, StyleOk);
+        sslink::MsgShow(
+            "0241", QStringLiteral("\r\n") + refused.join(QStringLiteral("\r\n")) + WhereLines(),
+            StyleOk);
         sslink::GridSelReset();
         return;
     }
@@ -311,9 +333,12 @@ void paramet_frm::Allparawrite2() {
         RunError(e.number());
         return;
     }
-    QString refused, mismatch;
+    // One account at the end: what went out, what was not sent and why,
+    // and what the amplifier does not hold as it was sent. A row not sent
+    // is never called not held, and "written" is said only of all.
+    ParaWriteAccount account;
     for (int i = 1; i < Rows(); ++i) {
-        const QString cell = Cell(i, 2);
+        const QString cell = ParawriteTrimRight(Cell(i, 2));
         if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
             continue;
         QString shown;
@@ -321,25 +346,33 @@ void paramet_frm::Allparawrite2() {
         if (!ReadRow(i - 1, shown, format))
             return;
         SetRow(i);
-        if (!ParaValueTakes(ParawriteTrimRight(cell), DefOf(defs, i - 1), RangeOff, format,
-                            shown)) {
-            refused += ParawriteListEntry(Heading(), i - 1);
-        } else {
-            SetRow(i);
-            if (Servowrite('0', defs) == 1)
-                return;
+        const ParaDef* def = DefOf(defs, i - 1);
+        const QString why = ParaValueRefusal(cell, def, RangeOff, format, shown);
+        if (!why.isEmpty()) {
+            account.Refused << ParaRefusalLine(Heading(), i - 1, cell, why);
+            continue;
         }
+        SetRow(i);
+        if (Servowrite('0', defs) == 1)
+            return;
+        const bool sent = sent_;
         if (!ReadRow(i - 1, shown, format))
             return;
-        if (shown != ParawriteTrimRight(Cell(i, 2)))
-            mismatch += ParawriteListEntry(Heading(), i - 1);
+        const bool held = ParaSameValue(cell, shown, def);
+        if (sent) {
+            ++account.Written;
+            if (!held)
+                account.NotHeld += ParawriteListEntry(Heading(), i - 1);
+        } else if (!held) {
+            account.Refused << ParaRefusalLine(Heading(), i - 1, cell,
+                                               QStringLiteral("the parameter is read-only"));
+        }
     }
     hg.Done();
-    if (!refused.isEmpty())
-        sslink::MsgShow("0029", refused, StyleOk);
-    if (!mismatch.isEmpty())
-        sslink::MsgShow("0019", QStringLiteral("\r\n") + mismatch, StyleOk);
-    sslink::MsgShow("0021", QString(), StyleOk);
+    if (account.All())
+        sslink::MsgShow("0021", QString(), StyleOk);
+    else
+        sslink::MsgShow("0240", account.Text(WhereLines()), StyleOk);
     if (self)
         ParaGridTop();
 }
@@ -398,6 +431,14 @@ void paramet_frm::paracmp() {
         Skip.To = 0;
     }
     const int first = QString::fromLatin1(DataNo(0)).toInt();
+    std::vector<ParaDef> defs;
+    try {
+        defs = ListDefs();
+    } catch (const sslink::RunError& e) {
+        hg.Done();
+        RunError(e.number());
+        return;
+    }
     QString diff;
     for (int p = first; p <= Rows() - 2; ++p) {
         SetRow(p + 1);
@@ -411,7 +452,7 @@ void paramet_frm::paracmp() {
         const QString cell = Cell(p + 1, 2);
         if ((bits & 12) != 0 || cell.startsWith(QLatin1String("---")))
             continue;
-        if (shown != ParawriteTrimRight(cell))
+        if (!ParaSameValue(cell, shown, DefOf(defs, p)))
             diff += ParawriteListEntry(Heading(), p);
     }
     hg.Done();

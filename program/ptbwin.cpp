@@ -327,6 +327,7 @@ QString poszq5k_frm::Dataget(const QByteArray& cmd, const QByteArray& dataNo, QS
     const QByteArray reply = sslink::RecvReply(13);
     if (PosClosing)
         return QString();
+    NoteAlarm(reply);
     if (sslink::ChkReply(QString(), reply) != 0) {
         failedReply_ = reply;
         exchangeFailed_ = true;
@@ -372,6 +373,12 @@ int poszq5k_frm::Servowrite(const QString& mode) {
     QString fmt;
     if (Dataget(PosCmdRows[size_t(col)].first, Hex2(row), fmt).isEmpty())
         return 1;
+    // Write All sends nothing more into an amplifier that reports an alarm.
+    if (writingAll_ && !alarmReply_.isEmpty()) {
+        failedReply_ = alarmReply_;
+        exchangeFailed_ = true;
+        return 1;
+    }
     // A read-only item (shown "------") takes no write: it is skipped, as
     // every other write of the program skips them.
     if (HexDigit(fmt[0]) & 8)
@@ -407,6 +414,7 @@ int poszq5k_frm::Servowrite(const QString& mode) {
         Hex2(row) + mode.toLatin1() + digit.toLatin1() + value.mid(2).toLatin1();
     sslink::SendCmd(PosCmdRows[size_t(col + 6)].first, field);
     const QByteArray reply = sslink::RecvReply(5);
+    NoteAlarm(reply);
     if (sslink::ChkReply(QString(), reply) != 0) {
         failedReply_ = reply;
         exchangeFailed_ = true;
@@ -635,13 +643,31 @@ QString poszq5k_frm::DiffList(const std::vector<std::pair<int, int>>& pointsAndC
 }
 
 // Writes (writing = true) or compares every cell; false when it ended early.
+void poszq5k_frm::NoteAlarm(const QByteArray& reply) {
+    if (alarmReply_.isEmpty() && reply.size() >= 2 && reply[1] >= 'a' && reply[1] <= 'f')
+        alarmReply_ = reply;
+}
+
 bool poszq5k_frm::CompareRun(bool writing) {
+    alarmReply_.clear();
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{writingAll_};
+    writingAll_ = writing;
     std::vector<std::pair<int, int>> diffs;
     for (int r = 1; r <= LastRow(); ++r) {
         int differing = 0;
         for (int c = 1; c <= kCols; ++c) {
             QString fmt;
             CursorTo(r, c);
+            if (writing && !alarmReply_.isEmpty()) {
+                // An alarm came with the cell before: it was written, this
+                // one and the rest are not.
+                failedReply_ = alarmReply_;
+                WriteAllStopped(r, c);
+                return false;
+            }
             if (writing) {
                 Ptb().PosNowCol = c;
                 if (Servowrite(QStringLiteral("0")) == 1 || PosClosing) {
@@ -693,6 +719,8 @@ QString StopReason(const QByteArray& reply) {
     if (reply.isEmpty())
         return QStringLiteral("no answer from the amplifier");
     const char l = reply.size() >= 2 && !reply.startsWith("Err") ? reply[1] : '\0';
+    if (l == 'a')
+        return QStringLiteral("the amplifier reports an alarm");
     const char u = char(l >= 'a' && l <= 'z' ? l - 32 : l);
     if (u < 'B' || u > 'F')
         return QStringLiteral("no intact answer from the amplifier");

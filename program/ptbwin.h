@@ -119,6 +119,11 @@ class poszq5k_frm : public platform::Form<QWidget> {
     // refusal of its value).
     QByteArray failedReply_;
     bool exchangeFailed_ = false;
+    // Write All stops at the first answer that reports an alarm: the first
+    // such answer of the run, and whether Write All runs.
+    QByteArray alarmReply_;
+    bool writingAll_ = false;
+    void NoteAlarm(const QByteArray& reply);
 };
 
 } // namespace ssprog

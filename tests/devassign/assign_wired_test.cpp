@@ -267,7 +267,7 @@ TEST_F(Wired12, ConflictsArePaintedCountedAndBlockTheWrite) {
         amp_->ClearLog();
         pin->Command1[1]->click();
         if (c.count == 3) {
-            EXPECT_EQ(msgs.Numbers(), QStringList({"0175", "0191"}));
+            EXPECT_EQ(msgs.Numbers(), QStringList({"0191"})) << "refused before the question";
             EXPECT_TRUE(amp_->Log().empty());
         } else {
             EXPECT_EQ(msgs.Numbers(), QStringList({"0175", "0178"}));
@@ -511,10 +511,12 @@ TEST_P(WiredFiles, AFileWithValuesThePinWindowWouldNotWriteIsRefused) {
 // device on two pins whose slots collide; on type 14 one device on two pins
 // of a side), opened through the File menu: its pins are painted red as a
 // drop's conflict is ("0192"), and Write refuses the assignment with "0191"
-// before anything is sent. A drop on one of two such pins clears both marks
-// and the assignment is written; a read from the amplifier replaces the
-// file's pins and their marks. Before, the file opened without a mark and
-// Write sent both pins ("94 64 00001001", "94 66 00001001") and said "0178".
+// before anything is sent, without first asking whether to write it. A drop
+// on one of two such pins clears both marks and the assignment is written;
+// a read from the amplifier replaces the file's pins and their marks.
+// Before, the file opened without a mark and Write sent both pins ("94 64
+// 00001001", "94 66 00001001") and said "0178"; later it asked "0175"
+// (write the assignment?) only to refuse it after OK.
 TEST_P(WiredFiles, AFileWhosePinsConflictIsMarkedAndNotWritten) {
     const int type = GetParam().first;
     Start(type, GetParam().second);
@@ -583,9 +585,10 @@ TEST_P(WiredFiles, AFileWhosePinsConflictIsMarkedAndNotWritten) {
         for (int r = 0; r < 16; ++r)
             EXPECT_NE(pin->RowColor(2, r), kRed) << "output row " << r;
 
-        // Write, confirmed: refused before anything goes out.
+        // Write: refused before anything goes out, and before its question
+        // (nothing could be written).
         press(1);
-        EXPECT_EQ(msgs.Numbers(), (QStringList{"0175", "0191"}));
+        EXPECT_EQ(msgs.Numbers(), (QStringList{"0191"}));
         EXPECT_TRUE(amp_->Log().empty()) << amp_->Log().size() << " entries";
 
         // A read from the amplifier brings the unit's own pins, and their

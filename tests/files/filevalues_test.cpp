@@ -10,6 +10,7 @@
 
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 
 #include <map>
@@ -54,12 +55,11 @@ class ParameterValues : public ParameterFiles {
 
 class FileRanges : public ParameterValues {};
 
-// Write (the value's row clicked) refuses it with "0014" naming the
-// parameter; Write All lists it with "0029" and sends nothing for it, and on
-// the types that write the list as a block it begins no block at all. The
-// amplifier keeps its own value. Before, Write sent such a value on every
-// type ("-1" as FFFFFF) and Write All on the block types, with "The
-// parameter was written".
+// Write (the value's row clicked) refuses it with "0239" naming the
+// parameter; Write All lists it ("0240", "0241" on the block types) and sends nothing for it, and
+// on the types that write the list as a block it begins no block at all. The amplifier keeps its
+// own value. Before, Write sent such a value on every type ("-1" as FFFFFF) and Write All on the
+// block types, with "The parameter was written".
 TEST_P(ParameterValues, AValueItsEntryRefusesIsNeverSent) {
     const auto k = GetParam();
     Start(k.type);
@@ -95,13 +95,15 @@ TEST_P(ParameterValues, AValueItsEntryRefusesIsNeverSent) {
             Press(b);
             const QStringList said = msgs.Numbers();
             ASSERT_FALSE(said.isEmpty());
-            const QString refusal = all ? QStringLiteral("0029") : QStringLiteral("0014");
+            const QString refusal = !all                            ? QStringLiteral("0239")
+                                    : ssparams::OldListType(k.type) ? QStringLiteral("0241")
+                                                                    : QStringLiteral("0240");
             ASSERT_TRUE(said.contains(refusal)) << said.join(' ').toStdString();
             EXPECT_TRUE(msgs.shown[said.indexOf(refusal)].text.contains(entry))
                 << msgs.shown[said.indexOf(refusal)].text.toStdString();
             EXPECT_TRUE(Writes(no).isEmpty()) << Writes(no).join(" | ").toStdString();
             if (all && ssparams::OldListType(k.type)) {
-                EXPECT_EQ(said, (QStringList{"0064", "0029"}));
+                EXPECT_EQ(said, (QStringList{"0064", "0241"}));
                 EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
             }
             sim::Item now;
@@ -153,8 +155,8 @@ EditedRows RowsToEdit(const ssparams::paramet_frm& w) {
 // parameter has (7.05 for a load inertia ratio of one place, 1.5 for a
 // whole number), within its range. Opened through the File menu, the
 // range column shows the definitions' ranges; Write on each of the three
-// rows refuses it with "0014" naming it, Write All lists all three with
-// "0029"; nothing of them reaches the wire and the amplifier keeps its own
+// rows refuses it with "0239" naming it, Write All lists all three ("0240",
+// "0241" on the block types); nothing of them reaches the wire and the amplifier keeps its own
 // values. Before, Write and Write All sent the widened values ("84
 // 0500001388" for 5000 on type 14, the block Write All on type 1 too) and
 // the value with a place more went out as "94 0209030002C1", which the
@@ -224,7 +226,7 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
         amp_->ClearLog();
         msgs.shown.clear();
         Press(w->Command1[0]);
-        EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0239"});
         EXPECT_TRUE(!msgs.shown.isEmpty() && msgs.shown[0].text.contains(entry(x.row)));
         nothingSent();
     }
@@ -233,12 +235,14 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
     msgs.shown.clear();
     Press(w->Command1[3]);
     const QStringList said = msgs.Numbers();
-    EXPECT_TRUE(said.contains("0029")) << said.join(' ').toStdString();
-    const QString listed = said.contains("0029") ? msgs.shown[said.indexOf("0029")].text : QString();
+    const QString account = ssparams::OldListType(k.type) ? "0241" : "0240";
+    EXPECT_TRUE(said.contains(account)) << said.join(' ').toStdString();
+    const QString listed =
+        said.contains(account) ? msgs.shown[said.indexOf(account)].text : QString();
     for (const Edit& x : edits)
         EXPECT_TRUE(listed.contains(entry(x.row))) << listed.toStdString();
     if (ssparams::OldListType(k.type)) {
-        EXPECT_EQ(said, (QStringList{"0064", "0029"})) << "the block write does not begin";
+        EXPECT_EQ(said, (QStringList{"0064", "0241"})) << "the block write does not begin";
         EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
     }
     nothingSent();
@@ -248,7 +252,7 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
 // 1-1000 in position control, speed feed-forward gain 0-100 in speed
 // control. A list opened afresh does not know the amplifier's mode until it
 // reads: a file's 500 for parameter 4 must then meet both ranges, so Write
-// All lists it with "0029" and sends nothing. Once the list has been read
+// All lists it with "0241" and sends nothing. Once the list has been read
 // (position control), the same file's 500 is written.
 TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
     Start(3);
@@ -272,8 +276,10 @@ TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
     testsupport::person::ClickCell(w->Grid1, 1, 2);
     amp_->ClearLog();
     Press(w->Command1[3]);
-    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029"}));
-    EXPECT_TRUE(msgs.shown.size() == 2 && msgs.shown[1].text.contains("No.04 "));
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0241"}));
+    EXPECT_TRUE(msgs.shown.size() == 2 &&
+                msgs.shown[1].text.contains("No.04 500: outside its range 0-100"))
+        << msgs.shown.value(1).text.toStdString();
     EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
 
     Press(w->Command1[2]); // read: position control
@@ -287,7 +293,147 @@ TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
     sim::Item now;
     ASSERT_TRUE(amp_->GetParam(sta, 4, now));
     EXPECT_EQ(now.raw, 500u);
-    EXPECT_FALSE(msgs.Numbers().contains("0014")) << msgs.Numbers().join(' ').toStdString();
+    EXPECT_FALSE(msgs.Numbers().contains("0239")) << msgs.Numbers().join(' ').toStdString();
+}
+
+// The record of parameter `no` in the saved list `bytes` with `value` in
+// its value field.
+QByteArray WithValue(QByteArray bytes, int no, const QByteArray& value) {
+    return bytes.replace(qsizetype(no) * 70 + 32, 8, value.leftJustified(8, ' '));
+}
+
+// Type 10. Values a person writes into a parameter file by hand, each one
+// the parameter takes: "50" for a parameter of one place (0.1-100.0),
+// "0823" for a whole number (0-8000), "12" for a word of four hexadecimal
+// digits. Opened through the File menu they show as the amplifier shows
+// them; Write on each row and Write All write them, and the amplifier holds
+// them: "0022" and "0021", no cell emptied, nothing called not taken.
+// Before, the read-back was compared as text: Write said "9607" (the
+// amplifier did not take the value) and emptied the cell, Write All listed
+// them with "0019" as not held.
+TEST_F(ParameterValues, AFileValueTheAmplifierHoldsIsNeverCalledNotTaken) {
+    Start(10);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const struct {
+        int no;
+        const char* value; // in the file
+        const char* shown; // in the list after File Open
+        quint32 raw;       // what the amplifier then holds
+    } edits[] = {{57, "50", "50.0", 500}, {33, "0823", "823", 823}, {21, "12", "0012", 0x12}};
+    const QString saved = dir.filePath(QStringLiteral("list.prm"));
+    FileByMouse(1, saved);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    QByteArray bytes = Slurp(saved);
+    for (const auto& x : edits) {
+        ASSERT_NE(w->Cell(x.no + 1, 2), QLatin1String(x.shown))
+            << "the amplifier holds another value";
+        bytes = WithValue(bytes, x.no, x.value);
+    }
+    const QString path = dir.filePath(QStringLiteral("by-hand.prm"));
+    Write(path, bytes);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    for (const auto& x : edits)
+        EXPECT_EQ(w->Cell(x.no + 1, 2), QLatin1String(x.shown)) << x.value;
+    for (const auto& x : edits) {
+        SCOPED_TRACE(x.value);
+        testsupport::person::ClickCell(w->Grid1, x.no + 1, 2);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(w->Command1[0]);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"0022"});
+        EXPECT_EQ(w->Cell(x.no + 1, 2), QLatin1String(x.shown)) << "the cell stays";
+        EXPECT_EQ(Writes(x.no).size(), 1);
+        sim::Item now;
+        ASSERT_TRUE(amp_->GetParam(sta, x.no, now));
+        EXPECT_EQ(now.raw, x.raw);
+    }
+    // The amplifier back to other values; Write All writes the file's.
+    for (const auto& x : edits) {
+        sim::Item it;
+        ASSERT_TRUE(amp_->GetParam(sta, x.no, it));
+        it.raw = 1;
+        amp_->SetParam(sta, x.no, it);
+    }
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    msgs.shown.clear();
+    Press(w->Command1[3]);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0021"}));
+    for (const auto& x : edits) {
+        EXPECT_EQ(w->Cell(x.no + 1, 2), QLatin1String(x.shown)) << x.value;
+        sim::Item now;
+        ASSERT_TRUE(amp_->GetParam(sta, x.no, now));
+        EXPECT_EQ(now.raw, x.raw) << x.value;
+    }
+}
+
+// Type 10, a file with a value beyond its range (9999 for 0-8000), a
+// hexadecimal value of more digits than its range (12100 for 0000-121Fh,
+// whose leading digits lie within the bounds) and a value the amplifier
+// changes as it takes it (parameter 4). Write on the two refused rows
+// names the parameter, the value, the range and the file ("0239"); Write
+// All ends with one account ("0240"): how many went out, the two refused
+// with their reasons, parameter 4 as not held, and the file; never
+// "written". Before, Write said "0014" with "No.33" alone, and for the long
+// hexadecimal value first "An unexpected error occurred. Error: 5"; Write
+// All said "Check these parameters", then listed the refused rows as not
+// held, then "The parameters were written".
+TEST_F(ParameterValues, RefusalsAndWriteAllTellWhatWasAndWasNotWritten) {
+    Start(10);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QString saved = dir.filePath(QStringLiteral("list.prm"));
+    FileByMouse(1, saved);
+    const struct {
+        int no;
+        const char* value;
+        const char* why;
+    } refused[] = {{21, "12100", "more digits than its range 0000-121Fh"},
+                   {33, "9999", "outside its range 0-8000"}};
+    QByteArray bytes = Slurp(saved);
+    for (const auto& x : refused)
+        bytes = WithValue(bytes, x.no, x.value);
+    const QString path = dir.filePath(QStringLiteral("refused.prm"));
+    Write(path, bytes);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    auto line = [](int no, const char* value, const char* why) {
+        return QStringLiteral("No.%1 %2: %3").arg(no, 2, 10, QLatin1Char('0')).arg(value, why);
+    };
+    for (const auto& x : refused) {
+        SCOPED_TRACE(x.value);
+        ASSERT_EQ(w->Cell(x.no + 1, 2), QLatin1String(x.value));
+        testsupport::person::ClickCell(w->Grid1, x.no + 1, 2);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(w->Command1[0]);
+        ASSERT_EQ(msgs.Numbers(), QStringList{"0239"});
+        EXPECT_EQ(msgs.shown[0].text.section(QStringLiteral("\r\n"), 1),
+                  line(x.no, x.value, x.why) + QStringLiteral("\r\nFile: ") + path);
+        EXPECT_TRUE(Writes(x.no).isEmpty());
+    }
+    amp_->SetParamWriteMangle(sta, 4, 1);
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    msgs.shown.clear();
+    Press(w->Command1[3]);
+    ASSERT_EQ(msgs.Numbers(), (QStringList{"0064", "0240"}));
+    QSet<QByteArray> sent;
+    for (const sim::LogEntry& e : amp_->Log())
+        if (e.kind == sim::LogEntry::Frame && e.cmd == "94")
+            sent.insert(e.data.left(2));
+    EXPECT_FALSE(sent.contains("15") || sent.contains("21")) << "the refused rows";
+    EXPECT_EQ(msgs.shown[1].text.section(QStringLiteral("\r\n"), 1),
+              QStringLiteral("Written: %1\r\n").arg(sent.size()) +
+                  QStringLiteral("Not written, as the amplifier does not take them:\r\n") +
+                  line(21, "12100", refused[0].why) + QStringLiteral("\r\n") +
+                  line(33, "9999", refused[1].why) + QStringLiteral("\r\n") +
+                  QStringLiteral("Written, but the amplifier holds another value: No.04 \r\n") +
+                  QStringLiteral("File: ") + path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FileRanges,

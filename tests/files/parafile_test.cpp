@@ -125,8 +125,10 @@ TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
         EXPECT_EQ(ParametFileOps().Open(win, Path("a.prm")), c.rows > 0) << c.bytes;
         EXPECT_EQ(msgs.Numbers(), c.rows > 0 ? QStringList() : QStringList{"0138"}) << c.bytes;
         EXPECT_EQ(win->Rows(), c.rows > 0 ? c.rows : 4) << c.bytes;
+        // The last record's "1" is parameter 9's, a word of four
+        // hexadecimal digits (0000-131Fh): shown as the amplifier shows it.
         if (c.rows > 0) {
-            EXPECT_EQ(win->Cell(c.rows - 1, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
+            EXPECT_EQ(win->Cell(c.rows - 1, 2), c.bytes >= 700 ? "0001" : "") << c.bytes;
         }
     }
 }

@@ -110,27 +110,30 @@ TEST_F(GraphFile, SmallRecordsRoundTripByteForByte) {
 }
 
 TEST_F(GraphFile, RefusedFilesLeaveTheRecordOnScreenAsItWas) {
-    // Each refusal is one message that says which file and why: "0039" with
-    // the error's number, the reason (the line and what is wrong with it)
-    // and the file; a file that is not there, "0131" with its name. Before,
-    // a file of another kind or with a negative count got only the window's
-    // notice (text 80), without number, reason or file, the damaged ones
-    // that notice after "0039", and "0131" named no file.
+    // Each refusal is one message that says which file and why: a file
+    // damaged or of another kind "0242" (the file's fault, not the
+    // program's) with the reason (the line and what is wrong with it) and
+    // the file; a file that is not there, "0131" with its name. Before, a
+    // damaged file read "An unexpected error occurred. Error: N" ("0039");
+    // earlier still, a file of another kind or with a negative count got
+    // only the window's notice (text 80), and "0131" named no file.
     const struct {
         const char* file;
         const char* number;
         const char* said; // a part of what the message adds to its text
     } cases[] = {
-        {"refuse_case.gpf", "0039", " 321\r\nLine 1: \"graph2_file,10\" does not begin with GRAPH2_FILE"},
+        {"refuse_case.gpf", "0242",
+         "\r\nLine 1: \"graph2_file,10\" does not begin with GRAPH2_FILE"},
         {"refuse_type.gpf", "0120", ""}, // saved for type 11: a graph file all the same
-        {"refuse_count0.gpf", "0039", " 6\r\nLine 2: \"0\" is not a count of 1 to 32767 samples"},
-        {"refuse_negative.gpf", "0039", " 6\r\nLine 2: \"-3\" is not a count of 1 to 32767 samples"},
-        {"refuse_truncated.gpf", "0039", " 62\r\nThe file ends before line "},
-        {"refuse_number.gpf", "0039", "\" is not a number"},
-        {"refuse_channel.gpf", "0039", ": 300 is no channel or trigger setting"},
-        {"refuse_position.gpf", "0039", ": 55 is no channel or trigger setting"},
-        {"refuse_truth.gpf", "0039", "\" is neither #TRUE# nor #FALSE#"},
-        {"small_msim.gpf", "0039", " 321\r\nLine 1: \"MSIM_GRAPH_FILE,10\" does not begin with GRAPH2_FILE"},
+        {"refuse_count0.gpf", "0242", "\r\nLine 2: \"0\" is not a count of 1 to 32767 samples"},
+        {"refuse_negative.gpf", "0242", "\r\nLine 2: \"-3\" is not a count of 1 to 32767 samples"},
+        {"refuse_truncated.gpf", "0242", "\r\nThe file ends before line "},
+        {"refuse_number.gpf", "0242", "\" is not a number"},
+        {"refuse_channel.gpf", "0242", ": 300 is no channel or trigger setting"},
+        {"refuse_position.gpf", "0242", ": 55 is no channel or trigger setting"},
+        {"refuse_truth.gpf", "0242", "\" is neither #TRUE# nor #FALSE#"},
+        {"small_msim.gpf", "0242",
+         "\r\nLine 1: \"MSIM_GRAPH_FILE,10\" does not begin with GRAPH2_FILE"},
         {"no_such_file.gpf", "0131", ""}, // the File menu's, last: it keeps the name
     };
     Start(10);
@@ -145,7 +148,8 @@ TEST_F(GraphFile, RefusedFilesLeaveTheRecordOnScreenAsItWas) {
         ASSERT_EQ(boxes.Numbers(), QStringList{QLatin1String(c.number)});
         const QString text = boxes.shown[0].text;
         EXPECT_TRUE(text.contains(QLatin1String(c.said))) << text.toStdString();
-        if (QLatin1String(c.number) == QLatin1String("0039")) {
+        if (QLatin1String(c.number) == QLatin1String("0242")) {
+            EXPECT_TRUE(text.startsWith("The file was not read")) << text.toStdString();
             EXPECT_TRUE(text.endsWith(" (" + Fixture(c.file) + ")")) << text.toStdString();
         }
         if (QLatin1String(c.number) == QLatin1String("0131")) {

@@ -112,6 +112,11 @@ TEST_F(ParaWin, WriteEndsWithTheMessageOfTheDisplayType) {
     }
 }
 
+// The read-back is compared as a number of the parameter's places: a value
+// typed with a leading zero (stored as typed) and read back without it is
+// held, and the cell stays. Before, the texts were compared, and "0100"
+// read back as "100" gave "9607" and the previous value. A read-only
+// parameter is not written and its edited cell goes back.
 TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
     ASSERT_TRUE(Open(10));
     ReadAll();
@@ -119,9 +124,12 @@ TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
         int row;
         const char* typed;
         char f1;
+        const char* msg;
+        const char* cell; // afterwards
+        int writes;
     } cases[] = {
-        {34, "0100", '1'}, // stored as typed, read back as 100
-        {34, "100", '9'},  // read-only: nothing is written
+        {34, "0100", '1', "0022", "0100", 1}, // stored as typed, read back as 100: held
+        {34, "100", '9', "9607", "0100", 0},  // read-only: nothing is written, the cell as before
     };
     for (const Case& c : cases) {
         msgs.shown.clear();
@@ -130,10 +138,10 @@ TEST_F(ParaWin, WriteOfADifferentReadBackRestoresThePreviousValue) {
         ASSERT_EQ(win->Cell(c.row, 2), c.typed);
         Amp().ClearLog();
         win->Command1[0]->click();
-        EXPECT_EQ(msgs.Numbers(), QStringList{"9607"}) << c.typed;
-        EXPECT_EQ(win->Cell(c.row, 2), "3000") << c.typed;
+        EXPECT_EQ(msgs.Numbers(), QStringList{c.msg}) << c.typed;
+        EXPECT_EQ(win->Cell(c.row, 2), c.cell) << c.typed;
+        EXPECT_EQ(FramesOf("94").size(), c.writes) << c.typed;
     }
-    EXPECT_TRUE(FramesOf("94").isEmpty()) << "the read-only parameter is never written";
 }
 
 TEST_F(ParaWin, WriteRefusals) {
@@ -148,7 +156,10 @@ TEST_F(ParaWin, WriteRefusals) {
     win->SetCell(34, 2, QStringLiteral("12x"));
     Amp().ClearLog();
     win->Command1[0]->click();
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0014"});
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0239"});
+    EXPECT_TRUE(
+        msgs.shown.value(0).text.endsWith("\r\nNo.33 12x: not a number of its range 0-8000"))
+        << msgs.shown.value(0).text.toStdString();
     EXPECT_TRUE(FramesOf("94").isEmpty());
     // A link failure on the write is reported by the reply check alone.
     msgs.shown.clear();
@@ -171,9 +182,14 @@ TEST_F(ParaWin, WriteAllWritesEveryValidRowAndListsTheOthers) {
     win->SetCell(13, 2, QString()); // an empty row is passed over
     Amp().ClearLog();
     win->Command1[3]->click();
-    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0029", "0019", "0021"}));
-    EXPECT_EQ(msgs.shown[1].text.right(6), "No.33 ");
-    EXPECT_TRUE(msgs.shown[2].text.endsWith("\r\nNo.33 "));
+    // One account: how many went out, the refused row with its value and
+    // range, and no "written" for the list.
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0240"}));
+    EXPECT_TRUE(
+        msgs.shown.value(1).text.endsWith("\r\nWritten: 62"
+                                          "\r\nNot written, as the amplifier does not take them:"
+                                          "\r\nNo.33 9999: outside its range 0-8000"))
+        << msgs.shown.value(1).text.toStdString();
     const QStringList f = Frames();
     ASSERT_GE(f.size(), 3);
     EXPECT_EQ(f.mid(0, 2), (QStringList{"01 01", "15 13"})) << "status bit, then the block check";

@@ -636,8 +636,9 @@ TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
 // gain at 99999 (range 1 to 1000) with the file's range text widened to
 // "1-99999", and its load inertia ratio at 7.05 (one decimal place). The
 // range column shows the definitions' range, not the file's. Writing a
-// cell, the column, or all columns sends nothing for them: "0014" names the
-// parameter, the column writes list them with "0029", and the amplifier
+// cell, the column, or all columns sends nothing for them: "0239" names the
+// parameter, the column writes list them in their account ("0240") with the
+// station's file, and the amplifier
 // keeps its own values. Before, the cell's own write sent the value without
 // a check, and later the column writes judged it by the file's range text:
 // 99999 and 7.05 (rounded by the amplifier to 7.1) went out.
@@ -702,7 +703,8 @@ TEST_F(StaProgram, AStationSetsValueItsDefinitionRefusesIsNeverSent) {
         QPushButton* button;
         const char* said;
         int row; // the cell clicked first (-1: each edited row in turn)
-    } writes[] = {{w->Command1[4], "0014", -1}, {w->Command1[1], "0029", 2}, {w->Command1[3], "0029", 2}};
+    } writes[] = {
+        {w->Command1[4], "0239", -1}, {w->Command1[1], "0240", 2}, {w->Command1[3], "0240", 2}};
     for (const auto& c : writes) {
         for (const auto& x : edits) {
             SCOPED_TRACE(std::string(c.said) + " " + x.value);
@@ -712,6 +714,9 @@ TEST_F(StaProgram, AStationSetsValueItsDefinitionRefusesIsNeverSent) {
             testsupport::person::Click(c.button);
             amp_->WaitIdle(60000);
             EXPECT_TRUE(msgs.Numbers().contains(c.said)) << msgs.Numbers().join(' ').toStdString();
+            // The station's file is named with the refusal.
+            EXPECT_TRUE(Shown(c.said).endsWith("\r\nFile: " + three))
+                << Shown(c.said).toStdString();
             if (c.row < 0) {
                 EXPECT_TRUE(Shown(c.said).contains(entry(x.no))) << Shown(c.said).toStdString();
             } else {

@@ -8,10 +8,11 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QLineEdit>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -363,6 +364,41 @@ TEST_F(PtbFiles, AWriteAllStoppedByTheAmplifierNamesThePointAndWhy) {
         }
         EXPECT_EQ(sslink::Sys().ParaBusy[2], 0);
     }
+}
+
+// Write All during which the amplifier raises an alarm (on the write of
+// point 3's speed, whose answer reports it) stops there: after the link's
+// "0004" with the alarm number, "0238" names the cell that was not written
+// and why; point 3's speed and everything before it went out, nothing after
+// it. Before, every further cell was written into the amplifier in alarm
+// and Write All ended "The value was written." ("0028").
+TEST_F(PtbFiles, AWriteAllMetByAnAlarmSaysItStoppedAndWhere) {
+    ASSERT_TRUE(OpenTable()) << Dump();
+    sim::PointTable t;
+    t.count = 5;
+    amp_->SetPoints(sta, t);
+    Press(w->Command1[2]); // Read All
+    ASSERT_EQ(w->Grid1->rowCount(), 6) << Dump();
+    const int alarmPoint = 3, alarmCol = 2;
+    amp_->AlarmOnRequest(sta, w->PosCmdRows[size_t(alarmCol + 6)].first, "03", 0x16);
+    amp_->ClearLog();
+    msgs.shown.clear();
+    Press(w->Command1[3]);
+    ASSERT_EQ(msgs.Numbers(), (QStringList{"0203", "0004", "0238"})) << Dump();
+    EXPECT_TRUE(msgs.shown[2].text.endsWith(
+        QStringLiteral("\r\nPoint 3, Accel.: 0 (the amplifier reports an alarm)")))
+        << msgs.shown[2].text.toStdString();
+    for (int col = 1; col <= 6; ++col) {
+        QSet<QByteArray> points;
+        for (const QByteArray& d : Written(col))
+            points.insert(d.left(2));
+        const int last = col <= alarmCol ? alarmPoint : alarmPoint - 1;
+        EXPECT_EQ(points.size(), last) << "column " << col;
+        for (int p = 1; p <= last; ++p)
+            EXPECT_TRUE(points.contains(QByteArray::number(p, 16).toUpper().rightJustified(2, '0')))
+                << "column " << col << " point " << p;
+    }
+    EXPECT_EQ(sslink::Sys().ParaBusy[2], 0);
 }
 
 // A value the entry refuses that comes into the table from the amplifier
