@@ -28,7 +28,7 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
         {10, 0, 4, '1', '0', 35},     // whole number
         {10, 0, 9, '0', '0', 0x0000}, // resonance filter word, off
         {10, 0, 28, '1', '2', 3000},  // 300.0 %
-        {11, 0, 8, '0', '0', 0x010C}, // the family's own numbering
+        {11, 0, 8, '0', '0', 0x0001}, // the family's own numbering, mode digit 4
         {14, 0, 9, '1', '2', 70},     // inertia ratio 7.0
         {12, 0, 0x0A, '1', '0', 0},   // unit: its own station
         {12, 0, 0x0B, '1', '0', 1},   // unit: station of axis index 0
