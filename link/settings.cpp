@@ -148,9 +148,8 @@ SysfixValues ReadSysfix(const QString& sysPath) {
     QFile f(sysPath + QStringLiteral("sysfix.dat"));
     OpenForRead(f);
     // What each line holds, to name the one that is missing.
-    static const char* const field[6] = {"amplifier type",     "baud rate record",
-                                         "serial port",        "parameter class",
-                                         "station characters", "model variant"};
+    static const char* const field[6] = {"amplifier type",  "baud rate record",   "serial port",
+                                         "parameter class", "station characters", "model variant"};
     int v[6];
     for (int i = 0; i < 6; ++i) {
         QByteArray line;

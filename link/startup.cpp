@@ -119,8 +119,9 @@ void SetPortSettings(const QString& sysPath) {
                            .arg(sysPath + QStringLiteral("bolatdsp.dat"))
                            .arg(Sys().BaudNo)
                            .arg(sysPath + QStringLiteral("sysfix.dat"))
-                           .arg(baud.isEmpty() ? QStringLiteral("no such record, or it is empty")
-                                               : QStringLiteral("\"%1\" is no baud rate").arg(baud)));
+                           .arg(baud.isEmpty()
+                                    ? QStringLiteral("no such record, or it is empty")
+                                    : QStringLiteral("\"%1\" is no baud rate").arg(baud)));
 }
 
 // The amplifier kind "sysfix.dat" names must be one the system folder

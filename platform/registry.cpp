@@ -42,7 +42,9 @@ RegKind RegReadString(const QString& name, QString& value) {
     }
 }
 
-QString RegStorePath() { return OpenStore()->fileName(); }
+QString RegStorePath() {
+    return OpenStore()->fileName();
+}
 
 QString RegSetting(const QString& key, const QString& def) {
     auto s = OpenStore();

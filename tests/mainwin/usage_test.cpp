@@ -44,7 +44,8 @@ TEST(Usage, HelpPrintsTheUsageAndEndsWithStatusZero) {
             EXPECT_TRUE(out.startsWith(QLatin1String(c.usage))) << out.toStdString();
             EXPECT_TRUE(out.contains(QLatin1String(c.mentions))) << out.toStdString();
             EXPECT_TRUE(err.isEmpty()) << err.toStdString();
-            EXPECT_TRUE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+            EXPECT_TRUE(
+                QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
                 << "nothing is made in the current folder";
         }
     }

@@ -299,7 +299,8 @@ TEST_F(RomburnWindow, TheReadmeSampleDownloadsThroughTheWindow) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString readme = QString::fromUtf8(f.readAll()).simplified();
     const QRegularExpressionMatch m =
-        QRegularExpression(R"(Choose port COM1 and the information file (\S+)\. Then choose (\S+) as the file to download)")
+        QRegularExpression(
+            R"(Choose port COM1 and the information file (\S+)\. Then choose (\S+) as the file to download)")
             .match(readme);
     ASSERT_TRUE(m.hasMatch()) << "the README's Romburn steps";
     const QString inf = QStringLiteral(ROMBURN_SOURCE_DIR "/") + m.captured(1);

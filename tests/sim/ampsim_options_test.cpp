@@ -29,8 +29,8 @@ TEST_F(AmpsimOptions, ABadOptionEndsTheProgramWithItsUsageBeforeAnythingIsServed
     const QString sys = QStringLiteral(SERVOSTAT_SYSDATA_DIR);
     const QStringList cases[] = {
         {"--no-such-option"},
-        {"--type"},                       // no value
-        {"--type", "9"},                  // no such type
+        {"--type"},      // no value
+        {"--type", "9"}, // no such type
         {"--type", "x"},
         {"--variant", "12"},
         {"--stations", "0,40"},
@@ -38,10 +38,10 @@ TEST_F(AmpsimOptions, ABadOptionEndsTheProgramWithItsUsageBeforeAnythingIsServed
         {"--time-scale", "0"},
         {"--alarm", "XY"},
         {"--alarm-after", "-1"},
-        {"--alarm-station", "3"},          // a station not served
+        {"--alarm-station", "3"}, // a station not served
         {"--history", "16@5,ZZ"},
         {"--stroke-end", "up"},
-        {"--steady=1"},                   // a flag with a value
+        {"--steady=1"}, // a flag with a value
         {"--fault", "hum"},
         {"--graph-channels", "100"},
         {"--program-flip", "126"},
