@@ -23,8 +23,7 @@
 //     field): start the offset adjustment (5).
 //   "4F"/"00" the name, four character codes (13); "CF"/"00" + eight
 //     digits writes it (5).
-//   "0B"/"02" the software number, a blank and fifteen characters (21;
-//     types 1-3 the number of --software-no, blanks after its eleven);
+//   "0B"/"02" the software number, a blank and fifteen characters (21);
 //     "0B"/"10" the motor code, six characters and "00" (13); "0B"/"11"
 //     the encoder resolution, unsigned 32 bits (13).
 // The older types also read the stored offset as the memory word 20001E5E.
@@ -323,11 +322,8 @@ AmpSim::Reply AmpSim::OffsetStart(Station& st, const QByteArray& data) {
 AmpSim::Reply AmpSim::IdentRead(Station& st, const QByteArray& data) {
     const DiagState& d = st.diag;
     if (data == "02") {
-        // Types 1-3 report their own software number (the one "07"/"02"
-        // gives the class choice); the others a version text.
-        const QByteArray v = opt_.ampType <= 3 ? opt_.softwareNo.leftJustified(11, ' ').left(11)
-                             : UnitStation(st) ? QByteArray("UNIT SW A1.20")
-                                               : QByteArray("AXIS SW B3.04");
+        const QByteArray v =
+            UnitStation(st) ? QByteArray("UNIT SW A1.20") : QByteArray("AXIS SW B3.04");
         return {'A', " " + v.leftJustified(15, ' ')};
     }
     if (data == "10")

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 using namespace mwtest;
 
@@ -185,21 +186,24 @@ TEST_F(MainWinTest, FailedLoadCancelKeepsTheWindowOpen) {
     msgs.Answer(platform::IdOk); // "0039"
     msgs.Answer(platform::IdCancel);
     // Each question is a window of its own: it takes the activation while
-    // it is up and gives it back to the main window when it closes.
+    // it is up and gives it back to the main window once it has closed.
+    QWidget box;
     msgs.whileShown = [&](const platform::MessageRequest& m) {
         if (m.number != "9600" || !main)
             return;
-        QWidget box;
         box.show();
         box.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
-        box.hide();
-        main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+        QTimer::singleShot(0, main, [&] {
+            box.hide();
+            main->activateWindow();
+        });
     };
     ASSERT_TRUE(OpenMain());
     ASSERT_EQ(main->LoadFailed, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return msgs.shown.size() >= 2; }, 5000));
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main));
     // Long enough for many more questions, were they to come.
     for (int i = 0; i < 20; ++i)
         QTest::qWait(10);
