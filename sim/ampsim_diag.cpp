@@ -322,8 +322,7 @@ AmpSim::Reply AmpSim::OffsetStart(Station& st, const QByteArray& data) {
 AmpSim::Reply AmpSim::IdentRead(Station& st, const QByteArray& data) {
     const DiagState& d = st.diag;
     if (data == "02") {
-        const QByteArray v =
-            UnitStation(st) ? QByteArray("UNIT SW A1.20") : QByteArray("AXIS SW B3.04");
+        const QByteArray v = UnitStation(st) ? QByteArray("UNIT SW A1.20") : QByteArray("AXIS SW B3.04");
         return {'A', " " + v.leftJustified(15, ' ')};
     }
     if (data == "10")
