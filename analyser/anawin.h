@@ -192,6 +192,7 @@ class manadat_frm : public tuning::TunForm {
     int AnaFailed = 0;
     std::array<QLabel*, 3> Marker{};
     std::array<QProgressBar*, 4> ProgressBar{};
+    std::array<QLabel*, 4> Label6{}; // the "%" beside each bar
     QPushButton* Command1Btn;
 
   protected:

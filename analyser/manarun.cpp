@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/filesave.h"
 #include "platform/letevents.h"
+#include "platform/printer.h"
 #include "platform/waitrule.h"
 
 #include <QApplication>
@@ -290,10 +291,8 @@ void manaope_frm::Ok() {
         return;
     }
     // The start time, which the analysis later writes over with its records.
-    const QString line =
-        QLatin1Char('"') +
-        QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
-        QLatin1Char('"') + QStringLiteral("\r\n");
+    const QString line = QLatin1Char('"') + platform::GeneralDate(QDateTime::currentDateTime()) +
+                         QLatin1Char('"') + QStringLiteral("\r\n");
     const platform::FileResult res = platform::SaveFile(
         sslink::Link().SysPath + QStringLiteral("/manadat.log"), line.toLatin1());
     if (!res.Ok()) {
@@ -387,6 +386,11 @@ bool manadat_frm::Form_Load() {
                 platform::Slot([this] { Command1_Click(0); }));
         // The stop button is pressed while the run waits on the amplifier.
         platform::ActsDuringWaits(Command1Btn);
+        // Beside each bar its caption: texts 8 and 9 in turn.
+        for (int i = 0; i < 4; ++i) {
+            Label6[size_t(i)] = NewLabel(QStringLiteral("Label6(%1)").arg(i), T(8 + i % 2));
+            grid->addWidget(Label6[size_t(i)], i + 1, 3);
+        }
         for (QProgressBar* b : ProgressBar)
             b->setMinimumWidth(280);
         sslink::SetFormFont(this, 0);

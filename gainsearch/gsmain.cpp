@@ -2,6 +2,7 @@
 
 #include "link/globals.h"
 #include "platform/clock.h"
+#include "platform/windows.h"
 
 namespace gainsearch {
 
@@ -39,6 +40,18 @@ void ProgOpeItem(bool on) {
         return;
     if (Main().ItemEnable)
         Main().ItemEnable(7, 4, on);
+}
+
+void ProgOpeItemAfter(const QWidget* closing) {
+    static const char* const holders[] = {"gainsearch_frm",     "gainsearchmsg_frm",
+                                          "gainsearchwiz1_frm", "gainsearchwiz2_frm",
+                                          "bfgainsearch1_frm",  "bfgainsearch2_frm"};
+    for (const char* name : holders) {
+        const QWidget* w = platform::WindowFind(QLatin1String(name));
+        if (w && w != closing)
+            return;
+    }
+    ProgOpeItem(true);
 }
 
 } // namespace gainsearch

@@ -52,5 +52,9 @@ QWidget* ShowForm(const QString& name);
 // while a gain-search page is active, on again when it closes (not on
 // type 14, whose menu keeps it off).
 void ProgOpeItem(bool on);
+// The item on again as window `closing` of the gain search goes, unless
+// another of its windows, which hold it off, stays open (the next page, or
+// the search window a page opened before it closed).
+void ProgOpeItemAfter(const QWidget* closing);
 
 } // namespace gainsearch

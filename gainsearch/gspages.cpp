@@ -215,7 +215,7 @@ void gainsearchwiz1_frm::Command1_Click() {
 
 void gainsearchwiz1_frm::closeEvent(QCloseEvent* e) {
     platform::Caught([&] {
-        ProgOpeItem(true);
+        ProgOpeItemAfter(this);
         e->accept();
     });
 }
@@ -281,7 +281,7 @@ void gainsearchwiz2_frm::Command2_Click() {
 
 void gainsearchwiz2_frm::closeEvent(QCloseEvent* e) {
     platform::Caught([&] {
-        ProgOpeItem(true);
+        ProgOpeItemAfter(this);
         GsWizWrite(sslink::Link().SysPath, Check1->isChecked());
         e->accept();
     });
@@ -457,7 +457,7 @@ bool bfgainsearch1_frm::eventFilter(QObject* o, QEvent* e) {
 
 void bfgainsearch1_frm::closeEvent(QCloseEvent* e) {
     platform::Caught([&] {
-        ProgOpeItem(true);
+        ProgOpeItemAfter(this);
         e->accept();
     });
 }
@@ -663,7 +663,7 @@ bool bfgainsearch2_frm::eventFilter(QObject* o, QEvent* e) {
 
 void bfgainsearch2_frm::closeEvent(QCloseEvent* e) {
     platform::Caught([&] {
-        ProgOpeItem(true);
+        ProgOpeItemAfter(this);
         e->accept();
     });
 }

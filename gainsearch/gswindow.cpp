@@ -658,7 +658,7 @@ void gainsearchmsg_frm::Form_Activate() {
 
 void gainsearchmsg_frm::closeEvent(QCloseEvent* e) {
     platform::Caught([&] {
-        ProgOpeItem(true);
+        ProgOpeItemAfter(this);
         e->accept();
     });
 }

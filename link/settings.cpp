@@ -147,9 +147,20 @@ int RegGetStr(const QString& valueName, QString& value) {
 SysfixValues ReadSysfix(const QString& sysPath) {
     QFile f(sysPath + QStringLiteral("sysfix.dat"));
     OpenForRead(f);
+    // What each line holds, to name the one that is missing.
+    static const char* const field[6] = {"amplifier type",  "baud rate record",   "serial port",
+                                         "parameter class", "station characters", "model variant"};
     int v[6];
-    for (int& x : v)
-        x = RoundInt(Val(NextLineOrFail(f)), -2147483647 - 1, 2147483647);
+    for (int i = 0; i < 6; ++i) {
+        QByteArray line;
+        if (!ReadTextLine(f, line))
+            throw RunError(ErrPastEnd, QStringLiteral("%1, line %2 (%3): missing, the file ends "
+                                                      "before it")
+                                           .arg(f.fileName())
+                                           .arg(i + 1)
+                                           .arg(QLatin1String(field[i])));
+        v[i] = RoundInt(Val(line), -2147483647 - 1, 2147483647);
+    }
     SysfixValues s;
     s.AmpType = RoundInt(v[0]);
     s.BaudNo = RoundInt(v[1]);
@@ -190,7 +201,11 @@ QString ReadBaudText(const QString& sysPath, int baudNo) {
     const QString path = sysPath + QStringLiteral("bolatdsp.dat");
     CreateIfMissing(path);
     if (baudNo < 1)
-        throw RunError(kErrBadRecordNo, QStringLiteral("Bad record number: %1").arg(baudNo));
+        throw RunError(kErrBadRecordNo,
+                       QStringLiteral("%1, line 2 (baud rate record): %2 names no record of %3")
+                           .arg(sysPath + QStringLiteral("sysfix.dat"))
+                           .arg(baudNo)
+                           .arg(path));
     QFile f(path);
     OpenForRead(f);
     if (!f.seek(qint64(baudNo - 1) * BaudRecLen))

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/filesave.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
 #include "platform/serialport.h"
 
 #include <QCoreApplication>
@@ -58,9 +59,24 @@ void StartMsg(const std::function<void()>& show, const char* number, const QStri
     }
 }
 
-void ShowNoSettings(bool folderKnown) {
-    StartMsg([] { MsgShow("0005", QString(), kMsgStyle); }, "0005",
-             QStringLiteral("The program settings could not be read. The program ends."), QString(),
+const QString NoSettingsText =
+    QStringLiteral("The program settings could not be read. The program ends.");
+
+// Where the settings are and how to get them: the value, the file, the
+// variable that names another file, and the script that makes them.
+QString NoSettingsDetail(const QString& name, int why) {
+    const QString what = why == 2     ? QStringLiteral("is missing from")
+                         : why == 234 ? QStringLiteral("is too long in")
+                                      : QStringLiteral("is not a plain text in");
+    return QStringLiteral("\r\nThe value CurrentVersion/%1 %2 the settings file %3 (the "
+                          "environment variable SERVOSTAT_REGISTRY names the settings file). "
+                          "./scripts/run makes the settings and starts the program against the "
+                          "simulated amplifier.")
+        .arg(name, what, platform::RegStorePath());
+}
+
+void ShowNoSettings(bool folderKnown, const QString& detail) {
+    StartMsg([&] { MsgShow("0005", detail, kMsgStyle); }, "0005", NoSettingsText, detail,
              folderKnown);
 }
 
@@ -99,7 +115,30 @@ void SetPortSettings(const QString& sysPath) {
         baud + (Sys().ParityNone ? QStringLiteral(",N,8,1") : QStringLiteral(",E,8,1"));
     if (baud.isEmpty() || !commun_frm::Get().Comm1().setSettings(settings))
         throw RunError(kErrInvalidProperty,
-                       QStringLiteral("Invalid property value: %1").arg(settings));
+                       QStringLiteral("%1, record %2 (baud rate, named by line 2 of %3): %4")
+                           .arg(sysPath + QStringLiteral("bolatdsp.dat"))
+                           .arg(Sys().BaudNo)
+                           .arg(sysPath + QStringLiteral("sysfix.dat"))
+                           .arg(baud.isEmpty()
+                                    ? QStringLiteral("no such record, or it is empty")
+                                    : QStringLiteral("\"%1\" is no baud rate").arg(baud)));
+}
+
+// The amplifier kind "sysfix.dat" names must be one the system folder
+// describes: any other has no files of its own, and every window would fail.
+void CheckKind(const QString& sysPath, int ampType, int variant) {
+    const QList<KindRec> kinds = ReadKinds(sysPath);
+    if (std::any_of(kinds.begin(), kinds.end(),
+                    [&](const KindRec& k) { return k.type == ampType && k.variant == variant; }))
+        return;
+    throw RunError(ErrBadFileFormat,
+                   QStringLiteral("%1, line 1 (amplifier type) %2 and line 6 (model variant) %3: "
+                                  "the system folder has no such amplifier (%4 lists the kinds it "
+                                  "has)")
+                       .arg(sysPath + QStringLiteral("sysfix.dat"))
+                       .arg(ampType)
+                       .arg(variant)
+                       .arg(sysPath + QStringLiteral("kindsdsp.dat")));
 }
 
 // Steps that read settings and data files; a failure raises RunError.
@@ -110,6 +149,7 @@ int ReadSettings(bool reEntry) {
     const QString& sysPath = l.SysPath;
 
     const SysfixValues v = ReadSysfix(sysPath);
+    CheckKind(sysPath, v.AmpType, v.ModelVariant);
     s.AmpType = v.AmpType;
     s.BaudNo = v.BaudNo;
     s.ParaFlag = v.ParaFlag;
@@ -260,10 +300,11 @@ MainResult Main() {
     };
     for (const auto& r : registry) {
         QString value;
-        if (RegGetStr(QString::fromLatin1(r.name), value) != 0) {
+        if (const int why = RegGetStr(QString::fromLatin1(r.name), value); why != 0) {
             s.ReEntry = false;
             // Without "SystemFilePath" there is no "message.dat" to look in.
-            ShowNoSettings(r.target != &l.SysPath);
+            ShowNoSettings(r.target != &l.SysPath,
+                           NoSettingsDetail(QString::fromLatin1(r.name), why));
             return MainResult::End;
         }
         *r.target = value;
@@ -283,9 +324,9 @@ MainResult Main() {
         const QString detail =
             QStringLiteral("%1 %2").arg(e.number()).arg(QString::fromUtf8(e.what()));
         if (!reEntry) {
-            // A first run that cannot read its settings ends without a box;
-            // the reason goes to the standard error stream.
-            qWarning("servostat: start-up stopped: %s", qPrintable(detail));
+            // A first run that cannot read its settings ends, saying which
+            // file and which of its values stopped it.
+            ShowNoSettings(true, QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
             return MainResult::End;
         }
         // The save step closed the port: run off-line, and say so, rather

@@ -8,7 +8,7 @@
 #include "link/messages.h"
 #include "link/replycheck.h"
 #include "link/runerror.h"
-
+#include "link/settings.h"
 
 #include <QAction>
 #include <QFile>
@@ -35,7 +35,8 @@ QString StaToNum(const QString& station) {
     return QString::number(station[0].unicode() - u'A' + 10);
 }
 
-QString StaCaptionRewrite(const QString& caption, int staNo, int n, const QString& axisCapText) {
+QString StaCaptionRewrite(const QString& caption, int staNo, int unitNo,
+                          const QString& axisCapText) {
     const qsizetype p = caption.indexOf(u'[');
     const qsizetype q = p < 0 ? -1 : caption.indexOf(u']', p);
     // A caption without a two-character station field is left alone.
@@ -43,8 +44,20 @@ QString StaCaptionRewrite(const QString& caption, int staNo, int n, const QStrin
         return caption;
     const QString suffix = caption.mid(p + 3, q - p - 2); // after the two digits, "]" included
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return caption.left(p + 1) + two(staNo) + suffix + QStringLiteral("    ") + axisCapText + u'[' +
-           two(n) + suffix;
+    // One field: the station in use.
+    if (unitNo < 0)
+        return caption.left(p + 1) + two(staNo) + suffix;
+    // The unit's field, then the axis field with the station in use.
+    return caption.left(p + 1) + two(unitNo) + suffix + QStringLiteral("    ") + axisCapText +
+           u'[' + two(staNo) + suffix;
+}
+
+int CaptionUnitStation(int ampType) {
+    if (ampType == 13)
+        return 0;
+    if (ampType == 12)
+        return RoundInt(Val(Sys().UnitStaNo.toLatin1()));
+    return -1;
 }
 
 void StaSelect(QString& station, int number, int mode) {
@@ -74,7 +87,7 @@ void StaSelect(QString& station, int number, int mode) {
     Sys().StaIndex = (type == 12 || type == 13) ? n : 0;
     if (!Sys().CapHold) {
         QString& cap = Sys().GroupTitle[0]; // the main caption
-        cap = StaCaptionRewrite(cap, Sys().StaNo, n, Sys().AxisCapText);
+        cap = StaCaptionRewrite(cap, Sys().StaNo, CaptionUnitStation(type), Sys().AxisCapText);
         MainCaptionShow();
     }
 }

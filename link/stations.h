@@ -51,9 +51,16 @@ void FileMenuByGrid(QWidget* form, const QTableWidget& grid);
 // UnitStaList; 0 on success, -1 when a read failed.
 int UnitStaListRead();
 
-// The caption with its station field set to `staNo`, followed by four
-// blanks, the axis label and station `n` in brackets; a caption without a
-// station field comes back unchanged.
-QString StaCaptionRewrite(const QString& caption, int staNo, int n, const QString& axisCapText);
+// The caption with its station field set to `staNo`, the station in use,
+// and everything after that field dropped. With a unit station (`unitNo`
+// 0 or more, the multi-axis types) the field shows the unit's station and
+// is followed by four blanks, the axis label and `staNo` in brackets. A
+// caption without a station field comes back unchanged.
+QString StaCaptionRewrite(const QString& caption, int staNo, int unitNo,
+                          const QString& axisCapText);
+
+// The station the unit field of the caption shows: type 12 the unit
+// station of "stafix.dat", type 13 station 0; -1 for the types without one.
+int CaptionUnitStation(int ampType);
 
 } // namespace sslink

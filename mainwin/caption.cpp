@@ -92,8 +92,10 @@ void MainCaptionSet(mdimain_frm& form) {
         if (t == 11)
             caption += four;
         else if (t == 12 || t == 13)
-            caption += four + s.StaCapText2 + '[' + sta + s.StaCapText + ']' + four +
-                       s.AxisCapText + '[' + sta + s.StaCapText + ']';
+            caption +=
+                four + s.StaCapText2 + '[' +
+                QStringLiteral("%1").arg(sslink::CaptionUnitStation(t), 2, 10, QLatin1Char('0')) +
+                s.StaCapText + ']' + four + s.AxisCapText + '[' + sta + s.StaCapText + ']';
         else
             caption += four + '[' + sta + s.StaCapText + ']';
         s.GroupTitle[0] = caption;

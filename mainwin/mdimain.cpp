@@ -241,7 +241,9 @@ void mdimain_frm::MDIForm_Load() {
 }
 
 void mdimain_frm::MDIForm_Activate() {
-    if (LoadFailed == 1)
+    // Not the activation the declined question itself gives back when its
+    // box closes: the window stays open until the person comes back to it.
+    if (LoadFailed == 1 && !endDeclined_)
         // Not from inside the activation itself: the closing asks first.
         QTimer::singleShot(0, this, platform::Slot([this] { close(); }));
 }
@@ -261,8 +263,10 @@ void mdimain_frm::MDIForm_QueryUnload(int& cancel, int) {
     const int answer =
         CloseQuestion([] { return sslink::MsgShow("9600", QString(), kStyleOkCancelQuestion); },
                       "9600", QStringLiteral("End Servostat?"), kStyleOkCancelQuestion);
-    if (answer == platform::IdCancel)
+    if (answer == platform::IdCancel) {
         cancel = -1;
+        endDeclined_ = LoadFailed == 1;
+    }
 }
 
 void mdimain_frm::MDIForm_Unload(int&) {

@@ -35,7 +35,9 @@ class mdimain_frm : public platform::Form<QMainWindow> {
 
     void MDIForm_Load();
     void MDIForm_Activate();
-    void MDIForm_Deactivate() {}
+    // Another window of the system became active: after a declined end
+    // of a failed load, the next activation asks again.
+    void MDIForm_Deactivate() { endDeclined_ = false; }
     // Sets `cancel` to -1 to keep the window open.
     void MDIForm_QueryUnload(int& cancel, int unloadMode);
     void MDIForm_Unload(int& cancel);
@@ -63,6 +65,7 @@ class mdimain_frm : public platform::Form<QMainWindow> {
     QPointer<QMdiSubWindow> activeChild_;
     bool exiting_ = false;       // the children are being closed for the end
     bool exitConfirmed_ = false; // the end was confirmed; a child held it up
+    bool endDeclined_ = false;   // Cancel on the end question of a failed load
 };
 
 // The loaded main window, or nullptr.

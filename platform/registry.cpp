@@ -42,6 +42,10 @@ RegKind RegReadString(const QString& name, QString& value) {
     }
 }
 
+QString RegStorePath() {
+    return OpenStore()->fileName();
+}
+
 QString RegSetting(const QString& key, const QString& def) {
     auto s = OpenStore();
     return s->value(key, def).toString();

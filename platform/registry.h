@@ -19,6 +19,10 @@ bool RegReadValue(const QString& name, QString& value);
 enum class RegKind { Missing, String, Other };
 RegKind RegReadString(const QString& name, QString& value);
 
+// The file the settings are read from and written to (SERVOSTAT_REGISTRY's
+// file, else the per-user INI file), to name it where a value is missing.
+QString RegStorePath();
+
 // Any other setting by its key ("Ports/COM3", "Keys/Hidden"), or `def`.
 QString RegSetting(const QString& key, const QString& def = QString());
 // Stores a setting the program remembers between runs ("Print/File");

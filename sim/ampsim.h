@@ -224,6 +224,10 @@ public:
     bool GetItem(int station, int dataNo, Item& it) const;
     void SetParam(int station, int paraNo, Item it);
     bool GetParam(int station, int paraNo, Item& it) const;
+    // Whether the definition of the station's parameter (the system
+    // folder's) allows the value of `it`; `range` gets the definition's
+    // range. True for a parameter without a definition.
+    bool ParamInRange(int station, int paraNo, const Item& it, QByteArray* range = nullptr) const;
     void SetAlarm(int station, int alarmNo); // 0 = none
     // Every station as the amplifier starts: what a client or a test left in
     // it (a test mode, parameters, alarms, memory, programs) is gone.
@@ -428,6 +432,7 @@ private:
     struct Station {
         std::map<int, Item> items;
         std::map<int, Item> params;
+        std::map<int, QByteArray> paramRange; // the definition's range ("1-1000", "0000-040Fh")
         int paraCount = 0; // parameters the amplifier reports: those its list defines
         std::map<int, quint32> writeMangle; // parameter -> bits a write turns over
         int writeFailAt = -1;               // parameter whose write is refused

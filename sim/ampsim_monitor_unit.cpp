@@ -1,12 +1,12 @@
 // The simulated amplifier's unit list ("0B"): "00" the type name of the
 // station (unit or axis) and "01" that of the additional unit behind the
 // unit, 16 characters (21-character replies); "02" the software version,
-// a blank and 15 characters (21); "10" the motor code of an axis, six
-// characters and "00" (13); "11" its encoder resolution, 8 hexadecimal
-// digits (13); "20"+x the state of the unit (x = 0) or of an axis, asked
-// at the unit: type 12 counts the axes 1 to 8, type 13 gives the axis's
-// station number; two zeros and two characters: "RD" ready, "RN" turning,
-// "T" and the test mode, or the alarm number (9).
+// a blank and 15 characters (21; types 1-3 their --software-no); "10" the
+// motor code of an axis, six characters and "00" (13); "11" its encoder
+// resolution, 8 hexadecimal digits (13); "20"+x the state of the unit
+// (x = 0) or of an axis, asked at the unit: type 12 counts the axes 1 to 8,
+// type 13 gives the axis's station number; two zeros and two characters:
+// "RD" ready, "RN" turning, "T" and the test mode, or the alarm number (9).
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
 
@@ -38,9 +38,12 @@ AmpSim::Reply AmpSim::UnitListRead(Station& st, const QByteArray& data) {
     if (dn == 0x01) // blanks where there is none
         return {'A', Field(unit && additionalUnit_ ? "EX-IO 32/16" : "", 16)};
     if (dn == 0x02) {
+        // Types 1-3 report their software number (the one "07"/"02" gives
+        // the class choice) here too: Diagnosis > Software Number reads it.
         const QByteArray v = !u.swVersion.isEmpty() ? u.swVersion
-                             : unit                 ? QByteArray("UNIT SW A1.20")
-                                                    : QByteArray("AXIS SW B3.04");
+                             : type <= 3 ? opt_.softwareNo.leftJustified(11, ' ').left(11)
+                             : unit      ? QByteArray("UNIT SW A1.20")
+                                         : QByteArray("AXIS SW B3.04");
         return {'A', " " + Field(v, 15)};
     }
     if (dn == 0x10)

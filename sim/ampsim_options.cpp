@@ -159,6 +159,12 @@ Take ItemValue(bool param) {
                     throw bad("is beyond the 24 bits of the value");
             }
             it.raw = quint32(raw) & 0xFFFFFF;
+            QByteArray range;
+            if (param && !a.ParamInRange(s, n, it, &range))
+                throw std::invalid_argument(
+                    (opt + QStringLiteral("lies outside the parameter's range %1")
+                               .arg(QString::fromLatin1(range)))
+                        .toStdString());
             param ? a.SetParam(s, n, it) : a.SetItem(s, n, it);
         });
         return true;

@@ -107,10 +107,46 @@ bool AmpSim::SeedFromDefinitions(int stationNo, Station& st) {
         const Item p2 = ItemOf(pick(2, 'P'));
         mode = (p2.raw % ((p2.f1 == '1') ? 10 : 16)) == 0 ? 'R' : 'P';
     }
-    for (const auto& [no, recs] : records)
+    for (const auto& [no, recs] : records) {
         st.params[no] = ItemOf(pick(no, mode));
+        st.paramRange[no] = pick(no, mode).mid(50, 13).trimmed();
+    }
     st.paraCount = int(records.size());
     return !st.params.empty();
+}
+
+bool AmpSim::ParamInRange(int station, int paraNo, const Item& it, QByteArray* range) const {
+    std::lock_guard lk(mu_);
+    const auto s = stations_.find(station);
+    if (s == stations_.end())
+        return true;
+    const auto r = s->second.paramRange.find(paraNo);
+    if (r == s->second.paramRange.end())
+        return true;
+    if (range)
+        *range = r->second;
+    QByteArray text = r->second;
+    const bool hex = text.endsWith('h');
+    if (hex)
+        text.chop(1);
+    const qsizetype dash = text.indexOf('-', 1);
+    if (dash < 0)
+        return true;
+    const QByteArray lo = text.left(dash), hi = text.mid(dash + 1);
+    if (hex) {
+        // Digit by digit, as the amplifier's range of a word of fields.
+        const QByteArray v = Hex(it.raw, int(hi.size()));
+        if (v.size() != hi.size() || lo.size() != hi.size())
+            return false;
+        for (qsizetype i = 0; i < v.size(); ++i)
+            if (v[i] < lo[i] || v[i] > hi[i])
+                return false;
+        return true;
+    }
+    const int places = it.f2 >= '1' && it.f2 <= '9' ? it.f2 - '1' : 0;
+    const qint32 raw = qint32(it.raw << 8) >> 8; // 24 bits, signed
+    const double v = raw / std::pow(10.0, places);
+    return v >= lo.toDouble() && v <= hi.toDouble();
 }
 
 void AmpSim::LoadBitPositions() {

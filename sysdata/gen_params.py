@@ -198,12 +198,20 @@ def check_alternatives(t, p, group):
 NOT_OLD = {"FCRES", "FCSPD", "FCPOSA", "FCFLT", "FCENC1", "FCENC2"}
 
 
+# Initial values that differ by family. The tuning-mode digit of the gain
+# adjustment mode is digit 2 in families A and C but digit 4 in family B
+# (the tuning pages read it there): family B starts in auto-tuning mode 1
+# as the others do.
+FAMILY_INITIAL = {("TUNMODE", "B"): "0001"}
+
+
 def family_records(fam, count, skip=()):
     by_no = {}
     for key, (nums, name, unit, rng, init) in catalogue().items():
         if key in skip:
             continue
         if fam in nums and nums[fam] < count:
+            init = FAMILY_INITIAL.get((key, fam), init)
             by_no[nums[fam]] = (name, unit, rng, init)
     return by_no
 

@@ -256,8 +256,11 @@ void MoniTunePara(QWidget* window, const int& closing) {
         for (int e : {13, 14, 15})
             if (!MoniOnePara(e, QStringLiteral("Label%1").arg(e), window, closing))
                 return;
+        // "0.0": no group separator, whatever the product's size.
+        QLocale plain = loc;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
         auto prod = [&](const char* ratio, const char* gain) {
-            return loc.toString(num(ratio) * num(gain) / 100.0, 'f', 1);
+            return plain.toString(num(ratio) * num(gain) / 100.0, 'f', 1);
         };
         set("Label18", prod("Label12", "Label6"));
         set("Label19", prod("Label13", reduced ? "Label7" : "Label8"));

@@ -140,7 +140,7 @@ bool ampprmoni_frm::Form_Load() {
             for (int k = 0; k < 4; ++k) {
                 L(ParamoniLbl("Label2", k))->setText(T(13 + k));
                 L(ParamoniLbl("Label2", k + 4))->setText(T(23 + k));
-                L(ParamoniLbl("Label1", 12 + k))->setText(T(k == 0 ? 27 : 30));
+                L(ParamoniLbl("Label1", 12 + k))->setText(T(30)); // every ratio in percent
             }
             const int after[4] = {27, 28, 28, 29};
             for (int k = 0; k < 4; ++k)

@@ -41,12 +41,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -207,8 +211,10 @@ class AnaRun : public testsupport::LinkFixture {
         }
         Press(msg, "Command1(0)");
         // The measurement window runs from its activation by the main window.
-        if (!Win<manadat_frm>("manadat_frm"))
+        auto* run = Win<manadat_frm>("manadat_frm");
+        if (!run)
             return false;
+        ExpectPercentBesideEachBar(run);
         if (!Until([this] { return !platform::WindowLoaded("manadat_frm"); })) {
             ADD_FAILURE() << "waited for the end of the run; messages: "
                           << boxes.Numbers().join(",").toStdString();
@@ -218,6 +224,21 @@ class AnaRun : public testsupport::LinkFixture {
         Settle();
         testsupport::ActivateChild(s);
         return true;
+    }
+    // Each of the four bars has its "%" beside it, on its right on its row.
+    static void ExpectPercentBesideEachBar(QWidget* run) {
+        const auto bars = run->findChildren<QProgressBar*>();
+        EXPECT_EQ(bars.size(), 4);
+        for (QProgressBar* bar : bars) {
+            const QRect b(bar->mapTo(run, QPoint(0, 0)), bar->size());
+            bool beside = false;
+            for (QLabel* l : run->findChildren<QLabel*>()) {
+                const QRect r(l->mapTo(run, QPoint(0, 0)), l->size());
+                beside |= l->isVisible() && l->text() == "%" && r.left() >= b.right() &&
+                          r.top() < b.bottom() && r.bottom() > b.top();
+            }
+            EXPECT_TRUE(beside) << bar->objectName().toStdString();
+        }
     }
     QStringList Frames(const QByteArray& cmd = {}) {
         QStringList out;
@@ -390,6 +411,42 @@ TEST_F(AnaRun, CancelAtEitherConfirmationRestoresTheAmplifier) {
         EXPECT_FALSE(platform::WindowLoaded(QLatin1String(c.where)));
         EXPECT_FALSE(platform::WindowLoaded("manadat_frm"));
         ExpectRestored(c.type == 14);
+        TearDown();
+    }
+}
+
+// OK on the operation confirmation records the start in "manadat.log": the
+// date and the time with its seconds, in the locale's own forms.
+TEST_F(AnaRun, TheLogRecordsTheStartToTheSecond) {
+    const struct {
+        QLocale locale;
+        const char* line; // the whole line
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         R"(^"\d{1,2}/\d{1,2}/\d\d \d{1,2}:\d\d:\d\d [AP]M"\r\n$)"},
+        {QLocale(QLocale::German, QLocale::Germany), R"(^"\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d"\r\n$)"},
+    };
+    struct Restore {
+        QLocale keep;
+        ~Restore() { QLocale::setDefault(keep); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        Start(10);
+        macana_frm* s = OpenScreen();
+        manaope_frm* ope = Confirm(s);
+        ASSERT_NE(ope, nullptr);
+        Press(ope, "Command1(0)");
+        auto* msg = Win<manamsg_frm>("manamsg_frm");
+        ASSERT_NE(msg, nullptr);
+        QFile log(sslink::Link().SysPath + "/manadat.log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString line = QString::fromLatin1(log.readAll());
+        EXPECT_TRUE(QRegularExpression(QLatin1String(c.line)).match(line).hasMatch())
+            << line.toStdString();
+        Press(msg, "Command1(1)");
+        QApplication::processEvents();
         TearDown();
     }
 }

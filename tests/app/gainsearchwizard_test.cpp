@@ -12,6 +12,7 @@
 #include "sim/ampsim.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -67,8 +68,13 @@ TEST(GainSearchWizard, NextPressedDuringItsReadsReadsOnceAndItsCloseBoxEndsTheWi
     // that come while it waits on the amplifier are refused. The amplifier
     // changes entry 3 meanwhile: a second read would have taken the new
     // value as the gain to restore.
+    // Test > Program Operation is off while any page of the gain search is
+    // open, from the page's opening on, and on again when the last closes.
+    QAction* progOpe = run.Main()->Item(7, 4);
+    ASSERT_TRUE(progOpe && progOpe->isEnabled());
     const auto opened = run.Open({8, 1, {}});
     ASSERT_EQ(opened.size(), 1);
+    EXPECT_FALSE(progOpe->isEnabled());
     QWidget* wiz1 = opened[0];
     ASSERT_EQ(platform::WindowName(wiz1), "gainsearchwiz1_frm");
     auto* next = wiz1->findChild<QAbstractButton*>(QStringLiteral("Command1"));
@@ -95,7 +101,10 @@ TEST(GainSearchWizard, NextPressedDuringItsReadsReadsOnceAndItsCloseBoxEndsTheWi
         << "the gain to restore is the one read before the change";
     EXPECT_FALSE(platform::WindowLoaded(QStringLiteral("gainsearchwiz1_frm")));
     ASSERT_TRUE(platform::WindowLoaded(QStringLiteral("gainsearchwiz2_frm")));
+    EXPECT_FALSE(progOpe->isEnabled()) << "the second page holds it off";
     run.CloseChildren();
+    ProgramRun::Settle();
+    EXPECT_TRUE(progOpe->isEnabled());
 
     // The close box during the first read: the page goes, the wizard ends,
     // and nothing more is asked of the amplifier.

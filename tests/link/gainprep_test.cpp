@@ -162,7 +162,7 @@ TEST_F(GainPrep, ScenariosPerType) {
          {"0194"},
          ""},
         {"14 passes", 14, 0, {}, {}, {"0078"}, "020000040C"},
-        {"11 passes", 11, 0, {}, {}, {"0115", "0078"}, "0800000102"},
+        {"11 passes", 11, 0, {}, {}, {"0115", "0078"}, "0800000002"}, // 0001 as delivered
         {"11 mode digit already 2",
          11,
          0,
@@ -183,7 +183,7 @@ TEST_F(GainPrep, ScenariosPerType) {
          [](GainPrep& t) { t.SetGain(1, '0', '0', 0x000B); },
          {},
          {"0115", "0078"},
-         "0800000102"},
+         "0800000002"},
         {"11 block B7 refused",
          11,
          0,
@@ -205,7 +205,7 @@ TEST_F(GainPrep, ScenariosPerType) {
          {},
          {"0115", "0073"},
          ""},
-        {"13 passes", 13, 0, {}, {}, {"0115", "0078"}, "0800000102"},
+        {"13 passes", 13, 0, {}, {}, {"0115", "0078"}, "0800000002"},
         {"2 ends silently", 2, 0, {}, {}, {}, ""},
         {"2 not ready",
          2,
@@ -260,7 +260,7 @@ TEST_F(GainPrep, RequestsInOrder) {
     Start(11);
     GainSearchPrep();
     EXPECT_EQ(Requests(),
-              (QList<QByteArray>{"00/12", "00/05", "05/28", "05/18", "05/08", "84/0800000102"}));
+              (QList<QByteArray>{"00/12", "00/05", "05/28", "05/18", "05/08", "84/0800000002"}));
     TearDown();
     Start(15, 1);
     GainSearchPrep();

@@ -127,8 +127,14 @@ TEST_F(Startup, RegistryFailureShows0005AndEnds) {
         boxes.shown.clear();
         calls.clear();
         EXPECT_EQ(Main(), MainResult::End);
-        EXPECT_EQ(boxes.Numbers(), QStringList{"0005"});
-        EXPECT_FALSE(boxes.shown[0].text.isEmpty());
+        ASSERT_EQ(boxes.Numbers(), QStringList{"0005"});
+        // The box says which value of which file is wanted, what names
+        // another file, and what makes the settings.
+        for (const QString& part :
+             {QStringLiteral("CurrentVersion/") + c.name, ini_,
+              QStringLiteral("SERVOSTAT_REGISTRY"), QStringLiteral("./scripts/run")})
+            EXPECT_TRUE(boxes.shown[0].text.contains(part))
+                << part.toStdString() << " in: " << boxes.shown[0].text.toStdString();
         EXPECT_EQ(boxes.shown[0].style, 48);
         EXPECT_TRUE(calls.isEmpty()) << "nothing is read or shown after a registry failure";
         EXPECT_EQ(Sys().AmpType, 0);
@@ -423,21 +429,48 @@ TEST_F(Startup, ReEntryFailureIsReportedAndLeavesTheProgramOffline) {
     EXPECT_EQ(calls, QStringList{"MainFormLoad"});
 }
 
-TEST_F(Startup, FirstRunReadFailureEndsWithoutAMessage) {
+// A first run that cannot read its settings ends with a box that names the
+// file and the value that stopped it.
+TEST_F(Startup, FirstRunReadFailureNamesTheFileAndItsValue) {
     StartAmp(1);
     const struct {
         const char* what;
         const char* file;
         const char* content; // nullptr: remove the file
+        QStringList named;   // parts of the box's text
     } cases[] = {
-        {"sysfix.dat with five lines", "sysfix.dat", "10\r\n01\r\n01\r\n00\r\n00\r\n"},
-        {"no sysfix.dat", "sysfix.dat", nullptr},
-        {"dispchr.idx shorter than the type", "dispchr.idx", "disp01.dat\r\n"},
-        {"no stafix.dat", "stafix.dat", nullptr},
-        {"display-text file of three lines", "disp10.dat", "0001 A\r\n0002 B\r\n0003 C\r\n"},
-        {"baud record past the end", "bolatdsp.dat", "9600 \r\n"},
-        {"baud text not a number", "bolatdsp.dat", "96x0 \r\n"},
-        {"no bolatdsp.dat (created empty)", "bolatdsp.dat", nullptr},
+        {"sysfix.dat with five lines",
+         "sysfix.dat",
+         "10\r\n01\r\n01\r\n00\r\n00\r\n",
+         {"sysfix.dat, line 6 (model variant)"}},
+        {"no sysfix.dat", "sysfix.dat", nullptr, {"sysfix.dat"}},
+        {"a type the folder lacks",
+         "sysfix.dat",
+         "09\r\n02\r\n01\r\n00\r\n00\r\n00\r\n",
+         {"sysfix.dat, line 1 (amplifier type) 9 and line 6 (model variant) 0", "kindsdsp.dat"}},
+        {"a variant the folder lacks",
+         "sysfix.dat",
+         "10\r\n02\r\n01\r\n00\r\n00\r\n05\r\n",
+         {"sysfix.dat, line 1 (amplifier type) 10 and line 6 (model variant) 5", "kindsdsp.dat"}},
+        {"dispchr.idx shorter than the type", "dispchr.idx", "disp01.dat\r\n", {"dispchr.idx"}},
+        {"no stafix.dat", "stafix.dat", nullptr, {"stafix.dat"}},
+        {"display-text file of three lines",
+         "disp10.dat",
+         "0001 A\r\n0002 B\r\n0003 C\r\n",
+         {"disp10.dat"}},
+        {"baud record past the end",
+         "bolatdsp.dat",
+         "9600 \r\n",
+         {"bolatdsp.dat, record 2 (baud rate, named by line 2 of", "sysfix.dat"}},
+        {"baud text not a number",
+         "bolatdsp.dat",
+         "96x0 \r\n",
+         {"bolatdsp.dat, record 1 (baud rate", "\"96x0\" is no baud rate"}},
+        {"no bolatdsp.dat (created empty)", "bolatdsp.dat", nullptr, {"bolatdsp.dat, record 2"}},
+        {"baud record 0",
+         "sysfix.dat",
+         "10\r\n00\r\n01\r\n00\r\n00\r\n00\r\n",
+         {"sysfix.dat, line 2 (baud rate record): 0 names no record of", "bolatdsp.dat"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -454,7 +487,11 @@ TEST_F(Startup, FirstRunReadFailureEndsWithoutAMessage) {
         boxes.shown.clear();
         calls.clear();
         EXPECT_EQ(Main(), MainResult::End);
-        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.Numbers().join(' ').toStdString();
+        ASSERT_EQ(boxes.Numbers(), QStringList{"0005"});
+        EXPECT_EQ(boxes.shown[0].style, 48);
+        for (const QString& part : c.named)
+            EXPECT_TRUE(boxes.shown[0].text.contains(part))
+                << part.toStdString() << " in: " << boxes.shown[0].text.toStdString();
         EXPECT_FALSE(calls.contains("ShowMain"));
         EXPECT_FALSE(Port().isOpen());
     }

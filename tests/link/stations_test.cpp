@@ -64,31 +64,56 @@ TEST_F(Stations, SelectOnlyAsksOrMakesCurrent) {
     EXPECT_THROW(StaSelect(s, 32, 0), RunError);
 }
 
+// Each station field once: the station in use, and on the multi-axis types
+// the unit's station in the field before it.
 TEST_F(Stations, CaptionRewrite) {
     struct Case {
         const char* before;
-        int staNo, n;
+        int staNo, unitNo;
         const char* axis;
         const char* after;
     } cases[] = {
-        {"Servo  [03]", 5, 5, "", "Servo  [05]    [05]"},
-        {"Servo  [03S]  rest", 3, 7, "Axis", "Servo  [03S]    Axis[07S]"},
-        {"Servo  [05]    Axis[05]", 7, 7, "Axis", "Servo  [07]    Axis[07]"},
-        {"Servo without station", 4, 4, "", "Servo without station"}, // left as it is
-        {"Servo [3]", 4, 4, "", "Servo [3]"},
+        {"Servo  [03]", 5, -1, "", "Servo  [05]"},
+        {"Servo  [03]    [03]", 5, -1, "", "Servo  [05]"},
+        {"Servo  [03S]  rest", 3, 0, "Axis", "Servo  [00S]    Axis[03S]"},
+        {"Servo  [05]    Axis[05]", 7, 2, "Axis", "Servo  [02]    Axis[07]"},
+        {"Servo without station", 4, -1, "", "Servo without station"}, // left as it is
+        {"Servo [3]", 4, -1, "", "Servo [3]"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StaCaptionRewrite(c.before, c.staNo, c.n, c.axis), c.after) << c.before;
+        EXPECT_EQ(StaCaptionRewrite(c.before, c.staNo, c.unitNo, c.axis), c.after) << c.before;
 
-    Sys().AmpType = 13;
-    Sys().AxisCapText = "Axis";
-    Sys().GroupTitle[0] = "Unit  [03]";
-    QString none;
-    StaSelect(none, 5, 0);
-    EXPECT_EQ(Sys().GroupTitle[0], "Unit  [05]    Axis[05]");
-    Sys().CapHold = true;
-    StaSelect(none, 6, 0);
-    EXPECT_EQ(Sys().GroupTitle[0], "Unit  [05]    Axis[05]");
+    const struct {
+        int type;
+        const char* unitSta;
+        const char* before;
+        int station;
+        const char* after;
+    } selections[] = {
+        {13, "", "Unit  [03]    Axis[03]", 5, "Unit  [00]    Axis[05]"},
+        {12, "00", "Unit  [00]    Axis[00]", 1, "Unit  [00]    Axis[01]"},
+        {12, "02", "Unit  [02]    Axis[02]", 0, "Unit  [02]    Axis[00]"},
+        {7, "", "Line  [00Sta]", 0, "Line  [00Sta]"},
+        {7, "", "Line  [00Sta]", 4, "Line  [04Sta]"},
+    };
+    for (const auto& c : selections) {
+        SCOPED_TRACE(c.after);
+        Sys().AmpType = c.type;
+        Sys().UnitStaNo = c.unitSta;
+        Sys().AxisCapText = c.type == 7 ? "" : "Axis";
+        Sys().GroupTitle[0] = c.before;
+        Sys().CapHold = false;
+        QString none;
+        StaSelect(none, c.station, 0);
+        EXPECT_EQ(Sys().GroupTitle[0], c.after);
+        // Asking another station's character leaves the station in use.
+        QString ask = "-1";
+        StaSelect(ask, 3, 0);
+        EXPECT_EQ(Sys().GroupTitle[0], c.after);
+        Sys().CapHold = true;
+        StaSelect(none, 6, 0);
+        EXPECT_EQ(Sys().GroupTitle[0], c.after);
+    }
 }
 
 TEST_F(Stations, ConfiguredStationByType) {

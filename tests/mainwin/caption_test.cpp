@@ -37,10 +37,10 @@ TEST_F(MainWinTest, CaptionStrings) {
          0},
         {11, 0, 0, 1, 1, 4, "DV4-B Compact(Standard),9600bps" + B10 + T + B4, 1, "4", 4, 0},
         {12, 0, 0, 1, 0, 12,
-         "DV4-M Multi-Axis Unit,9600bps" + B10 + T + B4 + "Unit[12Sta]" + B4 + "Axis[12Sta]", 1,
+         "DV4-M Multi-Axis Unit,9600bps" + B10 + T + B4 + "Unit[00Sta]" + B4 + "Axis[12Sta]", 1,
          "C", 12, 12},
         {13, 0, 0, 4, 0, 31,
-         "DV4-N Network Unit,57600bps" + B10 + T + B4 + "Unit[31Sta]" + B4 + "Axis[31Sta]", 1, "V",
+         "DV4-N Network Unit,57600bps" + B10 + T + B4 + "Unit[00Sta]" + B4 + "Axis[31Sta]", 1, "V",
          31, 31},
         {7, 0, 0, 1, 0, 0, "DV3 Line Drive,9600bps" + B10 + T + B4 + "[00Sta]", 1, "0", 0, 0},
     };
@@ -150,8 +150,17 @@ TEST_F(MainWinTest, StationSelectionShowsOnTheMainWindow) {
     mainwin::MainCaptionSet(form);
     QString none;
     sslink::StaSelect(none, 5, 0);
-    EXPECT_TRUE(form.windowTitle().endsWith("Axis[05Sta]")) << form.windowTitle().toStdString();
+    EXPECT_TRUE(form.windowTitle().endsWith("Unit[00Sta]" + B4 + "Axis[05Sta]"))
+        << form.windowTitle().toStdString();
     EXPECT_EQ(form.windowTitle(), s.GroupTitle[0]);
+    // Type 7: its one station field, once.
+    SetType(7, 0, 0);
+    sslink::Link().StaNoMode = 1;
+    s.StaLineNo = 0;
+    mainwin::MainCaptionSet(form);
+    sslink::StaSelect(none, 0, 0);
+    EXPECT_EQ(form.windowTitle().count("[00Sta]"), 1) << form.windowTitle().toStdString();
+    EXPECT_TRUE(form.windowTitle().endsWith(B4 + "[00Sta]")) << form.windowTitle().toStdString();
     sslink::MainMenus().Reset();
 }
 

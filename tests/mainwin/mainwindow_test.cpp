@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 using namespace mwtest;
 
@@ -176,6 +177,41 @@ TEST_F(MainWinTest, FailedLoadClosesAtNextActivationAfterTheQuestion) {
     EXPECT_EQ(msgs.Numbers(), (QStringList{"0039", "9600", "9600"}));
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(platform::WindowLoaded("mdimain_frm"));
+}
+
+// Cancel on the end question of a failed load keeps the window open: the
+// activation the question's box gives back as it closes does not ask again.
+TEST_F(MainWinTest, FailedLoadCancelKeepsTheWindowOpen) {
+    folder.Write("menuinf.dat", "T\r\nFile\r\n");
+    msgs.Answer(platform::IdOk); // "0039"
+    msgs.Answer(platform::IdCancel);
+    // Each question is a window of its own: it takes the activation while
+    // it is up and gives it back to the main window once it has closed.
+    QWidget box;
+    msgs.whileShown = [&](const platform::MessageRequest& m) {
+        if (m.number != "9600" || !main)
+            return;
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        QTimer::singleShot(0, main, [&] {
+            box.hide();
+            main->activateWindow();
+        });
+    };
+    ASSERT_TRUE(OpenMain());
+    ASSERT_EQ(main->LoadFailed, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return msgs.shown.size() >= 2; }, 5000));
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+    // Long enough for many more questions, were they to come.
+    for (int i = 0; i < 20; ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(main);
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0039", "9600"}));
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(main->isVisible());
+    msgs.whileShown = nullptr;
 }
 
 TEST_F(MainWinTest, MissingNumericLibraryFailsTheLoad) {

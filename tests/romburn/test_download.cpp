@@ -98,16 +98,16 @@ TEST_F(RomburnDownload, BootModeWritesWholeImage) {
 // its application goes whole into the simulated flash that the same
 // information file lays out.
 TEST_F(RomburnDownload, TheSampleFilesDownloadIntoTheSimulatedFlash) {
-    for (const char* f : {"sample.inf", "sample.sub", "sample.mot"})
+    for (const char* f : {"sample.inf", "sample.sub", "firmware.mot"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(ROMBURN_SAMPLE_DIR "/") + f, ws.Path(f))) << f;
     ASSERT_TRUE(chkinfFile(ws.Path("sample.inf")));
     ASSERT_TRUE(makeMap2(ws.Path("sample.sub"), ws.Path("sample.dat"), ws.Path("sample.inf")));
     Rom().WrCtlPath = ws.Path("sample.dat");
     ASSERT_TRUE(flashsim::ReadLayout(ws.Path("sample.inf").toStdString(), layout));
-    ASSERT_TRUE(makeMap(ws.Path("sample.mot"), ws.Path("expect.dat"), false));
+    ASSERT_TRUE(makeMap(ws.Path("firmware.mot"), ws.Path("expect.dat"), false));
     image = rbtest::ReadFile(ws.Path("expect.dat"));
     auto& t = Sim(0);
-    ASSERT_TRUE(Run(0, ws.Path("sample.mot")).ok) << Why();
+    ASSERT_TRUE(Run(0, ws.Path("firmware.mot")).ok) << Why();
     EXPECT_TRUE(Flash().left(image.size()) == image);
     EXPECT_EQ(t.ErasedBlocks(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(t.Violations().empty());

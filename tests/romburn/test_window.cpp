@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -287,6 +288,58 @@ TEST_F(RomburnWindow, WholeBootDownloadWithConfirmationsAndReport) {
     boxes.Answer(MsgResult::Yes);
     w.windowHandle()->close();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The README's try-out, step by step as it words it: at the first start the
+// settings with port COM1 and the sample information file, then the sample
+// application typed into the path box and Download pressed. The files are
+// the ones the README names, in the source tree.
+TEST_F(RomburnWindow, TheReadmeSampleDownloadsThroughTheWindow) {
+    QFile f(QStringLiteral(ROMBURN_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll()).simplified();
+    const QRegularExpressionMatch m =
+        QRegularExpression(
+            R"(Choose port COM1 and the information file (\S+)\. Then choose (\S+) as the file to download)")
+            .match(readme);
+    ASSERT_TRUE(m.hasMatch()) << "the README's Romburn steps";
+    const QString inf = QStringLiteral(ROMBURN_SOURCE_DIR "/") + m.captured(1);
+    const QString app = QStringLiteral(ROMBURN_SOURCE_DIR "/") + m.captured(2);
+    ASSERT_TRUE(QFile::exists(inf)) << inf.toStdString();
+    ASSERT_TRUE(QFile::exists(app)) << app.toStdString();
+    ASSERT_TRUE(flashsim::ReadLayout(inf.toStdString(), layout));
+    ASSERT_TRUE(makeMap(app, ws.Path("expect.dat"), false));
+    image = rbtest::ReadFile(ws.Path("expect.dat"));
+    RomReset();
+    auto& t = Sim(flashsim::Mode::Boot);
+    WhenSettingsShown([&](frmSetting2* d) {
+        d->cboPortNo->setCurrentIndex(0);
+        d->txtPath->setText(inf);
+        d->cmdGo->click();
+    });
+    frmSvDwLd w;
+    ASSERT_TRUE(w.Form_Load());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].body, ResText(710));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.txtPath->setFocus();
+    QTest::keyClicks(w.txtPath, app);
+    ASSERT_EQ(w.txtPath->text(), app);
+    boxes.shown.clear();
+    QTest::mouseClick(w.cmdGoQ4T, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 3u) << boxes.Dump();
+    const QString name = QFileInfo(app).fileName().toUpper();
+    EXPECT_EQ(boxes.shown[0].body,
+              ResText(726) + CrLf + ResText(705) + CrLf + CrLf + "   " + ResText(727) + name);
+    EXPECT_EQ(boxes.shown[1].body, ResText(728));
+    EXPECT_EQ(boxes.shown[2].body, ResText(729) + CrLf + ResText(730));
+    EXPECT_TRUE(Flash().left(image.size()) == image);
+    EXPECT_EQ(t.ErasedBlocks(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(t.Violations().empty());
+    EXPECT_EQ(MruList(), QStringList{app});
+    boxes.Answer(MsgResult::Yes);
+    w.windowHandle()->close();
 }
 
 TEST_F(RomburnWindow, DamagedRecordIsNamedInTheResultBox) {

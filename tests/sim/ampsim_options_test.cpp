@@ -29,8 +29,8 @@ TEST_F(AmpsimOptions, ABadOptionEndsTheProgramWithItsUsageBeforeAnythingIsServed
     const QString sys = QStringLiteral(SERVOSTAT_SYSDATA_DIR);
     const QStringList cases[] = {
         {"--no-such-option"},
-        {"--type"},                       // no value
-        {"--type", "9"},                  // no such type
+        {"--type"},      // no value
+        {"--type", "9"}, // no such type
         {"--type", "x"},
         {"--variant", "12"},
         {"--stations", "0,40"},
@@ -38,10 +38,10 @@ TEST_F(AmpsimOptions, ABadOptionEndsTheProgramWithItsUsageBeforeAnythingIsServed
         {"--time-scale", "0"},
         {"--alarm", "XY"},
         {"--alarm-after", "-1"},
-        {"--alarm-station", "3"},          // a station not served
+        {"--alarm-station", "3"}, // a station not served
         {"--history", "16@5,ZZ"},
         {"--stroke-end", "up"},
-        {"--steady=1"},                   // a flag with a value
+        {"--steady=1"}, // a flag with a value
         {"--fault", "hum"},
         {"--graph-channels", "100"},
         {"--program-flip", "126"},
@@ -51,6 +51,12 @@ TEST_F(AmpsimOptions, ABadOptionEndsTheProgramWithItsUsageBeforeAnythingIsServed
         // Known only to the amplifier once built: checked before serving.
         {"--type", "10", "--sysfolder", sys, "--param", "999=1"},
         {"--type", "10", "--sysfolder", sys, "--param", "19=XYZ"},
+        // Outside the definition's range (1-1000; 0000-040Fh digit by digit).
+        {"--type", "1", "--sysfolder", sys, "--param", "4=99999"},
+        {"--type", "1", "--sysfolder", sys, "--param", "4=0"},
+        {"--type", "10", "--sysfolder", sys, "--param", "8=300.1"},
+        {"--type", "10", "--sysfolder", sys, "--param", "2=050C"},
+        {"--type", "10", "--sysfolder", sys, "--param", "2=0110"},
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -165,6 +171,25 @@ TEST_F(AmpsimOptions, ParametersTakeTheirValueByTheirKind) {
                        "--param", "8=12.5"}));
     EXPECT_EQ(Ask("15", "13"), "A0000000A");
     EXPECT_EQ(Ask("15", "08"), "A1200007D");
+    TearDown();
+    // The ends of the ranges are taken.
+    ASSERT_TRUE(Start({"--type", "1", "--sysfolder", SERVOSTAT_SYSDATA_DIR, "--param", "4=1000",
+                       "--param", "3=1"}));
+    EXPECT_EQ(Ask("15", "04"), "A100003E8");
+    EXPECT_EQ(Ask("15", "03"), "A10000001");
+}
+
+// The software number of the older types reaches every request that reads
+// it: the class choice's "07"/"02" and Diagnosis > Software Number's
+// "0B"/"02" (its window shows the reply's last fifteen characters).
+TEST_F(AmpsimOptions, TheSoftwareNumberIsTheOneGiven) {
+    for (const char* type : {"1", "2", "3"}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(Start({"--type", type, "--software-no", "SVB-0207-S1"}));
+        EXPECT_EQ(Ask("07", "02"), "A0SVB-0207-S1    ");
+        EXPECT_EQ(Ask("0B", "02"), "A SVB-0207-S1    ");
+        TearDown();
+    }
 }
 
 // A fault on every n-th request: here every second one goes unanswered.

@@ -22,19 +22,19 @@ TEST(AmpSimParams, SeededFromTheDefinitionFile) {
         quint32 raw;
     } cases[] = {
         {10, 0, 19, '0', '0', 0x0000}, // block setting, hexadecimal
-        {10, 0, 2, '0', '0', 0x010C}, // gain adjustment mode
-        {10, 0, 7, '1', '0', 0},      // position command filter, whole ms
-        {10, 0, 0, '1', '0', 34},     // speed integral time, whole ms
-        {10, 0, 4, '1', '0', 35},     // whole number
-        {10, 0, 9, '0', '0', 0x0000}, // resonance filter word, off
-        {10, 0, 28, '1', '2', 3000},  // 300.0 %
-        {11, 0, 8, '0', '0', 0x010C}, // the family's own numbering
-        {14, 0, 9, '1', '2', 70},     // inertia ratio 7.0
-        {12, 0, 0x0A, '1', '0', 0},   // unit: its own station
-        {12, 0, 0x0B, '1', '0', 1},   // unit: station of axis index 0
-        {12, 0, 0x0C, '1', '0', 0},   // unit: no axis index 1
-        {12, 0, 0, '0', '0', 0x0000}, // unit function selection
-        {12, 1, 28, '1', '2', 3000},  // an axis of the unit
+        {10, 0, 2, '0', '0', 0x010C},  // gain adjustment mode
+        {10, 0, 7, '1', '0', 0},       // position command filter, whole ms
+        {10, 0, 0, '1', '0', 34},      // speed integral time, whole ms
+        {10, 0, 4, '1', '0', 35},      // whole number
+        {10, 0, 9, '0', '0', 0x0000},  // resonance filter word, off
+        {10, 0, 28, '1', '2', 3000},   // 300.0 %
+        {11, 0, 8, '0', '0', 0x0001},  // the family's own numbering, mode digit 4
+        {14, 0, 9, '1', '2', 70},      // inertia ratio 7.0
+        {12, 0, 0x0A, '1', '0', 0},    // unit: its own station
+        {12, 0, 0x0B, '1', '0', 1},    // unit: station of axis index 0
+        {12, 0, 0x0C, '1', '0', 0},    // unit: no axis index 1
+        {12, 0, 0, '0', '0', 0x0000},  // unit function selection
+        {12, 1, 28, '1', '2', 3000},   // an axis of the unit
     };
     for (const Case& c : cases) {
         sim::AmpOptions o = Shipped(c.type);

@@ -9,9 +9,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -172,6 +173,12 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
         {10, 0, 2, "35", "", "52.5"},   // reduced set: entry 4 first
         {15, 1, 2, "37", "34", "52.5"}, // the full set on this variant
     };
+    // A locale that groups thousands where a number is shown for reading.
+    struct Restore {
+        QLocale keep;
+        ~Restore() { QLocale::setDefault(keep); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.code);
         Start(c.type, c.variant);
@@ -179,9 +186,15 @@ TEST_F(Layout, MonitorShowsGainsAndTheGainsAfterSwitching) {
         SetDec(8, 1, 20);    // 2.0
         SetDec(12, 1, 1500); // 150.0
         SetDec(13, 0, 150);
+        SetDec(6, 0, 823); // 150% of it: a product of four digits
+        SetDec(14, 0, 150);
         auto* w = qobject_cast<ampprmoni_frm*>(MonitorFromPage(true, c.code));
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(testsupport::Ticks(w->Timer1));
+        // Every ratio is a percentage.
+        for (int k = 12; k <= 15; ++k)
+            EXPECT_EQ(w->L(QStringLiteral("Label1(%1)").arg(k))->text(), QStringLiteral("%")) << k;
+        EXPECT_EQ(w->L("Label20")->text(), QStringLiteral("1234.5")) << "no group separator";
         EXPECT_EQ(w->L("Label6")->text(), QStringLiteral("2.0"));
         EXPECT_EQ(w->L("Label7")->text(), QLatin1String(c.l7));
         EXPECT_EQ(w->L("Label11")->text(), QLatin1String(c.l11));

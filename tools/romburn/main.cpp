@@ -5,7 +5,30 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char Usage[] =
+    "Usage: romburn [--help]\n"
+    "Writes firmware (S-records, .mot) into a servo amplifier's flash memory over a serial\n"
+    "port, after the write-control program an information file (.inf) names.\n"
+    "\n"
+    "The program takes no options: the port and the information file are chosen in its\n"
+    "window (ﾌｧｲﾙ > 環境設定) and kept in its settings file, with the serial ports in the group\n"
+    "Ports (COM1=/dev/pts/7); the environment variable SERVOSTAT_REGISTRY names that file.\n"
+    "build/bin/flashsim INFO serves a simulated flash target (tools/romburn/sample/).\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Romburn");
     QApplication::setOrganizationName("Halverston");

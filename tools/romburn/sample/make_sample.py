@@ -2,8 +2,12 @@
 """Writes the sample files of the firmware download tool: an information
 file (sample.inf) with four flash blocks and the user program area, the
 write-control program beside it (sample.sub) and a small application to
-download (sample.mot), all in S-records of our own making. Standard library
-only; run it from this folder. `build/bin/flashsim sample.inf` serves a
+download (firmware.mot), all in S-records of our own making. The
+application's name differs from the information file's: Romburn converts it
+to an image named after it in the working folder, beside the write-control
+program's image named after the information file, and refuses a download
+whose two images would be one file. Standard library only; run it from
+this folder. `build/bin/flashsim sample.inf` serves a
 simulated flash target with the same blocks."""
 
 
@@ -54,4 +58,4 @@ for a in range(0x0000, 0x0800, 32):
 for a in range(0x2000, 0x2800, 32):
     app.append(rec("2", a, [next(gen) for _ in range(32)]))
 app.append(rec("9", 0, []))
-write("sample.mot", app)
+write("firmware.mot", app)
