@@ -492,16 +492,19 @@ void Sessions::CheckStops(Act act, const std::function<void(const std::string&)>
                                   (st.wait > 0 ? " at the driver's wait " + std::to_string(st.wait)
                                                : std::string(" right after the press")) +
                                   ", request " + std::to_string(st.sent);
-        if (st.sent >= obs_->sent.size()) {
-            fault(where + " sent no stop");
-            continue;
-        }
         // At the driver's own waits it went so before; right after a press
         // in another window's poll, or at its own page's poll, it goes so
         // with the rule of one exchange, as does program operation's stop
         // (a flag its run read at its own points before).
         const bool before = driver_.file.isEmpty();
         const bool nothingToStop = !before && st.wait <= enteredAtWait;
+        if (st.sent >= obs_->sent.size()) {
+            // Before the program's run has entered test operation a stop has
+            // nothing to stop and sends nothing.
+            if (!nothingToStop)
+                fault(where + " sent no stop");
+            continue;
+        }
         if (obs_->sent[st.sent].text != word && !nothingToStop)
             (before && st.wait >= 1 ? fault : open)(where + " was followed by " +
                                                     Str(obs_->sent[st.sent].text) +
