@@ -85,6 +85,7 @@ struct RuleState {
     int waits = 0;
     bool tick = false;          // the innermost wait is a timer's poll
     bool hosts = false;         // ... a long run's point between its steps
+    int hostRuns = 0;           // long runs under way (HostsPolls)
     QWidget* modalAt = nullptr; // the modal window up when it began
     bool busyShown = false;     // one busy note per wait
     // Presses that were refused or dropped: their releases go with them.
@@ -1078,7 +1079,7 @@ TickTurn TickVerdict(QObject* o) {
     RuleState& s = Rule();
     // (A question up in front of it stops no poll: outside every wait a
     // poll behind a modal window polls on too.)
-    if (!(s.tick || s.hosts) || !IsPollTimer(o) || WrInNewModal(o))
+    if (!(s.tick || s.hosts || s.hostRuns > 0) || !IsPollTimer(o) || WrInNewModal(o))
         return TickTurn::Skip;
     const QObject* form = WrFormOf(o);
     if (!form || WrMarked(form, kClosePending) || WrHandlerOfIn(form, 0, s.stack.size()))
@@ -1088,6 +1089,10 @@ TickTurn TickVerdict(QObject* o) {
             return TickTurn::Skip;
     // A person's input held in this wait goes before another poll's turn.
     if (PersonWaits())
+        return TickTurn::Owed;
+    // Inside a long run's own waits a poll waits for the run's next point
+    // between its steps.
+    if (!s.tick && !s.hosts)
         return TickTurn::Owed;
     const QObject* host = s.waitAt.empty() ? nullptr : PollFormAt(s.waitAt.back());
     if (host && host != form && ShareOf(form).sent > ShareOf(host).sent)
@@ -1372,6 +1377,35 @@ void SetArrivalHook(std::function<void(const char* what)> hook) {
     Rule().arrival = std::move(hook);
 }
 
+namespace {
+
+// At a long run's point between its steps: a press or an action held while
+// a poll's pass ran there would wait for the run's end. It is refused now
+// with the busy note, as one during the run's own waits is.
+void RefuseHeldPresses() {
+    RuleState& s = Rule();
+    bool refused = false;
+    for (auto it = s.queue.begin(); it != s.queue.end();) {
+        const bool input = it->kind == Held::Input && it->event;
+        if (!it->person || !(input || it->kind == Held::Call)) {
+            ++it;
+            continue;
+        }
+        const Held h = std::move(*it);
+        it = s.queue.erase(it);
+        if (input) {
+            NoteDroppedPress(h.target, h.event->type());
+            refused = refused || !IsRelease(h.event->type());
+        } else {
+            refused = true;
+        }
+    }
+    if (refused)
+        ShowBusyOnce();
+}
+
+} // namespace
+
 void RunEventsAsWait(bool waitForMore, bool hostPolls) {
     WaitEvents wait;
     Rule().hosts = hostPolls;
@@ -1379,6 +1413,17 @@ void RunEventsAsWait(bool waitForMore, bool hostPolls) {
                                         ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                         : QEventLoop::AllEvents);
     wait.Done();
+    if (hostPolls)
+        RefuseHeldPresses();
+}
+
+
+HostsPolls::HostsPolls() {
+    ++Rule().hostRuns;
+}
+
+HostsPolls::~HostsPolls() {
+    --Rule().hostRuns;
 }
 
 WaitEvents::WaitEvents() {

@@ -111,6 +111,19 @@ class WaitEvents {
 // WaitEvents::Done.
 void RunEventsAsWait(bool waitForMore = false, bool hostPolls = false);
 
+// While a long run a person started goes (a program's run), other windows'
+// polls due during its own waits wait for its next point between steps
+// (RunEventsAsWait with `hostPolls`) and take their turns there; a press
+// held meanwhile is refused there with the busy note, never kept for the
+// run's end.
+class HostsPolls {
+  public:
+    HostsPolls();
+    ~HostsPolls();
+    HostsPolls(const HostsPolls&) = delete;
+    HostsPolls& operator=(const HostsPolls&) = delete;
+};
+
 // A handler the rule ended inside one of its calls (a close, a choice that
 // a signal carried): true until its whole sequence has returned. Such a
 // handler shows no message; EndIfEnded ends it where it asks the link for

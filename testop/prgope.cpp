@@ -492,6 +492,8 @@ void prgope_frm::Select(int entry) {
 }
 
 bool prgope_frm::RunPasses() {
+    // Other windows poll at the run's points between its lines.
+    const platform::HostsPolls hosts;
     // The program as it stood at Start: a file opened or an edit accepted
     // during the run changes the next run, never this one.
     const ssfiles::PrgState snap = ssfiles::Prg();

@@ -43,19 +43,26 @@ std::string Str(const QString& s) {
 }
 
 // A page that starts a motion: its Test menu item, its start and Stop
-// buttons, what its start needs typed into its first entry, and whether
-// its Stop holds what it began (a start then resumes it).
+// buttons, what is typed into its entries first, and whether its Stop
+// holds what it began (a start then resumes it). A positioning move is
+// made long and slow (46 s), so that it cannot run to its end unseen; the
+// step feed's longest is 3 s.
+struct Typed {
+    const char* entry;
+    const char* text;
+};
 struct Page {
     const char* window;
     int item;
     const char* start;
     const char* stop;
-    const char* amount;
+    std::vector<Typed> typed;
     bool holds;
 };
-const Page kJog{"jogope_frm", 0, "Command2(0)", "Command1(0)", "", false};
-const Page kPos{"posope_frm", 1, "Command1(0)", "Command1(2)", "", true};
-const Page kStep{"stepsend_frm", 5, "Command1(0)", "Command1(1)", "30", true};
+const Page kJog{"jogope_frm", 0, "Command2(0)", "Command1(0)", {}, false};
+const Page kPos{"posope_frm", 1, "Command1(0)", "Command1(2)",
+                {{"Text1", "10"}, {"Text3", "999999"}}, true};
+const Page kStep{"stepsend_frm", 5, "Command1(0)", "Command1(1)", {{"Text1", "31"}}, true};
 
 enum class How { Button, Shift };
 
@@ -145,15 +152,23 @@ class StopWords : public ::testing::TestWithParam<Case> {
             ADD_FAILURE() << "the page or its buttons are missing";
             return false;
         }
-        if (*c.page->amount) {
-            auto* entryBox = page->findChild<QLineEdit*>(QStringLiteral("Text1"));
-            if (!entryBox) {
-                ADD_FAILURE() << "the page has no entry";
+        // Type 7's positioning takes its own items (the amplifier's point
+        // table): its move is left as the page sets it.
+        const bool ownItems = c.page == &kPos && c.kind.type == 7;
+        for (const Typed& t : ownItems ? std::vector<Typed>{} : c.page->typed) {
+            auto* box = page->findChild<QLineEdit*>(QLatin1String(t.entry));
+            if (!box) {
+                ADD_FAILURE() << "the page has no " << t.entry;
                 return false;
             }
-            person::Click(entryBox);
+            person::Click(box);
             person::Key(Qt::Key_A, Qt::ControlModifier);
-            person::Type(QLatin1String(c.page->amount));
+            person::Type(QLatin1String(t.text));
+            person::Key(Qt::Key_Tab);
+            if (box->text() != QLatin1String(t.text)) {
+                ADD_FAILURE() << t.entry << " holds " << Str(box->text());
+                return false;
+            }
         }
         return Quiet();
     }
@@ -314,7 +329,9 @@ TEST_P(StopWords, AStopAtAnyRequestOfAStartHoldsOrEndsTheMotion) {
         const std::optional<quint32> before = SignalNow();
         at = LogSize();
         PressStartStopAt(k);
-        ASSERT_TRUE(Stands()) << "the motor turns after the stop: " << Str(QStringList(
+        // A stop ends or holds at once; a motion left running would go on
+        // for far longer than this (JOG for ever, positioning 46 s).
+        ASSERT_TRUE(Stands(c.page == &kStep ? 30000 : 15000)) << "the motor turns after the stop: " << Str(QStringList(
                                      Frames(at).begin(), Frames(at).end()).join(" | "));
         amp.SetFrameHook({});
         ASSERT_TRUE(Quiet());
@@ -591,5 +608,122 @@ INSTANTIATE_TEST_SUITE_P(Pages, ForcedOutput, ::testing::ValuesIn(kOutCases),
                                     (i.param.delayMs < 0 ? std::string("during")
                                                          : std::to_string(i.param.delayMs) + "ms");
                          });
+
+} // namespace
+
+namespace {
+
+// A program run at a 9600-baud pace beside the status monitor: a click on
+// the monitor's Clear during the run acts (its request goes out) or is
+// refused with the busy note "0210", within two requests of the click,
+// never held for the run; the monitor reads every one of its items during
+// the run, each as often as the others (whole passes).
+TEST(ProgramRun, AClickDuringTheRunActsOrIsRefusedAtOnceAndTheMonitorKeepsWholePasses) {
+    auto run = std::make_unique<ProgramRun>(Kind{5, 0});
+    run->baud = 9600;
+    run->clockFactor = 1.0;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString prg = dir.filePath(QStringLiteral("run.prg"));
+    {
+        QFile f(prg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SPN(100)\r\nMOV(40000)\r\nSPN(120)\r\nMOV(-40000)\r\nSPN(100)\r\nMOV(40000)\r\n"
+                "SPN(120)\r\nMOV(-40000)\r\nSTOP\r\n");
+    }
+    run->autoope = "1\r\n" + prg.toLatin1() + "\r\n";
+    QString why;
+    ASSERT_TRUE(run->Start(&why)) << Str(why);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            person::Activate(box);
+            person::Key(Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+    mainwin::mdimain_frm* main = run->Main();
+    QWidget* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (page = platform::WindowFind(QStringLiteral("prgope_frm"))) != nullptr; },
+        30000));
+    ASSERT_TRUE(person::ChooseByMouse(main->menuBar(), main->Item(0, 3 - 1), main->Item(3, 0)));
+    QWidget* monitor = platform::WindowFind(QStringLiteral("monidsp_frm"));
+    ASSERT_TRUE(monitor);
+    main->Area()->tileSubWindows();
+    auto* clear = monitor->findChild<QAbstractButton*>(QStringLiteral("Command1(1)"));
+    auto* start = page->findChild<QAbstractButton*>(QStringLiteral("Command1(0)"));
+    ASSERT_TRUE(clear && start);
+    QTest::qWait(1000);
+    sim::AmpSim& amp = run->Amp();
+    // The monitor's items alone, as they are read before the run.
+    auto items = [&](size_t from, size_t to) {
+        std::map<QByteArray, int> n;
+        const std::vector<sim::LogEntry> log = amp.Log();
+        for (size_t i = from; i < std::min(to, log.size()); ++i)
+            if (log[i].kind == sim::LogEntry::Frame && log[i].cmd == "09" &&
+                log[i].data.size() == 2 && log[i].data[0] >= '8')
+                ++n[log[i].data];
+        return n;
+    };
+    const size_t before = amp.Log().size();
+    QTest::qWait(1500);
+    const std::map<QByteArray, int> alone = items(before, amp.Log().size());
+    ASSERT_GT(alone.size(), 1u) << "the monitor reads no items";
+    // The click on Clear while the monitor reads an item beside the run,
+    // once the run has made its second move.
+    auto clickedAt = std::make_shared<std::atomic<long>>(-1);
+    auto moves = std::make_shared<std::atomic<int>>(0);
+    auto clicked = std::make_shared<std::atomic<bool>>(false);
+    amp.SetFrameHook([&amp, clear, clickedAt, moves, clicked](const sim::LogEntry& e) {
+        if (e.cmd == "A0" && e.data.startsWith("12"))
+            ++*moves;
+        if (*moves >= 2 && e.cmd == "09" && !clicked->exchange(true))
+            QMetaObject::invokeMethod(
+                qApp,
+                [&amp, clear, clickedAt] {
+                    *clickedAt = long(amp.Log().size());
+                    person::Click(clear);
+                },
+                Qt::QueuedConnection);
+    });
+    const size_t runFrom = amp.Log().size();
+    const qsizetype notesBefore = run->msgs.Numbers().count(QStringLiteral("0210"));
+    person::Click(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000)) << "the run does not end";
+    const size_t runTo = amp.Log().size();
+    amp.SetFrameHook({});
+    ASSERT_GE(*clickedAt, 0) << "the monitor read nothing after the run's second move";
+    // What the click did: its request, or the note.
+    const std::vector<sim::LogEntry> log = amp.Log();
+    long acted = -1;
+    for (size_t i = size_t(*clickedAt); i < log.size(); ++i)
+        if (log[i].kind == sim::LogEntry::Frame && log[i].cmd == "89") {
+            acted = long(i);
+            break;
+        }
+    const bool refused = run->msgs.Numbers().count(QStringLiteral("0210")) > notesBefore;
+    EXPECT_TRUE(acted >= 0 || refused) << "the click did nothing";
+    if (acted >= 0 && !refused) {
+        int between = 0;
+        for (long i = *clickedAt; i < acted; ++i)
+            between += log[size_t(i)].kind == sim::LogEntry::Frame;
+        EXPECT_LE(between, 2) << "the click acted " << between << " requests late";
+    }
+    // Every item of the monitor was read during the run, each as often as
+    // the others (within one pass).
+    const std::map<QByteArray, int> during = items(runFrom, runTo);
+    int lo = INT_MAX, hi = 0;
+    for (const auto& [item, n] : alone) {
+        const auto it = during.find(item);
+        const int got = it == during.end() ? 0 : it->second;
+        lo = std::min(lo, got);
+        hi = std::max(hi, got);
+    }
+    EXPECT_GT(lo, 0) << "an item of the monitor went unread during the run";
+    EXPECT_LE(hi - lo, 1) << "the monitor's passes were cut: items read " << lo << " to " << hi
+                          << " times";
+    answer.stop();
+}
 
 } // namespace
