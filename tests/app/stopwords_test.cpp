@@ -62,7 +62,7 @@ struct Page {
 const Page kJog{"jogope_frm", 0, "Command2(0)", "Command1(0)", {}, false};
 const Page kPos{"posope_frm", 1, "Command1(0)", "Command1(2)",
                 {{"Text1", "10"}, {"Text3", "999999"}}, true};
-const Page kStep{"stepsend_frm", 5, "Command1(0)", "Command1(1)", {{"Text1", "31"}}, true};
+const Page kStep{"stepsend_frm", 5, "Command1(0)", "Command1(1)", {{"Text1", "30"}}, true};
 
 enum class How { Button, Shift };
 
