@@ -1417,7 +1417,6 @@ void RunEventsAsWait(bool waitForMore, bool hostPolls) {
         RefuseHeldPresses();
 }
 
-
 HostsPolls::HostsPolls() {
     ++Rule().hostRuns;
 }

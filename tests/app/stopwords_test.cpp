@@ -16,15 +16,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ struct Page {
     bool holds;
 };
 const Page kJog{"jogope_frm", 0, "Command2(0)", "Command1(0)", {}, false};
-const Page kPos{"posope_frm", 1, "Command1(0)", "Command1(2)",
-                {{"Text1", "10"}, {"Text3", "999999"}}, true};
+const Page kPos{
+    "posope_frm", 1, "Command1(0)", "Command1(2)", {{"Text1", "10"}, {"Text3", "999999"}}, true};
 const Page kStep{"stepsend_frm", 5, "Command1(0)", "Command1(1)", {{"Text1", "30"}}, true};
 
 enum class How { Button, Shift };
@@ -70,8 +70,8 @@ struct Case {
     Kind kind;
     const Page* page;
     How how;
-    bool resume;     // the stop falls in the resume of a held motion
-    bool stopSends;  // false: the page's Stop sends nothing on this type
+    bool resume;    // the stop falls in the resume of a held motion
+    bool stopSends; // false: the page's Stop sends nothing on this type
 };
 
 // Requests as the wire shows them: command, a blank, the data field.
@@ -101,8 +101,9 @@ bool StopWord(const Page& p, const Frame& f) {
 // reads, the parameters it reads and writes, the move and feed rows, the
 // ready read, a speed other than 0.
 bool StartOnly(const Frame& f) {
-    static const char* const heads[] = {"A0 10", "A0 12", "A0 14", "A0 15", "84 ", "05 ", "12 80",
-                                        "2A 03", "2A 04", "2A 06", "2A 07", "2A 08", "2A 0C"};
+    static const char* const heads[] = {"A0 10", "A0 12", "A0 14", "A0 15", "84 ",
+                                        "05 ",   "12 80", "2A 03", "2A 04", "2A 06",
+                                        "2A 07", "2A 08", "2A 0C"};
     for (const char* h : heads)
         if (f.startsWith(QLatin1String(h)))
             return true;
@@ -247,8 +248,7 @@ class StopWords : public ::testing::TestWithParam<Case> {
             const Frame& x = f[size_t(i)];
             if (first < 0) {
                 if (c.stopSends && StopWord(*c.page, x) &&
-                    (!SignalWord(x) || !word || (SignalOf(x) & ~*word & ~kHoldBits) == 0) &&
-                    i >= k)
+                    (!SignalWord(x) || !word || (SignalOf(x) & ~*word & ~kHoldBits) == 0) && i >= k)
                     first = i;
             } else {
                 EXPECT_FALSE(StartOnly(x)) << where << ": " << Str(x) << " after the stop's "
@@ -331,8 +331,9 @@ TEST_P(StopWords, AStopAtAnyRequestOfAStartHoldsOrEndsTheMotion) {
         PressStartStopAt(k);
         // A stop ends or holds at once; a motion left running would go on
         // for far longer than this (JOG for ever, positioning 46 s).
-        ASSERT_TRUE(Stands(c.page == &kStep ? 30000 : 15000)) << "the motor turns after the stop: " << Str(QStringList(
-                                     Frames(at).begin(), Frames(at).end()).join(" | "));
+        ASSERT_TRUE(Stands(c.page == &kStep ? 30000 : 15000))
+            << "the motor turns after the stop: "
+            << Str(QStringList(Frames(at).begin(), Frames(at).end()).join(" | "));
         amp.SetFrameHook({});
         ASSERT_TRUE(Quiet());
         const double pos = amp.TestState(0).pos;
@@ -590,7 +591,8 @@ TEST_P(ForcedOutput, TheLastPressIsTheLastWord) {
         const QStringList w = writes();
         ASSERT_FALSE(w.isEmpty()) << "nothing was written";
         const QString last = w.last();
-        EXPECT_TRUE(older ? last.endsWith(QLatin1String("0000")) : (last.right(8).toUInt(nullptr, 16) & 1u) == 0)
+        EXPECT_TRUE(older ? last.endsWith(QLatin1String("0000"))
+                          : (last.right(8).toUInt(nullptr, 16) & 1u) == 0)
             << "the last write is not OFF: " << Str(w.join(" | "));
         EXPECT_FALSE(isOn()) << "the output stays on: " << Str(w.join(" | "));
         EXPECT_TRUE(w.size() >= 2) << "a press was lost: " << Str(w.join(" | "));
@@ -690,7 +692,8 @@ TEST(ProgramRun, AClickDuringTheRunActsOrIsRefusedAtOnceAndTheMonitorKeepsWholeP
     const size_t runFrom = amp.Log().size();
     const qsizetype notesBefore = run->msgs.Numbers().count(QStringLiteral("0210"));
     person::Click(start);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000)) << "the run does not end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000))
+        << "the run does not end";
     const size_t runTo = amp.Log().size();
     amp.SetFrameHook({});
     ASSERT_GE(*clickedAt, 0) << "the monitor read nothing after the run's second move";
