@@ -388,14 +388,10 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
     }
     for (const std::string& p : obs_->problems)
         fault(p);
-    // A start held behind another window's poll waits for more than that
-    // tick while polls follow one another; with the rule of one exchange
-    // it is held no more.
+    // A press held longer than the reply under way is late, a start held
+    // behind another window's poll among them.
     for (const std::string& p : obs_->late)
-        if (act == Act::StartInPoll)
-            open.push_back(what + ": " + p);
-        else
-            fault(p);
+        fault(p);
     for (const std::string& p : boxes_->problems)
         fault(p);
     out->params = Params();
