@@ -23,6 +23,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -262,19 +264,35 @@ class Session {
             ADD_FAILURE() << Str(window) << " offers no choice of items";
             return false;
         }
+        // The items are ticked once and OK clicked; while the choice stays
+        // up, OK is clicked again a second later, as a person does when a
+        // click did nothing. A choice still up after a minute is cancelled
+        // with a failure: the test never waits on it for ever.
         bool picked = false;
+        QElapsedTimer up, sinceOk;
         QTimer pick;
         QObject::connect(&pick, &QTimer::timeout, [&] {
-            QWidget* d = platform::WindowFind(dialog);
-            if (picked || !d || !d->isVisible())
+            auto* d = qobject_cast<QDialog*>(platform::WindowFind(dialog));
+            if (!d || !d->isVisible())
                 return;
-            picked = true;
-            if (auto* box = d->findChild<QComboBox*>(QStringLiteral("Combo1")); box && combo)
-                person::ChooseNextEntry(box);
-            auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
-            for (int i = 0; list && i < std::min(lines, list->count()); ++i)
-                person::ClickCell(list, i, 0);
-            person::Click(d->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")));
+            auto* ok = d->findChild<QAbstractButton*>(QStringLiteral("Command1(0)"));
+            if (!picked) {
+                picked = true;
+                up.start();
+                if (auto* box = d->findChild<QComboBox*>(QStringLiteral("Combo1")); box && combo)
+                    person::ChooseNextEntry(box);
+                auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
+                for (int i = 0; list && i < std::min(lines, list->count()); ++i)
+                    person::ClickCell(list, i, 0);
+            } else if (up.elapsed() > 60000) {
+                ADD_FAILURE() << Str(dialog) << " stayed up with OK clicked";
+                d->reject();
+                return;
+            } else if (sinceOk.elapsed() < 1000) {
+                return;
+            }
+            sinceOk.start();
+            person::Click(ok);
         });
         pick.start(20);
         person::Click(choose);
