@@ -356,8 +356,10 @@ void Rounds(const std::string& program, const std::vector<std::string>& tests,
 
 // Parts of the batch for each process side by side: a process that is done
 // with its part takes the next one left, so that a part of long tests holds
-// up the batch by little more than its own time.
-constexpr int PartsPerShard = 3;
+// up the batch by little more than its own time. Each part is a process of
+// its own, whose start and end (under the sanitizers, about half a second
+// of the processor) the parts add.
+constexpr int PartsPerShard = 2;
 
 // The batch: every test of the program in one process, or in `shards`
 // processes side by side. The tests are dealt into parts (part k holds every
