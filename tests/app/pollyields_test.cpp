@@ -266,8 +266,12 @@ class Session {
         }
         // The items are ticked once and OK clicked; while the choice stays
         // up, OK is clicked again a second later, as a person does when a
-        // click did nothing. A choice still up after a minute is cancelled
-        // with a failure: the test never waits on it for ever.
+        // click did nothing (one that came while the choice still read its
+        // items from the amplifier was refused with the busy note, which is
+        // the choice's, not the poll's under test). A choice still up after
+        // a minute is cancelled with a failure: the test never waits on it
+        // for ever.
+        const qsizetype notesBefore = run->msgs.shown.size();
         bool picked = false;
         QElapsedTimer up, sinceOk;
         QTimer pick;
@@ -297,6 +301,9 @@ class Session {
         pick.start(20);
         person::Click(choose);
         pick.stop();
+        for (qsizetype i = run->msgs.shown.size() - 1; i >= notesBefore; --i)
+            if (run->msgs.shown[i].number == QLatin1String("0210"))
+                run->msgs.shown.removeAt(i);
         if (!picked)
             ADD_FAILURE() << "the choice of items never came up";
         return picked;
