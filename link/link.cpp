@@ -92,8 +92,12 @@ bool WaitCount(int count) {
     platform::SerialPort& port = Port();
     for (;;) {
         const double left = mark - clk.Now();
-        if (left <= 0)
-            return port.inBufferCount() >= count;
+        if (left <= 0) {
+            const bool came = port.inBufferCount() >= count;
+            if (!came)
+                LinkTrace::Get().add("RX wait ran out", QByteArray());
+            return came;
+        }
         if (!port.isOpen()) {
             clk.Sleep(left);
             continue;

@@ -7,10 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -84,6 +88,28 @@ bool AmpSim::Start(QString* error) {
     if (pipe(wake_) != 0)
         return fail("cannot make the wake-up pipe");
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (!opt_.wireLog.isEmpty()) {
+        wire_ = std::fopen(QFile::encodeName(opt_.wireLog).constData(), "w");
+        if (!wire_) {
+            const QString why =
+                QStringLiteral("cannot write the wire log %1: %2")
+                    .arg(opt_.wireLog, QString::fromLocal8Bit(std::strerror(errno)));
+            Stop();
+            if (error)
+                *error = why;
+            return false;
+        }
+        wire0_ = Now();
+        const std::time_t t = std::time(nullptr);
+        char started[32] = "";
+        std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
+        std::fprintf(wire_,
+                     "# ampsim wire log, started %s: each frame as its first character went "
+                     "on the line, in seconds since the start; \"in\" from the program, "
+                     "\"out\" to it\n",
+                     started);
+        std::fflush(wire_);
+    }
     thread_ = std::thread([this] { Serve(); });
     return true;
 }
@@ -100,6 +126,34 @@ void AmpSim::Stop() {
             ::close(*fd);
         *fd = -1;
     }
+    std::lock_guard lk(wireMu_);
+    if (wire_)
+        std::fclose(wire_);
+    wire_ = nullptr;
+}
+
+void AmpSim::WireLog(double at, const char* direction, const QByteArray& frame) {
+    std::lock_guard lk(wireMu_);
+    if (!wire_)
+        return;
+    QByteArray text;
+    for (char c : frame) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == SOH)
+            text += "<SOH>";
+        else if (c == STX)
+            text += "<STX>";
+        else if (c == ETX)
+            text += "<ETX>";
+        else if (c == EOT)
+            text += "<EOT>";
+        else if (u < 0x20 || u >= 0x7F || c == '<')
+            text += '<' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0') + '>';
+        else
+            text += c;
+    }
+    std::fprintf(wire_, "%12.6f %-3s %s\n", at - wire0_, direction, text.constData());
+    std::fflush(wire_);
 }
 
 void AmpSim::Fresh() {
@@ -181,7 +235,11 @@ void AmpSim::SetJStatus(bool on) {
     jStatus_ = on;
 }
 
-void AmpSim::SendRaw(const QByteArray& bytes) { WritePaced(bytes, 0); }
+void AmpSim::SendRaw(const QByteArray& bytes) {
+    const double at = Now();
+    WritePaced(bytes, 0);
+    WireLog(at, "out", bytes);
+}
 
 std::vector<LogEntry> AmpSim::Log() const {
     std::lock_guard lk(mu_);
@@ -277,6 +335,7 @@ void AmpSim::Feed(const char* bytes, int n, double now) {
             e.time = now;
             log_.push_back(e);
             cv_.notify_all();
+            WireLog(now, "in", e.bytes);
             continue;
         }
         if (c == SOH) { // a new frame; a partial one is dropped
@@ -331,6 +390,7 @@ void AmpSim::HandleFrame(const QByteArray& frame, double firstByteTime) {
     const bool shaped = body.size() > pos && body[pos] == STX && body.endsWith(ETX);
     if (shaped)
         e.data = body.mid(pos + 1, body.size() - pos - 2);
+    WireLog(firstByteTime, "in", frame);
 
     std::function<void(const LogEntry&)> hook;
     {
@@ -444,7 +504,9 @@ void AmpSim::Answer(const QByteArray& out, const Fault& fault, double arrivedAt)
         if (!first && h.gapMs > 0)
             WaitAmpClock(h.gapMs / 1000.0);
         first = false;
+        const double at = Now();
         WritePaced(h.out, h.slowMs);
+        WireLog(at, "out", h.out);
     }
 }
 

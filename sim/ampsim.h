@@ -17,6 +17,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -132,6 +133,12 @@ struct AmpOptions {
     // sound answer, after any fault pushed for it: line trouble that goes on.
     Fault fault{};
     int faultEvery = 0;
+    // A file that gets every frame on the line as it passes, one a line: the
+    // time its first character went on the line (seconds since the start),
+    // its direction ("in" from the program,
+    // "out" to it) and its characters, the control characters named
+    // (<SOH>, <STX>, <ETX>, <EOT>). Empty: none is written.
+    QString wireLog;
 };
 
 // One sample of the graph: the two analog channels and the four digital
@@ -615,6 +622,7 @@ private:
     void LoadTestBits();
     void WritePaced(const QByteArray& bytes, int gapMs);
     void WaitUntil(double t);
+    void WireLog(double at, const char* direction, const QByteArray& frame);
 
     AmpOptions opt_;
     int master_ = -1;
@@ -622,6 +630,9 @@ private:
     int wake_[2] = {-1, -1};
     QString slavePath_;
     std::thread thread_;
+    std::mutex wireMu_;
+    std::FILE* wire_ = nullptr; // opt_.wireLog while serving
+    double wire0_ = 0;          // real time of its start, s
 
     mutable std::mutex mu_;
     mutable std::condition_variable cv_;

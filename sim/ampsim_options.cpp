@@ -316,6 +316,17 @@ const std::vector<Def>& Table() {
              c.stallSocket = v;
              return true;
          }},
+        {{"wire-log", "FILE", "Write every frame on the line to FILE as it passes, one a line: the "
+                              "seconds since the start when it began, in (from the program) or out "
+                              "(to it), and its characters, control characters by name (SOH, STX, ETX, "
+                              "EOT in angle brackets).",
+          "what went over the line and when, beside what the windows showed"},
+         [](const QString& v, StandaloneConfig& c, QString& why) {
+             if (v.isEmpty())
+                 return Fail(why, QStringLiteral("takes a file name"));
+             c.amp.wireLog = v;
+             return true;
+         }},
         {{"time-scale", "X", "The amplifier's clock runs X times faster (0.01-10000; default 1): "
                              "motion, sampling, the analyser's excitation, offset adjustment.",
           "long runs in a short time"},

@@ -23,6 +23,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -262,23 +264,46 @@ class Session {
             ADD_FAILURE() << Str(window) << " offers no choice of items";
             return false;
         }
+        // The items are ticked once and OK clicked; while the choice stays
+        // up, OK is clicked again a second later, as a person does when a
+        // click did nothing (one that came while the choice still read its
+        // items from the amplifier was refused with the busy note, which is
+        // the choice's, not the poll's under test). A choice still up after
+        // a minute is cancelled with a failure: the test never waits on it
+        // for ever.
+        const qsizetype notesBefore = run->msgs.shown.size();
         bool picked = false;
+        QElapsedTimer up, sinceOk;
         QTimer pick;
         QObject::connect(&pick, &QTimer::timeout, [&] {
-            QWidget* d = platform::WindowFind(dialog);
-            if (picked || !d || !d->isVisible())
+            auto* d = qobject_cast<QDialog*>(platform::WindowFind(dialog));
+            if (!d || !d->isVisible())
                 return;
-            picked = true;
-            if (auto* box = d->findChild<QComboBox*>(QStringLiteral("Combo1")); box && combo)
-                person::ChooseNextEntry(box);
-            auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
-            for (int i = 0; list && i < std::min(lines, list->count()); ++i)
-                person::ClickCell(list, i, 0);
-            person::Click(d->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")));
+            auto* ok = d->findChild<QAbstractButton*>(QStringLiteral("Command1(0)"));
+            if (!picked) {
+                picked = true;
+                up.start();
+                if (auto* box = d->findChild<QComboBox*>(QStringLiteral("Combo1")); box && combo)
+                    person::ChooseNextEntry(box);
+                auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
+                for (int i = 0; list && i < std::min(lines, list->count()); ++i)
+                    person::ClickCell(list, i, 0);
+            } else if (up.elapsed() > 60000) {
+                ADD_FAILURE() << Str(dialog) << " stayed up with OK clicked";
+                d->reject();
+                return;
+            } else if (sinceOk.elapsed() < 1000) {
+                return;
+            }
+            sinceOk.start();
+            person::Click(ok);
         });
         pick.start(20);
         person::Click(choose);
         pick.stop();
+        for (qsizetype i = run->msgs.shown.size() - 1; i >= notesBefore; --i)
+            if (run->msgs.shown[i].number == QLatin1String("0210"))
+                run->msgs.shown.removeAt(i);
         if (!picked)
             ADD_FAILURE() << "the choice of items never came up";
         return picked;

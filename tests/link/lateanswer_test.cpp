@@ -4,9 +4,11 @@
 // before it. Every later read and write must get its own answer.
 #include "link/frame.h"
 #include "link/link.h"
+#include "link/trace.h"
 #include "platform/clock.h"
 #include "linkfixture.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -176,31 +178,35 @@ TEST_F(LateAnswer, AnAnswerAfterTheLineResetOfARequestThatActsIsDrained) {
 // The drain costs a normal amplifier only where a sending went unanswered:
 // after an error reply or a damaged answer every sending has had its
 // answer and the next request goes out at once; after a silence one more
-// character wait passes, for an answer that does not come.
+// character wait passes, for an answer that does not come. The waits that
+// ran out with nothing come are counted by the link's trace, not timed: a
+// loaded machine makes no wait run out and takes none away.
 TEST_F(LateAnswer, ANormalAmplifierWaitsOnlyForASendingLeftUnanswered) {
     const struct {
         const char* name;
         FaultKind first;
-        double least, most; // seconds of the clock the read takes
+        int ranOut; // character waits that ended with nothing come
     } cases[] = {
-        {"error letter, then the answer", FaultKind::ErrorLetter, 0.0, 0.9},
-        {"damaged answer, then the answer", FaultKind::BadSum, 0.0, 0.9},
-        {"answer with its first character damaged, then the answer", FaultKind::NoStx, 0.0, 0.9},
-        // Silence, EOT and its wait, then the character wait of the drain:
-        // one to two seconds each.
-        {"silence, then the answer", FaultKind::Silence, 3.0, 7.0},
+        {"error letter, then the answer", FaultKind::ErrorLetter, 0},
+        {"damaged answer, then the answer", FaultKind::BadSum, 0},
+        {"answer with its first character damaged, then the answer", FaultKind::NoStx, 0},
+        // The silence's own wait, then the drain's for the answer it owes.
+        {"silence, then the answer", FaultKind::Silence, 2},
     };
-    // A clock only twice as fast as real time: a loaded machine's delays
-    // stay far below the character wait.
+    // A clock only twice as fast as real time: no delay of a loaded machine
+    // comes near a character wait.
     Start(2.0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Amp().PushFault(Plain(c.first));
-        const double t0 = platform::CurrentClock().Now();
+        LinkTrace::Get().clear();
         EXPECT_EQ(Run({0x10, {}}), OwnAnswer({0x10, {}}, Raw(0x10)));
-        const double took = platform::CurrentClock().Now() - t0;
-        EXPECT_GE(took, c.least);
-        EXPECT_LE(took, c.most);
+        const QStringList trace = LinkTrace::Get().lines();
+        EXPECT_EQ(trace.filter(QRegularExpression(QStringLiteral("^RX wait ran out"))).size(),
+                  c.ranOut)
+            << trace.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Frames().size(), 2) << "the request and its one resend";
+        Amp().ClearLog();
     }
 }
 

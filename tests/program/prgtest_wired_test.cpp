@@ -301,13 +301,16 @@ TEST_F(PrgTest, FailedInputWordClosesEveryPollingWindowAndStillExits) {
 TEST_F(PrgTest, ClosePressedDuringAPollWaitsForItsEnd) {
     prgtest_frm* w = OpenTest();
     ASSERT_TRUE(w);
+    // On a screen where the whole window shows. Made so before the first
+    // poll: between the end of one poll and the next tick the test lets no
+    // events run, so a tick that fell due meanwhile (a poll slower than the
+    // timer's period on a loaded machine) is the poll watched below.
+    main->resize(1024, 768);
+    QApplication::processEvents();
     Tick(w);
     w->Check1[0]->setChecked(true);
     const int from = int(Sent().size());
-    // Close is pressed while the poll waits for the input status, on a
-    // screen where the whole window shows.
-    main->resize(1024, 768);
-    QApplication::processEvents();
+    // Close is pressed while the poll waits for the input status.
     QPointer<prgtest_frm> p(w);
     testsupport::AtWaitWhen closer([this, from] { return int(Sent().size()) >= from + 2; },
                                    [p] {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,6 +48,7 @@ TEST_F(AmpsimOptions, ABadOptionEndsTheProgramWithItsUsageBeforeAnythingIsServed
         {"--program-flip", "126"},
         {"--fc-encoder", "3D,hot"},
         {"--sysfolder", "/no/such/folder"},
+        {"--wire-log="},
         {"stray"},
         // Known only to the amplifier once built: checked before serving.
         {"--type", "10", "--sysfolder", sys, "--param", "999=1"},
@@ -198,6 +200,76 @@ TEST_F(AmpsimOptions, AFaultOnEveryNthRequest) {
     EXPECT_EQ(Ask("03", "02"), "A00FF");
     EXPECT_EQ(Ask("03", "02"), "E");
     EXPECT_EQ(Ask("03", "02"), "A00FF");
+}
+
+// The wire log: every frame on the line, the program's and the amplifier's,
+// in the order they went, each with its time and direction; an EOT too. A
+// log that cannot be written ends the program before a line is offered.
+TEST_F(AmpsimOptions, TheWireLogHoldsEveryFrameWithItsTimeAndDirection) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wire.log"));
+    // Every second request answered with the status letter E.
+    ASSERT_TRUE(Start({"--type", "10", "--fault", "error-E:2", "--wire-log", path}));
+    auto request = [](const QByteArray& cmd, const QByteArray& data) {
+        const QByteArray body = cmd + '\x02' + data + '\x03';
+        return '\x01' + body + Sum(body);
+    };
+    auto answer = [](const QByteArray& body) { return '\x02' + body + '\x03' + Sum(body + '\x03'); };
+    QList<QPair<QByteArray, QByteArray>> want; // direction, frame
+    const struct {
+        QByteArray cmd, data, reply;
+    } asked[] = {{"03", "02", "A00FF"}, {"05", "10", "E"}, {"03", "02", "A00FF"}};
+    for (const auto& a : asked) {
+        if (&a == &asked[2]) {
+            // The program's line reset between two requests.
+            ASSERT_EQ(::write(fd, "\x04", 1), 1);
+            want.append(qMakePair(QByteArray("in"), QByteArray("\x04")));
+        }
+        const QByteArray req = request(a.cmd, a.data);
+        ASSERT_EQ(::write(fd, req.constData(), size_t(req.size())), req.size());
+        const QByteArray got = ReadAnswer(fd);
+        ASSERT_EQ(got, answer(a.reply));
+        want.append(qMakePair(QByteArray("in"), req));
+        want.append(qMakePair(QByteArray("out"), got));
+    }
+    TearDown(); // the program ends; its log is whole
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.takeFirst().startsWith("# ampsim wire log"));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    ASSERT_EQ(lines.size(), want.size()) << f.fileName().toStdString();
+    // The control characters by name, every other character as it is.
+    auto shown = [](const QByteArray& frame) {
+        static const char* const names[] = {"", "<SOH>", "<STX>", "<ETX>", "<EOT>"};
+        QByteArray out;
+        for (char c : frame)
+            out += c >= 1 && c <= 4 ? QByteArray(names[int(c)]) : QByteArray(1, c);
+        return out;
+    };
+    double before = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        ASSERT_EQ(fields.size(), 3);
+        bool ok = false;
+        const double t = fields[0].toDouble(&ok);
+        EXPECT_TRUE(ok);
+        EXPECT_GE(t, before) << "in the order they went";
+        before = t;
+        EXPECT_EQ(fields[1], want[i].first);
+        EXPECT_EQ(fields[2], shown(want[i].second));
+    }
+
+    QProcess refused;
+    refused.start(QStringLiteral(AMPSIM_PATH), {"--wire-log", dir.filePath(QStringLiteral("no/such/wire.log"))});
+    ASSERT_TRUE(refused.waitForFinished(60000));
+    EXPECT_NE(refused.exitCode(), 0);
+    EXPECT_TRUE(refused.readAllStandardOutput().isEmpty()) << "no line was offered";
+    EXPECT_TRUE(refused.readAllStandardError().contains("wire log"));
 }
 
 // Every option of the program has its row in the README's table, as the

@@ -39,6 +39,7 @@ class AmpsimProcessTest : public ::testing::Test {
     void TearDown() override {
         if (fd >= 0)
             ::close(fd);
+        fd = -1;
         if (proc.state() != QProcess::NotRunning) {
             proc.terminate();
             proc.waitForFinished(30000);

@@ -10,7 +10,8 @@
 //   gtest_batch --batch PROGRAM [--shards N]
 //                                  the program's batch (the fixture that
 //                                  every test of the program requires), in
-//                                  N processes side by side
+//                                  N processes side by side, each taking
+//                                  the next part of the tests left
 //   gtest_batch PROGRAM ARGS...    one test's entry (ctest's command for
 //                                  it, with --gtest_filter=NAME); also the
 //                                  listing of the tests, passed through
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -204,10 +206,10 @@ struct Result {
 };
 
 // Reads the program's output as it comes, cutting it into the tests'
-// parts; stops the program when one test runs past the limit. Returns the
-// wait status.
+// parts; stops the program when one test runs past the limit (`overran`
+// then true, that test failed). Returns the wait status.
 int RunAndSplit(const std::vector<std::string>& args, std::map<std::string, Result>& results,
-                std::string& current, std::string& log) {
+                std::string& current, std::string& log, bool& overran) {
     // Close-on-exec: a shard's program started from another thread must
     // not hold this pipe open past this program's end.
     int fds[2];
@@ -297,6 +299,7 @@ int RunAndSplit(const std::vector<std::string>& args, std::map<std::string, Resu
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    overran = killed;
     return status;
 }
 
@@ -316,7 +319,9 @@ void Rounds(const std::string& program, const std::vector<std::string>& tests,
         }
         std::string current;
         const size_t before = done.size();
-        const int status = RunAndSplit({program, "--gtest_filter=" + filter}, results, current, log);
+        bool overran = false;
+        const int status =
+            RunAndSplit({program, "--gtest_filter=" + filter}, results, current, log, overran);
         for (const auto& [name, r] : results)
             if (!r.status.empty())
                 done.insert(name);
@@ -326,6 +331,9 @@ void Rounds(const std::string& program, const std::vector<std::string>& tests,
                 "\ngtest_batch: the program ended during this test (" + Describe(status) + ")\n";
             results[current].status = "ended";
             done.insert(current);
+        } else if (overran) {
+            // The test that ran past the limit failed; the tests after it
+            // run in the next round.
         } else if (status != 0 && ExitCode(status) != 1) {
             // An error after the last test (a leak report at exit) belongs
             // to no test: every test runs on its own.
@@ -346,10 +354,19 @@ void Rounds(const std::string& program, const std::vector<std::string>& tests,
     }
 }
 
+// Parts of the batch for each process side by side: a process that is done
+// with its part takes the next one left, so that a part of long tests holds
+// up the batch by little more than its own time. Each part is a process of
+// its own, whose start and end (under the sanitizers, about half a second
+// of the processor) the parts add.
+constexpr int PartsPerShard = 2;
+
 // The batch: every test of the program in one process, or in `shards`
-// processes side by side, each with every shards-th test. A program whose
-// tests mostly wait on the simulated amplifier's replies takes a fraction
-// of its time in shards, on few cores too.
+// processes side by side. The tests are dealt into parts (part k holds every
+// test whose place in the listing is k modulo the parts), and each process
+// takes the next part left when it is done with one. A program whose tests
+// mostly wait on the simulated amplifier's replies or on their timers takes
+// a fraction of its time so, on few cores too.
 int Batch(const std::string& program, int shards) {
     if (!Batching())
         return 0;
@@ -360,24 +377,31 @@ int Batch(const std::string& program, int shards) {
     const std::string stamp = Stamp(program);
     const std::vector<std::string> all = ListTests(program);
     shards = std::max(1, std::min<int>(shards, int(all.size())));
-    struct Shard {
+    struct Part {
         std::vector<std::string> tests;
         std::map<std::string, Result> results;
         std::string log, unowned;
     };
-    std::vector<Shard> parts(static_cast<size_t>(shards));
+    const int count = shards == 1 ? 1 : std::min<int>(shards * PartsPerShard, int(all.size()));
+    std::vector<Part> parts(static_cast<size_t>(count));
     for (size_t i = 0; i < all.size(); ++i)
         parts[i % parts.size()].tests.push_back(all[i]);
+    std::atomic<size_t> next{0};
     std::vector<std::thread> running;
-    for (Shard& sh : parts)
-        running.emplace_back([&program, &sh] { Rounds(program, sh.tests, sh.results, sh.log, sh.unowned); });
+    for (int k = 0; k < shards; ++k)
+        running.emplace_back([&program, &parts, &next] {
+            for (size_t i; (i = next++) < parts.size();) {
+                Part& p = parts[i];
+                Rounds(program, p.tests, p.results, p.log, p.unowned);
+            }
+        });
     for (std::thread& t : running)
         t.join();
     std::map<std::string, Result> results;
     std::string log, unowned;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (parts.size() > 1)
-            log += "gtest_batch: shard " + std::to_string(i + 1) + " of " +
+            log += "gtest_batch: part " + std::to_string(i + 1) + " of " +
                    std::to_string(parts.size()) + "\n";
         log += parts[i].log;
         unowned += parts[i].unowned;

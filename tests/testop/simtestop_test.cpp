@@ -5,6 +5,9 @@
 #include "sim/ampsim.h"
 #include "tests/sim/wiresum.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -24,9 +27,10 @@ class SimTestOp : public ::testing::Test {
         o.clock = [this] { return now.load(); };
         o.sysFolder = QStringLiteral(SERVOSTAT_SYSDATA_DIR);
         amp = std::make_unique<sim::AmpSim>(o);
-        ASSERT_TRUE(amp->Start());
+        QString err;
+        ASSERT_TRUE(amp->Start(&err)) << err.toStdString();
         fd = ::open(amp->SlavePath().toLatin1().constData(), O_RDWR | O_NOCTTY);
-        ASSERT_GE(fd, 0);
+        ASSERT_GE(fd, 0) << amp->SlavePath().toStdString() << ": " << std::strerror(errno);
         termios t{};
         tcgetattr(fd, &t);
         cfmakeraw(&t);
@@ -35,9 +39,13 @@ class SimTestOp : public ::testing::Test {
     void TearDown() override {
         if (fd >= 0)
             ::close(fd);
+        fd = -1;
     }
     // The status letter and data of the reply to one request.
     QByteArray Ask(const QByteArray& cmd, const QByteArray& data) {
+        // No line (the failure says why): nothing to wait for.
+        if (fd < 0)
+            return {};
         const QByteArray body = cmd + '\x02' + data + '\x03';
         unsigned s = 0;
         for (char c : body)
