@@ -74,8 +74,13 @@ class HostWindow : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     std::vector<ssfiles::StaDefText> StaDefTexts() override {
         std::vector<ssfiles::StaDefText> out;
         for (int p = 0; p < 5; ++p)
-            out.push_back({HostUnit(p), HostRange(p)});
+            out.push_back({HostUnit(p), HostRange(p), true, QString::number(p), HostName(p),
+                           {HostName(p)}});
         return out;
+    }
+    static QString HostName(int p) {
+        const char* names[] = {"Control mode", "Speed gain", "Filter time", "In-position", "Option"};
+        return QString::fromLatin1(names[p]);
     }
     static QString HostUnit(int p) {
         const char* units[] = {"", "rad/s", "ms", "pulse", ""};
