@@ -112,38 +112,40 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
 TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
     ASSERT_TRUE(Open(10));
     struct Case {
-        int bytes, rows; // rows -1: refused
+        int bytes;
+        bool read;
     };
-    for (Case c : {Case{0, 10}, Case{700, 11}, Case{69, -1}, Case{705, -1}}) {
+    for (Case c : {Case{0, true}, Case{700, true}, Case{69, false}, Case{705, false}}) {
         QByteArray data;
         for (int i = 0; i < c.bytes / 70; ++i)
-            data += RecEncode({QString::number(i), "P", "1", "", ""});
+            data += RecEncode({QString::number(i), "", "1", "", ""});
         data += QByteArray(c.bytes % 70, 'x');
         Spit(Path("a.prm"), data);
         win->Grid1->setRowCount(4);
         msgs.shown.clear();
-        EXPECT_EQ(ParametFileOps().Open(win, Path("a.prm")), c.rows > 0) << c.bytes;
-        EXPECT_EQ(msgs.Numbers(), c.rows > 0 ? QStringList() : QStringList{"0138"}) << c.bytes;
-        EXPECT_EQ(win->Rows(), c.rows > 0 ? c.rows : 4) << c.bytes;
-        if (c.rows > 0) {
-            EXPECT_EQ(win->Cell(c.rows - 1, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
+        EXPECT_EQ(ParametFileOps().Open(win, Path("a.prm")), c.read) << c.bytes;
+        EXPECT_EQ(msgs.Numbers(), c.read ? QStringList() : QStringList{"0138"}) << c.bytes;
+        // A file read gives the list one row per parameter of the amplifier.
+        EXPECT_EQ(win->Rows(), c.read ? 65 : 4) << c.bytes;
+        if (c.read) {
+            EXPECT_EQ(win->Cell(10, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
+            EXPECT_EQ(win->Cell(11, 2), "") << c.bytes;
         }
     }
 }
 
-// A list file read after a shorter one: the rows beyond the earlier count
+// A list file read into a list of fewer rows: the rows beyond the earlier count
 // are aligned as the window aligns its own (values and ranges right, units
 // left). Before, they were left-aligned below nine right-aligned ones.
 TEST_F(ParaFiles, RowsAddedByALongerFileKeepTheListsAlignment) {
     ASSERT_TRUE(Open(10));
     QByteArray whole;
     for (int i = 0; i < 30; ++i)
-        whole += RecEncode({QString::number(i), "P", "1", "ms", "0-9"});
-    Spit(Path("empty.prm"), "");
+        whole += RecEncode({QString::number(i), "", "1", "ms", "0-9"});
     Spit(Path("whole.prm"), whole);
-    ASSERT_TRUE(ParametFileOps().Open(win, Path("empty.prm")));
+    win->Grid1->setRowCount(10);
     ASSERT_TRUE(ParametFileOps().Open(win, Path("whole.prm")));
-    ASSERT_EQ(win->Rows(), 31);
+    ASSERT_EQ(win->Rows(), 65);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     for (int r = 1; r < win->Rows(); ++r) {
@@ -169,7 +171,10 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     ASSERT_TRUE(Open(10));
     ReadAll();
     Spit(Path("huge.prm"), QByteArray(1001 * 70, ' '));
-    Spit(Path("full.prm"), RecEncode({"0", "P", "1", "", ""}).repeated(1000));
+    QByteArray full;
+    for (int i = 0; i < 1000; ++i)
+        full += RecEncode({QString::number(i), "", "1", "", ""});
+    Spit(Path("full.prm"), full);
     QDir(dir.path()).mkdir("folder.prm");
     const struct {
         const char* file;
@@ -191,8 +196,13 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
         EXPECT_EQ(win->Rows(), 65);
         EXPECT_EQ(win->Cell(29, 2), "300.0");
     }
-    ASSERT_TRUE(ParametFileOps().Open(win, Path("full.prm")));
-    EXPECT_EQ(win->Rows(), 1001);
+    // A file of 1000 records is not too large: it is read and judged by its
+    // records, here refused for a number the amplifier does not have.
+    msgs.shown.clear();
+    ASSERT_FALSE(ParametFileOps().Open(win, Path("full.prm")));
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0250"});
+    EXPECT_TRUE(msgs.shown[0].text.contains("Record 65:")) << msgs.shown[0].text.toStdString();
+    EXPECT_EQ(win->Rows(), 65);
 }
 
 // "0013" is no failure: nothing is written, the old file stays, and the
@@ -299,6 +309,7 @@ TEST_F(ParaFiles, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
 TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
     // Rows 3..7 of the simulation group name parameters 4, 5, 6, 7 and 9
     // (the generated group); the boxes take PG1, PG2, VG1, VG2, VIC.
+    SetType(10);
     sslink::Link().SysPath = folder.Path();
     Sys().SimTbl.assign(10, {});
     const char* nos[] = {"", "8", "3", "4", "5", "6", "7", "12", "", ""};
@@ -306,7 +317,7 @@ TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
         Sys().SimTbl[size_t(i)].No = nos[i];
     QByteArray data;
     for (int i = 0; i < 10; ++i)
-        data += RecEncode({QString::number(i), "G", QStringLiteral("%1.5").arg(i), "", ""});
+        data += RecEncode({QString::number(i), "", QStringLiteral("%1.5").arg(i), "", ""});
     Spit(Path("g.prm"), data);
     QWidget page;
     QLineEdit* box[6]{};

@@ -70,18 +70,20 @@ class HostWindow : public platform::Form<QWidget>, public ssfiles::StaSetHost {
         return p;
     }
 
-    // The stand-in amplifier defines the five parameters FillHost shows.
+    // The stand-in amplifier defines the five parameters FillHost shows,
+    // and `defined` - 5 more.
     std::vector<ssfiles::StaDefText> StaDefTexts() override {
         std::vector<ssfiles::StaDefText> out;
-        for (int p = 0; p < 5; ++p)
-            out.push_back({HostUnit(p), HostRange(p), true, QString::number(p), HostName(p),
-                           {HostName(p)}});
+        for (int p = 0; p < defined; ++p)
+            out.push_back({p < 5 ? HostUnit(p) : QString(), p < 5 ? HostRange(p) : "0-9", true,
+                           QString::number(p), HostName(p), {HostName(p)}});
         return out;
     }
     static QString HostName(int p) {
         const char* names[] = {"Control mode", "Speed gain", "Filter time", "In-position", "Option"};
-        return QString::fromLatin1(names[p]);
+        return p < 5 ? QString::fromLatin1(names[p]) : QStringLiteral("P");
     }
+    int defined = 5;
     static QString HostUnit(int p) {
         const char* units[] = {"", "rad/s", "ms", "pulse", ""};
         return QString::fromLatin1(units[p]);
@@ -589,9 +591,10 @@ TEST_F(ParaSetDialog, FileLengthsDecideTheGridRows) {
     auto file = [](int n) {
         QByteArray b;
         for (int i = 0; i < n; ++i)
-            b += Rec(QByteArray::number(i).constData(), "P", "1", "", "0-9");
+            b += Rec(QByteArray::number(i).constData(), "", "1", "", "0-9");
         return b;
     };
+    host->defined = 40;
     Write("R30.prm", file(30));
     Write("R40.prm", file(40));
     Write("R0.prm", QByteArray());
