@@ -130,7 +130,15 @@ TEST_P(FileRecords, ARenumberedRecordIsRefusedWithItsRecordNamed) {
     Start(k.type);
     auto* w = OpenList(k.item);
     ASSERT_TRUE(w);
-    const int r = ValuedRows(*w).at(7) - 1;
+    // A parameter with a value whose next one has another name.
+    int r = -1;
+    for (int row : ValuedRows(*w))
+        if (row >= 8 && row + 1 < w->Rows() && w->Cell(row + 1, 1) != w->Cell(row, 1) &&
+            !w->Cell(row + 1, 1).isEmpty()) {
+            r = row - 1;
+            break;
+        }
+    ASSERT_GE(r, 0);
     const QString saved = dir.filePath(QStringLiteral("list.") + k.ext);
     FileByMouse(1, saved);
     const QStringList shown = Grid(*w);
