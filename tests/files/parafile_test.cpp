@@ -333,6 +333,23 @@ TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
     EXPECT_EQ(box[4]->text(), "7.5");
     EXPECT_EQ(box[5]->text(), "");
     EXPECT_TRUE(msgs.shown.isEmpty());
+    // The record of parameter 4 left out: its box is emptied and the others
+    // take their own records (before, each took the record after its own).
+    Spit(Path("gap.prm"), data.left(4 * 70) + data.mid(5 * 70));
+    ASSERT_TRUE(MsimuFileOps().Open(&page, Path("gap.prm")));
+    EXPECT_EQ(box[1]->text(), "");
+    EXPECT_EQ(box[3]->text(), "5.5");
+    EXPECT_EQ(box[2]->text(), "6.5");
+    EXPECT_EQ(box[4]->text(), "7.5");
+    // A record doubled: the file is refused and no box changes.
+    Spit(Path("twice.prm"), data + data.mid(6 * 70, 70));
+    msgs.shown.clear();
+    EXPECT_FALSE(MsimuFileOps().Open(&page, Path("twice.prm")));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0250"});
+    EXPECT_EQ(box[1]->text(), "");
+    EXPECT_EQ(box[2]->text(), "6.5");
+    msgs.shown.clear();
+    ASSERT_TRUE(MsimuFileOps().Open(&page, Path("g.prm")));
     // A group of fewer rows fills what it has and stops with "0039".
     Sys().SimTbl.resize(5);
     for (int k = 1; k <= 5; ++k)
