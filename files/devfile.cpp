@@ -122,30 +122,33 @@ class DevPlaces {
     // record has it or `known` says the assignment has no such parameter.
     void Take(int no, int line, bool known) {
         if (!known)
-            throw RecordMisplaced(QStringLiteral("Record %1: a number of the assignment's "
-                                                 "parameters (No.%2 to No.%3) expected, No.%4 found")
-                                      .arg(line)
-                                      .arg(lo_)
-                                      .arg(hi_)
-                                      .arg(no));
+            throw RecordMisplaced(
+                QStringLiteral("Record %1: a number of the assignment's "
+                               "parameters (No.%2 to No.%3) expected, No.%4 found")
+                    .arg(line)
+                    .arg(lo_)
+                    .arg(hi_)
+                    .arg(no));
         const auto [it, fresh] = taken_.try_emplace(no, line);
         if (!fresh)
-            throw RecordMisplaced(QStringLiteral("Record %1: No.%2 found again (record %3 "
-                                                 "carries it); each parameter's number expected once")
-                                      .arg(line)
-                                      .arg(no)
-                                      .arg(it->second));
+            throw RecordMisplaced(
+                QStringLiteral("Record %1: No.%2 found again (record %3 "
+                               "carries it); each parameter's number expected once")
+                    .arg(line)
+                    .arg(no)
+                    .arg(it->second));
     }
     // Throws when the record's name is not the one this amplifier gives
     // parameter `no` (both known): a file of another amplifier type.
     static void SameName(int no, int line, const QString& found, const QByteArray& expected) {
         const QString want = RTrim(QString::fromLatin1(expected));
         if (!found.isEmpty() && !want.isEmpty() && found != want)
-            throw RecordMisplaced(QStringLiteral("Record %1: No.%2 found with the name \"%3\", "
-                                                 "\"%4\" expected (a file of another amplifier type)")
-                                      .arg(line)
-                                      .arg(no)
-                                      .arg(found, want));
+            throw RecordMisplaced(
+                QStringLiteral("Record %1: No.%2 found with the name \"%3\", "
+                               "\"%4\" expected (a file of another amplifier type)")
+                    .arg(line)
+                    .arg(no)
+                    .arg(found, want));
     }
 
   private:
@@ -452,7 +455,8 @@ bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
                         kDevfileStyle);
         return false;
     } catch (const RecordMisplaced& e) {
-        sslink::MsgShow("0250", QStringLiteral("\r\n%1 (%2)").arg(QString::fromStdString(e.what()), path),
+        sslink::MsgShow("0250",
+                        QStringLiteral("\r\n%1 (%2)").arg(QString::fromStdString(e.what()), path),
                         kDevfileStyle);
         return false;
     } catch (const sslink::RunError& e) {

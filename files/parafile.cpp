@@ -3,9 +3,9 @@
 #include "link/checks.h"
 #include "link/formtable.h"
 #include "link/globals.h"
+#include "link/link.h"
 #include "link/messages.h"
 #include "link/paradef.h"
-#include "link/link.h"
 #include "params/paramet.h"
 #include "platform/filesave.h"
 

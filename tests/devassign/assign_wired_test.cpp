@@ -407,8 +407,10 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
         QByteArray bytes;
         const char* number;
         const char* error;
-    } damaged[] = {{"no number", noNumber, "0250", "\r\nRecord 3: a parameter number expected, \"x1\" found ("},
-                   {"cut in its last record", bytes.left(bytes.size() - 10), "0039", " 321\r\nRecord "}};
+    } damaged[] = {
+        {"no number", noNumber, "0250",
+         "\r\nRecord 3: a parameter number expected, \"x1\" found ("},
+        {"cut in its last record", bytes.left(bytes.size() - 10), "0039", " 321\r\nRecord "}};
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.what);
         pin->Command1[3]->click();

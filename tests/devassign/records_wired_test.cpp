@@ -22,12 +22,14 @@ struct PrdKind {
     int type, variant;
     int dropKind, dropIndex;
     const char* slot;
-    int dropRow;              // input row the device is dropped on
-    int firstNo, lastNo;      // the parameters of the unit shown (option included)
+    int dropRow;               // input row the device is dropped on
+    int firstNo, lastNo;       // the parameters of the unit shown (option included)
     int deletedIn, deletedOut; // an input and an output record taken out
     int firstIn, firstOut;     // the first input and output parameter
 };
-void PrintTo(const PrdKind& k, std::ostream* os) { *os << "type " << k.type << " variant " << k.variant; }
+void PrintTo(const PrdKind& k, std::ostream* os) {
+    *os << "type " << k.type << " variant " << k.variant;
+}
 
 class PrdRecords : public WiredDev, public ::testing::WithParamInterface<PrdKind> {
   protected:
@@ -84,7 +86,8 @@ class PrdRecords : public WiredDev, public ::testing::WithParamInterface<PrdKind
         auto value = [&](size_t row) {
             return in ? d.DiPinIfu.at(row).ParaValue : d.DoPinIfu.at(row).ParaValue;
         };
-        const QString v = k.type == 12 ? value(size_t(i)) : value(size_t(2 * i + 1)) + value(size_t(2 * i));
+        const QString v =
+            k.type == 12 ? value(size_t(i)) : value(size_t(2 * i + 1)) + value(size_t(2 * i));
         return v.toUInt(nullptr, 16);
     }
     void Click(QPushButton* b) {
@@ -217,7 +220,8 @@ TEST_P(PrdRecords, EveryRecordByItsNumberOrTheFileRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PrdRecords,
-                         ::testing::Values(PrdKind{12, 0, 1, 1, "2", 5, 100, 155, 103, 141, 100, 140},
+                         ::testing::Values(PrdKind{12, 0, 1, 1, "2", 5, 100, 155, 103, 141, 100,
+                                                   140},
                                            PrdKind{14, 2, 1, 5, "", 4, 60, 88, 62, 79, 61, 79}));
 
 } // namespace

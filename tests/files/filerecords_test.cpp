@@ -24,8 +24,12 @@ constexpr int kRec = 70;
 
 // The file's record of parameter `no` (record n holds parameter n - 1 in a
 // list as the window saves it).
-QByteArray RecordOf(const QByteArray& file, int no) { return file.mid(qsizetype(no) * kRec, kRec); }
-QByteArray Without(QByteArray file, int no) { return file.remove(qsizetype(no) * kRec, kRec); }
+QByteArray RecordOf(const QByteArray& file, int no) {
+    return file.mid(qsizetype(no) * kRec, kRec);
+}
+QByteArray Without(QByteArray file, int no) {
+    return file.remove(qsizetype(no) * kRec, kRec);
+}
 QByteArray Numbered(QByteArray file, int no, const QByteArray& number) {
     return file.replace(qsizetype(no) * kRec, 3, number.leftJustified(3, ' '));
 }
@@ -121,10 +125,10 @@ TEST_P(FileRecords, ADeletedRecordMovesNoValueToAnotherParameter) {
 }
 
 // A record renumbered: to a number the amplifier lacks (No.7 to 999), to
-// the next record's number (whose name it does not carry), or to no number. File Open refuses the file with
-// "0250", which names the file, the record and the numbers expected and
-// found; the list and its file name stay as they were. Before, "999"
-// showed in the number column and Write All wrote its value to No.7.
+// the next record's number (whose name it does not carry), or to no number. File Open refuses the
+// file with "0250", which names the file, the record and the numbers expected and found; the list
+// and its file name stay as they were. Before, "999" showed in the number column and Write All
+// wrote its value to No.7.
 TEST_P(FileRecords, ARenumberedRecordIsRefusedWithItsRecordNamed) {
     const auto k = GetParam();
     Start(k.type);
@@ -148,7 +152,8 @@ TEST_P(FileRecords, ARenumberedRecordIsRefusedWithItsRecordNamed) {
     } cases[] = {
         {"999", QStringLiteral("Record %1: a number of this amplifier's parameters").arg(r + 1)},
         // The number of the next record: its own name does not go with it.
-        {QByteArray::number(r + 1), QStringLiteral("Record %1: No.%1 found with the name").arg(r + 1)},
+        {QByteArray::number(r + 1),
+         QStringLiteral("Record %1: No.%1 found with the name").arg(r + 1)},
         {"", QStringLiteral("Record %1: a parameter number").arg(r + 1)},
     };
     for (const auto& c : cases) {
@@ -204,7 +209,8 @@ TEST_F(FileRecords, EveryRecordByItsNumberOrTheFileRefused) {
         std::function<QStringList()> rows;
     } cases[] = {
         {"out of order", RecordOf(file, 9) + Without(file, 9), "", [&] { return original; }},
-        {"reversed", [&] {
+        {"reversed",
+         [&] {
              QByteArray b;
              for (qsizetype at = file.size() - kRec; at >= 0; at -= kRec)
                  b += file.mid(at, kRec);
@@ -217,10 +223,14 @@ TEST_F(FileRecords, EveryRecordByItsNumberOrTheFileRefused) {
              rows[4] = w->Cell(5, 0) + "||||";
              return rows;
          }},
-        {"doubled", file.left(5 * kRec) + RecordOf(file, 4) + file.mid(5 * kRec),
-         "Record 6: No.4 found again (record 5 carries it)", {}},
-        {"renumbered past the parameters", Numbered(file, 30, "250"),
-         "Record 31: a number of this amplifier's parameters (No.0 to No.", {}},
+        {"doubled",
+         file.left(5 * kRec) + RecordOf(file, 4) + file.mid(5 * kRec),
+         "Record 6: No.4 found again (record 5 carries it)",
+         {}},
+        {"renumbered past the parameters",
+         Numbered(file, 30, "250"),
+         "Record 31: a number of this amplifier's parameters (No.0 to No.",
+         {}},
         {"another type", other, "Record 1: No.0 found with the name", {}},
     };
     for (const auto& c : cases) {

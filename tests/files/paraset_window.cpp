@@ -75,12 +75,17 @@ class HostWindow : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     std::vector<ssfiles::StaDefText> StaDefTexts() override {
         std::vector<ssfiles::StaDefText> out;
         for (int p = 0; p < defined; ++p)
-            out.push_back({p < 5 ? HostUnit(p) : QString(), p < 5 ? HostRange(p) : "0-9", true,
-                           QString::number(p), HostName(p), {HostName(p)}});
+            out.push_back({p < 5 ? HostUnit(p) : QString(),
+                           p < 5 ? HostRange(p) : "0-9",
+                           true,
+                           QString::number(p),
+                           HostName(p),
+                           {HostName(p)}});
         return out;
     }
     static QString HostName(int p) {
-        const char* names[] = {"Control mode", "Speed gain", "Filter time", "In-position", "Option"};
+        const char* names[] = {"Control mode", "Speed gain", "Filter time", "In-position",
+                               "Option"};
         return p < 5 ? QString::fromLatin1(names[p]) : QStringLiteral("P");
     }
     int defined = 5;
@@ -518,8 +523,9 @@ TEST_F(ParaSetDialog, RecordsGoToTheRowsOfTheirNumbers) {
         const char* said;
     } kBad[] = {
         {"Twice", r0 + r2 + r2, "Record 3: No.2 found again (record 2 carries it)"},
-        {"Beyond", r0 + Rec("9", "Option", "1", "", ""), "Record 2: a number of this amplifier's "
-                                                         "parameters (No.0 to No.4) expected, No.9 found"},
+        {"Beyond", r0 + Rec("9", "Option", "1", "", ""),
+         "Record 2: a number of this amplifier's "
+         "parameters (No.0 to No.4) expected, No.9 found"},
         {"Other", r0 + Rec("2", "Speed loop gain", "823", "", ""),
          "Record 2: No.2 found with the name \"Speed loop gain\", \"Filter time\" expected"},
     };
