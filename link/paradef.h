@@ -40,7 +40,7 @@ struct ParaDef {
     QStringList Ranges;
     // The names of every record of the parameter (alternatives included),
     // without trailing blanks: a file's record names one of them.
-    QStringList Names;
+    QStringList Names = {};
 };
 
 // The parameters that the records `defs` of a definition file describe, in

@@ -90,6 +90,14 @@ class PrdRecords : public WiredDev, public ::testing::WithParamInterface<PrdKind
             k.type == 12 ? value(size_t(i)) : value(size_t(2 * i + 1)) + value(size_t(2 * i));
         return v.toUInt(nullptr, 16);
     }
+    // The amplifier of kind `k` with its assignment read into the pin window
+    // and the palette's device dropped on an input row.
+    void Begin(const PrdKind& k) {
+        Start(k.type, k.variant);
+        SetBlockOpen();
+        ASSERT_TRUE(OpenPair(true));
+        Drop(k.dropKind, k.dropIndex, k.slot, 1, k.dropRow);
+    }
     void Click(QPushButton* b) {
         b->click();
         amp_->WaitIdle(60000);
@@ -105,14 +113,13 @@ class PrdRecords : public WiredDev, public ::testing::WithParamInterface<PrdKind
 // the window showed for them (here the initial values). Before, on type 12 the open
 // failed with "An unexpected error occurred. Error: 9 ... More pins than the
 // window has" (the output records counted from a shorted input run) and
-// Write sent the initial values; on type 14 every later pair moved one
-// parameter down and Write sent the dropped device to No.62.
+// Write sent the initial values; on type 14 every later input pair moved
+// one parameter down (the dropped device to No.62) and the output pairs,
+// counted on from the inputs, ended in the same "Error: 9".
 TEST_P(PrdRecords, ADeletedRecordMovesNoPinToAnotherParameter) {
     const PrdKind k = GetParam();
-    Start(k.type, k.variant);
-    SetBlockOpen();
-    ASSERT_TRUE(OpenPair(true));
-    Drop(k.dropKind, k.dropIndex, k.slot, 1, k.dropRow);
+    Begin(k);
+    ASSERT_FALSE(HasFatalFailure());
     msgs.shown.clear();
     Click(pin->Command1[1]); // write, "0175" answered OK
     ASSERT_EQ(msgs.Numbers(), QStringList({"0175", "0178"}));
@@ -151,10 +158,8 @@ TEST_P(PrdRecords, ADeletedRecordMovesNoPinToAnotherParameter) {
 // and the file; the tables and the file name shown stay as they were.
 TEST_P(PrdRecords, EveryRecordByItsNumberOrTheFileRefused) {
     const PrdKind k = GetParam();
-    Start(k.type, k.variant);
-    SetBlockOpen();
-    ASSERT_TRUE(OpenPair(true));
-    Drop(k.dropKind, k.dropIndex, k.slot, 1, k.dropRow);
+    Begin(k);
+    ASSERT_FALSE(HasFatalFailure());
     const QString a = QDir(folder.Path()).filePath("a.prd");
     FileItem(1, a);
     const QByteArray file = Slurp(a);
