@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace ssfiles {
@@ -243,7 +244,13 @@ bool ParaFileLoad(QWidget* form) {
         return false;
     const int t = sslink::Sys().AmpType;
     QTableWidget& g = *w->Grid1;
-    const int rows = places.empty() ? 10 : int(places.size()) + 1;
+    // The rows run to the highest number the file carries, or as far as
+    // the amplifier's count last read when that is further.
+    int params = w->ParaCount;
+    for (int p = 0; p < int(at.size()); ++p)
+        if (at[size_t(p)] >= 0)
+            params = std::max(params, p + 1);
+    const int rows = params == 0 ? 10 : params + 1;
     const int height = g.rowCount() > 1 ? g.rowHeight(1) : g.rowHeight(0);
     g.setRowCount(rows);
     for (int i = 1; i < rows; ++i) {

@@ -63,8 +63,9 @@ ParaPlaces PlacesOf(const std::vector<sslink::ParaDef>& defs);
 bool RecordsPlace(const std::vector<ParaFileRec>& recs, const ParaPlaces& places,
                   const QString& path, std::vector<int>& at);
 
-// Fills the parameter list window from `UserFilePath`: one row for each
-// parameter the amplifier's definitions give, its number and name from them
+// Fills the parameter list window from `UserFilePath`: a row for each
+// parameter up to the highest number the file carries (or the amplifier's
+// count last read), its number and name from the amplifier's definitions
 // and its value from the record that carries its number; a parameter the
 // file has no record of shows its number alone and is not written. False,
 // and the window unchanged, when the file could not be read ("0039" with

@@ -151,6 +151,7 @@ TEST_F(ParameterFiles, AFileOfAnotherKindIsRefusedAndTheListStays) {
     File(0, dir.filePath("one.prm"));
     EXPECT_TRUE(msgs.shown.isEmpty());
     EXPECT_EQ(w->Cell(2, 2), "0000");
+    EXPECT_EQ(w->Rows(), 65) << "the amplifier's count, read before";
 }
 
 // A parameter file far larger than any (50 MB) is refused unread with

@@ -112,10 +112,9 @@ TEST_F(ParaFiles, ListSavedAndLoadedBackWholeAndByteExact) {
 TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
     ASSERT_TRUE(Open(10));
     struct Case {
-        int bytes;
-        bool read;
+        int bytes, rows; // rows -1: refused
     };
-    for (Case c : {Case{0, true}, Case{700, true}, Case{69, false}, Case{705, false}}) {
+    for (Case c : {Case{0, 10}, Case{700, 11}, Case{69, -1}, Case{705, -1}}) {
         QByteArray data;
         for (int i = 0; i < c.bytes / 70; ++i)
             data += RecEncode({QString::number(i), "", "1", "", ""});
@@ -123,18 +122,16 @@ TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
         Spit(Path("a.prm"), data);
         win->Grid1->setRowCount(4);
         msgs.shown.clear();
-        EXPECT_EQ(ParametFileOps().Open(win, Path("a.prm")), c.read) << c.bytes;
-        EXPECT_EQ(msgs.Numbers(), c.read ? QStringList() : QStringList{"0138"}) << c.bytes;
-        // A file read gives the list one row per parameter of the amplifier.
-        EXPECT_EQ(win->Rows(), c.read ? 65 : 4) << c.bytes;
-        if (c.read) {
-            EXPECT_EQ(win->Cell(10, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
-            EXPECT_EQ(win->Cell(11, 2), "") << c.bytes;
+        EXPECT_EQ(ParametFileOps().Open(win, Path("a.prm")), c.rows > 0) << c.bytes;
+        EXPECT_EQ(msgs.Numbers(), c.rows > 0 ? QStringList() : QStringList{"0138"}) << c.bytes;
+        EXPECT_EQ(win->Rows(), c.rows > 0 ? c.rows : 4) << c.bytes;
+        if (c.rows > 0) {
+            EXPECT_EQ(win->Cell(c.rows - 1, 2), c.bytes >= 700 ? "1" : "") << c.bytes;
         }
     }
 }
 
-// A list file read into a list of fewer rows: the rows beyond the earlier count
+// A list file read after a shorter one: the rows beyond the earlier count
 // are aligned as the window aligns its own (values and ranges right, units
 // left). Before, they were left-aligned below nine right-aligned ones.
 TEST_F(ParaFiles, RowsAddedByALongerFileKeepTheListsAlignment) {
@@ -142,10 +139,11 @@ TEST_F(ParaFiles, RowsAddedByALongerFileKeepTheListsAlignment) {
     QByteArray whole;
     for (int i = 0; i < 30; ++i)
         whole += RecEncode({QString::number(i), "", "1", "ms", "0-9"});
+    Spit(Path("empty.prm"), "");
     Spit(Path("whole.prm"), whole);
-    win->Grid1->setRowCount(10);
+    ASSERT_TRUE(ParametFileOps().Open(win, Path("empty.prm")));
     ASSERT_TRUE(ParametFileOps().Open(win, Path("whole.prm")));
-    ASSERT_EQ(win->Rows(), 65);
+    ASSERT_EQ(win->Rows(), 31);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     for (int r = 1; r < win->Rows(); ++r) {
