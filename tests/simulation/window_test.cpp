@@ -31,8 +31,8 @@ QByteArray PrmFile(const std::map<int, QString>& values) {
     for (int p = 0; p <= 20; ++p) {
         const QString v = values.count(p) ? values.at(p) : QString();
         const QString rec = QStringLiteral("%1").arg(p, 3, 10, QLatin1Char('0')) +
-                            QString(29, ' ') + v.leftJustified(8) +
-                            QString(15, ' ') + QString(13, ' ');
+                            QString(29, ' ') + v.leftJustified(8) + QString(15, ' ') +
+                            QString(13, ' ');
         out += rec.toLatin1() + "\r\n";
     }
     return out;
