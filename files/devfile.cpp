@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -76,16 +78,6 @@ QString RTrim(QString s) {
     return s;
 }
 
-int ToInt(const QString& text, qsizetype at) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok || v < -32768 || v > 32767)
-        throw sslink::RunError(13, QStringLiteral("Record %1: the parameter number \"%2\" is not a number")
-                                       .arg(at / kDevRecLen + 1)
-                                       .arg(text.trimmed()));
-    return v;
-}
-
 // A value the pin window would not write there: the file is refused as a
 // whole ("0236"), not as damaged.
 class ValueRefused : public sslink::RunError {
@@ -93,6 +85,75 @@ class ValueRefused : public sslink::RunError {
     ValueRefused(int no, const QString& value, const QString& what)
         : sslink::RunError(sslink::ErrBadFileFormat,
                            QStringLiteral("No.%1: \"%2\" is not %3").arg(no).arg(value, what)) {}
+};
+
+// A record that carries a number this window has no place for, or one an
+// earlier record carries: the file is refused as a whole ("0250").
+class RecordMisplaced : public sslink::RunError {
+  public:
+    explicit RecordMisplaced(const QString& why)
+        : sslink::RunError(sslink::ErrBadFileFormat, why) {}
+};
+
+// The parameter number a record carries.
+int ToInt(const QString& text, qsizetype at) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < 0 || v > 999)
+        throw RecordMisplaced(QStringLiteral("Record %1: a parameter number expected, \"%2\" found")
+                                  .arg(at / kDevRecLen + 1)
+                                  .arg(text.trimmed()));
+    return v;
+}
+
+// The places of one file: each parameter number the assignment has, with
+// the record that took it.
+class DevPlaces {
+  public:
+    explicit DevPlaces(int type) {
+        for (int e = 1; e <= (type == 14 ? 6 : 10); ++e) {
+            lo_ = std::min(lo_, FuncDevNo(e));
+            hi_ = std::max(hi_, FuncDevNo(e));
+        }
+        if (type == 14) // the option parameter
+            lo_ = std::min(lo_, FuncDevNo(1) - 1);
+    }
+    // Takes parameter `no` for record `line` (from 1); throws when another
+    // record has it or `known` says the assignment has no such parameter.
+    void Take(int no, int line, bool known) {
+        if (!known)
+            throw RecordMisplaced(
+                QStringLiteral("Record %1: a number of the assignment's "
+                               "parameters (No.%2 to No.%3) expected, No.%4 found")
+                    .arg(line)
+                    .arg(lo_)
+                    .arg(hi_)
+                    .arg(no));
+        const auto [it, fresh] = taken_.try_emplace(no, line);
+        if (!fresh)
+            throw RecordMisplaced(
+                QStringLiteral("Record %1: No.%2 found again (record %3 "
+                               "carries it); each parameter's number expected once")
+                    .arg(line)
+                    .arg(no)
+                    .arg(it->second));
+    }
+    // Throws when the record's name is not the one this amplifier gives
+    // parameter `no` (both known): a file of another amplifier type.
+    static void SameName(int no, int line, const QString& found, const QByteArray& expected) {
+        const QString want = RTrim(QString::fromLatin1(expected));
+        if (!found.isEmpty() && !want.isEmpty() && found != want)
+            throw RecordMisplaced(
+                QStringLiteral("Record %1: No.%2 found with the name \"%3\", "
+                               "\"%4\" expected (a file of another amplifier type)")
+                    .arg(line)
+                    .arg(no)
+                    .arg(found, want));
+    }
+
+  private:
+    int lo_ = 1 << 30, hi_ = -1;
+    std::map<int, int> taken_;
 };
 
 bool HexDigits(const QString& s) {
@@ -130,12 +191,6 @@ template <size_t N> DevPinRec& PinAt(std::array<DevPinRec, N>& t, int i) {
     if (i < 0 || size_t(i) >= N)
         throw sslink::RunError(sslink::ErrSubscript, QStringLiteral("More pins than the window has"));
     return t[size_t(i)];
-}
-
-// The type-14 range tests compare the number texts, as the files were
-// always read.
-bool TextBetween(const QString& s, int lo, int hi) {
-    return s >= QString::number(lo) && s <= QString::number(hi);
 }
 
 } // namespace
@@ -200,21 +255,58 @@ QByteArray DevFileEncode(int ampType, bool dualOnInput, QString* refused) {
 
 int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
                   devassign::DevState& n) {
-    int option = -1; // the dual-use pin's side the file chose
+    int result = -1; // the dual-use pin's side the file chose
     // Whole records only: a file cut inside a record is damaged, not short.
     for (qsizetype at = 0; at < data.size(); at += kDevRecLen)
         if (data.size() - at < kDevRecLen || data.mid(at + kDevRecLen - 2, 2) != "\r\n")
             throw sslink::RunError(sslink::ErrBadFileFormat,
                                    QStringLiteral("Record %1 is cut or does not end in CR LF")
                                        .arg(at / kDevRecLen + 1));
+    // Every record goes to the place of the number it carries, whatever
+    // its line: a record missing leaves its pin as it was, and no later
+    // record moves into its place.
+    DevPlaces places(type);
+    auto between = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
     if (type == 12) {
-        int unit = 0, c = 0, a = 0;
         for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
             const QByteArray rec = data.mid(at, kDevRecLen);
+            const int line = int(at / kDevRecLen) + 1;
             const QString noText = QString::fromLatin1(rec.left(3));
+            const QString name = RTrim(QString::fromLatin1(rec.mid(3, 29)));
             const QString value = QString::fromLatin1(rec.mid(32, 8));
             const int v = ToInt(noText, at);
-            if (v >= FuncDevNo(5) && v <= FuncDevNo(6)) {
+            // Where the number puts it: a table entry and the name the
+            // amplifier gives that parameter.
+            auto infoAt = [](const auto& table, size_t i) -> const ParaInfoRec* {
+                return i < table.size() ? &table[i] : nullptr;
+            };
+            const bool autoOn = between(v, FuncDevNo(5), FuncDevNo(6));
+            const int e1 = FuncDevNo(1), e3 = FuncDevNo(3), e7 = FuncDevNo(7), e9 = FuncDevNo(9);
+            DevPinRec* t = nullptr;
+            const ParaInfoRec* info = nullptr;
+            bool out = false;
+            if (autoOn) {
+                info = infoAt(n.AutoParaInfo, size_t(v - FuncDevNo(5)));
+            } else if (between(v, e1, FuncDevNo(2))) {
+                t = &PinAt(n.DiPinIfu, v - e1);
+                info = infoAt(n.IfuParaInfo, size_t(v - e1));
+            } else if (between(v, e3, FuncDevNo(4))) {
+                out = true;
+                t = &PinAt(n.DoPinIfu, v - e3);
+                info = infoAt(n.IfuParaInfo, size_t(FuncDevNo(2) - e1 + 1 + v - e3));
+            } else if (between(v, e7, FuncDevNo(8))) {
+                t = &PinAt(n.DiPinExt, v - e7);
+                info = infoAt(n.ExtParaInfo, size_t(v - e7));
+            } else if (between(v, e9, FuncDevNo(10))) {
+                out = true;
+                t = &PinAt(n.DoPinExt, v - e9);
+                info = infoAt(n.ExtParaInfo, size_t(FuncDevNo(8) - e7 + 1 + v - e9));
+            }
+            places.Take(v, line, autoOn || t);
+            if (info)
+                DevPlaces::SameName(v, line, name, info->ParaName);
+            if (autoOn) {
+                const int a = v - FuncDevNo(5);
                 if (a < 0 || a >= int(n.AutoOnTbl.size()))
                     throw sslink::RunError(sslink::ErrSubscript,
                                            QStringLiteral("More automatic-ON records than the window has"));
@@ -222,23 +314,13 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
                 static const QRegularExpression onOff(QStringLiteral("^0[01]{3}$"));
                 if (!onOff.match(flags).hasMatch())
                     throw ValueRefused(v, flags, QStringLiteral("an automatic-ON setting (0 or 1 each)"));
-                devassign::AutoOnRec& e = n.AutoOnTbl[size_t(a++)];
+                devassign::AutoOnRec& e = n.AutoOnTbl[size_t(a)];
                 e.AutoParaNo = RTrim(noText);
                 e.AutoFlag[0] = value.mid(3, 1);
                 e.AutoFlag[1] = value.mid(2, 1);
                 e.AutoFlag[2] = value.mid(1, 1);
                 continue;
             }
-            if (v == FuncDevNo(1)) {
-                unit = 0;
-                c = 0;
-            }
-            if (v == FuncDevNo(7)) {
-                unit = 1;
-                c = 0;
-            }
-            const bool out = (v >= FuncDevNo(3) && v <= FuncDevNo(4)) ||
-                             (v >= FuncDevNo(9) && v <= FuncDevNo(10));
             const QString ch = value.left(1);
             QString slot = ch;
             const QString letters = QStringLiteral("ABCDEF");
@@ -250,60 +332,64 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
                     slot = texts.value(li == 0 ? 14 : li == 2 ? 15 : 16);
             }
             CheckPin12(v, RTrim(value), out, out ? n.OutDevList : n.InDevList);
-            const QString name = NameByCode(out ? n.OutDevList : n.InDevList, value.mid(2, 2));
-            DevPinRec* t = nullptr;
-            if (!out)
-                t = unit == 0 ? &PinAt(n.DiPinIfu, c) : &PinAt(n.DiPinExt, c);
-            else if (unit == 0)
-                t = &PinAt(n.DoPinIfu, c - (FuncDevNo(3) - FuncDevNo(1)));
-            else
-                t = &PinAt(n.DoPinExt, c - (FuncDevNo(9) - FuncDevNo(7)));
             t->SlotText = slot;
-            t->DevName = name;
+            t->DevName = NameByCode(out ? n.OutDevList : n.InDevList, value.mid(2, 2));
             t->ParaNo = v;
             t->ParaValue = RTrim(value);
-            ++c;
         }
     } else if (type == 14) {
-        int p = 0;
+        const int e1 = FuncDevNo(1), e3 = FuncDevNo(3), e5 = FuncDevNo(5);
+        const int pairs = FuncDevNo(2) - e1 + 1;
+        const int autos = FuncDevNo(6) - e5 + 1;
         for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
             const QByteArray rec = data.mid(at, kDevRecLen);
+            const int line = int(at / kDevRecLen) + 1;
             const QString s = QString::fromLatin1(rec.left(3)).trimmed();
+            const QString name = RTrim(QString::fromLatin1(rec.mid(3, 29)));
             const QString value = QString::fromLatin1(rec.mid(32, 8));
             const int v = ToInt(s, at);
+            const bool option = v == e1 - 1;
+            const bool in = between(v, e1, FuncDevNo(2));
+            const bool outPair = between(v, e3, FuncDevNo(4));
+            const bool autoOn = between(v, e5, FuncDevNo(6));
+            places.Take(v, line, option || in || outPair || autoOn);
+            // The names the pin window gave these parameters when it opened.
+            const size_t infoNo = in       ? size_t(2 * (v - e1))
+                                  : autoOn ? size_t(2 * pairs + 1 + v - e5)
+                                           : size_t(2 * pairs + 1 + autos + v - e3);
+            if (option)
+                DevPlaces::SameName(v, line, name, n.OptParaInfo.ParaName);
+            else if (infoNo < n.IfuParaInfo.size())
+                DevPlaces::SameName(v, line, name, n.IfuParaInfo[infoNo].ParaName);
             const QString word = RTrim(value);
             if (word.size() != 4 || !HexDigits(word))
                 throw sslink::RunError(13, QStringLiteral("No.%1: \"%2\" is not four hexadecimal digits")
                                                .arg(v)
                                                .arg(word));
-            if (v == FuncDevNo(1) - 1) {
+            if (option) {
                 if (!QStringLiteral("01").contains(word[0]) || !QStringLiteral("01").contains(word[3]))
                     throw ValueRefused(v, word, QStringLiteral("an option setting the pin window makes"));
-                option = value.mid(3, 1) == QLatin1String("1") ? 0 : 1;
+                result = value.mid(3, 1) == QLatin1String("1") ? 0 : 1;
                 n.OptParaHead = value.left(1);
-                p = 0;
             }
-            auto pair = [&](auto& table, const std::vector<FuncDevRec>& list) {
+            // A pair record: the pins 2k and 2k + 1 of its number's place k.
+            auto pair = [&](auto& table, const std::vector<FuncDevRec>& list, int k) {
                 if (!DeviceOf(list, word.mid(0, 2)) || !DeviceOf(list, word.mid(2, 2)))
                     throw ValueRefused(v, word, QStringLiteral("two devices the pin window offers"));
-                DevPinRec& lo = PinAt(table, p);
-                DevPinRec& hi = PinAt(table, p + 1);
+                DevPinRec& lo = PinAt(table, 2 * k);
+                DevPinRec& hi = PinAt(table, 2 * k + 1);
                 lo.DevName = NameByCode(list, value.mid(2, 2));
                 lo.ParaNo = v;
                 lo.ParaValue = value.mid(2, 2);
                 hi.DevName = NameByCode(list, value.mid(0, 2));
                 hi.ParaNo = v;
                 hi.ParaValue = value.mid(0, 2);
-                p += 2;
             };
-            if (TextBetween(s, FuncDevNo(1), FuncDevNo(2)))
-                pair(n.DiPinIfu, n.InDevList);
-            if (TextBetween(s, FuncDevNo(3), FuncDevNo(4))) {
-                if (s == QString::number(FuncDevNo(3)))
-                    p = 0;
-                pair(n.DoPinIfu, n.OutDevList);
-            }
-            if (TextBetween(s, FuncDevNo(5), FuncDevNo(6))) {
+            if (in)
+                pair(n.DiPinIfu, n.InDevList, v - e1);
+            if (outPair)
+                pair(n.DoPinIfu, n.OutDevList, v - e3);
+            if (autoOn) {
                 const quint32 bits = word.toUInt(nullptr, 16);
                 for (devassign::AutoDevRec& e : n.InDevAuto) {
                     if (e.AutoPara.isEmpty() || e.AutoPara.trimmed().toInt() != v)
@@ -316,7 +402,7 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
             }
         }
     }
-    return option;
+    return result;
 }
 
 bool DevFileSave(devassign::FUNCDEV2_frm* w, const QString& path) {
@@ -366,6 +452,11 @@ bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
         option = DevFileDecode(type, data, texts, n);
     } catch (const ValueRefused& e) {
         sslink::MsgShow("0236", QStringLiteral("\r\n%1 (%2)").arg(QString::fromStdString(e.what()), path),
+                        kDevfileStyle);
+        return false;
+    } catch (const RecordMisplaced& e) {
+        sslink::MsgShow("0250",
+                        QStringLiteral("\r\n%1 (%2)").arg(QString::fromStdString(e.what()), path),
                         kDevfileStyle);
         return false;
     } catch (const sslink::RunError& e) {

@@ -3,13 +3,16 @@
 #include "link/checks.h"
 #include "link/formtable.h"
 #include "link/globals.h"
+#include "link/link.h"
 #include "link/messages.h"
+#include "link/paradef.h"
 #include "params/paramet.h"
 #include "platform/filesave.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace ssfiles {
@@ -114,6 +117,90 @@ bool RecordsRead(const QByteArray& data, const QString& path, std::vector<ParaFi
     return true;
 }
 
+ParaPlaces PlacesOf(const std::vector<sslink::ParaDef>& defs) {
+    ParaPlaces out;
+    for (const sslink::ParaDef& d : defs) {
+        bool ok = false;
+        const int no = sslink::DefLeadingNo(d.Rec.DefNo).toInt(&ok);
+        if (!ok || no < 0 || no >= kMaxRecords)
+            continue;
+        if (size_t(no) >= out.size())
+            out.resize(size_t(no) + 1);
+        out[size_t(no)] = {true, d.Names};
+    }
+    return out;
+}
+
+namespace {
+
+// The parameter number a record carries: its number field, digits only.
+int RecordNo(const QString& field) {
+    const QString s = field.trimmed();
+    bool ok = !s.isEmpty();
+    for (const QChar c : s)
+        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return ok && s.size() <= 3 ? s.toInt() : -1;
+}
+
+// "No.0 to No.79": the numbers `places` defines, for a refusal's text.
+QString PlacesSpan(const ParaPlaces& places) {
+    int lo = -1, hi = -1;
+    for (int p = 0; p < int(places.size()); ++p)
+        if (places[size_t(p)].Defined) {
+            if (lo < 0)
+                lo = p;
+            hi = p;
+        }
+    return lo < 0 ? QStringLiteral("none") : QStringLiteral("No.%1 to No.%2").arg(lo).arg(hi);
+}
+
+} // namespace
+
+bool RecordsPlace(const std::vector<ParaFileRec>& recs, const ParaPlaces& places,
+                  const QString& path, std::vector<int>& at) {
+    at.assign(places.size(), -1);
+    QString fault;
+    for (size_t i = 0; i < recs.size() && fault.isEmpty(); ++i) {
+        const ParaFileRec& r = recs[i];
+        const int line = int(i) + 1;
+        if (r.No.trimmed().isEmpty() && r.Value.trimmed().isEmpty() && r.Name.trimmed().isEmpty())
+            continue;
+        const int no = RecordNo(r.No);
+        if (no < 0) {
+            fault = QStringLiteral("Record %1: a parameter number (%2) expected, \"%3\" found")
+                        .arg(line)
+                        .arg(PlacesSpan(places), r.No.trimmed());
+        } else if (size_t(no) >= places.size() || !places[size_t(no)].Defined) {
+            fault = QStringLiteral("Record %1: a number of this amplifier's parameters (%2) "
+                                   "expected, No.%3 found")
+                        .arg(line)
+                        .arg(PlacesSpan(places))
+                        .arg(no);
+        } else if (at[size_t(no)] >= 0) {
+            fault = QStringLiteral("Record %1: No.%2 found again (record %3 carries it); "
+                                   "each parameter's number expected once")
+                        .arg(line)
+                        .arg(no)
+                        .arg(at[size_t(no)] + 1);
+        } else if (const QString name = ParafileTrimmed(r.Name);
+                   !name.isEmpty() && !places[size_t(no)].Names.contains(name)) {
+            fault = QStringLiteral("Record %1: No.%2 found with the name \"%3\", \"%4\" "
+                                   "expected (a file of another amplifier type)")
+                        .arg(line)
+                        .arg(no)
+                        .arg(name, places[size_t(no)].Names.value(0));
+        } else {
+            at[size_t(no)] = int(i);
+        }
+    }
+    if (fault.isEmpty())
+        return true;
+    at.clear();
+    sslink::MsgShow(QStringLiteral("0250"), QStringLiteral("\r\n%1 (%2)").arg(fault, path),
+                    kParafileStyle);
+    return false;
+}
+
 bool RecordFits(const ParaFileRec& r) {
     const std::pair<QString, ParafileField> fields[] = {{r.No, kNo},
                                                 {r.Name, kName},
@@ -139,9 +226,10 @@ bool ParaFileLoad(QWidget* form) {
     std::vector<ParaFileRec> recs;
     if (!ParaFileReadWhole(path, data) || !RecordsRead(data, path, recs))
         return false;
-    // The unit and range beside a value are the amplifier's own: a file's
-    // texts decide nothing of what is written (its number and name stay, to
-    // show what the file meant).
+    // Each record goes to the row of the number it carries, and the row
+    // shows this amplifier's number, name, unit and range with the file's
+    // value: a file's texts decide nothing of what is written, and a file
+    // whose numbers or names are not this amplifier's is refused whole.
     std::vector<ssparams::ParaDef> defs;
     try {
         defs = w->ListDefs();
@@ -150,26 +238,41 @@ bool ParaFileLoad(QWidget* form) {
                         kParafileStyle);
         return false;
     }
+    const ParaPlaces places = PlacesOf(defs);
+    std::vector<int> at;
+    if (!RecordsPlace(recs, places, path, at))
+        return false;
+    const int t = sslink::Sys().AmpType;
     QTableWidget& g = *w->Grid1;
-    const int rows = recs.empty() ? 10 : int(recs.size()) + 1;
+    // The rows run to the highest number the file carries, or as far as
+    // the amplifier's count last read when that is further.
+    int params = w->ParaCount;
+    for (int p = 0; p < int(at.size()); ++p)
+        if (at[size_t(p)] >= 0)
+            params = std::max(params, p + 1);
+    const int rows = params == 0 ? 10 : params + 1;
     const int height = g.rowCount() > 1 ? g.rowHeight(1) : g.rowHeight(0);
     g.setRowCount(rows);
     for (int i = 1; i < rows; ++i) {
-        ParaFileRec r = i - 1 < int(recs.size()) ? recs[size_t(i - 1)] : ParaFileRec{};
-        sslink::DotToLocal(r.Value);
-        sslink::DotToLocal(r.Range);
-        // A row with a value shows its parameter's unit and range from the
-        // definitions (none where they have no such parameter); a row
-        // without one shows none, as a read leaves it.
-        const ssparams::ParaDef* d =
-            r.Value.trimmed().isEmpty() ? nullptr : w->DefOf(defs, i - 1);
-        // A value is shown as the amplifier will show it, brought to its
-        // parameter's places ("50" is "50.0" where the range has one).
-        r.Value = ssparams::ParaValueBrought(r.Value, d);
-        r.Unit = d ? ParafileTrimmed(d->Rec.DefUnit) : QString();
-        r.Range = d ? ParafileTrimmed(d->Rec.DefRange) : QString();
-        sslink::DotToLocal(r.Range);
-        const QString cells[] = {r.No, r.Name, r.Value, r.Unit, r.Range};
+        const int p = i - 1;
+        const ssparams::ParaDef* d = w->DefOf(defs, p);
+        const int rec = p < int(at.size()) ? at[size_t(p)] : -1;
+        QString cells[5];
+        if (d)
+            cells[0] = ssparams::ShownNo(t, d->Rec.DefNo);
+        // A parameter without a value in the file shows its number alone,
+        // as a read leaves a row without a value: nothing of it is written.
+        if (d && rec >= 0 && !recs[size_t(rec)].Value.trimmed().isEmpty()) {
+            QString value = recs[size_t(rec)].Value, range = ParafileTrimmed(d->Rec.DefRange);
+            sslink::DotToLocal(value);
+            sslink::DotToLocal(range);
+            cells[1] = ParafileTrimmed(d->Rec.DefName);
+            // A value is shown as the amplifier will show it, brought to its
+            // parameter's places ("50" is "50.0" where the range has one).
+            cells[2] = ssparams::ParaValueBrought(value, d);
+            cells[3] = ParafileTrimmed(d->Rec.DefUnit);
+            cells[4] = range;
+        }
         // The window's own cells: rows beyond those it had get its
         // alignment too.
         for (int c = 0; c < 5; ++c)
@@ -188,6 +291,22 @@ bool SimParaLoad(QWidget* msimu) {
     std::vector<ParaFileRec> recs;
     if (!ParaFileReadWhole(path, data) || !RecordsRead(data, path, recs))
         return false;
+    // The gains are taken by their parameter numbers from records placed
+    // by the numbers they carry, checked against the amplifier's
+    // definitions before any box changes.
+    std::vector<int> at;
+    try {
+        const int t = sslink::Sys().AmpType;
+        const ParaPlaces places = PlacesOf(sslink::ParaDefChoose(
+            t, sslink::ParaDefLoad(sslink::Link().SysPath + sslink::Sys().ParaDefFile),
+            sslink::ListClass(t), sslink::Sys().CtrlModeLetter));
+        if (!RecordsPlace(recs, places, path, at))
+            return false;
+    } catch (const sslink::RunError& e) {
+        sslink::MsgShow(QStringLiteral("0039"), QStringLiteral(" %1").arg(e.number()),
+                        kParafileStyle);
+        return false;
+    }
     const auto& tbl = sslink::Sys().SimTbl; // row n at index n
     // Rows 3..7 of the group: PG1, PG2, VG1, VG2, VIC.
     static const char* const boxes[] = {"Text1", "Text3", "Text2", "Text4", "Text5"};
@@ -203,9 +322,9 @@ bool SimParaLoad(QWidget* msimu) {
         auto* box = msimu->findChild<QLineEdit*>(QLatin1String(boxes[k]));
         if (!box)
             continue;
-        // A record past the end of the file leaves its box empty.
-        box->setText(ok && no >= 0 && size_t(no) < recs.size() ? recs[size_t(no)].Value
-                                                               : QString());
+        // A parameter the file holds no record of leaves its box empty.
+        const int rec = ok && no >= 0 && size_t(no) < at.size() ? at[size_t(no)] : -1;
+        box->setText(rec >= 0 ? recs[size_t(rec)].Value : QString());
     }
     return true;
 }

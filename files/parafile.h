@@ -4,6 +4,7 @@
 // parameter list.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -12,6 +13,7 @@ class QWidget;
 
 namespace sslink {
 struct FormFileOps;
+struct ParaDef;
 }
 
 namespace ssfiles {
@@ -40,13 +42,41 @@ bool ParaFileReadWhole(const QString& path, QByteArray& data);
 // that is not whole records gives "0138" with the path and false.
 bool RecordsRead(const QByteArray& data, const QString& path, std::vector<ParaFileRec>& recs);
 
-// Fills the parameter list window from `UserFilePath`. False, and the
-// window unchanged, when the file could not be read ("0039" with the error
-// number), is longer than any parameter file ("0234") or is not whole
-// records ("0138").
+// What the amplifier's definitions ask of a parameter file's records: entry
+// p for parameter number p, with the names a record of it may carry (more
+// than one where class or control mode choose among records); `Defined`
+// false for a number the amplifier does not have.
+struct ParaPlace {
+    bool Defined = false;
+    QStringList Names;
+};
+using ParaPlaces = std::vector<ParaPlace>;
+// The places of definitions `defs`, each by the number its record carries.
+ParaPlaces PlacesOf(const std::vector<sslink::ParaDef>& defs);
+// Places every record of `recs` by the parameter number it carries: `at`[p]
+// is the index in `recs` of parameter p's record, -1 where the file has
+// none (an empty record, no number and no value, holds no parameter). False,
+// with "0250" naming file `path`, the record and the numbers expected and
+// found, when a record carries no number, a number `places` does not
+// define, a number an earlier record carries, or a name that none of its
+// number's names is (a file of another amplifier type); `at` is then empty.
+bool RecordsPlace(const std::vector<ParaFileRec>& recs, const ParaPlaces& places,
+                  const QString& path, std::vector<int>& at);
+
+// Fills the parameter list window from `UserFilePath`: a row for each
+// parameter up to the highest number the file carries (or the amplifier's
+// count last read), its number and name from the amplifier's definitions
+// and its value from the record that carries its number; a parameter the
+// file has no record of shows its number alone and is not written. False,
+// and the window unchanged, when the file could not be read ("0039" with
+// the error number), is longer than any parameter file ("0234"), is not
+// whole records ("0138") or its records are not this amplifier's
+// parameters ("0250").
 bool ParaFileLoad(QWidget* paramet);
-// Five simulation gains from `UserFilePath` into `Text1`..`Text5` of `msimu`;
-// a file that is not whole records changes no box ("0138").
+// Five simulation gains from `UserFilePath` into `Text1`..`Text5` of `msimu`,
+// each from the record of its parameter number (a box whose parameter the
+// file lacks is emptied); a file that is not whole records ("0138") or
+// whose records are not this amplifier's parameters ("0250") changes no box.
 bool SimParaLoad(QWidget* msimu);
 // Writes set `set` (0: the list window; 1..8: that station column of the
 // multi-station window) of `grid` to `UserFilePath`, replacing the file

@@ -240,10 +240,22 @@ bool parasv_frm::PrFlOpen(int k) {
         sslink::MsgShow(QStringLiteral("0138"), QStringLiteral("\r\n") + path, kParasetStyle);
         return false;
     }
-    // The unit and range beside a value are the amplifier's own, whatever
-    // the file's texts say; read before the grid changes.
+    // Each record goes to the row of the number it carries; the fixed
+    // columns show the amplifier's own number, name, unit and range,
+    // whatever the file's texts say. A file whose numbers or names are not
+    // this amplifier's parameters changes nothing.
     const std::vector<StaDefText> defs = host->StaDefTexts();
-    const int count = int(recs.size());
+    ParaPlaces places(defs.size());
+    for (size_t p = 0; p < defs.size(); ++p)
+        places[p] = {defs[p].Def.has_value(), defs[p].Def ? defs[p].Def->Names : QStringList()};
+    std::vector<int> at;
+    if (!RecordsPlace(recs, places, path, at))
+        return false;
+    // The column holds the parameters up to the highest the file carries.
+    int count = 0;
+    for (int p = 0; p < int(at.size()); ++p)
+        if (at[size_t(p)] >= 0)
+            count = p + 1;
     host->StaParaCount(k) = count;
     const int needed = count == 0 ? 12 : count + 2;
     QTableWidget& g = host->StaGrid();
@@ -259,31 +271,35 @@ bool parasv_frm::PrFlOpen(int k) {
     if (needed - 2 >= most)
         g.setRowCount(needed);
     for (int j = 2; j < g.rowCount(); ++j) {
+        const size_t p = size_t(j - 2);
+        const int rec = p < at.size() ? at[p] : -1;
         if (j - 2 >= count) {
             // Past the file's last record the column holds nothing.
             ItemAt(g, j, k + 3)->setText(QString());
             continue;
         }
-        const ParaFileRec& rec = recs[size_t(j - 2)];
+        const StaDefText d = p < defs.size() ? defs[p] : StaDefText{};
+        // A parameter the file has no record of, or one without a value,
+        // leaves the column's cell empty: nothing of it is written.
+        const QString value = rec >= 0 ? recs[size_t(rec)].Value : QString();
+        const bool valued = !value.trimmed().isEmpty();
         if (FixColFlag == 0) {
-            const QString cells[] = {rec.No, rec.Name, rec.Unit, rec.Range};
-            for (int c = 0; c < 4; ++c)
+            const QString cells[] = {d.No, valued ? d.Name : QString()};
+            for (int c = 0; c < 2; ++c)
                 ItemAt(g, j, c)->setText(cells[c]);
             g.setRowHeight(j, host->StaRowHeight());
+        } else if (valued && CellText(g, j, 1).isEmpty()) {
+            ItemAt(g, j, 0)->setText(d.No);
+            ItemAt(g, j, 1)->setText(d.Name);
         }
         // A row with a value shows its parameter's unit and range from the
-        // definitions (none where they have no such parameter); where the
-        // file lays out the fixed columns, a row without one shows none.
-        const bool valued = !rec.Value.trimmed().isEmpty();
+        // definitions; where the file lays out the fixed columns, a row
+        // without one shows none.
         if (valued || FixColFlag == 0) {
-            const size_t p = size_t(j - 2);
-            const StaDefText d = valued && p < defs.size() ? defs[p] : StaDefText{};
-            ItemAt(g, j, 2)->setText(d.Unit);
-            ItemAt(g, j, 3)->setText(d.Range);
+            ItemAt(g, j, 2)->setText(valued ? d.Unit : QString());
+            ItemAt(g, j, 3)->setText(valued ? d.Range : QString());
         }
-        const size_t p = size_t(j - 2);
-        const std::optional<sslink::ParaDef>& def = p < defs.size() ? defs[p].Def : std::nullopt;
-        ItemAt(g, j, k + 3)->setText(ssparams::ParaValueBrought(rec.Value, def ? &*def : nullptr));
+        ItemAt(g, j, k + 3)->setText(ssparams::ParaValueBrought(value, d.Def ? &*d.Def : nullptr));
     }
     FixColFlag = 1;
     return true;

@@ -19,11 +19,13 @@ class QWidget;
 namespace ssfiles {
 
 // What the amplifier's own definitions say of one parameter, as the window
-// shows it: its unit and its range ("min-max", the locale's separator);
-// both empty for a parameter they do not define. `Def` is the definition
-// itself, which brings a file's value to the parameter's places.
+// shows it: its number, name, unit and range ("min-max", the locale's
+// separator); all empty for a parameter they do not define. `Def` is the
+// definition itself: it brings a file's value to the parameter's places,
+// and its names are those a file's record of the parameter may carry.
 struct StaDefText {
     QString Unit, Range;
+    QString No, Name;
     std::optional<sslink::ParaDef> Def;
 };
 
@@ -52,10 +54,11 @@ struct StaSetHost {
     // What the two printouts of the window read (grid, title, column titles);
     // the print-layout choice hands it to ParaStaPrint or ParaStaPrintAll.
     virtual StaPage StaPrintPage() = 0;
-    // The unit and range of each parameter (index: parameter number) as the
-    // amplifier's own definitions give them: a file read into a column shows
-    // these beside its values, never its own texts. RunError when the
-    // definitions cannot be read.
+    // Each parameter (index: parameter number) as the amplifier's own
+    // definitions give it: a file's records are placed by their numbers
+    // against these, and a column read from a file shows these texts beside
+    // its values, never the file's own. RunError when the definitions cannot
+    // be read.
     virtual std::vector<StaDefText> StaDefTexts() = 0;
 
     // The file last saved or read for station column k (1..8), and the

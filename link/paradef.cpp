@@ -80,9 +80,12 @@ std::vector<ParaDef> ParaDefChoose(int t, const std::vector<ParaDefRec>& defs, c
         if (serving.empty())
             for (size_t i = at; i < end; ++i)
                 serving.push_back(i);
-        ParaDef d{defs[serving.front()], {}};
+        ParaDef d{defs[serving.front()], {}, {}};
         for (size_t i : serving)
             d.Ranges << ParadefTrimRight(defs[i].DefRange);
+        for (size_t i = at; i < end; ++i)
+            if (const QString name = ParadefTrimRight(defs[i].DefName); !d.Names.contains(name))
+                d.Names << name;
         out.push_back(d);
         at = end;
     }

@@ -38,6 +38,9 @@ QString DefLeadingNo(const QString& defNo);
 struct ParaDef {
     ParaDefRec Rec;
     QStringList Ranges;
+    // The names of every record of the parameter (alternatives included),
+    // without trailing blanks: a file's record names one of them.
+    QStringList Names = {};
 };
 
 // The parameters that the records `defs` of a definition file describe, in

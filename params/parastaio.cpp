@@ -289,7 +289,9 @@ std::vector<ssfiles::StaDefText> parasta_frm::StaDefTexts() {
         if (const ParaDef* d = StaDefOf(defs, p)) {
             QString range = ParastaioTrimRight(d->Rec.DefRange);
             sslink::DotToLocal(range);
-            out[size_t(p)] = {ParastaioTrimRight(d->Rec.DefUnit), range, *d};
+            out[size_t(p)] = {ParastaioTrimRight(d->Rec.DefUnit), range,
+                              ParastaioTrimRight(d->Rec.DefNo), ParastaioTrimRight(d->Rec.DefName),
+                              *d};
         }
     }
     return out;

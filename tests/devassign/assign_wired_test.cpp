@@ -396,18 +396,21 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
     EXPECT_EQ(fb.readAll(), bytes);
     fb.close();
 
-    // Damaged files: record 3 with a number field that is no number; a file
-    // cut inside its last record (before, that record was dropped and the
-    // rest taken). The message names the error, the reason and the file
-    // (before, only the error number and the file).
+    // Damaged files: record 3 with a number field that is no number ("0250",
+    // the record's number is not one of the assignment's); a file cut inside
+    // its last record (before, that record was dropped and the rest taken).
+    // The message names the record or the error, the reason and the file.
     QByteArray noNumber = bytes;
     noNumber.replace(2 * 70, 3, "x1 ");
     const struct {
         const char* what;
         QByteArray bytes;
+        const char* number;
         const char* error;
-    } damaged[] = {{"no number", noNumber, " 13\r\nRecord 3: the parameter number \"x1\" is not a number ("},
-                   {"cut in its last record", bytes.left(bytes.size() - 10), " 321\r\nRecord "}};
+    } damaged[] = {
+        {"no number", noNumber, "0250",
+         "\r\nRecord 3: a parameter number expected, \"x1\" found ("},
+        {"cut in its last record", bytes.left(bytes.size() - 10), "0039", " 321\r\nRecord "}};
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.what);
         pin->Command1[3]->click();
@@ -421,7 +424,7 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
         const QString label = pin->Label17->text();
         msgs.shown.clear();
         FileItem(0, c);
-        ASSERT_EQ(msgs.Numbers(), QStringList{"0039"});
+        ASSERT_EQ(msgs.Numbers(), QStringList{d.number});
         EXPECT_TRUE(msgs.shown[0].text.contains(d.error)) << msgs.shown[0].text.toStdString();
         EXPECT_TRUE(msgs.shown[0].text.endsWith(" (" + c + ")")) << msgs.shown[0].text.toStdString();
         EXPECT_EQ(pin->Label3[1]->text(), shown);

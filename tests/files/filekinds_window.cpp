@@ -114,8 +114,8 @@ TEST_F(ParameterFiles, AFileOfAnotherKindIsRefusedAndTheListStays) {
     auto* w = OpenList();
     ASSERT_TRUE(w);
     const QStringList shown = Grid(*w);
-    const QByteArray rec = QByteArray("0").leftJustified(3) +
-                           QByteArray("Control mode").leftJustified(29) +
+    const QByteArray rec = QByteArray("1").leftJustified(3) +
+                           QByteArray("Control mode selection").leftJustified(29) +
                            QByteArray("0000").leftJustified(8) + QByteArray("-").leftJustified(15) +
                            QByteArray("0000-0005h").leftJustified(13) + "\r\n";
     ASSERT_EQ(rec.size(), 70);
@@ -150,7 +150,8 @@ TEST_F(ParameterFiles, AFileOfAnotherKindIsRefusedAndTheListStays) {
     Write(dir.filePath("one.prm"), rec);
     File(0, dir.filePath("one.prm"));
     EXPECT_TRUE(msgs.shown.isEmpty());
-    EXPECT_EQ(w->Rows(), 2);
+    EXPECT_EQ(w->Cell(2, 2), "0000");
+    EXPECT_EQ(w->Rows(), 65) << "the amplifier's count, read before";
 }
 
 // A parameter file far larger than any (50 MB) is refused unread with

@@ -117,7 +117,7 @@ TEST_F(ParaFiles, LoadTakesOnlyWholeRecords) {
     for (Case c : {Case{0, 10}, Case{700, 11}, Case{69, -1}, Case{705, -1}}) {
         QByteArray data;
         for (int i = 0; i < c.bytes / 70; ++i)
-            data += RecEncode({QString::number(i), "P", "1", "", ""});
+            data += RecEncode({QString::number(i), "", "1", "", ""});
         data += QByteArray(c.bytes % 70, 'x');
         Spit(Path("a.prm"), data);
         win->Grid1->setRowCount(4);
@@ -140,7 +140,7 @@ TEST_F(ParaFiles, RowsAddedByALongerFileKeepTheListsAlignment) {
     ASSERT_TRUE(Open(10));
     QByteArray whole;
     for (int i = 0; i < 30; ++i)
-        whole += RecEncode({QString::number(i), "P", "1", "ms", "0-9"});
+        whole += RecEncode({QString::number(i), "", "1", "ms", "0-9"});
     Spit(Path("empty.prm"), "");
     Spit(Path("whole.prm"), whole);
     ASSERT_TRUE(ParametFileOps().Open(win, Path("empty.prm")));
@@ -171,7 +171,10 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
     ASSERT_TRUE(Open(10));
     ReadAll();
     Spit(Path("huge.prm"), QByteArray(1001 * 70, ' '));
-    Spit(Path("full.prm"), RecEncode({"0", "P", "1", "", ""}).repeated(1000));
+    QByteArray full;
+    for (int i = 0; i < 1000; ++i)
+        full += RecEncode({QString::number(i), "", "1", "", ""});
+    Spit(Path("full.prm"), full);
     QDir(dir.path()).mkdir("folder.prm");
     const struct {
         const char* file;
@@ -193,8 +196,13 @@ TEST_F(ParaFiles, UnreadableFileChangesNothing) {
         EXPECT_EQ(win->Rows(), 65);
         EXPECT_EQ(win->Cell(29, 2), "300.0");
     }
-    ASSERT_TRUE(ParametFileOps().Open(win, Path("full.prm")));
-    EXPECT_EQ(win->Rows(), 1001);
+    // A file of 1000 records is not too large: it is read and judged by its
+    // records, here refused for a number the amplifier does not have.
+    msgs.shown.clear();
+    ASSERT_FALSE(ParametFileOps().Open(win, Path("full.prm")));
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0250"});
+    EXPECT_TRUE(msgs.shown[0].text.contains("Record 65:")) << msgs.shown[0].text.toStdString();
+    EXPECT_EQ(win->Rows(), 65);
 }
 
 // "0013" is no failure: nothing is written, the old file stays, and the
@@ -301,6 +309,7 @@ TEST_F(ParaFiles, AnInterruptedSaveLeavesTheOldFileOrTheNew) {
 TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
     // Rows 3..7 of the simulation group name parameters 4, 5, 6, 7 and 9
     // (the generated group); the boxes take PG1, PG2, VG1, VG2, VIC.
+    SetType(10);
     sslink::Link().SysPath = folder.Path();
     Sys().SimTbl.assign(10, {});
     const char* nos[] = {"", "8", "3", "4", "5", "6", "7", "12", "", ""};
@@ -308,7 +317,7 @@ TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
         Sys().SimTbl[size_t(i)].No = nos[i];
     QByteArray data;
     for (int i = 0; i < 10; ++i)
-        data += RecEncode({QString::number(i), "G", QStringLiteral("%1.5").arg(i), "", ""});
+        data += RecEncode({QString::number(i), "", QStringLiteral("%1.5").arg(i), "", ""});
     Spit(Path("g.prm"), data);
     QWidget page;
     QLineEdit* box[6]{};
@@ -324,6 +333,23 @@ TEST_F(ParaFiles, SimulationGainsComeFromTheirRecords) {
     EXPECT_EQ(box[4]->text(), "7.5");
     EXPECT_EQ(box[5]->text(), "");
     EXPECT_TRUE(msgs.shown.isEmpty());
+    // The record of parameter 4 left out: its box is emptied and the others
+    // take their own records (before, each took the record after its own).
+    Spit(Path("gap.prm"), data.left(4 * 70) + data.mid(5 * 70));
+    ASSERT_TRUE(MsimuFileOps().Open(&page, Path("gap.prm")));
+    EXPECT_EQ(box[1]->text(), "");
+    EXPECT_EQ(box[3]->text(), "5.5");
+    EXPECT_EQ(box[2]->text(), "6.5");
+    EXPECT_EQ(box[4]->text(), "7.5");
+    // A record doubled: the file is refused and no box changes.
+    Spit(Path("twice.prm"), data + data.mid(6 * 70, 70));
+    msgs.shown.clear();
+    EXPECT_FALSE(MsimuFileOps().Open(&page, Path("twice.prm")));
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0250"});
+    EXPECT_EQ(box[1]->text(), "");
+    EXPECT_EQ(box[2]->text(), "6.5");
+    msgs.shown.clear();
+    ASSERT_TRUE(MsimuFileOps().Open(&page, Path("g.prm")));
     // A group of fewer rows fills what it has and stops with "0039".
     Sys().SimTbl.resize(5);
     for (int k = 1; k <= 5; ++k)

@@ -70,13 +70,26 @@ class HostWindow : public platform::Form<QWidget>, public ssfiles::StaSetHost {
         return p;
     }
 
-    // The stand-in amplifier defines the five parameters FillHost shows.
+    // The stand-in amplifier defines the five parameters FillHost shows,
+    // and `defined` - 5 more.
     std::vector<ssfiles::StaDefText> StaDefTexts() override {
         std::vector<ssfiles::StaDefText> out;
-        for (int p = 0; p < 5; ++p)
-            out.push_back({HostUnit(p), HostRange(p)});
+        for (int p = 0; p < defined; ++p) {
+            const QString unit = p < 5 ? HostUnit(p) : QString();
+            const QString range = p < 5 ? HostRange(p) : QStringLiteral("0-9");
+            // No ranges of its own: a file's values stand as they are.
+            const sslink::ParaDef def{
+                {QString::number(p), HostName(p), unit, range, {}}, {}, {HostName(p)}};
+            out.push_back({unit, range, QString::number(p), HostName(p), def});
+        }
         return out;
     }
+    static QString HostName(int p) {
+        const char* names[] = {"Control mode", "Speed gain", "Filter time", "In-position",
+                               "Option"};
+        return p < 5 ? QString::fromLatin1(names[p]) : QStringLiteral("P");
+    }
+    int defined = 5;
     static QString HostUnit(int p) {
         const char* units[] = {"", "rad/s", "ms", "pulse", ""};
         return QString::fromLatin1(units[p]);
@@ -478,6 +491,64 @@ TEST(ParaSetDrop, ColumnBandsOfTheGrid) {
         EXPECT_EQ(parasv_frm::DrpCol(b.x), b.col) << b.x;
 }
 
+// A station set's records go to the rows of the numbers they carry. The
+// record of parameter 1 left out: its row of the column stays empty and
+// parameter 2's value stands in parameter 2's row (before, it moved up into
+// parameter 1's row, under its name and range, and a column write sent it
+// there). A record doubled, renumbered past the parameters, or named as
+// another type names its parameter refuses the file with "0250" naming the
+// record and the file, and "0131" names the column's file; the grid stays.
+TEST_F(ParaSetDialog, RecordsGoToTheRowsOfTheirNumbers) {
+    const QByteArray r0 = Rec("0", "Control mode", "3", "", "0000-0003h");
+    const QByteArray r2 = Rec("2", "Filter time", "45.6", "ms", "0.0-100.0");
+    const QByteArray r3 = Rec("3", "In-position", "77", "pulse", "0-65535");
+    Write("Gap.prm", r0 + r3 + r2); // No.1 missing, 2 and 3 swapped
+    msgs.Answer(platform::IdOk);
+    ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+        ChooseFile(d, "Gap.prm");
+        QTest::keyClick(d.File1, Qt::Key_2);
+        ClickColumn(d, 2);
+        d.Command3->click();
+    }));
+    const QString sep = QLocale().decimalPoint();
+    EXPECT_EQ(host->Cell(2, 5), "3");
+    EXPECT_EQ(host->Cell(3, 5), "") << "parameter 1: no record";
+    EXPECT_EQ(host->Cell(4, 5), "45" + sep + "6");
+    EXPECT_EQ(host->Cell(5, 5), "77");
+    EXPECT_EQ(host->Cell(4, 1), "Filter time");
+    EXPECT_EQ(host->Cell(5, 1), "In-position");
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* said;
+    } kBad[] = {
+        {"Twice", r0 + r2 + r2, "Record 3: No.2 found again (record 2 carries it)"},
+        {"Beyond", r0 + Rec("9", "Option", "1", "", ""),
+         "Record 2: a number of this amplifier's "
+         "parameters (No.0 to No.4) expected, No.9 found"},
+        {"Other", r0 + Rec("2", "Speed loop gain", "823", "", ""),
+         "Record 2: No.2 found with the name \"Speed loop gain\", \"Filter time\" expected"},
+    };
+    for (const auto& bad : kBad) {
+        SCOPED_TRACE(bad.name);
+        Write(QString(bad.name) + ".prm", bad.bytes);
+        const QStringList shown = host->Snapshot();
+        msgs.shown.clear();
+        msgs.Answer(platform::IdOk);
+        ASSERT_TRUE(WithDialog(0, [&](parasv_frm& d) {
+            ChooseFile(d, QString(bad.name) + ".prm");
+            QTest::keyClick(d.File1, Qt::Key_2);
+            ClickColumn(d, 2);
+            d.Command3->click();
+        }));
+        ASSERT_EQ(msgs.Numbers(), (QStringList{"0128", "0250", "0131"}));
+        EXPECT_TRUE(msgs.shown[1].text.contains(bad.said)) << msgs.shown[1].text.toStdString();
+        EXPECT_TRUE(msgs.shown[1].text.endsWith(QString(bad.name) + ".prm)"));
+        EXPECT_EQ(host->Snapshot(), shown);
+    }
+}
+
 TEST_F(ParaSetDialog, DroppedFilesSelectionAndFolderChanges) {
     for (const char* f : {"x.PRM", "a.b.prm", "Plain.prm"})
         Write(f, Rec("0", "A", "1", "", "0-9"));
@@ -584,9 +655,10 @@ TEST_F(ParaSetDialog, FileLengthsDecideTheGridRows) {
     auto file = [](int n) {
         QByteArray b;
         for (int i = 0; i < n; ++i)
-            b += Rec(QByteArray::number(i).constData(), "P", "1", "", "0-9");
+            b += Rec(QByteArray::number(i).constData(), "", "1", "", "0-9");
         return b;
     };
+    host->defined = 40;
     Write("R30.prm", file(30));
     Write("R40.prm", file(40));
     Write("R0.prm", QByteArray());

@@ -24,14 +24,15 @@ using simulation::Msim;
 
 namespace {
 
-// A parameter file of 70-byte records; record p + 1 holds parameter p.
+// A parameter file of 70-byte records; record p + 1 holds parameter p, its
+// name left blank.
 QByteArray PrmFile(const std::map<int, QString>& values) {
     QByteArray out;
     for (int p = 0; p <= 20; ++p) {
         const QString v = values.count(p) ? values.at(p) : QString();
         const QString rec = QStringLiteral("%1").arg(p, 3, 10, QLatin1Char('0')) +
-                            QStringLiteral("Parameter").leftJustified(29) + v.leftJustified(8) +
-                            QString(15, ' ') + QString(13, ' ');
+                            QString(29, ' ') + v.leftJustified(8) + QString(15, ' ') +
+                            QString(13, ' ');
         out += rec.toLatin1() + "\r\n";
     }
     return out;
