@@ -12,6 +12,13 @@
 //  - shares: two and three windows that poll together, each one's requests
 //    in 30 s against its own alone, beside the target (0.8/n of its pace for
 //    a window that polls back to back, half its rate for a periodic poll).
+//  - the test pages beside the status monitor: JOG (types 1 and 14 variant
+//    2), positioning (1 and 7), step feed (1 and 14), program operation (5,
+//    its program loaded by the automatic start): the click to the start's
+//    first request, to the resume's after a Stop that holds, the Stop click
+//    or Shift to the stop's first word; forced output (1 and 5): ON and OFF
+//    to their write. Median, greatest, tries, and in how many a request of
+//    the monitor came between (BENCH_TRIES tries a case, 12 without).
 // The clicks go through the application as a person's do, from a timer that
 // comes due while the program talks to the amplifier.
 #include "person.h"
@@ -27,6 +34,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QPointer>
 #include <QMdiArea>
@@ -39,6 +50,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -392,13 +404,375 @@ void Shares(Kind kind, const std::vector<Win>& wins, int seconds) {
     std::fflush(stdout);
 }
 
+// ---- The test pages: start, resume, stop and forced output ----
+
+// A request as the amplifier took it in: when it came (the simulator takes
+// a request in as it is written and puts the line's pace on its answer),
+// "cmd data".
+struct WireFrame {
+    double at;
+    QByteArray key;
+};
+
+std::vector<WireFrame> WireSince(sim::AmpSim& amp, double from) {
+    std::vector<WireFrame> out;
+    for (const sim::LogEntry& e : amp.Log())
+        if (e.kind == sim::LogEntry::Frame && e.time >= from)
+            out.push_back({e.time, e.cmd + ' ' + e.data});
+    return out;
+}
+
+// The keys of the requests the amplifier took in during the next `ms`.
+QSet<QByteArray> WireKeys(sim::AmpSim& amp, int ms) {
+    const double from = Now();
+    QTest::qWait(ms);
+    QSet<QByteArray> keys;
+    for (const WireFrame& f : WireSince(amp, from))
+        keys.insert(f.key);
+    return keys;
+}
+
+// The requests the status monitor polls with on a type, with it alone open.
+QSet<QByteArray> MonitorKeys(Kind kind) {
+    static std::map<std::pair<int, int>, QSet<QByteArray>> known;
+    const auto k = std::make_pair(kind.type, kind.variant);
+    if (!known.count(k)) {
+        auto run = StartWith(kind, {kStatus});
+        known[k] = run ? WireKeys(run->Amp(), 3000) : QSet<QByteArray>{};
+    }
+    return known[k];
+}
+
+// One measure: from the click to the first request `mine` accepts, and
+// whether a request of the status monitor's came between the two.
+struct Measure {
+    Spread ms;
+    int tries = 0, otherFirst = 0, missed = 0;
+    void Add(double ms1, int others) {
+        ms.v.push_back(ms1);
+        ++tries;
+        otherFirst += others > 0 ? 1 : 0;
+    }
+};
+
+bool Trace() {
+    return qEnvironmentVariableIsSet("BENCH_TRACE");
+}
+
+// Waits for the first request `mine` accepts after `clicked` and records
+// it in `m`; the monitor's requests that began between are counted.
+void Record(sim::AmpSim& amp, double clicked, const QSet<QByteArray>& monitor,
+            const std::function<bool(const QByteArray&)>& mine, Measure& m, const char* what) {
+    double word = 0;
+    int others = 0;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            others = 0;
+            for (const WireFrame& f : WireSince(amp, clicked)) {
+                if (mine(f.key)) {
+                    word = f.at;
+                    return true;
+                }
+                others += monitor.contains(f.key) ? 1 : 0;
+            }
+            return false;
+        },
+        10000);
+    if (!seen) {
+        ++m.missed;
+        if (Trace())
+            std::fprintf(stderr, "  %s: no word in 10 s\n", what);
+        return;
+    }
+    m.Add((word - clicked) * 1000, others);
+    if (Trace()) {
+        std::fprintf(stderr, "  %s %.0f ms, %d of the monitor's first:", what,
+                     (word - clicked) * 1000, others);
+        int n = 0;
+        for (const WireFrame& f : WireSince(amp, clicked - 0.05))
+            if (n++ < 10)
+                std::fprintf(stderr, " %s%s", f.at >= clicked ? "" : "(before)", f.key.constData());
+        std::fprintf(stderr, "\n");
+    }
+}
+
+// A page that starts a motion: its Test menu item (-1: program operation,
+// opened by the automatic start), its start and Stop, what is typed into
+// its entries first, whether its Stop holds what it began (a start then
+// resumes it), and what its stop's first word may be.
+struct Page {
+    const char* name;
+    const char* window;
+    int item;
+    const char* start;
+    const char* stop;
+    std::vector<std::pair<const char*, const char*>> typed;
+    bool holds;
+};
+const Page kJogPage{"JOG", "jogope_frm", 0, "Command2(0)", "Command1(0)", {}, false};
+const Page kPosPage{"positioning", "posope_frm",  1,
+                    "Command1(0)", "Command1(2)", {{"Text1", "10"}, {"Text3", "999999"}},
+                    true};
+const Page kStepPage{"step feed",   "stepsend_frm",    5,   "Command1(0)",
+                     "Command1(1)", {{"Text1", "30"}}, true};
+const Page kPrgPage{"program operation", "prgope_frm", -1, "Command1(0)", "Command1(1)", {}, false};
+
+// A stop's first word: the signal word, the JOG speed written 0, the stop
+// of a move, the program's stop (with the guard value).
+bool StopWord(const Page& p, const QByteArray& key) {
+    if (key.startsWith("A1 00") && key.size() == 5 + 8)
+        return true;
+    if (&p == &kJogPage)
+        return key == "A0 110000";
+    if (&p == &kPrgPage)
+        return (key.startsWith("90 ") && key.endsWith("1EA5")) || key.startsWith("A0 13");
+    return key.startsWith("A0 13");
+}
+
+void AnswerBoxes(QTimer& answer) {
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            person::Activate(box);
+            person::Key(Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+}
+
+// The page opened through the Test menu (or by the automatic start) beside
+// the status monitor; its entries typed as a person types them.
+QWidget* OpenPage(ProgramRun& run, const Page& p, Kind kind) {
+    mainwin::mdimain_frm* main = run.Main();
+    QWidget* page = nullptr;
+    if (p.item >= 0) {
+        if (!person::ChooseByMouse(main->menuBar(), main->Item(0, 7 - 1), main->Item(7, p.item)) ||
+            !QTest::qWaitFor([&] { return run.Amp().TestState(0).mode != '0'; }, 30000))
+            return nullptr;
+    }
+    if (!QTest::qWaitFor(
+            [&] { return (page = platform::WindowFind(QLatin1String(p.window))) != nullptr; },
+            30000))
+        return nullptr;
+    if (p.item < 0 && !Open(run, kStatus))
+        return nullptr;
+    main->Area()->tileSubWindows();
+    const bool ownItems = &p == &kPosPage && kind.type == 7;
+    for (const auto& [entry, text] : ownItems ? decltype(p.typed){} : p.typed) {
+        auto* box = page->findChild<QLineEdit*>(QLatin1String(entry));
+        if (!box)
+            return nullptr;
+        person::Click(box);
+        person::Key(Qt::Key_A, Qt::ControlModifier);
+        person::Type(QLatin1String(text));
+        person::Key(Qt::Key_Tab);
+    }
+    QTest::qWait(400);
+    return page;
+}
+
+void PrintMeasure(const char* what, Measure& m) {
+    if (m.ms.v.empty()) {
+        std::printf("  %-40s none (%d without a word)\n", what, m.missed);
+        return;
+    }
+    std::sort(m.ms.v.begin(), m.ms.v.end());
+    std::printf("  %-40s median %4.0f ms, greatest %4.0f ms, %2d tries, monitor first in %d", what,
+                m.ms.v[m.ms.v.size() / 2], m.ms.v.back(), m.tries, m.otherFirst);
+    if (m.missed)
+        std::printf(", %d without a word", m.missed);
+    std::printf("\n");
+}
+
+// Slow moves, so that a stop falls in one.
+const char* kProgram = "SPN(100)\r\nMOV(40000)\r\nSPN(100)\r\nMOV(-40000)\r\nSTOP\r\n";
+
+// Start, stop, (for a page that holds) resume and its stop, `tries` times,
+// each click at an unforeseen moment, the status monitor polling beside.
+void StartsAndStops(Kind kind, const Page& p, int tries) {
+    const QSet<QByteArray> monitor = MonitorKeys(kind);
+    QTemporaryDir dir;
+    auto run = std::make_unique<ProgramRun>(kind);
+    run->baud = kBaud;
+    run->clockFactor = 1.0;
+    if (p.item < 0) {
+        const QString prg = dir.filePath(QStringLiteral("run.prg"));
+        QFile f(prg);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(kProgram);
+        f.close();
+        run->autoope = "1\r\n" + prg.toLatin1() + "\r\n";
+    }
+    QString why;
+    if (monitor.isEmpty() || !run->Start(&why)) {
+        std::fprintf(stderr, "start: %s\n", qPrintable(why));
+        return;
+    }
+    run->msgs.answer = [](const platform::MessageRequest&) { return platform::IdOk; };
+    QTimer answer;
+    AnswerBoxes(answer);
+    if (p.item >= 0 && !Open(*run, kStatus)) {
+        std::fprintf(stderr, "the status monitor did not open\n");
+        return;
+    }
+    QWidget* page = OpenPage(*run, p, kind);
+    auto* start = page ? page->findChild<QAbstractButton*>(QLatin1String(p.start)) : nullptr;
+    auto* stop = page ? page->findChild<QAbstractButton*>(QLatin1String(p.stop)) : nullptr;
+    if (!start || !stop) {
+        std::fprintf(stderr, "%s did not open\n", p.name);
+        return;
+    }
+    person::Activate(run->Main());
+    sim::AmpSim& amp = run->Amp();
+    // What the page and the monitor send with nothing pressed.
+    const QSet<QByteArray> idle = WireKeys(amp, 2000);
+    auto startRow = [&](const QByteArray& key) {
+        return !monitor.contains(key) && !idle.contains(key);
+    };
+    auto stopWord = [&](const QByteArray& key) { return StopWord(p, key); };
+    double at = 0; // the last click
+    auto turns = [&](double pos) {
+        if (p.item < 0) // the run's first move word
+            return QTest::qWaitFor(
+                [&] {
+                    for (const WireFrame& f : WireSince(amp, Now() - 15))
+                        if (f.at >= at && f.key.startsWith("A0 12"))
+                            return true;
+                    return false;
+                },
+                15000);
+        return QTest::qWaitFor(
+            [&] {
+                const sim::TestOp t = amp.TestState(0);
+                return t.vel != 0.0 || t.moving || t.pos != pos;
+            },
+            15000);
+    };
+    auto stands = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                const sim::TestOp t = amp.TestState(0);
+                return t.vel == 0.0 && !t.moving;
+            },
+            30000);
+    };
+    auto ready = [&] {
+        (void)stands();
+        (void)QTest::qWaitFor([&] { return start->isEnabled(); }, 30000);
+        QTest::qWait(400);
+    };
+    Measure startM, resumeM, stopM, shiftM, resumeStopM, resumeShiftM;
+    for (int i = 0; i < tries; ++i) {
+        if (Trace())
+            std::fprintf(stderr, "%s try %d\n", p.name, i);
+        const bool byShift = i % 2 == 1;
+        auto pressStop = [&] {
+            if (byShift)
+                person::Key(Qt::Key_Shift, Qt::ShiftModifier);
+            else
+                person::Click(stop);
+        };
+        double pos = amp.TestState(0).pos;
+        at = ActLater([&] { person::Click(start); });
+        Record(amp, at, monitor, startRow, startM, "start");
+        if (!turns(pos)) {
+            std::fprintf(stderr,
+                         "%s: the start did not turn the motor; messages: %s; sent:", p.name,
+                         qPrintable(run->msgs.Numbers().join(' ')));
+            for (const WireFrame& f : WireSince(amp, at))
+                if (!monitor.contains(f.key))
+                    std::fprintf(stderr, " %s", f.key.constData());
+            std::fprintf(stderr, "\n");
+            ready();
+            continue;
+        }
+        at = ActLater(pressStop);
+        Record(amp, at, monitor, stopWord, byShift ? shiftM : stopM, byShift ? "shift" : "stop");
+        ready();
+        if (!p.holds) {
+            QTest::qWait(1000);
+            continue;
+        }
+        pos = amp.TestState(0).pos;
+        at = ActLater([&] { person::Click(start); });
+        Record(amp, at, monitor, startRow, resumeM, "resume");
+        if (turns(pos)) {
+            at = ActLater(pressStop);
+            Record(amp, at, monitor, stopWord, byShift ? resumeShiftM : resumeStopM,
+                   byShift ? "shift (resumed)" : "stop (resumed)");
+            ready();
+        }
+        // A second Stop ends what the first held: the next start is a fresh one.
+        person::Click(stop);
+        ready();
+    }
+    std::printf("%s, type %s, status monitor polling, %d bit/s:\n", p.name, qPrintable(kind.Name()),
+                kBaud);
+    PrintMeasure("click to the start's first request", startM);
+    if (p.holds)
+        PrintMeasure("click to the resume's first request", resumeM);
+    PrintMeasure("Stop to the stop's first word", stopM);
+    PrintMeasure("Shift to the stop's first word", shiftM);
+    if (p.holds) {
+        PrintMeasure("Stop (resumed) to the stop's first word", resumeStopM);
+        PrintMeasure("Shift (resumed) to the stop's first word", resumeShiftM);
+    }
+    std::fflush(stdout);
+    amp.SetFrameHook({});
+}
+
+// Forced output: the signal chosen, ON and OFF clicked in turn at
+// unforeseen moments; each click to its write (command A2) on the wire.
+void ForcedOutput(Kind kind, int tries) {
+    const QSet<QByteArray> monitor = MonitorKeys(kind);
+    auto run = StartWith(kind, {kStatus});
+    if (!run || monitor.isEmpty())
+        return;
+    QTimer answer;
+    AnswerBoxes(answer);
+    mainwin::mdimain_frm* main = run->Main();
+    sim::AmpSim& amp = run->Amp();
+    if (!person::ChooseByMouse(main->menuBar(), main->Item(0, 7 - 1), main->Item(7, 3)) ||
+        !QTest::qWaitFor([&] { return amp.TestState(0).mode == '4'; }, 30000)) {
+        std::fprintf(stderr, "forced output did not open\n");
+        return;
+    }
+    QWidget* page = platform::WindowFind(QStringLiteral("doout_frm"));
+    auto* on = page ? page->findChild<QAbstractButton*>(QStringLiteral("Command2(0)")) : nullptr;
+    auto* off = page ? page->findChild<QAbstractButton*>(QStringLiteral("Command2(1)")) : nullptr;
+    auto* sig = page ? page->findChild<QAbstractButton*>(QStringLiteral("Option1(0)")) : nullptr;
+    if (!on || !off || !sig || !QTest::qWaitFor([&] { return sig->isVisible(); }, 30000)) {
+        std::fprintf(stderr, "forced output has no buttons\n");
+        return;
+    }
+    main->Area()->tileSubWindows();
+    person::Click(sig, QPoint(8, sig->height() / 2));
+    QTest::qWait(1000);
+    auto write = [](const QByteArray& key) { return key.startsWith("A2 20"); };
+    Measure onM, offM;
+    for (int i = 0; i < tries; ++i) {
+        if (Trace())
+            std::fprintf(stderr, "forced output try %d\n", i);
+        double at = ActLater([&] { person::Click(on); });
+        Record(amp, at, monitor, write, onM, "ON");
+        at = ActLater([&] { person::Click(off); });
+        Record(amp, at, monitor, write, offM, "OFF");
+    }
+    std::printf("forced output, type %s, status monitor polling, %d bit/s:\n",
+                qPrintable(kind.Name()), kBaud);
+    PrintMeasure("ON to its write", onM);
+    PrintMeasure("OFF to its write", offM);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // A screen that holds the main window at the program's size.
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SERVOSTAT_TEST_SCREEN);
     mainwin::ServostatApp app(argc, argv);
-    // bench_turns [press] [shares]: the parts to run (all without).
+    // bench_turns [press] [shares] [shares14] [pages | jog positioning stepfeed
+    // program output]: the parts to run (all without).
     const QStringList parts = app.arguments().mid(1);
     auto part = [&](const char* name) { return parts.isEmpty() || parts.contains(QLatin1String(name)); };
     if (part("press")) {
@@ -413,6 +787,27 @@ int main(int argc, char** argv) {
     if (part("shares") || part("shares14")) {
         Shares({14, 2}, {kStatus, kHighSpeed, kJog}, 30);
         Shares({1, 0}, {kStatus, kJog}, 30);
+    }
+    const int tries = qEnvironmentVariableIntValue("BENCH_TRIES") > 0
+                          ? qEnvironmentVariableIntValue("BENCH_TRIES")
+                          : 12;
+    if (part("pages") || part("jog")) {
+        StartsAndStops({1, 0}, kJogPage, tries);
+        StartsAndStops({14, 2}, kJogPage, tries);
+    }
+    if (part("pages") || part("positioning")) {
+        StartsAndStops({1, 0}, kPosPage, tries);
+        StartsAndStops({7, 0}, kPosPage, tries);
+    }
+    if (part("pages") || part("stepfeed")) {
+        StartsAndStops({1, 0}, kStepPage, tries);
+        StartsAndStops({14, 0}, kStepPage, tries);
+    }
+    if (part("pages") || part("program"))
+        StartsAndStops({5, 0}, kPrgPage, tries);
+    if (part("pages") || part("output")) {
+        ForcedOutput({1, 0}, tries);
+        ForcedOutput({5, 0}, tries);
     }
     return 0;
 }
