@@ -219,12 +219,10 @@ bool ReadRecords(QByteArray& bytes) {
         sslink::FileErrorShow(res.number, res.text, path, 48);
         return false;
     }
-    const bool good = HgfRecordsWhole(bytes);
-    if (!good) {
-        // Error 62, input past the end of the file: a damaged result file.
-        sslink::FileErrorShow(
-            sslink::ErrPastEnd,
-            QStringLiteral("Input past end of file: not 959 or 960 whole records"), path, 48);
+    const QString fault = HgfRecordsFault(bytes);
+    if (!fault.isEmpty()) {
+        // The file's fault, not the program's.
+        sslink::FileDamagedShow(fault, path, 48);
         return false;
     }
     return true;
@@ -300,8 +298,9 @@ bool HgfFileOpen(macana_frm* screen) {
         return false;
     const bool full = b.size() / kRec == kRecords;
     if (full && !(DigitsOnly(Field(b, 960, 12, 3)) && DigitsOnly(Field(b, 960, 23, 4)))) {
-        sslink::FileErrorShow(13, QStringLiteral("Type mismatch: record 960's settings"),
-                              Sys().UserFilePath, 48);
+        sslink::FileDamagedShow(
+            QStringLiteral("Line %1: the settings are not numbers").arg(kRecords),
+            Sys().UserFilePath, 48);
         return false;
     }
     AnaState& a = Ana();

@@ -3,16 +3,29 @@
 #include "analyser/anastate.h"
 #include "link/globals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace analyser {
 
-bool HgfRecordsWhole(const QByteArray& bytes) {
+QString HgfRecordsFault(const QByteArray& bytes) {
     const qint64 n = bytes.size() / kHgfRec;
-    bool good = bytes.size() % kHgfRec == 0 && (n == kHgfRecords || n == kHgfRecords - 1);
-    for (qint64 i = 0; good && i < n; ++i)
-        good = bytes.mid(int(i * kHgfRec + 56), 2) == "\r\n";
-    return good;
+    const QString notRecord = QStringLiteral("Line %1: not a record of %2 characters");
+    for (qint64 i = 0; i < n && i < kHgfRecords; ++i)
+        if (bytes.mid(int(i * kHgfRec + kHgfRec - 2), 2) != "\r\n")
+            return notRecord.arg(i + 1).arg(kHgfRec - 2);
+    if (bytes.size() % kHgfRec != 0 || n > kHgfRecords)
+        return notRecord.arg(std::min<qint64>(n, kHgfRecords) + 1).arg(kHgfRec - 2);
+    if (n < kHgfRecords - 1)
+        return QStringLiteral("The file ends after line %1: a result holds %2 or %3 records")
+            .arg(n)
+            .arg(kHgfRecords - 1)
+            .arg(kHgfRecords);
+    return QString();
+}
+
+bool HgfRecordsWhole(const QByteArray& bytes) {
+    return HgfRecordsFault(bytes).isEmpty();
 }
 
 QByteArray HgfField(const QByteArray& bytes, int record, int off, int width) {

@@ -141,18 +141,20 @@ bool AlarmFileLoad(const AlarmPage& page, const QString& path, int ampType) {
     // A file longer than 18 records is refused before it is read.
     const platform::FileResult r =
         platform::ReadWhole(path, qint64(kAlarmRows) * kAlarmRecLen, data);
+    if (r.number == 7) {
+        sslink::FileDamagedShow(QStringLiteral("More than %1 records").arg(kAlarmRows), path,
+                                kStyle);
+        return false;
+    }
     if (!r.Ok()) {
-        sslink::FileErrorShow(r.number,
-                              r.number == 7 ? QStringLiteral("More than %1 records").arg(kAlarmRows)
-                                            : r.text,
-                              path, kStyle);
+        sslink::FileErrorShow(r.number, r.text, path, kStyle);
         return false;
     }
     // Checked whole before a label changes: a damaged file loses nothing.
     std::vector<AlarmRow> rows;
     QString why;
     if (!AlarmFileParse(data, rows, &why)) {
-        sslink::FileErrorShow(sslink::ErrBadFileFormat, why, path, kStyle);
+        sslink::FileDamagedShow(why, path, kStyle);
         return false;
     }
     if (ampType == 12 || ampType == 13) {

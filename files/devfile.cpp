@@ -460,7 +460,8 @@ bool DevFileLoad(devassign::FUNCDEV2_frm* w, const QString& path) {
                         kDevfileStyle);
         return false;
     } catch (const sslink::RunError& e) {
-        sslink::FileErrorShow(e.number(), QString::fromStdString(e.what()), path, kDevfileStyle);
+        // A record the reader cannot take: the file's fault.
+        sslink::FileDamagedShow(QString::fromStdString(e.what()), path, kDevfileStyle);
         return false;
     }
     // The dual-use pin moves first (which empties its rows); the pairs the

@@ -161,12 +161,15 @@ PrgCheck PrgCompile(const QStringList& lines, PrgSource src,
                     const std::array<QByteArray, kPrgOpeRows>& rows) {
     PrgCheck c;
     QString lastCmd; // the line of the last command taken
+    int at = 0;
     auto refuse = [&](const char* msg, const QString& extra) {
         c.msg = QLatin1String(msg);
         c.extra = extra;
+        c.line = at;
         return c;
     };
     for (const QString& raw : lines) {
+        ++at;
         if (int(c.cmds.size()) == kPrgMaxCmds)
             return refuse("0035", QStringLiteral(" ") + (src == PrgSource::File ? lastCmd : raw));
         const QString line = Upper(raw);
@@ -241,8 +244,10 @@ bool PrgFileLoad(QListWidget* list) {
     }
     const PrgCheck c = PrgCompile(PrgFileLines(bytes), PrgSource::File, Prg().PrgOpeCmd);
     if (!c.Ok()) {
+        // A line the reader cannot take: the file's fault, not the program's.
         if (c.msg == QLatin1String("0039"))
-            sslink::FileErrorShow(c.extra.trimmed().toInt(), c.reason, path, kPrgfileStyle);
+            sslink::FileDamagedShow(QStringLiteral("Line %1: %2").arg(c.line).arg(c.reason), path,
+                                    kPrgfileStyle);
         else
             sslink::MsgShow(c.msg, c.extra, kPrgfileStyle);
         return false;

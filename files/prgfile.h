@@ -42,6 +42,7 @@ struct PrgCheck {
     QString msg;    // "" when every line was accepted; else "0015", "0023", "0035" or "0039"
     QString extra;  // what the message appends: the line, or the run-time error number
     QString reason; // of a run-time error: what in the line caused it
+    int line = 0;   // of a refusal: the line's place among `lines` (from 1)
     QStringList list;          // the accepted lines as shown and saved, TIMES included
     std::vector<QString> cmds; // translated commands
     double times = 1.0;

@@ -464,8 +464,7 @@ bool clsGraph2::GraphLoad() {
     case GraphFileStatus::ReadError:
         // The file's fault, not the program's: the file, the line and what
         // is wrong with it.
-        sslink::MsgShow(QStringLiteral("0242"), QStringLiteral("\r\n%1 (%2)").arg(detail, path),
-                        48);
+        sslink::FileDamagedShow(detail, path, 48);
         return false;
     case GraphFileStatus::Ok:
         break;

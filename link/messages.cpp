@@ -77,6 +77,10 @@ void FileErrorShow(int number, const QString& reason, const QString& path, int s
     MsgShow(QStringLiteral("0039"), FileFailureText(number, reason, path), style);
 }
 
+void FileDamagedShow(const QString& reason, const QString& path, int style) {
+    MsgShow(QStringLiteral("0242"), QStringLiteral("\r\n%1 (%2)").arg(reason, path), style);
+}
+
 void SaveNameRefused(const QString& path, const platform::FileResult& why) {
     platform::FileResult r = why;
     r.file = path;

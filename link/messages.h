@@ -32,6 +32,9 @@ void FileFailureShow(const platform::FileResult& r, int style);
 // written), with the error's number and the reason; the file is named,
 // whatever the reason.
 void FileErrorShow(int number, const QString& reason, const QString& path, int style);
+// "0242": the file `path` was read but not taken, damaged or of another
+// kind, with `reason` (where in the file, and what is wrong there).
+void FileDamagedShow(const QString& reason, const QString& path, int style);
 // Tells a save's file dialog, in "0012", why a name cannot be saved to.
 void SaveNameRefused(const QString& path, const platform::FileResult& why);
 

@@ -163,7 +163,7 @@ void PosFileRefused(const QTableWidget& g, const QString& path, const PosFileFau
     else if (fault.range)
         sslink::MsgShow(QStringLiteral("0236"), QStringLiteral("\r\n%1 (%2)").arg(why, path), 48);
     else
-        sslink::FileErrorShow(sslink::ErrBadFileFormat, why, path, 48);
+        sslink::FileDamagedShow(why, path, 48);
 }
 
 } // namespace

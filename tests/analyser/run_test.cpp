@@ -488,10 +488,10 @@ TEST_F(AnaRun, ResultFilesRoundTripAndADamagedFileIsRefused) {
     c.close();
     boxes.shown.clear();
     FileItem(0, cut);
-    EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
-    // Its number, its reason and the file's name.
+    EXPECT_EQ(boxes.Numbers(), QStringList{"0242"});
+    // Where the file falls short and the file's name.
     ASSERT_FALSE(boxes.shown.isEmpty());
-    EXPECT_TRUE(boxes.shown[0].text.contains(" 62\r\nInput past end of file") &&
+    EXPECT_TRUE(boxes.shown[0].text.contains("\r\nThe file ends after line 500") &&
                 boxes.shown[0].text.contains("(" + cut + ")"))
         << boxes.shown[0].text.toStdString();
     EXPECT_EQ(Sys().AnaMagd, magd);

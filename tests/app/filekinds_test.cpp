@@ -908,6 +908,58 @@ TEST_P(FileKinds, TheOverwriteQuestionNamesThePathWritten) {
     EXPECT_EQ(Bytes(written), "kept");
 }
 
+// A damaged file of each kind the program reads, opened through the File
+// menu: one message, "0242" (the file's fault, not the program's), naming
+// the place in the file, what is wrong there and the file, and the window
+// shows what it showed. Before, all but the graph files read "An unexpected
+// error occurred" ("0039").
+TEST_P(FileKinds, ADamagedFileIsRefusedNamingThePlaceAndTheFile) {
+    const FileKind& k = GetParam();
+    const struct {
+        const char* ext;
+        QByteArray (*damage)(const QByteArray& saved);
+        const char* said; // in the message, before the file's path
+    } damaged[] = {
+        // A record cut short: the file ends inside its last record.
+        {"amo", [](const QByteArray& b) { return b.left(b.size() - 5); },
+         "\r\nThe file ends inside record "},
+        {"ptb", [](const QByteArray& b) { return b.left(b.size() - 5); },
+         ": the file ends inside the record"},
+        {"prd", [](const QByteArray& b) { return b.left(b.size() - 5); },
+         " is cut or does not end in CR LF"},
+        {"hgf", [](const QByteArray& b) { return b.left(b.size() - 5); },
+         "\r\nLine 960: not a record of 56 characters"},
+        {"gpf", [](const QByteArray& b) { return b.left(b.size() - 5); },
+         " has fewer values than it must hold"},
+        // A number beyond any the reader takes, on the first line.
+        {"prg", [](const QByteArray& b) { return "TIM(40000)\r\n" + b; },
+         "\r\nLine 1: the number of \"TIM(40000)\" is too large"},
+    };
+    const auto* c = std::find_if(std::begin(damaged), std::end(damaged),
+                                 [&](const auto& d) { return QLatin1String(d.ext) == k.ext; });
+    if (c == std::end(damaged) || k.open)
+        GTEST_SKIP() << "no damaged file of this kind in the table";
+    ASSERT_TRUE(Start(k.kind));
+    ASSERT_TRUE(k.fill(*this)) << "messages: " << Messages().join(' ').toStdString();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString good = dir.filePath(QStringLiteral("good.") + k.ext);
+    Save(good);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QFile::exists(good));
+    const QStringList shown = k.shown(*this);
+    const QString path = dir.filePath(QStringLiteral("damaged.") + k.ext);
+    Spit(path, c->damage(Bytes(good)));
+    run->msgs.shown.clear();
+    Load(path);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Messages(), QStringList{"0242"});
+    const QString text = run->msgs.shown[0].text;
+    EXPECT_TRUE(text.startsWith("The file was not read")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String(c->said))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" (" + path + ")")) << text.toStdString();
+    EXPECT_EQ(k.shown(*this), shown);
+}
+
 INSTANTIATE_TEST_SUITE_P(Every, FileKinds, ::testing::ValuesIn(AllFileKinds()), KindName);
 
 } // namespace

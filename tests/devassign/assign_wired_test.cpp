@@ -410,7 +410,7 @@ TEST_P(WiredFiles, RoundTripAndDamagedFile) {
     } damaged[] = {
         {"no number", noNumber, "0250",
          "\r\nRecord 3: a parameter number expected, \"x1\" found ("},
-        {"cut in its last record", bytes.left(bytes.size() - 10), "0039", " 321\r\nRecord "}};
+        {"cut in its last record", bytes.left(bytes.size() - 10), "0242", "\r\nRecord "}};
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.what);
         pin->Command1[3]->click();

@@ -239,10 +239,10 @@ TEST_F(AlarmValues, DamagedFilesAreRefusedAndChangeNothing) {
         QByteArray bytes;
         const char* said;
     } cases[] = {
-        {"empty", QByteArray(), " 321\r\nThe file is empty ("},
-        {"a cut record", good + good.left(30), " 321\r\nThe file ends inside record 2 ("},
-        {"no line end", good.left(53) + "XX", " 321\r\nRecord 1 does not end in CR LF ("},
-        {"19 records", good.repeated(19), " 7\r\nMore than 18 records ("},
+        {"empty", QByteArray(), "\r\nThe file is empty ("},
+        {"a cut record", good + good.left(30), "\r\nThe file ends inside record 2 ("},
+        {"no line end", good.left(53) + "XX", "\r\nRecord 1 does not end in CR LF ("},
+        {"19 records", good.repeated(19), "\r\nMore than 18 records ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,7 +256,7 @@ TEST_F(AlarmValues, DamagedFilesAreRefusedAndChangeNothing) {
         f.write(c.bytes);
         f.close();
         EXPECT_FALSE(ops.Open(w, path));
-        EXPECT_EQ(boxes.Numbers(), QStringList{"0039"});
+        EXPECT_EQ(boxes.Numbers(), QStringList{"0242"});
         if (!boxes.shown.isEmpty()) {
             EXPECT_TRUE(boxes.shown[0].text.contains(c.said)) << boxes.shown[0].text.toStdString();
             EXPECT_TRUE(boxes.shown[0].text.endsWith(" (" + path + ")")) << boxes.shown[0].text.toStdString();

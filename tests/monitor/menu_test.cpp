@@ -143,7 +143,7 @@ TEST_F(ProgramPages, AlarmValuesThroughTheFileMenu) {
     w->Label2[4]->setText("shown");
     dialogs.Answer(bad);
     Item(1, 0)->trigger();
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0039"});
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0242"});
     EXPECT_EQ(w->Label2[4]->text(), "shown");
     EXPECT_EQ(w->Label5[1]->text(), amo);
     // Printed: the headings and the rows, the file name in the first line.

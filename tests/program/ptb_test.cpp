@@ -514,7 +514,7 @@ TEST_F(PtbTest, ADamagedFileChangesNothing) {
     FileMenu(files, 0, path);
     // A file that is not there: the File menu's own message.
     FileMenu(files, 0, dir.filePath("missing.ptb"));
-    EXPECT_EQ(boxes.Numbers(), (QStringList{"0039", "0131"}));
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0242", "0131"}));
     EXPECT_EQ(ptb->Grid1->rowCount(), 32);
     EXPECT_EQ(At(1, 1), "4.000");
 

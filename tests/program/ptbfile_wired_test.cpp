@@ -176,14 +176,14 @@ TEST_F(PtbFiles, AFileWithValuesTheEntryRefusesIsNotTakenNorSent) {
          "Point 1, Position: 1.2345 has more decimals than a unit gives (3)", 12345},
         {"position in another unit", Points({p1, Rec(2, "5000.5", "20")}), "0236",
          "Point 2, Position: 5000.5 is not in the first point's unit (3 decimals)", 50005},
-        {"cut inside its last record", (p1 + p2 + p3).left(48 * 3 - 5), "0039",
-         "Error: 321\r\nPoint 3: the file ends inside the record", 0},
-        {"letters in a field", abc, "0039", "Error: 321\r\nPoint 2, Speed: \"abc\" is not a number", 0},
-        {"random bytes", random, "0039", "Error: 321\r\nPoint 1", 0},
-        {"more points than a table holds", longer, "0039",
-         "Error: 321\r\nMore points than a table holds (255)", 0},
-        {"a record out of its place", Points({p1, Rec(7, "-2.500", "20")}), "0039",
-         "Error: 321\r\nPoint 2, Point: \"7\" is not its place", 0},
+        {"cut inside its last record", (p1 + p2 + p3).left(48 * 3 - 5), "0242",
+         "\r\nPoint 3: the file ends inside the record", 0},
+        {"letters in a field", abc, "0242", "\r\nPoint 2, Speed: \"abc\" is not a number", 0},
+        {"random bytes", random, "0242", "\r\nPoint 1", 0},
+        {"more points than a table holds", longer, "0242",
+         "\r\nMore points than a table holds (255)", 0},
+        {"a record out of its place", Points({p1, Rec(7, "-2.500", "20")}), "0242",
+         "\r\nPoint 2, Point: \"7\" is not its place", 0},
     };
     // The table as a good file leaves it: three points.
     const QString good = dir.filePath("good.ptb");
@@ -215,7 +215,7 @@ TEST_F(PtbFiles, AFileWithValuesTheEntryRefusesIsNotTakenNorSent) {
         EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral(" (") + path + QStringLiteral(")")))
             << text.toStdString();
-        if (QString(c.number) == "0039") {
+        if (QString(c.number) == "0242") {
             EXPECT_FALSE(text.contains(QStringLiteral("Error: 7"))) << text.toStdString();
         }
         EXPECT_EQ(Cells(), before);

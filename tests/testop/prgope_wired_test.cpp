@@ -131,7 +131,7 @@ TEST_F(PrgOpe, TimesThreeWithStopSyncAndMove) {
 
 // A program file whose STC the editor refuses (60000; the editor takes up
 // to 50000), or whose TIM is beyond the number the loader reads, is not
-// taken: "0015" names the line, "0039" the reason and the file, and Start
+// taken: "0015" names the line, "0242" the line, the reason and the file, and Start
 // then runs the program held before; nothing of the file reaches the
 // amplifier. Before, a file's STC up to 99999 was taken and sent.
 TEST_F(PrgOpe, AProgramFileWithAValueTheEditorRefusesIsNotTakenNorRun) {
@@ -142,7 +142,8 @@ TEST_F(PrgOpe, AProgramFileWithAValueTheEditorRefusesIsNotTakenNorRun) {
         const char* number;
         const char* said;
     } files_[] = {{"SPN(20)\r\nSTC(60000)\r\n", "0015", " STC(60000)"},
-                  {"SPN(20)\r\nTIM(40000)\r\n", "0039", "Error: 6\r\nthe number of \"TIM(40000)\" is too large"}};
+                  {"SPN(20)\r\nTIM(40000)\r\n", "0242",
+                   "\r\nLine 2: the number of \"TIM(40000)\" is too large"}};
     for (const auto& f : files_) {
         SCOPED_TRACE(f.program);
         folder.Write(QStringLiteral("bad.prg"), f.program);
@@ -151,7 +152,7 @@ TEST_F(PrgOpe, AProgramFileWithAValueTheEditorRefusesIsNotTakenNorRun) {
         mainwin::FileMenuClick(0);
         ASSERT_EQ(msgs.Numbers(), QStringList{f.number});
         EXPECT_TRUE(msgs.shown[0].text.contains(f.said)) << msgs.shown[0].text.toStdString();
-        if (QString(f.number) == "0039") {
+        if (QString(f.number) == "0242") {
             EXPECT_TRUE(msgs.shown[0].text.endsWith(" (" + folder.File("bad.prg") + ")"))
                 << msgs.shown[0].text.toStdString();
         }
