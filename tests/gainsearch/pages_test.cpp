@@ -155,7 +155,7 @@ TEST_F(GsProgram, UnitTypesStartFromAResultFile) {
     const std::vector<Case> cases = {
         {QString(), {}, QString()},                          // Cancel changes nothing
         {dir.filePath("none.hgf"), {"0131"}, QString()},     // a missing file
-        {cut, {"0039"}, QString()},                          // a damaged one is refused
+        {cut, {"0242"}, QString()},                          // a damaged one is refused
         {good, {}, good},
     };
     for (const Case& c : cases) {
