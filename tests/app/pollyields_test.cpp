@@ -336,8 +336,14 @@ class Session {
                 return true;
             },
             60000);
-        if (!steady)
-            ADD_FAILURE() << "the window's poll never ran two alike passes";
+        if (!steady) {
+            const std::vector<QStringList> p = watch->Passes();
+            std::string last;
+            for (size_t i = p.size() > 3 ? p.size() - 3 : 0; i < p.size(); ++i)
+                last += " [" + Str(p[i].join(' ')) + "]";
+            ADD_FAILURE() << "the window's poll never ran two alike passes; " << p.size()
+                          << " passes, the last:" << last;
+        }
         return pass;
     }
 
