@@ -42,6 +42,44 @@ std::string Str(const QString& s) {
     return s.toStdString();
 }
 
+// The program of `kind` against the simulator at a 9600-baud pace, its
+// clock in real time; with `program`, the automatic start opens program
+// operation with that program (written into `dir`). Null, with a failure,
+// when it does not come up.
+std::unique_ptr<ProgramRun> StartAt9600(const Kind& kind, const QTemporaryDir* dir = nullptr,
+                                        const QByteArray& program = {}) {
+    auto run = std::make_unique<ProgramRun>(kind);
+    run->baud = 9600;
+    run->clockFactor = 1.0; // the line's pace is real time
+    if (!program.isEmpty()) {
+        const QString path = dir ? dir->filePath(QStringLiteral("run.prg")) : QString();
+        QFile f(path);
+        if (!dir || !dir->isValid() || !f.open(QIODevice::WriteOnly) ||
+            f.write(program) != program.size()) {
+            ADD_FAILURE() << "the program file cannot be written";
+            return nullptr;
+        }
+        run->autoope = "1\r\n" + path.toLatin1() + "\r\n";
+    }
+    QString why;
+    if (!run->Start(&why)) {
+        ADD_FAILURE() << Str(why);
+        return nullptr;
+    }
+    return run;
+}
+
+// Questions (the test modes') answered with Return as they come, by `answer`.
+void AnswerQuestions(QTimer& answer) {
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            person::Activate(box);
+            person::Key(Qt::Key_Return);
+        }
+    });
+    answer.start(20);
+}
+
 // A page that starts a motion: its Test menu item, its start and Stop
 // buttons, what is typed into its entries first, and whether its Stop
 // holds what it began (a start then resumes it). A positioning move is
@@ -121,22 +159,10 @@ class StopWords : public ::testing::TestWithParam<Case> {
 
     bool Start() {
         const Case& c = GetParam();
-        run = std::make_unique<ProgramRun>(c.kind);
-        run->baud = 9600;
-        run->clockFactor = 1.0; // the line's pace is real time
-        QString why;
-        if (!run->Start(&why)) {
-            ADD_FAILURE() << Str(why);
+        run = StartAt9600(c.kind);
+        if (!run)
             return false;
-        }
-        // Questions (the test mode's) answered with Return as they come.
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                person::Activate(box);
-                person::Key(Qt::Key_Return);
-            }
-        });
-        answer.start(20);
+        AnswerQuestions(answer);
         mainwin::mdimain_frm* main = run->Main();
         QAction* entry = main->Item(0, 7 - 1);
         QAction* item = main->Item(7, c.page->item);
@@ -253,16 +279,18 @@ class StopWords : public ::testing::TestWithParam<Case> {
             } else {
                 EXPECT_FALSE(StartOnly(x)) << where << ": " << Str(x) << " after the stop's "
                                            << Str(f[size_t(first)]) << ": " << all;
-                if (SignalWord(x) && word)
+                if (SignalWord(x) && word) {
                     EXPECT_EQ(SignalOf(x) & ~*word & ~kHoldBits, 0u)
                         << where << ": the signal word " << Str(x) << " after the stop's "
                         << Str(f[size_t(first)]) << ": " << all;
+                }
             }
             if (SignalWord(x))
                 word = SignalOf(x);
         }
-        if (c.stopSends)
+        if (c.stopSends) {
             EXPECT_GE(first, 0) << where << ": no stop word: " << all;
+        }
     }
 
     std::optional<quint32> SignalNow() const {
@@ -411,28 +439,13 @@ class StartByKey : public ::testing::TestWithParam<KeyCase> {
 
 TEST_P(StartByKey, ShiftWhileSpaceIsDownKeepsTheStartFromRunning) {
     const KeyCase& c = GetParam();
-    run = std::make_unique<ProgramRun>(c.kind);
-    run->baud = 9600;
-    run->clockFactor = 1.0;
+    // Program operation opens by the automatic start, with its program.
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString prg = dir.filePath(QStringLiteral("run.prg"));
-    {
-        QFile f(prg);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("SPN(1000)\r\nMOV(20000)\r\nSTOP\r\n");
-    }
-    if (c.item < 0) // program operation, opened by the automatic start with its program
-        run->autoope = "1\r\n" + prg.toLatin1() + "\r\n";
-    QString why;
-    ASSERT_TRUE(run->Start(&why)) << Str(why);
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            person::Activate(box);
-            person::Key(Qt::Key_Return);
-        }
-    });
-    answer.start(20);
+    run =
+        StartAt9600(c.kind, &dir,
+                    c.item < 0 ? QByteArray("SPN(1000)\r\nMOV(20000)\r\nSTOP\r\n") : QByteArray());
+    ASSERT_TRUE(run);
+    AnswerQuestions(answer);
     mainwin::mdimain_frm* main = run->Main();
     if (c.item >= 0) {
         QAction* entry = main->Item(0, 7 - 1);
@@ -528,18 +541,9 @@ class ForcedOutput : public ::testing::TestWithParam<OutCase> {
 
 TEST_P(ForcedOutput, TheLastPressIsTheLastWord) {
     const OutCase& c = GetParam();
-    run = std::make_unique<ProgramRun>(c.kind);
-    run->baud = 9600;
-    run->clockFactor = 1.0;
-    QString why;
-    ASSERT_TRUE(run->Start(&why)) << Str(why);
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            person::Activate(box);
-            person::Key(Qt::Key_Return);
-        }
-    });
-    answer.start(20);
+    run = StartAt9600(c.kind);
+    ASSERT_TRUE(run);
+    AnswerQuestions(answer);
     mainwin::mdimain_frm* main = run->Main();
     ASSERT_TRUE(person::ChooseByMouse(main->menuBar(), main->Item(0, 7 - 1), main->Item(7, 3)));
     sim::AmpSim& amp = run->Amp();
@@ -621,29 +625,13 @@ namespace {
 // never held for the run; the monitor reads every one of its items during
 // the run, each as often as the others (whole passes).
 TEST(ProgramRun, AClickDuringTheRunActsOrIsRefusedAtOnceAndTheMonitorKeepsWholePasses) {
-    auto run = std::make_unique<ProgramRun>(Kind{5, 0});
-    run->baud = 9600;
-    run->clockFactor = 1.0;
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString prg = dir.filePath(QStringLiteral("run.prg"));
-    {
-        QFile f(prg);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("SPN(100)\r\nMOV(40000)\r\nSPN(120)\r\nMOV(-40000)\r\nSPN(100)\r\nMOV(40000)\r\n"
-                "SPN(120)\r\nMOV(-40000)\r\nSTOP\r\n");
-    }
-    run->autoope = "1\r\n" + prg.toLatin1() + "\r\n";
-    QString why;
-    ASSERT_TRUE(run->Start(&why)) << Str(why);
+    auto run = StartAt9600(Kind{5, 0}, &dir,
+                           "SPN(100)\r\nMOV(40000)\r\nSPN(120)\r\nMOV(-40000)\r\nSPN(100)\r\n"
+                           "MOV(40000)\r\nSPN(120)\r\nMOV(-40000)\r\nSTOP\r\n");
+    ASSERT_TRUE(run);
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            person::Activate(box);
-            person::Key(Qt::Key_Return);
-        }
-    });
-    answer.start(20);
+    AnswerQuestions(answer);
     mainwin::mdimain_frm* main = run->Main();
     QWidget* page = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
