@@ -285,16 +285,23 @@ class Session {
                 up.start();
                 if (auto* box = d->findChild<QComboBox*>(QStringLiteral("Combo1")); box && combo)
                     person::ChooseNextEntry(box);
-                auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
-                for (int i = 0; list && i < std::min(lines, list->count()); ++i)
-                    person::ClickCell(list, i, 0);
             } else if (up.elapsed() > 60000) {
                 ADD_FAILURE() << Str(dialog) << " stayed up with OK clicked";
                 d->reject();
                 return;
-            } else if (sinceOk.elapsed() < 1000) {
-                return;
             }
+            // A line a click did not tick (it came while the choice still
+            // read its items, and was refused) is clicked again, as a person
+            // clicks again what shows no tick; OK once the lines show theirs.
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("List1"));
+            bool ticked = !list || list->count() > 0;
+            for (int i = 0; list && i < std::min(lines, list->count()); ++i)
+                if (!list->item(i)->isSelected()) {
+                    person::ClickCell(list, i, 0);
+                    ticked = false;
+                }
+            if (!ticked || (sinceOk.isValid() && sinceOk.elapsed() < 1000))
+                return;
             sinceOk.start();
             person::Click(ok);
         });
