@@ -6,6 +6,7 @@
 #include "link/frame.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
+#include "sim/pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,12 +29,13 @@ void Drain() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::Start();
     fuzzing::SelectKind(0);
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+    std::string slave;
+    master = sim::OpenPseudoTerminal(&slave);
+    if (master < 0)
         ::abort();
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     auto& port = sslink::commun_frm::Get().Comm1();
-    port.setDevice(QString::fromLatin1(::ptsname(master)));
+    port.setDevice(QString::fromStdString(slave));
     if (!port.setSettings(QStringLiteral("9600,E,8,1")) || port.open() != platform::PortStatus::Ok)
         ::abort();
     return 0;

@@ -1,4 +1,5 @@
 #include "sim/ampsim.h"
+#include "sim/pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -72,13 +73,14 @@ bool AmpSim::Start(QString* error) {
         Stop();
         return false;
     };
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+    std::string slave;
+    master_ = OpenPseudoTerminal(&slave);
+    if (master_ < 0)
         return fail("cannot open a pseudo-terminal");
-    slavePath_ = QString::fromLatin1(ptsname(master_));
+    slavePath_ = QString::fromStdString(slave);
     // Keep one slave descriptor so the master never sees a hang-up between
     // the client's opens, and make the line raw before the client comes.
-    slaveHold_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+    slaveHold_ = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
     if (slaveHold_ < 0)
         return fail("cannot open the pseudo-terminal's slave");
     termios t{};

@@ -185,6 +185,13 @@ void doout_frm::RunError(const std::exception& e) {
     }
 }
 
+// A failed exchange of the poll or of a forced write: told, and the page ends.
+void doout_frm::FailClose(const std::exception& e) {
+    Timer1->stop();
+    RunError(e);
+    close();
+}
+
 bool doout_frm::Form_Load() {
     sslink::SysState& s = sslink::Sys();
     s.LastStatus.clear();
@@ -482,11 +489,8 @@ void doout_frm::ForcedWrite(unsigned press, int sig, bool on) {
             }
         }
     } catch (const std::exception& e) {
-        if (self) {
-            Timer1->stop();
-            RunError(e);
-            close();
-        }
+        if (self)
+            FailClose(e);
     }
     if (self)
         --busy_;
@@ -564,11 +568,8 @@ void doout_frm::Timer1_Timer() {
             }
         }
     } catch (const std::exception& e) {
-        if (self) {
-            Timer1->stop();
-            RunError(e);
-            close();
-        }
+        if (self)
+            FailClose(e);
     }
     if (self)
         --busy_;

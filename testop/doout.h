@@ -89,6 +89,7 @@ class doout_frm : public platform::Form<QWidget> {
     void Show(int k, bool on);
     void Name(int k, const QString& name);
     void RunError(const std::exception& e);
+    void FailClose(const std::exception& e);
 
     std::array<bool, Positions> shownOn_{};
     std::map<int, quint32> wanted_; // newer types: each word as last asked for

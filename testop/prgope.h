@@ -93,7 +93,7 @@ class prgope_frm : public platform::Form<QWidget> {
     // The program group's rows, and the runner that holds the stop: a stop
     // asked after Start's press ends the run and its checks.
     std::vector<QByteArray> rows_;
-    SeqRun Run{rows_, -1, -1};
+    SeqRun Run{rows_, -1};
     double watchAt_ = 0; // when the run's watchdog polls next
     bool inTick_ = false;
     // The amplifier stopped answering and "0001" has said so: the requests

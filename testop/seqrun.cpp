@@ -19,8 +19,8 @@ bool HexDigits(const QByteArray& t) {
 
 } // namespace
 
-SeqRun::SeqRun(const std::vector<QByteArray>& rows, int signalRow, int speedRow)
-    : rows_(rows), signalRow_(signalRow), speedRow_(speedRow) {}
+SeqRun::SeqRun(const std::vector<QByteArray>& rows, int signalRow)
+    : rows_(rows), signalRow_(signalRow) {}
 
 const QByteArray& SeqRun::RowText(int row) const {
     if (row < 0 || row >= int(rows_.size()))
@@ -47,8 +47,6 @@ bool SeqRun::ExData(int row, const QByteArray& data, int len, QByteArray* reply,
 void SeqRun::Note(int row, const QByteArray& data) {
     if (row == signalRow_ && data.size() > 8 && HexDigits(data.right(8)))
         words_[data.left(data.size() - 8)] = data.right(8).toUInt(nullptr, 16);
-    if (row == speedRow_)
-        lastSpeed_ = data.mid(RowText(row).mid(3, 2).trimmed().size());
 }
 
 bool SeqRun::Begin() {

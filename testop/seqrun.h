@@ -9,7 +9,7 @@
 //    once the stop has come (Row, ReadyWait). A stop of another page, or
 //    one that came before the press, ends nothing.
 //  - Every exchange of the page goes through Ex, which keeps the signal
-//    word and the speed last written; a stop derives its words from them
+//    words last written; a stop derives its words from them
 //    and from what the amplifier reports (RisingWords).
 //  - A stop goes out at once, or, where a wait runs events, as a turn of
 //    its own right after the reply under way (Stop); asked again while it
@@ -34,9 +34,8 @@ enum class Step {
 class SeqRun {
   public:
     // `rows`: the page's command rows ("CC DD"), kept by the page;
-    // `signalRow`, `speedRow`: the rows whose words the stop derives from
-    // (-1: none).
-    SeqRun(const std::vector<QByteArray>& rows, int signalRow, int speedRow);
+    // `signalRow`: the row whose words the stop derives from (-1: none).
+    SeqRun(const std::vector<QByteArray>& rows, int signalRow);
 
     // What tells that the page closes: every start ends then.
     void SetClosing(std::function<bool()> closing) { closing_ = std::move(closing); }
@@ -83,21 +82,18 @@ class SeqRun {
     std::optional<quint32> LastSignal() const;
     // The signal word last written with the data field `dataNo`.
     std::optional<quint32> LastWordAt(const QByteArray& dataNo) const;
-    // The speed last written (its digits), empty when none.
-    QByteArray LastSpeed() const { return lastSpeed_; }
 
   private:
     void Note(int row, const QByteArray& data);
 
     const std::vector<QByteArray>& rows_;
-    const int signalRow_, speedRow_;
+    const int signalRow_;
     std::function<bool()> closing_;
     unsigned mark_ = 0;   // the stops counted as the start's press came
     unsigned stopAt_ = 0; // the count as this page's last stop was asked
     bool begun_ = false;
     bool stopping_ = false;
     std::map<QByteArray, quint32> words_; // by data field, as last written
-    QByteArray lastSpeed_;
 };
 
 } // namespace testop

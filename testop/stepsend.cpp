@@ -99,7 +99,7 @@ quint32 stepsend_frm::FeedWord(int amount) {
     return w;
 }
 
-stepsend_frm::stepsend_frm() : Run(CmdRow, StepsendSignalRow, -1) {
+stepsend_frm::stepsend_frm() : Run(CmdRow, StepsendSignalRow) {
     Run.SetClosing([this] { return closed_ || EndFlag != 0; });
     setFixedSize(430, 230);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);

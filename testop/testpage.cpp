@@ -21,7 +21,7 @@
 namespace testop {
 
 TestPage::TestPage(const SeqRows& r, const char* modeCode, int timer1Ms)
-    : Run(Rows, r.signal, r.speed), R(r), ModeCode(modeCode) {
+    : Run(Rows, r.signal), R(r), ModeCode(modeCode) {
     Run.SetClosing([this] { return Closing != 0; });
     Timer1 = new QTimer(this);
     Timer2 = new QTimer(this);

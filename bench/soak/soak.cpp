@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/serialport.h"
 #include "sim/ampsim.h"
+#include "sim/pty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -199,15 +200,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int ampFd = OpenRaw(amp.SlavePath());
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (ampFd < 0 || master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    std::string slave;
+    const int master = sim::OpenPseudoTerminal(&slave);
+    if (ampFd < 0 || master < 0) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     sslink::Link().Reset();
     auto& port = sslink::commun_frm::Get().Comm1();
-    port.setDevice(QString::fromLatin1(::ptsname(master)));
+    port.setDevice(QString::fromStdString(slave));
     port.setSettings(QStringLiteral("9600,E,8,1"));
     if (port.open() != platform::PortStatus::Ok) {
         std::fprintf(stderr, "cannot open the port: %s\n", qPrintable(port.errorString()));

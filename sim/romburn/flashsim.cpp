@@ -1,4 +1,5 @@
 #include "sim/romburn/flashsim.h"
+#include "sim/pty.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,10 +96,9 @@ FlashTarget::FlashTarget(const Layout& layout, Mode mode) : layout_(layout), mod
 FlashTarget::~FlashTarget() { Stop(); }
 
 bool FlashTarget::Start() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+    master_ = sim::OpenPseudoTerminal(&slave_);
+    if (master_ < 0)
         return false;
-    slave_ = ptsname(master_);
     // Holding the slave open keeps the master readable while the program
     // closes and reopens its port. Set up before the program can open the
     // line: done later, it could undo the program's bit rate.

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QFileDialog>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -714,6 +716,99 @@ TEST(ProgramRun, AClickDuringTheRunActsOrIsRefusedAtOnceAndTheMonitorKeepsWholeP
     EXPECT_GT(lo, 0) << "an item of the monitor went unread during the run";
     EXPECT_LE(hi - lo, 1) << "the monitor's passes were cut: items read " << lo << " to " << hi
                           << " times";
+    answer.stop();
+}
+
+// File > Open chosen by mouse while a program runs: the run goes on to its
+// end, every move of it on the wire, and no file dialog comes up halfway
+// through (a file is opened between runs); the choice is refused with the
+// busy note. Once the run has ended the same choice brings the dialog.
+TEST(ProgramRun, FileOpenDuringTheRunIsRefusedAndTheRunGoesOn) {
+    QTemporaryDir dir;
+    auto run = StartAt9600(Kind{5, 0}, &dir,
+                           "SPN(100)\r\nMOV(40000)\r\nSPN(120)\r\nMOV(-40000)\r\nSPN(100)\r\n"
+                           "MOV(40000)\r\nSTOP\r\n");
+    ASSERT_TRUE(run);
+    QTimer answer;
+    AnswerQuestions(answer);
+    mainwin::mdimain_frm* main = run->Main();
+    QWidget* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (page = platform::WindowFind(QStringLiteral("prgope_frm"))) != nullptr; },
+        30000));
+    auto* start = page->findChild<QAbstractButton*>(QStringLiteral("Command1(0)"));
+    ASSERT_TRUE(start);
+    sim::AmpSim& amp = run->Amp();
+    auto moves = [&amp](size_t from) {
+        int n = 0;
+        const std::vector<sim::LogEntry> log = amp.Log();
+        for (size_t i = from; i < log.size(); ++i)
+            n += log[i].kind == sim::LogEntry::Frame && log[i].cmd == "A0" &&
+                 log[i].data.startsWith("12");
+        return n;
+    };
+    QAction* file = main->Item(0, 0);
+    QAction* open = main->Item(1, 0);
+    // A dialog up while the run goes is a fault: noted, and shut so that
+    // the run can go on.
+    bool dialogDuringRun = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialogDuringRun = true;
+            d->reject();
+        }
+    });
+    watch.start(10);
+    // The menu chosen by mouse once the run has made its first move, while
+    // the run goes (the test's own code runs only after the run's handler).
+    auto chosen = std::make_shared<std::atomic<int>>(0); // 1 asked, 2 menu open, 3 clicked
+    amp.SetFrameHook([main, file, open, chosen](const sim::LogEntry& e) {
+        if (e.cmd == "A0" && e.data.startsWith("12") && *chosen == 0) {
+            *chosen = 1;
+            QMetaObject::invokeMethod(
+                qApp,
+                [main, file, open, chosen] {
+                    QMenu* menu = person::OpenMenu(main->menuBar(), file);
+                    if (!menu)
+                        return;
+                    *chosen = 2;
+                    person::Click(menu, menu->actionGeometry(open).center());
+                    *chosen = 3;
+                },
+                Qt::QueuedConnection);
+        }
+    });
+    const size_t runFrom = amp.Log().size();
+    const qsizetype notesBefore = run->msgs.Numbers().count(QStringLiteral("0210"));
+    person::Click(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *chosen > 0 && start->isEnabled(); }, 60000))
+        << "the run does not end";
+    amp.SetFrameHook({});
+    watch.stop();
+    ASSERT_EQ(*chosen, 3) << "the File menu did not open during the run";
+    EXPECT_FALSE(dialogDuringRun) << "a file dialog came up halfway through the run";
+    EXPECT_EQ(moves(runFrom), 3) << "the run did not make all its moves";
+    EXPECT_GT(run->msgs.Numbers().count(QStringLiteral("0210")), notesBefore)
+        << "File > Open during the run was not refused";
+    person::DismissPopup();
+    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+        d->reject();
+    // Between runs the same choice opens the dialog.
+    QTimer shut;
+    bool shown = false;
+    QObject::connect(&shut, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            person::Activate(d);
+            person::Key(Qt::Key_Escape);
+        }
+    });
+    shut.start(20);
+    ASSERT_TRUE(person::ChooseByMouse(main->menuBar(), file, open));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000))
+        << "File > Open between runs brings no dialog";
+    shut.stop();
     answer.stop();
 }
 
