@@ -244,6 +244,7 @@ int StaChgClose(const QString& oldStation, const QString& newStation) {
             // poll skips its turn while the stations change.
             platform::WaitEvents wait;
             QCoreApplication::processEvents();
+            wait.Done();
         }
         const int passCount = platform::WindowCount();
         for (int i = 0; i < passCount && i < platform::WindowCount(); ++i) {

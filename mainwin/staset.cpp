@@ -158,6 +158,7 @@ void staset_frm::Confirm() {
         // refused, a poll skips its turn (the station is changing).
         platform::WaitEvents wait;
         QCoreApplication::processEvents();
+        wait.Done();
     }
 
     // The selection may have changed while the windows closed.
