@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -102,6 +103,9 @@ struct RuleState {
     // A poll's pass was ended for what waited: it goes as soon as the tick
     // has unwound.
     bool yielded = false;
+    // A press on a control that acts during waits (a stop), delivered at
+    // once, whose release is still to come: held input waits for it.
+    QPointer<QObject> liveDown;
     // Polls' ticks put off behind the input of the same pass of the loop.
     std::vector<QPointer<QObject>> deferred;
     // Each polling window's share of the line: the requests its polls sent,
@@ -486,6 +490,20 @@ class PressScope {
     PressScope& operator=(const PressScope&) = delete;
 };
 
+// True while the stop pressed last is still held down.
+bool StopHeldDown() {
+    RuleState& s = Rule();
+    if (s.liveDown && QGuiApplication::mouseButtons() == Qt::NoButton)
+        s.liveDown = nullptr;
+    return s.liveDown;
+}
+
+// A person's press of a control that acts during waits (a stop, an end).
+bool IsStopPress(const QObject* o, const QEvent* e) {
+    return (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+           o->isWidgetType() && WrMarked(o, kActs);
+}
+
 void HoldInput(QObject* o, QEvent* e) {
     Held h;
     h.kind = Held::Input;
@@ -568,6 +586,11 @@ Turn TurnOf(const Held& h, int below) {
     }
     if (!h.target)
         return Turn::Drop;
+    // A stop the person holds down goes first: what was held before it
+    // plays back once it is let go. Played back while it is down, a press
+    // would take the focus from it, and its release would then click nothing.
+    if (StopHeldDown())
+        return Turn::Later;
     const QEvent::Type t = h.event->type();
     if (WrBlocked(h.target)) {
         // Behind a question that came up meanwhile: what was meant before
@@ -1196,11 +1219,13 @@ bool Application::notify(QObject* receiver, QEvent* e) {
         } else if (IsRelease(t) && TakeDroppedPress(receiver)) {
             // The end of a press that never reached the control.
             return true;
-        } else if (!s.queue.empty()) {
+        } else if (!s.queue.empty() && !IsStopPress(receiver, e)) {
             // What waited its turn and may go now goes before what follows
-            // it.
+            // it (not before a stop: that acts at once, wait or none).
             RunAllNow();
         }
+        if (IsStopPress(receiver, e))
+            s.liveDown = receiver;
     } else if (t == QEvent::Timer && !InWait() && !s.queue.empty() &&
                qobject_cast<QTimer*>(receiver) && WrUnderWidget(receiver)) {
         // A poll's tick that came due while the last one ran (a slow

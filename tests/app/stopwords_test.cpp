@@ -17,9 +17,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -382,6 +382,72 @@ TEST_P(StopWords, AStopAtAnyRequestOfAStartHoldsOrEndsTheMotion) {
     }
 }
 
+// Stop pressed while the start's click waits its turn behind the page's own
+// poll, and let go only after that poll's reply: the start's click is held,
+// the Stop's press acts at once, its release comes later. The stop must act
+// (its word on the wire) and the start send nothing of its motion after it;
+// the motor stands. Before, the held click was played back while Stop was
+// still down: the focus went to the start's button, the Stop's release then
+// made no click, and the start ran the motor.
+class StopHeldDown : public StopWords {};
+
+TEST_P(StopHeldDown, AStopHeldDownWhileTheStartWaitsItsTurnEndsIt) {
+    const Case& c = GetParam();
+    ASSERT_TRUE(Start());
+    sim::AmpSim& amp = Amp();
+    for (int attempt = 0; attempt < 3 && !HasFailure(); ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        const size_t at = LogSize();
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        // The next request is one of the page's polls (nothing else asks):
+        // the presses come while it waits for its reply.
+        amp.SetFrameHook([this, armed, released](const sim::LogEntry&) {
+            if (!armed->exchange(false))
+                return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [this, released] {
+                    const QPoint s = start->rect().center(), t = stop->rect().center();
+                    person::Press(start, s);
+                    person::Release(start, s);
+                    person::Press(stop, t);
+                    QTimer::singleShot(150, qApp, [this, released, t] {
+                        person::Release(stop, t);
+                        *released = true;
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return released->load(); }, 30000));
+        amp.SetFrameHook({});
+        const bool stopped = QTest::qWaitFor(
+            [&] {
+                for (const Frame& f : Frames(at))
+                    if (StopWord(*c.page, f))
+                        return true;
+                return false;
+            },
+            15000);
+        EXPECT_TRUE(stopped) << "the Stop held down sent no stop word: "
+                             << Str(QStringList(Frames(at).begin(), Frames(at).end()).join(" | "));
+        ASSERT_TRUE(Stands(15000)) << "the motor turns after the stop";
+        ASSERT_TRUE(Quiet());
+        const double pos = amp.TestState(0).pos;
+        QTest::qWait(2000);
+        EXPECT_EQ(amp.TestState(0).vel, 0.0) << "the motor turns 2 s after the stop";
+        EXPECT_EQ(amp.TestState(0).pos, pos) << "the motor moved in the 2 s after the stop";
+        // The stop's own word is the page's as it stands when nothing
+        // runs: no word before it to compare its bits with.
+        CheckWire(at, 0, std::nullopt, "stop held down");
+        if (c.page->holds) {
+            PressStop();
+            ASSERT_TRUE(Stands());
+            ASSERT_TRUE(Quiet());
+        }
+    }
+}
+
 std::vector<Case> Cases() {
     std::vector<Case> out;
     const Kind kinds[] = {{1, 0}, {3, 0}, {7, 0}, {14, 0}, {14, 2}};
@@ -401,17 +467,27 @@ std::vector<Case> Cases() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, StopWords, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& i) {
-                             const Case& c = i.param;
-                             std::string n = Str(c.kind.Name()) + "_" +
-                                             (c.page == &kJog   ? "jog"
-                                              : c.page == &kPos ? "positioning"
-                                                                : "stepfeed") +
-                                             (c.resume ? "_resume" : "_start") +
-                                             (c.how == How::Shift ? "_shift" : "_stop");
-                             return n;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<Case>& i) {
+    const Case& c = i.param;
+    return Str(c.kind.Name()) + "_" +
+           (c.page == &kJog   ? "jog"
+            : c.page == &kPos ? "positioning"
+                              : "stepfeed") +
+           (c.resume ? "_resume" : "_start") + (c.how == How::Shift ? "_shift" : "_stop");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StopWords, ::testing::ValuesIn(Cases()), CaseName);
+
+// The Stop button on a fresh start, where the page's Stop sends words.
+std::vector<Case> HeldDownCases() {
+    std::vector<Case> out;
+    for (const Case& c : Cases())
+        if (!c.resume && c.how == How::Button && c.stopSends)
+            out.push_back(c);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StopHeldDown, ::testing::ValuesIn(HeldDownCases()), CaseName);
 
 } // namespace
 
