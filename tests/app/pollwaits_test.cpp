@@ -227,21 +227,6 @@ class PollWaits : public ::testing::Test {
         return false;
     }
 
-    // Lets events run until the last `n` requests on the wire were all the
-    // monitor's polls: whatever a person did has had its turn and ended.
-    bool OnlyPolls(int n) {
-        auto quiet = [&] {
-            const QStringList last = waits->sent.mid(std::max<qsizetype>(0, waits->sent.size() - n));
-            return last.size() == n &&
-                   std::all_of(last.begin(), last.end(), [&](const QString& r) { return waits->Polls(r); });
-        };
-        if (QTest::qWaitFor(quiet, 60000))
-            return true;
-        ADD_FAILURE() << "the line never went back to the monitor's polls alone: "
-                      << Str(waits->sent.mid(waits->sent.size() - n).join(" | "));
-        return false;
-    }
-
     QAbstractButton* Button(const QString& window, const QString& name) {
         QWidget* w = platform::WindowFind(window);
         return w ? w->findChild<QAbstractButton*>(name) : nullptr;
@@ -319,13 +304,19 @@ TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
             v << (grid->item(r, 2) ? grid->item(r, 2)->text() : QString());
         return v;
     };
-    person::Click(read);
-    ASSERT_TRUE(OnlyPolls(8));
+    // The list holds the monitor's poll while it is in front: a reading
+    // clicked from outside any wait has ended once the click returns and the
+    // amplifier has answered all.
+    auto readAlone = [&] {
+        person::Click(read);
+        ASSERT_TRUE(run->Amp().WaitIdle(30000));
+        ProgramRun::Settle();
+    };
+    readAlone();
     const QStringList undisturbedValues = values();
     waits->sent.clear();
-    person::Click(read);
+    readAlone();
     const QStringList undisturbed = waits->sent;
-    ASSERT_TRUE(OnlyPolls(8));
 
     int boxesInFront = 0;
     QTimer guard; // a box in front would halt the reading: it is counted and closed
@@ -360,9 +351,12 @@ TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
     EXPECT_EQ(waits->sent, undisturbed);
     EXPECT_EQ(values(), undisturbedValues);
     // Nothing waits its turn: the refused Clear never clears (a held one
-    // would once the monitor's pass under way has ended).
+    // would in the loop's next passes, once the reading has ended).
     waits->sent.clear();
-    ASSERT_TRUE(UntilWaits(40));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(run->Amp().WaitIdle(30000));
+        ProgramRun::Settle();
+    }
     for (const QString& r : waits->sent)
         EXPECT_TRUE(r.startsWith(poll)) << "the refused Clear cleared: " << Str(r);
 }
