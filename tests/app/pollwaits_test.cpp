@@ -638,6 +638,13 @@ TEST_F(PollWaits, AClickOnAControlThatWasOffStaysNothingAfterThePoll) {
     };
     duringATick([&] { person::Click(clear); });
     EXPECT_GT(clears(), 0) << "a click held during the poll did not clear after it: " << Str(waits->sent.join(", "));
+    // It clears right after the reply under way, not after the pass: its
+    // first request follows the poll's request it was clicked during, or
+    // the one sent with it.
+    const auto first = std::find_if(waits->sent.begin(), waits->sent.end(),
+                                    [&](const QString& r) { return !r.startsWith(poll); });
+    EXPECT_LE(first - waits->sent.begin(), 2) << "the click waited for the monitor's pass: "
+                                              << Str(waits->sent.join(", "));
     duringATick([&] {
         clear->setEnabled(false);
         person::Click(clear);
