@@ -1527,7 +1527,9 @@ int PendingAfterWaits() {
     return int(Rule().queue.size());
 }
 
-bool InTickWait() {
+// The innermost wait is that of a timer's poll (a person's action then
+// waits its turn rather than being refused).
+static bool InTickWait() {
     return InWait() && Rule().tick;
 }
 

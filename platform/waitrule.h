@@ -142,9 +142,6 @@ int WaitDepth();
 // An exchange may start here: no wait runs events, or the handler runs as a
 // turn of its own between two exchanges of the one below (a stop, a poll).
 bool ExchangeAllowed();
-// The innermost wait is that of a timer's poll (a person's action then
-// waits its turn rather than being refused).
-bool InTickWait();
 inline bool InWait() {
     return WaitDepth() > 0;
 }
