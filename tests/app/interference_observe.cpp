@@ -659,8 +659,9 @@ bool Observer::StillMeant(const Input& in) const {
     QWidget* w = in.receiver;
     if (!w || !w->isEnabled() || !w->isVisible() || Overtaken(in, modalShows_))
         return false;
-    return in.key ? QApplication::focusWidget() && QApplication::focusWidget()->window() == w->window()
-                  : Face(w, in.at) == in.face;
+    return in.key
+               ? QApplication::focusWidget() && QApplication::focusWidget()->window() == w->window()
+               : Face(w, in.at) == in.face;
 }
 
 int Observer::StillHeld() const {

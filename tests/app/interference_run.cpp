@@ -146,7 +146,8 @@ bool Sessions::Settle() {
     int quiet = 0;
     RunUntil(
         [&] {
-            const bool still = !(obs_ && obs_->InWait()) && !QApplication::activeModalWidget() && calls.count == 0;
+            const bool still =
+                !(obs_ && obs_->InWait()) && !QApplication::activeModalWidget() && calls.count == 0;
             calls.count = 0;
             quiet = still ? quiet + 1 : 0;
             return quiet >= 3;
@@ -333,8 +334,8 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     CloseAll();
     if (!Settle())
         Fault(what,
-              "what was held until the waits were over never ran (" + std::to_string(obs_->StillHeld()) +
-                  " press(es) left)",
+              "what was held until the waits were over never ran (" +
+                  std::to_string(obs_->StillHeld()) + " press(es) left)",
               logFrom);
     obs_->CheckHeld(true);
     obs_->CheckInTurn();

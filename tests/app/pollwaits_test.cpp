@@ -30,9 +30,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
-#include <QTest>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -63,7 +63,8 @@ class Waits {
     explicit Waits(sim::AmpSim& amp) : amp_(amp) {
         amp_.SetFrameHook([this](const sim::LogEntry& e) {
             const QString request = QString::fromLatin1(e.cmd + ' ' + e.data);
-            QMetaObject::invokeMethod(qApp, [this, request] { Came(request); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [this, request] { Came(request); }, Qt::QueuedConnection);
         });
     }
     ~Waits() { amp_.SetFrameHook({}); }
@@ -643,8 +644,8 @@ TEST_F(PollWaits, AClickOnAControlThatWasOffStaysNothingAfterThePoll) {
     // the one sent with it.
     const auto first = std::find_if(waits->sent.begin(), waits->sent.end(),
                                     [&](const QString& r) { return !r.startsWith(poll); });
-    EXPECT_LE(first - waits->sent.begin(), 2) << "the click waited for the monitor's pass: "
-                                              << Str(waits->sent.join(", "));
+    EXPECT_LE(first - waits->sent.begin(), 2)
+        << "the click waited for the monitor's pass: " << Str(waits->sent.join(", "));
     duringATick([&] {
         clear->setEnabled(false);
         person::Click(clear);
@@ -682,7 +683,8 @@ TEST_F(PollWaits, AnEntryLeftByAClickOnAnotherWindowIsCheckedAndWritten) {
     };
     sim::Item gain;
     (void)QTest::qWaitFor(
-        [&] { return waits->actedAt > 0 && run->Amp().GetParam(0, 6, gain) && gain.raw == 900u; }, 60000);
+        [&] { return waits->actedAt > 0 && run->Amp().GetParam(0, 6, gain) && gain.raw == 900u; },
+        60000);
     ASSERT_GT(waits->actedAt, 0) << "no poll came";
     EXPECT_TRUE(stillThere);
     ASSERT_TRUE(run->Amp().GetParam(0, 6, gain));
@@ -737,7 +739,8 @@ TEST_F(PollWaits, TypingInTheFileDialogIsNeverLostWhileAMonitorPolls) {
     testop::prgope_frm* page = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            page = qobject_cast<testop::prgope_frm*>(platform::WindowFind(QStringLiteral("prgope_frm")));
+            page = qobject_cast<testop::prgope_frm*>(
+                platform::WindowFind(QStringLiteral("prgope_frm")));
             return page && page->isVisible() && !QApplication::activeModalWidget();
         },
         30000))
@@ -794,10 +797,12 @@ TEST_F(PollWaits, TypingInTheFileDialogIsNeverLostWhileAMonitorPolls) {
         });
         guard.start(50);
         ASSERT_TRUE(ChooseByMouse(1, 0)) << "File > Open is not there";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog && doneAt > 0; }, 60000)) << "the dialog never closed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog && doneAt > 0; }, 60000))
+            << "the dialog never closed";
         guard.stop();
         waits->act = nullptr;
-        EXPECT_EQ(Str(inBox), Str(typed)) << (popup ? "the list of matches was up" : "no list of matches came up");
+        EXPECT_EQ(Str(inBox), Str(typed))
+            << (popup ? "the list of matches was up" : "no list of matches came up");
         EXPECT_EQ(Str(page->Label4->text()), Str(path)) << "the program did not open";
         QStringList shown;
         for (int i = 0; i < page->List1->count(); ++i)
