@@ -1,8 +1,10 @@
 // What a person does while the status monitor polls, through the program's
 // real menus, with real boxes on screen and mouse and keys delivered through
 // the application: a question answers to one key at once, the busy note
-// halts nothing, a click on a control that was off stays nothing, and an
-// entry left by a click on another window is checked and written.
+// halts nothing, a click on a control that was off stays nothing, an
+// entry left by a click on another window is checked and written, and a
+// name typed into the file dialog is the name the dialog takes. Which waits
+// are the monitor's the test learns from the simulator's wire.
 #include "person.h"
 #include "programrun.h"
 #include "screenboxes.h"
@@ -180,13 +182,7 @@ class PollWaits : public ::testing::Test {
     bool OpenJog(QTimer& answer) { return OpenTestPage(answer, 0); }
     // The same for the Test menu's item `index`.
     bool OpenTestPage(QTimer& answer, int index) {
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                person::Activate(box);
-                person::Key(Qt::Key_Return);
-            }
-        });
-        answer.start(20);
+        AnswerQuestions(answer);
         if (!ChooseByMouse(7, index) ||
             !QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000)) {
             ADD_FAILURE() << "Test menu item " << index << " did not enter test operation";
@@ -194,6 +190,16 @@ class PollWaits : public ::testing::Test {
         }
         Main()->Area()->tileSubWindows();
         return true;
+    }
+    // Questions answered with Return as they come, by `answer`.
+    static void AnswerQuestions(QTimer& answer) {
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                person::Activate(box);
+                person::Key(Qt::Key_Return);
+            }
+        });
+        answer.start(20);
     }
     // Runs `act` inside the next wait of a poll's tick, as events that wait
     // lets run; false, with a failure, when none came.
@@ -728,13 +734,7 @@ TEST_F(PollWaits, TypingInTheFileDialogIsNeverLostWhileAMonitorPolls) {
     ASSERT_TRUE(Start({1, 0}, 0, 9600));
     // Test > Program operation, its question answered as it comes.
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            person::Activate(box);
-            person::Key(Qt::Key_Return);
-        }
-    });
-    answer.start(20);
+    AnswerQuestions(answer);
     ASSERT_TRUE(ChooseByMouse(7, 4));
     testop::prgope_frm* page = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
