@@ -807,7 +807,7 @@ TEST_F(PollWaits, TypingInTheFileDialogIsNeverLostWhileAMonitorPolls) {
         QStringList shown;
         for (int i = 0; i < page->List1->count(); ++i)
             shown << page->List1->item(i)->text();
-        EXPECT_EQ(shown, lines);
+        EXPECT_EQ(Str(shown.join(" | ")), Str(lines.join(" | ")));
         EXPECT_TRUE(boxes->shown.isEmpty()) << Str(boxes->shown.join(' '));
         EXPECT_TRUE(boxes->notes.isEmpty()) << Str(boxes->notes.join(' '));
     }
