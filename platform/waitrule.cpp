@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QBasicTimer>
 #include <QComboBox>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -214,11 +215,27 @@ void ShowBusyOnce() {
         Beep();
 }
 
+// Part of the modal window `m`: inside it, or in the list of matches an
+// entry of it shows as it is typed into (a completer's popup, a window of
+// its own without a parent: the file dialog's name box has one).
+bool WrWithinModal(const QObject* o, QWidget* m) {
+    if (WrWithin(o, m))
+        return true;
+    const auto* w = qobject_cast<const QWidget*>(o);
+    const QWidget* top = w ? w->window() : nullptr;
+    if (!top || top->parentWidget() || top->windowType() != Qt::Popup)
+        return false;
+    for (const QCompleter* c : m->findChildren<QCompleter*>())
+        if (c->widget() && WrWithin(c->widget(), m) && c->popup() == top)
+            return true;
+    return false;
+}
+
 // Inside a modal window that came up during the innermost wait (a question
 // the waiting handler asks): it is answered as usual.
 bool WrInNewModal(const QObject* o) {
     QWidget* m = ActiveModal();
-    return m && m != Rule().modalAt && WrWithin(o, m);
+    return m && m != Rule().modalAt && WrWithinModal(o, m);
 }
 
 // Inside a question or a standard dialog that is up: their buttons only
@@ -226,7 +243,7 @@ bool WrInNewModal(const QObject* o) {
 // person answers them at once whatever polls behind.
 bool WrInAnswerBox(const QObject* o) {
     QWidget* m = ActiveModal();
-    return m && WrWithin(o, m) &&
+    return m && WrWithinModal(o, m) &&
            (qobject_cast<QMessageBox*>(m) || qobject_cast<QFileDialog*>(m) ||
             qobject_cast<QAbstractPrintDialog*>(m));
 }
@@ -234,7 +251,7 @@ bool WrInAnswerBox(const QObject* o) {
 // Behind a modal window: the window system would not deliver to it.
 bool WrBlocked(const QObject* o) {
     QWidget* m = ActiveModal();
-    return m && !WrWithin(o, m);
+    return m && !WrWithinModal(o, m);
 }
 
 bool WrIsModifier(const QEvent* e) {
@@ -582,7 +599,7 @@ Turn TurnOf(const Held& h, int below) {
         if (below == 0)
             return Turn::Now;
         QWidget* m = ActiveModal();
-        return h.inModal && m && WrWithin(h.target, m) ? Turn::Now : Turn::Later;
+        return h.inModal && m && WrWithinModal(h.target, m) ? Turn::Now : Turn::Later;
     }
     if (!h.target)
         return Turn::Drop;
@@ -598,7 +615,7 @@ Turn TurnOf(const Held& h, int below) {
         return h.kind == Held::Input && IsRelease(t) ? Turn::Later : Turn::Drop;
     }
     QWidget* m = ActiveModal();
-    if (below > 0 && !(m && WrWithin(h.target, m)))
+    if (below > 0 && !(m && WrWithinModal(h.target, m)))
         return Turn::Later;
     return Turn::Now;
 }
@@ -1535,7 +1552,9 @@ int PendingAfterWaits() {
     return int(Rule().queue.size());
 }
 
-bool InTickWait() {
+// The innermost wait is that of a timer's poll (a person's action then
+// waits its turn rather than being refused).
+static bool InTickWait() {
     return InWait() && Rule().tick;
 }
 

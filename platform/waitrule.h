@@ -20,9 +20,9 @@
 //    enabled, visible and showing what it showed (else it is dropped with a
 //    beep); a press on a disabled or hidden control does nothing, as it
 //    would without a wait;
-//  - a question or a standard dialog that is up takes its input at once,
-//    whatever polls behind it; other modal windows take theirs once the
-//    poll's tick is over;
+//  - a question or a standard dialog that is up takes its input at once
+//    (the list of matches under its name box too), whatever polls behind
+//    it; other modal windows take theirs once the poll's tick is over;
 //  - an entry left during a wait runs its leaving check once it is over;
 //  - a stop takes its turn at once: it goes out after the reply under way,
 //    before anything further of any other window (StopTurn, TurnWhenFree);
@@ -142,9 +142,6 @@ int WaitDepth();
 // An exchange may start here: no wait runs events, or the handler runs as a
 // turn of its own between two exchanges of the one below (a stop, a poll).
 bool ExchangeAllowed();
-// The innermost wait is that of a timer's poll (a person's action then
-// waits its turn rather than being refused).
-bool InTickWait();
 inline bool InWait() {
     return WaitDepth() > 0;
 }

@@ -2,12 +2,53 @@
 // tests see its last catch of errors at event dispatch. Like every test
 // main, it waits after the application is gone until Qt's pool workers have
 // ended, so that the leak check at exit never finds a worker's thread data
-// half freed.
+// half freed. The application object counts the events it is dispatching,
+// one inside another, for the tests that follow handlers (dispatches.h).
+#include "dispatches.h"
 #include "mainwin/app.h"
 #include "nestedfail.h"
 #include "qtworkers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct Dispatch {
+    const QObject* receiver;
+    const QEvent* event;
+    bool reached;
+};
+std::vector<Dispatch> g_dispatches;
+
+class CountingApp : public mainwin::ServostatApp {
+  public:
+    using ServostatApp::ServostatApp;
+    bool notify(QObject* receiver, QEvent* e) override {
+        g_dispatches.push_back({receiver, e, false});
+        struct Back {
+            ~Back() { g_dispatches.pop_back(); }
+        } back;
+        return ServostatApp::notify(receiver, e);
+    }
+};
+
+} // namespace
+
+int apptest::DispatchesNow() {
+    return int(std::count_if(g_dispatches.begin(), g_dispatches.end(),
+                             [](const Dispatch& d) { return d.reached; }));
+}
+
+void apptest::Reached(const QObject* receiver, const QEvent* e) {
+    for (auto it = g_dispatches.rbegin(); it != g_dispatches.rend(); ++it)
+        if (it->receiver == receiver && it->event == e) {
+            it->reached = true;
+            return;
+        }
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -27,7 +68,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     QSet<QString> workers;
     {
-        mainwin::ServostatApp app(argc, argv);
+        CountingApp app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         testsupport::FailNestedExchanges();
         testsupport::FailEscapesThroughQt();

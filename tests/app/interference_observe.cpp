@@ -1,6 +1,6 @@
 #include "interference_observe.h"
+#include "dispatches.h"
 
-#include "platform/waitrule.h"
 #include "platform/windows.h"
 
 #include <QAbstractButton>
@@ -182,7 +182,7 @@ Observer::Frame& Observer::FrameAt(int depth) {
 
 void Observer::AtWait() {
     ++allWaits;
-    const size_t d = size_t(platform::DispatchDepth());
+    const size_t d = size_t(apptest::DispatchesNow());
     EndWaitsFrom(d);
     // The handler waiting is a timer's, as this observer saw it come.
     const Frame* f = d > 0 && d <= frames_.size() ? &frames_[d - 1] : nullptr;
@@ -230,7 +230,7 @@ void Observer::EndWaitsFrom(size_t depth) {
 }
 
 bool Observer::InWait() const {
-    return !waitMarks_.empty() && size_t(platform::DispatchDepth()) > waitMarks_.back().depth;
+    return !waitMarks_.empty() && size_t(apptest::DispatchesNow()) > waitMarks_.back().depth;
 }
 
 int Observer::CurrentWait() const {
@@ -279,7 +279,7 @@ void Observer::Sent(const QByteArray& cmd, const QByteArray& data, int depth) {
     // Sent while a wait runs events: a stop's or a poll's turn between two
     // exchanges (one asked for otherwise is refused, never sent).
     (void)depth;
-    const size_t at = size_t(platform::DispatchDepth());
+    const size_t at = size_t(apptest::DispatchesNow());
     // The handler that sends has ended any wait of its own.
     EndWaitsFrom(at);
     const QString text = QString::fromLatin1(cmd + ' ' + data);
@@ -296,12 +296,8 @@ void Observer::Sent(const QByteArray& cmd, const QByteArray& data, int depth) {
     sent.push_back(r);
 }
 
-void Observer::Refused(const QByteArray& cmd, const QByteArray& data) {
-    nested << QString::fromLatin1(cmd + ' ' + data);
-}
-
 By Observer::Current() const {
-    const size_t d = std::min(size_t(platform::DispatchDepth()), frames_.size());
+    const size_t d = std::min(size_t(apptest::DispatchesNow()), frames_.size());
     return d == 0 ? By::Nobody : frames_[d - 1].by;
 }
 
@@ -461,7 +457,7 @@ static bool Overtaken(const Input& in, int modalShows) {
 }
 
 void Observer::NotePress(QObject* o, QEvent* e) {
-    Frame& f = FrameAt(platform::DispatchDepth());
+    Frame& f = FrameAt(apptest::DispatchesNow());
     const QEvent::Type t = e->type();
     const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease;
     long index = -1;
@@ -586,7 +582,8 @@ void Observer::ActedAtOnce(Input& in) {
 }
 
 bool Observer::eventFilter(QObject* o, QEvent* e) {
-    const int d = platform::DispatchDepth();
+    apptest::Reached(o, e);
+    const int d = apptest::DispatchesNow();
     if (d <= 0)
         return false;
     // An event at the depth of a handler that waited (or below it): that
@@ -655,6 +652,24 @@ bool Observer::eventFilter(QObject* o, QEvent* e) {
     return false;
 }
 
+// A held press that would still act: dropped, as it must be, where what
+// was pressed has changed or a question came up in front of it meanwhile;
+// a key where the focus left its window.
+bool Observer::StillMeant(const Input& in) const {
+    QWidget* w = in.receiver;
+    if (!w || !w->isEnabled() || !w->isVisible() || Overtaken(in, modalShows_))
+        return false;
+    return in.key
+               ? QApplication::focusWidget() && QApplication::focusWidget()->window() == w->window()
+               : Face(w, in.at) == in.face;
+}
+
+int Observer::StillHeld() const {
+    return int(std::count_if(inputs.begin(), inputs.end(), [this](const Input& in) {
+        return in.Held() && !in.reported && in.replays == 0 && !in.passed && StillMeant(in);
+    }));
+}
+
 void Observer::CheckHeld(bool final) {
     for (Input& in : inputs) {
         // A press that reached its control at once (a list box's list opened)
@@ -662,14 +677,7 @@ void Observer::CheckHeld(bool final) {
         if (in.reported || !in.Held() || in.replays > 0 || in.passed || (!final && ticks <= in.tickAt + 2))
             continue;
         in.reported = true;
-        QWidget* w = in.receiver;
-        // Dropped, as it must be, where what was pressed has changed or a
-        // question came up in front of it meanwhile; a key where the focus
-        // left its window.
-        if (!w || !w->isEnabled() || !w->isVisible() || Overtaken(in, modalShows_))
-            continue;
-        if (in.key ? !QApplication::focusWidget() || QApplication::focusWidget()->window() != w->window()
-                   : Face(w, in.at) != in.face)
+        if (!StillMeant(in))
             continue;
         (final ? problems : late)
             .push_back("the press \"" + Str(in.what) + "\" on " + Str(in.face) + ", held at wait " +

@@ -133,7 +133,6 @@ class Observer : public QObject, public sslink::WaitWatcher {
 
     void AtWait() override;
     void Sent(const QByteArray& cmd, const QByteArray& data, int depth) override;
-    void Refused(const QByteArray& cmd, const QByteArray& data) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
     // The presses delivered while `fn` runs are the person's, named `what`,
@@ -169,6 +168,9 @@ class Observer : public QObject, public sslink::WaitWatcher {
     // run within two poll ticks. `final`: the session is over, nothing held
     // may still wait.
     void CheckHeld(bool final);
+    // Presses held during a poll's wait that have not run yet and still
+    // would: what they pressed is unchanged.
+    int StillHeld() const;
     // Presses made during another window's poll that a poll's request went
     // before, or that never acted (with kOneExchangeRule).
     void CheckInTurn();
@@ -186,7 +188,6 @@ class Observer : public QObject, public sslink::WaitWatcher {
     std::vector<int> tickStarts; // the driver's waits with which a tick of a poll it started began
     int actionWaits = 0;   // waits at which the action ran
     std::vector<SentRequest> sent;
-    QStringList nested;
     std::deque<Input> inputs;
     std::vector<std::string> problems;
     std::vector<std::string> late; // held presses that ran later than two poll ticks
@@ -229,6 +230,7 @@ class Observer : public QObject, public sslink::WaitWatcher {
     size_t pollRequests_ = 0;                  // requests of polls so far
     std::map<QString, size_t> pollRequestsAt_; // ... as each window's poll last sent
     void NotePress(QObject* o, QEvent* e);
+    bool StillMeant(const Input& in) const;
     void Judge(Input& in, QWidget* w, QPoint at);
     void ActedAtOnce(Input& in);
     Input* Scoped();

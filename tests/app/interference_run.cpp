@@ -6,7 +6,6 @@
 
 #include "link/link.h"
 #include "mainwin/mdimain.h"
-#include "platform/waitrule.h"
 #include "platform/windows.h"
 
 #include <QAbstractButton>
@@ -87,8 +86,8 @@ class QueuedCalls : public QObject {
 
 // Nothing left that could run by itself: no wait, no modal window, no
 // running timer, no delayed call.
-bool Idle() {
-    if (sslink::WaitDepth() > 0 || QApplication::activeModalWidget())
+bool Idle(const Observer* obs) {
+    if ((obs && obs->InWait()) || QApplication::activeModalWidget())
         return false;
     auto running = [](QObject* root) {
         for (QTimer* t : root->findChildren<QTimer*>())
@@ -130,7 +129,7 @@ void Sessions::RunUntil(const std::function<bool()>& done, int quietMs, int maxM
             seen = obs_->waits;
             quiet.restart();
             idlePasses = 0;
-        } else if (calls.count == queued && Idle()) {
+        } else if (calls.count == queued && Idle(obs_.get())) {
             ++idlePasses;
         } else {
             idlePasses = 0;
@@ -141,25 +140,26 @@ void Sessions::RunUntil(const std::function<bool()>& done, int quietMs, int maxM
 
 // What is left once a call has returned: held presses, put-off calls,
 // closes and deletions, queued and delayed calls; a window that polls polls
-// on. False when what was put off never ran.
+// on. False when a press the person saw held never ran.
 bool Sessions::Settle() {
     QueuedCalls calls;
     int quiet = 0;
     RunUntil(
         [&] {
-            const bool still = sslink::WaitDepth() == 0 && !QApplication::activeModalWidget() &&
-                               platform::PendingAfterWaits() == 0 && calls.count == 0;
+            const bool still =
+                !(obs_ && obs_->InWait()) && !QApplication::activeModalWidget() && calls.count == 0;
             calls.count = 0;
             quiet = still ? quiet + 1 : 0;
             return quiet >= 3;
         },
         1000, 3000);
-    // Where a poll runs, until nothing is put off between two of its ticks.
-    if (platform::PendingAfterWaits() > 0 && obs_) {
+    // Where a poll runs, until what was held during its tick has run, for
+    // two more of its ticks at most.
+    if (obs_ && obs_->StillHeld() > 0) {
         const int from = obs_->ticks;
-        RunUntil([&] { return platform::PendingAfterWaits() == 0 || obs_->ticks > from + 2; }, 1000, 30000);
+        RunUntil([&] { return obs_->StillHeld() == 0 || obs_->ticks > from + 2; }, 1000, 30000);
     }
-    return platform::PendingAfterWaits() == 0;
+    return !obs_ || obs_->StillHeld() == 0;
 }
 
 std::map<int, sim::Item> Sessions::Params() {
@@ -334,8 +334,8 @@ bool Sessions::Session(Act act, const std::set<int>& at, bool entry, DriverRun* 
     CloseAll();
     if (!Settle())
         Fault(what,
-              "what was put off until the waits were over never ran (" +
-                  std::to_string(platform::PendingAfterWaits()) + " left)",
+              "what was held until the waits were over never ran (" +
+                  std::to_string(obs_->StillHeld()) + " press(es) left)",
               logFrom);
     obs_->CheckHeld(true);
     obs_->CheckInTurn();
@@ -350,8 +350,6 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
     if (mainGoneInWait_ > 0)
         fault("the main window was deleted while a wait ran");
     mainGoneInWait_ = 0;
-    if (!obs_->nested.isEmpty())
-        fault("requests asked for inside another's wait: " + Str(obs_->nested.join(", ")));
     // On the wire: a request begun while the answer to the one before was
     // still owed, two exchanges at once.
     {
@@ -680,9 +678,6 @@ std::map<QString, int> Sessions::PollTogether(const std::vector<std::pair<int, i
     const std::string what = "polling together: " + Str(names.join(", "));
     CloseAll();
     Settle();
-    if (!obs_->nested.isEmpty())
-        Fault(what, "requests asked for inside another's wait: " + Str(obs_->nested.join(", ")),
-              logFrom);
     for (const sim::LogEntry& e : run_->Amp().Log())
         if (e.whileOwed) {
             Fault(what, "a request on the wire while another's answer was still owed", logFrom);

@@ -92,7 +92,7 @@ bool Sessions::StartProgram(QString* why) {
         station_ = case_.kind.servo ? 1 : 0;
         boxes_ = std::make_unique<Boxes>();
         QObject::connect(Main(), &QObject::destroyed, [this] {
-            if (sslink::WaitDepth() > 0)
+            if (obs_ && obs_->InWait())
                 ++mainGoneInWait_;
         });
     }

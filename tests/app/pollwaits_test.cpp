@@ -1,8 +1,10 @@
 // What a person does while the status monitor polls, through the program's
 // real menus, with real boxes on screen and mouse and keys delivered through
 // the application: a question answers to one key at once, the busy note
-// halts nothing, a click on a control that was off stays nothing, and an
-// entry left by a click on another window is checked and written.
+// halts nothing, a click on a control that was off stays nothing, an
+// entry left by a click on another window is checked and written, and a
+// name typed into the file dialog is the name the dialog takes. Which waits
+// are the monitor's the test learns from the simulator's wire.
 #include "person.h"
 #include "programrun.h"
 #include "screenboxes.h"
@@ -10,14 +12,17 @@
 #include "link/link.h"
 #include "mainwin/mdimain.h"
 #include "platform/msgbox.h"
-#include "platform/waitrule.h"
 #include "platform/windows.h"
 #include "sim/ampsim.h"
+#include "testop/prgope.h"
 #include "tuning/tunman.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -27,8 +32,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
-#include <QTest>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -47,37 +53,49 @@ std::string Str(const QString& s) {
 
 using testsupport::ScreenBoxes;
 
-// Follows the link's waits: the requests sent, and an action run once,
-// inside the first wait at which `when` holds (a poll's, where asked), as
-// events the wait lets run.
-class Waits : public sslink::WaitWatcher {
+// The wire as the simulator takes it, request by request. The program sends
+// a request, waits on its reply and lets the events that came meanwhile run
+// once it is in: an event the simulator posts as the request comes runs in
+// that wait, between that exchange and the next of the same sequence. Each
+// request is counted, and an action run once, in the wait of the first
+// request that `when` accepts that is one of the monitor's polls (a request
+// of the commands in `poll`; any request without `onTick`).
+class Waits {
   public:
-    Waits() { sslink::SetWaitWatcher(this); }
-    ~Waits() override { sslink::SetWaitWatcher(nullptr); }
-    void AtWait() override {
-        ++count;
-        if (!act)
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [this] {
-                if (!act || (onTick && !platform::InTickWait()) || (when && !when()))
-                    return;
-                const std::function<void()> a = std::exchange(act, nullptr);
-                actedAt = count;
-                a();
-            },
-            Qt::QueuedConnection);
+    explicit Waits(sim::AmpSim& amp) : amp_(amp) {
+        amp_.SetFrameHook([this](const sim::LogEntry& e) {
+            const QString request = QString::fromLatin1(e.cmd + ' ' + e.data);
+            QMetaObject::invokeMethod(
+                qApp, [this, request] { Came(request); }, Qt::QueuedConnection);
+        });
     }
-    void Sent(const QByteArray& cmd, const QByteArray& data, int) override {
-        sent << QString::fromLatin1(cmd + ' ' + data);
-    }
+    ~Waits() { amp_.SetFrameHook({}); }
+    Waits(const Waits&) = delete;
+    Waits& operator=(const Waits&) = delete;
+
+    // True when `request` is one of the monitor's polls.
+    bool Polls(const QString& request) const { return poll.contains(request.left(2)); }
+
     int count = 0;
     int actedAt = -1;
     bool onTick = true;
     std::function<bool()> when;
     std::function<void()> act;
     QStringList sent;
+    QSet<QString> poll; // the monitor's commands
+
+  private:
+    void Came(const QString& request) {
+        sent << request;
+        ++count;
+        if (!act || (onTick && !Polls(request)) || (when && !when()))
+            return;
+        const std::function<void()> a = std::exchange(act, nullptr);
+        actedAt = count;
+        a();
+    }
+
+    sim::AmpSim& amp_;
 };
 
 class PollWaits : public ::testing::Test {
@@ -104,7 +122,7 @@ class PollWaits : public ::testing::Test {
             return false;
         }
         boxes = std::make_unique<ScreenBoxes>();
-        waits = std::make_unique<Waits>();
+        waits = std::make_unique<Waits>(run->Amp());
         static const char* const names[] = {"monidsp_frm", "highmoni_frm", "TjkMoni_frm"};
         if (!ChooseByMouse(3, monitor) || !platform::WindowFind(QLatin1String(names[monitor]))) {
             ADD_FAILURE() << "Monitor menu item " << monitor << " opened nothing";
@@ -118,7 +136,15 @@ class PollWaits : public ::testing::Test {
             ADD_FAILURE() << "the main window does not take the keyboard";
             return false;
         }
-        return UntilWaits(4);
+        // The monitor alone on the line: its commands are its polls'.
+        if (!UntilWaits(4))
+            return false;
+        const int from = waits->sent.size();
+        if (!UntilWaits(8))
+            return false;
+        for (const QString& r : waits->sent.mid(from))
+            waits->poll.insert(r.left(2));
+        return true;
     }
     // The multi-axis monitor's items chosen as a person chooses them: its
     // item button, the first axis, the first lines of its list, OK.
@@ -156,13 +182,7 @@ class PollWaits : public ::testing::Test {
     bool OpenJog(QTimer& answer) { return OpenTestPage(answer, 0); }
     // The same for the Test menu's item `index`.
     bool OpenTestPage(QTimer& answer, int index) {
-        QObject::connect(&answer, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                person::Activate(box);
-                person::Key(Qt::Key_Return);
-            }
-        });
-        answer.start(20);
+        AnswerQuestions(answer);
         if (!ChooseByMouse(7, index) ||
             !QTest::qWaitFor([&] { return run->Amp().TestState(0).mode != '0'; }, 30000)) {
             ADD_FAILURE() << "Test menu item " << index << " did not enter test operation";
@@ -170,6 +190,16 @@ class PollWaits : public ::testing::Test {
         }
         Main()->Area()->tileSubWindows();
         return true;
+    }
+    // Questions answered with Return as they come, by `answer`.
+    static void AnswerQuestions(QTimer& answer) {
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                person::Activate(box);
+                person::Key(Qt::Key_Return);
+            }
+        });
+        answer.start(20);
     }
     // Runs `act` inside the next wait of a poll's tick, as events that wait
     // lets run; false, with a failure, when none came.
@@ -281,13 +311,19 @@ TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
             v << (grid->item(r, 2) ? grid->item(r, 2)->text() : QString());
         return v;
     };
-    person::Click(read);
-    ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
+    // The list holds the monitor's poll while it is in front: a reading
+    // clicked from outside any wait has ended once the click returns and the
+    // amplifier has answered all.
+    auto readAlone = [&] {
+        person::Click(read);
+        ASSERT_TRUE(run->Amp().WaitIdle(30000));
+        ProgramRun::Settle();
+    };
+    readAlone();
     const QStringList undisturbedValues = values();
     waits->sent.clear();
-    person::Click(read);
+    readAlone();
     const QStringList undisturbed = waits->sent;
-    ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
 
     int boxesInFront = 0;
     QTimer guard; // a box in front would halt the reading: it is counted and closed
@@ -299,7 +335,7 @@ TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
     });
     guard.start(50);
     waits->onTick = false;
-    waits->when = [] { return !platform::InTickWait(); };
+    waits->when = [&] { return !waits->Polls(waits->sent.last()); };
     int from = -1;
     bool menuOpened = false;
     waits->act = [&] {
@@ -321,9 +357,13 @@ TEST_F(PollWaits, ReadAllGoesOnPastAClickOnTheMenuBar) {
     EXPECT_TRUE(boxes->shown.isEmpty()) << Str(boxes->shown.join(' '));
     EXPECT_EQ(waits->sent, undisturbed);
     EXPECT_EQ(values(), undisturbedValues);
-    // Nothing waits its turn: the refused Clear never clears.
+    // Nothing waits its turn: the refused Clear never clears (a held one
+    // would in the loop's next passes, once the reading has ended).
     waits->sent.clear();
-    ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(run->Amp().WaitIdle(30000));
+        ProgramRun::Settle();
+    }
     for (const QString& r : waits->sent)
         EXPECT_TRUE(r.startsWith(poll)) << "the refused Clear cleared: " << Str(r);
 }
@@ -348,10 +388,9 @@ TEST_F(PollWaits, MenuKeysActAtOnceWhileAMonitorPolls) {
         QAction* test = Main()->Item(0, 6);
         ASSERT_TRUE(test && test->menu() && test->isEnabled());
         for (const bool f10 : {false, true}) {
-            int opened = 0, marked = 0, closed = 0, ticks = 0;
+            int opened = 0, marked = 0, closed = 0;
             for (int i = 0; i < 10; ++i) {
                 ASSERT_TRUE(DuringATick([&] {
-                    ticks += platform::InTickWait() ? 1 : 0;
                     QMenu* menu = person::OpenMenuByKeys(bar, test, f10);
                     if (!menu)
                         return;
@@ -371,7 +410,6 @@ TEST_F(PollWaits, MenuKeysActAtOnceWhileAMonitorPolls) {
                     person::Key(Qt::Key_Escape); // the menu bar too
                 }));
             }
-            EXPECT_EQ(ticks, 10);
             EXPECT_EQ(opened, 10) << (f10 ? "F10" : "Alt+T");
             EXPECT_EQ(marked, 10) << (f10 ? "F10" : "Alt+T");
             EXPECT_EQ(closed, 10) << (f10 ? "F10" : "Alt+T");
@@ -602,11 +640,18 @@ TEST_F(PollWaits, AClickOnAControlThatWasOffStaysNothingAfterThePoll) {
         waits->actedAt = -1;
         waits->act = std::move(act);
         ASSERT_TRUE(QTest::qWaitFor([&] { return waits->actedAt > 0; }, 60000)) << "no poll came";
-        ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
-        ASSERT_TRUE(UntilWaits(6));
+        // A held click acts once the monitor's pass under way has ended.
+        ASSERT_TRUE(UntilWaits(30));
     };
     duringATick([&] { person::Click(clear); });
     EXPECT_GT(clears(), 0) << "a click held during the poll did not clear after it: " << Str(waits->sent.join(", "));
+    // It clears right after the reply under way, not after the pass: its
+    // first request follows the poll's request it was clicked during, or
+    // the one sent with it.
+    const auto first = std::find_if(waits->sent.begin(), waits->sent.end(),
+                                    [&](const QString& r) { return !r.startsWith(poll); });
+    EXPECT_LE(first - waits->sent.begin(), 2)
+        << "the click waited for the monitor's pass: " << Str(waits->sent.join(", "));
     duringATick([&] {
         clear->setEnabled(false);
         person::Click(clear);
@@ -627,7 +672,7 @@ TEST_F(PollWaits, AnEntryLeftByAClickOnAnotherWindowIsCheckedAndWritten) {
     Main()->Area()->tileSubWindows();
     ASSERT_TRUE(UntilWaits(2));
     person::Click(page->Command9);
-    ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
+    ASSERT_TRUE(UntilWaits(4));
     QLineEdit* box = page->Gain[1];
     person::Click(box);
     ASSERT_EQ(QApplication::focusWidget(), box);
@@ -642,9 +687,12 @@ TEST_F(PollWaits, AnEntryLeftByAClickOnAnotherWindowIsCheckedAndWritten) {
         person::Click(clear);
         stillThere = QApplication::focusWidget() == box; // nothing moves during the wait
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waits->actedAt > 0 && platform::PendingAfterWaits() == 0; }, 60000));
-    EXPECT_TRUE(stillThere);
     sim::Item gain;
+    (void)QTest::qWaitFor(
+        [&] { return waits->actedAt > 0 && run->Amp().GetParam(0, 6, gain) && gain.raw == 900u; },
+        60000);
+    ASSERT_GT(waits->actedAt, 0) << "no poll came";
+    EXPECT_TRUE(stillThere);
     ASSERT_TRUE(run->Amp().GetParam(0, 6, gain));
     EXPECT_EQ(gain.raw, 900u) << "the box left was not written: " << Str(waits->sent.join(", "));
     EXPECT_EQ(box->text(), QStringLiteral("900"));
@@ -652,5 +700,118 @@ TEST_F(PollWaits, AnEntryLeftByAClickOnAnotherWindowIsCheckedAndWritten) {
     EXPECT_TRUE(boxes->shown.isEmpty()) << Str(boxes->shown.join(' '));
 }
 
-} // namespace
+// Program operation beside the status monitor at the pace of a 9600-baud
+// line: File > Open chosen with the mouse, then the file's name typed into
+// the dialog's name box key by key, each key while a poll of the monitor
+// waits on the amplifier (the dialog's list of names that match comes up
+// under the box as it is typed), and Return. The box holds exactly what
+// was typed, and the program file opens: by its name in the folder the
+// dialog shows, and by its full path.
+TEST_F(PollWaits, TypingInTheFileDialogIsNeverLostWhileAMonitorPolls) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList lines = {"TIMES(2)", "SPN(100)", "MOV(2000)", "TIM(50)"};
+    const QString path = dir.filePath(QStringLiteral("run.prg"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+    }
+    // Names alike in the folder, so that the list of matches has entries.
+    for (const char* other : {"run2.prg", "rest.prg"}) {
+        QFile f(dir.filePath(QLatin1String(other)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("TIM(50)\r\n");
+    }
+    // The dialog opens in the working folder.
+    const QString wasCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Back {
+        QString to;
+        ~Back() { QDir::setCurrent(to); }
+    } back{wasCurrent};
 
+    ASSERT_TRUE(Start({1, 0}, 0, 9600));
+    // Test > Program operation, its question answered as it comes.
+    QTimer answer;
+    AnswerQuestions(answer);
+    ASSERT_TRUE(ChooseByMouse(7, 4));
+    testop::prgope_frm* page = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            page = qobject_cast<testop::prgope_frm*>(
+                platform::WindowFind(QStringLiteral("prgope_frm")));
+            return page && page->isVisible() && !QApplication::activeModalWidget();
+        },
+        30000))
+        << "program operation did not open";
+    Main()->Area()->tileSubWindows();
+    for (const QString& typed : {QStringLiteral("run.prg"), path}) {
+        SCOPED_TRACE(Str(typed));
+        page->List1->clear();
+        page->Label4->clear();
+        ASSERT_TRUE(person::Activate(Main()));
+        QPointer<QFileDialog> dialog;
+        QString inBox;
+        int keys = 0, doneAt = -1;
+        bool popup = false;
+        // Each key in a poll's wait, the next one in the next.
+        std::function<void()> key = [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d) {
+                waits->act = key; // the dialog is still on its way
+                return;
+            }
+            if (!dialog) {
+                dialog = d;
+                // The window system gives a new dialog the keyboard.
+                person::Activate(d);
+            }
+            auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (keys < typed.size()) {
+                person::Type(typed.mid(keys++, 1));
+                popup = popup || person::OpenPopup();
+                waits->act = key;
+                return;
+            }
+            inBox = box ? box->text() : QStringLiteral("(no name box)");
+            doneAt = waits->count;
+            // The list of matches closes with Escape; Return opens.
+            if (person::OpenPopup())
+                waits->act = [&] {
+                    person::Key(Qt::Key_Escape);
+                    waits->act = [] { person::Key(Qt::Key_Return); };
+                };
+            else
+                waits->act = [] { person::Key(Qt::Key_Return); };
+        };
+        waits->onTick = true;
+        waits->when = nullptr;
+        waits->act = key;
+        // A dialog that never takes the name is closed, so that the test
+        // ends.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (dialog && doneAt > 0 && waits->count > doneAt + 30)
+                dialog->reject();
+        });
+        guard.start(50);
+        ASSERT_TRUE(ChooseByMouse(1, 0)) << "File > Open is not there";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog && doneAt > 0; }, 60000))
+            << "the dialog never closed";
+        guard.stop();
+        waits->act = nullptr;
+        EXPECT_EQ(Str(inBox), Str(typed))
+            << (popup ? "the list of matches was up" : "no list of matches came up");
+        EXPECT_EQ(Str(page->Label4->text()), Str(path)) << "the program did not open";
+        QStringList shown;
+        for (int i = 0; i < page->List1->count(); ++i)
+            shown << page->List1->item(i)->text();
+        EXPECT_EQ(Str(shown.join(" | ")), Str(lines.join(" | ")));
+        EXPECT_TRUE(boxes->shown.isEmpty()) << Str(boxes->shown.join(' '));
+        EXPECT_TRUE(boxes->notes.isEmpty()) << Str(boxes->notes.join(' '));
+    }
+    answer.stop();
+}
+
+} // namespace

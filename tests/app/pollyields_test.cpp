@@ -437,8 +437,10 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
     QAbstractButton* read = Button(QStringLiteral("paramet_frm"), QStringLiteral("Command1_2"));
     ASSERT_TRUE(read && read->isEnabled());
     int from = Amp().FrameCount();
+    // Clicked outside any wait: the reading has run once the click returns
+    // and the amplifier has answered all.
     person::Click(read);
-    ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
+    ASSERT_TRUE(Amp().WaitIdle(30000));
     const QStringList reading = Wire(Amp(), from);
     ASSERT_GE(reading.size(), 2) << "Read All read nothing";
 
@@ -473,7 +475,7 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
         EXPECT_EQ(Str(after.first()), Str(reading.first()))
             << "the press waited for the poll: " << Str(Wire(Amp(), at - k, at + 4));
         EXPECT_EQ(Str(after), Str(reading));
-        ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
+        ASSERT_TRUE(Amp().WaitIdle(30000));
         // The window active again (the list holds the monitors while it is
         // the active one): its poll goes on, pass by whole pass.
         ASSERT_TRUE(w);
@@ -628,8 +630,7 @@ TEST_F(PollGivesWay, AMenuItemChosenByKeysActsRightAfterTheReplyUnderWay) {
         EXPECT_TRUE(next.endsWith(first))
             << "the item waited for the poll: " << Str(Wire(t.Amp(), at - k, at + 4));
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return platform::PendingAfterWaits() == 0 && !QApplication::activeModalWidget(); },
-            30000));
+            [&] { return !QApplication::activeModalWidget() && t.Amp().WaitIdle(0); }, 30000));
         const int from = t.Amp().FrameCount();
         const std::vector<QStringList> next2 = t.PassesFrom(from, 2, "the monitor");
         for (const QStringList& p : next2)
@@ -638,7 +639,8 @@ TEST_F(PollGivesWay, AMenuItemChosenByKeysActsRightAfterTheReplyUnderWay) {
         if (QWidget* page = platform::WindowFind(QStringLiteral("tunman1_frm")))
             if (auto* sub = qobject_cast<QMdiSubWindow*>(page->parentWidget()))
                 person::ClickCloseBox(sub);
-        ASSERT_TRUE(QTest::qWaitFor([] { return platform::PendingAfterWaits() == 0; }, 30000));
+        ASSERT_TRUE(t.Amp().WaitIdle(30000));
+        apptest::ProgramRun::Settle();
     }
     t.End();
 }
@@ -864,8 +866,14 @@ TEST_F(PollGivesWay, APressWhileTheMotorInformationReadsIsJudgedByTheRule) {
     };
     const int from = t.Amp().FrameCount();
     ASSERT_TRUE(t.ChooseByMouse(5, 5)) << "Monitor > Motor Information";
+    // The page's two reads, and whatever the clicks would still do once
+    // they are in.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return clicks == 2 && platform::PendingAfterWaits() == 0; }, 30000));
+        QTest::qWaitFor([&] { return clicks == 2 && t.Amp().FrameCount() >= from + 2; }, 30000));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(t.Amp().WaitIdle(30000));
+        apptest::ProgramRun::Settle();
+    }
     t.waits->at = nullptr;
     EXPECT_EQ(covered, 0) << "Read All was covered";
     QStringList wire;

@@ -43,7 +43,9 @@ class Polling {
             ++ticks;
             if (inWait)
                 QMetaObject::invokeMethod(qApp, std::exchange(inWait, nullptr), Qt::QueuedConnection);
+            inTick = true;
             platform::LetEventsRun();
+            inTick = false;
         });
         window.show();
         person::Activate(&window);
@@ -52,6 +54,7 @@ class Polling {
     QPushButton* button = nullptr;
     QTimer* timer = nullptr;
     int ticks = 0;
+    bool inTick = false; // the tick's wait runs events now
     std::function<void()> inWait;
 };
 
@@ -66,7 +69,7 @@ TEST(WaitRule, WhatWaitsItsTurnGoesInOrderEachInItsOwnCatch) {
     QStringList duringTheWait;
     bool tick = false;
     poll.inWait = [&] {
-        tick = platform::InTickWait();
+        tick = poll.inTick;
         platform::AfterWaits(&poll.window, [&] { ran << "first"; });
         person::Click(poll.button);
         platform::AfterWaits(&poll.window, [&] {
