@@ -84,14 +84,15 @@ struct Win {
 };
 
 const Win kStatus{3, 0, "monidsp_frm"};
-const Win kMultiAxis{3, 2, "TjkMoni_frm"};
+const Win kHighSpeed{3, 1, "highmoni_frm"};
 const Win kIoSignals{5, 0, "didodsp_frm"};
 const Win kJog{7, 0, "jogope_frm"};
 
 class Session {
   public:
-    bool Start(Kind kind) {
+    bool Start(Kind kind, std::vector<int> stations = {}) {
         run = std::make_unique<ProgramRun>(kind);
+        run->stations = std::move(stations);
         run->baud = kBaud;
         run->clockFactor = 1.0; // the line's pace is real time
         QString why;
@@ -119,37 +120,33 @@ class Session {
             ADD_FAILURE() << "the jog page did not enter test operation";
             return false;
         }
-        if (&w == &kMultiAxis && !ChooseAxisItems(16))
+        if (&w == &kHighSpeed && !ChooseItems(w.form, "highsel_frm", 4))
             return false;
         Main()->Area()->tileSubWindows();
         // The keyboard back to the main window, as a click on it gives it.
         return person::Activate(Main());
     }
 
-    // The multi-axis monitor's items chosen as a person chooses them: its
-    // item button, the first axis, the first `lines` lines of its list, OK
+    // A monitor's items chosen as a person chooses them: its item button,
+    // the first `lines` lines of the list of its dialog `dialog`, OK
     // (clicked again a second later while the choice stays up: a click that
     // came while the choice read its items was refused with the busy note).
-    bool ChooseAxisItems(int lines) {
-        QWidget* w = platform::WindowFind(QLatin1String(kMultiAxis.form));
+    bool ChooseItems(const char* form, const char* dialog, int lines) {
+        QWidget* w = platform::WindowFind(QLatin1String(form));
         auto* choose = w ? w->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")) : nullptr;
         if (!choose || !choose->isEnabled()) {
-            ADD_FAILURE() << "the multi-axis monitor offers no choice of items";
+            ADD_FAILURE() << form << " offers no choice of items";
             return false;
         }
         bool picked = false;
         int oks = 0;
         QTimer pick;
         QObject::connect(&pick, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<QDialog*>(platform::WindowFind(QStringLiteral("TjkSel_frm")));
+            auto* d = qobject_cast<QDialog*>(platform::WindowFind(QLatin1String(dialog)));
             auto* list = d ? d->findChild<QListWidget*>(QStringLiteral("List1")) : nullptr;
             if (!d || !d->isVisible() || !list || list->count() == 0)
                 return;
-            if (!picked) {
-                picked = true;
-                if (auto* combo = d->findChild<QComboBox*>(QStringLiteral("Combo1")))
-                    person::ChooseNextEntry(combo);
-            }
+            picked = true;
             bool ticked = true;
             for (int i = 0; i < std::min(lines, list->count()); ++i)
                 if (!list->item(i)->isSelected()) {
@@ -163,7 +160,7 @@ class Session {
         person::Click(choose);
         (void)QTest::qWaitFor(
             [&] {
-                QWidget* d = platform::WindowFind(QStringLiteral("TjkSel_frm"));
+                QWidget* d = platform::WindowFind(QLatin1String(dialog));
                 return picked && (!d || !d->isVisible());
             },
             60000);
@@ -198,34 +195,34 @@ class Session {
     std::unique_ptr<ProgramRun> run;
 };
 
-// What a person does every 0.75 s beside the polls: a menu opened by a
-// click on its title, moved in and closed with Escape; one opened with Alt
-// and its key, moved in and closed; a click on a label of a monitor.
-void Disturb(Session& s, int step) {
+// What a person does beside the polls, a half step every 0.375 s: a menu
+// opened, by a click on its title or with Alt and its key; then moved in
+// and closed with Escape, and every other time a click on a label of the
+// status monitor.
+void Disturb(Session& s, int half) {
     mainwin::mdimain_frm* m = s.Main();
     QMenuBar* bar = m->menuBar();
-    switch (step % 3) {
-    case 0:
-        if (person::OpenMenu(bar, m->Item(0, 2)))
-            person::Key(Qt::Key_Down);
-        person::DismissPopup();
-        break;
-    case 1:
-        if (person::OpenMenuByKeys(bar, m->Item(0, 0), false))
-            person::Key(Qt::Key_Down);
-        person::DismissPopup();
-        break;
-    default:
+    const int step = half / 2;
+    if (half % 2 == 0) {
+        if (step % 2 == 0)
+            (void)person::OpenMenu(bar, m->Item(0, 2));
+        else
+            (void)person::OpenMenuByKeys(bar, m->Item(0, 0), false);
+        return;
+    }
+    if (person::OpenPopup())
+        person::Key(Qt::Key_Down);
+    person::DismissPopup();
+    if (step % 2 == 1)
         if (QWidget* w = platform::WindowFind(QLatin1String(kStatus.form)))
             if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1(0)")); l && l->isVisible())
                 person::Click(l);
-        break;
-    }
 }
 
 struct ItemsCase {
     const char* name;
     Kind kind;
+    std::vector<int> stations; // served by the simulator; empty: the kind's own
     std::vector<const Win*> windows;
     size_t items; // distinct requests the windows' polls send at the least
 };
@@ -239,28 +236,35 @@ class PollPasses : public ::testing::TestWithParam<ItemsCase>, public Session {
     void TearDown() override { run.reset(); }
 };
 
-// The monitors poll at a 9600-baud line; for 20 s a person opens a menu,
-// moves in it and closes it, or clicks a label, every 0.75 s. Every item of
+// The monitors poll at a 9600-baud line, the keyboard on a control of the
+// status monitor; for 20 s a person opens a menu every 0.75 s, moves in it
+// and closes it, and clicks a label every 1.5 s. Every item of
 // every monitor is read at least once in every 3 s of the line's time (the
 // characters of the exchanges between two of its reads), from the first
 // disturbance to the last.
 TEST_P(PollPasses, EveryItemIsReadWhileMenusOpenAndClose) {
     const ItemsCase& c = GetParam();
-    ASSERT_TRUE(Start(c.kind));
+    ASSERT_TRUE(Start(c.kind, c.stations));
     for (const Win* w : c.windows)
         ASSERT_TRUE(Open(*w));
     const std::set<QString> items = Steady();
-    ASSERT_GE(items.size(), c.items) << "the monitors' polls read fewer items than they show";
+    ASSERT_GE(items.size(), c.items) << "the monitors' polls read fewer items than they show: "
+                                     << Str(QStringList(items.begin(), items.end()).join(' '));
 
+    // Tab puts the keyboard on the first control of the active window.
+    QWidget* status = platform::WindowFind(QLatin1String(kStatus.form));
+    ASSERT_TRUE(status);
+    person::Click(status->findChild<QLabel*>(QStringLiteral("Label1(0)")));
+    person::Key(Qt::Key_Tab);
     const size_t from = size_t(Amp().FrameCount());
     int step = 0;
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] { Disturb(*this, step++); });
-    person.start(750);
+    person.start(375);
     QTest::qWait(20000);
     person.stop();
     person::DismissPopup();
-    ASSERT_GE(step, 10) << "the person's timer hardly ran";
+    ASSERT_GE(step, 20) << "the person's timer hardly ran";
 
     // The line time since each item was last read, through the requests
     // after the first disturbance.
@@ -286,13 +290,14 @@ TEST_P(PollPasses, EveryItemIsReadWhileMenusOpenAndClose) {
     ASSERT_GT(line, 6.0) << "the polls hardly ran: " << wire.size() << " requests";
     for (const auto& [k, v] : longest)
         EXPECT_LE(v, 3.0) << Str(k) << " went unread for " << v << " s of the line's "
-                          << line << " s (" << step << " disturbances)";
+                          << line << " s (" << step << " half steps)";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Monitors, PollPasses,
-    ::testing::Values(ItemsCase{"StatusMonitorAlone", Kind{14, 2}, {&kStatus}, 16},
-                      ItemsCase{"StatusAndMultiAxisMonitors", Kind{13, 0}, {&kStatus, &kMultiAxis}, 16}),
+    ::testing::Values(ItemsCase{"StatusMonitorAlone", Kind{14, 2}, {}, {&kStatus}, 16},
+                      ItemsCase{"StatusAndHighSpeedMonitors", Kind{14, 2}, {},
+                                {&kStatus, &kHighSpeed}, 16}),
     [](const ::testing::TestParamInfo<ItemsCase>& i) { return std::string(i.param.name); });
 
 class PeriodicPoll : public ::testing::Test, public Session {
