@@ -10,7 +10,6 @@
 #include <QAbstractSpinBox>
 #include <QBasicTimer>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -1095,20 +1094,24 @@ const QObject* PollTimerAt(size_t top) {
 
 enum class TickTurn { Skip, Turn, Owed };
 
-// A poll's tick that falls inside another window's poll takes its turn
-// there, between two of its exchanges, so that polls keep their pace side
-// by side: when its window has had no more of the line than the one below.
-// One that has had more waits for a later wait (it is owed a turn). Inside
-// a person's sequence, or while a handler of its own window runs, it skips
-// its turn; at the point between two steps of a long run a person started
-// (RunEventsAsWait with `hostPolls`) it takes its turn as inside a poll.
+// The rule of the shares: periodic polls go first, at their rates, and the
+// polls that poll back to back share what is left of the line evenly, one
+// request for one.
+// A page's periodic poll whose tick falls inside any wait takes its turn
+// there, after only a stop or a person's press that waits. A back-to-back
+// poll's tick that falls inside another window's poll takes its turn there,
+// between two of its exchanges, when its window has sent no more requests
+// than the one below; one that has sent more waits for a later wait (it is
+// owed a turn). Inside a person's sequence it skips its turn; at the point
+// between two steps of a long run a person started (RunEventsAsWait with
+// `hostPolls`) it takes its turn as inside a poll. No poll takes a turn
+// while a handler of its own window runs.
 TickTurn TickVerdict(QObject* o) {
     RuleState& s = Rule();
     const bool periodic = IsPeriodic(o);
     // (A question up in front of it stops no poll: outside every wait a
     // poll behind a modal window polls on too.)
-    if (!(periodic || s.tick || s.hosts || s.hostRuns > 0) || !IsPollTimer(o) ||
-        WrInNewModal(o))
+    if (!(periodic || s.tick || s.hosts || s.hostRuns > 0) || !IsPollTimer(o) || WrInNewModal(o))
         return TickTurn::Skip;
     const QObject* form = WrFormOf(o);
     if (!form || WrMarked(form, kClosePending) || WrHandlerOfIn(form, 0, s.stack.size()))

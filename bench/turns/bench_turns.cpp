@@ -36,15 +36,15 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTemporaryDir>
 #include <QListWidget>
-#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -409,8 +409,9 @@ void Shares(Kind kind, const std::vector<Win>& wins, int seconds) {
     for (size_t i = 0; i < wins.size(); ++i) {
         const double rate = together[i] / double(seconds);
         const double target = wins[i].periodic ? 0.9 : 0.8 / std::max(1, backToBack) * left;
-        std::printf("  %-22s alone %6.1f/s, together %6.1f/s: %.2f of its pace (rule: at least %.2f)\n",
-                    wins[i].name, alone[i], rate, alone[i] > 0 ? rate / alone[i] : 0.0, target);
+        std::printf(
+            "  %-22s alone %6.1f/s, together %6.1f/s: %.2f of its pace (rule: at least %.2f)\n",
+            wins[i].name, alone[i], rate, alone[i] > 0 ? rate / alone[i] : 0.0, target);
     }
     std::fflush(stdout);
 }
@@ -468,9 +469,10 @@ void MenuGaps(int seconds) {
             it->second.first = f.at;
         }
     }
-    std::printf("type 14 variant 2, status monitor alone, a menu opened every 0.75 s (%d times), %d "
-                "s, %d bit/s: the longest time each item went unread\n",
-                opened, seconds, kBaud);
+    std::printf(
+        "type 14 variant 2, status monitor alone, a menu opened every 0.75 s (%d times), %d "
+        "s, %d bit/s: the longest time each item went unread\n",
+        opened, seconds, kBaud);
     double worst = 0;
     for (auto& [key, v] : items) {
         v.second = std::max(v.second, to - v.first);
@@ -525,9 +527,10 @@ void WatchdogGaps(int seconds) {
         }
     }
     std::sort(gaps.begin(), gaps.end());
-    std::printf("type 14 variant 2, jog page's watchdog (50 ms) beside the status monitor, a window "
-                "closed every 2 s (%d times), %d s, %d bit/s:\n",
-                closed, seconds, kBaud);
+    std::printf(
+        "type 14 variant 2, jog page's watchdog (50 ms) beside the status monitor, a window "
+        "closed every 2 s (%d times), %d s, %d bit/s:\n",
+        closed, seconds, kBaud);
     std::printf("  %d watchdog requests; gap median %.0f ms, longest %.0f ms; at most %d requests "
                 "of others between two\n",
                 dogs, gaps.empty() ? 0.0 : gaps[gaps.size() / 2] * 1000, longest * 1000, most);

@@ -109,7 +109,8 @@ class Session {
 
     bool Open(const Win& w) {
         mainwin::mdimain_frm* m = Main();
-        if (!person::ChooseByMouse(m->menuBar(), m->Item(0, w.array - 1), m->Item(w.array, w.index)) ||
+        if (!person::ChooseByMouse(m->menuBar(), m->Item(0, w.array - 1),
+                                   m->Item(w.array, w.index)) ||
             !QTest::qWaitFor([&] { return platform::WindowFind(QLatin1String(w.form)) != nullptr; },
                              30000)) {
             ADD_FAILURE() << w.form << " did not open through its menu";
@@ -289,15 +290,15 @@ TEST_P(PollPasses, EveryItemIsReadWhileMenusOpenAndClose) {
         line += LineSeconds(e);
     ASSERT_GT(line, 6.0) << "the polls hardly ran: " << wire.size() << " requests";
     for (const auto& [k, v] : longest)
-        EXPECT_LE(v, 3.0) << Str(k) << " went unread for " << v << " s of the line's "
-                          << line << " s (" << step << " half steps)";
+        EXPECT_LE(v, 3.0) << Str(k) << " went unread for " << v << " s of the line's " << line
+                          << " s (" << step << " half steps)";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Monitors, PollPasses,
-    ::testing::Values(ItemsCase{"StatusMonitorAlone", Kind{14, 2}, {}, {&kStatus}, 16},
-                      ItemsCase{"StatusAndHighSpeedMonitors", Kind{14, 2}, {},
-                                {&kStatus, &kHighSpeed}, 16}),
+    ::testing::Values(
+        ItemsCase{"StatusMonitorAlone", Kind{14, 2}, {}, {&kStatus}, 16},
+        ItemsCase{"StatusAndHighSpeedMonitors", Kind{14, 2}, {}, {&kStatus, &kHighSpeed}, 16}),
     [](const ::testing::TestParamInfo<ItemsCase>& i) { return std::string(i.param.name); });
 
 class PeriodicPoll : public ::testing::Test, public Session {
@@ -338,9 +339,7 @@ TEST_F(PeriodicPoll, TheWatchdogKeepsItsRateWhileWindowsOpenAndClose) {
     EXPECT_GE(closed, 5) << "the window was hardly closed";
 
     const std::vector<sim::LogEntry> wire = Requests(Amp(), from);
-    auto watchdog = [](const sim::LogEntry& e) {
-        return e.cmd == "2A" && e.data.startsWith("02");
-    };
+    auto watchdog = [](const sim::LogEntry& e) { return e.cmd == "2A" && e.data.startsWith("02"); };
     double shortest = 1e9;
     for (const sim::LogEntry& e : wire)
         shortest = std::min(shortest, LineSeconds(e));
