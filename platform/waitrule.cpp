@@ -1210,7 +1210,12 @@ bool Application::notify(QObject* receiver, QEvent* e) {
     bool r = false;
     const QEvent::Type t = e->type();
     if (t == QEvent::Timer && e != s.sentTick && IsPollTimer(receiver)) {
-        DeferTick(receiver);
+        // A periodic poll due during a wait goes at its end, after the input
+        // that came with it: between this exchange and the next.
+        if (InWait() && IsPeriodic(receiver))
+            NoteOwed(receiver);
+        else
+            DeferTick(receiver);
         return true;
     }
     // A person's input is judged before anything acts on it, focus given by

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -436,26 +437,34 @@ std::vector<WireFrame> WireSince(sim::AmpSim& amp, double from) {
 
 // ---- Passes and periodic polls beside a person's menus and windows ----
 
-// Type 14 variant 2, the status monitor (16 items) alone: for `seconds` a
-// menu opened by a click on its title, moved in and closed with Escape
-// every 0.75 s. The longest time each item went unread, on the wire.
+// Type 14 variant 2, the status monitor (16 items) alone, the keyboard on
+// one of its controls: for `seconds` a menu opened by a click on its title
+// every 0.75 s, moved in and closed with Escape 0.375 s later. The longest
+// time each item went unread, on the wire.
 void MenuGaps(int seconds) {
     auto run = StartWith({14, 2}, {kStatus});
     if (!run)
         return;
     QTest::qWait(3000);
+    if (QWidget* w = platform::WindowFind(QStringLiteral("monidsp_frm")))
+        if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1(0)"))) {
+            person::Click(l);
+            person::Key(Qt::Key_Tab);
+        }
     const double from = Now();
     mainwin::mdimain_frm* m = run->Main();
-    int opened = 0;
+    int opened = 0, half = 0;
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] {
-        if (person::OpenMenu(m->menuBar(), m->Item(0, 2))) {
-            ++opened;
-            person::Key(Qt::Key_Down);
+        if (half++ % 2 == 0) {
+            opened += person::OpenMenu(m->menuBar(), m->Item(0, 2)) ? 1 : 0;
+            return;
         }
+        if (person::OpenPopup())
+            person::Key(Qt::Key_Down);
         person::DismissPopup();
     });
-    person.start(750);
+    person.start(375);
     QTest::qWait(seconds * 1000);
     person.stop();
     const double to = Now();
@@ -890,6 +899,10 @@ int main(int argc, char** argv) {
     // program output]: the parts to run (all without).
     const QStringList parts = app.arguments().mid(1);
     auto part = [&](const char* name) { return parts.isEmpty() || parts.contains(QLatin1String(name)); };
+    if (part("press14")) // the first alone
+        PressAndStop(
+            {14, 2}, {kStatus, kHighSpeed, kJog},
+            "type 14 variant 2, status monitor (16 items) + high-speed monitor (4) + jog page");
     if (part("press")) {
         PressAndStop({14, 2}, {kStatus, kHighSpeed, kJog},
                      "type 14 variant 2, status monitor (16 items) + high-speed monitor (4) + jog page");
