@@ -272,19 +272,24 @@ void monidsp_frm::Timer1_Timer() {
     const int first = items > 0 ? nextRow_ % items : 0;
     for (int k = 0; k < items; ++k) {
         const int row = (first + k) % items;
+        const bool extra = row > LastRow;
         QByteArray r;
-        if (row > LastRow) {
-            const bool ok = Exchange(RowCmd(rows_.at(4)), RowDn(rows_.at(4)), 9, r);
-            if (!self)
-                return;
-            if (!ok) {
-                ticking_ = false;
-                Timer1->stop();
-                close();
-                return;
-            }
-            if (CloseReq)
-                break;
+        const bool ok =
+            extra ? Exchange(RowCmd(rows_.at(4)), RowDn(rows_.at(4)), 9, r)
+                  : Exchange(RowCmd(rows_.at(1)), sslink::Hex2(base + row).toLatin1(), 17, r);
+        if (!self)
+            return;
+        if (!ok) {
+            if (!extra)
+                s.CommErrFlag = -1;
+            ticking_ = false;
+            Timer1->stop();
+            close();
+            return;
+        }
+        if (CloseReq)
+            break;
+        if (extra) {
             // All four data digits carry the value.
             bool num = false;
             const quint32 v = r.mid(2, 4).toUInt(&num, 16);
@@ -293,18 +298,6 @@ void monidsp_frm::Timer1_Timer() {
             nextRow_ = (row + 1) % items;
             continue;
         }
-        const bool ok = Exchange(RowCmd(rows_.at(1)), sslink::Hex2(base + row).toLatin1(), 17, r);
-        if (!self)
-            return;
-        if (!ok) {
-            s.CommErrFlag = -1;
-            ticking_ = false;
-            Timer1->stop();
-            close();
-            return;
-        }
-        if (CloseReq)
-            break;
         const int type = s.AmpType;
         if (sslink::Link().StaChar != PageSta && (type == 12 || type == 13)) {
             // Another station of the unit: its own items.
