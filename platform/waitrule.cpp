@@ -1551,8 +1551,11 @@ void WaitEvents::Done() {
     // behind has been answered (its caller goes on once the pass is over).
     if (yields_ && (PersonWaits() || (modalAt_ && (!modal_ || !modal_->isVisible()))))
         throw WaitStop{WaitStop::Yield};
-    // Between two exchanges of a poll: the polls owed a turn.
+    // Between two exchanges of a poll: the polls owed a turn; a press that
+    // came during their turns goes before this poll's next exchange.
     RunOwedTicks();
+    if (yields_ && PersonWaits())
+        throw WaitStop{WaitStop::Yield};
 }
 
 int WaitDepth() {

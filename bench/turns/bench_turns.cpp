@@ -261,7 +261,14 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
             break;
         }
         if (qEnvironmentVariableIsSet("BENCH_TRACE"))
-            std::fprintf(stderr, "try %d: press %.0f ms, %d before\n", i, (first - clicked) * 1000, others);
+        {
+            std::fprintf(stderr, "try %d: press %.0f ms, %d before:", i, (first - clicked) * 1000, others);
+            int n = 0;
+            for (const Sent& e : log.sent)
+                if (e.at >= clicked - 0.1 && n++ < 8)
+                    std::fprintf(stderr, " %s%s", e.at >= clicked ? "" : "(before)", e.key.constData());
+            std::fprintf(stderr, "\n");
+        }
         const bool byShift = i % 2 == 1;
         log.sent.clear();
         const double asked = ActLater([&] {
