@@ -193,6 +193,7 @@ void monidsp_frm::Activate() {
                 sslink::ErrBadFileFormat,
                 QStringLiteral("Item count %1 is no number").arg(QLatin1String(r.mid(2, 4))));
         LastRow = ExtraType() ? n : n - 1;
+        nextRow_ = 0;
         if (LastRow >= MoniRows)
             throw RunError(sslink::ErrSubscript,
                            QStringLiteral("Subscript out of range: %1 monitor items").arg(n));
@@ -265,53 +266,52 @@ void monidsp_frm::Timer1_Timer() {
         return;
     }
     const int base = ItemDn();
-    bool whole = true;
-    for (int row = 0; row <= LastRow; ++row) {
+    // The items in turn from where the last pass stopped; the extra value
+    // (where the type has one) is the last of them.
+    const int items = LastRow + 1 + (ExtraType() ? 1 : 0);
+    const int first = items > 0 ? nextRow_ % items : 0;
+    for (int k = 0; k < items; ++k) {
+        const int row = (first + k) % items;
+        const bool extra = row > LastRow;
         QByteArray r;
-        const bool ok = Exchange(RowCmd(rows_.at(1)), sslink::Hex2(base + row).toLatin1(), 17, r);
+        const bool ok =
+            extra ? Exchange(RowCmd(rows_.at(4)), RowDn(rows_.at(4)), 9, r)
+                  : Exchange(RowCmd(rows_.at(1)), sslink::Hex2(base + row).toLatin1(), 17, r);
         if (!self)
             return;
         if (!ok) {
-            s.CommErrFlag = -1;
+            if (!extra)
+                s.CommErrFlag = -1;
             ticking_ = false;
             Timer1->stop();
             close();
             return;
         }
-        if (CloseReq) {
-            whole = false;
+        if (CloseReq)
             break;
+        if (extra) {
+            // All four data digits carry the value.
+            bool num = false;
+            const quint32 v = r.mid(2, 4).toUInt(&num, 16);
+            if (num && LastRow + 1 < MoniRows)
+                Label2[size_t(LastRow + 1)]->setText(ExtraValueText(s.AmpType, v));
+            nextRow_ = (row + 1) % items;
+            continue;
         }
         const int type = s.AmpType;
         if (sslink::Link().StaChar != PageSta && (type == 12 || type == 13)) {
             // Another station of the unit: its own items.
-            for (int k = 0; k < 16; ++k) {
-                Label1[size_t(k)]->clear();
-                Label2[size_t(k)]->clear();
-                Label3[size_t(k)]->clear();
+            for (int j = 0; j < 16; ++j) {
+                Label1[size_t(j)]->clear();
+                Label2[size_t(j)]->clear();
+                Label3[size_t(j)]->clear();
             }
             PageSta = sslink::Link().StaChar;
             Reactivate();
             return;
         }
         Label2[size_t(row)]->setText(MoniValueDecode(r));
-    }
-    if (whole && ExtraType()) {
-        QByteArray r;
-        const bool ok = Exchange(RowCmd(rows_.at(4)), RowDn(rows_.at(4)), 9, r);
-        if (!self)
-            return;
-        if (!ok) {
-            ticking_ = false;
-            Timer1->stop();
-            close();
-            return;
-        }
-        // All four data digits carry the value.
-        bool num = false;
-        const quint32 v = r.mid(2, 4).toUInt(&num, 16);
-        if (!CloseReq && num && LastRow + 1 < MoniRows)
-            Label2[size_t(LastRow + 1)]->setText(ExtraValueText(s.AmpType, v));
+        nextRow_ = (row + 1) % items;
     }
     InTick = false;
     ticking_ = false;
@@ -323,6 +323,7 @@ void monidsp_frm::Timer1_Timer() {
 
 void monidsp_frm::Reactivate() {
     Activated = false;
+    nextRow_ = 0;
     ticking_ = false;
     Timer1->stop();
     Activate();

@@ -63,6 +63,9 @@ class monidsp_frm : public MoniPage {
     QStringList texts_;
     std::vector<QByteArray> rows_;
     bool ticking_ = false;
+    // The item the next pass begins with: a pass cut short for what a person
+    // did goes on there, so that every item keeps its turn.
+    int nextRow_ = 0;
     bool clearPending_ = false; // Clear pressed during a tick: it follows the tick
     bool activating_ = false;
 };

@@ -269,34 +269,43 @@ void TjkMoni_frm::Poll() {
     }
     QPointer<TjkMoni_frm> self(this);
     const MultiTable& work = Moni().MultiMoniWork;
-    size_t n = 0;
+    // The items chosen, axis by axis, each shown in its own box.
+    std::vector<std::pair<int, int>> items;
+    for (int r = 0; r <= 8; ++r)
+        for (int k = 0; k < 16 && work[size_t(r)][size_t(k)].No != -1; ++k)
+            items.emplace_back(r, k);
     try {
-        for (int r = 0; r <= 8; ++r) {
-            for (int k = 0; k < 16 && work[size_t(r)][size_t(k)].No != -1; ++k) {
-                // The table may change while a receive lets events run: copy.
-                const QByteArray cmd = work[size_t(r)][size_t(k)].Text[ItemCmd].toLatin1();
-                const QByteArray sta = MultiRowStation(r);
-                QByteArray reply;
-                const bool ok = ExchangeTo(sta, cmd.left(2), cmd.mid(3, 2), 17, reply);
-                if (!self)
-                    return;
-                if (!ok) {
-                    s.CommErrFlag = -1;
-                    Timer1->stop();
-                    close();
-                    return;
-                }
-                MoniShared& m = Moni();
-                if (m.MultiMoniSkip == -1) {
-                    m.MultiMoniSkip = 0;
-                    return;
-                }
-                if (CloseReq)
-                    return;
-                if (n < 16)
-                    Label3[n]->setText(MoniValueDecode(reply));
-                ++n;
+        // In turn from where the last pass stopped.
+        const size_t first = items.empty() ? 0 : next_ % items.size();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const size_t n = (first + i) % items.size();
+            const auto [r, k] = items[n];
+            // A choice made during a receive has changed the items.
+            if (work[size_t(r)][size_t(k)].No == -1)
+                break;
+            // The table may change while a receive lets events run: copy.
+            const QByteArray cmd = work[size_t(r)][size_t(k)].Text[ItemCmd].toLatin1();
+            const QByteArray sta = MultiRowStation(r);
+            QByteArray reply;
+            const bool ok = ExchangeTo(sta, cmd.left(2), cmd.mid(3, 2), 17, reply);
+            if (!self)
+                return;
+            if (!ok) {
+                s.CommErrFlag = -1;
+                Timer1->stop();
+                close();
+                return;
             }
+            MoniShared& m = Moni();
+            if (m.MultiMoniSkip == -1) {
+                m.MultiMoniSkip = 0;
+                return;
+            }
+            if (CloseReq)
+                return;
+            if (n < 16)
+                Label3[n]->setText(MoniValueDecode(reply));
+            next_ = n + 1;
         }
     } catch (const std::exception& e) {
         Timer1->stop();

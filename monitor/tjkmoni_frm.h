@@ -73,6 +73,9 @@ class TjkMoni_frm : public MoniPage {
     QStringList texts_;
     std::vector<QByteArray> rows_;
     std::unique_ptr<PollPace> pace_;
+    // The item the next pass begins with: a pass cut short for what a person
+    // did goes on there, so that every item keeps its turn.
+    size_t next_ = 0;
 };
 
 class TjkSel_frm : public platform::Form<QDialog> {

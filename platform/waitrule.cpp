@@ -11,11 +11,15 @@
 #include <QBasicTimer>
 #include <QComboBox>
 #include <QCompleter>
-#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +28,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTimerEvent>
@@ -43,6 +48,7 @@ const char* const kShiftStops = "servostatShiftStops";
 const char* const kNoExchange = "servostatStartsNoExchange";
 const char* const kTicks = "servostatTicksDuringWaits";
 const char* const kYields = "servostatPollYields";
+const char* const kPeriodic = "servostatPollsPeriodically";
 const char* const kCloses = "servostatClosesDuringWaits";
 const char* const kClosePending = "servostatClosePending";
 
@@ -73,8 +79,11 @@ struct Held {
     std::unique_ptr<QEvent> event;
     std::function<void()> fn;
     // A person's: input, a leaving check, an action chosen. A poll's pass
-    // ends at its next wait so that it goes next.
+    // ends at its next wait so that it goes next, unless it starts no
+    // exchange there (the focus moving, a click on a label or a background):
+    // then it waits for the pass's end and cuts nothing.
     bool person = false;
+    bool cuts = true;
     unsigned stops = 0; // the stops asked as it came (StopsAtPress)
     // What a press met under it: it acts only on the same.
     QRect place;
@@ -109,15 +118,15 @@ struct RuleState {
     QPointer<QObject> liveDown;
     // Polls' ticks put off behind the input of the same pass of the loop.
     std::vector<QPointer<QObject>> deferred;
-    // Each polling window's share of the line: the requests its polls sent,
-    // and when it last sent one.
+    // Each window that polls back to back: the requests its polls sent, and
+    // whether its last tick sent none (it paused).
     struct Share {
         QPointer<const QObject> form;
         quint64 sent = 0;
-        qint64 at = 0;
+        bool idle = false;
     };
     std::vector<Share> shares;
-    QElapsedTimer clock;
+    quint64 requests = 0; // requests sent, all told
     // Ticks passed over because their window had had its share: each goes
     // at a later wait once the window below has had as much.
     std::vector<QPointer<QObject>> owed;
@@ -521,11 +530,29 @@ bool IsStopPress(const QObject* o, const QEvent* e) {
            o->isWidgetType() && WrMarked(o, kActs);
 }
 
+// A place where a click or the wheel does nothing but perhaps activate its
+// window: a label, a frame or box that only groups, the background of a
+// window or of the main window's area.
+bool WrPassive(const QObject* o) {
+    if (const auto* l = qobject_cast<const QLabel*>(o))
+        return !(l->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+    if (const auto* g = qobject_cast<const QGroupBox*>(o))
+        return !g->isCheckable();
+    const QMetaObject* m = o->metaObject();
+    if (m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject ||
+        qobject_cast<const QStatusBar*>(o) || qobject_cast<const QMainWindow*>(o))
+        return true;
+    if (qobject_cast<const QMdiArea*>(o ? o->parent() : nullptr))
+        return true; // the area's background
+    return o && o->isWidgetType() && WrFormOf(o) == o;
+}
+
 void HoldInput(QObject* o, QEvent* e) {
     Held h;
     h.kind = Held::Input;
     h.target = o;
     h.person = true;
+    h.cuts = IsKey(e->type()) || !WrPassive(o);
     h.stops = MarkOfInput(o, e, Rule().stops);
     h.event.reset(e->clone());
     if (auto* w = qobject_cast<QWidget*>(o)) {
@@ -856,6 +883,7 @@ class WaitGate : public QObject {
                 h.kind = Held::Focus;
                 h.target = o;
                 h.person = true;
+                h.cuts = false;
                 h.stops = Rule().stops;
                 h.event.reset(e->clone());
                 Rule().queue.push_back(std::move(h));
@@ -1046,45 +1074,49 @@ bool IsPollTimer(const QObject* o) {
     return qobject_cast<const QTimer*>(o) && WrUnderWidget(o) && !WrMarked(o, kTicks);
 }
 
-qint64 ShareClock() {
-    RuleState& s = Rule();
-    if (!s.clock.isValid())
-        s.clock.start();
-    return s.clock.elapsed();
+// A page's own periodic poll (PollsPeriodically).
+bool IsPeriodic(const QObject* timer) {
+    return timer && timer->property(kPeriodic).toBool();
 }
 
-// A window that has not polled for this long starts level with the others.
-constexpr qint64 kShareIdleMs = 2000;
-
 // The requests `form`'s polls have sent, as its share of the line is
-// counted: a window that starts polling, or polls again after a pause,
-// starts level with the least of those polling now, so that it neither
-// takes the line over nor is kept off it for what went before.
+// counted: a window that starts polling, or polls again after a tick that
+// sent nothing (it paused), starts level with the least of those polling
+// now, so that it neither takes the line over nor is kept off it for what
+// went before.
 RuleState::Share& ShareOf(const QObject* form) {
     RuleState& s = Rule();
-    const qint64 now = ShareClock();
     s.shares.erase(std::remove_if(s.shares.begin(), s.shares.end(),
                                   [](const RuleState::Share& e) { return !e.form; }),
                    s.shares.end());
-    auto fresh = [now](const RuleState::Share& e) { return now - e.at < kShareIdleMs; };
     auto it = std::find_if(s.shares.begin(), s.shares.end(),
                            [form](const RuleState::Share& e) { return e.form == form; });
-    if (it != s.shares.end() && fresh(*it))
+    if (it != s.shares.end() && !it->idle)
         return *it;
     quint64 level = 0;
     bool any = false;
     for (const RuleState::Share& e : s.shares)
-        if (e.form != form && fresh(e)) {
+        if (e.form != form && !e.idle) {
             level = any ? std::min(level, e.sent) : e.sent;
             any = true;
         }
     if (it == s.shares.end()) {
-        s.shares.push_back({form, level, now});
+        s.shares.push_back({form, level, false});
         return s.shares.back();
     }
-    it->sent = level;
-    it->at = now;
+    it->sent = std::max(it->sent, level);
+    it->idle = false;
     return *it;
+}
+
+// A back-to-back poll's tick that ran and sent nothing: its window paused.
+void NoteTickSent(const QObject* timer, quint64 before) {
+    if (Rule().requests != before || IsPeriodic(timer))
+        return;
+    const QObject* form = WrFormOf(timer);
+    for (RuleState::Share& e : Rule().shares)
+        if (e.form == form)
+            e.idle = true;
 }
 
 // The poll's timer whose tick runs the innermost handler from `top` down
@@ -1100,26 +1132,26 @@ const QObject* PollTimerAt(size_t top) {
     return nullptr;
 }
 
-// The window of that poll.
-const QObject* PollFormAt(size_t top) {
-    const QObject* timer = PollTimerAt(top);
-    return timer ? WrFormOf(timer) : nullptr;
-}
-
 enum class TickTurn { Skip, Turn, Owed };
 
-// A poll's tick that falls inside another window's poll takes its turn
-// there, between two of its exchanges, so that polls keep their pace side
-// by side: when its window has had no more of the line than the one below.
-// One that has had more waits for a later wait (it is owed a turn). Inside
-// a person's sequence, or while a handler of its own window runs, it skips
-// its turn; at the point between two steps of a long run a person started
-// (RunEventsAsWait with `hostPolls`) it takes its turn as inside a poll.
+// The rule of the shares: periodic polls go first, at their rates, and the
+// polls that poll back to back share what is left of the line evenly, one
+// request for one.
+// A page's periodic poll whose tick falls inside any wait takes its turn
+// there, after only a stop or a person's press that waits. A back-to-back
+// poll's tick that falls inside another window's poll takes its turn there,
+// between two of its exchanges, when its window has sent no more requests
+// than the one below; one that has sent more waits for a later wait (it is
+// owed a turn). Inside a person's sequence it skips its turn; at the point
+// between two steps of a long run a person started (RunEventsAsWait with
+// `hostPolls`) it takes its turn as inside a poll. No poll takes a turn
+// while a handler of its own window runs.
 TickTurn TickVerdict(QObject* o) {
     RuleState& s = Rule();
+    const bool periodic = IsPeriodic(o);
     // (A question up in front of it stops no poll: outside every wait a
     // poll behind a modal window polls on too.)
-    if (!(s.tick || s.hosts || s.hostRuns > 0) || !IsPollTimer(o) || WrInNewModal(o))
+    if (!(periodic || s.tick || s.hosts || s.hostRuns > 0) || !IsPollTimer(o) || WrInNewModal(o))
         return TickTurn::Skip;
     const QObject* form = WrFormOf(o);
     if (!form || WrMarked(form, kClosePending) || WrHandlerOfIn(form, 0, s.stack.size()))
@@ -1130,11 +1162,18 @@ TickTurn TickVerdict(QObject* o) {
     // A person's input held in this wait goes before another poll's turn.
     if (PersonWaits())
         return TickTurn::Owed;
+    // A periodic poll goes first, in whatever waits.
+    if (periodic)
+        return TickTurn::Turn;
     // Inside a long run's own waits a poll waits for the run's next point
     // between its steps.
     if (!s.tick && !s.hosts)
         return TickTurn::Owed;
-    const QObject* host = s.waitAt.empty() ? nullptr : PollFormAt(s.waitAt.back());
+    const QObject* hostTimer = s.waitAt.empty() ? nullptr : PollTimerAt(s.waitAt.back());
+    const QObject* host = hostTimer ? WrFormOf(hostTimer) : nullptr;
+    // Inside a periodic poll's one exchange: right after it.
+    if (IsPeriodic(hostTimer))
+        return TickTurn::Owed;
     if (host && host != form && ShareOf(form).sent > ShareOf(host).sent)
         return TickTurn::Owed;
     return TickTurn::Turn;
@@ -1211,7 +1250,12 @@ bool Application::notify(QObject* receiver, QEvent* e) {
     bool r = false;
     const QEvent::Type t = e->type();
     if (t == QEvent::Timer && e != s.sentTick && IsPollTimer(receiver)) {
-        DeferTick(receiver);
+        // A periodic poll due during a wait goes at its end, after the input
+        // that came with it: between this exchange and the next.
+        if (InWait() && IsPeriodic(receiver))
+            NoteOwed(receiver);
+        else
+            DeferTick(receiver);
         return true;
     }
     // A person's input is judged before anything acts on it, focus given by
@@ -1282,6 +1326,12 @@ bool Application::notify(QObject* receiver, QEvent* e) {
                               t == QEvent::DeferredDelete || t >= QEvent::User ||
                               t == QEvent::SockAct || t == QEvent::UpdateRequest ||
                               t == QEvent::LayoutRequest || t == QEvent::Quit;
+        // A poll's tick that runs (outside every wait, or as a turn): whether
+        // it sent anything tells whether its window polls.
+        QPointer<QObject> pollTick;
+        if (t == QEvent::Timer && IsPollTimer(receiver) && (!InWait() || turn))
+            pollTick = receiver;
+        const quint64 sentBefore = s.requests;
         s.stack.push_back({receiver, t, e, fromLoop});
         struct Pop {
             ~Pop() {
@@ -1299,6 +1349,8 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             NoteArrival("the wait rule's end of a handler");
             HandlerException();
         }
+        if (pollTick)
+            NoteTickSent(pollTick, sentBefore);
     }
     // The polls owed a turn inside another's go once no handler runs, in the
     // loop's next pass.
@@ -1508,10 +1560,11 @@ WaitEvents::~WaitEvents() {
 
 namespace {
 
-// A person's input or action waits its turn.
+// A person's press or action waits its turn (input that starts no exchange
+// is left out: it waits for the pass's end).
 bool PersonWaits() {
     for (const Held& h : Rule().queue)
-        if (h.person && h.target)
+        if (h.person && h.cuts && h.target)
             return true;
     return false;
 }
@@ -1540,8 +1593,11 @@ void WaitEvents::Done() {
     // behind has been answered (its caller goes on once the pass is over).
     if (yields_ && (PersonWaits() || (modalAt_ && (!modal_ || !modal_->isVisible()))))
         throw WaitStop{WaitStop::Yield};
-    // Between two exchanges of a poll: the polls owed a turn.
+    // Between two exchanges of a poll: the polls owed a turn; a press that
+    // came during their turns goes before this poll's next exchange.
     RunOwedTicks();
+    if (yields_ && PersonWaits())
+        throw WaitStop{WaitStop::Yield};
 }
 
 int WaitDepth() {
@@ -1681,17 +1737,18 @@ unsigned StopsAtPress() {
 }
 
 void NoteRequest() {
+    ++Rule().requests;
     const QObject* timer = PollTimerAt(Rule().stack.size());
     const QObject* form = timer ? WrFormOf(timer) : nullptr;
-    if (!form)
+    // A periodic poll is not counted: it goes first, at its rate; the
+    // back-to-back polls share the rest one request for one.
+    if (!form || IsPeriodic(timer))
         return;
-    RuleState::Share& share = ShareOf(form);
-    // Counted in quarters. A page's own periodic poll (a watchdog, a load
-    // poll, whose pass is one exchange) pays a quarter more a request than a
-    // monitor that polls back to back and gives way: beside two monitors it
-    // keeps well over half its rate, and they each keep over 0.4 of theirs.
-    share.sent += timer->property(kYields).toBool() ? 4 : 5;
-    share.at = ShareClock();
+    ++ShareOf(form).sent;
+}
+
+void PollsPeriodically(QTimer* timer) {
+    timer->setProperty(kPeriodic, true);
 }
 
 void SetTurnState(std::function<std::function<void()>()> save) {

@@ -19,7 +19,9 @@
 //    (PollYields) and the input runs then, and only if the control is still
 //    enabled, visible and showing what it showed (else it is dropped with a
 //    beep); a press on a disabled or hidden control does nothing, as it
-//    would without a wait;
+//    would without a wait; the poll takes up its next pass at the item where
+//    it stopped; the focus moving, a click on a label or a background waits
+//    for the pass's end and cuts nothing;
 //  - a question or a standard dialog that is up takes its input at once
 //    (the list of matches under its name box too), whatever polls behind
 //    it; other modal windows take theirs once the poll's tick is over;
@@ -30,10 +32,14 @@
 //    it, so a stop pressed as a poll came due goes first; a start pressed
 //    before a stop sends nothing more once the stop has come (NoteStop,
 //    StopsAtPress);
-//  - polls take turns: a window's timer that falls inside another window's
-//    poll runs there, between two of its exchanges, when its window has had
-//    no more of the line than the one below (else at a later wait); inside
-//    a person's sequence, or its own window's, it skips its turn;
+//  - polls take turns: periodic polls first, at their rates; the polls that
+//    poll back to back share what is left of the line evenly, one request
+//    for one. A page's periodic poll (PollsPeriodically) takes its turn in
+//    any wait, between two exchanges, after only a stop or a person's press;
+//    a window's back-to-back poll whose tick falls inside another window's
+//    poll runs there when its window has sent no more requests than the one
+//    below (else at a later wait); inside a person's sequence it skips its
+//    turn; no poll takes one inside a handler of its own window;
 //  - the activation of another window is done once the wait is over;
 //  - a window closed during a wait is deleted once no handler runs, and the
 //    handler of that window that waited is ended right after the wait;
@@ -213,6 +219,12 @@ void TicksDuringWaits(QTimer* timer);
 // cut short would leave half done.
 void PollYields(QTimer* timer);
 
+// A page's own periodic poll (a watchdog, a load poll: one exchange a tick):
+// it goes out at its timer's rate, between two exchanges of whatever else
+// waits, after only a stop or a person's press; it is not counted in the
+// shares of the polls that poll back to back.
+void PollsPeriodically(QTimer* timer);
+
 // A person's action chosen while a poll's tick waits (a menu item): it runs
 // right after the reply under way, once the pass has ended, if the context
 // is still there; during another wait it is refused with the busy note.
@@ -234,8 +246,8 @@ inline bool StoppedSince(unsigned atPress) {
     return StopsSoFar() != atPress;
 }
 
-// A request goes out (the link tells): the window whose poll sent it is
-// charged one exchange of its share of the line.
+// A request goes out (the link tells): the window whose back-to-back poll
+// sent it is charged one request of its share of the line.
 void NoteRequest();
 
 // A window's close was accepted and will delete it (Form calls this).

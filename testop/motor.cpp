@@ -68,6 +68,8 @@ motor_frm::motor_frm() {
     platform::ActsDuringWaits(Command1);
     platform::ClosesDuringWaits(this);
     Timer1 = new QTimer(this);
+    // The status poll goes out at its rate beside any poll.
+    platform::PollsPeriodically(Timer1);
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &motor_frm::Timer1_Timer));
 }
 

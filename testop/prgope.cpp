@@ -126,6 +126,8 @@ prgope_frm::prgope_frm() {
     }
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
+    // The watchdog goes out at its rate beside any poll.
+    platform::PollsPeriodically(Timer1);
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &prgope_frm::Timer1_Timer));
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);

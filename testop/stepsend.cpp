@@ -138,6 +138,9 @@ stepsend_frm::stepsend_frm() : Run(CmdRow, StepsendSignalRow) {
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &stepsend_frm::Timer1_Timer));
     Timer2 = new QTimer(this);
     Timer2->setInterval(50);
+    // The load poll and the watchdog go out at their rates beside any poll.
+    platform::PollsPeriodically(Timer1);
+    platform::PollsPeriodically(Timer2);
     connect(Timer2, &QTimer::timeout, this, platform::Slot(this, &stepsend_frm::Timer2_Timer));
     // Key preview: the window sees every key before its controls.
     for (QWidget* w : findChildren<QWidget*>())

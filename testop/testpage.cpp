@@ -29,6 +29,9 @@ TestPage::TestPage(const SeqRows& r, const char* modeCode, int timer1Ms)
     Timer2->setInterval(platform::TimerMs(50));
     connect(Timer1, &QTimer::timeout, this, platform::Slot(this, &TestPage::Timer1_Timer));
     connect(Timer2, &QTimer::timeout, this, platform::Slot(this, &TestPage::Timer2_Timer));
+    // The load poll and the watchdog go out at their rates beside any poll.
+    platform::PollsPeriodically(Timer1);
+    platform::PollsPeriodically(Timer2);
     // A close during a wait sets Closing for the waiting handler; the exit
     // follows the wait.
     platform::ClosesDuringWaits(this);

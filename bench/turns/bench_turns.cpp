@@ -35,14 +35,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTemporaryDir>
 #include <QListWidget>
-#include <QPointer>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -258,7 +261,14 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
             break;
         }
         if (qEnvironmentVariableIsSet("BENCH_TRACE"))
-            std::fprintf(stderr, "try %d: press %.0f ms, %d before\n", i, (first - clicked) * 1000, others);
+        {
+            std::fprintf(stderr, "try %d: press %.0f ms, %d before:", i, (first - clicked) * 1000, others);
+            int n = 0;
+            for (const Sent& e : log.sent)
+                if (e.at >= clicked - 0.1 && n++ < 8)
+                    std::fprintf(stderr, " %s%s", e.at >= clicked ? "" : "(before)", e.key.constData());
+            std::fprintf(stderr, "\n");
+        }
         const bool byShift = i % 2 == 1;
         log.sent.clear();
         const double asked = ActLater([&] {
@@ -390,16 +400,26 @@ void Shares(Kind kind, const std::vector<Win>& wins, int seconds) {
     const std::vector<int> together = RequestsOf(kind, wins, seconds);
     if (together.empty())
         return;
-    int backToBack = 0;
-    for (const Win& w : wins)
-        backToBack += w.periodic ? 0 : 1;
-    std::printf("type %s, %zu windows polling together, %d s, %d bit/s:\n", qPrintable(kind.Name()),
-                wins.size(), seconds, kBaud);
+    // The rule: periodic polls first, at their rates; the back-to-back polls
+    // share what is left of the line evenly, each at least 0.8/n of it.
+    // What is left: the part of the requests together that are not the
+    // periodic polls'.
+    int backToBack = 0, all = 0, periodic = 0;
+    for (size_t i = 0; i < wins.size(); ++i) {
+        backToBack += wins[i].periodic ? 0 : 1;
+        all += together[i];
+        periodic += wins[i].periodic ? together[i] : 0;
+    }
+    const double left = all > 0 ? 1.0 - double(periodic) / all : 1.0;
+    std::printf("type %s, %zu windows polling together, %d s, %d bit/s (%.2f of the line left to "
+                "the back-to-back polls):\n",
+                qPrintable(kind.Name()), wins.size(), seconds, kBaud, left);
     for (size_t i = 0; i < wins.size(); ++i) {
         const double rate = together[i] / double(seconds);
-        const double target = wins[i].periodic ? 0.5 : 0.8 / std::max(1, backToBack);
-        std::printf("  %-22s alone %6.1f/s, together %6.1f/s: %.2f of its pace (target %.2f)\n",
-                    wins[i].name, alone[i], rate, alone[i] > 0 ? rate / alone[i] : 0.0, target);
+        const double target = wins[i].periodic ? 0.9 : 0.8 / std::max(1, backToBack) * left;
+        std::printf(
+            "  %-22s alone %6.1f/s, together %6.1f/s: %.2f of its pace (rule: at least %.2f)\n",
+            wins[i].name, alone[i], rate, alone[i] > 0 ? rate / alone[i] : 0.0, target);
     }
     std::fflush(stdout);
 }
@@ -420,6 +440,117 @@ std::vector<WireFrame> WireSince(sim::AmpSim& amp, double from) {
         if (e.kind == sim::LogEntry::Frame && e.time >= from)
             out.push_back({e.time, e.cmd + ' ' + e.data});
     return out;
+}
+
+// ---- Passes and periodic polls beside a person's menus and windows ----
+
+// Type 14 variant 2, the status monitor (16 items) alone, the keyboard on
+// one of its controls: for `seconds` a menu opened by a click on its title
+// every 0.75 s, moved in and closed with Escape 0.375 s later. The longest
+// time each item went unread, on the wire.
+void MenuGaps(int seconds) {
+    auto run = StartWith({14, 2}, {kStatus});
+    if (!run)
+        return;
+    QTest::qWait(3000);
+    if (QWidget* w = platform::WindowFind(QStringLiteral("monidsp_frm")))
+        if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1(0)"))) {
+            person::Click(l);
+            person::Key(Qt::Key_Tab);
+        }
+    const double from = Now();
+    mainwin::mdimain_frm* m = run->Main();
+    int opened = 0, half = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (half++ % 2 == 0) {
+            opened += person::OpenMenu(m->menuBar(), m->Item(0, 2)) ? 1 : 0;
+            return;
+        }
+        if (person::OpenPopup())
+            person::Key(Qt::Key_Down);
+        person::DismissPopup();
+    });
+    person.start(375);
+    QTest::qWait(seconds * 1000);
+    person.stop();
+    const double to = Now();
+    std::map<QByteArray, std::pair<double, double>> items; // last read, longest gap
+    for (const WireFrame& f : WireSince(run->Amp(), from)) {
+        auto it = items.find(f.key);
+        if (it == items.end())
+            items[f.key] = {f.at, f.at - from};
+        else {
+            it->second.second = std::max(it->second.second, f.at - it->second.first);
+            it->second.first = f.at;
+        }
+    }
+    std::printf(
+        "type 14 variant 2, status monitor alone, a menu opened every 0.75 s (%d times), %d "
+        "s, %d bit/s: the longest time each item went unread\n",
+        opened, seconds, kBaud);
+    double worst = 0;
+    for (auto& [key, v] : items) {
+        v.second = std::max(v.second, to - v.first);
+        worst = std::max(worst, v.second);
+        std::printf("  %-16s %5.0f ms\n", key.constData(), v.second * 1000);
+    }
+    std::printf("  %zu items, the longest %.0f ms\n", items.size(), worst * 1000);
+    std::fflush(stdout);
+}
+
+// Type 14 variant 2, the status monitor and the jog page: for `seconds`
+// the input/output signals window opened and closed by its close box, one
+// or the other every second. The watchdog's (2A 02) longest gap on the
+// wire, and the most requests of others between two of its.
+void WatchdogGaps(int seconds) {
+    auto run = StartWith({14, 2}, {kStatus, kJog});
+    if (!run)
+        return;
+    QTest::qWait(2000);
+    const double from = Now();
+    int closed = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (QWidget* w = platform::WindowFind(QStringLiteral("didodsp_frm"))) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+                sub && person::ClickCloseBox(sub))
+                ++closed;
+            return;
+        }
+        mainwin::mdimain_frm* m = run->Main();
+        person::ChooseByMouse(m->menuBar(), m->Item(0, kIoSignals.array - 1),
+                              m->Item(kIoSignals.array, kIoSignals.index));
+    });
+    person.start(1000);
+    QTest::qWait(seconds * 1000);
+    person.stop();
+    double last = -1, longest = 0;
+    int between = 0, most = 0, dogs = 0;
+    std::vector<double> gaps;
+    for (const WireFrame& f : WireSince(run->Amp(), from)) {
+        if (f.key.startsWith("2A 02")) {
+            ++dogs;
+            if (last >= 0) {
+                gaps.push_back(f.at - last);
+                longest = std::max(longest, f.at - last);
+                most = std::max(most, between);
+            }
+            last = f.at;
+            between = 0;
+        } else {
+            ++between;
+        }
+    }
+    std::sort(gaps.begin(), gaps.end());
+    std::printf(
+        "type 14 variant 2, jog page's watchdog (50 ms) beside the status monitor, a window "
+        "closed every 2 s (%d times), %d s, %d bit/s:\n",
+        closed, seconds, kBaud);
+    std::printf("  %d watchdog requests; gap median %.0f ms, longest %.0f ms; at most %d requests "
+                "of others between two\n",
+                dogs, gaps.empty() ? 0.0 : gaps[gaps.size() / 2] * 1000, longest * 1000, most);
+    std::fflush(stdout);
 }
 
 // The keys of the requests the amplifier took in during the next `ms`.
@@ -771,10 +902,14 @@ int main(int argc, char** argv) {
     // A screen that holds the main window at the program's size.
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SERVOSTAT_TEST_SCREEN);
     mainwin::ServostatApp app(argc, argv);
-    // bench_turns [press] [shares] [shares14] [pages | jog positioning stepfeed
+    // bench_turns [press] [passes] [shares] [shares14] [pages | jog positioning stepfeed
     // program output]: the parts to run (all without).
     const QStringList parts = app.arguments().mid(1);
     auto part = [&](const char* name) { return parts.isEmpty() || parts.contains(QLatin1String(name)); };
+    if (part("press14")) // the first alone
+        PressAndStop(
+            {14, 2}, {kStatus, kHighSpeed, kJog},
+            "type 14 variant 2, status monitor (16 items) + high-speed monitor (4) + jog page");
     if (part("press")) {
         PressAndStop({14, 2}, {kStatus, kHighSpeed, kJog},
                      "type 14 variant 2, status monitor (16 items) + high-speed monitor (4) + jog page");
@@ -783,6 +918,10 @@ int main(int argc, char** argv) {
     if (part("shares")) {
         Shares({13, 0}, {kStatus, kMultiAxis}, 30);
         Shares({13, 0}, {kStatus, kMultiAxis, kIoSignals}, 30);
+    }
+    if (part("passes")) {
+        MenuGaps(30);
+        WatchdogGaps(30);
     }
     if (part("shares") || part("shares14")) {
         Shares({14, 2}, {kStatus, kHighSpeed, kJog}, 30);

@@ -133,6 +133,18 @@ class TickWatch : public QObject {
     sim::AmpSim& amp_;
 };
 
+// The pass a poll runs after one cut at its `k`-th wait (the `k`-th request
+// answered, its reply left unused): a monitor takes up its next pass at the
+// item whose reading was cut, a window of other polls starts its pass
+// again.
+QStringList PassAfterCut(const QString& window, const QStringList& pass, int k) {
+    static const QStringList resumes = {QStringLiteral("monidsp_frm"),
+                                        QStringLiteral("TjkMoni_frm")};
+    if (!resumes.contains(window) || k < 1 || k > pass.size())
+        return pass;
+    return pass.mid(k - 1) + pass.mid(0, k - 1);
+}
+
 // What a window shows: the texts and colours of its labels, its cells.
 QStringList Shown(QWidget* w) {
     QStringList s;
@@ -421,8 +433,9 @@ class PollYields : public ::testing::TestWithParam<Case>, public Session {
 // last wait of a pass of the window's poll, sends its first request right
 // after the reply under way, and the whole reading goes out as it does
 // when nothing polls. Then, the window active again, its poll runs whole
-// passes as before and its values follow the amplifier: nothing was left
-// set by the pass that ended early.
+// passes (a monitor's begin at the item whose reading was cut) and its
+// values follow the amplifier: nothing was left set by the pass that ended
+// early.
 TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
     const Case& c = GetParam();
     ASSERT_TRUE(Start(c.kind, c.stations, c.param, c.value));
@@ -462,11 +475,12 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
     ASSERT_FALSE(pass.isEmpty());
     SCOPED_TRACE("the pass: " + Str(pass));
     const int n = int(pass.size());
+    QStringList cur = pass; // the pass as it runs now
     for (const int k : std::set<int>{1, (n + 1) / 2, n}) {
         SCOPED_TRACE(k);
         // Its first request differs from the poll's next one.
-        ASSERT_NE(reading.first(), pass[k % n]);
-        const int at = AtWaitOfPass(pass, k, [&] { person::Click(read); });
+        ASSERT_NE(reading.first(), cur[k % n]);
+        const int at = AtWaitOfPass(cur, k, [&] { person::Click(read); });
         ASSERT_GE(at, 0);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return Amp().FrameCount() >= at + reading.size(); }, 60000))
@@ -481,9 +495,10 @@ TEST_P(PollYields, APressActsRightAfterTheReplyUnderWay) {
         ASSERT_TRUE(w);
         ASSERT_TRUE(ActivateByTitle(w));
         from = Amp().FrameCount();
+        cur = PassAfterCut(QLatin1String(c.window), cur, k);
         const std::vector<QStringList> next = PassesFrom(from, 2, "the poll");
         for (const QStringList& p : next)
-            EXPECT_EQ(Str(p), Str(pass)) << "a pass after the press is not whole";
+            EXPECT_EQ(Str(p), Str(cur)) << "a pass after the press is not whole";
     }
     // Its values follow the amplifier still.
     const QStringList before = Shown(w);
@@ -605,7 +620,7 @@ class PollGivesWay : public ::testing::Test, public Session {
 // first, a middle and the last wait of its pass (type 10: Parameters >
 // Tuning reads the parameter-block setting first): its first request is
 // the very next one on the wire after the reply under way. The monitor
-// polls on, whole pass by whole pass.
+// polls on, whole pass by whole pass, from the item whose reading was cut.
 TEST_F(PollGivesWay, AMenuItemChosenByKeysActsRightAfterTheReplyUnderWay) {
     Session& t = *this;
     const QStringList pass = t.StartMonitor({10});
@@ -618,11 +633,12 @@ TEST_F(PollGivesWay, AMenuItemChosenByKeysActsRightAfterTheReplyUnderWay) {
     ASSERT_TRUE(params && tuning && tuning->isEnabled());
     // The setting's read: the tuning table's first entry.
     const QString first = QStringLiteral(":05/") + QString::fromLatin1(sslink::TunNo(1));
+    QStringList cur = pass; // the pass as it runs now
     for (const int k : std::set<int>{1, (n + 1) / 2, n}) {
         SCOPED_TRACE(k);
         bool chosen = false;
         const int at = t.AtWaitOfPass(
-            pass, k, [&] { chosen = person::ChooseByKeys(bar, params, tuning, false); });
+            cur, k, [&] { chosen = person::ChooseByKeys(bar, params, tuning, false); });
         ASSERT_GE(at, 0);
         EXPECT_TRUE(chosen) << "Parameters > Tuning not reached by keys";
         ASSERT_TRUE(QTest::qWaitFor([&] { return t.Amp().FrameCount() > at; }, 30000));
@@ -632,9 +648,10 @@ TEST_F(PollGivesWay, AMenuItemChosenByKeysActsRightAfterTheReplyUnderWay) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !QApplication::activeModalWidget() && t.Amp().WaitIdle(0); }, 30000));
         const int from = t.Amp().FrameCount();
+        cur = PassAfterCut(QStringLiteral("monidsp_frm"), cur, k);
         const std::vector<QStringList> next2 = t.PassesFrom(from, 2, "the monitor");
         for (const QStringList& p : next2)
-            EXPECT_EQ(Str(p), Str(pass)) << "a pass after the item is not whole";
+            EXPECT_EQ(Str(p), Str(cur)) << "a pass after the item is not whole";
         // The tuning page closed again by its close box, for the next round.
         if (QWidget* page = platform::WindowFind(QStringLiteral("tunman1_frm")))
             if (auto* sub = qobject_cast<QMdiSubWindow*>(page->parentWidget()))
@@ -659,7 +676,8 @@ bool Holds(const QStringList& tick, const QStringList& pass) {
 // the question. Return, pressed as the monitor's poll waits at the first or
 // a middle wait of its pass, answers it; the jog page's next request is the
 // very next one on the wire after the reply under way, not the monitor's.
-// The monitor polls on beside the page, pass by whole pass.
+// The monitor polls on beside the page, pass by whole pass, from the item
+// whose reading was cut.
 TEST_F(PollGivesWay, AQuestionAnsweredGoesOnRightAfterTheReplyUnderWay) {
     Session& t = *this;
     for (const Kind kind : {Kind{1, 0}, Kind{14, 2}}) {
@@ -706,8 +724,9 @@ TEST_F(PollGivesWay, AQuestionAnsweredGoesOnRightAfterTheReplyUnderWay) {
                 << "the jog page did not enter test operation";
             const int from = t.Amp().FrameCount();
             const std::vector<QStringList> after = t.PassesFrom(from, 2, "the monitor");
+            const QStringList cur = PassAfterCut(QStringLiteral("monidsp_frm"), pass, k);
             for (const QStringList& p : after)
-                EXPECT_TRUE(Holds(p, pass)) << "a pass after the question is not whole: " << Str(p);
+                EXPECT_TRUE(Holds(p, cur)) << "a pass after the question is not whole: " << Str(p);
             EXPECT_TRUE(boxes->notes.isEmpty()) << Str(boxes->notes);
             boxes.reset();
             t.End();
