@@ -1285,6 +1285,7 @@ bool Application::notify(QObject* receiver, QEvent* e) {
             // it (not before a stop: that acts at once, wait or none).
             RunAllNow();
         }
+        // A stop that reaches its control: held input waits for its release.
         if (IsStopPress(receiver, e))
             s.liveDown = receiver;
     } else if (t == QEvent::Timer && !InWait() && !s.queue.empty() &&

@@ -150,7 +150,9 @@ bool StartOnly(const Frame& f) {
     return f.startsWith(QLatin1String("A0 11")) && f != QLatin1String("A0 110000");
 }
 
-class StopWords : public ::testing::TestWithParam<Case> {
+// A test against the simulator at a 9600-baud pace: the program's run, the
+// questions answered while it goes, the frame hook taken off at the end.
+template <class Param> class AtLinePace : public ::testing::TestWithParam<Param> {
   protected:
     void TearDown() override {
         if (run)
@@ -158,7 +160,12 @@ class StopWords : public ::testing::TestWithParam<Case> {
         answer.stop();
         run.reset();
     }
+    std::unique_ptr<ProgramRun> run;
+    QTimer answer;
+};
 
+class StopWords : public AtLinePace<Case> {
+  protected:
     bool Start() {
         const Case& c = GetParam();
         run = StartAt9600(c.kind);
@@ -303,8 +310,6 @@ class StopWords : public ::testing::TestWithParam<Case> {
         return w;
     }
 
-    std::unique_ptr<ProgramRun> run;
-    QTimer answer;
     QWidget* page = nullptr;
     QAbstractButton* start = nullptr;
     QAbstractButton* stop = nullptr;
@@ -505,15 +510,7 @@ struct KeyCase {
     const char* start; // the start button
 };
 
-class StartByKey : public ::testing::TestWithParam<KeyCase> {
-  protected:
-    void TearDown() override {
-        answer.stop();
-        run.reset();
-    }
-    std::unique_ptr<ProgramRun> run;
-    QTimer answer;
-};
+class StartByKey : public AtLinePace<KeyCase> {};
 
 TEST_P(StartByKey, ShiftWhileSpaceIsDownKeepsTheStartFromRunning) {
     const KeyCase& c = GetParam();
@@ -605,17 +602,7 @@ struct OutCase {
     int delayMs; // -1: OFF during ON's write
 };
 
-class ForcedOutput : public ::testing::TestWithParam<OutCase> {
-  protected:
-    void TearDown() override {
-        if (run)
-            run->Amp().SetFrameHook({});
-        answer.stop();
-        run.reset();
-    }
-    std::unique_ptr<ProgramRun> run;
-    QTimer answer;
-};
+class ForcedOutput : public AtLinePace<OutCase> {};
 
 TEST_P(ForcedOutput, TheLastPressIsTheLastWord) {
     const OutCase& c = GetParam();
