@@ -106,11 +106,54 @@ int ToInt(const QString& text, qsizetype at) {
     return v;
 }
 
+bool DevBetween(int v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+
+// The name, unit and range the pin window gave parameter `v` when it
+// opened; none for a number the assignment does not have.
+const ParaInfoRec* DevInfoOf(int type, int v, const DevState& n) {
+    auto at = [](const auto& table, int i) -> const ParaInfoRec* {
+        return i >= 0 && size_t(i) < table.size() ? &table[size_t(i)] : nullptr;
+    };
+    const int e1 = FuncDevNo(1), e2 = FuncDevNo(2), e3 = FuncDevNo(3), e4 = FuncDevNo(4);
+    const int e5 = FuncDevNo(5), e6 = FuncDevNo(6);
+    if (type == 14) {
+        const int pairs = e2 - e1 + 1, autos = e6 - e5 + 1;
+        if (v == e1 - 1)
+            return &n.OptParaInfo;
+        if (DevBetween(v, e1, e2))
+            return at(n.IfuParaInfo, 2 * (v - e1));
+        if (DevBetween(v, e5, e6))
+            return at(n.IfuParaInfo, 2 * pairs + 1 + v - e5);
+        if (DevBetween(v, e3, e4))
+            return at(n.IfuParaInfo, 2 * pairs + 1 + autos + v - e3);
+        return nullptr;
+    }
+    const int e7 = FuncDevNo(7), e8 = FuncDevNo(8), e9 = FuncDevNo(9), e10 = FuncDevNo(10);
+    if (DevBetween(v, e5, e6))
+        return at(n.AutoParaInfo, v - e5);
+    if (DevBetween(v, e1, e2))
+        return at(n.IfuParaInfo, v - e1);
+    if (DevBetween(v, e3, e4))
+        return at(n.IfuParaInfo, e2 - e1 + 1 + v - e3);
+    if (DevBetween(v, e7, e8))
+        return at(n.ExtParaInfo, v - e7);
+    if (DevBetween(v, e9, e10))
+        return at(n.ExtParaInfo, e8 - e7 + 1 + v - e9);
+    return nullptr;
+}
+
+QString DevNameOf(int type, int v, const DevState& n) {
+    const ParaInfoRec* info = DevInfoOf(type, v, n);
+    return info ? RTrim(QString::fromLatin1(info->ParaName)) : QString();
+}
+
 // The places of one file: each parameter number the assignment has, with
 // the record that took it.
 class DevPlaces {
   public:
-    explicit DevPlaces(int type) {
+    DevPlaces(int type, const DevState& n) : type_(type), n_(n) {
         for (int e = 1; e <= (type == 14 ? 6 : 10); ++e) {
             lo_ = std::min(lo_, FuncDevNo(e));
             hi_ = std::max(hi_, FuncDevNo(e));
@@ -138,20 +181,36 @@ class DevPlaces {
                     .arg(no)
                     .arg(it->second));
     }
-    // Throws when the record's name is not the one this amplifier gives
-    // parameter `no` (both known): a file of another amplifier type.
-    static void SameName(int no, int line, const QString& found, const QByteArray& expected) {
-        const QString want = RTrim(QString::fromLatin1(expected));
-        if (!found.isEmpty() && !want.isEmpty() && found != want)
-            throw RecordMisplaced(
-                QStringLiteral("Record %1: No.%2 found with the name \"%3\", "
-                               "\"%4\" expected (a file of another amplifier type)")
-                    .arg(line)
-                    .arg(no)
-                    .arg(found, want));
+    // Throws when the record's name `found` is not the one this amplifier
+    // gives parameter `no` (both known). A name that one other parameter of
+    // the assignment has names that parameter's number (a renumbered
+    // record); any other is a file of another amplifier type.
+    void SameName(int no, int line, const QString& found) const {
+        const QString want = DevNameOf(type_, no, n_);
+        if (found.isEmpty() || want.isEmpty() || found == want)
+            return;
+        int named = -1;
+        for (int v = lo_; v <= hi_ && named != -2; ++v)
+            if (DevNameOf(type_, v, n_) == found)
+                named = named == -1 ? v : -2;
+        if (named >= 0)
+            throw RecordMisplaced(QStringLiteral("Record %1: No.%2 found with the name \"%3\" of "
+                                                 "No.%4; \"%5\" expected for No.%2")
+                                      .arg(line)
+                                      .arg(no)
+                                      .arg(found)
+                                      .arg(named)
+                                      .arg(want));
+        throw RecordMisplaced(QStringLiteral("Record %1: No.%2 found with the name \"%3\", "
+                                             "\"%4\" expected (a file of another amplifier type)")
+                                  .arg(line)
+                                  .arg(no)
+                                  .arg(found, want));
     }
 
   private:
+    int type_;
+    const DevState& n_;
     int lo_ = 1 << 30, hi_ = -1;
     std::map<int, int> taken_;
 };
@@ -265,8 +324,8 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
     // Every record goes to the place of the number it carries, whatever
     // its line: a record missing leaves its pin as it was, and no later
     // record moves into its place.
-    DevPlaces places(type);
-    auto between = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    DevPlaces places(type, n);
+    auto between = DevBetween;
     if (type == 12) {
         for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
             const QByteArray rec = data.mid(at, kDevRecLen);
@@ -275,36 +334,26 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
             const QString name = RTrim(QString::fromLatin1(rec.mid(3, 29)));
             const QString value = QString::fromLatin1(rec.mid(32, 8));
             const int v = ToInt(noText, at);
-            // Where the number puts it: a table entry and the name the
-            // amplifier gives that parameter.
-            auto infoAt = [](const auto& table, size_t i) -> const ParaInfoRec* {
-                return i < table.size() ? &table[i] : nullptr;
-            };
+            // Where the number puts it: a table entry.
             const bool autoOn = between(v, FuncDevNo(5), FuncDevNo(6));
             const int e1 = FuncDevNo(1), e3 = FuncDevNo(3), e7 = FuncDevNo(7), e9 = FuncDevNo(9);
             DevPinRec* t = nullptr;
-            const ParaInfoRec* info = nullptr;
             bool out = false;
             if (autoOn) {
-                info = infoAt(n.AutoParaInfo, size_t(v - FuncDevNo(5)));
+                // an automatic-ON record: no pin
             } else if (between(v, e1, FuncDevNo(2))) {
                 t = &PinAt(n.DiPinIfu, v - e1);
-                info = infoAt(n.IfuParaInfo, size_t(v - e1));
             } else if (between(v, e3, FuncDevNo(4))) {
                 out = true;
                 t = &PinAt(n.DoPinIfu, v - e3);
-                info = infoAt(n.IfuParaInfo, size_t(FuncDevNo(2) - e1 + 1 + v - e3));
             } else if (between(v, e7, FuncDevNo(8))) {
                 t = &PinAt(n.DiPinExt, v - e7);
-                info = infoAt(n.ExtParaInfo, size_t(v - e7));
             } else if (between(v, e9, FuncDevNo(10))) {
                 out = true;
                 t = &PinAt(n.DoPinExt, v - e9);
-                info = infoAt(n.ExtParaInfo, size_t(FuncDevNo(8) - e7 + 1 + v - e9));
             }
             places.Take(v, line, autoOn || t);
-            if (info)
-                DevPlaces::SameName(v, line, name, info->ParaName);
+            places.SameName(v, line, name);
             if (autoOn) {
                 const int a = v - FuncDevNo(5);
                 if (a < 0 || a >= int(n.AutoOnTbl.size()))
@@ -339,8 +388,6 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
         }
     } else if (type == 14) {
         const int e1 = FuncDevNo(1), e3 = FuncDevNo(3), e5 = FuncDevNo(5);
-        const int pairs = FuncDevNo(2) - e1 + 1;
-        const int autos = FuncDevNo(6) - e5 + 1;
         for (qsizetype at = 0; at + kDevRecLen <= data.size(); at += kDevRecLen) {
             const QByteArray rec = data.mid(at, kDevRecLen);
             const int line = int(at / kDevRecLen) + 1;
@@ -353,14 +400,7 @@ int DevFileDecode(int type, const QByteArray& data, const QStringList& texts,
             const bool outPair = between(v, e3, FuncDevNo(4));
             const bool autoOn = between(v, e5, FuncDevNo(6));
             places.Take(v, line, option || in || outPair || autoOn);
-            // The names the pin window gave these parameters when it opened.
-            const size_t infoNo = in       ? size_t(2 * (v - e1))
-                                  : autoOn ? size_t(2 * pairs + 1 + v - e5)
-                                           : size_t(2 * pairs + 1 + autos + v - e3);
-            if (option)
-                DevPlaces::SameName(v, line, name, n.OptParaInfo.ParaName);
-            else if (infoNo < n.IfuParaInfo.size())
-                DevPlaces::SameName(v, line, name, n.IfuParaInfo[infoNo].ParaName);
+            places.SameName(v, line, name);
             const QString word = RTrim(value);
             if (word.size() != 4 || !HexDigits(word))
                 throw sslink::RunError(13, QStringLiteral("No.%1: \"%2\" is not four hexadecimal digits")

@@ -154,6 +154,19 @@ QString PlacesSpan(const ParaPlaces& places) {
     return lo < 0 ? QStringLiteral("none") : QStringLiteral("No.%1 to No.%2").arg(lo).arg(hi);
 }
 
+// The one parameter of `places` that a record named `name` belongs to; -1
+// when no parameter or more than one has that name.
+int PlaceNamed(const ParaPlaces& places, const QString& name) {
+    int found = -1;
+    for (int p = 0; p < int(places.size()); ++p)
+        if (places[size_t(p)].Names.contains(name)) {
+            if (found >= 0)
+                return -1;
+            found = p;
+        }
+    return found;
+}
+
 } // namespace
 
 bool RecordsPlace(const std::vector<ParaFileRec>& recs, const ParaPlaces& places,
@@ -184,11 +197,24 @@ bool RecordsPlace(const std::vector<ParaFileRec>& recs, const ParaPlaces& places
                         .arg(at[size_t(no)] + 1);
         } else if (const QString name = ParafileTrimmed(r.Name);
                    !name.isEmpty() && !places[size_t(no)].Names.contains(name)) {
-            fault = QStringLiteral("Record %1: No.%2 found with the name \"%3\", \"%4\" "
-                                   "expected (a file of another amplifier type)")
-                        .arg(line)
-                        .arg(no)
-                        .arg(name, places[size_t(no)].Names.value(0));
+            // A name that one other parameter has names the number the
+            // record would carry were it renumbered; a file of another type
+            // may share a name too, so no cause is claimed.
+            const int named = PlaceNamed(places, name);
+            if (named >= 0)
+                fault = QStringLiteral("Record %1: No.%2 found with the name \"%3\" of No.%4; "
+                                       "\"%5\" expected for No.%2")
+                            .arg(line)
+                            .arg(no)
+                            .arg(name)
+                            .arg(named)
+                            .arg(places[size_t(no)].Names.value(0));
+            else
+                fault = QStringLiteral("Record %1: No.%2 found with the name \"%3\", \"%4\" "
+                                       "expected (a file of another amplifier type)")
+                            .arg(line)
+                            .arg(no)
+                            .arg(name, places[size_t(no)].Names.value(0));
         } else {
             at[size_t(no)] = int(i);
         }

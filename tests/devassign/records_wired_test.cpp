@@ -153,9 +153,10 @@ TEST_P(PrdRecords, ADeletedRecordMovesNoPinToAnotherParameter) {
 
 // The records changed as a table of cases. Records in another order read
 // as the file does; a record doubled, renumbered to a number the
-// assignment lacks or with no number, or one named as another amplifier
-// type names its parameter, refuses the file with "0250" naming the record
-// and the file; the tables and the file name shown stay as they were.
+// assignment lacks, to the next record's number or to no number, or one
+// named as another amplifier type names its parameter, refuses the file
+// with "0250" naming the record, the numbers expected and found, and the
+// file; the tables and the file name shown stay as they were.
 TEST_P(PrdRecords, EveryRecordByItsNumberOrTheFileRefused) {
     const PrdKind k = GetParam();
     Begin(k);
@@ -180,6 +181,34 @@ TEST_P(PrdRecords, EveryRecordByItsNumberOrTheFileRefused) {
         b.replace(in + from, text.size(), text);
         return b;
     };
+    // The record renumbered to the next parameter's number: refused where
+    // that record comes (found again), unless its name tells first that it
+    // is not that parameter's, and, where the name is one other parameter's
+    // of the file, whose.
+    auto nameAt = [&](qsizetype rec) { return file.mid(rec + 3, 29).trimmed(); };
+    const qsizetype next = At(file, k.deletedIn + 1);
+    ASSERT_GE(next, 0);
+    int named = 0;
+    for (qsizetype at = 0; at + kRec <= file.size(); at += kRec)
+        named += nameAt(at) == nameAt(in) ? 1 : 0;
+    const QString nextSaid =
+        nameAt(in) == nameAt(next)
+            ? QStringLiteral("Record %1: No.%2 found again (record %3 carries it)")
+                  .arg(qMax(line, int(next / kRec) + 1))
+                  .arg(k.deletedIn + 1)
+                  .arg(qMin(line, int(next / kRec) + 1))
+        : named == 1 ? QStringLiteral("Record %1: No.%2 found with the name \"%3\" of No.%4; "
+                                      "\"%5\" expected for No.%2")
+                           .arg(line)
+                           .arg(k.deletedIn + 1)
+                           .arg(QString::fromLatin1(nameAt(in)))
+                           .arg(k.deletedIn)
+                           .arg(QString::fromLatin1(nameAt(next)))
+                     : QStringLiteral("Record %1: No.%2 found with the name \"%3\", \"%4\" "
+                                      "expected")
+                           .arg(line)
+                           .arg(k.deletedIn + 1)
+                           .arg(QString::fromLatin1(nameAt(in)), QString::fromLatin1(nameAt(next)));
     const struct {
         const char* what;
         QByteArray bytes;
@@ -195,6 +224,8 @@ TEST_P(PrdRecords, EveryRecordByItsNumberOrTheFileRefused) {
          QStringLiteral("Record %1: a number of the assignment's parameters (No.%2 to No.")
              .arg(line)
              .arg(k.firstNo)},
+        {"renumbered to the next number",
+         changed(0, QByteArray::number(k.deletedIn + 1).leftJustified(3)), nextSaid},
         {"no number", changed(0, "   "),
          QStringLiteral("Record %1: a parameter number expected, \"\" found").arg(line)},
         {"another type", changed(3, QByteArray("Speed loop gain").leftJustified(29)),

@@ -254,4 +254,58 @@ TEST_F(FileRecords, EveryRecordByItsNumberOrTheFileRefused) {
     }
 }
 
+// A type-10 list opened on type 14 variant 2, whose parameters share the
+// numbers but not the names: the file is refused at Open with "0250" naming
+// its first record, the name it carries (type 14's No.8 has it) and the one
+// expected, and the file; the list stays, and Write All then sends the
+// amplifier's own values back, so no parameter changes. Before, type 10's
+// names stood over type 14's ranges and Write All sent type 10's values by
+// their position.
+TEST_F(FileRecords, AnotherTypesListOnType14Variant2ChangesNothing) {
+    StartWired(14, 2, {});
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    // The two types' definitions: number, name, unit, range and initial
+    // value, 71 bytes a line.
+    auto defs = [&](const char* name) {
+        QFile f(QDir(folder.Path()).filePath(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    const QByteArray ten = defs("prmd1000.dat"), fourteen = defs("prmd1420.dat");
+    auto field = [](const QByteArray& d, int line, int at, int width) {
+        return d.mid(qsizetype(line) * 71 + at, width).trimmed();
+    };
+    QByteArray file;
+    for (int line = 0; (line + 1) * 71 <= ten.size(); ++line)
+        file +=
+            field(ten, line, 0, 6).leftJustified(3) + field(ten, line, 6, 29).leftJustified(29) +
+            field(ten, line, 63, 6).leftJustified(8) + field(ten, line, 35, 15).leftJustified(15) +
+            field(ten, line, 50, 13).leftJustified(13) + "\r\n";
+    ASSERT_EQ(field(ten, 0, 6, 29), "Speed integral time");
+    ASSERT_EQ(field(fourteen, 8, 6, 29), "Speed integral time");
+    const QString path = dir.filePath(QStringLiteral("type10.prm"));
+    Write(path, file);
+    const QStringList shown = Grid(*w);
+    const QString label = w->Label7->text();
+    const std::map<int, quint32> kept = Store(w->Rows());
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    EXPECT_EQ(msgs.Numbers(), QStringList{"0250"});
+    const QString said =
+        QStringLiteral("Record 1: No.0 found with the name \"Speed integral time\" of No.8; "
+                       "\"%1\" expected for No.0 (%2)")
+            .arg(QString::fromLatin1(field(fourteen, 0, 6, 29)), path);
+    const QString text = msgs.shown.isEmpty() ? QString() : msgs.shown[0].text;
+    EXPECT_TRUE(text.endsWith(said)) << text.toStdString();
+    EXPECT_EQ(Grid(*w), shown);
+    EXPECT_EQ(w->Label7->text(), label);
+
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    msgs.shown.clear();
+    ClickAndWait(w->Command1[3]); // write all
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0021"})) << "every value written";
+    EXPECT_EQ(Store(w->Rows()), kept);
+}
+
 } // namespace

@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -730,6 +731,148 @@ TEST_F(StaProgram, AStationSetsValueItsDefinitionRefusesIsNeverSent) {
             if (c.row >= 0)
                 break; // the column writes take every row at once
         }
+    }
+}
+
+// A station set changed by hand, read into station column 3 through File >
+// Open and written with the column's Write. The record of No.4 deleted: the
+// column's No.4 stays empty, every other record fills the row of its own
+// number, and the write sends nothing to No.4 and each record's value to its
+// own number only (the amplifier's No.4 keeps what it was given after the
+// save, No.5 takes the file's 823 back). Renumbered records (No.7 to 99,
+// which the amplifier lacks; No.7 to 8, with its name or without it, which
+// the next record carries) are refused at Open with "0250" naming the
+// record, the numbers expected and found, and the file; the grid stays as
+// it was and the write then sends the grid's values. Before, every record
+// after the gap moved up a row: the column write sent No.5's 823 to No.4,
+// and a renumbered record opened without a word.
+TEST_F(StaProgram, AStationSetsRecordGoesToItsOwnNumberOrTheFileIsRefused) {
+    const CurrentFolder here;
+    Start(12, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    testsupport::person::Click(w->Command3[4]); // station information
+    testsupport::person::Click(w->Command1[2]); // read all
+    const int params = w->MSFlexGrid1->rowCount() - 2;
+    ASSERT_GT(params, 10);
+    std::map<int, quint32> saved;
+    for (int p = 0; p < params; ++p)
+        saved[p] = Raw(3, p);
+    ASSERT_EQ(saved[5], 823u);
+    msgs.Answer(platform::IdOk); // "0127"
+    ASSERT_TRUE(WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
+        ClickSetColumn(d, 3);
+        testsupport::person::Click(d.Command3);
+    }));
+    const QString three = sslink::Sys().StaFilePath[2];
+    QFile f(three);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray file = f.readAll();
+    f.close();
+    ASSERT_EQ(file.size(), params * 70);
+    auto renumbered = [&](int no, const QByteArray& to) {
+        return QByteArray(file).replace(no * 70, 3, to.leftJustified(3, ' '));
+    };
+    // The parameter numbers of the station's write frames since the log was
+    // cleared.
+    auto written = [&] {
+        std::set<int> out;
+        for (const sim::LogEntry& e : amp_->Log())
+            if (e.kind == sim::LogEntry::Frame && e.cmd == "94" && e.station == 3)
+                out.insert(e.data.left(2).toInt(nullptr, 16));
+        return out;
+    };
+    auto snapshot = [&] {
+        QStringList out;
+        for (int r = 0; r < w->MSFlexGrid1->rowCount(); ++r)
+            for (int c = 0; c < w->MSFlexGrid1->columnCount(); ++c)
+                out << w->Cell(r, c);
+        return out;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString said; // "" = read
+    } cases[] = {
+        {"No.4 deleted", QByteArray(file).remove(4 * 70, 70), ""},
+        {"No.7 renumbered to 99", renumbered(7, "99"),
+         QStringLiteral("Record 8: a number of this amplifier's parameters (No.0 to No.%1) "
+                        "expected, No.99 found")
+             .arg(params - 1)},
+        // The next record's number: its name tells the number it was meant
+        // to carry.
+        {"No.7 renumbered to 8", renumbered(7, "8"),
+         QStringLiteral("Record 8: No.8 found with the name \"%1\" of No.7; \"%2\" expected "
+                        "for No.8")
+             .arg(QString::fromLatin1(file.mid(7 * 70 + 3, 29)).trimmed(),
+                  QString::fromLatin1(file.mid(8 * 70 + 3, 29)).trimmed())},
+        {"No.7 renumbered to 8, its name blank",
+         renumbered(7, "8").replace(7 * 70 + 3, 29, QByteArray(29, ' ')),
+         QStringLiteral("Record 9: No.8 found again (record 8 carries it)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The amplifier given other values after the save, and the column
+        // the values read from it.
+        SetRaw(3, 4, 250);
+        SetRaw(3, 5, 900);
+        testsupport::person::Click(w->Command1[2]); // read all
+        ASSERT_EQ(w->Cell(6, 6), "250");
+        const QStringList before = snapshot();
+        const QString path = QDir::current().filePath(QStringLiteral("changed.pri"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        msgs.shown.clear();
+        msgs.Answer(platform::IdOk); // "0128"
+        ASSERT_TRUE(WithSetDialog(0, [&](ssfiles::parasv_frm& d) {
+            const auto found = d.File1->findItems(QStringLiteral("changed.pri"), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            testsupport::person::ClickCell(d.File1, d.File1->row(found.first()), 0);
+            testsupport::person::Key(Qt::Key_3); // the file goes to station column 3
+            ClickSetColumn(d, 3);
+            testsupport::person::Click(d.Command3);
+        }));
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(msgs.Numbers(), (QStringList{"0128", "0129"}));
+            EXPECT_EQ(w->Cell(6, 0), "4");
+            EXPECT_EQ(w->Cell(6, 6), "") << "No.4: the file has no record of it";
+            EXPECT_EQ(w->Cell(7, 0), "5");
+            EXPECT_EQ(w->Cell(7, 6), "823");
+        } else {
+            ASSERT_EQ(msgs.Numbers(), (QStringList{"0128", "0250", "0131"}));
+            EXPECT_TRUE(msgs.shown[1].text.contains(c.said)) << msgs.shown[1].text.toStdString();
+            EXPECT_TRUE(msgs.shown[1].text.endsWith("(" + path + ")"))
+                << msgs.shown[1].text.toStdString();
+            EXPECT_EQ(snapshot(), before);
+        }
+
+        // The column written: every frame to a number the grid's column
+        // holds a value of, and the amplifier's parameters as the file (or
+        // the grid the refused file left) has them.
+        testsupport::person::ClickCell(w->MSFlexGrid1, 2, 6);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        testsupport::person::Click(w->Command1[1]);
+        amp_->WaitIdle(60000);
+        EXPECT_EQ(msgs.Numbers(), (QStringList{"0188", "0021"}));
+        std::set<int> valued;
+        for (int p = 0; p < params; ++p)
+            if (!w->Cell(2 + p, 6).isEmpty())
+                valued.insert(p);
+        const std::set<int> sent = written();
+        EXPECT_TRUE(std::includes(valued.begin(), valued.end(), sent.begin(), sent.end()));
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(sent.count(4), 0u) << "nothing is written for the deleted record";
+            EXPECT_EQ(Raw(3, 4), 250u);
+            EXPECT_EQ(Raw(3, 5), 823u) << "the file's value of No.5, to No.5";
+        } else {
+            EXPECT_EQ(Raw(3, 4), 250u);
+            EXPECT_EQ(Raw(3, 5), 900u);
+        }
+        for (int p = 6; p < params; ++p)
+            EXPECT_EQ(Raw(3, p), saved[p]) << "No." << p;
     }
 }
 
