@@ -412,7 +412,6 @@ bool gainsearch_frm::Form_Unload() {
     sslink::SysState& sys = sslink::Sys();
     bool cancel = false;
     try {
-        ProgOpeItem(true);
         if (sys.GsClosed == 1)
             return true;
         if (s.GsBackFlag == -1)
@@ -481,6 +480,9 @@ void gainsearch_frm::closeEvent(QCloseEvent* e) {
             e->ignore();
             return;
         }
+        // Program Operation on again only as the window goes: a closing
+        // cancelled at "0102" keeps the window, and the item stays off.
+        ProgOpeItemAfter(this);
         Animation1->Close();
         e->accept();
     });

@@ -272,6 +272,40 @@ TEST_F(SearchWindow, AfterASearchBackKeepsTheResultAndClosingAsksFirst) {
     EXPECT_EQ(QString::number(Held(3)), found);
 }
 
+// Test > Program Operation is off while the search window is open: from its
+// opening by the second start page, which closes as it opens it, through
+// Back, a search, and End cancelled at "0102", until the window closes.
+TEST_F(SearchWindow, ProgramOperationIsOffWhileTheSearchWindowIsOpen) {
+    Start(10);
+    QAction* progOpe = main->Item(7, 4);
+    ASSERT_TRUE(progOpe && progOpe->isEnabled());
+    ToSearchWindow();
+    EXPECT_FALSE(Window("bfgainsearch2_frm"));
+    EXPECT_FALSE(progOpe->isEnabled()) << "opened as the second start page closed";
+    const struct {
+        const char* window;
+        const char* button;
+        int answer;         // to the question it asks, 0 for none
+        const char* active; // the window active afterwards, "" for none
+        bool on;            // Program Operation's item afterwards
+    } steps[] = {
+        {"gainsearch_frm", "Command2(0)", 0, "bfgainsearch2_frm", false},               // Back
+        {"bfgainsearch2_frm", "Command1(0)", 0, "gainsearch_frm", false},               // again
+        {"gainsearch_frm", "Command1(0)", 0, "gainsearch_frm", false},                  // a search
+        {"gainsearch_frm", "Command2(1)", platform::IdCancel, "gainsearch_frm", false}, // End
+        {"gainsearch_frm", "Command2(1)", platform::IdOk, "", true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::string(s.window) + " " + s.button);
+        if (s.answer)
+            boxes.Answer(s.answer);
+        Click(s.window, s.button);
+        EXPECT_EQ(ActiveName(), QLatin1String(s.active));
+        EXPECT_EQ(progOpe->isEnabled(), s.on);
+    }
+    EXPECT_EQ(boxes.Numbers(), (QStringList{"0094", "0102", "0102"}));
+}
+
 // A second search after a Write, closed by its close box in pass 1: the
 // gains go back to the written ones, those the amplifier held as that
 // search started; before, they went back to the gains of the window's

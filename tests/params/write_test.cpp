@@ -29,6 +29,10 @@ TEST_F(ParaWin, EnterStoresAValidValueAndRefusesOthers) {
         {22, "213", "0213", "", {}},          // padded to the cell's digits
         {22, "ab", "0213", "00AB", {"0014"}}, // beyond the per-digit bounds
         {17, "04", "04", "", {}},             // a special row keeps the digits typed
+        // Not hexadecimal digits, though each lies between the bounds' digits
+        // (0000-FFFFh) in code order: refused.
+        {20, "00:0", "0000", "00:0", {"0014"}},
+        {20, "@000", "0000", "@000", {"0014"}},
     };
     for (const Case& c : cases) {
         msgs.shown.clear();
