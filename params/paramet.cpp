@@ -325,7 +325,13 @@ void paramet_frm::Command1_Click(int index) {
             Form_Activate();
         }
         break;
-    case 3:
+    case 3: {
+        // The block write of the older types writes all or nothing: with a
+        // value it refuses, nothing can be written, and it is said before
+        // the question whether to write.
+        std::vector<ParaDef> defs;
+        if (OldListType(Sys().AmpType) && !Cell(1, 0).isEmpty() && !BlockWriteTakes(defs))
+            break;
         if (sslink::AskMsg64() != 1)
             break;
         Sys().ParaBusy[0] = 1;
@@ -335,6 +341,7 @@ void paramet_frm::Command1_Click(int index) {
             Allparawrite2();
         Sys().ParaBusy[0] = 0;
         break;
+    }
     case 4:
         toParaList_ = true;
         if (ParamHooksGet().ShowParaList2)

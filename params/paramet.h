@@ -115,6 +115,11 @@ class paramet_frm : public platform::Form<QWidget> {
     int RangeOff = 0;
     SkipRange Skip;
     QString PrevValue;
+    // The cell PrevValue belongs to: its row and the entry accepted there
+    // (row 0: none). A cell that since got another value (a file's) has no
+    // previous value of its own.
+    int PrevRow = 0;
+    QString PrevEntry;
     int InitCount = 0;
     std::array<QString, 2> Special;
 
@@ -134,6 +139,9 @@ class paramet_frm : public platform::Form<QWidget> {
     void Form_Unload();
     void SetRowCount(int rows);
     int ParaVerifyHere(int paraNo);
+    // Whether the block write can write the list: the definitions into
+    // `defs`, and no value they refuse ("0241" lists those, and false).
+    bool BlockWriteTakes(std::vector<ParaDef>& defs);
 
     // Where the values apply, for the messages that name them.
     QString WhereLines() const;

@@ -122,6 +122,10 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     int FixFilled = 0;
     int WriteRefused = 0;
     QString PrevValue;
+    // The cell PrevValue belongs to and the entry accepted there (row 0:
+    // none).
+    int PrevRow = 0, PrevCol = 0;
+    QString PrevEntry;
     QByteArray OpStation = "-1";
 
     // What the parameter-set dialog and the print-layout choice use of the

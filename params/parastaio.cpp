@@ -529,9 +529,13 @@ void parasta_frm::WtPrSel() {
         return;
     hg.Done();
     if (!ParaSameValue(Cell(row, col), back, StaDefOf(defs, row - FirstRow))) {
+        // The value before an entry typed into this cell; a value that came
+        // otherwise (from a station set's file) has none of its own, and
+        // the cell shows what the station holds.
+        const bool typed = PrevRow == row && PrevCol == col && PrevEntry == Cell(row, col);
         sslink::MsgShow("9607", QString(), StyleOk);
         if (self)
-            SetCell(row, col, PrevValue);
+            SetCell(row, col, typed ? PrevValue : back);
         return;
     }
     const int bits = TypeBits(format[0]);

@@ -69,6 +69,8 @@ void paramet_frm::Text11_Enter() {
     Text11->setText(entry);
     if (!refused && InputChk(entry) == 1) {
         PrevValue = Cell(row, 2);
+        PrevRow = row;
+        PrevEntry = entry;
         SetCell(row, 2, entry);
         Text11->clear();
         Grid1->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
@@ -142,7 +144,11 @@ void paramet_frm::parawrite() {
     if (!ParaSameValue(Cell(row, 2), back, DefOf(defs, row - 1))) {
         sslink::MsgShow("9607", QString(), StyleOk);
         if (self) {
-            SetCell(row, 2, PrevValue);
+            // The value before an entry typed into this cell; a value that
+            // came otherwise (from a file) has none of its own, and the
+            // cell shows what the amplifier holds.
+            const bool typed = PrevRow == row && PrevEntry == Cell(row, 2);
+            SetCell(row, 2, typed ? PrevValue : back);
             sslink::GridSelReset();
         }
         return;
@@ -167,23 +173,16 @@ int paramet_frm::ParaVerifyHere(int paraNo) {
     });
 }
 
-void paramet_frm::Allparawrite() {
-    QPointer<paramet_frm> self(this);
-    if (Cell(1, 0).isEmpty()) {
-        sslink::MsgShow("0009", QString(), StyleOk);
-        sslink::GridSelReset();
-        return;
-    }
-    // A value the amplifier's definition of its parameter refuses (from a
-    // file, say) stops the block write before it begins: a refusal in the
-    // middle would leave the block half written.
-    std::vector<ParaDef> defs;
+bool paramet_frm::BlockWriteTakes(std::vector<ParaDef>& defs) {
     try {
         defs = ListDefs();
     } catch (const sslink::RunError& e) {
         RunError(e.number());
-        return;
+        return false;
     }
+    // A value the amplifier's definition of its parameter refuses (from a
+    // file, say) stops the block write before it begins: a refusal in the
+    // middle would leave the block half written.
     QStringList refused;
     for (int i = 1; i < Rows(); ++i) {
         const QString cell = ParawriteTrimRight(Cell(i, 2));
@@ -193,13 +192,25 @@ void paramet_frm::Allparawrite() {
         if (!why.isEmpty())
             refused << ParaRefusalLine(Heading(), i - 1, cell, why);
     }
-    if (!refused.isEmpty()) {
-        sslink::MsgShow(
-            "0241", QStringLiteral("\r\n") + refused.join(QStringLiteral("\r\n")) + WhereLines(),
-            StyleOk);
+    if (refused.isEmpty())
+        return true;
+    sslink::MsgShow("0241",
+                    QStringLiteral("\r\n") + refused.join(QStringLiteral("\r\n")) + WhereLines(),
+                    StyleOk);
+    sslink::GridSelReset();
+    return false;
+}
+
+void paramet_frm::Allparawrite() {
+    QPointer<paramet_frm> self(this);
+    if (Cell(1, 0).isEmpty()) {
+        sslink::MsgShow("0009", QString(), StyleOk);
         sslink::GridSelReset();
         return;
     }
+    std::vector<ParaDef> defs;
+    if (!BlockWriteTakes(defs))
+        return;
     Hourglass hg;
     auto stopReset = [&] {
         hg.Done();

@@ -57,9 +57,10 @@ class FileRanges : public ParameterValues {};
 
 // Write (the value's row clicked) refuses it with "0239" naming the
 // parameter; Write All lists it ("0240", "0241" on the block types) and sends nothing for it, and
-// on the types that write the list as a block it begins no block at all. The amplifier keeps its
-// own value. Before, Write sent such a value on every type ("-1" as FFFFFF) and Write All on the
-// block types, with "The parameter was written".
+// on the types that write the list as a block it begins no block at all and, as nothing can be
+// written, asks no question first. The amplifier keeps its own value. Before, Write sent such a
+// value on every type ("-1" as FFFFFF) and Write All on the block types, with "The parameter was
+// written"; later the block types asked "0064" (write the parameters?) only to refuse after OK.
 TEST_P(ParameterValues, AValueItsEntryRefusesIsNeverSent) {
     const auto k = GetParam();
     Start(k.type);
@@ -103,7 +104,8 @@ TEST_P(ParameterValues, AValueItsEntryRefusesIsNeverSent) {
                 << msgs.shown[said.indexOf(refusal)].text.toStdString();
             EXPECT_TRUE(Writes(no).isEmpty()) << Writes(no).join(" | ").toStdString();
             if (all && ssparams::OldListType(k.type)) {
-                EXPECT_EQ(said, (QStringList{"0064", "0241"}));
+                // Nothing can be written: said without the question.
+                EXPECT_EQ(said, (QStringList{"0241"}));
                 EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
             }
             sim::Item now;
@@ -156,8 +158,8 @@ EditedRows RowsToEdit(const ssparams::paramet_frm& w) {
 // whole number), within its range. Opened through the File menu, the
 // range column shows the definitions' ranges; Write on each of the three
 // rows refuses it with "0239" naming it, Write All lists all three ("0240",
-// "0241" on the block types); nothing of them reaches the wire and the amplifier keeps its own
-// values. Before, Write and Write All sent the widened values ("84
+// "0241" on the block types, before any question); nothing of them reaches
+// the wire and the amplifier keeps its own values. Before, Write and Write All sent the widened values ("84
 // 0500001388" for 5000 on type 14, the block Write All on type 1 too) and
 // the value with a place more went out as "94 0209030002C1", which the
 // amplifier rounded to 7.1.
@@ -242,7 +244,7 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
     for (const Edit& x : edits)
         EXPECT_TRUE(listed.contains(entry(x.row))) << listed.toStdString();
     if (ssparams::OldListType(k.type)) {
-        EXPECT_EQ(said, (QStringList{"0064", "0241"})) << "the block write does not begin";
+        EXPECT_EQ(said, (QStringList{"0241"})) << "no question, and no block write begins";
         EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
     }
     nothingSent();
@@ -252,7 +254,8 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
 // 1-1000 in position control, speed feed-forward gain 0-100 in speed
 // control. A list opened afresh does not know the amplifier's mode until it
 // reads: a file's 500 for parameter 4 must then meet both ranges, so Write
-// All lists it with "0241" and sends nothing. Once the list has been read
+// All lists it with "0241", without asking whether to write, and sends
+// nothing. Once the list has been read
 // (position control), the same file's 500 is written.
 TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
     Start(3);
@@ -276,10 +279,10 @@ TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
     testsupport::person::ClickCell(w->Grid1, 1, 2);
     amp_->ClearLog();
     Press(w->Command1[3]);
-    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0241"}));
-    EXPECT_TRUE(msgs.shown.size() == 2 &&
-                msgs.shown[1].text.contains("No.04 500: outside its range 0-100"))
-        << msgs.shown.value(1).text.toStdString();
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0241"})) << "refused before the question";
+    EXPECT_TRUE(msgs.shown.size() == 1 &&
+                msgs.shown[0].text.contains("No.04 500: outside its range 0-100"))
+        << msgs.shown.value(0).text.toStdString();
     EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
 
     Press(w->Command1[2]); // read: position control
@@ -434,6 +437,57 @@ TEST_F(ParameterValues, RefusalsAndWriteAllTellWhatWasAndWasNotWritten) {
                   line(33, "9999", refused[1].why) + QStringLiteral("\r\n") +
                   QStringLiteral("Written, but the amplifier holds another value: No.04 \r\n") +
                   QStringLiteral("File: ") + path);
+}
+
+// Type 10. Write on a row whose value came from a file and which the
+// amplifier does not hold as sent: "9607", and the cell shows what the
+// amplifier holds, never the previous value of another row's entry nor an
+// empty cell. The entry typed last (parameter 4) keeps the Part's way: its
+// own previous value comes back. Before, every such row got the previous
+// value of the last entry, whichever row it was typed into ("35" of
+// parameter 4 in parameter 57's cell), or an empty cell when nothing had
+// been typed.
+TEST_F(ParameterValues, ACellNotHeldShowsItsOwnValueNeverAnotherRowsPrevious) {
+    Start(10);
+    SetPara(5, '9', '0', 823); // read-only: takes no write
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QString saved = dir.filePath(QStringLiteral("list.prm"));
+    FileByMouse(1, saved);
+    QByteArray bytes = Slurp(saved);
+    bytes = WithValue(bytes, 57, "50");
+    bytes = WithValue(bytes, 5, "900");
+    const QString path = dir.filePath(QStringLiteral("by-hand.prm"));
+    Write(path, bytes);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    ASSERT_EQ(w->Cell(5, 2), QStringLiteral("35"));
+    ASSERT_TRUE(testsupport::TypeIntoCell(w->Grid1, 5, 2, w->Text11, QStringLiteral("40")));
+    ASSERT_EQ(w->Cell(5, 2), QStringLiteral("40"));
+    amp_->SetParamWriteMangle(sta, 57, 1); // 500 held as 501
+    amp_->SetParamWriteMangle(sta, 4, 1);  // 40 held as 41
+    const struct {
+        int no;
+        const char* before; // the cell when Write is pressed
+        const char* after;
+        int writes;
+    } cases[] = {
+        {57, "50.0", "50.1", 1}, // written, held otherwise: the amplifier's value
+        {5, "900", "823", 0},    // read-only, not written: the amplifier's value
+        {4, "40", "35", 1},      // typed here: its previous value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no);
+        ASSERT_EQ(w->Cell(c.no + 1, 2), QLatin1String(c.before));
+        testsupport::person::ClickCell(w->Grid1, c.no + 1, 2);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(w->Command1[0]);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"9607"});
+        EXPECT_EQ(w->Cell(c.no + 1, 2), QLatin1String(c.after));
+        EXPECT_EQ(Writes(c.no).size(), c.writes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FileRanges,

@@ -733,4 +733,47 @@ TEST_F(StaProgram, AStationSetsValueItsDefinitionRefusesIsNeverSent) {
     }
 }
 
+// The cell write reads back another value than the cell's: "9607", and the
+// cell gets back its previous value only where the last entry was typed
+// (station 1's cell of parameter 4, which the station holds otherwise).
+// Station 3's parameter 6, changed at the station since the read and made
+// read-only there, is not written, and its cell shows what the station
+// holds. Before, that cell got the value station 1's cell held before the
+// entry typed there.
+TEST_F(StaProgram, ACellNotHeldShowsItsStationsValueNeverAnotherCellsPrevious) {
+    Start(12, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    SetRaw(1, 4, 250);
+    SetRaw(3, 6, 77);
+    testsupport::person::Click(w->Command3[4]); // station information
+    testsupport::person::Click(w->Command1[2]); // read all
+    ASSERT_EQ(w->Cell(6, 4), "250");
+    ASSERT_EQ(w->Cell(8, 6), "77");
+    Enter(w, 6, 4, "300");
+    ASSERT_EQ(w->Cell(6, 4), "300");
+    SetRaw(3, 6, 88, '9'); // read-only
+    amp_->SetParamWriteMangle(1, 4, 1); // 300 held as 301
+    const struct {
+        int row, col;
+        const char* after;
+        int station;
+        int writes;
+    } cases[] = {{8, 6, "88", 3, 0}, {6, 4, "250", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        testsupport::person::ClickCell(w->MSFlexGrid1, c.row, c.col);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        testsupport::person::Click(w->Command1[4]);
+        amp_->WaitIdle(60000);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"9607"});
+        EXPECT_EQ(w->Cell(c.row, c.col), c.after);
+        int writes = 0;
+        for (const sim::LogEntry& e : amp_->Log())
+            writes += e.kind == sim::LogEntry::Frame && e.cmd == "94" && e.station == c.station;
+        EXPECT_EQ(writes, c.writes);
+    }
+}
+
 } // namespace
