@@ -147,7 +147,8 @@ class paramet_frm : public platform::Form<QWidget> {
     QString WhereLines() const;
 
     int topRow_ = 1;
-    bool sent_ = false; // the last Servowrite sent its value
+    bool sent_ = false;     // the last Servowrite sent its value
+    bool readOnly_ = false; // it left a read-only parameter whose value differs
     bool unloaded_ = false;
     bool toParaList_ = false;
 };

@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <map>
+#include <set>
+
 namespace ssparams {
 
 using sslink::Sys;
@@ -87,6 +90,7 @@ void paramet_frm::Text11_Enter() {
 
 int paramet_frm::Servowrite(char mode, const std::vector<ParaDef>& defs) {
     sent_ = false;
+    readOnly_ = false;
     const int row = Row();
     const QString value = Cell(row, 2);
     if (value.isEmpty() || value.startsWith(QLatin1String("---")))
@@ -95,8 +99,12 @@ int paramet_frm::Servowrite(char mode, const std::vector<ParaDef>& defs) {
     QByteArray format;
     if (!ReadRow(row - 1, shown, format))
         return 1;
-    if (TypeBits(format[0]) & 8)
+    if (TypeBits(format[0]) & 8) {
+        // Not written; the block write names it when the amplifier holds
+        // another value than the cell.
+        readOnly_ = !ParaSameValue(ParawriteTrimRight(value), shown, DefOf(defs, row - 1));
         return 0;
+    }
     // Text that does not fit the parameter, or a value the amplifier's
     // definition of it refuses (from a file, say), never goes into a frame.
     const QByteArray field = ParaWriteField(row - 1, mode, value, format);
@@ -253,12 +261,24 @@ void paramet_frm::Allparawrite() {
         endAfterFailure();
         return;
     }
+    // What went out and what a read-only parameter kept, for the account
+    // at the end.
+    std::set<int> written;
+    std::map<int, QString> readOnly;
+    auto note = [&](int i) {
+        if (sent_)
+            written.insert(i);
+        else if (readOnly_)
+            readOnly[i] = ParaRefusalLine(Heading(), i - 1, ParawriteTrimRight(Cell(i, 2)),
+                                          QStringLiteral("the parameter is read-only"));
+    };
     SetRow(1);
     if (Servowrite('0', defs) == 1) {
         endAfterFailure();
         stopReset();
         return;
     }
+    note(1);
     for (int i = 1; i < Rows(); ++i) {
         if (Skip.Skips(i - 1))
             continue;
@@ -268,6 +288,7 @@ void paramet_frm::Allparawrite() {
             stopReset();
             return;
         }
+        note(i);
     }
     Send(Cmd(5), DataNo(5));
     if (!Recv(9, r)) {
@@ -298,7 +319,16 @@ void paramet_frm::Allparawrite() {
     if (!Recv(5, r))
         return;
     hg.Done();
-    sslink::MsgShow("0021", QString(), StyleOk);
+    // "Written" only when the list went out whole.
+    if (readOnly.empty()) {
+        sslink::MsgShow("0021", QString(), StyleOk);
+    } else {
+        ParaWriteAccount account;
+        account.Written = int(written.size());
+        for (const auto& [row, line] : readOnly)
+            account.Refused << line;
+        sslink::MsgShow("0240", account.Text(WhereLines()), StyleOk);
+    }
     if (self)
         ParaGridTop();
 }

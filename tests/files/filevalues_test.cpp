@@ -490,6 +490,44 @@ TEST_F(ParameterValues, ACellNotHeldShowsItsOwnValueNeverAnotherRowsPrevious) {
     }
 }
 
+// Type 1, whose Write All writes the list as a block. A file whose value of
+// a parameter the amplifier holds read-only (No.05) differs from the
+// amplifier's: the block goes out without it, and Write All ends with one
+// account ("0240"): how many went out, No.05 with its value as not written,
+// read-only, and the file; never "written". Before, the block write ended
+// "The parameters were written" ("0021").
+TEST_F(ParameterValues, ABlockWriteThatLeavesAReadOnlyValueSaysSo) {
+    Start(1);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QString saved = dir.filePath(QStringLiteral("list.prm"));
+    FileByMouse(1, saved);
+    const QString path = dir.filePath(QStringLiteral("by-hand.prm"));
+    Write(path, WithValue(Slurp(saved), 5, "900"));
+    SetPara(5, '9', '0', 823); // read-only
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    ASSERT_EQ(w->Cell(6, 2), QStringLiteral("900"));
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    Press(w->Command1[3]);
+    ASSERT_EQ(msgs.Numbers(), (QStringList{"0064", "0240"}));
+    QSet<QByteArray> sent;
+    for (const sim::LogEntry& e : amp_->Log())
+        if (e.kind == sim::LogEntry::Frame && e.data.size() == 10)
+            sent.insert(e.data.left(2));
+    EXPECT_FALSE(sent.contains("05"));
+    EXPECT_GT(sent.size(), 1) << "the rest of the block went out";
+    EXPECT_EQ(msgs.shown[1].text.section(QStringLiteral("\r\n"), 1),
+              QStringLiteral("Written: %1\r\n").arg(sent.size()) +
+                  QStringLiteral("Not written, as the amplifier does not take them:\r\n") +
+                  QStringLiteral("No.05 900: the parameter is read-only\r\nFile: ") + path);
+    sim::Item now;
+    ASSERT_TRUE(amp_->GetParam(sta, 5, now));
+    EXPECT_EQ(now.raw, 823u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, FileRanges,
                          ::testing::Values(filestest::ListKind{1, "prm", 0},
                                            filestest::ListKind{10, "prm", 0},
