@@ -326,11 +326,10 @@ void paramet_frm::Command1_Click(int index) {
         }
         break;
     case 3: {
-        // The block write of the older types writes all or nothing: with a
-        // value it refuses, nothing can be written, and it is said before
-        // the question whether to write.
+        // When nothing can be written it is said before the question
+        // whether to write.
         std::vector<ParaDef> defs;
-        if (OldListType(Sys().AmpType) && !Cell(1, 0).isEmpty() && !BlockWriteTakes(defs))
+        if (!Cell(1, 0).isEmpty() && !WriteAllTakes(defs))
             break;
         if (sslink::AskMsg64() != 1)
             break;

@@ -139,9 +139,11 @@ class paramet_frm : public platform::Form<QWidget> {
     void Form_Unload();
     void SetRowCount(int rows);
     int ParaVerifyHere(int paraNo);
-    // Whether the block write can write the list: the definitions into
-    // `defs`, and no value they refuse ("0241" lists those, and false).
-    bool BlockWriteTakes(std::vector<ParaDef>& defs);
+    // Whether Write All can write anything of the list: the definitions
+    // into `defs`; false, with "0241" listing the values they refuse, when
+    // the block write of the older types meets one, or the newer types' write
+    // nothing else.
+    bool WriteAllTakes(std::vector<ParaDef>& defs);
 
     // Where the values apply, for the messages that name them.
     QString WhereLines() const;

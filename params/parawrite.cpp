@@ -181,26 +181,35 @@ int paramet_frm::ParaVerifyHere(int paraNo) {
     });
 }
 
-bool paramet_frm::BlockWriteTakes(std::vector<ParaDef>& defs) {
+bool paramet_frm::WriteAllTakes(std::vector<ParaDef>& defs) {
     try {
         defs = ListDefs();
     } catch (const sslink::RunError& e) {
         RunError(e.number());
         return false;
     }
-    // A value the amplifier's definition of its parameter refuses (from a
-    // file, say) stops the block write before it begins: a refusal in the
-    // middle would leave the block half written.
+    // The block write of the older types writes all or nothing: a value the
+    // amplifier's definition of its parameter refuses (from a file, say)
+    // stops it before it begins, as a refusal in the middle would leave the
+    // block half written. The newer types write what they can, and stop here
+    // only when that is nothing. A value with blanks (a display that blanks
+    // digits) is judged only against the amplifier's own text, later.
+    const bool block = OldListType(Sys().AmpType);
     QStringList refused;
+    int takes = 0;
     for (int i = 1; i < Rows(); ++i) {
         const QString cell = ParawriteTrimRight(Cell(i, 2));
         if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
             continue;
-        const QString why = ParaValueRefusal(cell, DefOf(defs, i - 1), RangeOff, "10", cell);
-        if (!why.isEmpty())
+        const QString why = !block && cell.contains(u' ')
+                                ? QString()
+                                : ParaDefRefusal(cell, DefOf(defs, i - 1), RangeOff);
+        if (why.isEmpty())
+            ++takes;
+        else
             refused << ParaRefusalLine(Heading(), i - 1, cell, why);
     }
-    if (refused.isEmpty())
+    if (refused.isEmpty() || (!block && takes > 0))
         return true;
     sslink::MsgShow("0241",
                     QStringLiteral("\r\n") + refused.join(QStringLiteral("\r\n")) + WhereLines(),
@@ -217,7 +226,7 @@ void paramet_frm::Allparawrite() {
         return;
     }
     std::vector<ParaDef> defs;
-    if (!BlockWriteTakes(defs))
+    if (!WriteAllTakes(defs))
         return;
     Hourglass hg;
     auto stopReset = [&] {

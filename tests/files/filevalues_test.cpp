@@ -528,6 +528,38 @@ TEST_F(ParameterValues, ABlockWriteThatLeavesAReadOnlyValueSaysSo) {
     EXPECT_EQ(now.raw, 823u);
 }
 
+// Type 10, a file none of whose values the amplifier takes ("xyz" in every
+// record): Write All says so with "0241" (each row with its value and why,
+// and the file) without asking first whether to write, and sends nothing.
+// Before, it asked "0064", then "0063" (the block setting "xyz" against the
+// amplifier's), and ended with an account of nothing written.
+TEST_F(ParameterValues, AWriteAllWithNothingToWriteAsksNothing) {
+    Start(10);
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QString saved = dir.filePath(QStringLiteral("list.prm"));
+    FileByMouse(1, saved);
+    QByteArray bytes = Slurp(saved);
+    for (int no = 0; no < int(bytes.size() / 70); ++no)
+        bytes = WithValue(bytes, no, "xyz");
+    const QString path = dir.filePath(QStringLiteral("none.prm"));
+    Write(path, bytes);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    ASSERT_EQ(w->Cell(34, 2), QStringLiteral("xyz"));
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    Press(w->Command1[3]);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0241"});
+    const QString text = msgs.shown[0].text;
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\r\nNo.33 xyz: not a number of its range 0-8000\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nFile: ") + path)) << text.toStdString();
+    EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, FileRanges,
                          ::testing::Values(filestest::ListKind{1, "prm", 0},
                                            filestest::ListKind{10, "prm", 0},
