@@ -147,6 +147,10 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     // Where the values of station column `col` apply, for the messages
     // that name them: its station and its file.
     QString WhereLines(int col);
+    // Whether none of the values of station columns `cols` can be written,
+    // as their definitions judge them: then "0241" names each with its
+    // column's station and file, before any question whether to write.
+    bool NothingToWrite(const std::vector<int>& cols);
 
     QString Text(int n) const;
     QByteArray Cmd(int entry) const;

@@ -192,27 +192,15 @@ bool paramet_frm::WriteAllTakes(std::vector<ParaDef>& defs) {
     // amplifier's definition of its parameter refuses (from a file, say)
     // stops it before it begins, as a refusal in the middle would leave the
     // block half written. The newer types write what they can, and stop here
-    // only when that is nothing. A value with blanks (a display that blanks
-    // digits) is judged only against the amplifier's own text, later.
+    // only when that is nothing.
     const bool block = OldListType(Sys().AmpType);
-    QStringList refused;
-    int takes = 0;
-    for (int i = 1; i < Rows(); ++i) {
-        const QString cell = ParawriteTrimRight(Cell(i, 2));
-        if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
-            continue;
-        const QString why = !block && cell.contains(u' ')
-                                ? QString()
-                                : ParaDefRefusal(cell, DefOf(defs, i - 1), RangeOff);
-        if (why.isEmpty())
-            ++takes;
-        else
-            refused << ParaRefusalLine(Heading(), i - 1, cell, why);
-    }
-    if (refused.isEmpty() || (!block && takes > 0))
+    const ParaWritable w = ParaWritableOf(
+        Rows() - 1, [this](int n) { return Cell(n + 1, 2); }, [&](int n) { return DefOf(defs, n); },
+        RangeOff, Heading(), !block);
+    if (w.Refused.isEmpty() || (!block && w.Takes > 0))
         return true;
     sslink::MsgShow("0241",
-                    QStringLiteral("\r\n") + refused.join(QStringLiteral("\r\n")) + WhereLines(),
+                    QStringLiteral("\r\n") + w.Refused.join(QStringLiteral("\r\n")) + WhereLines(),
                     StyleOk);
     sslink::GridSelReset();
     return false;

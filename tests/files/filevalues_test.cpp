@@ -41,6 +41,16 @@ class ParameterValues : public ParameterFiles {
   protected:
     void FileByMouse(int item, const QString& path) { FileMenuByMouse(files, item, path); }
     void Press(QPushButton* b) { ClickAndWait(b); }
+    // The list of `type` opened from its menu and read, then saved through
+    // File Save as "list.prm", whose path goes to `saved`.
+    ssparams::paramet_frm* SavedList(int type, QString& saved) {
+        Start(type);
+        auto* w = OpenList();
+        saved = dir.filePath(QStringLiteral("list.prm"));
+        if (w)
+            FileByMouse(1, saved);
+        return w;
+    }
     // The write fields of parameter `no` that went out (a write carries the
     // parameter number, the mode, the decimals digit and the value).
     QByteArrayList Writes(int no) const {
@@ -385,11 +395,9 @@ TEST_F(ParameterValues, AFileValueTheAmplifierHoldsIsNeverCalledNotTaken) {
 // All said "Check these parameters", then listed the refused rows as not
 // held, then "The parameters were written".
 TEST_F(ParameterValues, RefusalsAndWriteAllTellWhatWasAndWasNotWritten) {
-    Start(10);
-    auto* w = OpenList();
+    QString saved;
+    auto* w = SavedList(10, saved);
     ASSERT_TRUE(w);
-    const QString saved = dir.filePath(QStringLiteral("list.prm"));
-    FileByMouse(1, saved);
     const struct {
         int no;
         const char* value;
@@ -497,11 +505,9 @@ TEST_F(ParameterValues, ACellNotHeldShowsItsOwnValueNeverAnotherRowsPrevious) {
 // read-only, and the file; never "written". Before, the block write ended
 // "The parameters were written" ("0021").
 TEST_F(ParameterValues, ABlockWriteThatLeavesAReadOnlyValueSaysSo) {
-    Start(1);
-    auto* w = OpenList();
+    QString saved;
+    auto* w = SavedList(1, saved);
     ASSERT_TRUE(w);
-    const QString saved = dir.filePath(QStringLiteral("list.prm"));
-    FileByMouse(1, saved);
     const QString path = dir.filePath(QStringLiteral("by-hand.prm"));
     Write(path, WithValue(Slurp(saved), 5, "900"));
     SetPara(5, '9', '0', 823); // read-only
@@ -534,11 +540,9 @@ TEST_F(ParameterValues, ABlockWriteThatLeavesAReadOnlyValueSaysSo) {
 // Before, it asked "0064", then "0063" (the block setting "xyz" against the
 // amplifier's), and ended with an account of nothing written.
 TEST_F(ParameterValues, AWriteAllWithNothingToWriteAsksNothing) {
-    Start(10);
-    auto* w = OpenList();
+    QString saved;
+    auto* w = SavedList(10, saved);
     ASSERT_TRUE(w);
-    const QString saved = dir.filePath(QStringLiteral("list.prm"));
-    FileByMouse(1, saved);
     QByteArray bytes = Slurp(saved);
     for (int no = 0; no < int(bytes.size() / 70); ++no)
         bytes = WithValue(bytes, no, "xyz");
