@@ -325,7 +325,12 @@ void paramet_frm::Command1_Click(int index) {
             Form_Activate();
         }
         break;
-    case 3:
+    case 3: {
+        // When nothing can be written it is said before the question
+        // whether to write.
+        std::vector<ParaDef> defs;
+        if (!Cell(1, 0).isEmpty() && !WriteAllTakes(defs))
+            break;
         if (sslink::AskMsg64() != 1)
             break;
         Sys().ParaBusy[0] = 1;
@@ -335,6 +340,7 @@ void paramet_frm::Command1_Click(int index) {
             Allparawrite2();
         Sys().ParaBusy[0] = 0;
         break;
+    }
     case 4:
         toParaList_ = true;
         if (ParamHooksGet().ShowParaList2)

@@ -115,6 +115,11 @@ class paramet_frm : public platform::Form<QWidget> {
     int RangeOff = 0;
     SkipRange Skip;
     QString PrevValue;
+    // The cell PrevValue belongs to: its row and the entry accepted there
+    // (row 0: none). A cell that since got another value (a file's) has no
+    // previous value of its own.
+    int PrevRow = 0;
+    QString PrevEntry;
     int InitCount = 0;
     std::array<QString, 2> Special;
 
@@ -134,12 +139,18 @@ class paramet_frm : public platform::Form<QWidget> {
     void Form_Unload();
     void SetRowCount(int rows);
     int ParaVerifyHere(int paraNo);
+    // Whether Write All can write anything of the list: the definitions
+    // into `defs`; false, with "0241" listing the values they refuse, when
+    // the block write of the older types meets one, or the newer types' write
+    // nothing else.
+    bool WriteAllTakes(std::vector<ParaDef>& defs);
 
     // Where the values apply, for the messages that name them.
     QString WhereLines() const;
 
     int topRow_ = 1;
-    bool sent_ = false; // the last Servowrite sent its value
+    bool sent_ = false;     // the last Servowrite sent its value
+    bool readOnly_ = false; // it left a read-only parameter whose value differs
     bool unloaded_ = false;
     bool toParaList_ = false;
 };

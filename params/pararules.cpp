@@ -450,6 +450,24 @@ QString ParaWhereLines(const QString& station, const QString& file) {
     return out;
 }
 
+ParaWritable ParaWritableOf(int count, const std::function<QString(int)>& cellOf,
+                            const std::function<const ParaDef*(int)>& defOf, int off,
+                            const QString& heading, bool blanksWait) {
+    ParaWritable out;
+    for (int n = 0; n < count; ++n) {
+        const QString cell = PararulesTrimRight(cellOf(n));
+        if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
+            continue;
+        const QString why =
+            blanksWait && cell.contains(u' ') ? QString() : ParaDefRefusal(cell, defOf(n), off);
+        if (why.isEmpty())
+            ++out.Takes;
+        else
+            out.Refused << ParaRefusalLine(heading, n, cell, why);
+    }
+    return out;
+}
+
 QString ParaWriteAccount::Text(const QString& where) const {
     QString out = QStringLiteral("\r\nWritten: %1").arg(Written);
     if (!Refused.isEmpty())

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace ssparams {
@@ -126,6 +127,20 @@ QString ParaRefusalLine(const QString& heading, int paraNo, const QString& value
 // the page addresses one, and the file they came from, when there is one
 // (each may be empty).
 QString ParaWhereLines(const QString& station, const QString& file);
+
+// What a write of many values could write, judged by the definitions
+// before anything goes out: `Takes` counts the values they take, `Refused`
+// names the others (ParaRefusalLine each). The cell of parameter n is
+// `cellOf(n)` (n from 0 to count - 1; empty or "---": none), its definition
+// `defOf(n)`. With `blanksWait`, a value with blanks (a display that blanks
+// digits) counts as taken: only the amplifier's own text judges it.
+struct ParaWritable {
+    int Takes = 0;
+    QStringList Refused;
+};
+ParaWritable ParaWritableOf(int count, const std::function<QString(int)>& cellOf,
+                            const std::function<const ParaDef*(int)>& defOf, int off,
+                            const QString& heading, bool blanksWait);
 
 // What a write of many parameters did, told in one account at its end: how
 // many went out, which were not sent and why, which the amplifier does not

@@ -745,6 +745,9 @@ void parasta_frm::ParaKeyEdit() {
     Text11->setText(entry);
     if (!refused && ParaInputChk(entry, range, RangeOff) == 1) {
         PrevValue = cell;
+        PrevRow = row;
+        PrevCol = col;
+        PrevEntry = entry;
         SetCell(row, col, entry);
         Text11->clear();
         return;

@@ -122,6 +122,10 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     int FixFilled = 0;
     int WriteRefused = 0;
     QString PrevValue;
+    // The cell PrevValue belongs to and the entry accepted there (row 0:
+    // none).
+    int PrevRow = 0, PrevCol = 0;
+    QString PrevEntry;
     QByteArray OpStation = "-1";
 
     // What the parameter-set dialog and the print-layout choice use of the
@@ -143,6 +147,10 @@ class parasta_frm : public platform::Form<QWidget>, public ssfiles::StaSetHost {
     // Where the values of station column `col` apply, for the messages
     // that name them: its station and its file.
     QString WhereLines(int col);
+    // Whether none of the values of station columns `cols` can be written,
+    // as their definitions judge them: then "0241" names each with its
+    // column's station and file, before any question whether to write.
+    bool NothingToWrite(const std::vector<int>& cols);
 
     QString Text(int n) const;
     QByteArray Cmd(int entry) const;

@@ -414,11 +414,28 @@ parasta_frm::WriteEnd parasta_frm::WtPara(int col) {
     return WriteEnd::Partial;
 }
 
+bool parasta_frm::NothingToWrite(const std::vector<int>& cols) {
+    const std::vector<ParaDef> defs = StaDefs();
+    QString refused;
+    for (const int c : cols) {
+        const ParaWritable w = ParaWritableOf(
+            Rows() - FirstRow, [&](int n) { return Cell(n + FirstRow, c); },
+            [&](int n) { return StaDefOf(defs, n); }, RangeOff, Text(5), true);
+        if (w.Takes > 0 || w.Refused.isEmpty())
+            return false;
+        refused += QStringLiteral("\r\n") + w.Refused.join(QStringLiteral("\r\n")) + WhereLines(c);
+    }
+    sslink::MsgShow("0241", refused, StyleOk);
+    return true;
+}
+
 void parasta_frm::WtPrOne() {
     QPointer<parasta_frm> self(this);
     OpStation = "-1";
     const int t = Sys().AmpType;
     const int c = std::clamp(Col(), FirstStaCol, LastStaCol);
+    if (NothingToWrite({c}))
+        return;
     if ((t == 12 || t == 13) &&
         sslink::MsgShow(t == 12 ? "0188" : "0133", QString(), ParastaioStyleQuestion) != 1)
         return;
@@ -454,10 +471,11 @@ void parasta_frm::WtPrOne() {
 void parasta_frm::WtPrAll() {
     QPointer<parasta_frm> self(this);
     const int t = Sys().AmpType;
-    bool any = false;
+    std::vector<int> cols;
     for (int c = FirstStaCol; c <= LastStaCol; ++c)
-        any = any || !Cell(FirstRow, c).isEmpty();
-    if (!any)
+        if (!Cell(FirstRow, c).isEmpty())
+            cols.push_back(c);
+    if (cols.empty() || NothingToWrite(cols))
         return;
     if ((t == 12 || t == 13) &&
         sslink::MsgShow(t == 12 ? "0190" : "0140", QString(), ParastaioStyleQuestion) != 1)
@@ -529,9 +547,13 @@ void parasta_frm::WtPrSel() {
         return;
     hg.Done();
     if (!ParaSameValue(Cell(row, col), back, StaDefOf(defs, row - FirstRow))) {
+        // The value before an entry typed into this cell; a value that came
+        // otherwise (from a station set's file) has none of its own, and
+        // the cell shows what the station holds.
+        const bool typed = PrevRow == row && PrevCol == col && PrevEntry == Cell(row, col);
         sslink::MsgShow("9607", QString(), StyleOk);
         if (self)
-            SetCell(row, col, PrevValue);
+            SetCell(row, col, typed ? PrevValue : back);
         return;
     }
     const int bits = TypeBits(format[0]);

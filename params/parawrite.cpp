@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <map>
+#include <set>
+
 namespace ssparams {
 
 using sslink::Sys;
@@ -69,6 +72,8 @@ void paramet_frm::Text11_Enter() {
     Text11->setText(entry);
     if (!refused && InputChk(entry) == 1) {
         PrevValue = Cell(row, 2);
+        PrevRow = row;
+        PrevEntry = entry;
         SetCell(row, 2, entry);
         Text11->clear();
         Grid1->setCurrentCell(row, 0, QItemSelectionModel::NoUpdate);
@@ -85,6 +90,7 @@ void paramet_frm::Text11_Enter() {
 
 int paramet_frm::Servowrite(char mode, const std::vector<ParaDef>& defs) {
     sent_ = false;
+    readOnly_ = false;
     const int row = Row();
     const QString value = Cell(row, 2);
     if (value.isEmpty() || value.startsWith(QLatin1String("---")))
@@ -93,8 +99,12 @@ int paramet_frm::Servowrite(char mode, const std::vector<ParaDef>& defs) {
     QByteArray format;
     if (!ReadRow(row - 1, shown, format))
         return 1;
-    if (TypeBits(format[0]) & 8)
+    if (TypeBits(format[0]) & 8) {
+        // Not written; the block write names it when the amplifier holds
+        // another value than the cell.
+        readOnly_ = !ParaSameValue(ParawriteTrimRight(value), shown, DefOf(defs, row - 1));
         return 0;
+    }
     // Text that does not fit the parameter, or a value the amplifier's
     // definition of it refuses (from a file, say), never goes into a frame.
     const QByteArray field = ParaWriteField(row - 1, mode, value, format);
@@ -142,7 +152,11 @@ void paramet_frm::parawrite() {
     if (!ParaSameValue(Cell(row, 2), back, DefOf(defs, row - 1))) {
         sslink::MsgShow("9607", QString(), StyleOk);
         if (self) {
-            SetCell(row, 2, PrevValue);
+            // The value before an entry typed into this cell; a value that
+            // came otherwise (from a file) has none of its own, and the
+            // cell shows what the amplifier holds.
+            const bool typed = PrevRow == row && PrevEntry == Cell(row, 2);
+            SetCell(row, 2, typed ? PrevValue : back);
             sslink::GridSelReset();
         }
         return;
@@ -167,6 +181,31 @@ int paramet_frm::ParaVerifyHere(int paraNo) {
     });
 }
 
+bool paramet_frm::WriteAllTakes(std::vector<ParaDef>& defs) {
+    try {
+        defs = ListDefs();
+    } catch (const sslink::RunError& e) {
+        RunError(e.number());
+        return false;
+    }
+    // The block write of the older types writes all or nothing: a value the
+    // amplifier's definition of its parameter refuses (from a file, say)
+    // stops it before it begins, as a refusal in the middle would leave the
+    // block half written. The newer types write what they can, and stop here
+    // only when that is nothing.
+    const bool block = OldListType(Sys().AmpType);
+    const ParaWritable w = ParaWritableOf(
+        Rows() - 1, [this](int n) { return Cell(n + 1, 2); }, [&](int n) { return DefOf(defs, n); },
+        RangeOff, Heading(), !block);
+    if (w.Refused.isEmpty() || (!block && w.Takes > 0))
+        return true;
+    sslink::MsgShow("0241",
+                    QStringLiteral("\r\n") + w.Refused.join(QStringLiteral("\r\n")) + WhereLines(),
+                    StyleOk);
+    sslink::GridSelReset();
+    return false;
+}
+
 void paramet_frm::Allparawrite() {
     QPointer<paramet_frm> self(this);
     if (Cell(1, 0).isEmpty()) {
@@ -174,32 +213,9 @@ void paramet_frm::Allparawrite() {
         sslink::GridSelReset();
         return;
     }
-    // A value the amplifier's definition of its parameter refuses (from a
-    // file, say) stops the block write before it begins: a refusal in the
-    // middle would leave the block half written.
     std::vector<ParaDef> defs;
-    try {
-        defs = ListDefs();
-    } catch (const sslink::RunError& e) {
-        RunError(e.number());
+    if (!WriteAllTakes(defs))
         return;
-    }
-    QStringList refused;
-    for (int i = 1; i < Rows(); ++i) {
-        const QString cell = ParawriteTrimRight(Cell(i, 2));
-        if (cell.isEmpty() || cell.startsWith(QLatin1String("---")))
-            continue;
-        const QString why = ParaValueRefusal(cell, DefOf(defs, i - 1), RangeOff, "10", cell);
-        if (!why.isEmpty())
-            refused << ParaRefusalLine(Heading(), i - 1, cell, why);
-    }
-    if (!refused.isEmpty()) {
-        sslink::MsgShow(
-            "0241", QStringLiteral("\r\n") + refused.join(QStringLiteral("\r\n")) + WhereLines(),
-            StyleOk);
-        sslink::GridSelReset();
-        return;
-    }
     Hourglass hg;
     auto stopReset = [&] {
         hg.Done();
@@ -242,12 +258,24 @@ void paramet_frm::Allparawrite() {
         endAfterFailure();
         return;
     }
+    // What went out and what a read-only parameter kept, for the account
+    // at the end.
+    std::set<int> written;
+    std::map<int, QString> readOnly;
+    auto note = [&](int i) {
+        if (sent_)
+            written.insert(i);
+        else if (readOnly_)
+            readOnly[i] = ParaRefusalLine(Heading(), i - 1, ParawriteTrimRight(Cell(i, 2)),
+                                          QStringLiteral("the parameter is read-only"));
+    };
     SetRow(1);
     if (Servowrite('0', defs) == 1) {
         endAfterFailure();
         stopReset();
         return;
     }
+    note(1);
     for (int i = 1; i < Rows(); ++i) {
         if (Skip.Skips(i - 1))
             continue;
@@ -257,6 +285,7 @@ void paramet_frm::Allparawrite() {
             stopReset();
             return;
         }
+        note(i);
     }
     Send(Cmd(5), DataNo(5));
     if (!Recv(9, r)) {
@@ -287,7 +316,16 @@ void paramet_frm::Allparawrite() {
     if (!Recv(5, r))
         return;
     hg.Done();
-    sslink::MsgShow("0021", QString(), StyleOk);
+    // "Written" only when the list went out whole.
+    if (readOnly.empty()) {
+        sslink::MsgShow("0021", QString(), StyleOk);
+    } else {
+        ParaWriteAccount account;
+        account.Written = int(written.size());
+        for (const auto& [row, line] : readOnly)
+            account.Refused << line;
+        sslink::MsgShow("0240", account.Text(WhereLines()), StyleOk);
+    }
     if (self)
         ParaGridTop();
 }

@@ -17,12 +17,6 @@ namespace ssprog {
 
 namespace {
 
-// Error numbers appended to "0012".
-enum FileErrNo : int {
-    FeOverflow = 6,  // a number beyond 32 bits
-    FeSubscript = 9, // more steps in one program than it has slots
-};
-
 // A program file holds at most 16 x 120 short lines; anything far beyond
 // that is not one, and is refused before it is read into memory.
 constexpr qint64 PgfMaxBytes = 1 << 20;
@@ -338,7 +332,7 @@ void PgfFileOpen() {
     Deferred win(real);
     const auto before = m.PrgStore;
     const int savedRange = m.PrgRangeChk;
-    int failNo = 0;
+    // What is wrong with the file, and on which of its lines.
     QString failWhy;
     {
         HostSwap swap(win, PrgWinInstalled());
@@ -350,7 +344,9 @@ void PgfFileOpen() {
             r.WorkText.clear();
             r.WorkWord.fill(0);
         }
+        int lineNo = 0;
         for (const QString& line : FileLines(bytes)) {
+            ++lineNo;
             ChkStateRec& s = m.ChkState;
             if (s.ChkAbort) {
                 s.ChkOk = 0;
@@ -374,8 +370,9 @@ void PgfFileOpen() {
                 continue;
             const quint32 w = PrgLineChk(p, line);
             if (m.ChkState.NumTooBig) {
-                failNo = FeOverflow;
-                failWhy = QStringLiteral("a number beyond 32 bits in \"%1\"").arg(line);
+                failWhy = QStringLiteral("Line %1: a number beyond 32 bits in \"%2\"")
+                              .arg(lineNo)
+                              .arg(line);
                 break;
             }
             if (w == 0) {
@@ -383,20 +380,23 @@ void PgfFileOpen() {
                 continue;
             }
             if (j >= PrgSlots) {
-                failNo = FeSubscript;
-                failWhy = QStringLiteral("more than %1 steps in program %2").arg(PrgSlots).arg(p + 1);
+                failWhy = QStringLiteral("Line %1: more than %2 steps in program %3")
+                              .arg(lineNo)
+                              .arg(PrgSlots)
+                              .arg(p + 1);
                 break;
             }
             r.WorkWord[size_t(j++)] = w;
         }
-        if (!failNo && !shown && m.ChkState.ChkOk == 0)
+        if (failWhy.isEmpty() && !shown && m.ChkState.ChkOk == 0)
             ShowErrors(p, win);
         m.PrgRangeChk = savedRange;
     }
-    if (failNo) {
-        // Nothing of a failed read reaches the store or the windows.
+    if (!failWhy.isEmpty()) {
+        // Nothing of a failed read reaches the store or the windows; the
+        // file, read whole, is at fault, not the reading.
         m.PrgStore = before;
-        FileError(0, failNo, failWhy);
+        sslink::FileDamagedShow(failWhy, path, 0);
         return;
     }
     win.Replay();

@@ -912,7 +912,8 @@ TEST_P(FileKinds, TheOverwriteQuestionNamesThePathWritten) {
 // menu: one message, "0242" (the file's fault, not the program's), naming
 // the place in the file, what is wrong there and the file, and the window
 // shows what it showed. Before, all but the graph files read "An unexpected
-// error occurred" ("0039").
+// error occurred" ("0039"), and the positioning programs "could not be read
+// or written" ("0012") without a line.
 TEST_P(FileKinds, ADamagedFileIsRefusedNamingThePlaceAndTheFile) {
     const FileKind& k = GetParam();
     const struct {
@@ -934,6 +935,8 @@ TEST_P(FileKinds, ADamagedFileIsRefusedNamingThePlaceAndTheFile) {
         // A number beyond any the reader takes, on the first line.
         {"prg", [](const QByteArray& b) { return "TIM(40000)\r\n" + b; },
          "\r\nLine 1: the number of \"TIM(40000)\" is too large"},
+        {"pgf", [](const QByteArray& b) { return "MOV(4294967296)\r\n" + b; },
+         "\r\nLine 1: a number beyond 32 bits in \"MOV(4294967296)\""},
     };
     const auto* c = std::find_if(std::begin(damaged), std::end(damaged),
                                  [&](const auto& d) { return QLatin1String(d.ext) == k.ext; });

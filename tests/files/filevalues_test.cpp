@@ -41,6 +41,16 @@ class ParameterValues : public ParameterFiles {
   protected:
     void FileByMouse(int item, const QString& path) { FileMenuByMouse(files, item, path); }
     void Press(QPushButton* b) { ClickAndWait(b); }
+    // The list of `type` opened from its menu and read, then saved through
+    // File Save as "list.prm", whose path goes to `saved`.
+    ssparams::paramet_frm* SavedList(int type, QString& saved) {
+        Start(type);
+        auto* w = OpenList();
+        saved = dir.filePath(QStringLiteral("list.prm"));
+        if (w)
+            FileByMouse(1, saved);
+        return w;
+    }
     // The write fields of parameter `no` that went out (a write carries the
     // parameter number, the mode, the decimals digit and the value).
     QByteArrayList Writes(int no) const {
@@ -57,9 +67,10 @@ class FileRanges : public ParameterValues {};
 
 // Write (the value's row clicked) refuses it with "0239" naming the
 // parameter; Write All lists it ("0240", "0241" on the block types) and sends nothing for it, and
-// on the types that write the list as a block it begins no block at all. The amplifier keeps its
-// own value. Before, Write sent such a value on every type ("-1" as FFFFFF) and Write All on the
-// block types, with "The parameter was written".
+// on the types that write the list as a block it begins no block at all and, as nothing can be
+// written, asks no question first. The amplifier keeps its own value. Before, Write sent such a
+// value on every type ("-1" as FFFFFF) and Write All on the block types, with "The parameter was
+// written"; later the block types asked "0064" (write the parameters?) only to refuse after OK.
 TEST_P(ParameterValues, AValueItsEntryRefusesIsNeverSent) {
     const auto k = GetParam();
     Start(k.type);
@@ -103,7 +114,8 @@ TEST_P(ParameterValues, AValueItsEntryRefusesIsNeverSent) {
                 << msgs.shown[said.indexOf(refusal)].text.toStdString();
             EXPECT_TRUE(Writes(no).isEmpty()) << Writes(no).join(" | ").toStdString();
             if (all && ssparams::OldListType(k.type)) {
-                EXPECT_EQ(said, (QStringList{"0064", "0241"}));
+                // Nothing can be written: said without the question.
+                EXPECT_EQ(said, (QStringList{"0241"}));
                 EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
             }
             sim::Item now;
@@ -156,8 +168,8 @@ EditedRows RowsToEdit(const ssparams::paramet_frm& w) {
 // whole number), within its range. Opened through the File menu, the
 // range column shows the definitions' ranges; Write on each of the three
 // rows refuses it with "0239" naming it, Write All lists all three ("0240",
-// "0241" on the block types); nothing of them reaches the wire and the amplifier keeps its own
-// values. Before, Write and Write All sent the widened values ("84
+// "0241" on the block types, before any question); nothing of them reaches
+// the wire and the amplifier keeps its own values. Before, Write and Write All sent the widened values ("84
 // 0500001388" for 5000 on type 14, the block Write All on type 1 too) and
 // the value with a place more went out as "94 0209030002C1", which the
 // amplifier rounded to 7.1.
@@ -242,7 +254,7 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
     for (const Edit& x : edits)
         EXPECT_TRUE(listed.contains(entry(x.row))) << listed.toStdString();
     if (ssparams::OldListType(k.type)) {
-        EXPECT_EQ(said, (QStringList{"0064", "0241"})) << "the block write does not begin";
+        EXPECT_EQ(said, (QStringList{"0241"})) << "no question, and no block write begins";
         EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
     }
     nothingSent();
@@ -252,7 +264,8 @@ TEST_P(FileRanges, AFilesRangeTextDecidesNothing) {
 // 1-1000 in position control, speed feed-forward gain 0-100 in speed
 // control. A list opened afresh does not know the amplifier's mode until it
 // reads: a file's 500 for parameter 4 must then meet both ranges, so Write
-// All lists it with "0241" and sends nothing. Once the list has been read
+// All lists it with "0241", without asking whether to write, and sends
+// nothing. Once the list has been read
 // (position control), the same file's 500 is written.
 TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
     Start(3);
@@ -276,10 +289,10 @@ TEST_F(ParameterValues, WithTheControlModeNotKnownAValueMeetsEveryAlternative) {
     testsupport::person::ClickCell(w->Grid1, 1, 2);
     amp_->ClearLog();
     Press(w->Command1[3]);
-    EXPECT_EQ(msgs.Numbers(), (QStringList{"0064", "0241"}));
-    EXPECT_TRUE(msgs.shown.size() == 2 &&
-                msgs.shown[1].text.contains("No.04 500: outside its range 0-100"))
-        << msgs.shown.value(1).text.toStdString();
+    EXPECT_EQ(msgs.Numbers(), (QStringList{"0241"})) << "refused before the question";
+    EXPECT_TRUE(msgs.shown.size() == 1 &&
+                msgs.shown[0].text.contains("No.04 500: outside its range 0-100"))
+        << msgs.shown.value(0).text.toStdString();
     EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
 
     Press(w->Command1[2]); // read: position control
@@ -382,11 +395,9 @@ TEST_F(ParameterValues, AFileValueTheAmplifierHoldsIsNeverCalledNotTaken) {
 // All said "Check these parameters", then listed the refused rows as not
 // held, then "The parameters were written".
 TEST_F(ParameterValues, RefusalsAndWriteAllTellWhatWasAndWasNotWritten) {
-    Start(10);
-    auto* w = OpenList();
+    QString saved;
+    auto* w = SavedList(10, saved);
     ASSERT_TRUE(w);
-    const QString saved = dir.filePath(QStringLiteral("list.prm"));
-    FileByMouse(1, saved);
     const struct {
         int no;
         const char* value;
@@ -434,6 +445,123 @@ TEST_F(ParameterValues, RefusalsAndWriteAllTellWhatWasAndWasNotWritten) {
                   line(33, "9999", refused[1].why) + QStringLiteral("\r\n") +
                   QStringLiteral("Written, but the amplifier holds another value: No.04 \r\n") +
                   QStringLiteral("File: ") + path);
+}
+
+// Type 10. Write on a row whose value came from a file and which the
+// amplifier does not hold as sent: "9607", and the cell shows what the
+// amplifier holds, never the previous value of another row's entry nor an
+// empty cell. The entry typed last (parameter 4) keeps the Part's way: its
+// own previous value comes back. Before, every such row got the previous
+// value of the last entry, whichever row it was typed into ("35" of
+// parameter 4 in parameter 57's cell), or an empty cell when nothing had
+// been typed.
+TEST_F(ParameterValues, ACellNotHeldShowsItsOwnValueNeverAnotherRowsPrevious) {
+    Start(10);
+    SetPara(5, '9', '0', 823); // read-only: takes no write
+    auto* w = OpenList();
+    ASSERT_TRUE(w);
+    const QString saved = dir.filePath(QStringLiteral("list.prm"));
+    FileByMouse(1, saved);
+    QByteArray bytes = Slurp(saved);
+    bytes = WithValue(bytes, 57, "50");
+    bytes = WithValue(bytes, 5, "900");
+    const QString path = dir.filePath(QStringLiteral("by-hand.prm"));
+    Write(path, bytes);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    ASSERT_EQ(w->Cell(5, 2), QStringLiteral("35"));
+    ASSERT_TRUE(testsupport::TypeIntoCell(w->Grid1, 5, 2, w->Text11, QStringLiteral("40")));
+    ASSERT_EQ(w->Cell(5, 2), QStringLiteral("40"));
+    amp_->SetParamWriteMangle(sta, 57, 1); // 500 held as 501
+    amp_->SetParamWriteMangle(sta, 4, 1);  // 40 held as 41
+    const struct {
+        int no;
+        const char* before; // the cell when Write is pressed
+        const char* after;
+        int writes;
+    } cases[] = {
+        {57, "50.0", "50.1", 1}, // written, held otherwise: the amplifier's value
+        {5, "900", "823", 0},    // read-only, not written: the amplifier's value
+        {4, "40", "35", 1},      // typed here: its previous value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no);
+        ASSERT_EQ(w->Cell(c.no + 1, 2), QLatin1String(c.before));
+        testsupport::person::ClickCell(w->Grid1, c.no + 1, 2);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        Press(w->Command1[0]);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"9607"});
+        EXPECT_EQ(w->Cell(c.no + 1, 2), QLatin1String(c.after));
+        EXPECT_EQ(Writes(c.no).size(), c.writes);
+    }
+}
+
+// Type 1, whose Write All writes the list as a block. A file whose value of
+// a parameter the amplifier holds read-only (No.05) differs from the
+// amplifier's: the block goes out without it, and Write All ends with one
+// account ("0240"): how many went out, No.05 with its value as not written,
+// read-only, and the file; never "written". Before, the block write ended
+// "The parameters were written" ("0021").
+TEST_F(ParameterValues, ABlockWriteThatLeavesAReadOnlyValueSaysSo) {
+    QString saved;
+    auto* w = SavedList(1, saved);
+    ASSERT_TRUE(w);
+    const QString path = dir.filePath(QStringLiteral("by-hand.prm"));
+    Write(path, WithValue(Slurp(saved), 5, "900"));
+    SetPara(5, '9', '0', 823); // read-only
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    ASSERT_EQ(w->Cell(6, 2), QStringLiteral("900"));
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    Press(w->Command1[3]);
+    ASSERT_EQ(msgs.Numbers(), (QStringList{"0064", "0240"}));
+    QSet<QByteArray> sent;
+    for (const sim::LogEntry& e : amp_->Log())
+        if (e.kind == sim::LogEntry::Frame && e.data.size() == 10)
+            sent.insert(e.data.left(2));
+    EXPECT_FALSE(sent.contains("05"));
+    EXPECT_GT(sent.size(), 1) << "the rest of the block went out";
+    EXPECT_EQ(msgs.shown[1].text.section(QStringLiteral("\r\n"), 1),
+              QStringLiteral("Written: %1\r\n").arg(sent.size()) +
+                  QStringLiteral("Not written, as the amplifier does not take them:\r\n") +
+                  QStringLiteral("No.05 900: the parameter is read-only\r\nFile: ") + path);
+    sim::Item now;
+    ASSERT_TRUE(amp_->GetParam(sta, 5, now));
+    EXPECT_EQ(now.raw, 823u);
+}
+
+// Type 10, a file none of whose values the amplifier takes ("xyz" in every
+// record): Write All says so with "0241" (each row with its value and why,
+// and the file) without asking first whether to write, and sends nothing.
+// Before, it asked "0064", then "0063" (the block setting "xyz" against the
+// amplifier's), and ended with an account of nothing written.
+TEST_F(ParameterValues, AWriteAllWithNothingToWriteAsksNothing) {
+    QString saved;
+    auto* w = SavedList(10, saved);
+    ASSERT_TRUE(w);
+    QByteArray bytes = Slurp(saved);
+    for (int no = 0; no < int(bytes.size() / 70); ++no)
+        bytes = WithValue(bytes, no, "xyz");
+    const QString path = dir.filePath(QStringLiteral("none.prm"));
+    Write(path, bytes);
+    msgs.shown.clear();
+    FileByMouse(0, path);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.Numbers().join(' ').toStdString();
+    ASSERT_EQ(w->Cell(34, 2), QStringLiteral("xyz"));
+    testsupport::person::ClickCell(w->Grid1, 1, 2);
+    amp_->ClearLog();
+    Press(w->Command1[3]);
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0241"});
+    const QString text = msgs.shown[0].text;
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\r\nNo.33 xyz: not a number of its range 0-8000\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nFile: ") + path)) << text.toStdString();
+    EXPECT_EQ(Frames().size(), 0) << Frames().join(" | ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FileRanges,

@@ -87,6 +87,17 @@ class StaProgram : public paramtest::ParamProgramBase {
     parasta_frm* Window() {
         return qobject_cast<parasta_frm*>(testsupport::OpenFromMenu(QStringLiteral("parasta_frm")));
     }
+    // Type 12 with stations 1 and 3 on the line, the window opened, its
+    // station information and every column read by its buttons.
+    parasta_frm* WindowRead() {
+        Start(12, {1, -1, 3});
+        parasta_frm* w = Window();
+        if (w) {
+            testsupport::person::Click(w->Command3[4]); // station information
+            testsupport::person::Click(w->Command1[2]); // read all
+        }
+        return w;
+    }
 
     // Stations the frames of command `cmd` went to since the log was cleared.
     std::set<int> StationsOf(const QByteArray& cmd) const {
@@ -645,11 +656,8 @@ TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
 // 99999 and 7.05 (rounded by the amplifier to 7.1) went out.
 TEST_F(StaProgram, AStationSetsValueItsDefinitionRefusesIsNeverSent) {
     const CurrentFolder here;
-    Start(12, {1, -1, 3});
-    parasta_frm* w = Window();
+    parasta_frm* w = WindowRead();
     ASSERT_TRUE(w);
-    testsupport::person::Click(w->Command3[4]); // station information
-    testsupport::person::Click(w->Command1[2]); // read all
     const struct {
         int no;
         const char* value;
@@ -873,6 +881,111 @@ TEST_F(StaProgram, AStationSetsRecordGoesToItsOwnNumberOrTheFileIsRefused) {
         }
         for (int p = 6; p < params; ++p)
             EXPECT_EQ(Raw(3, p), saved[p]) << "No." << p;
+    }
+}
+
+// Station sets none of whose values the amplifier's definitions take ("xyz"
+// in every record), read into the columns of stations 1 and 3 through the
+// File menu: writing a column, or all columns, says so with "0241" (each
+// value with why, and the column's file) without first asking whether to
+// write, and sends nothing. Before, the question came first ("0188",
+// "0190"), then each column's account of nothing written.
+TEST_F(StaProgram, ColumnsWithNothingToWriteAreRefusedBeforeTheQuestion) {
+    const CurrentFolder here;
+    parasta_frm* w = WindowRead();
+    ASSERT_TRUE(w);
+    msgs.Answer(platform::IdOk);                // "0127"
+    ASSERT_TRUE(WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
+        ClickSetColumn(d, 1);
+        ClickSetColumn(d, 3);
+        testsupport::person::Click(d.Command3);
+    }));
+    const QString one = sslink::Sys().StaFilePath[0], three = sslink::Sys().StaFilePath[2];
+    for (const QString& path : {one, three}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        for (qsizetype at = 32; at + 8 <= bytes.size(); at += 70)
+            bytes.replace(at, 8, QByteArray("xyz").leftJustified(8, ' '));
+        f.seek(0);
+        f.write(bytes);
+    }
+    msgs.Answer(platform::IdOk); // "0128"
+    ASSERT_TRUE(WithSetDialog(0, [&](ssfiles::parasv_frm& d) {
+        for (const auto& [file, key] : {std::pair{one, Qt::Key_1}, std::pair{three, Qt::Key_3}}) {
+            const auto found = d.File1->findItems(QFileInfo(file).fileName(), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            testsupport::person::ClickCell(d.File1, d.File1->row(found.first()), 0);
+            testsupport::person::Key(key);
+        }
+        ClickSetColumn(d, 1);
+        ClickSetColumn(d, 3);
+        testsupport::person::Click(d.Command3);
+    }));
+    ASSERT_EQ(w->Cell(6, 4), "xyz");
+    ASSERT_EQ(w->Cell(6, 6), "xyz");
+    const QString refusal = QStringLiteral("\r\nNo.04 xyz: not a number of its range 1-1000\r\n");
+    const struct {
+        QPushButton* button;
+        QStringList files;
+    } writes[] = {{w->Command1[1], {three}}, {w->Command1[3], {one, three}}};
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.files.size());
+        testsupport::person::ClickCell(w->MSFlexGrid1, 2, 6);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        testsupport::person::Click(c.button);
+        amp_->WaitIdle(60000);
+        ASSERT_EQ(msgs.Numbers(), QStringList{"0241"});
+        const QString text = Shown("0241");
+        EXPECT_EQ(text.count(refusal), c.files.size()) << text.toStdString();
+        for (const QString& file : c.files)
+            EXPECT_TRUE(text.contains("\r\nFile: " + file)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("\r\nFile: " + three)) << text.toStdString();
+        EXPECT_TRUE(StationsOf("94").empty());
+    }
+}
+
+// The cell write reads back another value than the cell's: "9607", and the
+// cell gets back its previous value only where the last entry was typed
+// (station 1's cell of parameter 4, which the station holds otherwise).
+// Station 3's parameter 6, changed at the station since the read and made
+// read-only there, is not written, and its cell shows what the station
+// holds. Before, that cell got the value station 1's cell held before the
+// entry typed there.
+TEST_F(StaProgram, ACellNotHeldShowsItsStationsValueNeverAnotherCellsPrevious) {
+    Start(12, {1, -1, 3});
+    parasta_frm* w = Window();
+    ASSERT_TRUE(w);
+    SetRaw(1, 4, 250);
+    SetRaw(3, 6, 77);
+    testsupport::person::Click(w->Command3[4]); // station information
+    testsupport::person::Click(w->Command1[2]); // read all
+    ASSERT_EQ(w->Cell(6, 4), "250");
+    ASSERT_EQ(w->Cell(8, 6), "77");
+    Enter(w, 6, 4, "300");
+    ASSERT_EQ(w->Cell(6, 4), "300");
+    SetRaw(3, 6, 88, '9'); // read-only
+    amp_->SetParamWriteMangle(1, 4, 1); // 300 held as 301
+    const struct {
+        int row, col;
+        const char* after;
+        int station;
+        int writes;
+    } cases[] = {{8, 6, "88", 3, 0}, {6, 4, "250", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        testsupport::person::ClickCell(w->MSFlexGrid1, c.row, c.col);
+        amp_->ClearLog();
+        msgs.shown.clear();
+        testsupport::person::Click(w->Command1[4]);
+        amp_->WaitIdle(60000);
+        EXPECT_EQ(msgs.Numbers(), QStringList{"9607"});
+        EXPECT_EQ(w->Cell(c.row, c.col), c.after);
+        int writes = 0;
+        for (const sim::LogEntry& e : amp_->Log())
+            writes += e.kind == sim::LogEntry::Frame && e.cmd == "94" && e.station == c.station;
+        EXPECT_EQ(writes, c.writes);
     }
 }
 

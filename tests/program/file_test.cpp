@@ -160,6 +160,11 @@ TEST_F(PgfFile, AFailedReadChangesNothing) {
     QByteArray tooMany;
     for (int i = 0; i < 121; ++i)
         tooMany += "TIM(1)\r\n";
+    // A file that cannot be read: "0012" with the error's number and
+    // reason. One read whole but damaged is the file's fault: "0242" with
+    // its line and what is wrong there (errNo 0). Before, a damaged one read
+    // "could not be read or written" ("0012") with an error number and no
+    // line.
     const struct {
         const char* name;
         QByteArray file; // empty: no file at all
@@ -168,10 +173,10 @@ TEST_F(PgfFile, AFailedReadChangesNothing) {
     } cases[] = {
         {"no file", {}, 53, std::strerror(ENOENT)},
         {"a folder", "<folder>", 75, std::strerror(EISDIR)},
-        {"a number beyond 32 bits", "TIM(1)\r\nSTOP\r\nXYZ\r\nMOV(4294967296)\r\nSTOP\r\n", 6,
-         "a number beyond 32 bits in \"MOV(4294967296)\""},
-        {"more than 120 steps in one program", "STOP\r\n" + tooMany + "STOP\r\n", 9,
-         "more than 120 steps in program 2"},
+        {"a number beyond 32 bits", "TIM(1)\r\nSTOP\r\nXYZ\r\nMOV(4294967296)\r\nSTOP\r\n", 0,
+         "Line 4: a number beyond 32 bits in \"MOV(4294967296)\""},
+        {"more than 120 steps in one program", "STOP\r\n" + tooMany + "STOP\r\n", 0,
+         "Line 122: more than 120 steps in program 2"},
         {"far too large for a program file", QByteArray(2 << 20, 'A'), 7,
          "The file is larger than 1048576 bytes"},
     };
@@ -189,13 +194,20 @@ TEST_F(PgfFile, AFailedReadChangesNothing) {
             WriteFile(c.file);
         const auto before = Prg().PrgStore;
         PgfFileOpen();
-        ASSERT_EQ(boxes.Numbers(), QStringList{"0012"}) << c.name;
+        ASSERT_EQ(boxes.Numbers(), QStringList{c.errNo ? "0012" : "0242"}) << c.name;
         EXPECT_EQ(boxes.shown[0].style, 0) << c.name;
-        // The reason follows the number (before, the number alone).
-        EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("'%1' (%2: ").arg(path).arg(c.errNo)))
-            << c.name << ": " << boxes.shown[0].text.toStdString();
-        EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("%1)").arg(c.reason)))
-            << c.name << ": " << boxes.shown[0].text.toStdString();
+        if (c.errNo) {
+            // The reason follows the number (before, the number alone).
+            EXPECT_TRUE(
+                boxes.shown[0].text.contains(QStringLiteral("'%1' (%2: ").arg(path).arg(c.errNo)))
+                << c.name << ": " << boxes.shown[0].text.toStdString();
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("%1)").arg(c.reason)))
+                << c.name << ": " << boxes.shown[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(boxes.shown[0].text.endsWith(
+                QStringLiteral("\r\n%1 (%2)").arg(QLatin1String(c.reason), path)))
+                << c.name << ": " << boxes.shown[0].text.toStdString();
+        }
         for (int p = 0; p < PrgCount; ++p) {
             EXPECT_EQ(Prg().PrgStore[size_t(p)].CommText, before[size_t(p)].CommText) << c.name;
             EXPECT_EQ(Prg().PrgStore[size_t(p)].CommWord, before[size_t(p)].CommWord) << c.name;
@@ -221,7 +233,7 @@ TEST_F(PgfFile, DamagedFilesAreReadWithoutHarm) {
         WriteFile(junk);
         PgfFileOpen();
         for (const QString& n : boxes.Numbers())
-            EXPECT_EQ(n, "0012") << round;
+            EXPECT_EQ(n, "0242") << round;
         if (boxes.shown.isEmpty()) {
             for (int p = 0; p < PrgCount; ++p)
                 EXPECT_GE(CommWords(p).size(), 1u) << round;

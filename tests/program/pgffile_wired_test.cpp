@@ -176,7 +176,12 @@ TEST_F(PgfFiles, ARefusedOpenKeepsTheProgramFileOfThePrograms) {
     File(0, good);
     ASSERT_TRUE(msgs.shown.isEmpty()) << Dump();
     File(0, bad);
-    EXPECT_EQ(msgs.Numbers(), QStringList{"0012"});
+    // The file's fault, with its line and the file (before, "could not be
+    // read or written" with an error number and no line).
+    ASSERT_EQ(msgs.Numbers(), QStringList{"0242"});
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(
+        "\r\nLine 1: a number beyond 32 bits in \"MOV(4294967296)\" (" + bad + ")"))
+        << msgs.shown[0].text.toStdString();
     EXPECT_EQ(Comm(0), "TIM(5)\r\nSTOP\r\n");
     EXPECT_EQ(win->Label2->text(), good);
     ASSERT_TRUE(MenuItem(7, 6)) << "the test run's menu item is off";
