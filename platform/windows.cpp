@@ -1,5 +1,5 @@
-#include "platform/windows.h"
 #include "platform/caught.h"
+#include "platform/windows.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -98,31 +98,6 @@ bool WindowLoad(QWidget* w, const QString& name) {
     return true;
 }
 
-namespace {
-
-// The frame of a child window, activated, gives the keyboard to the first
-// control in its chain that takes it by Tab, hidden or not; one hidden
-// leaves the keyboard nowhere, and the main window, active again after a
-// question, would give it to the first control of another window (which
-// then comes to the front). The window's first control that is shown and
-// enabled takes it instead (or the frame, where there is none).
-void KeyboardInto(QMdiSubWindow* sub, QWidget* w) {
-    const QWidget* focus = sub->window()->focusWidget();
-    if (focus && sub->isAncestorOf(focus) && focus->isVisible())
-        return;
-    for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
-        if (!w->isAncestorOf(c))
-            break;
-        if ((c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(w) && c->isEnabled()) {
-            c->setFocus(Qt::ActiveWindowFocusReason);
-            return;
-        }
-    }
-    sub->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-} // namespace
-
 void WindowToFront(QWidget* w) {
     if (!w)
         return;
@@ -132,11 +107,8 @@ void WindowToFront(QWidget* w) {
             sub->showNormal();
         else
             sub->show();
-        if (QMdiArea* area = sub->mdiArea()) {
+        if (QMdiArea* area = sub->mdiArea())
             area->setActiveSubWindow(sub);
-            if (area->activeSubWindow() == sub)
-                KeyboardInto(sub, w);
-        }
         return;
     }
     if (w->isMinimized())
