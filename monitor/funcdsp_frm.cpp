@@ -191,37 +191,55 @@ void funcdsp_frm::Form_Activate() {
     Activated = true;
 }
 
-funcdsp_frm::ReadEnd funcdsp_frm::WordsRead(bool output) {
+bool funcdsp_frm::Read(bool output, int w, QByteArray& reply) {
+    if (CloseReq)
+        return false;
     QPointer<funcdsp_frm> self(this);
-    const sslink::SysState& s = sslink::Sys();
-    const std::vector<FuncMapRec> recs = MapRead(output ? s.DofMapFile : s.DifMapFile);
     const QByteArray row = rows_.at(output ? 3 : 2);
     const int base = RowDn(row).toInt(nullptr, 16);
-    std::array<QLabel*, 50>& labels = output ? Label5 : Label4;
-    FuncWalk walk{&recs};
-    for (int w = 1; w <= (output ? DoCount : DiCount); ++w) {
-        if (CloseReq)
-            return ReadEnd::Stop;
-        QByteArray reply;
-        const bool ok = Exchange(RowCmd(row), sslink::Hex2(base + w - 1).toLatin1(), 13, reply);
-        if (!self)
-            return ReadEnd::Stop;
-        if (!ok) {
-            sslink::Sys().CommErrFlag = -1;
-            Timer1->stop();
-            close();
-            return ReadEnd::Stop;
-        }
-        if (CloseReq)
-            return ReadEnd::Stop;
-        if (!Primed) {
-            // The first read after opening only primes: nothing is shown.
-            if (!output)
-                return ReadEnd::Done;
+    const bool ok = Exchange(RowCmd(row), sslink::Hex2(base + w - 1).toLatin1(), 13, reply);
+    if (!self)
+        return false;
+    if (!ok) {
+        sslink::Sys().CommErrFlag = -1;
+        Timer1->stop();
+        close();
+        return false;
+    }
+    return !CloseReq;
+}
+
+QString funcdsp_frm::DiDoRead() {
+    const sslink::SysState& s = sslink::Sys();
+    const std::vector<FuncMapRec> in = MapRead(s.DifMapFile);
+    const std::vector<FuncMapRec> out = MapRead(s.DofMapFile);
+    QByteArray reply;
+    if (!Primed) {
+        // The first read after opening only primes: the first word of each
+        // list, nothing shown.
+        if (DiCount >= 1 && !Read(false, 1, reply))
+            return {};
+        if (DoCount >= 1) {
+            if (!Read(true, 1, reply))
+                return {};
             Primed = true;
-            return ReadEnd::Primed;
         }
+        return QStringLiteral("0");
+    }
+    // The inputs' words, then the outputs', from where the last pass stopped.
+    const size_t ins = size_t(std::max(0, DiCount));
+    const size_t outs = size_t(std::max(0, DoCount));
+    const bool whole = pass_.Pass(ins + outs, [&](size_t i) {
+        const bool output = i >= ins;
+        const int w = int(output ? i - ins : i) + 1;
+        if (!Read(output, w, reply))
+            return false;
         const quint32 word = reply.mid(2, 8).toUInt(nullptr, 16);
+        std::array<QLabel*, 50>& labels = output ? Label5 : Label4;
+        // The functions of the words before `w` only count their labels.
+        FuncWalk walk{output ? &out : &in};
+        for (int v = 1; v < w; ++v)
+            walk.Word(v, 0, [](int, const QString&, bool) {});
         walk.Word(w, word, [&](int k, const QString& name, bool on) {
             if (k >= kFuncdspLabels)
                 return;
@@ -229,14 +247,9 @@ funcdsp_frm::ReadEnd funcdsp_frm::WordsRead(bool output) {
                 labels[size_t(k)]->setText(name);
             SignalShow(labels[size_t(k)], on);
         });
-    }
-    return ReadEnd::Done;
-}
-
-QString funcdsp_frm::DiDoRead() {
-    if (WordsRead(false) == ReadEnd::Stop)
-        return {};
-    return WordsRead(true) == ReadEnd::Stop ? QString() : QStringLiteral("0");
+        return true;
+    });
+    return whole ? QStringLiteral("0") : QString();
 }
 
 void funcdsp_frm::Timer1_Timer() {

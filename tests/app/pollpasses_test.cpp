@@ -87,6 +87,7 @@ const Win kStatus{3, 0, "monidsp_frm"};
 const Win kHighSpeed{3, 1, "highmoni_frm"};
 const Win kIoSignals{5, 0, "didodsp_frm"};
 const Win kAlarm{4, 0, "alarm_frm"};
+const Win kFunctions{5, 1, "funcdsp_frm"};
 const Win kJog{7, 0, "jogope_frm"};
 
 class Session {
@@ -383,7 +384,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {&kAlarm, &kStatus, &kIoSignals},
                   34,
-                  {kIoType1, Round("03", 0x00, 2)}}),
+                  {kIoType1, Round("03", 0x00, 2)}},
+        ItemsCase{"FunctionsBesideHighSpeed",
+                  Kind{14, 2},
+                  {},
+                  {&kFunctions, &kHighSpeed},
+                  7,
+                  {Round("0F", 0x10, 2) + Round("0F", 0x40, 1), Round("09", 0x80, 4)}}),
     [](const ::testing::TestParamInfo<ItemsCase>& i) { return std::string(i.param.name); });
 
 class PeriodicPoll : public ::testing::Test, public Session {
