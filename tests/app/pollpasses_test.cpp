@@ -88,6 +88,9 @@ const Win kHighSpeed{3, 1, "highmoni_frm"};
 const Win kIoSignals{5, 0, "didodsp_frm"};
 const Win kAlarm{4, 0, "alarm_frm"};
 const Win kFunctions{5, 1, "funcdsp_frm"};
+const Win kInertia{5, 6, "inertia_frm"};
+const Win kAbsolute{5, 7, "absdata_frm"};
+const Win kUnits{5, 10, "unitlst_frm"};
 const Win kJog{7, 0, "jogope_frm"};
 
 class Session {
@@ -390,7 +393,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {&kFunctions, &kHighSpeed},
                   7,
-                  {Round("0F", 0x10, 2) + Round("0F", 0x40, 1), Round("09", 0x80, 4)}}),
+                  {Round("0F", 0x10, 2) + Round("0F", 0x40, 1), Round("09", 0x80, 4)}},
+        // The load inertia display names its items by one digit where it can.
+        ItemsCase{"InertiaBesideHighSpeed",
+                  Kind{10, 0},
+                  {},
+                  {&kInertia, &kHighSpeed},
+                  10,
+                  {{"3F/A", "3F/B", "3F/C", "3F/D", "3F/E", "3F/F"}, Round("09", 0x80, 4)}},
+        ItemsCase{"AbsoluteDataBesideHighSpeed",
+                  Kind{10, 0},
+                  {},
+                  {&kAbsolute, &kHighSpeed},
+                  10,
+                  {Round("4A", 0x00, 6), Round("09", 0x80, 4)}},
+        ItemsCase{"UnitListBesideStatus",
+                  Kind{13, 0},
+                  {0, 1, 2, 3},
+                  {&kUnits, &kStatus},
+                  10,
+                  {Round("0B", 0x20, 4)}}),
     [](const ::testing::TestParamInfo<ItemsCase>& i) { return std::string(i.param.name); });
 
 class PeriodicPoll : public ::testing::Test, public Session {

@@ -141,7 +141,9 @@ QStringList PassAfterCut(const QString& window, const QStringList& pass, int k) 
     static const QStringList resumes = {
         QStringLiteral("monidsp_frm"),  QStringLiteral("TjkMoni_frm"),
         QStringLiteral("highmoni_frm"), QStringLiteral("didodsp_frm"),
-        QStringLiteral("funcdsp_frm"),  QStringLiteral("alarm_frm")};
+        QStringLiteral("funcdsp_frm"),  QStringLiteral("alarm_frm"),
+        QStringLiteral("inertia_frm"),  QStringLiteral("absdata_frm"),
+        QStringLiteral("unitlst_frm")};
     if (!resumes.contains(window) || k < 1 || k > pass.size())
         return pass;
     return pass.mid(k - 1) + pass.mid(0, k - 1);
