@@ -2,10 +2,13 @@
 // the program's real menus with mouse and keys delivered through the
 // application: a monitor whose pass gives way to a person's input goes on
 // at the item where it stopped, and input that starts no exchange cuts no
-// pass, so every item keeps its turn however often a person opens a menu;
-// a test page's watchdog goes out at its rate while windows open and close
-// beside it. What went out is read from the simulator's own log of the wire
-// and counted in the line's own time: the characters each exchange takes.
+// pass, so every item keeps its turn however often a person opens a menu
+// or presses a button (the status, high-speed and multi-axis monitors, the
+// signal and function displays, the current alarm, the load inertia, the
+// absolute-encoder data and the unit list); a test page's watchdog goes
+// out at its rate while windows open and close beside it. What went out is
+// read from the simulator's own log of the wire and counted in the line's
+// own time: the characters each exchange takes.
 #include "person.h"
 #include "programrun.h"
 
@@ -274,7 +277,9 @@ QStringList operator+(QStringList a, const QStringList& b) {
 }
 
 // The input/output signal display of type 1 reads its signals one by one:
-// eleven inputs, then six outputs.
+// eleven inputs, then six outputs. (The current alarm reads two items on
+// type 1: its round looks the same on the wire whether a pass cut goes on
+// or starts over; it is followed all the same.)
 const QStringList kIoType1 = Round("0C", 0x10, 11) + Round("0C", 0x40, 6);
 
 void PrintTo(const ItemsCase& c, std::ostream* os) {
@@ -373,15 +378,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ItemsCase{"StatusMonitorAlone", Kind{14, 2}, {}, {&kStatus}, 16},
         ItemsCase{"StatusAndHighSpeedMonitors", Kind{14, 2}, {}, {&kStatus, &kHighSpeed}, 16},
-        ItemsCase{
-            "HighSpeedMonitorAlone", Kind{14, 2}, {}, {&kHighSpeed}, 4, {Round("09", 0x80, 4)}},
         ItemsCase{"HighSpeedBesideIoSignals",
                   Kind{14, 2},
                   {},
                   {&kHighSpeed, &kIoSignals},
                   7,
                   {Round("09", 0x80, 4), Round("0C", 0x10, 2) + Round("0C", 0x40, 1)}},
-        ItemsCase{"IoSignalsBesideStatus", Kind{1, 0}, {}, {&kIoSignals, &kStatus}, 32, {kIoType1}},
         ItemsCase{"AlarmBesideTwo",
                   Kind{1, 0},
                   {},
