@@ -293,11 +293,10 @@ didodsp_frm::WordList didodsp_frm::Words(bool output) const {
     const sslink::SysState& s = sslink::Sys();
     WordList out;
     out.recs = PinMapParse(ReadWhole(output ? s.DopMapFile : s.DipMapFile));
-    out.last = output ? DoCount : DiCount;
+    out.range.last = output ? DoCount : DiCount;
     if (s.AmpType == 12) {
         const UnitMapRec u = UnitMap(output, UnitIndex + 1, true);
-        out.first = u.FirstWord;
-        out.last = u.LastWord;
+        out.range = {u.FirstWord, u.LastWord};
         out.start = size_t(std::max(u.FirstRec, 1) - 1);
     }
     return out;
@@ -311,7 +310,7 @@ void didodsp_frm::WordShow(bool output, const WordList& list, int w, quint32 wor
     // `w` only count the labels their pins take.
     size_t r = list.start;
     int k = 0;
-    for (int v = list.first; v <= w; ++v) {
+    for (int v = list.range.first; v <= w; ++v) {
         while (r < recs.size() && recs[r].Word < v)
             ++r;
         for (; r < recs.size() && recs[r].Word == v; ++r) {
@@ -329,52 +328,26 @@ void didodsp_frm::WordShow(bool output, const WordList& list, int w, quint32 wor
 }
 
 bool didodsp_frm::Read(bool output, int n, int length, QByteArray& reply) {
-    QPointer<didodsp_frm> self(this);
     const QByteArray row = rows_.at(output ? 3 : 2);
     const int base = RowDn(row).toInt(nullptr, 16);
-    const bool ok =
-        Exchange(RowCmd(row), QByteArray::number(base + n - 1, 16).toUpper(), length, reply);
-    if (!self)
-        return false;
-    if (!ok) {
-        sslink::Sys().CommErrFlag = -1;
-        Timer1->stop();
-        close();
-        return false;
-    }
-    return !CloseReq;
+    return PollRead(this, Timer1, CloseReq, RowCmd(row),
+                    QByteArray::number(base + n - 1, 16).toUpper(), length, reply);
 }
 
 QString didodsp_frm::DiDoRead() {
     const WordList in = Words(false);
     const WordList out = Words(true);
-    QByteArray reply;
-    if (!Primed) {
-        // The first read after opening only primes: the first word of each
-        // list, nothing shown.
-        if (in.first <= in.last && !Read(false, in.first, 13, reply))
-            return {};
-        if (out.first <= out.last) {
-            if (!Read(true, out.first, 13, reply))
-                return {};
-            Primed = true;
-        }
-        return QStringLiteral("0");
-    }
-    // The inputs' words, then the outputs', from where the last pass stopped.
-    const size_t ins = size_t(std::max(0, in.last - in.first + 1));
-    const size_t outs = size_t(std::max(0, out.last - out.first + 1));
-    const bool whole = pass_.Pass(ins + outs, [&](size_t i) {
-        const bool output = i >= ins;
-        const WordList& list = output ? out : in;
-        const int w = list.first + int(output ? i - ins : i);
-        if (!Read(output, w, 13, reply))
-            return false;
-        bool num = false;
-        const quint32 word = reply.mid(2, 8).toUInt(&num, 16);
-        WordShow(output, list, w, num ? word : 0);
-        return true;
-    });
+    const bool whole =
+        SignalPass(pass_, Primed, in.range, out.range, [&](bool output, int w, bool show) {
+            QByteArray reply;
+            if (!Read(output, w, 13, reply))
+                return false;
+            bool num = false;
+            const quint32 word = reply.mid(2, 8).toUInt(&num, 16);
+            if (show)
+                WordShow(output, output ? out : in, w, num ? word : 0);
+            return true;
+        });
     return whole ? QStringLiteral("0") : QString();
 }
 

@@ -85,7 +85,7 @@ class didodsp_frm : public MoniPage {
     // The words of the inputs or outputs a read takes and the pin records
     // that name their bits (from record `start`).
     struct WordList {
-        int first = 1, last = 0;
+        WordRange range;
         size_t start = 0;
         std::vector<PinMapRec> recs;
     };

@@ -194,46 +194,23 @@ void funcdsp_frm::Form_Activate() {
 bool funcdsp_frm::Read(bool output, int w, QByteArray& reply) {
     if (CloseReq)
         return false;
-    QPointer<funcdsp_frm> self(this);
     const QByteArray row = rows_.at(output ? 3 : 2);
     const int base = RowDn(row).toInt(nullptr, 16);
-    const bool ok = Exchange(RowCmd(row), sslink::Hex2(base + w - 1).toLatin1(), 13, reply);
-    if (!self)
-        return false;
-    if (!ok) {
-        sslink::Sys().CommErrFlag = -1;
-        Timer1->stop();
-        close();
-        return false;
-    }
-    return !CloseReq;
+    return PollRead(this, Timer1, CloseReq, RowCmd(row), sslink::Hex2(base + w - 1).toLatin1(), 13,
+                    reply);
 }
 
 QString funcdsp_frm::DiDoRead() {
     const sslink::SysState& s = sslink::Sys();
     const std::vector<FuncMapRec> in = MapRead(s.DifMapFile);
     const std::vector<FuncMapRec> out = MapRead(s.DofMapFile);
-    QByteArray reply;
-    if (!Primed) {
-        // The first read after opening only primes: the first word of each
-        // list, nothing shown.
-        if (DiCount >= 1 && !Read(false, 1, reply))
-            return {};
-        if (DoCount >= 1) {
-            if (!Read(true, 1, reply))
-                return {};
-            Primed = true;
-        }
-        return QStringLiteral("0");
-    }
-    // The inputs' words, then the outputs', from where the last pass stopped.
-    const size_t ins = size_t(std::max(0, DiCount));
-    const size_t outs = size_t(std::max(0, DoCount));
-    const bool whole = pass_.Pass(ins + outs, [&](size_t i) {
-        const bool output = i >= ins;
-        const int w = int(output ? i - ins : i) + 1;
+    const WordRange ins{1, DiCount}, outs{1, DoCount};
+    const bool whole = SignalPass(pass_, Primed, ins, outs, [&](bool output, int w, bool show) {
+        QByteArray reply;
         if (!Read(output, w, reply))
             return false;
+        if (!show)
+            return true;
         const quint32 word = reply.mid(2, 8).toUInt(nullptr, 16);
         std::array<QLabel*, 50>& labels = output ? Label5 : Label4;
         // The functions of the words before `w` only count their labels.

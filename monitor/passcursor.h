@@ -3,6 +3,7 @@
 // ends after the reply under way (the wait throws past the window's
 // handler); its next pass takes up the item whose reading was cut, not the
 // first, so that every item keeps its turn however often a person presses.
+#include <algorithm>
 #include <cstddef>
 
 namespace monitor {
@@ -32,5 +33,36 @@ class PassCursor {
   private:
     size_t next_ = 0;
 };
+
+// The words a signal display reads of its inputs or of its outputs.
+struct WordRange {
+    int first = 1, last = 0;
+    size_t Count() const { return size_t(std::max(0, last - first + 1)); }
+};
+
+// One pass of a signal display over the words of its inputs, then of its
+// outputs, through `read(output, w, show)`: true once word `w` is read
+// (and shown where `show`), false to end the pass. The first pass after
+// opening only primes: the first word of each, nothing shown (`primed` is
+// set once an output word was read). True when the pass went through.
+template <typename Read>
+bool SignalPass(PassCursor& cursor, bool& primed, WordRange in, WordRange out, Read&& read) {
+    if (!primed) {
+        if (in.Count() > 0 && !read(false, in.first, false))
+            return false;
+        if (out.Count() == 0)
+            return true;
+        if (!read(true, out.first, false))
+            return false;
+        primed = true;
+        return true;
+    }
+    // The inputs' words, then the outputs', from where the last pass stopped.
+    const size_t ins = in.Count();
+    return cursor.Pass(ins + out.Count(), [&](size_t i) {
+        const bool output = i >= ins;
+        return read(output, (output ? out : in).first + int(output ? i - ins : i), true);
+    });
+}
 
 } // namespace monitor
