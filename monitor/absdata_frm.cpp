@@ -335,26 +335,25 @@ bool absdata_frm::ReadNew(size_t row, QLabel* label) {
 
 void absdata_frm::TickNew() {
     const int type = sslink::Sys().AmpType;
-    if (!ReadNew(0, Label2[0]))
-        return;
-    if (type == 6) {
-        Label2[1]->clear();
-        return;
-    }
-    if (!ReadNew(1, Label2[1]))
-        return;
     struct Place {
         size_t row;
         QLabel* label;
     };
-    std::vector<Place> block;
-    if (type == 10 || type == 12 || type == 14 || type == 15)
-        block = {{2, Label2[2]}, {3, Label2[4]}, {4, Label2[3]}, {5, Label2[5]}};
-    else if (type == 11 || type == 13)
-        block = {{2, Label2[2]}, {3, Label2[4]}, {5, Label2[5]}, {6, Label3[2]}, {7, Label3[3]}};
-    for (const Place& p : block)
-        if (!ReadNew(p.row, p.label))
-            return;
+    std::vector<Place> places = {{0, Label2[0]}};
+    if (type == 6) {
+        Label2[1]->clear();
+    } else {
+        places.push_back({1, Label2[1]});
+        if (type == 10 || type == 12 || type == 14 || type == 15)
+            places.insert(places.end(),
+                          {{2, Label2[2]}, {3, Label2[4]}, {4, Label2[3]}, {5, Label2[5]}});
+        else if (type == 11 || type == 13)
+            places.insert(
+                places.end(),
+                {{2, Label2[2]}, {3, Label2[4]}, {5, Label2[5]}, {6, Label3[2]}, {7, Label3[3]}});
+    }
+    // The values in turn from where the last pass stopped.
+    pass_.Pass(places.size(), [&](size_t i) { return ReadNew(places[i].row, places[i].label); });
 }
 
 void absdata_frm::TickOld() {

@@ -4,6 +4,7 @@
 // position setting (right). The older types 1 to 4 and 8 read most values
 // as text and scale one of them; the others read 32-bit numbers.
 #include "monitor/diagpage.h"
+#include "monitor/passcursor.h"
 
 #include <array>
 
@@ -57,6 +58,7 @@ class absdata_frm : public DiagPage {
     bool ticking_ = false;
     int n_ = 0;                       // row 0's data number read as decimal
     std::array<bool, 2> scaleOk_{};   // the scale value is a 16-bit number
+    PassCursor pass_;                 // the newer types' values
 };
 
 // ScaleVal(1) / ScaleVal(0) x v rounded to a 32-bit integer, halves to the

@@ -249,16 +249,15 @@ QString alarm_frm::AlarmShow() {
     QFile f;
     try {
         AlarmFileOpen(f);
-        const int last = OldType() ? 1 : 0;
-        for (int which = 0; which <= last; ++which) {
-            const QString v = AlarmGet(which);
+        // The alarms in turn from where the last pass stopped.
+        const bool whole = pass_.Pass(OldType() ? 2 : 1, [&](size_t which) {
+            const QString v = AlarmGet(int(which));
             if (!self || v.isEmpty())
-                return {};
-            ShowOne(f, which, v.right(2));
-            if (!self)
-                return {};
-        }
-        return QStringLiteral("0");
+                return false;
+            ShowOne(f, int(which), v.right(2));
+            return !self.isNull();
+        });
+        return whole ? QStringLiteral("0") : QString();
     } catch (const ReadStopped&) {
         return {};
     } catch (const std::exception& e) {

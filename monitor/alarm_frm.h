@@ -5,6 +5,7 @@
 // amplifier) and, on the older types, a second alarm; a button resets the
 // alarm after a confirmation.
 #include "monitor/pageutil.h"
+#include "monitor/passcursor.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -80,6 +81,7 @@ class alarm_frm : public MoniPage {
     bool timerStarted_ = false;
     bool loadFailed_ = false;
     bool busy_ = false;
+    PassCursor pass_;
     bool resetPending_ = false; // Reset pressed during a tick: it follows the tick
 };
 

@@ -289,98 +289,88 @@ void didodsp_frm::PinShow(bool output, int k, const PinMapRec& rec, quint32 word
     SignalShow(l, rec.Bit >= 0 && rec.Bit <= 31 && (word >> rec.Bit & 1u));
 }
 
-didodsp_frm::ReadEnd didodsp_frm::WordsRead(bool output) {
-    QPointer<didodsp_frm> self(this);
-    sslink::SysState& s = sslink::Sys();
-    const int type = s.AmpType;
-    int first = 1, last = output ? DoCount : DiCount, start = 1;
-    if (type == 12) {
+didodsp_frm::WordList didodsp_frm::Words(bool output) const {
+    const sslink::SysState& s = sslink::Sys();
+    WordList out;
+    out.recs = PinMapParse(ReadWhole(output ? s.DopMapFile : s.DipMapFile));
+    out.range.last = output ? DoCount : DiCount;
+    if (s.AmpType == 12) {
         const UnitMapRec u = UnitMap(output, UnitIndex + 1, true);
-        first = u.FirstWord;
-        last = u.LastWord;
-        start = u.FirstRec;
+        out.range = {u.FirstWord, u.LastWord};
+        out.start = size_t(std::max(u.FirstRec, 1) - 1);
     }
-    const std::vector<PinMapRec> recs =
-        PinMapParse(ReadWhole(output ? s.DopMapFile : s.DipMapFile));
-    const QByteArray row = rows_.at(output ? 3 : 2);
-    const int base = RowDn(row).toInt(nullptr, 16);
-    size_t r = size_t(std::max(start, 1) - 1);
+    return out;
+}
+
+void didodsp_frm::WordShow(bool output, const WordList& list, int w, quint32 word) {
+    const int type = sslink::Sys().AmpType;
+    const std::vector<PinMapRec>& recs = list.recs;
+    // The pointer runs on from word to word: each word's records follow the
+    // previous word's; a word without pins passes none. The words before
+    // `w` only count the labels their pins take.
+    size_t r = list.start;
     int k = 0;
-    for (int w = first; w <= last; ++w) {
-        QByteArray reply;
-        const bool ok =
-            Exchange(RowCmd(row), QByteArray::number(base + w - 1, 16).toUpper(), 13, reply);
-        if (!self)
-            return ReadEnd::Stop;
-        if (!ok) {
-            s.CommErrFlag = -1;
-            Timer1->stop();
-            close();
-            return ReadEnd::Stop;
-        }
-        if (CloseReq)
-            return ReadEnd::Stop;
-        if (!Primed) {
-            // The first read after opening only primes: nothing is shown.
-            if (!output)
-                return ReadEnd::Done;
-            Primed = true;
-            return ReadEnd::Primed;
-        }
-        bool num = false;
-        const quint32 word = reply.mid(2, 8).toUInt(&num, 16);
-        // The pointer runs on from word to word: each word's records follow
-        // the previous word's; a word without pins passes none.
-        while (r < recs.size() && recs[r].Word < w)
+    for (int v = list.range.first; v <= w; ++v) {
+        while (r < recs.size() && recs[r].Word < v)
             ++r;
-        for (; r < recs.size() && recs[r].Word == w; ++r) {
+        for (; r < recs.size() && recs[r].Word == v; ++r) {
             const PinMapRec& rec = recs[r];
             if (rec.Name.isEmpty())
                 continue;
             if ((type == 7 || type == 14) && rec.Name == QLatin1String(kDualPin) &&
                 DualPinMode != (output ? 1 : 0))
                 continue;
-            if (k < kLabels)
-                PinShow(output, k, rec, num ? word : 0);
+            if (v == w && k < kLabels)
+                PinShow(output, k, rec, word);
             ++k;
         }
     }
-    return ReadEnd::Done;
+}
+
+bool didodsp_frm::Read(bool output, int n, int length, QByteArray& reply) {
+    const QByteArray row = rows_.at(output ? 3 : 2);
+    const int base = RowDn(row).toInt(nullptr, 16);
+    return PollRead(this, Timer1, CloseReq, RowCmd(row),
+                    QByteArray::number(base + n - 1, 16).toUpper(), length, reply);
 }
 
 QString didodsp_frm::DiDoRead() {
-    if (WordsRead(false) == ReadEnd::Stop)
-        return {};
-    const ReadEnd out = WordsRead(true);
-    return out == ReadEnd::Stop ? QString() : QStringLiteral("0");
+    const WordList in = Words(false);
+    const WordList out = Words(true);
+    const bool whole =
+        SignalPass(pass_, Primed, in.range, out.range, [&](bool output, int w, bool show) {
+            QByteArray reply;
+            if (!Read(output, w, 13, reply))
+                return false;
+            bool num = false;
+            const quint32 word = reply.mid(2, 8).toUInt(&num, 16);
+            if (show)
+                WordShow(output, output ? out : in, w, num ? word : 0);
+            return true;
+        });
+    return whole ? QStringLiteral("0") : QString();
 }
 
 bool didodsp_frm::OldRead() {
-    QPointer<didodsp_frm> self(this);
-    sslink::SysState& s = sslink::Sys();
     const QByteArray names = ReadWhole(QStringLiteral("didoinf.dat"));
-    for (bool output : {false, true}) {
-        const QByteArray row = rows_.at(output ? 3 : 2);
-        const int base = RowDn(row).toInt(nullptr, 16);
-        const int count = output ? DoCount : DiCount;
-        int k = 0;
-        for (int n = 1; n <= count; ++n) {
-            QByteArray reply;
-            const bool ok =
-                Exchange(RowCmd(row), QByteArray::number(base + n - 1, 16).toUpper(), 9, reply);
-            if (!self)
-                return false;
-            if (!ok) {
-                s.CommErrFlag = -1;
-                Timer1->stop();
-                close();
-                return false;
-            }
-            if (CloseReq)
-                return false;
-            const QByteArray code = reply.mid(3, 3);
-            if (code == "   ")
-                continue; // no signal at this number: no label
+    const size_t ins = size_t(std::max(0, DiCount));
+    const size_t outs = size_t(std::max(0, DoCount));
+    oldLabel_.resize(ins + outs + 1);
+    // The signals in turn from where the last pass stopped; a signal's label
+    // follows the labels the signals before it took (the count a pass that
+    // came by them left).
+    return pass_.Pass(ins + outs, [&](size_t i) {
+        const bool output = i >= ins;
+        const int n = int(output ? i - ins : i) + 1;
+        if (n == 1)
+            oldLabel_[i] = 0;
+        int k = oldLabel_[i];
+        QByteArray reply;
+        if (!Read(output, n, 9, reply))
+            return false;
+        const QByteArray code = reply.mid(3, 3);
+        // No signal at this number ("   "): no label.
+        if (code != "   ") {
             // A code the file does not name shows as it came.
             QString name = QString::fromLatin1(code);
             for (qsizetype at = 0; at + kSigRecLen - 2 <= names.size(); at += kSigRecLen)
@@ -395,8 +385,9 @@ bool didodsp_frm::OldRead() {
             }
             ++k;
         }
-    }
-    return true;
+        oldLabel_[i + 1] = k;
+        return true;
+    });
 }
 
 void didodsp_frm::Timer1_Timer() {
@@ -440,6 +431,8 @@ void didodsp_frm::Combo1_Click(int index) {
         if (index == 0 || index == 1)
             UnitIndex = index;
         Labelinit();
+        // The other unit's words, from the first.
+        pass_.Restart();
         DiDoRead();
     } catch (const std::exception& e) {
         if (!self)

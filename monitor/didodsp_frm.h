@@ -5,6 +5,7 @@
 // 32-bit words whose bits the pin maps name; type 12 chooses between its
 // base and extension I/O units.
 #include "monitor/pageutil.h"
+#include "monitor/passcursor.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -81,16 +82,29 @@ class didodsp_frm : public MoniPage {
     // The unit map record of `unit` (1 base, 2 extension) for inputs or
     // outputs: searched (`search`) or taken by number.
     UnitMapRec UnitMap(bool output, int unit, bool search) const;
-    // One list of words; false when the read is to end (`stop` tells
-    // whether the page is closing or closed).
-    enum class ReadEnd { Done, Primed, Stop };
-    ReadEnd WordsRead(bool output);
+    // The words of the inputs or outputs a read takes and the pin records
+    // that name their bits (from record `start`).
+    struct WordList {
+        WordRange range;
+        size_t start = 0;
+        std::vector<PinMapRec> recs;
+    };
+    WordList Words(bool output) const;
+    // Shows the pins of word `w` of `list`, whose value is `word`.
+    void WordShow(bool output, const WordList& list, int w, quint32 word);
+    // Reads signal or word `n` (from 1) of the inputs or outputs: false when
+    // the read is to end (a failed check has closed the page, or it closes).
+    bool Read(bool output, int n, int length, QByteArray& reply);
+    // Older types: one read of every signal; false when it ended early.
     bool OldRead();
     void PinShow(bool output, int k, const PinMapRec& rec, quint32 word);
 
     QStringList texts_;
     std::vector<QByteArray> rows_;
     bool ticking_ = false;
+    PassCursor pass_;
+    // Older types: the label signal i of a pass takes (inputs, then outputs).
+    std::vector<int> oldLabel_;
 };
 
 } // namespace monitor

@@ -191,37 +191,32 @@ void funcdsp_frm::Form_Activate() {
     Activated = true;
 }
 
-funcdsp_frm::ReadEnd funcdsp_frm::WordsRead(bool output) {
-    QPointer<funcdsp_frm> self(this);
-    const sslink::SysState& s = sslink::Sys();
-    const std::vector<FuncMapRec> recs = MapRead(output ? s.DofMapFile : s.DifMapFile);
+bool funcdsp_frm::Read(bool output, int w, QByteArray& reply) {
+    if (CloseReq)
+        return false;
     const QByteArray row = rows_.at(output ? 3 : 2);
     const int base = RowDn(row).toInt(nullptr, 16);
-    std::array<QLabel*, 50>& labels = output ? Label5 : Label4;
-    FuncWalk walk{&recs};
-    for (int w = 1; w <= (output ? DoCount : DiCount); ++w) {
-        if (CloseReq)
-            return ReadEnd::Stop;
+    return PollRead(this, Timer1, CloseReq, RowCmd(row), sslink::Hex2(base + w - 1).toLatin1(), 13,
+                    reply);
+}
+
+QString funcdsp_frm::DiDoRead() {
+    const sslink::SysState& s = sslink::Sys();
+    const std::vector<FuncMapRec> in = MapRead(s.DifMapFile);
+    const std::vector<FuncMapRec> out = MapRead(s.DofMapFile);
+    const WordRange ins{1, DiCount}, outs{1, DoCount};
+    const bool whole = SignalPass(pass_, Primed, ins, outs, [&](bool output, int w, bool show) {
         QByteArray reply;
-        const bool ok = Exchange(RowCmd(row), sslink::Hex2(base + w - 1).toLatin1(), 13, reply);
-        if (!self)
-            return ReadEnd::Stop;
-        if (!ok) {
-            sslink::Sys().CommErrFlag = -1;
-            Timer1->stop();
-            close();
-            return ReadEnd::Stop;
-        }
-        if (CloseReq)
-            return ReadEnd::Stop;
-        if (!Primed) {
-            // The first read after opening only primes: nothing is shown.
-            if (!output)
-                return ReadEnd::Done;
-            Primed = true;
-            return ReadEnd::Primed;
-        }
+        if (!Read(output, w, reply))
+            return false;
+        if (!show)
+            return true;
         const quint32 word = reply.mid(2, 8).toUInt(nullptr, 16);
+        std::array<QLabel*, 50>& labels = output ? Label5 : Label4;
+        // The functions of the words before `w` only count their labels.
+        FuncWalk walk{output ? &out : &in};
+        for (int v = 1; v < w; ++v)
+            walk.Word(v, 0, [](int, const QString&, bool) {});
         walk.Word(w, word, [&](int k, const QString& name, bool on) {
             if (k >= kFuncdspLabels)
                 return;
@@ -229,14 +224,9 @@ funcdsp_frm::ReadEnd funcdsp_frm::WordsRead(bool output) {
                 labels[size_t(k)]->setText(name);
             SignalShow(labels[size_t(k)], on);
         });
-    }
-    return ReadEnd::Done;
-}
-
-QString funcdsp_frm::DiDoRead() {
-    if (WordsRead(false) == ReadEnd::Stop)
-        return {};
-    return WordsRead(true) == ReadEnd::Stop ? QString() : QStringLiteral("0");
+        return true;
+    });
+    return whole ? QStringLiteral("0") : QString();
 }
 
 void funcdsp_frm::Timer1_Timer() {

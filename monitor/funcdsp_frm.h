@@ -6,6 +6,7 @@
 // station. While either is open the forced-output item of the Test menu is
 // off.
 #include "monitor/pageutil.h"
+#include "monitor/passcursor.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -84,12 +85,14 @@ class funcdsp_frm : public MoniPage {
     void closeEvent(QCloseEvent* e) override;
 
   private:
-    enum class ReadEnd { Done, Primed, Stop };
-    ReadEnd WordsRead(bool output);
+    // Reads function word `w` (from 1) of the inputs or outputs: false when
+    // the read is to end (a failed check has closed the page, or it closes).
+    bool Read(bool output, int w, QByteArray& reply);
 
     QStringList texts_;
     std::vector<QByteArray> rows_;
     bool ticking_ = false;
+    PassCursor pass_;
 };
 
 class funcdsp2_frm : public MoniPage {
@@ -105,8 +108,8 @@ class funcdsp2_frm : public MoniPage {
     QString SigNameLoad();
     void Labelinit(int mode);
 
-    std::array<QLabel*, 40> Label4{}; // input function names
-    std::array<QLabel*, 20> Label5{}; // output function names
+    std::array<QLabel*, 40> Label4{};                 // input function names
+    std::array<QLabel*, 20> Label5{};                 // output function names
     std::array<std::array<QLabel*, 40>, 8> InCell{};  // by axis index, input rows
     std::array<std::array<QLabel*, 20>, 8> OutCell{}; // by axis index, output rows
     std::array<QLabel*, 3> Label22{}, Label26{}, Label27{};

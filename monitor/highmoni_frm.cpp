@@ -185,30 +185,38 @@ void highmoni_frm::Poll() {
         return;
     QPointer<highmoni_frm> self(this);
     MoniShared& m = Moni();
-    for (size_t r = 0; r < 4 && !m.HighMoniCmd[r].isEmpty(); ++r) {
+    size_t items = 0;
+    while (items < 4 && !m.HighMoniCmd[items].isEmpty())
+        ++items;
+    // The rows in turn from where the last pass stopped.
+    pass_.Pass(items, [&](size_t r) {
+        // A choice made during a receive has changed the rows.
+        if (m.HighMoniCmd[r].isEmpty())
+            return false;
         const QByteArray cmd = m.HighMoniCmd[r].toLatin1();
         QByteArray reply;
         const bool ok = Exchange(cmd.left(2), cmd.mid(3), 17, reply);
         if (!self)
-            return;
+            return false;
         if (!ok) {
             s.CommErrFlag = -1;
             Timer1->stop();
             close();
-            return;
+            return false;
         }
         if (CloseReq || Label2[r]->text().isEmpty())
-            break;
+            return false;
         if (StationKindChanged()) {
             // The unit and its axes offer other items: the engineer chooses anew.
             PageSta = sslink::Link().StaChar;
             Timer1->stop();
             RowsClear();
             sslink::MsgShow(s.AmpType == 13 ? "0154" : "0184", QString(), kStyleInformation);
-            return;
+            return false;
         }
         Label3[r]->setText(MoniValueDecode(reply));
-    }
+        return true;
+    });
 }
 
 void highmoni_frm::MoniClear() {
@@ -252,6 +260,9 @@ void highmoni_frm::Command1_Click(int index) {
             dlg->done(QDialog::Rejected);
         if (dlg)
             platform::WindowUnload(dlg);
+        // The rows chosen anew are read from the first.
+        if (self)
+            pass_.Restart();
         break;
     }
     case 1:

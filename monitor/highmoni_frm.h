@@ -4,6 +4,7 @@
 // per amplifier type and station kind for the next opening. Its dialog
 // `highsel_frm` lists the items of the current station to choose from.
 #include "monitor/pageutil.h"
+#include "monitor/passcursor.h"
 #include "monitor/pollpace.h"
 #include "platform/windows.h"
 
@@ -59,6 +60,7 @@ class highmoni_frm : public MoniPage {
 
     QStringList texts_;
     std::unique_ptr<PollPace> pace_;
+    PassCursor pass_;
 };
 
 // The item choice of the high-speed monitor, modal over the page.

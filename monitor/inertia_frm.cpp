@@ -114,22 +114,24 @@ void inertia_frm::Command1_Click() {
 
 QString inertia_frm::Dataget() {
     const int b = Dn(3).toInt(nullptr, 16);
-    for (int i = 0; i < 6; ++i) {
+    // The items in turn from where the last pass stopped.
+    const bool whole = pass_.Pass(6, [&](size_t i) {
         QByteArray r;
         // One hexadecimal digit where it suffices: 0A gives A to F.
-        if (Ask(3, QByteArray::number(b + i, 16).toUpper(), 9, r) != Xr::Ok)
-            return {};
+        if (Ask(3, QByteArray::number(b + int(i), 16).toUpper(), 9, r) != Xr::Ok)
+            return false;
         quint32 v = 0;
         const bool num = HexU16(r.mid(2, 4), v);
         const QString text = num ? QString() : QString::fromLatin1(r.mid(2, 4));
         if (i < 5) {
-            Label4[size_t(i)]->setText(UnitText[size_t(i)]);
-            Label5[size_t(i)]->setText(num ? QString::number(v) : text);
+            Label4[i]->setText(UnitText[i]);
+            Label5[i]->setText(num ? QString::number(v) : text);
         } else {
             Label2->setText((num ? Tenths(v) : text) + QStringLiteral("  ") + RatioUnit);
         }
-    }
-    return QStringLiteral("0");
+        return true;
+    });
+    return whole ? QStringLiteral("0") : QString();
 }
 
 void inertia_frm::Timer1_Timer() {

@@ -2,6 +2,7 @@
 // The load inertia: five values the amplifier estimates and the load
 // inertia moment ratio, refreshed every 50 ms.
 #include "monitor/diagpage.h"
+#include "monitor/passcursor.h"
 
 #include <array>
 
@@ -43,6 +44,7 @@ class inertia_frm : public DiagPage {
 
   private:
     bool ticking_ = false;
+    PassCursor pass_;
 };
 
 } // namespace monitor

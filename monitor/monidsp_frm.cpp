@@ -193,7 +193,7 @@ void monidsp_frm::Activate() {
                 sslink::ErrBadFileFormat,
                 QStringLiteral("Item count %1 is no number").arg(QLatin1String(r.mid(2, 4))));
         LastRow = ExtraType() ? n : n - 1;
-        nextRow_ = 0;
+        pass_.Restart();
         if (LastRow >= MoniRows)
             throw RunError(sslink::ErrSubscript,
                            QStringLiteral("Subscript out of range: %1 monitor items").arg(n));
@@ -268,35 +268,40 @@ void monidsp_frm::Timer1_Timer() {
     const int base = ItemDn();
     // The items in turn from where the last pass stopped; the extra value
     // (where the type has one) is the last of them.
-    const int items = LastRow + 1 + (ExtraType() ? 1 : 0);
-    const int first = items > 0 ? nextRow_ % items : 0;
-    for (int k = 0; k < items; ++k) {
-        const int row = (first + k) % items;
+    const size_t items = size_t(LastRow + 1 + (ExtraType() ? 1 : 0));
+    // The window closed, failed or reads another station's items: the tick
+    // ends with the pass.
+    bool ended = false;
+    auto end = [&] {
+        ended = true;
+        return false;
+    };
+    pass_.Pass(items, [&](size_t item) {
+        const int row = int(item);
         const bool extra = row > LastRow;
         QByteArray r;
         const bool ok =
             extra ? Exchange(RowCmd(rows_.at(4)), RowDn(rows_.at(4)), 9, r)
                   : Exchange(RowCmd(rows_.at(1)), sslink::Hex2(base + row).toLatin1(), 17, r);
         if (!self)
-            return;
+            return end();
         if (!ok) {
             if (!extra)
                 s.CommErrFlag = -1;
             ticking_ = false;
             Timer1->stop();
             close();
-            return;
+            return end();
         }
         if (CloseReq)
-            break;
+            return false;
         if (extra) {
             // All four data digits carry the value.
             bool num = false;
             const quint32 v = r.mid(2, 4).toUInt(&num, 16);
             if (num && LastRow + 1 < MoniRows)
                 Label2[size_t(LastRow + 1)]->setText(ExtraValueText(s.AmpType, v));
-            nextRow_ = (row + 1) % items;
-            continue;
+            return true;
         }
         const int type = s.AmpType;
         if (sslink::Link().StaChar != PageSta && (type == 12 || type == 13)) {
@@ -308,11 +313,13 @@ void monidsp_frm::Timer1_Timer() {
             }
             PageSta = sslink::Link().StaChar;
             Reactivate();
-            return;
+            return end();
         }
         Label2[size_t(row)]->setText(MoniValueDecode(r));
-        nextRow_ = (row + 1) % items;
-    }
+        return true;
+    });
+    if (ended)
+        return;
     InTick = false;
     ticking_ = false;
     if (CloseReq)
@@ -323,7 +330,7 @@ void monidsp_frm::Timer1_Timer() {
 
 void monidsp_frm::Reactivate() {
     Activated = false;
-    nextRow_ = 0;
+    pass_.Restart();
     ticking_ = false;
     Timer1->stop();
     Activate();

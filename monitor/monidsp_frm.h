@@ -3,6 +3,7 @@
 // name, value and unit, refreshed every 100 ms; a button clears the
 // amplifier's cumulative values.
 #include "monitor/pageutil.h"
+#include "monitor/passcursor.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -63,9 +64,7 @@ class monidsp_frm : public MoniPage {
     QStringList texts_;
     std::vector<QByteArray> rows_;
     bool ticking_ = false;
-    // The item the next pass begins with: a pass cut short for what a person
-    // did goes on there, so that every item keeps its turn.
-    int nextRow_ = 0;
+    PassCursor pass_;
     bool clearPending_ = false; // Clear pressed during a tick: it follows the tick
     bool activating_ = false;
 };

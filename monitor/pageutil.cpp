@@ -1,6 +1,7 @@
 #include "monitor/pageutil.h"
 
 #include "link/forms.h"
+#include "link/globals.h"
 #include "link/link.h"
 #include "link/messages.h"
 #include "link/replycheck.h"
@@ -16,6 +17,7 @@
 #include <QMetaObject>
 #include <QPalette>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace monitor {
@@ -24,6 +26,21 @@ bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteAr
     sslink::SendCmd(cmd, data);
     reply = sslink::RecvReply(length);
     return sslink::ChkReply(QString(), reply) == 0;
+}
+
+bool PollRead(QWidget* page, QTimer* timer, const bool& closing, const QByteArray& cmd,
+              const QByteArray& data, int length, QByteArray& reply) {
+    QPointer<QWidget> self(page);
+    const bool ok = Exchange(cmd, data, length, reply);
+    if (!self)
+        return false;
+    if (!ok) {
+        sslink::Sys().CommErrFlag = -1;
+        timer->stop();
+        page->close();
+        return false;
+    }
+    return !closing;
 }
 
 bool ExchangeTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data,

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 
 namespace monitor {
 
@@ -39,6 +40,12 @@ bool Exchange(const QByteArray& cmd, const QByteArray& data, int length, QByteAr
 // change), the reply judged for that station.
 bool ExchangeTo(const QByteArray& station, const QByteArray& cmd, const QByteArray& data,
                 int length, QByteArray& reply);
+// One read of a signal display's poll: a failed check (it has said why)
+// marks the line failed, stops `timer` and closes `page`. False when the
+// pass is to end: the read failed, or the page closed or closes
+// (`closing`, read only while the page is there).
+bool PollRead(QWidget* page, QTimer* timer, const bool& closing, const QByteArray& cmd,
+              const QByteArray& data, int length, QByteArray& reply);
 // The station character of station `number` without making it current
 // (the caption's station field shows it meanwhile).
 QByteArray StationChar(int number);

@@ -276,37 +276,35 @@ void TjkMoni_frm::Poll() {
             items.emplace_back(r, k);
     try {
         // In turn from where the last pass stopped.
-        const size_t first = items.empty() ? 0 : next_ % items.size();
-        for (size_t i = 0; i < items.size(); ++i) {
-            const size_t n = (first + i) % items.size();
+        pass_.Pass(items.size(), [&](size_t n) {
             const auto [r, k] = items[n];
             // A choice made during a receive has changed the items.
             if (work[size_t(r)][size_t(k)].No == -1)
-                break;
+                return false;
             // The table may change while a receive lets events run: copy.
             const QByteArray cmd = work[size_t(r)][size_t(k)].Text[ItemCmd].toLatin1();
             const QByteArray sta = MultiRowStation(r);
             QByteArray reply;
             const bool ok = ExchangeTo(sta, cmd.left(2), cmd.mid(3, 2), 17, reply);
             if (!self)
-                return;
+                return false;
             if (!ok) {
                 s.CommErrFlag = -1;
                 Timer1->stop();
                 close();
-                return;
+                return false;
             }
             MoniShared& m = Moni();
             if (m.MultiMoniSkip == -1) {
                 m.MultiMoniSkip = 0;
-                return;
+                return false;
             }
             if (CloseReq)
-                return;
+                return false;
             if (n < 16)
                 Label3[n]->setText(MoniValueDecode(reply));
-            next_ = n + 1;
-        }
+            return true;
+        });
     } catch (const std::exception& e) {
         Timer1->stop();
         ReportException(e);

@@ -7,6 +7,7 @@
 // it, it watches the items of the amplifier at the current station.
 #include "monitor/monishared.h"
 #include "monitor/pageutil.h"
+#include "monitor/passcursor.h"
 #include "monitor/pollpace.h"
 #include "platform/windows.h"
 
@@ -73,9 +74,7 @@ class TjkMoni_frm : public MoniPage {
     QStringList texts_;
     std::vector<QByteArray> rows_;
     std::unique_ptr<PollPace> pace_;
-    // The item the next pass begins with: a pass cut short for what a person
-    // did goes on there, so that every item keeps its turn.
-    size_t next_ = 0;
+    PassCursor pass_;
 };
 
 class TjkSel_frm : public platform::Form<QDialog> {

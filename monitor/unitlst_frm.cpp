@@ -283,30 +283,35 @@ bool unitlst_frm::RdTypeName() {
     return result;
 }
 
-bool unitlst_frm::RdState() {
+bool unitlst_frm::StateRead(int n, bool& ok) {
     QPointer<unitlst_frm> self(this);
     const sslink::SysState& s = sslink::Sys();
-    bool result = true;
-    const QByteArray unit = UnitStation();
     const QByteArray row = rows_.at(4);
     const int base = RowDn(row).toInt(nullptr, 16);
-    for (int n = 0; n <= 8; ++n) {
-        if (n > 0 && !AxisOn(n))
-            continue;
-        const int add = n == 0 ? 0 : Type12() ? n : s.AxisStaNo[size_t(n - 1)].toInt();
-        QByteArray r;
-        if (!ExchangeTo(unit, RowCmd(row), QByteArray::number(base + add, 16).toUpper(), 9, r)) {
-            if (!self)
-                return false;
-            States[size_t(n)] = texts_[15];
-            result = false;
-        } else {
-            if (!self)
-                return false;
-            States[size_t(n)] = QString::fromLatin1(r.mid(4, 2));
-        }
-        if (CloseReq)
+    const int add = n == 0 ? 0 : Type12() ? n : s.AxisStaNo[size_t(n - 1)].toInt();
+    QByteArray r;
+    ok = ExchangeTo(UnitStation(), RowCmd(row), QByteArray::number(base + add, 16).toUpper(), 9, r);
+    if (!self)
+        return false;
+    States[size_t(n)] = ok ? QString::fromLatin1(r.mid(4, 2)) : texts_[15];
+    return !CloseReq;
+}
+
+std::vector<int> unitlst_frm::StateAxes() const {
+    std::vector<int> axes;
+    for (int n = 0; n <= 8; ++n)
+        if (n == 0 || AxisOn(n))
+            axes.push_back(n);
+    return axes;
+}
+
+bool unitlst_frm::RdState() {
+    bool result = true;
+    for (const int n : StateAxes()) {
+        bool ok = true;
+        if (!StateRead(n, ok))
             return false;
+        result = result && ok;
     }
     return result;
 }
@@ -397,16 +402,21 @@ void unitlst_frm::Timer1_Timer() {
             Timer1->start(platform::TimerMs(50));
     });
     try {
-        RdState();
+        // The states in turn from where the last pass stopped, each shown
+        // as it comes.
+        const std::vector<int> axes = StateAxes();
+        pass_.Pass(axes.size(), [&](size_t i) {
+            bool ok = true;
+            if (!StateRead(axes[i], ok))
+                return false;
+            SetCell(axes[i] + 1, 3, States[size_t(axes[i])]);
+            return true;
+        });
     } catch (const std::exception& e) {
         if (!self)
             return;
         ReportException(e);
     }
-    if (!self || CloseReq)
-        return;
-    for (int r = 0; r <= 8; ++r)
-        SetCell(r + 1, 3, States[size_t(r)]);
 }
 
 void unitlst_frm::Command1_Click() {

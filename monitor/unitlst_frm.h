@@ -4,6 +4,7 @@
 // version, read once when the window opens; the states are read again every
 // 50 ms.
 #include "monitor/pageutil.h"
+#include "monitor/passcursor.h"
 #include "platform/windows.h"
 
 #include <QByteArray>
@@ -31,6 +32,11 @@ class unitlst_frm : public MoniPage {
     // closing.
     bool RdTypeName();
     bool RdState();
+    // Reads the state of axis `n` (0: the unit) into States (`ok` tells
+    // whether the read was answered); false when the page closed or closes.
+    bool StateRead(int n, bool& ok);
+    // The unit and the axes that are on, whose states a pass reads.
+    std::vector<int> StateAxes() const;
     bool RdMotor();
     bool RdSWVer();
 
@@ -70,6 +76,7 @@ class unitlst_frm : public MoniPage {
     QStringList texts_;
     std::vector<QByteArray> rows_;
     bool busy_ = false;
+    PassCursor pass_;
 };
 
 } // namespace monitor

@@ -167,9 +167,15 @@ void doout_frm::Show(int k, bool on) {
 
 // A position without a signal shows nothing: an empty option and lamp
 // would look like an output that cannot be chosen.
+// Nor does it take the keyboard: the frame, activated, gives it to the
+// first control in the window's chain that takes it by Tab, shown or not;
+// a hidden one would leave it nowhere, and the main window, active again
+// after the page's question, would give it to another window's control
+// (which then comes to the front).
 void doout_frm::Name(int k, const QString& name) {
     Option1[size_t(k)]->setText(name);
     Option1[size_t(k)]->setVisible(!name.isEmpty());
+    Option1[size_t(k)]->setFocusPolicy(name.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
     Shape1[size_t(k)]->setVisible(!name.isEmpty());
 }
 

@@ -2,10 +2,13 @@
 // the program's real menus with mouse and keys delivered through the
 // application: a monitor whose pass gives way to a person's input goes on
 // at the item where it stopped, and input that starts no exchange cuts no
-// pass, so every item keeps its turn however often a person opens a menu;
-// a test page's watchdog goes out at its rate while windows open and close
-// beside it. What went out is read from the simulator's own log of the wire
-// and counted in the line's own time: the characters each exchange takes.
+// pass, so every item keeps its turn however often a person opens a menu
+// or presses a button (the status, high-speed and multi-axis monitors, the
+// signal and function displays, the current alarm, the load inertia, the
+// absolute-encoder data and the unit list); a test page's watchdog goes
+// out at its rate while windows open and close beside it. What went out is
+// read from the simulator's own log of the wire and counted in the line's
+// own time: the characters each exchange takes.
 #include "person.h"
 #include "programrun.h"
 
@@ -86,6 +89,11 @@ struct Win {
 const Win kStatus{3, 0, "monidsp_frm"};
 const Win kHighSpeed{3, 1, "highmoni_frm"};
 const Win kIoSignals{5, 0, "didodsp_frm"};
+const Win kAlarm{4, 0, "alarm_frm"};
+const Win kFunctions{5, 1, "funcdsp_frm"};
+const Win kInertia{5, 6, "inertia_frm"};
+const Win kAbsolute{5, 7, "absdata_frm"};
+const Win kUnits{5, 10, "unitlst_frm"};
 const Win kJog{7, 0, "jogope_frm"};
 
 class Session {
@@ -196,11 +204,25 @@ class Session {
     std::unique_ptr<ProgramRun> run;
 };
 
+// A label of the window `form` that a person can click (its background
+// text, which starts nothing).
+QLabel* ALabel(const char* form) {
+    QWidget* w = platform::WindowFind(QLatin1String(form));
+    if (!w)
+        return nullptr;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            return l;
+    return nullptr;
+}
+
 // What a person does beside the polls, a half step every 0.375 s: a menu
 // opened, by a click on its title or with Alt and its key; then moved in
-// and closed with Escape, and every other time a click on a label of the
-// status monitor.
-void Disturb(Session& s, int half) {
+// and closed with Escape, and a press on the first button of the first
+// window, the pointer moved off it before it is let go (the button does
+// not act: the person thought better of it); every other time also a
+// click on a label of that window.
+void Disturb(Session& s, const char* first, int half) {
     mainwin::mdimain_frm* m = s.Main();
     QMenuBar* bar = m->menuBar();
     const int step = half / 2;
@@ -214,10 +236,16 @@ void Disturb(Session& s, int half) {
     if (person::OpenPopup())
         person::Key(Qt::Key_Down);
     person::DismissPopup();
-    if (step % 2 == 1)
-        if (QWidget* w = platform::WindowFind(QLatin1String(kStatus.form)))
-            if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1(0)")); l && l->isVisible())
-                person::Click(l);
+    QWidget* w = platform::WindowFind(QLatin1String(first));
+    auto* button = w ? w->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")) : nullptr;
+    QLabel* label = ALabel(first);
+    if (button && button->isVisible() && label) {
+        person::Press(button, button->rect().center());
+        person::MoveTo(label);
+        person::Release(label);
+    }
+    if (step % 2 == 1 && label)
+        person::Click(label);
 }
 
 struct ItemsCase {
@@ -226,7 +254,33 @@ struct ItemsCase {
     std::vector<int> stations; // served by the simulator; empty: the kind's own
     std::vector<const Win*> windows;
     size_t items; // distinct requests the windows' polls send at the least
+    // The requests ("command/data") of the windows whose passes are
+    // followed, each window's in the order of its pass.
+    std::vector<QStringList> rounds = {};
 };
+
+// The requests a pass of `n` items from `first` on sends: "command/data"
+// with the data counting up in hexadecimal.
+QStringList Round(const char* cmd, int first, int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("%1/%2")
+                   .arg(QLatin1String(cmd))
+                   .arg(first + i, 2, 16, QChar(u'0'))
+                   .toUpper();
+    return out;
+}
+
+QStringList operator+(QStringList a, const QStringList& b) {
+    a += b;
+    return a;
+}
+
+// The input/output signal display of type 1 reads its signals one by one:
+// eleven inputs, then six outputs. (The current alarm reads two items on
+// type 1: its round looks the same on the wire whether a pass cut goes on
+// or starts over; it is followed all the same.)
+const QStringList kIoType1 = Round("0C", 0x10, 11) + Round("0C", 0x40, 6);
 
 void PrintTo(const ItemsCase& c, std::ostream* os) {
     *os << c.name;
@@ -238,11 +292,12 @@ class PollPasses : public ::testing::TestWithParam<ItemsCase>, public Session {
 };
 
 // The monitors poll at a 9600-baud line, the keyboard on a control of the
-// status monitor; for 20 s a person opens a menu every 0.75 s, moves in it
-// and closes it, and clicks a label every 1.5 s. Every item of
-// every monitor is read at least once in every 3 s of the line's time (the
-// characters of the exchanges between two of its reads), from the first
-// disturbance to the last.
+// first of them; for 20 s a person opens a menu every 0.75 s, moves in it
+// and closes it, presses a button every 0.75 s and clicks a label every
+// 1.5 s. Every item of every monitor is read at least once in every 3 s of
+// the line's time (the characters of the exchanges between two of its
+// reads), from the first disturbance to the last; and a window whose pass
+// a press cut goes on at the item where it stopped.
 TEST_P(PollPasses, EveryItemIsReadWhileMenusOpenAndClose) {
     const ItemsCase& c = GetParam();
     ASSERT_TRUE(Start(c.kind, c.stations));
@@ -253,14 +308,15 @@ TEST_P(PollPasses, EveryItemIsReadWhileMenusOpenAndClose) {
                                      << Str(QStringList(items.begin(), items.end()).join(' '));
 
     // Tab puts the keyboard on the first control of the active window.
-    QWidget* status = platform::WindowFind(QLatin1String(kStatus.form));
-    ASSERT_TRUE(status);
-    person::Click(status->findChild<QLabel*>(QStringLiteral("Label1(0)")));
+    const char* first = c.windows.front()->form;
+    QLabel* label = ALabel(first);
+    ASSERT_TRUE(label) << first << " shows no label";
+    person::Click(label);
     person::Key(Qt::Key_Tab);
     const size_t from = size_t(Amp().FrameCount());
     int step = 0;
     QTimer person;
-    QObject::connect(&person, &QTimer::timeout, [&] { Disturb(*this, step++); });
+    QObject::connect(&person, &QTimer::timeout, [&] { Disturb(*this, first, step++); });
     person.start(375);
     QTest::qWait(20000);
     person.stop();
@@ -292,13 +348,73 @@ TEST_P(PollPasses, EveryItemIsReadWhileMenusOpenAndClose) {
     for (const auto& [k, v] : longest)
         EXPECT_LE(v, 3.0) << Str(k) << " went unread for " << v << " s of the line's " << line
                           << " s (" << step << " half steps)";
+
+    // Each followed window goes round its items in order: after an item
+    // its next (the first after the last), or the same again where a pass
+    // was cut while that reading was under way; never back to the first
+    // from the middle of a pass.
+    for (const QStringList& round : c.rounds) {
+        int prev = -1, cuts = 0, wrong = 0;
+        QString firstWrong;
+        for (const sim::LogEntry& e : wire) {
+            const int at = int(round.indexOf(QStringLiteral("%1/%2").arg(
+                QString::fromLatin1(e.cmd), QString::fromLatin1(e.data))));
+            if (at < 0)
+                continue;
+            if (prev >= 0 && at == prev)
+                ++cuts;
+            else if (prev >= 0 && at != (prev + 1) % int(round.size()) && wrong++ == 0)
+                firstWrong = round[prev] + QStringLiteral(" then ") + round[at];
+            prev = at;
+        }
+        EXPECT_EQ(wrong, 0) << "a pass of " << Str(round.join(' ')) << " started over " << wrong
+                            << " times, first " << Str(firstWrong) << " (" << cuts
+                            << " passes went on)";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Monitors, PollPasses,
     ::testing::Values(
         ItemsCase{"StatusMonitorAlone", Kind{14, 2}, {}, {&kStatus}, 16},
-        ItemsCase{"StatusAndHighSpeedMonitors", Kind{14, 2}, {}, {&kStatus, &kHighSpeed}, 16}),
+        ItemsCase{"StatusAndHighSpeedMonitors", Kind{14, 2}, {}, {&kStatus, &kHighSpeed}, 16},
+        ItemsCase{"HighSpeedBesideIoSignals",
+                  Kind{14, 2},
+                  {},
+                  {&kHighSpeed, &kIoSignals},
+                  7,
+                  {Round("09", 0x80, 4), Round("0C", 0x10, 2) + Round("0C", 0x40, 1)}},
+        ItemsCase{"AlarmBesideTwo",
+                  Kind{1, 0},
+                  {},
+                  {&kAlarm, &kStatus, &kIoSignals},
+                  34,
+                  {kIoType1, Round("03", 0x00, 2)}},
+        ItemsCase{"FunctionsBesideHighSpeed",
+                  Kind{14, 2},
+                  {},
+                  {&kFunctions, &kHighSpeed},
+                  7,
+                  {Round("0F", 0x10, 2) + Round("0F", 0x40, 1), Round("09", 0x80, 4)}},
+        // The load inertia display names its items by one digit where it can.
+        ItemsCase{"InertiaBesideHighSpeed",
+                  Kind{10, 0},
+                  {},
+                  {&kInertia, &kHighSpeed},
+                  10,
+                  {{"3F/A", "3F/B", "3F/C", "3F/D", "3F/E", "3F/F"}, Round("09", 0x80, 4)}},
+        ItemsCase{"AbsoluteDataBesideHighSpeed",
+                  Kind{10, 0},
+                  {},
+                  {&kAbsolute, &kHighSpeed},
+                  10,
+                  {Round("4A", 0x00, 6), Round("09", 0x80, 4)}},
+        ItemsCase{"UnitListBesideStatus",
+                  Kind{13, 0},
+                  {0, 1, 2, 3},
+                  {&kUnits, &kStatus},
+                  10,
+                  {Round("0B", 0x20, 4)}}),
     [](const ::testing::TestParamInfo<ItemsCase>& i) { return std::string(i.param.name); });
 
 class PeriodicPoll : public ::testing::Test, public Session {

@@ -138,8 +138,12 @@ class TickWatch : public QObject {
 // item whose reading was cut, a window of other polls starts its pass
 // again.
 QStringList PassAfterCut(const QString& window, const QStringList& pass, int k) {
-    static const QStringList resumes = {QStringLiteral("monidsp_frm"),
-                                        QStringLiteral("TjkMoni_frm")};
+    static const QStringList resumes = {
+        QStringLiteral("monidsp_frm"),  QStringLiteral("TjkMoni_frm"),
+        QStringLiteral("highmoni_frm"), QStringLiteral("didodsp_frm"),
+        QStringLiteral("funcdsp_frm"),  QStringLiteral("alarm_frm"),
+        QStringLiteral("inertia_frm"),  QStringLiteral("absdata_frm"),
+        QStringLiteral("unitlst_frm")};
     if (!resumes.contains(window) || k < 1 || k > pass.size())
         return pass;
     return pass.mid(k - 1) + pass.mid(0, k - 1);
@@ -609,7 +613,6 @@ INSTANTIATE_TEST_SUITE_P(Marked, PollYields, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.name);
                          });
-
 
 class PollGivesWay : public ::testing::Test, public Session {
   protected:
