@@ -222,10 +222,13 @@ bool posope_frm::AfterEnter() {
             DistDecimals = QString::fromLatin1(fmt.mid(1, 1));
     }
     const int d = DistDecimals.toInt(nullptr, 16);
-    // The range keeps its text from loading: it counts the distance's
-    // digits, whatever decimals the item shows.
-    if (d > 0)
+    if (d > 0) {
         Text3->setText(sslink::DecPointIns(Text3->text(), d));
+        // The range names the limit the entry is checked against (9999.99
+        // for two decimals), not the whole-number count of the text.
+        Label1[7]->setText(
+            QStringLiteral("( 0-%1 )").arg(sslink::DecPointIns(QString::number(MaxDistance), d)));
+    }
     QByteArray r;
     for (int row : {GearNumRow, GearDenRow}) {
         if (!Ex(row, {}, 9, &r)) {

@@ -206,7 +206,9 @@ TEST_F(Pos, Type14Variant2ExitSendsOnlyTheStopRequest) {
 // output and step feed do (before, they said nothing), the window grown to
 // show it. The other kinds show nothing of it.
 TEST_F(Pos, JogAndPositioningSayWhereTheModelKeepsTheirMode) {
-    const struct { int type, variant; } kinds[] = {{14, 2}, {14, 0}, {5, 0}};
+    const struct {
+        int type, variant;
+    } kinds[] = {{14, 2}, {14, 0}, {5, 0}};
     for (const auto& k : kinds) {
         for (int page : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "type " << k.type << " variant " << k.variant
@@ -265,30 +267,15 @@ TEST_F(Pos7, EntryReadsItemsAndGearAndShowsDecimals) {
     EXPECT_EQ(w->MaxDistance, 999999);
     EXPECT_EQ(w->GearNum, 1);
     EXPECT_EQ(w->Label4[1]->text(), w->Texts[10]);
+    // The range names the limit the entry is held to, with its decimals.
+    EXPECT_EQ(w->Label1[7]->text(), "( 0-" + L("9999.99") + " )");
 }
 
-// The distance's range text is the one loading put there, before the
-// question and after the entry, whatever decimals the item shows.
-TEST_F(Pos7, TheRangeTextStaysThroughTheEntry) {
-    for (const char decimals : {'0', '3'}) {
-        SCOPED_TRACE(decimals);
-        Start(7);
-        Amp().SetItem(0, 0xE5, {'1', decimals, 131072});
-        Amp().SetGear(0, 1, 1);
-        QStringList before;
-        msgs.whileShown = [&](const platform::MessageRequest& m) {
-            auto* page =
-                qobject_cast<posope_frm*>(platform::WindowFind(QStringLiteral("posope_frm")));
-            if (m.number == QLatin1String("0086") && page)
-                before << page->Label1[7]->text();
-        };
-        posope_frm* w = OpenPos();
-        msgs.whileShown = nullptr;
-        ASSERT_TRUE(w);
-        EXPECT_EQ(before, QStringList{"( 0-999999 )"}) << "the range while the question is up";
-        EXPECT_EQ(w->Label1[7]->text(), "( 0-999999 )") << "the range once entered";
-        EndCase();
-    }
+TEST_F(Pos7, WholeNumberDistanceKeepsItsRangeText) {
+    posope_frm* w = Open7({'1', '0', 0});
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Label1[7]->text(), w->Texts[19]);
+    EXPECT_EQ(w->Label1[7]->text(), "( 0-999999 )");
 }
 
 TEST_F(Pos7, DistanceNormalisedToTheItemsDecimals) {
