@@ -21,7 +21,8 @@
 //    end and cuts nothing; a press on a disabled control does nothing;
 //  - a stop goes at once, after the reply under way, before anything further
 //    of any window (StopTurn, TurnWhenFree); a poll's tick goes after the
-//    input that came with it; a start pressed before a stop sends nothing
+//    input that came with it, a periodic poll's after any input the window
+//    system holds as it goes; a start pressed before a stop sends nothing
 //    more (NoteStop, StopsAtPress);
 //  - periodic polls (PollsPeriodically) go first, at their rates, in any
 //    wait, after only a stop or a person's press; back-to-back polls share

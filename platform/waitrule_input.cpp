@@ -477,8 +477,6 @@ Verdict JudgeInWait(QObject* o, QEvent* e) {
     return Verdict::Refuse;
 }
 
-// The deliverable now of what is held, `below` handlers under the pump:
-
 bool PersonsInput(const QObject* receiver, const QEvent* e) {
     const QEvent::Type t = e->type();
     return IsPersonInput(t) && (receiver->isWidgetType() || t == QEvent::Shortcut);

@@ -173,16 +173,51 @@ void RunOwedTicks() {
 // already comes once.
 void DeferTick(QObject* timer) {
     InstallGate();
-    auto& v = Rule().deferred;
-    for (const QPointer<QObject>& d : v)
+    RuleState& s = Rule();
+    for (const QPointer<QObject>& d : s.deferred)
         if (d == timer)
             return;
-    v.emplace_back(timer);
+    s.deferred.emplace_back(timer);
     // Behind whatever else is posted by then, too.
-    QCoreApplication::postEvent(Gate(), new DeferredTick(timer), Qt::LowEventPriority);
+    QCoreApplication::postEvent(Gate(), new DeferredTick(timer, ++s.deferredSerial),
+                                Qt::LowEventPriority);
 }
 
-// A turn of its own between two exchanges of the handler below: its
+// The input the window system has queued by now goes first: the loop
+// delivers what was posted (a tick put off) before the window system's
+// input of the same pass, so a press or a stop that came while the tick was
+// put off (the program busy on the line, the machine loaded) would come
+// after it. Ticks put off before this one keep their place behind it.
+void InputFirst() {
+    RuleState& s = Rule();
+    const quint64 prev = s.inputFirstTo;
+    s.inputFirstTo = s.deferredSerial;
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+    Rule().inputFirstTo = prev;
+}
+
+void DeferredTickDue(const DeferredTick& d) {
+    RuleState& s = Rule();
+    QPointer<QObject> t = d.timer;
+    s.deferred.erase(std::remove_if(s.deferred.begin(), s.deferred.end(),
+                                    [&t](const QPointer<QObject>& p) { return !p || p == t; }),
+                     s.deferred.end());
+    if (!t)
+        return;
+    if (d.serial <= s.inputFirstTo) {
+        DeferTick(t);
+        return;
+    }
+    // A page's periodic poll goes after a stop or a press the window system
+    // holds by now (a wait judges it as any input during a wait).
+    if (IsPeriodic(t)) {
+        InputFirst();
+        if (!t)
+            return;
+    }
+    SendTick(t);
+}
 
 bool TickPutOff(QObject* receiver, const QEvent* e) {
     if (e->type() != QEvent::Timer || e == Rule().sentTick || !IsPollTimer(receiver))

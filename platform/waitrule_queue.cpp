@@ -196,13 +196,7 @@ class WaitGate : public QObject {
     bool event(QEvent* e) override {
         return platform::CaughtOr(true, [&]() -> bool {
             if (e->type() == DeferredTick::Type()) {
-                QPointer<QObject> t = static_cast<DeferredTick*>(e)->timer;
-                auto& v = Rule().deferred;
-                v.erase(std::remove_if(v.begin(), v.end(),
-                                       [&t](const QPointer<QObject>& d) { return !d || d == t; }),
-                        v.end());
-                if (t)
-                    SendTick(t);
+                DeferredTickDue(*static_cast<DeferredTick*>(e));
                 return true;
             }
             if (e->type() == TurnEvent::Type()) {

@@ -105,8 +105,12 @@ struct RuleState {
     // A press on a control that acts during waits (a stop), delivered at
     // once, whose release is still to come: held input waits for it.
     QPointer<QObject> liveDown;
-    // Polls' ticks put off behind the input of the same pass of the loop.
+    // Polls' ticks put off behind the input of the same pass of the loop,
+    // how many so far, and (while a periodic poll's tick lets the window
+    // system's input in first) the last put off before it.
     std::vector<QPointer<QObject>> deferred;
+    quint64 deferredSerial = 0;
+    quint64 inputFirstTo = 0;
     // Each window that polls back to back: the requests its polls sent, and
     // whether its last tick sent none (it paused).
     struct Share {
@@ -174,15 +178,17 @@ class TurnEvent : public QEvent {
     std::function<void()> fn;
 };
 
-// A poll's tick put off to the next pass of the event loop.
+// A poll's tick put off to the next pass of the event loop; `serial` counts
+// the ticks put off, in order.
 class DeferredTick : public QEvent {
   public:
     static QEvent::Type Type() {
         static const int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    explicit DeferredTick(QObject* timer) : QEvent(Type()), timer(timer) {}
+    DeferredTick(QObject* timer, quint64 serial) : QEvent(Type()), timer(timer), serial(serial) {}
     QPointer<QObject> timer;
+    const quint64 serial;
 };
 
 // --- Where things are (waitrule_input.cpp) ---
@@ -301,6 +307,8 @@ void RunOwedTicks();
 bool TickPutOff(QObject* receiver, const QEvent* e);
 // Once no handler runs: the ticks owed a turn go in the loop's next pass.
 void DeferOwedTicks();
+// A tick put off to this pass has come (the gate delivers it).
+void DeferredTickDue(const DeferredTick& d);
 
 // A poll's tick as it is dispatched: inside another's wait a turn of its
 // own (or owed one, or skipped); outside, or as a turn, whether it sent

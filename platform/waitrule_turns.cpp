@@ -61,9 +61,6 @@ size_t InnermostWaitAt() {
     return s.waitAt.empty() ? s.stack.size() : s.waitAt.back();
 }
 
-// A poll's tick that falls inside another window's poll takes its turn
-// there, between two of its exchanges, so that polls keep their pace side
-
 // The exits that waited for their window's handlers to end go now, each a
 // turn of its own, first in first out.
 void RunDueTurns() {
