@@ -335,11 +335,8 @@ QByteArray Receive(int length, int tries) {
         r.remove(1, 1);
     if (WaitWatcher* w = Waits().watcher)
         w->AtWait();
-    if (QCoreApplication::instance()) {
-        platform::WaitEvents wait;
-        QCoreApplication::processEvents();
-        wait.Done();
-    }
+    if (QCoreApplication::instance())
+        platform::RunEventsAsWait();
     return r;
 }
 

@@ -27,6 +27,9 @@ constexpr int kErrInvalidProperty = 380;
 constexpr int kMsgStyle = 48;
 constexpr double kSplashLookSeconds = 0.02; // how often the wait lets events run
 
+// The splash's pause: no wait of the rule's. Nothing waits on the amplifier
+// here and no window of the program is up yet (the main window comes
+// after), so nothing that runs can break into an exchange.
 void RunEvents() {
     if (MainHooks().ProcessEvents)
         MainHooks().ProcessEvents();

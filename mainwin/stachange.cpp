@@ -239,13 +239,9 @@ int StaChgClose(const QString& oldStation, const QString& newStation) {
             AnyOpen(list, &open);
             return GiveUp(open);
         }
-        {
-            // As after a reply, under the same rule: a press is refused, a
-            // poll skips its turn while the stations change.
-            platform::WaitEvents wait;
-            QCoreApplication::processEvents();
-            wait.Done();
-        }
+        // As after a reply, under the same rule: a press is refused, a poll
+        // skips its turn while the stations change.
+        platform::RunEventsAsWait();
         const int passCount = platform::WindowCount();
         for (int i = 0; i < passCount && i < platform::WindowCount(); ++i) {
             if (!list.contains(platform::WindowNameAt(i)))

@@ -153,13 +153,9 @@ void staset_frm::Confirm() {
         if (StaChgClose(old, newStation) != 0 || !s.StaChgDone)
             return;
     }
-    {
-        // Events run here as after a reply, under the same rule: a press is
-        // refused, a poll skips its turn (the station is changing).
-        platform::WaitEvents wait;
-        QCoreApplication::processEvents();
-        wait.Done();
-    }
+    // Events run here as after a reply, under the same rule: a press is
+    // refused, a poll skips its turn (the station is changing).
+    platform::RunEventsAsWait();
 
     // The selection may have changed while the windows closed.
     p = SelectedLine();

@@ -6,14 +6,10 @@
 // sequence.
 #include "platform/waitrule.h"
 
-#include <QCoreApplication>
-
 namespace platform {
 
 inline void LetEventsRun() {
-    WaitEvents wait;
-    QCoreApplication::processEvents();
-    wait.Done();
+    RunEventsAsWait();
 }
 
 } // namespace platform

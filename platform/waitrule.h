@@ -2,53 +2,39 @@
 // The one rule for what may happen while the program waits on the amplifier.
 //
 // The link lets window events run at the end of every receive, so that the
-// windows stay alive during long exchanges. Such a point lies between two
-// exchanges of the handler that waits there: nothing is under way on the
-// wire. Whatever runs there must not break into that handler's sequence,
-// nor take away a window whose handler still runs below; and nothing a
-// person does may halt the exchange, wait on nothing or act late on a
-// window that has changed. The rule is held here, for every window:
-//  - input that starts no exchange acts at once, whatever waits: menus and
-//    their keys, typing and moving the caret in an entry, Tab, selecting in
-//    a list or grid, scrolling, the title bars, a key that stops motion on
-//    a page that has one (see ShiftStops);
+// windows stay alive during long exchanges: a wait (RunEventsAsWait, the one
+// way a handler lets events run). It lies between two exchanges of the
+// handler that waits there. Whatever runs there must not break into that
+// handler's sequence, nor take away a window whose handler still runs
+// below; nothing a person does may halt the exchange, wait on nothing or act
+// late on a window that has changed. For every window:
+//  - input that starts no exchange acts at once: menus and their keys,
+//    typing and moving in an entry, Tab, selecting in a list or grid,
+//    scrolling, the title bars, a key that stops motion (ShiftStops); so
+//    does input to a question or a standard dialog that is up;
 //  - input that may start an exchange (a button, Return, a list box's
-//    choice, a value stepped, a menu item) is refused with the busy note,
-//    which goes by itself; during the wait of a timer's poll it waits its
-//    turn instead: the poll's pass ends right after the reply under way
-//    (PollYields) and the input runs then, and only if the control is still
-//    enabled, visible and showing what it showed (else it is dropped with a
-//    beep); a press on a disabled or hidden control does nothing, as it
-//    would without a wait; the poll takes up its next pass at the item where
-//    it stopped; the focus moving, a click on a label or a background waits
-//    for the pass's end and cuts nothing;
-//  - a question or a standard dialog that is up takes its input at once
-//    (the list of matches under its name box too), whatever polls behind
-//    it; other modal windows take theirs once the poll's tick is over;
-//  - an entry left during a wait runs its leaving check once it is over;
-//  - a stop takes its turn at once: it goes out after the reply under way,
-//    before anything further of any other window (StopTurn, TurnWhenFree);
-//    a poll's tick goes in the loop's pass after the input that came with
-//    it, so a stop pressed as a poll came due goes first; a start pressed
-//    before a stop sends nothing more once the stop has come (NoteStop,
-//    StopsAtPress);
-//  - polls take turns: periodic polls first, at their rates; the polls that
-//    poll back to back share what is left of the line evenly, one request
-//    for one. A page's periodic poll (PollsPeriodically) takes its turn in
-//    any wait, between two exchanges, after only a stop or a person's press;
-//    a window's back-to-back poll whose tick falls inside another window's
-//    poll runs there when its window has sent no more requests than the one
-//    below (else at a later wait); inside a person's sequence it skips its
-//    turn; no poll takes one inside a handler of its own window;
-//  - the activation of another window is done once the wait is over;
-//  - a window closed during a wait is deleted once no handler runs, and the
-//    handler of that window that waited is ended right after the wait;
+//    choice, a value stepped, a menu item) is refused with the busy note;
+//    during a poll's wait it waits instead: the pass ends after the reply
+//    under way (PollYields), the input goes then if its control still shows
+//    what it showed (else a beep), and the poll takes up its next pass where
+//    it stopped; the focus moving or a click on a label waits for the pass's
+//    end and cuts nothing; a press on a disabled control does nothing;
+//  - a stop goes at once, after the reply under way, before anything further
+//    of any window (StopTurn, TurnWhenFree); a poll's tick goes after the
+//    input that came with it, a periodic poll's after any input the window
+//    system holds as it goes; a start pressed before a stop sends nothing
+//    more (NoteStop, StopsAtPress);
+//  - periodic polls (PollsPeriodically) go first, at their rates, in any
+//    wait, after only a stop or a person's press; back-to-back polls share
+//    the rest of the line evenly, one request for one; no poll takes a turn
+//    inside a person's sequence or a handler of its own window;
+//  - a leaving check, an activation, a modal window's input and calls put
+//    off (AfterWaits) go once the wait is over, first in first out;
+//  - a window closed during a wait is deleted once no handler runs, and its
+//    handler that waited is ended as the wait ends (WaitEvents::Done);
 //  - an exchange asked for during a wait all the same is never sent: the
-//    handler that asked for it is ended (and in the tests that is a failure).
-// What waits its turn (input, leaving checks, calls put off) goes in one
-// queue, first in, first out, each inside the catch every event runs in.
-// The close box, and controls marked with ActsDuringWaits (a Stop that only
-// sets the flag the waiting handler reads), act at once.
+//    handler that asked is ended (and in the tests that is a failure).
+// The close box and controls marked ActsDuringWaits act at once.
 #include <QApplication>
 #include <QPointer>
 
@@ -85,7 +71,8 @@ struct WaitStop {
     enum Kind { Nested, Gone, Yield } kind;
 };
 
-// One wait that lets events run (the link's receive), for its duration.
+// One wait that lets events run, for its duration. RunEventsAsWait opens
+// one and ends it with Done.
 class WaitEvents {
   public:
     WaitEvents();
@@ -108,8 +95,8 @@ class WaitEvents {
     QWidget* prevModal_;
 };
 
-// The events that are due run here as during a reply's wait, under the same
-// rule (a wait of its own between two exchanges of a sequence); with
+// The events that are due run here under the rule, as a wait between two
+// exchanges (the link's after every reply, a step's pause); with
 // `waitForMore`, it sleeps until one comes. With `hostPolls` (the point
 // between two steps of a long run a person started) other windows' polls
 // take their turns there, whole passes, as inside a poll's wait; a

@@ -110,7 +110,7 @@ void FormLoading(QWidget* w, bool loading);
 // Every modal window the program makes goes through here.
 void ModalFrame(QWidget* dialog);
 
-// A close was accepted that deletes the window (waitrule.cpp): a handler of
+// A close was accepted that deletes the window (the wait rule): a handler of
 // it that waits is ended after the wait.
 void NoteClosed(QWidget* w);
 // A close that arrives while an exchange waits: true when it is put off

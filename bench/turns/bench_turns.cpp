@@ -231,6 +231,21 @@ double ActLater(const std::function<void()>& act) {
     return at;
 }
 
+// A click on `w` at an unforeseen moment: the pointer brought over it first
+// (the loop runs as it moves, as between a person's move and press), the
+// moment taken as the button goes down.
+double ClickLater(QWidget* w) {
+    const int delay = 100 + int(QRandomGenerator::global()->bounded(400));
+    double at = 0;
+    QTimer::singleShot(delay, Qt::PreciseTimer, qApp, [&at, w] {
+        person::MoveTo(w);
+        at = Now();
+        QTest::mouseClick(person::TopWindow(w), Qt::LeftButton, {}, person::InTop(w));
+    });
+    (void)QTest::qWaitFor([&] { return at > 0; }, 30000);
+    return at;
+}
+
 void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
     auto run = StartWith(kind, wins);
     QAbstractButton* forward = JogButton("Command2(0)");
@@ -242,7 +257,7 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
     Spread pressMs, pressOthers, stopMs, stopOthers, shiftMs, shiftOthers;
     for (int i = 0; i < 20; ++i) {
         log.sent.clear();
-        const double clicked = ActLater([&] { person::Click(forward); });
+        const double clicked = ClickLater(forward);
         double first = 0;
         int others = 0;
         if (QTest::qWaitFor(
@@ -271,18 +286,14 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
         }
         const bool byShift = i % 2 == 1;
         log.sent.clear();
-        const double asked = ActLater([&] {
-            if (byShift) {
-                // The focus is on Forward, in the page.
-                if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
-                    QWidget* f = QApplication::focusWidget();
-                    std::fprintf(stderr, "  focus: %s %s\n", f ? f->metaObject()->className() : "-",
-                                 f ? qPrintable(f->objectName()) : "");
-                }
-                person::Key(Qt::Key_S, Qt::ShiftModifier);
-            } else {
-                person::Click(stop);
+        const double asked = !byShift ? ClickLater(stop) : ActLater([&] {
+            // The focus is on Forward, in the page.
+            if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+                QWidget* f = QApplication::focusWidget();
+                std::fprintf(stderr, "  focus: %s %s\n", f ? f->metaObject()->className() : "-",
+                             f ? qPrintable(f->objectName()) : "");
             }
+            person::Key(Qt::Key_S, Qt::ShiftModifier);
         });
         double word = 0;
         int before = 0;
@@ -798,13 +809,11 @@ void StartsAndStops(Kind kind, const Page& p, int tries) {
             std::fprintf(stderr, "%s try %d\n", p.name, i);
         const bool byShift = i % 2 == 1;
         auto pressStop = [&] {
-            if (byShift)
-                person::Key(Qt::Key_Shift, Qt::ShiftModifier);
-            else
-                person::Click(stop);
+            return byShift ? ActLater([] { person::Key(Qt::Key_Shift, Qt::ShiftModifier); })
+                           : ClickLater(stop);
         };
         double pos = amp.TestState(0).pos;
-        at = ActLater([&] { person::Click(start); });
+        at = ClickLater(start);
         Record(amp, at, monitor, startRow, startM, "start");
         if (!turns(pos)) {
             std::fprintf(stderr,
@@ -817,7 +826,7 @@ void StartsAndStops(Kind kind, const Page& p, int tries) {
             ready();
             continue;
         }
-        at = ActLater(pressStop);
+        at = pressStop();
         Record(amp, at, monitor, stopWord, byShift ? shiftM : stopM, byShift ? "shift" : "stop");
         ready();
         if (!p.holds) {
@@ -825,10 +834,10 @@ void StartsAndStops(Kind kind, const Page& p, int tries) {
             continue;
         }
         pos = amp.TestState(0).pos;
-        at = ActLater([&] { person::Click(start); });
+        at = ClickLater(start);
         Record(amp, at, monitor, startRow, resumeM, "resume");
         if (turns(pos)) {
-            at = ActLater(pressStop);
+            at = pressStop();
             Record(amp, at, monitor, stopWord, byShift ? resumeShiftM : resumeStopM,
                    byShift ? "shift (resumed)" : "stop (resumed)");
             ready();
@@ -884,9 +893,9 @@ void ForcedOutput(Kind kind, int tries) {
     for (int i = 0; i < tries; ++i) {
         if (Trace())
             std::fprintf(stderr, "forced output try %d\n", i);
-        double at = ActLater([&] { person::Click(on); });
+        double at = ClickLater(on);
         Record(amp, at, monitor, write, onM, "ON");
-        at = ActLater([&] { person::Click(off); });
+        at = ClickLater(off);
         Record(amp, at, monitor, write, offM, "OFF");
     }
     std::printf("forced output, type %s, status monitor polling, %d bit/s:\n",

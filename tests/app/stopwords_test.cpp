@@ -8,6 +8,7 @@
 // start sends are this file's own tables, from the command table's rows.
 #include "person.h"
 #include "programrun.h"
+#include "wirelog.h"
 
 #include "mainwin/mdimain.h"
 #include "platform/windows.h"
@@ -216,12 +217,7 @@ class StopWords : public AtLinePace<Case> {
 
     // The requests on the wire since `from` (a log position).
     std::vector<Frame> Frames(size_t from = 0) const {
-        std::vector<Frame> out;
-        const std::vector<sim::LogEntry> log = run->Amp().Log();
-        for (size_t i = from; i < log.size(); ++i)
-            if (log[i].kind == sim::LogEntry::Frame)
-                out.push_back(QString::fromLatin1(log[i].cmd + ' ' + log[i].data));
-        return out;
+        return testsupport::WireFrames(run->Amp(), from);
     }
     size_t LogSize() const { return run->Amp().Log().size(); }
 
