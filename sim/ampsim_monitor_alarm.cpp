@@ -8,6 +8,8 @@
 #include "sim/ampsim.h"
 #include "sim/ampsim_text.h"
 
+#include <utility>
+
 namespace sim {
 
 int AmpSim::StationOf(const Station& st) const {
@@ -21,8 +23,13 @@ void AmpSim::AlarmRaise(Station& st, int alarmNo) {
     if (st.alarm == 0 && alarmNo != 0) {
         const int n = int(MoniItems(opt_.ampType, UnitStation(st)).size());
         st.alarmValues.clear();
+        // Every value at the one moment of the alarm: the machine is
+        // brought up to it once, not again for each value while the
+        // program's clock runs on.
+        const double pinned = std::exchange(pinned_, AmpClock());
         for (int k = 0; k < n; ++k)
             st.alarmValues.push_back(MoniRead(st, Hex(quint32(0x80 + k), 2)).data);
+        pinned_ = pinned;
         HistRecord(st, alarmNo);
     }
     st.alarm = alarmNo;

@@ -111,6 +111,37 @@ std::map<int, quint32> Raw(const std::map<int, sim::Item>& p) {
 
 } // namespace
 
+// Requests on the wire from log entry `from` on that the program began
+// while the amplifier still owed the answer to the frame before: two
+// exchanges at once. Not among them: a request that follows the fourth
+// sending of the one before, each resend after a silence and its line reset
+// (EOT). The link reads no answer to that last sending beyond one wait and
+// has given it up; what it sends next is the next exchange, whenever an
+// amplifier kept from its work answers the last one.
+QStringList Overlapping(const std::vector<sim::LogEntry>& log, size_t from) {
+    QStringList both;
+    QString before;
+    QByteArray last;    // the frame before, whole
+    int sendings = 0;   // of the frame before, resent after silences
+    bool reset = false; // an EOT since the frame before
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].kind == sim::LogEntry::Eot) {
+            reset = true;
+            continue;
+        }
+        const bool givenUp = sendings >= 4;
+        sendings = reset && log[i].bytes == last ? sendings + 1 : 1;
+        reset = false;
+        last = log[i].bytes;
+        const QString here = QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
+        if (i >= from && log[i].whileOwed && !givenUp)
+            both << here + QStringLiteral(" while ") + before +
+                        QStringLiteral("'s answer was owed");
+        before = here;
+    }
+    return both;
+}
+
 // Runs events until `done`, the program idle after several passes in a row,
 // or, while something still runs (windows that poll), `quietMs` without a
 // further wait.
@@ -352,23 +383,9 @@ void Sessions::Check(Act act, const std::string& what, size_t logFrom, const std
     mainGoneInWait_ = 0;
     // On the wire: a request begun while the answer to the one before was
     // still owed, two exchanges at once.
-    {
-        const std::vector<sim::LogEntry> log = run_->Amp().Log();
-        QString before;
-        QStringList both;
-        for (size_t i = 0; i < log.size(); ++i) {
-            if (log[i].kind != sim::LogEntry::Frame)
-                continue;
-            const QString here = QString::fromLatin1(log[i].cmd + ' ' + log[i].data);
-            if (i >= logFrom && log[i].whileOwed)
-                both << here + QStringLiteral(" while ") + before +
-                            QStringLiteral("'s answer was owed");
-            before = here;
-        }
-        if (!both.isEmpty())
-            fault("requests on the wire while another's answer was still owed: " +
-                  Str(both.join(", ")));
-    }
+    if (const QStringList both = Overlapping(run_->Amp().Log(), logFrom); !both.isEmpty())
+        fault("requests on the wire while another's answer was still owed: " +
+              Str(both.join(", ")));
     QStringList stray;
     for (const QString& n : boxes_->afterGone)
         if (!AllowedAfterGone(n, act))
@@ -678,11 +695,8 @@ std::map<QString, int> Sessions::PollTogether(const std::vector<std::pair<int, i
     const std::string what = "polling together: " + Str(names.join(", "));
     CloseAll();
     Settle();
-    for (const sim::LogEntry& e : run_->Amp().Log())
-        if (e.whileOwed) {
-            Fault(what, "a request on the wire while another's answer was still owed", logFrom);
-            break;
-        }
+    if (!Overlapping(run_->Amp().Log(), 0).isEmpty())
+        Fault(what, "a request on the wire while another's answer was still owed", logFrom);
     for (const std::string& p : obs_->problems)
         Fault(what, p, logFrom);
     for (const std::string& p : boxes_->problems)

@@ -53,6 +53,11 @@ inline void PrintTo(const Case& c, std::ostream* os) {
 QStringList Names();
 QString NewChild(const QStringList& before);
 
+// Requests on the wire from entry `from` of the amplifier's log on that
+// were begun while the answer to the frame before was still owed (one line
+// for each), but for those that follow a request the link gave up.
+QStringList Overlapping(const std::vector<sim::LogEntry>& log, size_t from);
+
 // What arrives during a session.
 enum class Act {
     None,        // nothing: the driver undisturbed

@@ -322,4 +322,47 @@ INSTANTIATE_TEST_SUITE_P(Lines, Polls, ::testing::ValuesIn(PollKinds()),
                              return Str(i.param.Name());
                          });
 
+// What the wire shows of two exchanges at once, from the amplifier's log:
+// a request begun before the answer to the one before went, unless the
+// link had given that answer up (its fourth sending, each resend after a
+// silence and its EOT). "*": the amplifier still owed the answer to the
+// frame before when this one came; "|": an EOT.
+TEST(Overlapping, ARequestBegunWhileAnAnswerIsOwedUnlessTheLinkGaveItUp) {
+    struct Row {
+        const char* wire;
+        const char* found;
+    };
+    const Row rows[] = {
+        {"05 1A, 05 1B*", "05 1B while 05 1A's answer was owed"},
+        {"05 1A, 05 1B", ""},
+        // Given up after three silences; the amplifier, kept from its work,
+        // answered the last sending only after the next request came.
+        {"09 88, |, 09 88, |, 09 88, |, 09 88, 00 80*", ""},
+        // Three sendings are not the last: the link still waits for them.
+        {"09 88, |, 09 88, |, 09 88, 00 80*", "00 80 while 09 88's answer was owed"},
+        // A poll that asks the same four times, each answered.
+        {"09 88, 09 88, 09 88, 09 88, 00 80*", "00 80 while 09 88's answer was owed"},
+        {"09 88, |, 09 88, |, 09 88, |, 09 88, 00 80, 00 81*",
+         "00 81 while 00 80's answer was owed"},
+    };
+    for (const Row& r : rows) {
+        std::vector<sim::LogEntry> log;
+        for (QString f : QString::fromLatin1(r.wire).split(QStringLiteral(", "))) {
+            sim::LogEntry e;
+            if (f == QLatin1String("|")) {
+                e.kind = sim::LogEntry::Eot;
+                e.bytes = "\x04";
+            } else {
+                e.whileOwed = f.endsWith('*');
+                f.remove('*');
+                e.cmd = f.left(2).toLatin1();
+                e.data = f.mid(3).toLatin1();
+                e.bytes = "\x01" + e.cmd + "\x02" + e.data + "\x03";
+            }
+            log.push_back(e);
+        }
+        EXPECT_EQ(Str(itest::Overlapping(log, 0).join(QStringLiteral(", "))), r.found) << r.wire;
+    }
+}
+
 } // namespace
