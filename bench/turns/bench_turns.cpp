@@ -338,17 +338,19 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
 
 // The requests each watched window's polls send: a request belongs to the
 // window whose timer's tick is running innermost as it goes out. The
-// simulator tells of each in the wait that follows it (testsupport's
-// WireWaits), before anything else of that wait runs.
+// simulator tells of each; the first event of the wait that follows it
+// finds it (testsupport's WireWaits).
 class Owners : public QObject {
   public:
     Owners(sim::AmpSim& amp, size_t windows)
-        : counts(windows, 0), wire_(amp, [this](const std::vector<sim::LogEntry>& requests) {
-              QByteArray last;
-              for (const sim::LogEntry& e : requests)
-                  if (e.bytes != std::exchange(last, e.bytes))
-                      Count();
-          }) {}
+        : counts(windows, 0), wire_(amp) {
+        wire_.seen = [this](const testsupport::WireWaits::Wait& w) {
+            QByteArray last;
+            for (const sim::LogEntry& e : w.requests)
+                if (e.bytes != std::exchange(last, e.bytes))
+                    Count();
+        };
+    }
     // The window `index` is, by the timers it polls with.
     void Watch(QWidget* form, size_t index) {
         for (QTimer* t : form->findChildren<QTimer*>()) {

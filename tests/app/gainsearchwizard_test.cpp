@@ -30,12 +30,13 @@ using apptest::ProgramRun;
 // wire's: the `n`-th request answered, from 1).
 class AtWaits {
   public:
-    explicit AtWaits(sim::AmpSim& amp)
-        : waits_(amp, [this](const std::vector<sim::LogEntry>&) {
-              const auto a = acts.find(waits_.count);
-              if (a != acts.end())
-                  a->second();
-          }) {}
+    explicit AtWaits(sim::AmpSim& amp) : waits_(amp) {
+        waits_.atWait = [this](const testsupport::WireWaits::Wait& w) {
+            const auto a = acts.find(w.number);
+            if (a != acts.end())
+                a->second();
+        };
+    }
     std::map<int, std::function<void()>> acts;
 
   private:

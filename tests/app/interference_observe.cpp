@@ -165,8 +165,19 @@ bool Polls(const QString& window) {
     return PollingWindows().contains(window);
 }
 
-Observer::Observer(sim::AmpSim& amp)
-    : wire_(amp, [this](const std::vector<sim::LogEntry>& requests) { AtWireWait(requests); }) {
+Observer::Observer(sim::AmpSim& amp) : wire_(amp, {}, false) {
+    // Seen at the first event inside the wait, before this filter follows it.
+    wire_.seen = [this](const testsupport::WireWaits::Wait& w) { AtWireWait(w); };
+    // The action runs as the event the simulator posted, in that wait.
+    wire_.atWait = [this](const testsupport::WireWaits::Wait& w) {
+        const auto it = actions_.find(w.number);
+        if (it == actions_.end())
+            return;
+        const std::function<void()> a = std::move(it->second);
+        actions_.erase(it);
+        ++actionWaits;
+        a();
+    };
     qApp->installEventFilter(this);
 }
 
@@ -179,21 +190,22 @@ Observer::Frame& Observer::FrameAt(int depth) {
     return frames_[size_t(depth) - 1];
 }
 
-void Observer::AtWireWait(const std::vector<sim::LogEntry>& requests) {
-    // This runs as an event of its own inside the wait.
+void Observer::AtWireWait(const testsupport::WireWaits::Wait& w) {
+    // The first event inside the wait is being dispatched now, one level
+    // above the handler that sent the requests and waits for the reply.
     const size_t d = size_t(std::max(0, apptest::DispatchesNow() - 1));
     QByteArray last;
-    for (const sim::LogEntry& e : requests) {
+    for (const sim::LogEntry& e : w.requests) {
         // The same frame again: sent anew after a silence or a damaged reply.
         if (e.bytes == last)
             continue;
         last = e.bytes;
         Sent(e.cmd, e.data, d);
     }
-    AtWait(d);
+    AtWait(d, w.number);
 }
 
-void Observer::AtWait(size_t d) {
+void Observer::AtWait(size_t d, int number) {
     ++allWaits;
     EndWaitsFrom(d);
     // The handler waiting is a timer's, as this observer saw it come.
@@ -224,11 +236,9 @@ void Observer::AtWait(size_t d) {
     modalAtWait_[allWaits] = QApplication::activeModalWidget();
     if (!action_ || !at_(foreign ? 0 : waits, poll))
         return;
-    std::function<void()> a = action_;
+    actions_[number] = action_;
     if (once_)
         StopActing();
-    ++actionWaits;
-    a();
 }
 
 void Observer::EndWaitsFrom(size_t depth) {
@@ -590,6 +600,9 @@ void Observer::ActedAtOnce(Input& in) {
 
 bool Observer::eventFilter(QObject* o, QEvent* e) {
     apptest::Reached(o, e);
+    // Requests that came in since the last event: this is the first event
+    // of their wait.
+    wire_.Look();
     const int d = apptest::DispatchesNow();
     if (d <= 0)
         return false;

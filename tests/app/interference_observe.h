@@ -195,12 +195,12 @@ class Observer : public QObject {
     std::vector<std::pair<QPointer<QWidget>, bool>> leaves;
 
   private:
-    // A wait on the amplifier: the simulator took `requests` in and posted
-    // the event that runs this among the events the wait lets run, one level
-    // above the handler that sent them and waits.
-    void AtWireWait(const std::vector<sim::LogEntry>& requests);
+    // A wait on the amplifier, seen at its first event: the handler that
+    // sent its requests and waits is one level below.
+    void AtWireWait(const testsupport::WireWaits::Wait& w);
     void Sent(const QByteArray& cmd, const QByteArray& data, size_t depth);
-    void AtWait(size_t depth);
+    void AtWait(size_t depth, int number);
+    std::map<int, std::function<void()>> actions_; // due at the waits so numbered
 
     struct Frame {
         By by = By::Nobody;

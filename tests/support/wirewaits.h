@@ -2,23 +2,26 @@
 // The program's waits on the amplifier as the wire shows them. The program
 // sends a request and sleeps on the port until the reply is in; then it lets
 // the window events that came meanwhile run, and goes on with its sequence.
-// The simulator takes each request in and, before it answers, posts an event
-// to the program: that event runs among those the wait lets run, between
-// that exchange and the next of the same sequence, as a person's click made
-// while the program waited would. Requests that come in before the event has
-// run (a request sent again after a silence, or after a damaged reply) are
-// the same wait's.
-//
-// `at` runs there, on the program's thread, with the wait's requests; an
-// action it takes is an event inside that wait. Nothing of the program's own
-// account of its waits is read.
+// The simulator takes each request in and, before it answers, notes it and
+// posts an event to the program. The first event the program's thread runs
+// after that lies inside the wait that ends the exchange, one level above
+// the handler that sent the request: there the wait is seen (`seen`, for
+// bookkeeping; every event is looked at by this object's filter, or by the
+// owner's through Look). The posted event runs among the events of that same
+// wait, perhaps after others queued before it: there `at` runs, where an
+// action is an event inside that wait, as a person's click made while the
+// program waited would be. Requests that come in before the wait is seen
+// (a request sent again after a silence or a damaged reply) are the same
+// wait's. Nothing of the program's own account of its waits is read.
 #include "linkfixture.h"
 #include "sim/ampsim.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -26,56 +29,94 @@
 
 namespace testsupport {
 
-class WireWaits {
+class WireWaits : public QObject {
   public:
+    struct Wait {
+        int number = 0; // from 1
+        std::vector<sim::LogEntry> requests;
+    };
     using At = std::function<void(const std::vector<sim::LogEntry>& requests)>;
 
-    explicit WireWaits(sim::AmpSim& amp, At at = {})
+    // With `filter`, this object looks at every event itself; without, its
+    // owner calls Look first thing in its own application event filter.
+    explicit WireWaits(sim::AmpSim& amp, At at = {}, bool filter = true)
         : at(std::move(at)), amp_(amp), shared_(std::make_shared<Shared>()) {
         shared_->owner = this;
+        if (filter)
+            qApp->installEventFilter(this);
         amp_.SetFrameHook([s = shared_](const sim::LogEntry& e) {
-            // The simulator's thread: the request is noted and, for the first
-            // of a wait, an event posted; the program takes it once the
-            // answer has gone.
+            // The simulator's thread: the request is noted, and an event
+            // posted that the program runs once the answer has gone.
             std::lock_guard lk(s->mu);
             s->pending.push_back(e);
-            if (s->pending.size() == 1)
-                QMetaObject::invokeMethod(
-                    qApp, [s] { s->Run(); }, Qt::QueuedConnection);
+            const long seq = ++s->seq;
+            QMetaObject::invokeMethod(
+                qApp, [s, seq] { s->Posted(seq); }, Qt::QueuedConnection);
         });
     }
-    ~WireWaits() {
+    ~WireWaits() override {
         amp_.SetFrameHook({});
         shared_->owner = nullptr;
     }
     WireWaits(const WireWaits&) = delete;
     WireWaits& operator=(const WireWaits&) = delete;
 
-    // Waits met so far.
+    // Takes the requests that came in since the last look: a wait, seen now.
+    void Look() {
+        std::vector<sim::LogEntry> requests;
+        long first = 0;
+        {
+            std::lock_guard lk(shared_->mu);
+            requests.swap(shared_->pending);
+            first = shared_->seq - long(requests.size()) + 1;
+        }
+        if (requests.empty())
+            return;
+        ++count;
+        unrun_[first] = {count, requests};
+        if (seen)
+            seen(unrun_[first]);
+    }
+    bool eventFilter(QObject*, QEvent*) override {
+        Look();
+        return false;
+    }
+
+    // Waits seen so far.
     int count = 0;
+    std::function<void(const Wait&)> seen;
     At at;
+    // As `at`, with the wait's number.
+    std::function<void(const Wait&)> atWait;
 
   private:
     struct Shared {
         std::mutex mu;
         std::vector<sim::LogEntry> pending;
+        long seq = 0;
         WireWaits* owner = nullptr; // the program's thread only
-        void Run() {
-            std::vector<sim::LogEntry> requests;
-            {
-                std::lock_guard lk(mu);
-                requests.swap(pending);
-            }
-            if (!owner || requests.empty())
-                return;
-            ++owner->count;
-            if (owner->at)
-                owner->at(requests);
+        void Posted(long s) {
+            if (owner)
+                owner->Run(s);
         }
     };
+    // The event posted for request `s`: the wait it began is run once.
+    void Run(long s) {
+        Look();
+        const auto it = unrun_.find(s);
+        if (it == unrun_.end())
+            return;
+        const Wait w = std::move(it->second);
+        unrun_.erase(it);
+        if (atWait)
+            atWait(w);
+        if (at)
+            at(w.requests);
+    }
 
     sim::AmpSim& amp_;
     std::shared_ptr<Shared> shared_;
+    std::map<long, Wait> unrun_; // by the first request's number
 };
 
 // The link fixture's amplifier, which the waits below watch unless given
@@ -126,10 +167,12 @@ class AtNthWait {
     AtNthWait(int nth, std::function<void()> act)
         : AtNthWait(TheFixtureAmp(), nth, std::move(act)) {}
     AtNthWait(sim::AmpSim& amp, int nth, std::function<void()> act)
-        : act_(std::move(act)), waits_(amp, [this, nth](const std::vector<sim::LogEntry>&) {
-              if (act_ && waits_.count == nth)
-                  std::exchange(act_, nullptr)();
-          }) {}
+        : act_(std::move(act)), waits_(amp) {
+        waits_.atWait = [this, nth](const WireWaits::Wait& w) {
+            if (act_ && w.number == nth)
+                std::exchange(act_, nullptr)();
+        };
+    }
     AtNthWait(const AtNthWait&) = delete;
     AtNthWait& operator=(const AtNthWait&) = delete;
     bool Reached() const { return !act_; }
