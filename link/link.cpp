@@ -65,15 +65,6 @@ void commun_frm::Comm1_OnComm(int event) {
 
 namespace {
 
-struct WaitState {
-    WaitWatcher* watcher = nullptr;
-};
-
-WaitState& Waits() {
-    static WaitState w;
-    return w;
-}
-
 platform::SerialPort& Port() {
     return commun_frm::Get().Comm1();
 }
@@ -150,16 +141,12 @@ void SendFrame(const QByteArray& station, const QByteArray& cmd, const QByteArra
     // handler the rule has ended asks for nothing more.
     platform::EndIfEnded();
     if (!platform::ExchangeAllowed()) {
-        if (WaitWatcher* w = Waits().watcher)
-            w->Refused(cmd, data);
         platform::RefuseNested(QString::fromLatin1(cmd + ' ' + data));
     }
     platform::SerialPort& port = Port();
     if (!port.isOpen())
         return;
     Link().LastFrame = BuildRequest(Link().StaNoMode == 1 ? station : QByteArray(), cmd, data);
-    if (WaitWatcher* w = Waits().watcher)
-        w->Sent(cmd, data, platform::WaitDepth());
     port.clearOutput();
     port.clearInput();
     Send(Link().LastFrame);
@@ -333,18 +320,12 @@ QByteArray Receive(int length, int tries) {
         r = "Err";
     if (Link().StaNoMode == 1 && r.size() >= 2 && r != "Err")
         r.remove(1, 1);
-    if (WaitWatcher* w = Waits().watcher)
-        w->AtWait();
     if (QCoreApplication::instance())
         platform::RunEventsAsWait();
     return r;
 }
 
 } // namespace
-
-void SetWaitWatcher(WaitWatcher* w) {
-    Waits().watcher = w;
-}
 
 int WaitDepth() {
     return platform::WaitDepth();

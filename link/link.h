@@ -64,23 +64,7 @@ void LineReset();
 // The one point where the link lets window events run while a window waits
 // on the amplifier: at the end of every receive, under the program's wait
 // rule (platform/waitrule.h). A request asked for while those events run is
-// never sent. A watcher (the tests') learns of each such point just before
-// the events run, of every request sent, with how many of these points were
-// running events then, and of every request refused.
-class WaitWatcher {
-  public:
-    virtual ~WaitWatcher() = default;
-    virtual void AtWait() = 0;
-    virtual void Sent(const QByteArray& cmd, const QByteArray& data, int depth) = 0;
-    // A request asked for from inside another exchange's wait: not sent.
-    virtual void Refused(const QByteArray& cmd, const QByteArray& data) {
-        (void)cmd;
-        (void)data;
-    }
-};
-// Null (the program): nobody watches.
-void SetWaitWatcher(WaitWatcher* w);
-// How many waits are running window events now.
+// never sent. How many of these waits are running window events now:
 int WaitDepth();
 
 } // namespace sslink

@@ -23,11 +23,11 @@
 // comes due while the program talks to the amplifier.
 #include "person.h"
 #include "programrun.h"
+#include "wirewaits.h"
 
 #include "mainwin/app.h"
 #include "mainwin/mdimain.h"
 #include "platform/msgbox.h"
-#include "link/link.h"
 #include "platform/windows.h"
 #include "sim/ampsim.h"
 
@@ -54,6 +54,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -69,23 +70,38 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The requests as the program sends them, in the order it sends them and
-// at the moment it does (the simulated amplifier logs them as its thread
-// gets to them).
+// The requests as the simulated amplifier takes them in, in order, each at
+// the moment its thread got it (the program's write reaches it at once; the
+// line's pace is kept in the answers).
 struct Sent {
     double at;
     QByteArray key; // "cmd data"
 };
 
-class RequestLog : public sslink::WaitWatcher {
+class RequestLog {
   public:
-    RequestLog() { sslink::SetWaitWatcher(this); }
-    ~RequestLog() override { sslink::SetWaitWatcher(nullptr); }
-    void AtWait() override {}
-    void Sent(const QByteArray& cmd, const QByteArray& data, int) override {
-        sent.push_back({Now(), cmd + ' ' + data});
+    explicit RequestLog(sim::AmpSim& amp) : amp_(amp) {
+        amp_.SetFrameHook([this](const sim::LogEntry& e) {
+            std::lock_guard lk(mu_);
+            sent_.push_back({Now(), e.cmd + ' ' + e.data});
+        });
     }
-    std::vector<struct Sent> sent;
+    ~RequestLog() { amp_.SetFrameHook({}); }
+    RequestLog(const RequestLog&) = delete;
+    RequestLog& operator=(const RequestLog&) = delete;
+    std::vector<Sent> Taken() const {
+        std::lock_guard lk(mu_);
+        return sent_;
+    }
+    void Clear() {
+        std::lock_guard lk(mu_);
+        sent_.clear();
+    }
+
+  private:
+    sim::AmpSim& amp_;
+    mutable std::mutex mu_;
+    std::vector<Sent> sent_;
 };
 
 struct Win {
@@ -193,10 +209,10 @@ struct Spread {
 // What the polls send with nothing pressed: the requests that are not a
 // person's.
 QSet<QByteArray> Background(RequestLog& log, int ms) {
-    log.sent.clear();
+    log.Clear();
     QTest::qWait(ms);
     QSet<QByteArray> keys;
-    for (const Sent& e : log.sent)
+    for (const Sent& e : log.Taken())
         keys.insert(e.key);
     return keys;
 }
@@ -206,7 +222,7 @@ QSet<QByteArray> Background(RequestLog& log, int ms) {
 bool FirstAfter(const RequestLog& log, double at, const std::function<bool(const QByteArray&)>& mine,
                 double* when, int* others) {
     *others = 0;
-    for (const Sent& e : log.sent) {
+    for (const Sent& e : log.Taken()) {
         if (e.at < at)
             continue;
         if (mine(e.key)) {
@@ -252,11 +268,11 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
     QAbstractButton* stop = JogButton("Command1(0)");
     if (!run || !forward || !stop)
         return;
-    RequestLog log;
+    RequestLog log(run->Amp());
     const QSet<QByteArray> polls = Background(log, 3000);
     Spread pressMs, pressOthers, stopMs, stopOthers, shiftMs, shiftOthers;
     for (int i = 0; i < 20; ++i) {
-        log.sent.clear();
+        log.Clear();
         const double clicked = ClickLater(forward);
         double first = 0;
         int others = 0;
@@ -279,13 +295,13 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
         {
             std::fprintf(stderr, "try %d: press %.0f ms, %d before:", i, (first - clicked) * 1000, others);
             int n = 0;
-            for (const Sent& e : log.sent)
+            for (const Sent& e : log.Taken())
                 if (e.at >= clicked - 0.1 && n++ < 8)
                     std::fprintf(stderr, " %s%s", e.at >= clicked ? "" : "(before)", e.key.constData());
             std::fprintf(stderr, "\n");
         }
         const bool byShift = i % 2 == 1;
-        log.sent.clear();
+        log.Clear();
         const double asked = !byShift ? ClickLater(stop) : ActLater([&] {
             // The focus is on Forward, in the page.
             if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
@@ -311,7 +327,7 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
             std::fprintf(stderr, "  stop %.0f ms, %d before:", word > 0 ? (word - asked) * 1000 : -1.0,
                          before);
             int n = 0;
-            for (const Sent& e : log.sent)
+            for (const Sent& e : log.Taken())
                 if (e.at >= asked - 0.1 && n++ < 12)
                     std::fprintf(stderr, " %s%s", e.at >= asked ? "" : "(before)", e.key.constData());
             std::fprintf(stderr, "\n");
@@ -332,11 +348,20 @@ void PressAndStop(Kind kind, const std::vector<Win>& wins, const char* title) {
 }
 
 // The requests each watched window's polls send: a request belongs to the
-// window whose timer's tick is running innermost as it goes out.
-class Owners : public QObject, public sslink::WaitWatcher {
+// window whose timer's tick is running innermost as it goes out. The
+// simulator tells of each; the first event of the wait that follows it
+// finds it (testsupport's WireWaits).
+class Owners : public QObject {
   public:
-    explicit Owners(size_t windows) : counts(windows, 0) { sslink::SetWaitWatcher(this); }
-    ~Owners() override { sslink::SetWaitWatcher(nullptr); }
+    Owners(sim::AmpSim& amp, size_t windows)
+        : counts(windows, 0), wire_(amp) {
+        wire_.seen = [this](const testsupport::WireWaits::Wait& w) {
+            QByteArray last;
+            for (const sim::LogEntry& e : w.requests)
+                if (e.bytes != std::exchange(last, e.bytes))
+                    Count();
+        };
+    }
     // The window `index` is, by the timers it polls with.
     void Watch(QWidget* form, size_t index) {
         for (QTimer* t : form->findChildren<QTimer*>()) {
@@ -356,8 +381,12 @@ class Owners : public QObject, public sslink::WaitWatcher {
                     running_.push_back(index);
         return false;
     }
-    void AtWait() override {}
-    void Sent(const QByteArray&, const QByteArray&, int) override {
+    bool counting = false;
+    std::vector<int> counts;
+    int other = 0;
+
+  private:
+    void Count() {
         if (!counting)
             return;
         if (running_.empty())
@@ -365,13 +394,9 @@ class Owners : public QObject, public sslink::WaitWatcher {
         else
             ++counts[running_.back()];
     }
-    bool counting = false;
-    std::vector<int> counts;
-    int other = 0;
-
-  private:
     std::vector<std::pair<QPointer<QTimer>, size_t>> timers_;
     std::vector<size_t> running_;
+    testsupport::WireWaits wire_;
 };
 
 const char* FormOf(const Win& w) {
@@ -388,7 +413,7 @@ std::vector<int> RequestsOf(Kind kind, const std::vector<Win>& wins, int seconds
     auto run = StartWith(kind, wins);
     if (!run)
         return {};
-    Owners owners(wins.size());
+    Owners owners(run->Amp(), wins.size());
     for (size_t i = 0; i < wins.size(); ++i)
         if (QWidget* form = platform::WindowFind(QLatin1String(FormOf(wins[i]))))
             owners.Watch(form, i);

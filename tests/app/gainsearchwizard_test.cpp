@@ -3,6 +3,7 @@
 // servo station of the multi-axis unit: Next pressed again during the reads,
 // and the page's close box.
 #include "programrun.h"
+#include "wirewaits.h"
 
 #include "gainsearch/gsstate.h"
 #include "link/globals.h"
@@ -25,19 +26,21 @@ namespace {
 
 using apptest::ProgramRun;
 
-// Delivers an action, as an event, at a chosen reply wait of the link.
-class AtWaits : public sslink::WaitWatcher {
+// Delivers an action, as an event, in a chosen wait on the amplifier (the
+// wire's: the `n`-th request answered, from 1).
+class AtWaits {
   public:
-    AtWaits() { sslink::SetWaitWatcher(this); }
-    ~AtWaits() override { sslink::SetWaitWatcher(nullptr); }
-    void AtWait() override {
-        const auto a = acts.find(++waits);
-        if (a != acts.end())
-            QMetaObject::invokeMethod(qApp, a->second, Qt::QueuedConnection);
+    explicit AtWaits(sim::AmpSim& amp) : waits_(amp) {
+        waits_.atWait = [this](const testsupport::WireWaits::Wait& w) {
+            const auto a = acts.find(w.number);
+            if (a != acts.end())
+                a->second();
+        };
     }
-    void Sent(const QByteArray&, const QByteArray&, int) override {}
-    int waits = 0;
     std::map<int, std::function<void()>> acts;
+
+  private:
+    testsupport::WireWaits waits_;
 };
 
 // The parameter behind gain-table entry `entry`.
@@ -86,7 +89,7 @@ TEST(GainSearchWizard, NextPressedDuringItsReadsReadsOnceAndItsCloseBoxEndsTheWi
     run.msgs.shown.clear();
     size_t from = run.Amp().Log().size();
     {
-        AtWaits at;
+        AtWaits at(run.Amp());
         at.acts[1] = [&] {
             run.Amp().SetParam(station, GainParam(3), changed);
             QTest::mouseClick(next, Qt::LeftButton);
@@ -119,7 +122,7 @@ TEST(GainSearchWizard, NextPressedDuringItsReadsReadsOnceAndItsCloseBoxEndsTheWi
     from = run.Amp().Log().size();
     bool goneAtOnce = false;
     {
-        AtWaits at;
+        AtWaits at(run.Amp());
         at.acts[1] = [&] {
             frame->close();
             goneAtOnce = !platform::WindowLoaded(QStringLiteral("gainsearchwiz1_frm"));

@@ -165,13 +165,23 @@ bool Polls(const QString& window) {
     return PollingWindows().contains(window);
 }
 
-Observer::Observer() {
+Observer::Observer(sim::AmpSim& amp) : wire_(amp, {}, false) {
+    // Seen at the first event inside the wait, before this filter follows it.
+    wire_.seen = [this](const testsupport::WireWaits::Wait& w) { AtWireWait(w); };
+    // The action runs as the event the simulator posted, in that wait.
+    wire_.atWait = [this](const testsupport::WireWaits::Wait& w) {
+        const auto it = actions_.find(w.number);
+        if (it == actions_.end())
+            return;
+        const std::function<void()> a = std::move(it->second);
+        actions_.erase(it);
+        ++actionWaits;
+        a();
+    };
     qApp->installEventFilter(this);
-    sslink::SetWaitWatcher(this);
 }
 
 Observer::~Observer() {
-    sslink::SetWaitWatcher(nullptr);
     qApp->removeEventFilter(this);
 }
 
@@ -180,9 +190,23 @@ Observer::Frame& Observer::FrameAt(int depth) {
     return frames_[size_t(depth) - 1];
 }
 
-void Observer::AtWait() {
+void Observer::AtWireWait(const testsupport::WireWaits::Wait& w) {
+    // The first event inside the wait is being dispatched now, one level
+    // above the handler that sent the requests and waits for the reply.
+    const size_t d = size_t(std::max(0, apptest::DispatchesNow() - 1));
+    QByteArray last;
+    for (const sim::LogEntry& e : w.requests) {
+        // The same frame again: sent anew after a silence or a damaged reply.
+        if (e.bytes == last)
+            continue;
+        last = e.bytes;
+        Sent(e.cmd, e.data, d);
+    }
+    AtWait(d, w.number);
+}
+
+void Observer::AtWait(size_t d, int number) {
     ++allWaits;
-    const size_t d = size_t(apptest::DispatchesNow());
     EndWaitsFrom(d);
     // The handler waiting is a timer's, as this observer saw it come.
     const Frame* f = d > 0 && d <= frames_.size() ? &frames_[d - 1] : nullptr;
@@ -212,16 +236,9 @@ void Observer::AtWait() {
     modalAtWait_[allWaits] = QApplication::activeModalWidget();
     if (!action_ || !at_(foreign ? 0 : waits, poll))
         return;
-    std::function<void()> a = action_;
+    actions_[number] = action_;
     if (once_)
         StopActing();
-    QMetaObject::invokeMethod(
-        this,
-        [this, a] {
-            ++actionWaits;
-            a();
-        },
-        Qt::QueuedConnection);
 }
 
 void Observer::EndWaitsFrom(size_t depth) {
@@ -275,20 +292,20 @@ bool Observer::StartedPollsTicked(int n) const {
     return true;
 }
 
-void Observer::Sent(const QByteArray& cmd, const QByteArray& data, int depth) {
-    // Sent while a wait runs events: a stop's or a poll's turn between two
-    // exchanges (one asked for otherwise is refused, never sent).
-    (void)depth;
-    const size_t at = size_t(apptest::DispatchesNow());
-    // The handler that sends has ended any wait of its own.
+void Observer::Sent(const QByteArray& cmd, const QByteArray& data, size_t at) {
+    // Sent by the handler at depth `at`, which waits for the reply now; sent
+    // while a wait below runs events: a stop's or a poll's turn between two
+    // exchanges (one asked for otherwise is refused, never sent). The
+    // handler that sends has ended any wait of its own.
     EndWaitsFrom(at);
     const QString text = QString::fromLatin1(cmd + ' ' + data);
     const size_t d = std::min(at, frames_.size());
-    SentRequest r{text, Current(), d == 0 ? QString() : frames_[d - 1].form};
+    SentRequest r{text, d == 0 ? By::Nobody : frames_[d - 1].by,
+                  d == 0 ? QString() : frames_[d - 1].form};
     if (d > 0 && (r.by == By::Person || r.by == By::Driver) && frames_[d - 1].serial > 0 &&
         size_t(frames_[d - 1].serial) <= inputs.size())
         r.input = frames_[d - 1].serial - 1;
-    r.wait = CurrentWait();
+    r.wait = waitMarks_.empty() ? 0 : waitMarks_.back().id;
     if (r.by == By::Tick) {
         ++pollRequests_;
         pollRequestsAt_[r.form] = pollRequests_;
@@ -583,6 +600,9 @@ void Observer::ActedAtOnce(Input& in) {
 
 bool Observer::eventFilter(QObject* o, QEvent* e) {
     apptest::Reached(o, e);
+    // Requests that came in since the last event: this is the first event
+    // of their wait.
+    wire_.Look();
     const int d = apptest::DispatchesNow();
     if (d <= 0)
         return false;

@@ -1,7 +1,8 @@
 #pragma once
-// What the interference test sees of a session: the link's waits and the
-// poll ticks among them, every request with the handler that sent it, and
-// every press the person made, with what became of it.
+// What the interference test sees of a session: the program's waits on the
+// amplifier as the wire shows them and the poll ticks among them, every
+// request with the handler that sent it, and every press the person made,
+// with what became of it.
 //
 // A request or a message belongs to the innermost handler running when it
 // is sent: the driver's press (or its replay), another press of the
@@ -9,7 +10,8 @@
 // program posted. Comparing what the driver's handler sent, in order with
 // repeats, up to the end of the session's every replay, shows whether
 // anything was interleaved or lost, whatever else ran between.
-#include "link/link.h"
+#include "sim/ampsim.h"
+#include "wirewaits.h"
 
 #include <QObject>
 #include <QPoint>
@@ -126,13 +128,11 @@ struct Input {
     bool AtOnce() const { return Counts() && (acting || does != Does::Exchange); }
 };
 
-class Observer : public QObject, public sslink::WaitWatcher {
+class Observer : public QObject {
   public:
-    Observer();
+    explicit Observer(sim::AmpSim& amp);
     ~Observer() override;
 
-    void AtWait() override;
-    void Sent(const QByteArray& cmd, const QByteArray& data, int depth) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
     // The presses delivered while `fn` runs are the person's, named `what`,
@@ -144,8 +144,8 @@ class Observer : public QObject, public sslink::WaitWatcher {
     // The handler now running, for a message shown.
     By Current() const;
 
-    // A wait runs events now (the link's, as this observer has followed
-    // them); the innermost one is a poll's tick, of the window `*form`.
+    // A wait runs events now (as this observer has followed them); the
+    // innermost one is a poll's tick, of the window `*form`.
     bool InWait() const;
     bool InPollWait(QString* form = nullptr) const;
     // The name (`allWaits` as it began) of the innermost wait now, 0 none.
@@ -195,6 +195,13 @@ class Observer : public QObject, public sslink::WaitWatcher {
     std::vector<std::pair<QPointer<QWidget>, bool>> leaves;
 
   private:
+    // A wait on the amplifier, seen at its first event: the handler that
+    // sent its requests and waits is one level below.
+    void AtWireWait(const testsupport::WireWaits::Wait& w);
+    void Sent(const QByteArray& cmd, const QByteArray& data, size_t depth);
+    void AtWait(size_t depth, int number);
+    std::map<int, std::function<void()>> actions_; // due at the waits so numbered
+
     struct Frame {
         By by = By::Nobody;
         bool tickEvent = false; // a QTimer's timer event
@@ -252,6 +259,8 @@ class Observer : public QObject, public sslink::WaitWatcher {
     std::function<bool(int, bool)> at_;
     std::function<void()> action_;
     bool once_ = false;
+    // Last: the waits stop coming before the rest goes.
+    testsupport::WireWaits wire_;
 };
 
 // What a widget shows under `local` (its text, its state, the entry of a

@@ -105,7 +105,7 @@ bool Sessions::StartProgram(QString* why) {
     // The old one gone first: going, it takes the program's file dialog away.
     files_.reset();
     files_ = std::make_unique<testsupport::ScriptedFileDialog>();
-    obs_ = std::make_unique<Observer>();
+    obs_ = std::make_unique<Observer>(run_->Amp());
     boxes_->observer = obs_.get();
     monitor_.clear();
     Main()->activateWindow();

@@ -9,6 +9,7 @@
 #include "programrun.h"
 #include "qstringprint.h"
 #include "screenboxes.h"
+#include "wirewaits.h"
 
 #include "link/globals.h"
 #include "link/link.h"
@@ -83,17 +84,19 @@ QStringList Wire(sim::AmpSim& amp, int from = 0, int to = INT_MAX) {
     return out;
 }
 
-// Runs `at` at every wait of the link, before the events it lets run.
-class WaitHook : public sslink::WaitWatcher {
+// Runs `at` in every wait on the amplifier, as an event among those the
+// wait lets run (the simulator's: see WireWaits).
+class WaitHook {
   public:
-    WaitHook() { sslink::SetWaitWatcher(this); }
-    ~WaitHook() override { sslink::SetWaitWatcher(nullptr); }
-    void AtWait() override {
-        if (at)
-            at();
-    }
-    void Sent(const QByteArray&, const QByteArray&, int) override {}
+    explicit WaitHook(sim::AmpSim& amp)
+        : waits_(amp, [this](const std::vector<sim::LogEntry>&) {
+              if (at)
+                  at();
+          }) {}
     std::function<void()> at;
+
+  private:
+    testsupport::WireWaits waits_;
 };
 
 // The ticks of a window's poll timer as the test sees them: how many
@@ -207,7 +210,7 @@ class Session {
         }
         if (param >= 0)
             run->Amp().SetParam(kind.servo ? 1 : 0, param, {'0', '0', value});
-        waits = std::make_unique<WaitHook>();
+        waits = std::make_unique<WaitHook>(run->Amp());
         return true;
     }
     mainwin::mdimain_frm* Main() const { return run->Main(); }
@@ -384,13 +387,8 @@ class Session {
             if (Wire(Amp(), start, start + k) != pass.mid(0, k))
                 return;
             posted = true;
-            QMetaObject::invokeMethod(
-                qApp,
-                [&] {
-                    at = Amp().FrameCount();
-                    press();
-                },
-                Qt::QueuedConnection);
+            at = Amp().FrameCount();
+            press();
         };
         const bool came = QTest::qWaitFor([&] { return at >= 0; }, 60000);
         waits->at = nullptr;
@@ -702,17 +700,12 @@ TEST_F(PollGivesWay, AQuestionAnsweredGoesOnRightAfterTheReplyUnderWay) {
                     t.Amp().FrameCount() - t.watch->starts.back() != k)
                     return;
                 posted = true;
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [&] {
-                        QPointer<QWidget> b = QApplication::activeModalWidget();
-                        if (!b || !person::Activate(b))
-                            return;
-                        at = t.Amp().FrameCount();
-                        person::Key(Qt::Key_Return);
-                        gone = !b || !b->isVisible();
-                    },
-                    Qt::QueuedConnection);
+                QPointer<QWidget> b = box;
+                if (!person::Activate(b))
+                    return;
+                at = t.Amp().FrameCount();
+                person::Key(Qt::Key_Return);
+                gone = !b || !b->isVisible();
             };
             ASSERT_TRUE(t.ChooseByMouse(7, 0)) << "Test > Jog";
             t.waits->at = nullptr;
@@ -775,13 +768,8 @@ TEST_F(PollGivesWay, AnActivationEndedForAPressRunsAgainAtTheNextTick) {
             tick[1].section(u':', 1) == pass[1].section(u':', 1))
             return;
         posted = true;
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                at = Amp().FrameCount();
-                chosen = person::ChooseByKeys(bar, Main()->Item(0, 0), Main()->Item(1, 3), false);
-            },
-            Qt::QueuedConnection);
+        at = Amp().FrameCount();
+        chosen = person::ChooseByKeys(bar, Main()->Item(0, 0), Main()->Item(1, 3), false);
     };
     person::Click(set->findChild<QAbstractButton*>(QStringLiteral("Command1(0)")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return at >= 0; }, 60000))
@@ -878,13 +866,8 @@ TEST_F(PollGivesWay, APressWhileTheMotorInformationReadsIsJudgedByTheRule) {
         if (posted || !platform::WindowFind(QStringLiteral("motinf_frm")))
             return;
         posted = true;
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                click();
-                QMetaObject::invokeMethod(qApp, click, Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+        click();
+        QMetaObject::invokeMethod(qApp, click, Qt::QueuedConnection);
     };
     const int from = t.Amp().FrameCount();
     ASSERT_TRUE(t.ChooseByMouse(5, 5)) << "Monitor > Motor Information";

@@ -1,7 +1,9 @@
 // The wait rule by itself, under the program's application object: what
 // waits its turn goes first in, first out, each inside the catch every event
 // runs in; work posted during a wait waits for it, and runs in the loop of the
-// modal window it belongs to.
+// modal window it belongs to. This is the rule's own unit test: it reads the
+// rule's state (what still waits its turn) where the other tests of windows
+// see only the wire, the screen and their own event filters.
 #include "person.h"
 #include "scriptedpresenter.h"
 

@@ -376,10 +376,19 @@ TEST_F(GsProgram, InPositionRangeKeepsARefusedEntryForItsCorrection) {
     press("gainsearchwiz2_frm", "Command2");
     auto* d = qobject_cast<gainsearch::inpset_frm*>(Window("inpset_frm"));
     ASSERT_TRUE(d);
-    // The dialog active, its range read from the amplifier.
+    // The dialog active, its range read from the amplifier, and the line
+    // quiet: every request answered and none more asked through a few
+    // passes of the event loop (a read the activation puts off would come
+    // then).
     auto settled = [&] {
-        return QApplication::activeWindow() == d && !QApplication::activeModalWidget() &&
-               platform::PendingAfterWaits() == 0 && !d->Text1->text().isEmpty();
+        if (QApplication::activeWindow() != d || QApplication::activeModalWidget() ||
+            d->Text1->text().isEmpty() || !amp_->WaitIdle(1000))
+            return false;
+        const int frames = amp_->FrameCount();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return amp_->FrameCount() == frames && amp_->WaitIdle(1000) &&
+               QApplication::activeWindow() == d;
     };
     ASSERT_TRUE(QTest::qWaitFor(settled, 30000));
     const double held = Held(9);

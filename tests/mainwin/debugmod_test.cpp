@@ -455,7 +455,7 @@ TEST_F(MemMon, CloseDuringAReadStopsIt) {
     Enter(d->Text11, "00001000");
     amp->ClearLog();
     // The close arrives while the next tick's first unit waits for its reply.
-    testsupport::AtFirstWait close([b = QPointer<QPushButton>(d->Command1[1])] {
+    testsupport::AtFirstWait close(*amp, [b = QPointer<QPushButton>(d->Command1[1])] {
         if (b)
             QTest::mouseClick(b, Qt::LeftButton);
     });

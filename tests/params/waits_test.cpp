@@ -28,16 +28,6 @@ const char* ButtonName(int b) {
     return names[b];
 }
 
-// Counts the points where a reply wait lets events run.
-class WaitCount : public sslink::WaitWatcher {
-  public:
-    WaitCount() { sslink::SetWaitWatcher(this); }
-    ~WaitCount() override { sslink::SetWaitWatcher(nullptr); }
-    void AtWait() override { ++waits; }
-    void Sent(const QByteArray&, const QByteArray&, int) override {}
-    int waits = 0;
-};
-
 // Record `row` of a parameter file (70 bytes each) with its value field
 // (bytes 33 to 40) replaced by `value`.
 QByteArray WithValue(QByteArray file, int row, const QByteArray& value) {
@@ -80,9 +70,9 @@ class ParaWaits : public ParaWin {
         EXPECT_EQ(shown, said);
     }
     int WaitsOf(int button) {
-        WaitCount count;
+        testsupport::WireWaits waits(Amp());
         Press(button);
-        return count.waits;
+        return waits.count;
     }
     // The list saved through the File menu, with `value` in the record of
     // parameter `no`: the file a person opens.

@@ -393,31 +393,16 @@ TEST_F(ProgWinTest, CloseIsRefusedDuringAWriteAndAsksToSave) {
     SetProgram(0, Lines({"TIM(5)", "STOP"}));
     // The close box while a word of the write waits for its reply:
     // refused, the write goes on to its end.
-    struct AtWriteWait : sslink::WaitWatcher {
-        explicit AtWriteWait(QPointer<prgope2_frm> w) : win(std::move(w)) {
-            sslink::SetWaitWatcher(this);
-        }
-        ~AtWriteWait() override { sslink::SetWaitWatcher(nullptr); }
-        void AtWait() override {
-            if (done || sslink::Sys().ParaBusy[3] == 0)
+    bool done = false;
+    {
+        testsupport::WireWaits at(*amp_, [&](const std::vector<sim::LogEntry>& requests) {
+            if (done || requests.front().cmd != "99")
                 return;
             done = true;
-            QMetaObject::invokeMethod(
-                qApp,
-                [w = win] {
-                    if (w)
-                        testsupport::CloseBox(w);
-                },
-                Qt::QueuedConnection);
-        }
-        void Sent(const QByteArray&, const QByteArray&, int) override {}
-        QPointer<prgope2_frm> win;
-        bool done = false;
-    };
-    {
-        AtWriteWait at(win);
+            testsupport::CloseBox(win);
+        });
         Click(1);
-        EXPECT_TRUE(at.done) << "no wait of the write came " << Dump();
+        EXPECT_TRUE(done) << "no wait of the write came " << Dump();
     }
     QApplication::processEvents();
     ASSERT_TRUE(platform::WindowLoaded(PrgDataName));

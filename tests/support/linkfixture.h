@@ -17,6 +17,13 @@
 
 namespace testsupport {
 
+// The amplifier of the link fixture that runs now (nullptr: none); what
+// watches the wire for a test finds it here.
+inline sim::AmpSim*& FixtureAmp() {
+    static sim::AmpSim* amp = nullptr;
+    return amp;
+}
+
 class LinkFixture : public ::testing::Test {
 protected:
     // Starts the simulator with `o` and opens the port on it. The clock runs
@@ -39,6 +46,7 @@ protected:
                 o.clock = [c = clock_.get()] { return c->Now(); };
         }
         amp_ = std::make_unique<sim::AmpSim>(o);
+        FixtureAmp() = amp_.get();
         QString err;
         ASSERT_TRUE(amp_->Start(&err)) << err.toStdString();
         auto& port = sslink::commun_frm::Get().Comm1();
@@ -72,6 +80,12 @@ protected:
 
     std::unique_ptr<sim::AmpSim> amp_;
     std::unique_ptr<platform::Clock> clock_;
+
+  public:
+    ~LinkFixture() override {
+        if (FixtureAmp() == amp_.get())
+            FixtureAmp() = nullptr;
+    }
 };
 
 } // namespace testsupport

@@ -25,6 +25,7 @@
 #include "scripteddialog.h"
 #include "scriptedpresenter.h"
 #include "sysfolder.h"
+#include "wirewaits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,59 +151,6 @@ inline QWidget* OpenFromMenu(const QString& form) {
     ADD_FAILURE() << "no menu item for " << form.toStdString() << " is there and on";
     return nullptr;
 }
-
-// Delivers `act` once, as an event, at the first point where a reply wait
-// lets events run once `when` holds (as a person acts while the program
-// waits on the amplifier).
-class AtWaitWhen : public sslink::WaitWatcher {
-  public:
-    AtWaitWhen(std::function<bool()> when, std::function<void()> act)
-        : when_(std::move(when)), act_(std::move(act)) {
-        sslink::SetWaitWatcher(this);
-    }
-    ~AtWaitWhen() override { sslink::SetWaitWatcher(nullptr); }
-    AtWaitWhen(const AtWaitWhen&) = delete;
-    AtWaitWhen& operator=(const AtWaitWhen&) = delete;
-    void AtWait() override {
-        if (act_ && when_())
-            QMetaObject::invokeMethod(qApp, std::exchange(act_, nullptr), Qt::QueuedConnection);
-    }
-    void Sent(const QByteArray&, const QByteArray&, int) override {}
-    // The act has been delivered.
-    bool Done() const { return !act_; }
-
-  private:
-    std::function<bool()> when_;
-    std::function<void()> act_;
-};
-
-// Delivers `act` once, as an event, at the `nth` point (from 1) where a
-// reply wait lets events run; `Reached` tells whether it came there.
-class AtNthWait : public sslink::WaitWatcher {
-  public:
-    AtNthWait(int nth, std::function<void()> act) : left_(nth), act_(std::move(act)) {
-        sslink::SetWaitWatcher(this);
-    }
-    ~AtNthWait() override { sslink::SetWaitWatcher(nullptr); }
-    void AtWait() override {
-        if (act_ && --left_ == 0)
-            QMetaObject::invokeMethod(qApp, std::exchange(act_, nullptr), Qt::QueuedConnection);
-    }
-    void Sent(const QByteArray&, const QByteArray&, int) override {}
-    bool Reached() const { return !act_; }
-
-  private:
-    int left_;
-    std::function<void()> act_;
-};
-
-// Delivers `act` once, as an event, at the first point where a reply wait
-// lets events run.
-class AtFirstWait : public AtWaitWhen {
-  public:
-    explicit AtFirstWait(std::function<void()> act, std::function<bool()> when = nullptr)
-        : AtWaitWhen(when ? std::move(when) : [] { return true; }, std::move(act)) {}
-};
 
 // Chooses item `item` of the main window's File menu (0 Open, 1 Save, 2
 // Print) as a person does with the mouse: the menu opened under its title,

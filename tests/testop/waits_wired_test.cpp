@@ -103,26 +103,24 @@ TEST_F(Waits, ForcedOutputUnitChosenDuringATickKeepsPolling) {
     ASSERT_TRUE(WaitFor([&] { return w && w->ActDone == 1 && w->Timer1->isActive(); })) << Dump();
     QComboBox* combo = w->Combo1;
     ASSERT_GT(combo->count(), 1);
-    // Each change arrives while the link waits on a reply of the tick.
-    struct Changer : sslink::WaitWatcher {
-        std::function<void()> act;
-        void AtWait() override {
-            if (act)
-                QMetaObject::invokeMethod(qApp, std::exchange(act, nullptr), Qt::QueuedConnection);
-        }
-        void Sent(const QByteArray&, const QByteArray&, int depth) override {
-            nested += depth > 0 ? 1 : 0;
-        }
-        int nested = 0;
-    } watch;
-    sslink::SetWaitWatcher(&watch);
+    // Each change arrives while the program waits on a reply of the tick;
+    // the wire shows whether a request went out before the one under way
+    // was answered.
+    std::function<void()> act;
+    int nested = 0;
+    testsupport::WireWaits watch(*amp_, [&](const std::vector<sim::LogEntry>& requests) {
+        for (const sim::LogEntry& e : requests)
+            nested += e.whileOwed ? 1 : 0;
+        if (act)
+            std::exchange(act, nullptr)();
+    });
     for (int change = 0; change < 6; ++change) {
         SCOPED_TRACE(change);
-        watch.act = [&] {
+        act = [&] {
             combo->setFocus();
             QTest::keyClick(combo, change % 2 == 0 ? Qt::Key_Down : Qt::Key_Up);
         };
-        ASSERT_TRUE(WaitFor([&] { return !watch.act; })) << "no wait came";
+        ASSERT_TRUE(WaitFor([&] { return !act; })) << "no wait came";
         const int want = change % 2 == 0 ? 1 : 0;
         EXPECT_TRUE(WaitFor([&] { return w && w->UnitSel == want; })) << Dump();
         // Polling again: the lamps' words are read anew.
@@ -132,8 +130,7 @@ TEST_F(Waits, ForcedOutputUnitChosenDuringATickKeepsPolling) {
         EXPECT_TRUE(w->Timer1->isActive());
         EXPECT_FALSE(w->Option1[0]->text().isEmpty()) << "the table stays blank";
     }
-    sslink::SetWaitWatcher(nullptr);
-    EXPECT_EQ(watch.nested, 0) << "a request was sent inside another's wait";
+    EXPECT_EQ(nested, 0) << "a request was sent inside another's wait";
     // It still notices the amplifier: an alarm closes it, and it leaves the
     // test mode.
     amp_->SetAlarm(sta, 0x16);
