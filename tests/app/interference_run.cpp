@@ -71,13 +71,16 @@ std::string Parting(const QStringList& got, const QStringList& want) {
 }
 
 // Counts the queued calls the event loop delivers: a pass that delivered one
-// has not found the program idle.
+// has not found the program idle. The calls the wire's watcher posts to the
+// application object for each request the simulator takes in are the test's
+// own (the program posts none there): a window that polls would otherwise
+// never let a pass count as idle.
 class QueuedCalls : public QObject {
   public:
     QueuedCalls() { qApp->installEventFilter(this); }
     ~QueuedCalls() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::MetaCall)
+        if (e->type() == QEvent::MetaCall && o != qApp)
             ++count;
         return QObject::eventFilter(o, e);
     }
