@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -580,6 +581,16 @@ void ClickSetColumn(ssfiles::parasv_frm& d, int k) {
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, k)).center());
 }
 
+// File > Save with the station columns `columns` chosen in the set dialog
+// and its Save pressed.
+bool SaveColumns(std::initializer_list<int> columns) {
+    return WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
+        for (int k : columns)
+            ClickSetColumn(d, k);
+        testsupport::person::Click(d.Command3);
+    });
+}
+
 // The station columns read from the amplifier go to parameter files through
 // the File menu and come back from them into the emptied columns.
 TEST_F(StaProgram, StationSetsSavedAndReadBackThroughTheFileMenu) {
@@ -670,10 +681,7 @@ TEST_F(StaProgram, AStationSetsValueItsDefinitionRefusesIsNeverSent) {
         kept[x.no] = Raw(3, x.no);
     }
     msgs.Answer(platform::IdOk); // "0127"
-    ASSERT_TRUE(WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
-        ClickSetColumn(d, 3);
-        testsupport::person::Click(d.Command3);
-    }));
+    ASSERT_TRUE(SaveColumns({3}));
     const QString three = sslink::Sys().StaFilePath[2];
     QFile f(three);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -768,10 +776,7 @@ TEST_F(StaProgram, AStationSetsRecordGoesToItsOwnNumberOrTheFileIsRefused) {
         saved[p] = Raw(3, p);
     ASSERT_EQ(saved[5], 823u);
     msgs.Answer(platform::IdOk); // "0127"
-    ASSERT_TRUE(WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
-        ClickSetColumn(d, 3);
-        testsupport::person::Click(d.Command3);
-    }));
+    ASSERT_TRUE(SaveColumns({3}));
     const QString three = sslink::Sys().StaFilePath[2];
     QFile f(three);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -895,11 +900,7 @@ TEST_F(StaProgram, ColumnsWithNothingToWriteAreRefusedBeforeTheQuestion) {
     parasta_frm* w = WindowRead();
     ASSERT_TRUE(w);
     msgs.Answer(platform::IdOk);                // "0127"
-    ASSERT_TRUE(WithSetDialog(1, [&](ssfiles::parasv_frm& d) {
-        ClickSetColumn(d, 1);
-        ClickSetColumn(d, 3);
-        testsupport::person::Click(d.Command3);
-    }));
+    ASSERT_TRUE(SaveColumns({1, 3}));
     const QString one = sslink::Sys().StaFilePath[0], three = sslink::Sys().StaFilePath[2];
     for (const QString& path : {one, three}) {
         QFile f(path);
