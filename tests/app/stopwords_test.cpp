@@ -680,6 +680,15 @@ INSTANTIATE_TEST_SUITE_P(Pages, ForcedOutput, ::testing::ValuesIn(kOutCases),
 
 namespace {
 
+// The program operation page, once it is up (nullptr after 30 s).
+QWidget* ProgramPage() {
+    QWidget* page = nullptr;
+    QTest::qWaitFor(
+        [&] { return (page = platform::WindowFind(QStringLiteral("prgope_frm"))) != nullptr; },
+        30000);
+    return page;
+}
+
 // A program run at a 9600-baud pace beside the status monitor: a click on
 // the monitor's Clear during the run acts (its request goes out) or is
 // refused with the busy note "0210", within two requests of the click,
@@ -694,10 +703,8 @@ TEST(ProgramRun, AClickDuringTheRunActsOrIsRefusedAtOnceAndTheMonitorKeepsWholeP
     QTimer answer;
     AnswerQuestions(answer);
     mainwin::mdimain_frm* main = run->Main();
-    QWidget* page = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (page = platform::WindowFind(QStringLiteral("prgope_frm"))) != nullptr; },
-        30000));
+    QWidget* page = ProgramPage();
+    ASSERT_TRUE(page);
     ASSERT_TRUE(person::ChooseByMouse(main->menuBar(), main->Item(0, 3 - 1), main->Item(3, 0)));
     QWidget* monitor = platform::WindowFind(QStringLiteral("monidsp_frm"));
     ASSERT_TRUE(monitor);
@@ -791,10 +798,8 @@ TEST(ProgramRun, FileOpenDuringTheRunIsRefusedAndTheRunGoesOn) {
     QTimer answer;
     AnswerQuestions(answer);
     mainwin::mdimain_frm* main = run->Main();
-    QWidget* page = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (page = platform::WindowFind(QStringLiteral("prgope_frm"))) != nullptr; },
-        30000));
+    QWidget* page = ProgramPage();
+    ASSERT_TRUE(page);
     auto* start = page->findChild<QAbstractButton*>(QStringLiteral("Command1(0)"));
     ASSERT_TRUE(start);
     sim::AmpSim& amp = run->Amp();
